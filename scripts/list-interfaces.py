@@ -155,29 +155,31 @@ def main():
             if iface in GENERIC or argument in ("", "nullptr", "NULL", "0"):
                 continue
             registered.setdefault(iface, set()).add(path)
-    # A HeldRegistration<I, ...> member registers its implementation while it lives.
-    held = re.compile(r"\bHeldRegistration\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
+    # A HeldRegistration<I, ...> member registers its implementation while it
+    # lives; a PanelForwarder<I> member registers the panel's forwarder of I.
+    held = re.compile(r"\b(?:HeldRegistration|PanelForwarder)\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
     for path, text in files.items():
         for m in held.finditer(text):
             iface = short(m.group(1))
             if iface in interfaces:
                 registered.setdefault(iface, set()).add(path)
 
-    # Each name is registered by the program, waits for a named area not built
-    # yet, or is left: an interface (a class with virtual functions besides
-    # its destructor) whose
-    # default answers in the program, or plain state kept in a slot.
+    # Each name is plain state kept in a slot (a class without virtual
+    # functions besides its destructor, registered or not), or an interface
+    # that is registered by the program, waits for a named area not built
+    # yet, or is left with its default answering in the program.
     waiting, unresolved, state = {}, [], []
     for iface in interfaces:
+        where = declared.get(iface)
+        body = class_body(files[where], iface) if where else None
+        if body is not None and not re.search(r"\bvirtual\s+(?!~)", body):
+            state.append(iface)
+            continue
         if iface in registered:
             continue
-        where = declared.get(iface)
         area = waiting_area(raws[where], iface) if where else None
-        body = class_body(files[where], iface) if where else None
         if area:
             waiting[iface] = area
-        elif body is not None and not re.search(r"\bvirtual\s+(?!~)", body):
-            state.append(iface)
         else:
             unresolved.append(iface)
     interface_count = len(interfaces) - len(state)

@@ -2,6 +2,7 @@
 // workspaces to their installed state, and the default content names.
 #include "content/content_folders.h"
 
+#include "content/content_library.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/string_lists.h"
@@ -101,11 +102,11 @@ constexpr ListName kListNames[] = {
 } // namespace
 
 ContentsManager* ContentsManager::GetInstance() {
-    return &Registered<ContentsManager>::get();
+    return &ContentOfProgram().folders.get();
 }
 
 void ContentsManager::finalize() {
-    ContentsManager& manager = Registered<ContentsManager>::get();
+    ContentsManager& manager = ContentOfProgram().folders.get();
     manager = ContentsManager();
 }
 

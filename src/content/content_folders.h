@@ -64,7 +64,7 @@ public:
     static constexpr const wchar_t* kUserFolderName = L"Orvella/";
     static constexpr const wchar_t* kVersionFolderName = L"Content";
     static constexpr const wchar_t* kTemporaryFolderName = L"Orvella-temporary-and-transient";
-    // The program-wide manager: the one the shell registers, else one made on
+    // The content library's manager: the one a test lends, else one made on
     // first use; finalize returns it to its uninitialized state.
     static ContentsManager* GetInstance();
     static void finalize();

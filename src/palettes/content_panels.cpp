@@ -1,39 +1,35 @@
 #include "palettes/content_panels.h"
 
-#include "content/types/paper.h"
+#include "content/types/current_gradient.h"
+#include "content/types/weave_editor.h"
+#include "content/types/weave_item.h"
+#include "palettes/gradients_palette.h"
+#include "palettes/pattern_palette.h"
+#include "palettes/weaves_palette.h"
 #include "platform/core/main_thread.h"
-
-#include <map>
 
 namespace Zantiq::Orvella::Palettes {
 
-namespace {
+ContentPanelSet::ContentPanelSet() = default;
+ContentPanelSet::~ContentPanelSet() = default;
 
-// Hands each installed item to the panel registered for its type; types
-// without a panel are ignored.
-class ContentPanelDispatch final : public Content::IContentPanels {
-public:
-    void updateSelectors(unsigned type, Content::LibraryItem* item) override {
-        ORVELLA_ASSERT_MAIN_THREAD();
-        const auto found = mPanels.find(type);
-        if (found != mPanels.end() && found->second) found->second(item);
-    }
-    std::map<unsigned, ContentPanelUpdate> mPanels;
-};
-
-ContentPanelDispatch& dispatch() {
-    static ContentPanelDispatch panels;
-    return panels;
+void ContentPanelSet::updateSelectors(unsigned type, Content::LibraryItem* item) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    const auto found = updates.find(type);
+    if (found != updates.end() && found->second) found->second(item);
 }
 
-} // namespace
+ContentPanelSet& ContentPanelsOfProgram() {
+    static ContentPanelSet* const panels = new ContentPanelSet;
+    return *panels;
+}
 
 void RegisterContentPanel(unsigned type, ContentPanelUpdate update) {
-    ContentPanelDispatch& panels = dispatch();
+    ContentPanelSet& panels = ContentPanelsOfProgram();
     if (update)
-        panels.mPanels[type] = update;
+        panels.updates[type] = update;
     else
-        panels.mPanels.erase(type);
+        panels.updates.erase(type);
     Registered<Content::IContentPanels>::set(&panels);
 }
 

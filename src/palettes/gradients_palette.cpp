@@ -37,10 +37,6 @@ bool GradientsFeatureOn() {
     return services != nullptr && services->FeatureEnabled(Content::GradientLibraryTraits::kFeature);
 }
 
-struct GradientsPaletteSlot {
-    std::unique_ptr<GradientsPalette> panel;
-};
-
 } // namespace
 
 int32_t SpiralityToPosition(int32_t spirality) {
@@ -59,14 +55,14 @@ int32_t PositionToSpirality(int32_t position, bool negative) {
 
 GradientsPalette* GradientsPalette::instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    GradientsPaletteSlot& slot = Registered<GradientsPaletteSlot>::get();
-    if (!slot.panel) slot.panel = std::make_unique<GradientsPalette>();
-    return slot.panel.get();
+    std::unique_ptr<GradientsPalette>& panel = Palettes::ContentPanelsOfProgram().gradients;
+    if (!panel) panel = std::make_unique<GradientsPalette>();
+    return panel.get();
 }
 
 void GradientsPalette::Discard() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<GradientsPaletteSlot>::get().panel.reset();
+    Palettes::ContentPanelsOfProgram().gradients.reset();
 }
 
 GradientsPalette::GradientsPalette()
@@ -237,25 +233,11 @@ private:
     Content::IGradientControls mNone;
 };
 
-// Forwarders replaced by a later connection are kept: whoever registered
-// after them may still hand calls on to them.
-struct GradientPanelConnection {
-    std::unique_ptr<GradientPanelControls> controls;
-    std::vector<std::unique_ptr<GradientPanelControls>> retired;
-};
-
 } // namespace
 
 void ConnectGradientsPalette() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    GradientPanelConnection& c = Registered<GradientPanelConnection>::get();
-    auto* controls =
-        Registered<Content::IGradientControls>::isRegistered() ? &Content::GradientControls() : nullptr;
-    if (controls == nullptr || controls != c.controls.get()) {
-        if (c.controls) c.retired.push_back(std::move(c.controls));
-        c.controls = std::make_unique<GradientPanelControls>(controls);
-        Registered<Content::IGradientControls>::set(c.controls.get());
-    }
+    Palettes::ContentPanelsOfProgram().gradientControls.connect<GradientPanelControls>();
     RegisterContentPanel(Content::GradientLibraryTraits::kExported,
                          [](Content::LibraryItem* item) { GradientsPalette::instance()->updateSelectors(item); });
 }

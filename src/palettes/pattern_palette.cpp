@@ -23,22 +23,18 @@ bool PatternsFeatureOn() {
     return services != nullptr && services->FeatureEnabled(Content::PatternLibraryTraits::kFeature);
 }
 
-struct PatternPaletteSlot {
-    std::unique_ptr<PatternPalette> panel;
-};
-
 } // namespace
 
 PatternPalette* PatternPalette::Instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    PatternPaletteSlot& slot = Registered<PatternPaletteSlot>::get();
-    if (!slot.panel) slot.panel = std::make_unique<PatternPalette>();
-    return slot.panel.get();
+    std::unique_ptr<PatternPalette>& panel = Palettes::ContentPanelsOfProgram().pattern;
+    if (!panel) panel = std::make_unique<PatternPalette>();
+    return panel.get();
 }
 
 void PatternPalette::Finalize() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<PatternPaletteSlot>::get().panel.reset();
+    Palettes::ContentPanelsOfProgram().pattern.reset();
 }
 
 PatternPalette::PatternPalette()

@@ -30,23 +30,18 @@ template <class T> void Publish(DataBinding::DataSource<T>& source, const T& val
     source.setValue(value, nullptr);
 }
 
-// Where the process's panel lives between its first use and Discard.
-struct WeavesPaletteSlot {
-    std::unique_ptr<WeavesPalette> panel;
-};
-
 } // namespace
 
 WeavesPalette* WeavesPalette::instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    WeavesPaletteSlot& slot = Registered<WeavesPaletteSlot>::get();
-    if (!slot.panel) slot.panel = std::make_unique<WeavesPalette>();
-    return slot.panel.get();
+    std::unique_ptr<WeavesPalette>& panel = Palettes::ContentPanelsOfProgram().weaves;
+    if (!panel) panel = std::make_unique<WeavesPalette>();
+    return panel.get();
 }
 
 void WeavesPalette::Discard() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Registered<WeavesPaletteSlot>::get().panel.reset();
+    Palettes::ContentPanelsOfProgram().weaves.reset();
 }
 
 WeavesPalette::WeavesPalette()
@@ -204,35 +199,15 @@ private:
     Content::IWeaveEditorHost mNone;
 };
 
-// What the connection keeps: the forwarders, made once per connection.
-// Forwarders replaced by a later connection are kept: whoever registered
-// after them may still hand calls on to them.
-struct WeavePanelConnection {
-    std::unique_ptr<WeavePanelControls> controls;
-    std::unique_ptr<WeavePanelEditorHost> host;
-    std::vector<std::unique_ptr<WeavePanelControls>> retiredControls;
-    std::vector<std::unique_ptr<WeavePanelEditorHost>> retiredHosts;
-};
-
 } // namespace
 
 void ConnectWeavesPalette() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    WeavePanelConnection& c = Registered<WeavePanelConnection>::get();
     // Connected again (a second start in one process): the forwarders
     // already in place stay, wrapping what they wrapped.
-    auto* controls = Registered<Content::IWeaveControls>::isRegistered() ? &Content::WeaveControls() : nullptr;
-    if (controls == nullptr || controls != c.controls.get()) {
-        if (c.controls) c.retiredControls.push_back(std::move(c.controls));
-        c.controls = std::make_unique<WeavePanelControls>(controls);
-        Registered<Content::IWeaveControls>::set(c.controls.get());
-    }
-    auto* host = Registered<Content::IWeaveEditorHost>::isRegistered() ? &Content::WeaveEditorHost() : nullptr;
-    if (host == nullptr || host != c.host.get()) {
-        if (c.host) c.retiredHosts.push_back(std::move(c.host));
-        c.host = std::make_unique<WeavePanelEditorHost>(host);
-        Registered<Content::IWeaveEditorHost>::set(c.host.get());
-    }
+    Palettes::ContentPanelSet& panels = Palettes::ContentPanelsOfProgram();
+    panels.weaveControls.connect<WeavePanelControls>();
+    panels.weaveEditorHost.connect<WeavePanelEditorHost>();
     RegisterContentPanel(Content::WeaveLibraryTraits::kExported,
                          [](Content::LibraryItem* item) { WeavesPalette::instance()->updateSelectors(item); });
 }

@@ -4,6 +4,7 @@
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_paths.h"
 #include "brushlib_fixture.h"
+#include "content/content_library.h"
 
 namespace brushlib_test {
 
@@ -86,7 +87,7 @@ TEST_F(BrushPaths, UnsafeNamesBuildNoPath) {
 
 TEST(BrushPathsUnset, NoContentFoldersGiveNoPath) {
     ContentsManager unset;
-    orvella_test::ScopedSlot<Registered<ContentsManager>> slot(&unset);
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> slot{ContentOfProgram().folders, &unset};
     std::wstring out = L"old";
     EXPECT_FALSE(compute_brushes_path(out, kUserDomain));
     EXPECT_TRUE(out.empty());

@@ -11,6 +11,7 @@
 #include "brushlib/variant_files.h"
 #include "brushparams/brush_parameters.h"
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "picture/picture_fixture.h"
 #include "prefs/user_prefs.h"
 #include "platform/strings/string_conversions.h"
@@ -26,6 +27,8 @@ namespace brushlib_test {
 
 using namespace Zantiq::Orvella::BrushLibrary;
 using Zantiq::Orvella::Content::ContentRoots;
+using Zantiq::Orvella::Content::ContentOfProgram;
+using Zantiq::Orvella::Content::ContentPart;
 using Zantiq::Orvella::Content::ContentsManager;
 
 inline std::wstring W(const std::string& text) { return utf8_to_w(text); }
@@ -107,7 +110,8 @@ protected:
     orvella_test::ScratchFolder scratch{"orvella-brushlib-"};
     orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
     ContentsManager manager;
-    orvella_test::ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     BrushLibraryState state;
     orvella_test::ScopedSlot<Registered<BrushLibraryState>> stateSlot{&state};
     RecordingHost host;

@@ -12,6 +12,7 @@
 #include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/color_set_library.h"
 #include "support/test_support.h"
 #include "content/content_services.h"
@@ -94,7 +95,8 @@ protected:
 
     ScratchFolder scratch{"orvella-colour-sets-"};
     Content::ContentsManager manager;
-    ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
+        Content::ContentOfProgram().folders, &manager};
 };
 
 TEST_F(ColorSetStorage, EditsAreWrittenIntoTheWorkspace) {

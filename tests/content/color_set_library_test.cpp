@@ -2,6 +2,7 @@
 // set's text file, opening and switching sets, and the ids through which
 // other areas find a set's colour.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/color_set_library.h"
 #include "platform/image/image_buffer.h"
@@ -116,7 +117,8 @@ protected:
 
     ScratchFolder scratch{"orvella-colorsets-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
 };
 
 TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {

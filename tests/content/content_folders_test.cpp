@@ -1,6 +1,7 @@
 // The content folders: domains after start-up, the user folder, the leftover
 // temporary folder, workspace resets and the default content names.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content_test_support.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +74,12 @@ TEST(ContentFolders, DefaultNamesAreFixedTextsOrEmpty) {
 TEST(ContentFolders, LibraryDefaultFoldersComeFromTheInstalledContentAndTheWorkspace) {
     Start s;
     ASSERT_EQ(s.manager.Initialize(s.roots, kResetNone), 0);
-    ContentsManager* before = Registered<ContentsManager>::set(&s.manager);
+    ContentsManager* before = ContentOfProgram().folders.lend(&s.manager);
     PaperLibrary library;
     library.SetKey(L"K");
     EXPECT_EQ(library.GetReadPath(), s.roots.resources + L"K/");
     EXPECT_EQ(library.GetWritePath(), W(s.workspace()) + L"K/");
-    Registered<ContentsManager>::set(before);
+    ContentOfProgram().folders.lend(before);
 }
 
 } // namespace

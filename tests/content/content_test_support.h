@@ -4,6 +4,7 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -104,11 +105,11 @@ struct Papers {
         manager.Initialize({W(scratch.folder("app") + "/"),
                             W(scratch.folder("app/Resources") + "/"), W(scratch.path() + "/data/")},
                            kResetNone);
-        before = Registered<ContentsManager>::set(&manager);
+        before = ContentOfProgram().folders.lend(&manager);
     }
     ~Papers() {
         collection.Finalize();
-        Registered<ContentsManager>::set(before);
+        ContentOfProgram().folders.lend(before);
     }
     std::string prefsFile() const {
         return scratch.path() +

@@ -3,6 +3,7 @@
 // stored row, installing a gradient from its library, and the option changes
 // with the updates they push to the controls.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
@@ -76,7 +77,8 @@ protected:
         GetEditItem().SetKey(L"");
     }
     GradientRampState state;
-    ScopedSlot<Registered<GradientRampState>> stateSlot{&state};
+    orvella_test::ScopedLoan<ContentPart<GradientRampState>> stateSlot{
+        ContentOfProgram().gradientRamp, &state};
     Controls controls;
     ScopedSlot<Registered<IGradientControls>> controlSlot{&controls};
     Recorder recorder;
@@ -305,7 +307,8 @@ protected:
     }
     ScratchFolder scratch{"orvella-gradient-items-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     std::wstring folder;
 };
 

@@ -2,6 +2,7 @@
 // from samples and from control points, when it is rebuilt, the turn angle,
 // the extents of the three region forms and the scan lines and preview
 // squares of the four types.
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"
@@ -72,7 +73,8 @@ protected:
         for (int j = 0; j < kRampTableSize; ++j) GradientRamp().table[size_t(j)] = uint32_t(j);
     }
     GradientRampState state;
-    ScopedSlot<Registered<GradientRampState>> stateSlot{&state};
+    orvella_test::ScopedLoan<ContentPart<GradientRampState>> stateSlot{
+        ContentOfProgram().gradientRamp, &state};
     Colours colours;
     ScopedSlot<Registered<IRampColours>> colourSlot{&colours};
 };
@@ -247,7 +249,8 @@ TEST_F(Ramp, ATableThatCannotBeHadRendersNothing) {
 
 TEST(FracAtan2, TheOctantsGiveTurnUnits) {
     GradientRampState state;
-    ScopedSlot<Registered<GradientRampState>> slot{&state};
+    orvella_test::ScopedLoan<ContentPart<GradientRampState>> slot{
+        ContentOfProgram().gradientRamp, &state};
     struct Case {
         short dy, dx;
         int32_t turn;

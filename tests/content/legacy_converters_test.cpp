@@ -3,6 +3,7 @@
 // damaged records refused or kept without grain as their converter says, and
 // files that are no resource files refused with nothing made.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/legacy_library_converter.h"
@@ -106,7 +107,8 @@ protected:
 
     ScratchFolder scratch{"orvella-legacy-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     Reports reports;
     ScopedSlot<Registered<IContentReporter>> reporterSlot{&reports};
     Colours colours;

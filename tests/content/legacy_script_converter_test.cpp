@@ -4,6 +4,7 @@
 // builds; damaged files refused with nothing made, a cancel that leaves
 // nothing, and the one-time conversion of the earlier default library.
 #include "content/types/legacy_script_converter.h"
+#include "content/content_library.h"
 
 #include "content_test_support.h"
 #include "platform/image/image_buffer.h"
@@ -265,10 +266,12 @@ protected:
     ScratchFolder scratch{"orvella-legacy-scripts-"};
     orvella_test::ShippedStrings strings;
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
     RecordingAlertPresenter alerts;
 };
 

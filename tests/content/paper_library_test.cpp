@@ -3,6 +3,7 @@
 // other papers, the preview, and opening, switching and shutting down the
 // paper libraries from the program's and the user's folders.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
@@ -92,7 +93,8 @@ protected:
 
     ScratchFolder scratch{"orvella-papers-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     Recorded recorded;
     ScopedSlot<Registered<IPaperRecorder>> recorderSlot{&recorded};
     Reports reports;
@@ -137,7 +139,8 @@ TEST_F(PaperLibraries, OpenAllMakesTheDefaultLibraryCurrentOnlyOnce) {
     ContentRoots roots{Wide(empty.folder("app") + "/"), Wide(empty.folder("app/Resources") + "/"),
                        Wide(empty.folder("data") + "/")};
     ASSERT_EQ(other.Initialize(roots, kResetNone), 0);
-    ScopedSlot<Registered<ContentsManager>> otherSlot{&other};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> otherSlot{
+        ContentOfProgram().folders, &other};
     EXPECT_FALSE(PaperLibrary::OpenAll(L"Main"));
 }
 
@@ -688,7 +691,8 @@ template <class Traits> void OpenSwitchAndRemove(const char* folderName) {
                                   WideText(scratch.folder("data") + "/")},
                                  kResetNone),
               0);
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     Yes yes;
     ScopedSlot<Registered<ILibraryDialogs>> dialogSlot{&yes};
     const std::string type(folderName);
@@ -742,7 +746,8 @@ template <class Traits> void EmptyLibraryRefused(const char* folderName, bool se
                                   WideText(scratch.folder("data") + "/")},
                                  kResetNone),
               0);
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     const std::string type(folderName);
     WriteStored<Traits>(WideText(scratch.folder("app/Resources/" + type + "/Shipped") + "/"), {L"one", L"two"});
     scratch.folder("data/Orvella/Content/Default/" + type + "/Empty");
@@ -792,7 +797,8 @@ TEST(StoredLibraries, APatternsWrapOutlivesSavingLoadingAndCopying) {
                                   WideText(scratch.folder("data") + "/")},
                                  kResetNone),
               0);
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     {
         Pattern item(L"bricks");
         item.SetWrap(2, 32);
@@ -919,7 +925,8 @@ TEST(StoredLibraries, TheGradientIdSourceSelectsTheGradient) {
                                   WideText(scratch.folder("data") + "/")},
                                  kResetNone),
               0);
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     WriteStored<GradientLibraryTraits>(WideText(scratch.folder("app/Resources/Gradients/Shipped") + "/"),
                                        {L"dawn", L"dusk"});
     ASSERT_TRUE(GradientLibrary::OpenAll(L"Shipped"));

@@ -2,6 +2,7 @@
 // the thumbnail exchange form, the thumbnail captured from the document, the
 // kept play command and the new script library command.
 #include "content/types/script_icons.h"
+#include "content/content_library.h"
 
 #include "content/content_services.h"
 #include "content_test_support.h"
@@ -129,10 +130,12 @@ struct ScriptIcons : ::testing::Test {
 
     ScratchFolder scratch{"orvella-script-icons-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
     Pictures pictures;
     ScopedSlot<Registered<IScriptPictureHost>> picturesSlot{&pictures};
     Player player;

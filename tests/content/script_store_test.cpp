@@ -1,6 +1,7 @@
 // Script items and their numbers across script libraries.
 #include "content/types/script_item.h"
 #include "content/types/script_editing.h"
+#include "content/content_library.h"
 
 #include "content_test_support.h"
 
@@ -48,10 +49,12 @@ struct Scripts : ::testing::Test {
     }
     ScratchFolder scratch{"orvella-scripts-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     content_test::CollectedReports reports;
     ScriptCollections collections;
-    ScopedSlot<Registered<ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<ContentPart<ScriptCollections>> collectionsSlot{
+        ContentOfProgram().scriptCollections, &collections};
 };
 
 TEST_F(Scripts, NumbersFollowTheHighestHeldAcrossLibraries) {

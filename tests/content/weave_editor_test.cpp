@@ -2,6 +2,7 @@
 // each procedure pushes and records, the fibre type, the draft update and
 // Edit Weave, the colour exchange with the colour sets, and Save Weave.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/color_set_library.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_editor.h"
@@ -315,7 +316,8 @@ protected:
     }
     ScratchFolder scratch{"orvella-weave-colours-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     ColorSetLibrary* set = nullptr;
 };
 
@@ -359,7 +361,8 @@ protected:
     }
     ScratchFolder scratch{"orvella-weave-editor-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     ScopedSlot<Registered<IWeaveRecorder>> choices{nullptr};
 };
 

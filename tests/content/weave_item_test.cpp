@@ -2,6 +2,7 @@
 // (fields without their NUL included), and installing a chosen weave: the
 // current weaving, the controls, the fill source and the recorded choice.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_item.h"
@@ -185,7 +186,8 @@ protected:
 
     ScratchFolder scratch{"orvella-weaves-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     Seen seen;
     ScopedSlot<Registered<IWeaveControls>> controlsSlot{&seen};
     ScopedSlot<Registered<IWeaveRecorder>> recorderSlot{&seen};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source_registry.h"
@@ -145,7 +146,8 @@ protected:
 
     ScratchFolder scratch{"orvella-panels-"};
     Content::ContentsManager manager;
-    ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
+        Content::ContentOfProgram().folders, &manager};
     Recorded recorded;
     ScopedSlot<Registered<Content::IPaperRecorder>> recorderSlot{&recorded};
     Reports reports;

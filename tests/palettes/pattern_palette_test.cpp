@@ -4,6 +4,7 @@
 // it, and the pick of an id installing that pattern and showing its name and
 // size.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "masks/clone_span.h"
@@ -192,7 +193,8 @@ protected:
 
     ScratchFolder scratch{"orvella-pattern-panel-"};
     C::ContentsManager manager;
-    ScopedSlot<Registered<C::ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<C::ContentPart<C::ContentsManager>> managerSlot{
+        C::ContentOfProgram().folders, &manager};
     NotedInstaller installer;
     ScopedSlot<C::PatternInstaller> installerSlot{&installer};
 };

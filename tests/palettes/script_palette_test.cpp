@@ -4,6 +4,7 @@
 // and what is not a "selection" of a script changes nothing.
 #include "panel_fixture.h"
 
+#include "content/content_library.h"
 #include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
 #include "palettes/palette_startup.h"
@@ -57,7 +58,8 @@ protected:
     }
 
     Content::ScriptCollections collections;
-    ScopedSlot<Registered<Content::ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ScriptCollections>> collectionsSlot{
+        Content::ContentOfProgram().scriptCollections, &collections};
     Features features;
     ScopedSlot<Orvella::Framework::AppServicesSlot> featureSlot{&features};
     Content::ScriptItemLibrary* main = nullptr;

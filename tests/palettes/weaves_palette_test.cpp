@@ -4,6 +4,7 @@
 // unbound without the weave library, and the weave code's calls reaching it
 // through the forwarders the palettes register.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/paper.h"
 #include "content/types/typed_libraries.h"
@@ -134,7 +135,8 @@ protected:
 
     ScratchFolder scratch{"orvella-weave-panel-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     Features features;
 };
 

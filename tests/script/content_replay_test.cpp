@@ -7,6 +7,7 @@
 #include "script_text_fixture.h"
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
 #include "platform/strings/kvo_string.h"
@@ -126,7 +127,8 @@ protected:
 
     orvella_test::ScratchFolder scratch{"orvella-content-replay-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     TestHose hose;
     ScopedSlot<Registered<INozzleHose>> hoseSlot{&hose};
     LostItemAnswer lost;

@@ -3,6 +3,7 @@
 // edit of a line through the dialog a script item's double click opens.
 #include "script_text_fixture.h"
 
+#include "content/content_library.h"
 #include "content/content_test_support.h"
 
 #include "content/types/script_item.h"
@@ -282,9 +283,11 @@ TEST_F(StepsTree, WithoutACurrentScriptTheFirstScriptOfTheLibrariesIsMadeCurrent
                         content_test::W(scratch.folder("app/Resources") + "/"),
                         content_test::W(scratch.path() + "/data/")},
                        Content::kResetNone);
-    orvella_test::ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
+        Content::ContentOfProgram().folders, &manager};
     Content::ScriptCollections collections;
-    orvella_test::ScopedSlot<Registered<Content::ScriptCollections>> collectionsSlot{&collections};
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ScriptCollections>> collectionsSlot{
+        Content::ContentOfProgram().scriptCollections, &collections};
     auto* library = new Content::ScriptItemLibrary();
     library->SetKey(L"Steps");
     library->Create(library->GetDefaultWritePath(), L"Steps");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/script_item.h"
 #include "platform/core/registered.h"
 #include "platform/strings/string_conversions.h"
@@ -26,14 +27,14 @@ public:
     explicit ScratchScriptStore(const std::string& folder, const std::wstring& key = L"Test Scripts") {
         using namespace Zantiq::Orvella::Content;
         // A test that set up content folders of its own keeps them.
-        if (!Registered<ContentsManager>::isRegistered()) {
-            mManagerBefore = Registered<ContentsManager>::set(&mManager);
+        if (ContentOfProgram().folders.lent() == nullptr) {
+            mManagerBefore = ContentOfProgram().folders.lend(&mManager);
             mOwnManager = true;
             const ContentRoots roots{utf8_to_w(folder + "/app/"), utf8_to_w(folder + "/app/Resources/"),
                                      utf8_to_w(folder + "/data/")};
             if (mManager.Initialize(roots, kResetNone) != 0) throw std::runtime_error("no content folders");
         }
-        mCollectionsBefore = Registered<ScriptCollections>::set(&mCollections);
+        mCollectionsBefore = ContentOfProgram().scriptCollections.lend(&mCollections);
         if (key.empty()) return;
         auto library = std::make_unique<ScriptItemLibrary>();
         library->SetKey(key);
@@ -46,8 +47,8 @@ public:
     ~ScratchScriptStore() {
         using namespace Zantiq::Orvella::Content;
         mCollections.scripts.ClearCollection();
-        Registered<ScriptCollections>::set(mCollectionsBefore);
-        if (mOwnManager) Registered<ContentsManager>::set(mManagerBefore);
+        ContentOfProgram().scriptCollections.lend(mCollectionsBefore);
+        if (mOwnManager) ContentOfProgram().folders.lend(mManagerBefore);
     }
     ScratchScriptStore(const ScratchScriptStore&) = delete;
     ScratchScriptStore& operator=(const ScratchScriptStore&) = delete;

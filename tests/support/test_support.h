@@ -168,6 +168,21 @@ private:
     Pointer mBefore;
 };
 
+// Lends an owner's part (a slot whose lend() returns the part lent before)
+// for the life of the guard, and puts that one back.
+template <class Slot> class ScopedLoan {
+public:
+    using Pointer = decltype(std::declval<Slot&>().lend(nullptr));
+    ScopedLoan(Slot& slot, Pointer value) : mSlot(slot), mBefore(slot.lend(value)) {}
+    ~ScopedLoan() { mSlot.lend(mBefore); }
+    ScopedLoan(const ScopedLoan&) = delete;
+    ScopedLoan& operator=(const ScopedLoan&) = delete;
+
+private:
+    Slot& mSlot;
+    Pointer mBefore;
+};
+
 // Runs a function when the scope ends, however it ends; for slots set in
 // another form than one registration function of one argument.
 template <class F> class AtScopeExit {

@@ -1,6 +1,7 @@
 // The paper panel: a list of the current paper library's papers that follows
 // the library, and whose chosen row installs that paper's grain.
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/types/typed_libraries.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
@@ -31,7 +32,8 @@ TEST_F(PaperPanel, ChoosingARowInstallsThePaper) {
                                   std::wstring(data.begin(), data.end()) + L"/"},
                                  Content::kResetNone),
               0);
-    orvella_test::ScopedSlot<Registered<Content::ContentsManager>> managerSlot(&manager);
+    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
+        Content::ContentOfProgram().folders, &manager};
     // The papers go when the test ends, before the folders do.
     orvella_test::AtScopeExit shutDown([] { PaperLibrary::Finalize(); });
     // A library of two papers in a store of their own.

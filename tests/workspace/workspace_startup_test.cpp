@@ -5,6 +5,7 @@
 #include "workspace/workspace_startup.h"
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "picture/undo.h"
@@ -79,7 +80,8 @@ protected:
 
     ScratchFolder scratch{"orvella-workspace-"};
     ContentsManager manager;
-    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
+        ContentOfProgram().folders, &manager};
     std::optional<ScratchSettings> settings;
 };
 

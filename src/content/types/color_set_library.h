@@ -4,6 +4,7 @@
 // to one collection whose shared selected-item id names the chosen colour.
 #pragma once
 
+#include "content/content_library.h"
 #include "content/library.h"
 #include "content/library_item.h"
 #include "content/types/typed_library_collection.h"
@@ -116,11 +117,11 @@ public:
     ColorSetLibrary() : Library("") {}
     ~ColorSetLibrary() override;
 
-    static ColorSetCollection& Collection() { return Registered<ColorSetCollections>::get().sets; }
+    static ColorSetCollection& Collection() { return ContentOfProgram().colorSets.get().sets; }
     static ColorSetLibrary* Current() {
         return dynamic_cast<ColorSetLibrary*>(Collection().GetCurrent());
     }
-    static bool& Changed() { return Registered<ColorSetCollections>::get().changed; }
+    static bool& Changed() { return ContentOfProgram().colorSets.get().changed; }
     static void Finalize() { Collection().Finalize(); }
     // The key of the program's own set opened at start-up.
     static constexpr const wchar_t* kStartupKey = L"Orvella Colors";

@@ -4,6 +4,7 @@
 // icons of library gradients.
 #include "content/types/current_gradient.h"
 
+#include "content/content_library.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
 #include "platform/classic/fix_math.h"
@@ -18,14 +19,8 @@ namespace Zantiq::Orvella::Content {
 
 namespace {
 
-// The edit item and the selector, for the life of the process.
-struct CurrentGradientState {
-    Gradient edit;
-    std::unique_ptr<CCompIntfGradSelector> selector;
-};
-
 CurrentGradientState& Current() {
-    return Registered<CurrentGradientState>::get();
+    return ContentOfProgram().currentGradient.get();
 }
 
 bool ModalFlag() {

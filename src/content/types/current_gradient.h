@@ -123,4 +123,10 @@ public:
     int32_t index = 0;
 };
 
+// The gradient being edited and the selector, kept by the content library.
+struct CurrentGradientState {
+    Gradient edit;
+    std::unique_ptr<CCompIntfGradSelector> selector;
+};
+
 } // namespace Zantiq::Orvella::Content

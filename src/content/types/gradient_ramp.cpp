@@ -1,5 +1,6 @@
 // The ramp table rebuild, the orders, the turn angle, the extents of a fill's
 // region and the scan lines and preview squares of the four ramp types.
+#include "content/content_library.h"
 #include "content/types/gradient_ramp.h"
 
 #include "content/content_services.h"
@@ -225,7 +226,7 @@ int64_t DistancePosition(int d, int32_t maxlength, bool clamp) {
 GradientRampState::GradientRampState() = default;
 
 GradientRampState& GradientRamp() {
-    return Registered<GradientRampState>::get();
+    return ContentOfProgram().gradientRamp.get();
 }
 
 const uint32_t* sample_ramp() {

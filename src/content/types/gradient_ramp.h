@@ -45,7 +45,8 @@ inline IRampColours& RampColours() {
     return Registered<IRampColours>::get();
 }
 
-// The process's gradient settings, ramp table and extents (main thread only).
+// The gradient settings, ramp table and extents, kept by the content
+// library (main thread only).
 class GradientRampState {
 public:
     GradientRampState();

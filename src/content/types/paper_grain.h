@@ -4,6 +4,7 @@
 // it at document positions, wrapped endlessly and turned about its centre.
 #pragma once
 
+#include "content/content_library.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
@@ -118,8 +119,8 @@ private:
     PaperState mState;
 };
 
-// The two process-wide grains: the installed paper's and the installed flow
-// map's, each with its state.
+// The two installed grains, kept by the content library: the installed
+// paper's and the installed flow map's, each with its state.
 class InstalledGrains {
 public:
     InstalledGrains() : paperState(paper), flowMapState(flowMap) {}
@@ -132,7 +133,7 @@ public:
 };
 
 inline InstalledGrains& Grains() {
-    return Registered<InstalledGrains>::get();
+    return ContentOfProgram().grains.get();
 }
 
 // The resampling of a grain by a scale with the wrapped Lagrange cubic; null

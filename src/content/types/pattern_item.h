@@ -3,6 +3,7 @@
 // last installed at, and the pattern scale that every install applies.
 #pragma once
 
+#include "content/content_library.h"
 #include "content/db_library_item.h"
 #include "platform/core/registered.h"
 
@@ -45,15 +46,15 @@ public:
     void SetWrap(int16_t wrapType, int16_t offset);
 };
 
-// The process-wide pattern scale (16.16), 1.0 at start.
+// The pattern scale (16.16), 1.0 at start, kept by the content library.
 struct PatternScaleState {
     int32_t scale = 0x10000;
 };
 inline int32_t GetPatternScale() {
-    return Registered<PatternScaleState>::get().scale;
+    return ContentOfProgram().patternScale.get().scale;
 }
 inline void SetPatternScale(int32_t scale) {
-    Registered<PatternScaleState>::get().scale = scale;
+    ContentOfProgram().patternScale.get().scale = scale;
 }
 
 // One side of a pattern at a 16.16 scale: round(scale × pixels), clamped to

@@ -4,6 +4,7 @@
 // every script library for the recorder and the player.
 #pragma once
 
+#include "content/content_library.h"
 #include "content/storage_items.h"
 #include "content/types/typed_libraries.h"
 
@@ -115,7 +116,7 @@ public:
     const std::unordered_map<const Script*, bool>* recordingKnown = nullptr;
 };
 
-inline ScriptCollections& ScriptCollectionsOf() { return Registered<ScriptCollections>::get(); }
+inline ScriptCollections& ScriptCollectionsOf() { return ContentOfProgram().scriptCollections.get(); }
 inline LibraryCollection& CollectionOf(const ScriptLibraryTraits*) { return ScriptCollectionsOf().scripts; }
 
 // The libraries of recorded scripts. (The script area's own session store

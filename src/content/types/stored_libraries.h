@@ -4,6 +4,7 @@
 // default-library names and the feature that enables it at start-up.
 #pragma once
 
+#include "content/content_library.h"
 #include "content/types/lighting_item.h"
 #include "content/types/look_item.h"
 #include "content/types/typed_libraries.h"
@@ -101,7 +102,7 @@ public:
     LibraryCollection selectionPortfolios;
 };
 
-inline StoredCollections& StoredCollectionsOf() { return Registered<StoredCollections>::get(); }
+inline StoredCollections& StoredCollectionsOf() { return ContentOfProgram().storedCollections.get(); }
 
 inline LibraryCollection& CollectionOf(const LookLibraryTraits*) { return StoredCollectionsOf().looks; }
 inline LibraryCollection& CollectionOf(const LightingLibraryTraits*) { return StoredCollectionsOf().lightings; }

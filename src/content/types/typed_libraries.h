@@ -7,6 +7,7 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/content_library.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "content/library_collection.h"
@@ -194,7 +195,7 @@ public:
 };
 
 inline TypedCollections& Collections() {
-    return Registered<TypedCollections>::get();
+    return ContentOfProgram().typedCollections.get();
 }
 
 // The collection of a type, found by its traits; the types kept elsewhere

@@ -4,6 +4,7 @@
 // weaving, the fibre controls, the weaves panel and the recorded choice).
 #pragma once
 
+#include "content/content_library.h"
 #include "content/db_library_item.h"
 #include "platform/core/registered.h"
 
@@ -76,7 +77,7 @@ struct WeaveGlobals {
     // The unique id of the weave installed last (empty at start).
     std::wstring installed_item_id;
 
-    static WeaveGlobals& instance() { return Registered<WeaveGlobals>::get(); }
+    static WeaveGlobals& instance() { return ContentOfProgram().weaveFibres.get(); }
 };
 
 // Derives the four fibre settings from the current weaving and pushes them to

@@ -5,6 +5,7 @@
 // costs no allocation per token or per result.
 #pragma once
 
+#include "content/content_library.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
@@ -104,9 +105,9 @@ private:
     std::vector<int16_t> mErrors;
 };
 
-// The program's one pattern language.
+// The program's one pattern language, kept by the content library.
 inline WeavePatternLanguage& PatternLanguage() {
-    return Registered<WeavePatternLanguage>::get();
+    return ContentOfProgram().patternLanguage.get();
 }
 
 // The classic entry points, on the program's pattern language.

@@ -4,6 +4,7 @@
 // source, the panel preview and the saved weave's icon all paint through it.
 #pragma once
 
+#include "content/content_library.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
@@ -96,8 +97,8 @@ public:
     uint32_t palette[kPaletteSize] = {};
 };
 
-// The process-wide weaving state: the current weaving and the rectangle of
-// the fill under way.
+// The weaving state kept by the content library: the current weaving and the
+// rectangle of the fill under way.
 struct WeavingState {
     std::unique_ptr<weaving> current;
     Rect weave_rect{0, 0, 0, 0};
@@ -105,7 +106,7 @@ struct WeavingState {
     bool building = false;
 };
 inline WeavingState& Weavings() {
-    return Registered<WeavingState>::get();
+    return ContentOfProgram().weaving.get();
 }
 
 // dark(v): each colour channel at two thirds, top byte 0.

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The interface list's classification on a small source tree: a slot whose
+class has no virtual function besides its destructor is plain state, whether
+or not the program registers it; a class with virtual functions is an
+interface, registered by the program or waiting for a named area."""
+import os
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "list-interfaces.py")
+
+SOURCES = {
+    # State in a slot nobody registers.
+    "lower/kept.h": "#pragma once\n"
+                    "struct KeptState { int value = 0; };\n"
+                    "inline KeptState& Kept() { return Registered<KeptState>::get(); }\n",
+    # State in a slot the program registers: still state.
+    "lower/lent.h": "#pragma once\n"
+                    "class LentState {\npublic:\n    virtual ~LentState() = default;\n    int value = 0;\n};\n"
+                    "inline LentState& Lent() { return Registered<LentState>::get(); }\n",
+    # An interface the program registers.
+    "lower/greeter.h": "#pragma once\n"
+                       "class IGreeter {\npublic:\n    virtual ~IGreeter() = default;\n"
+                       "    virtual void greet() {}\n};\n"
+                       "inline IGreeter& Greeter() { return Registered<IGreeter>::get(); }\n",
+    # An interface waiting for an area not built yet.
+    "lower/waiting.h": "#pragma once\n"
+                       "// What the greeting panel answers.\n// Waiting for: the greeting panel.\n"
+                       "class IWaiting {\npublic:\n    virtual ~IWaiting() = default;\n"
+                       "    virtual void wait() {}\n};\n"
+                       "inline IWaiting& Waiting() { return Registered<IWaiting>::get(); }\n",
+    "higher/program.cpp": "#include \"lower/greeter.h\"\n#include \"lower/lent.h\"\n"
+                          "void Start(IGreeter* greeter, LentState* lent) {\n"
+                          "    Registered<IGreeter>::set(greeter);\n"
+                          "    Registered<LentState>::set(lent);\n}\n",
+}
+
+EXPECTED = [
+    "2 interfaces: 1 registered by the program, 1 waiting for areas not built yet.",
+    "2 slots hold plain state rather than an interface: `KeptState`, `LentState`.",
+]
+
+
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        src = os.path.join(folder, "src")
+        for path, text in SOURCES.items():
+            os.makedirs(os.path.dirname(os.path.join(src, path)), exist_ok=True)
+            with open(os.path.join(src, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        out = os.path.join(folder, "INTERFACES.md")
+        subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out], check=True)
+        with open(out, encoding="utf-8") as f:
+            table = f.read()
+    failed = [line for line in EXPECTED if line not in table.splitlines()]
+    for state in ("KeptState", "LentState"):
+        if f"| `{state}` |" in table:
+            failed.append(f"{state} is listed as an interface")
+    for line in failed:
+        print("missing or wrong: " + line, file=sys.stderr)
+    if failed:
+        print(table, file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
