@@ -410,13 +410,10 @@ constexpr InvertFace kInverts[] = {
 
 // A check box's line: its word, a change of the setting `parameter`; the
 // script list shows its check box under `title`.
-struct CheckLine {
-    int16_t on = 0;
-};
 namespace Script = Zantiq::Orvella::Script;
+using CheckLine = Script::CheckBoxValue;
 Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t parameter, int16_t title) {
-    return Script::ShortParameterLine<CheckLine>(parameter, keyword,
-                                                 {Script::CheckWord(&CheckLine::on, Script::CheckBox(title))});
+    return Script::CheckBoxLine(parameter, keyword, title);
 }
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.

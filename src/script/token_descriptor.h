@@ -171,6 +171,18 @@ template <class Record> TokenField<Record> CheckWord(int16_t Record::*member, Fi
     return f;
 }
 
+// The record of a check box's line: its word as 1 (checked) or 0.
+struct CheckBoxValue {
+    int16_t on = 0;
+};
+
+// A check box's line "KEYWORD checked|unchecked", a change of the 16-bit
+// setting `parameter`; the script list shows its check box under `label`.
+inline TokenDescriptor<CheckBoxValue> CheckBoxLine(short parameter, const char* keyword, short label) {
+    return ShortParameterLine<CheckBoxValue>(parameter, keyword,
+                                             {CheckWord(&CheckBoxValue::on, CheckBox(label))});
+}
+
 namespace descriptor_detail {
 
 template <class T> constexpr short StreamKind() {
