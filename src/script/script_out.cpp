@@ -50,7 +50,7 @@ void script_output(const char* text) {
     if (text) writeLine(text, std::strlen(text));
 }
 
-void output_slider_change(const char* name, int v, SliderParameterType type) {
+std::string slider_text(int v, SliderParameterType type) {
     char value[64];
     switch (type) {
     case kSliderPercent: {
@@ -70,9 +70,14 @@ void output_slider_change(const char* name, int v, SliderParameterType type) {
         std::snprintf(value, sizeof value, "%d", int((int64_t(v) + 32768) >> 16));
         break;
     default:
-        return;
+        return std::string();
     }
-    writeFormatted(" ", name, value);
+    return value;
+}
+
+void output_slider_change(const char* name, int v, SliderParameterType type) {
+    const std::string value = slider_text(v, type);
+    if (!value.empty()) writeFormatted(" ", name, value);
 }
 
 void output_check_box(const char* name, short checked) {
