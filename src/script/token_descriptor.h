@@ -320,10 +320,15 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
             else if constexpr (std::is_same_v<T, float>)
                 return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
             else if constexpr (std::is_same_v<T, uint32_t>) {
+                // A refusing colour fails at its first value beyond 0 to 255.
                 short rgb[3] = {0, 0, 0};
                 const std::vector<std::string> names = ColourNames(f.name);
-                for (int i = 0; i < 3; ++i)
-                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], 0, 255)) return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
+                                  f.refuses_outside ? 0 : 255))
+                        return false;
+                    if (rgb[i] < 0 || rgb[i] > 255) return script_parse_fail(f.refusal);
+                }
                 r.*member = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
                 return true;
             }
@@ -335,8 +340,16 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
     if (f.refuses_outside) {
         // A fixed-point value is checked in the line's units, as `text` gives them.
         const double scale = f.fixed_point ? 65536.0 : 1.0;
-        const bool inside =
-            std::visit([&](auto member) { return f.text.holds(double(r.*member) / scale); }, f.member);
+        const bool inside = std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(r.*member)>;
+                // A colour's values were checked as they were read.
+                if constexpr (std::is_same_v<T, uint32_t>)
+                    return true;
+                else
+                    return f.text.holds(double(r.*member) / scale);
+            },
+            f.member);
         if (!inside) return script_parse_fail(f.refusal);
     }
     if (f.valid && !std::visit([&](auto member) { return f.valid(int32_t(r.*member)); }, f.member))
