@@ -1,5 +1,6 @@
 // Script text writer: value forms, the date form and the walk over a session.
 #include "script/script_out.h"
+#include "script/script_state.h"
 #include "script/pascal_text.h"
 
 #include "platform/core/date_time.h"
@@ -17,10 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-script_text_writer& script_writer() {
-    static script_text_writer writer;
-    return writer;
-}
+script_text_writer& script_writer() { return script_state().writer; }
 
 namespace {
 
