@@ -1,8 +1,9 @@
 // A script line declared once: its token type, keyword and fields (the
-// record member each fills, its stream form, text name and number format, the
-// ranges a line and a stored token may give, and the script list's control),
-// from which reading text, writing tokens and text, listing and replay are all
-// made. A handler built from a descriptor answers every request of the
+// record member each fills, its stream form, text name and number format or
+// text form (a slider's, a check box's word, a flag word, a colour triple),
+// the ranges a line and a stored token may give, and the script list's
+// control), from which reading text, writing tokens and text, listing and
+// replay are all made. A handler built from a descriptor answers every request of the
 // handler protocol; the area only supplies what a played token does.
 #pragma once
 
@@ -51,6 +52,7 @@ enum class ListControl : uint8_t {
     kCheckBox,
     kPixel,
     kShort,
+    kFloat,
     kFixed,
     kDouble,
 };
@@ -82,6 +84,9 @@ inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, labe
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
 inline FieldListing DoubleValue(short label, double least, double most) {
     return {ListControl::kDouble, label, least, most, 0, 0};
+}
+inline FieldListing FloatValue(short label, float least, float most) {
+    return {ListControl::kFloat, label, double(least), double(most), 0, 0};
 }
 inline FieldListing FixedValue(short label, int least, int most) {
     return {ListControl::kFixed, label, double(least), double(most), 0, 0};
@@ -118,6 +123,13 @@ template <class Record> struct TokenField {
     // A line's whole-number value this refuses (checked after `text`) is
     // refused with `refusal`; a stored token is not checked by it.
     bool (*valid)(int32_t) = nullptr;
+    // A 16-bit value read as a 32-bit whole number (0x hexadecimal and 0
+    // octal too); a refusing field checks the number before it is cut to 16
+    // bits.
+    bool wide_number = false;
+    // A 16-bit value written as its keyword alone when it is not 0 and left
+    // out when 0; a line sets it to 1 when the keyword stands there.
+    bool flag_word = false;
     // The line leaves the value out: a line stores the record's default and
     // the text form has no word of it.
     bool unwritten = false;
@@ -159,6 +171,10 @@ template <class Record> struct TokenDescriptor {
     bool Record::*alternate = nullptr;
     // The script list shows nothing of the token and reads none of it.
     bool unlisted = false;
+    // The script list shows every field's control at its place in a whole
+    // token before it reads any value; a token that lacks one lists as
+    // damaged.
+    bool lists_ahead = false;
     // The header argument every token of the line carries (the encoded
     // number of the setting a parameter change names).
     uint16_t argument = 0;
@@ -194,6 +210,13 @@ TokenDescriptor<Record> LongParameterLine(short parameter, const char* keyword,
     TokenDescriptor<Record> d{kLongParameterToken, keyword, std::move(fields)};
     d.argument = encode_parameter_number(parameter);
     return d;
+}
+
+// A switch written as its keyword alone when on, kept in `member` as 1 or 0.
+template <class Record> TokenField<Record> FlagWord(const char* name, int16_t Record::*member) {
+    TokenField<Record> f{name, member, kAnyValue};
+    f.flag_word = true;
+    return f;
 }
 
 // A nameless check box's word kept in `member`.
@@ -292,6 +315,11 @@ template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** 
 
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
     if (f.unwritten) return true;
+    if (f.flag_word) {
+        if (kw_optional(text, f.name))
+            std::visit([&](auto member) { r.*member = 1; }, f.member);
+        return true;
+    }
     if (f.optional && !kw_optional(text, f.name)) return true;
     if (f.check_word) return ParseCheckWord(f, text, r);
     // An optional field's keyword is taken already; a nameless one has none.
@@ -302,8 +330,16 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
     const bool read = std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, int16_t>)
+            if constexpr (std::is_same_v<T, int16_t>) {
+                if (f.wide_number) {
+                    int wide = 0;
+                    if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
+                    if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
+                    r.*member = int16_t(wide);
+                    return true;
+                }
                 return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
+            }
             else if constexpr (std::is_same_v<T, int32_t>) {
                 if (f.slider) {
                     int stored = 0;
@@ -360,6 +396,13 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
     if (f.unwritten) return;
+    if (f.flag_word) {
+        if (std::visit([&](auto member) { return r.*member != 0; }, f.member)) {
+            line += ' ';
+            line += f.name;
+        }
+        return;
+    }
     char number[512];
     bool named = true;
     std::visit(
@@ -431,6 +474,7 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
         else
             add_sl_short(l.label, offset, short(l.least), short(l.most));
         break;
+    case ListControl::kFloat: add_sl_float(l.label, offset, float(l.least), float(l.most)); break;
     case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
     case ListControl::kNone: break;
@@ -513,6 +557,16 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return d.fields.empty();
     Record r{};
+    if (d.lists_ahead) {
+        int at = get_session_offset(channel);
+        for (const auto& f : d.fields) {
+            descriptor_detail::ListField(f, at);
+            at += int(descriptor_detail::FieldSize(f));
+        }
+        for (const auto& f : d.fields)
+            if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
+        return true;
+    }
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;

@@ -433,5 +433,50 @@ TEST_F(TokenDescriptorTest, AValueCheckRefusesAndAnUnwrittenFieldKeepsItsDefault
     EXPECT_EQ(TokenLength(line), 12u);
 }
 
+struct Place {
+    int16_t x = 0;
+    int16_t snapped = 0;
+};
+
+// A wide number reads hexadecimal and octal as a 32-bit whole number and is
+// refused beyond its range before it is cut to 16 bits; a flag word is its
+// keyword alone, there or not.
+TEST_F(TokenDescriptorTest, AWideNumberAndAFlagWordReadAsTheLineWroteThem) {
+    TokenField<Place> x{"x", &Place::x, {-32767, 32767}};
+    x.wide_number = true;
+    x.refuses_outside = true;
+    x.refusal = kErrNumberTooLarge;
+    const TokenDescriptor<Place> line{300, "place", {x, FlagWord("snapped", &Place::snapped)}};
+    struct Case {
+        const char* text;
+        short error;
+        int16_t x, snapped;
+    };
+    for (const Case& k : std::vector<Case>{{" x 12\n", 0, 12, 0},
+                                           {" x 0x10 snapped\n", 0, 16, 1},
+                                           {" x 010\n", 0, 8, 0},
+                                           {" x -32767\n", 0, -32767, 0},
+                                           {" x 70000\n", kErrNumberTooLarge, 0, 0},
+                                           {" x 0x10000\n", kErrNumberTooLarge, 0, 0},
+                                           {" x 1 snap\n", kErrTrailingText, 0, 0}}) {
+        SCOPED_TRACE(k.text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.text, k.text + std::strlen(k.text) + 1);
+        char* cursor = buffer.data();
+        Place p;
+        EXPECT_EQ(ParseLine(line, &cursor, p), k.error == 0);
+        if (k.error == 0) {
+            EXPECT_EQ(p.x, k.x);
+            EXPECT_EQ(p.snapped, k.snapped);
+        } else {
+            EXPECT_EQ(err_code, k.error);
+        }
+    }
+    EXPECT_EQ(TextLine(line, Place{3, 1}), "place x 3 snapped\n");
+    EXPECT_EQ(TextLine(line, Place{3, 0}), "place x 3\n");
+    EXPECT_EQ(TokenLength(line), 12u);
+}
+
 } // namespace
 } // namespace token_descriptor_test
