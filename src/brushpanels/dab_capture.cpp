@@ -17,6 +17,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -89,19 +90,21 @@ CaptureOutcome CapturePenPicture(canvas* c) {
     return CaptureOutcome::captured;
 }
 
-bool proc_capture_brush(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        if (channel) rec_token_direct(channel, kCaptureBrushToken);
-        return true;
-    case kRequestWrite: script_output("capture_brush\n"); return true;
-    case kRequestReplay:
-        // Without a document or a rectangle nothing changes and the playback goes on.
-        (void)CapturePenPicture(canvas::GetCanvasMainBuffer());
-        return true;
-    default: return true;
-    }
+namespace {
+
+const Script::TokenDescriptor<Script::NoValues> kCaptureBrushLine =
+    Script::BareLine(kCaptureBrushToken, "capture_brush");
+
+// Without a document or a rectangle nothing changes and the playback goes on.
+bool PlayCaptureBrush() {
+    (void)CapturePenPicture(canvas::GetCanvasMainBuffer());
+    return true;
+}
+
+} // namespace
+
+bool proc_capture_brush(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleBareToken(kCaptureBrushLine, PlayCaptureBrush, request, channel, header, text);
 }
 
 void attach_dab_capture() {

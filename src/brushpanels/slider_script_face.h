@@ -8,11 +8,10 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 #include <cstdint>
-#include <cstring>
-#include <string>
 
 namespace Zantiq::Orvella::BrushPanelScripts {
 
@@ -24,36 +23,26 @@ struct SliderScriptFace {
     int32_t minimum, maximum;
 };
 
-// A recorded 32-bit value; false when the session ends first.
-inline bool read_session_long(session_channel* channel, int32_t& value) {
-    char bytes[4];
-    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
-    std::memcpy(&value, bytes, 4);
-    return true;
+// The line of a slider's face: its value in the face's text form, a change
+// of its 32-bit setting; the script list shows its 16.16 slider.
+inline Script::TokenDescriptor<Script::SliderValue> slider_script_line(const SliderScriptFace& face) {
+    return Script::SliderLine(face.parameter, face.keyword, face.kind,
+                              Script::SliderFixed(face.list_entry, face.minimum, face.maximum, 1, 0));
 }
 
 // `apply` sets a replayed value; the change is then recorded again.
 template <class Apply>
 bool slider_script_request(const SliderScriptFace& face, short call, session_channel* channel, char** text,
                            Apply apply) {
-    int32_t v = 0;
-    switch (call) {
-    case kRequestParse: input_long_parameter(channel, text ? *text : nullptr, face.parameter, face.kind); return true;
-    case kRequestWrite:
-        if (!read_session_long(channel, v)) return false;
-        output_slider_change(face.keyword, v, face.kind);
-        return true;
-    case kRequestReplay:
-        if (!read_session_long(channel, v)) return false;
-        if (v < face.minimum || v > face.maximum) return false;
-        apply(v);
-        rec_long_parameter_change(face.parameter, v);
-        return true;
-    case kRequestList:
-        add_sl_slider_fixed(face.list_entry, get_session_offset(channel), face.minimum, face.maximum, 1, 0);
-        return read_session_long(channel, v);
-    default: return true;
-    }
+    return Script::HandleTokenWith(
+        slider_script_line(face),
+        [&](const Script::SliderValue& s, const playback_state*) {
+            if (s.value < face.minimum || s.value > face.maximum) return false;
+            apply(s.value);
+            rec_long_parameter_change(face.parameter, s.value);
+            return true;
+        },
+        call, channel, nullptr, text);
 }
 
 // The script face of a panel's check box: its keyword, parameter and list
@@ -65,34 +54,22 @@ struct CheckBoxScriptFace {
     const char* list_key = nullptr;
 };
 
-// A recorded 16-bit value; false when the session ends first.
-inline bool read_session_short(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
 // `replay` applies a replayed state (the recorded value as it stands); the
-// change is then recorded again.
+// change is then recorded again. A line with another word than checked or
+// unchecked is refused.
 template <class Replay>
 bool check_box_script_request(const CheckBoxScriptFace& face, short call, session_channel* channel, char** text,
                               Replay replay) {
-    int16_t v = 0;
-    switch (call) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, face.parameter); return true;
-    case kRequestWrite:
-        if (!read_session_short(channel, v)) return false;
-        output_check_box(face.keyword, v);
-        return true;
-    case kRequestReplay:
-        if (!read_session_short(channel, v)) return false;
-        replay(v);
-        rec_short_parameter_change(face.parameter, v);
-        return true;
-    case kRequestList:
-        if (face.list_key) add_sl_check_box(std::string(face.list_key), get_session_offset(channel));
-        else add_sl_check_box(face.list_entry, get_session_offset(channel));
-        return read_session_short(channel, v);
-    default: return true;
-    }
+    auto line = Script::CheckBoxLine(face.parameter, face.keyword, face.list_entry);
+    line.fields[0].list.key = face.list_key;
+    return Script::HandleTokenWith(
+        line,
+        [&](const Script::CheckBoxValue& v, const playback_state*) {
+            replay(v.on);
+            rec_short_parameter_change(face.parameter, v.on);
+            return true;
+        },
+        call, channel, nullptr, text);
 }
 
 } // namespace Zantiq::Orvella::BrushPanelScripts

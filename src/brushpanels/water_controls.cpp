@@ -2,6 +2,7 @@
 
 #include "brushpanels/slider_family.h"
 #include "brushpanels/slider_script_face.h"
+#include "script/token_descriptor.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
@@ -224,34 +225,32 @@ void rec_wind_direction_change_direct(session_channel* channel) {
 
 void rec_wind_direction_change() { rec_wind_direction_change_direct(nullptr); }
 
-bool proc_wind_direction_change(short call, session_channel* channel, token_header*, char** text, bool) {
+namespace {
+
+// "wind_direction A": the wind's angle in radians, 0 to 2 pi.
+struct WindLine {
     float angle = 0.0f;
-    switch (call) {
-    case kRequestParse:
-        if (!text || !*text || !kw_float(text, nullptr, &angle, 0.0f, kTwoPi) || !assure_eol(text)) return false;
-        token_put_header(channel, kWindToken, 12);
-        token_put_to(channel, &angle, 4, 4);
-        return true;
-    case kRequestWrite: {
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) != 0) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "wind_direction %f\n", double(angle));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) != 0) return false;
-        // A damaged token's angle is kept inside the wind's range.
-        if (!(angle >= 0.0f)) angle = 0.0f;
-        if (angle > kTwoPi) angle = kTwoPi;
-        brush().diffuse_direction = angle;
-        wind_direction_update_proc(true);
-        return true;
-    case kRequestList:
-        add_sl_float(kWindToken, get_session_offset(channel), 0.0f, kTwoPi);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&angle), 4, 4) == 0;
-    default: return true;
-    }
+};
+const Zantiq::Orvella::Script::TokenDescriptor<WindLine> kWindLine{
+    kWindToken,
+    "wind_direction",
+    {{"", &WindLine::angle, {0.0, kTwoPi}, Zantiq::Orvella::Script::kAnyValue, "%f",
+      Zantiq::Orvella::Script::FloatValue(kWindToken, 0.0f, kTwoPi)}}};
+
+// A damaged token's angle is kept inside the wind's range.
+bool ReplayWind(const WindLine& line) {
+    float angle = line.angle;
+    if (!(angle >= 0.0f)) angle = 0.0f;
+    if (angle > kTwoPi) angle = kTwoPi;
+    brush().diffuse_direction = angle;
+    wind_direction_update_proc(true);
+    return true;
+}
+
+} // namespace
+
+bool proc_wind_direction_change(short call, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kWindLine, ReplayWind, call, channel, header, text);
 }
 
 namespace Zantiq::Orvella {

@@ -42,6 +42,8 @@
 
 namespace {
 
+namespace Script = Zantiq::Orvella::Script;
+
 // A slider setting: its keyword, parameter, text kind, list title (or a key
 // of the string table) and the range of its 16.16 value.
 struct SliderFace {
@@ -101,78 +103,31 @@ const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, 
 const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
 template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
 
-// The value of a slider line as the reader will store it, or false when the
-// line does not hold one or the reader refuses it by itself (a negative
-// percentage, a whole number beyond 16 bits): the reader then reports why.
-bool slider_text_value(const char* text, SliderParameterType kind, int64_t& value) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    if (kind != kSliderReal) {
-        const long n = std::strtol(p, &end, 10);
-        if (end == p) return false;
-        if ((kind == kSliderPercent && n < 0) || n < -32768 || n > 32767) return false;
-        switch (kind) {
-        case kSliderPercent: value = int64_t(double(n) / 100.0 * 65536.0 + 0.5); break;
-        case kSliderDegrees: value = int64_t(double(n) * 65536.0 / 3754925.0 * 65536.0); break;
-        default: value = int64_t(n) * 65536; break;
-        }
-        return true;
-    }
-    const double d = std::strtod(p, &end);
-    if (end == p || !std::isfinite(d) || std::fabs(d) > 32767.0) return false;
-    value = int64_t(std::llround(d * 65536.0));
-    return true;
+// A slider face's line: a line's value outside the face's range is refused
+// as out of range before its unit word is read.
+Script::TokenDescriptor<Script::SliderValue> slider_line(const SliderFace& f) {
+    Script::FieldListing list = Script::SliderFixed(f.title, f.minimum, f.maximum, 1, 0);
+    list.key = f.key;
+    return Script::SliderLine(f.parameter, f.keyword, f.kind, list, {double(f.minimum), double(f.maximum)});
 }
 
-bool read_long(session_channel* channel, int32_t& value) {
-    char bytes[4];
-    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
-    std::memcpy(&value, bytes, 4);
-    return true;
-}
-
-bool read_short(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-bool slider_face(const SliderFace& f, short request, session_channel* channel, char** text) {
-    switch (request) {
-    case kRequestParse: {
-        int64_t v = 0;
-        if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
-            return script_parse_fail(kErrOutOfRange);
-        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
-        return !err_abort; // refused: the reader shows the code with the line
-    }
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        output_slider_change(f.keyword, v, f.kind);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        // A recorded value outside the range is not applied.
-        if (v < f.minimum || v > f.maximum) return false;
-        // The player hands its state in place of the text.
-        const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-        if (f.scales_with_playback && state && state->mapped) {
-            const int64_t scaled = int64_t(v) * state->scale_h / 65536;
-            v = int32_t(scaled < f.minimum ? f.minimum : scaled > f.maximum ? f.maximum : scaled);
-        }
-        f.apply(v);
-        return true;
-    }
-    case kRequestList: {
-        if (f.key) add_sl_slider_fixed(std::string(f.key), get_session_offset(channel), f.minimum, f.maximum, 1, 0);
-        else add_sl_slider_fixed(f.title, get_session_offset(channel), f.minimum, f.maximum, 1, 0);
-        int32_t v = 0;
-        return read_long(channel, v);
-    }
-    default: return true;
-    }
+// A recorded value outside the range is not applied; a length scales with a
+// mapped playback.
+bool slider_face(const Script::TokenDescriptor<Script::SliderValue>& line, const SliderFace& f, short request,
+                 session_channel* channel, const token_header* header, char** text) {
+    return Script::HandleTokenWith(
+        line,
+        [&f](const Script::SliderValue& s, const playback_state* state) {
+            int32_t v = s.value;
+            if (v < f.minimum || v > f.maximum) return false;
+            if (f.scales_with_playback && state && state->mapped) {
+                const int64_t scaled = int64_t(v) * state->scale_h / 65536;
+                v = int32_t(scaled < f.minimum ? f.minimum : scaled > f.maximum ? f.maximum : scaled);
+            }
+            f.apply(v);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 // A popup setting with a replay of its own: the setting (its attribute
@@ -191,49 +146,29 @@ const PopupFace kDabType{2, valid_dab_type, [](int16_t v) { set_dab_type(v); }};
 const PopupFace kStrokeType{5, valid_stroke_type, [](int16_t v) { set_stroke_type(v); }};
 const PopupFace kMethod{6, valid_method, [](int16_t v) { set_method(v); }};
 
-// The requests of a popup's script face: `valid` tells the values a token
-// may hold, `replay` applies a replayed one.
-template <class Valid, class Replay>
-bool popup_request(const BrushScriptFace& face, Valid valid, Replay replay, short request,
-                   session_channel* channel, char** text) {
-    switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const long v = std::strtol(*text, &end, 10);
-            if (end != *text && !valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
-        }
-        input_short_parameter(channel, text ? *text : nullptr, face.token);
-        return !err_abort;
+// A popup's choice.
+struct PopupChoice {
+    int16_t value = 0;
+};
+
+// A popup's line "KEYWORD choice", a change of the 16-bit setting of the
+// face's token. A line's choice that `valid` refuses, or one outside the
+// face's range when `valid` is null, is refused as out of range; the line
+// takes any 16-bit choice when `any` is set.
+Script::TokenDescriptor<PopupChoice> popup_line(const BrushScriptFace& face, bool (*valid)(int32_t), bool any = false) {
+    const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
+    Script::FieldListing list =
+        face.radio ? Script::RadioButtons(face.title, int16_t(high + 1)) : Script::ShortValue(face.title, low, high);
+    if (!face.radio) list.key = face.title_key;
+    Script::TokenField<PopupChoice> f{"", &PopupChoice::value, {-32768, 32767}, Script::kAnyValue, "%d", list};
+    f.valid = valid;
+    if (!valid && !any) {
+        f.text = {double(face.minimum), double(face.maximum)};
+        f.refuses_outside = true;
     }
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_popup(face.keyword, v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v) || !valid(v)) return false;
-        replay(v);
-        return true;
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(channel);
-        const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
-        if (face.radio) add_sl_radio_buttons(face.title, offset, int16_t(high + 1));
-        else if (face.title_key) add_sl_short(std::string(face.title_key), offset, low, high);
-        else add_sl_short(face.title, offset, low, high);
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+    return Script::ShortParameterLine<PopupChoice>(face.token, face.keyword, {f});
 }
 
-bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
-    return popup_request(brush_attribute(f.setting)->control.script, f.valid, f.replay, request, channel, text);
-}
 
 // The sliders whose script face is in the brush settings table (the dab
 // shape, bristles, spacing, placement, cloning, feature size, damping and the
@@ -299,15 +234,19 @@ template <size_t N> void apply_table_slider(int32_t v) {
         replay_plain_table_slider(row, v);
 }
 
-template <size_t N>
-bool table_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
+template <size_t N> SliderFace table_slider_face() {
     const BrushSetting& row = *brush_script_sliders()[N];
     const BrushScriptFace& f = row.control.script;
     const SliderReplay* replay = slider_replay(row.number);
-    const SliderFace face{f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
-                          replay ? replay->apply : apply_table_slider<N>, f.title_key,
-                          replay && replay->scales_with_playback};
-    return slider_face(face, r, c, t);
+    return {f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
+            replay ? replay->apply : apply_table_slider<N>, f.title_key, replay && replay->scales_with_playback};
+}
+
+template <size_t N>
+bool table_slider_proc(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const SliderFace face = table_slider_face<N>();
+    static const auto line = slider_line(face);
+    return slider_face(line, face, r, c, h, t);
 }
 
 // The handlers of the first Count rows of a list of settings (`Rows::handler<N>`
@@ -363,15 +302,16 @@ constexpr ExpressionFace kExpressions[] = {
     {82, 179}, // volume-animator
 };
 
-bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
-    const BrushSetting& row = *brush_attribute(f.setting);
-    const BrushScriptFace& face = row.control.script;
-    // The line takes any 16-bit value as the token does: a controller
-    // outside the popup is stored in its low eight bits on replay and
-    // recorded whole.
-    return popup_request(
-        face, [](int32_t) { return true; },
-        [&](int16_t v) {
+// The line takes any 16-bit value as the token does: a controller outside
+// the popup is stored in its low eight bits on replay and recorded whole.
+template <size_t N> bool expression_proc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    static const auto line = popup_line(brush_attribute(kExpressions[N].setting)->control.script, nullptr, true);
+    return Script::HandleTokenWith(
+        line,
+        [](const PopupChoice& choice, const playback_state*) {
+            const ExpressionFace& f = kExpressions[N];
+            const BrushSetting& row = *brush_attribute(f.setting);
+            const int16_t v = choice.value;
             // A recorded token is taken as it stands: the field keeps its low
             // eight bits (the engine reads an unknown controller as none),
             // and the value is recorded again as it was read.
@@ -379,13 +319,14 @@ bool expression_face(const ExpressionFace& f, short request, session_channel* ch
             int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
             field = int8_t(uint8_t(uint16_t(v) & 0xFF));
             IBrushControls& shown = Registered<IBrushControls>::get();
-            if (f.record_first) rec_short_parameter_change(face.token, v);
+            if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
             if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
             shown.update_short(f.category, int16_t(field - 1), true);
             if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
-            if (!f.record_first) rec_short_parameter_change(face.token, v);
+            if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
+            return true;
         },
-        request, channel, text);
+        request, channel, header, text);
 }
 
 // An invert check box: one bit of the behaviour flags.
@@ -408,13 +349,9 @@ constexpr InvertFace kInverts[] = {
 
 // A check box's line: its word, a change of the setting `parameter`; the
 // script list shows its check box under `title`.
-struct CheckLine {
-    int16_t on = 0;
-};
-namespace Script = Zantiq::Orvella::Script;
+using CheckLine = Script::CheckBoxValue;
 Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t parameter, int16_t title) {
-    return Script::ShortParameterLine<CheckLine>(parameter, keyword,
-                                                 {Script::CheckWord(&CheckLine::on, Script::CheckBox(title))});
+    return Script::CheckBoxLine(parameter, keyword, title);
 }
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.
@@ -459,44 +396,43 @@ bool check_proc(short request, session_channel* channel, token_header* header, c
 }
 
 template <size_t N>
-bool expression_proc(short r, session_channel* c, token_header*, char** t, bool) {
-    return expression_face(kExpressions[N], r, c, t);
-}
-template <size_t N>
 bool invert_proc(short r, session_channel* c, token_header* h, char** t, bool) {
     static const auto line = check_line(kInverts[N].keyword, kInverts[N].parameter, 12);
     return Script::HandleToken(line, replay_invert<N>, r, c, h, t);
 }
 
-bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kLegacyDirection, r, c, t);
+bool proc_v7_direction(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = slider_line(kLegacyDirection);
+    return slider_face(line, kLegacyDirection, r, c, h, t);
 }
-bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
-bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return slider_face(kSizeVariance, r, c, t);
+bool proc_radius_slider(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = slider_line(kMeanLog);
+    return slider_face(line, kMeanLog, r, c, h, t);
+}
+bool proc_rdelta_slider(short r, session_channel* c, token_header* h, char** t, bool) {
+    static const auto line = slider_line(kSizeVariance);
+    return slider_face(line, kSizeVariance, r, c, h, t);
 }
 
 // "build": the dab is made again from the shape settings before it (the
-// brush records the line whenever it builds its dab). A replay builds when
-// the brush changed, which records the line again.
-bool proc_build(short request, session_channel* channel, token_header*, char** text, bool) {
-    int16_t v = 0;
-    switch (request) {
-    case kRequestParse:
-        if (text && !assure_eol(text)) return false;
-        rec_short_parameter_change_direct(channel, kParamBuild, 0);
-        return true;
-    case kRequestWrite:
-        if (!read_short(channel, v)) return false;
-        script_output("build\n");
-        return true;
-    case kRequestReplay:
-        if (!read_short(channel, v)) return false;
-        standard_build_test(true, false);
-        return true;
-    case kRequestList: return read_short(channel, v);
-    default: return true;
-    }
+// brush records the line whenever it builds its dab); the token's value is
+// always 0 and the line has none. A replay builds when the brush changed,
+// which records the line again.
+struct BuildValue {
+    int16_t unused = 0;
+};
+Script::TokenDescriptor<BuildValue> build_line() {
+    Script::TokenField<BuildValue> f{"", &BuildValue::unused, Script::kAnyValue};
+    f.unwritten = true;
+    return Script::ShortParameterLine<BuildValue>(kParamBuild, "build", {f});
+}
+const auto kBuildLine = build_line();
+bool replay_build(const BuildValue&) {
+    standard_build_test(true, false);
+    return true;
+}
+bool proc_build(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kBuildLine, replay_build, r, c, h, t);
 }
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
@@ -507,29 +443,19 @@ const PopupFace kColorVariabilityType{53, [](int32_t v) { return v >= 0 && v <= 
                                           rec_short_parameter_change(108, v);
                                       }};
 
-bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, 179); return !err_abort;
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_check_box("deformable_brush", v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        // The change procedure records the state itself.
-        deformable_brush_changeproc(0, v != 0);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(std::string("ScriptParams|pn_deformable_brush"), get_session_offset(channel));
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+Script::TokenDescriptor<Script::CheckBoxValue> deformable_brush_line() {
+    auto line = Script::CheckBoxLine(179, "deformable_brush", 0);
+    line.fields[0].list.key = "ScriptParams|pn_deformable_brush";
+    return line;
+}
+const auto kDeformableBrushLine = deformable_brush_line();
+// The change procedure records the state itself.
+bool replay_deformable_brush(const Script::CheckBoxValue& v) {
+    deformable_brush_changeproc(0, v.on != 0);
+    return true;
+}
+bool proc_deformable_brush_check_box(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kDeformableBrushLine, replay_deformable_brush, r, c, h, t);
 }
 
 // Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
@@ -569,8 +495,17 @@ const PopupFace kBrushSource{4, [](int32_t v) { return v >= 0 && v <= 5; }, repl
 const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kColorVariabilityType,
                                         &kTip, &kOilTip, &kBrushSource};
 
-template <size_t N> bool popup_proc(short r, session_channel* c, token_header*, char** t, bool) {
-    return popup_face(*kPopupFaces[N], r, c, t);
+template <size_t N> bool popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
+    const PopupFace& f = *kPopupFaces[N];
+    static const auto line = popup_line(brush_attribute(f.setting)->control.script, f.valid);
+    return Script::HandleTokenWith(
+        line,
+        [&f](const PopupChoice& choice, const playback_state*) {
+            if (!f.valid(choice.value)) return false;
+            f.replay(choice.value);
+            return true;
+        },
+        r, c, h, t);
 }
 
 // The table popups without a replay of their own or an expression's: a value
@@ -594,12 +529,18 @@ std::span<const BrushSetting* const> plain_popups() {
     return rows;
 }
 
-template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_header*, char** t, bool) {
+template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
     const BrushSetting& row = *plain_popups()[N];
-    const BrushScriptFace& face = row.control.script;
-    return popup_request(
-        face, [&face](int32_t v) { return v >= face.minimum && v <= face.maximum; },
-        [&row](int16_t v) { replay_plain_popup(row, v); }, r, c, t);
+    static const auto line = popup_line(row.control.script, nullptr);
+    return Script::HandleTokenWith(
+        line,
+        [&row](const PopupChoice& choice, const playback_state*) {
+            const BrushScriptFace& face = row.control.script;
+            if (choice.value < face.minimum || choice.value > face.maximum) return false;
+            replay_plain_popup(row, choice.value);
+            return true;
+        },
+        r, c, h, t);
 }
 
 struct PlainPopupRows {

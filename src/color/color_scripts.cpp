@@ -11,65 +11,48 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-
-#include <cstdio>
 
 using Zantiq::Orvella::CurrentColor;
 
 namespace {
 
-constexpr uint32_t kColorTokenLength = 12;
+namespace Script = Zantiq::Orvella::Script;
 
-void putColorToken(session_channel* channel, short token, uint16_t flags, uint32_t rgb) {
-    const token_header h{uint16_t(token), flags, kColorTokenLength};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-    const uint32_t value = rgb & 0xFFFFFFu;
-    token_put_inner(channel, reinterpret_cast<const char*>(&value), 4, 2);
+// A colour line's record: the colour 0x00RRGGBB, and for a colour change
+// whether it is the main colour (bit 0 of the header argument).
+struct ColourLine {
+    uint32_t rgb = 0;
+    bool main = false;
+};
+
+// "red R green G blue B": a value outside 0 to 255 fails the line rather
+// than being held to a colour nobody wrote. The script list shows a swatch.
+Script::TokenField<ColourLine> colourField() {
+    Script::TokenField<ColourLine> f{"red green blue", &ColourLine::rgb, {0, 255}, Script::kAnyValue, "%d",
+                                     Script::Pixel(65)};
+    f.refuses_outside = true;
+    f.refusal = kErrNumberTooLarge;
+    return f;
 }
 
-void recordColorToken(short token, uint16_t flags, uint32_t rgb) {
-    const token_header h{uint16_t(token), flags, kColorTokenLength};
-    token_put(reinterpret_cast<const char*>(&h), 8, 6);
-    const uint32_t value = rgb & 0xFFFFFFu;
-    token_put(reinterpret_cast<const char*>(&value), 4, 2);
+// "color ..." changes the main colour, "background_color ..." the other.
+Script::TokenDescriptor<ColourLine> colourChangeLine() {
+    Script::TokenDescriptor<ColourLine> d{kColorChangeToken, "background_color", {colourField()}};
+    d.alternate_keyword = "color";
+    d.alternate = &ColourLine::main;
+    return d;
+}
+const Script::TokenDescriptor<ColourLine> kColourChangeLine = colourChangeLine();
+const Script::TokenDescriptor<ColourLine> kPaperColourLine{kSetPaperColorToken, "set_paper_color", {colourField()}};
+
+void putColourChange(session_channel* channel, bool main, uint32_t rgb) {
+    Script::PutToken(kColourChangeLine, channel, ColourLine{rgb & 0xFFFFFFu, main});
 }
 
 bool readWord(session_channel* channel, uint32_t* value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(value), 4, 2) == 0;
-}
-
-// One channel: a number 0..255 after its keyword. A value outside that
-// range fails the line rather than being clamped to a colour nobody wrote.
-bool parseChannel(char** text, const char* keyword, uint32_t* channel) {
-    short value = 0;
-    if (!kw_short(text, keyword, &value, 1, 0)) return false;
-    if (value < 0 || value > 255) return script_parse_fail(kErrNumberTooLarge);
-    *channel = uint32_t(value);
-    return true;
-}
-
-// "red R green G blue B" and the end of the line.
-bool parseChannels(char** text, uint32_t* rgb) {
-    uint32_t red = 0, green = 0, blue = 0;
-    if (!parseChannel(text, "red", &red) || !parseChannel(text, "green", &green) ||
-        !parseChannel(text, "blue", &blue) || !assure_eol(text))
-        return false;
-    *rgb = red << 16 | green << 8 | blue;
-    return true;
-}
-
-void writeLine(const char* keyword, uint32_t rgb) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%s red %d green %d blue %d\n", keyword, int(rgb >> 16 & 0xFF),
-                  int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
-    script_output(line);
-}
-
-bool listColor(session_channel* channel) {
-    add_sl_Pixel(65, get_session_offset(channel));
-    uint32_t value = 0;
-    return readWord(channel, &value);
 }
 
 // Plays a colour-change token whose header was read: a run of tokens of the
@@ -124,70 +107,40 @@ void rec_color_change(short main, uint32_t rgb) {
     }
     if (recorded == rgb) return;
     recorded = rgb;
-    recordColorToken(kColorChangeToken, main ? 1 : 0, rgb);
+    putColourChange(nullptr, main != 0, rgb);
     colors.changed_mask |= main ? 1u : 2u;
 }
 
 void rec_color_change_direct(session_channel* channel, short main, uint32_t rgb) {
-    putColorToken(channel, kColorChangeToken, main ? 1 : 0, rgb);
+    if (channel) putColourChange(channel, main != 0, rgb);
     CurrentColor& colors = CurrentColor::instance();
     (main ? colors.recordedMain : colors.recordedBack) = rgb & 0xFFFFFFu;
     colors.changed_mask |= main ? 1u : 2u;
 }
 
-void rec_set_paper_color(uint32_t rgb) { recordColorToken(kSetPaperColorToken, 0, rgb); }
+void rec_set_paper_color(uint32_t rgb) { Script::PutToken(kPaperColourLine, nullptr, ColourLine{rgb & 0xFFFFFFu}); }
 
+// A run of colour changes is played as one (the replay reads on past the
+// token); the other requests are the line's.
 bool proc_color_change(short request, session_channel* channel, token_header* header, char** text,
                        bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        uint32_t rgb = 0;
-        if (!parseChannels(text, &rgb)) return false;
-        putColorToken(channel, kColorChangeToken, alternate ? 1 : 0, rgb);
-        return true;
-    }
-    case kRequestWrite: {
-        uint32_t value = 0;
-        if (!readWord(channel, &value)) return false;
-        writeLine(header && (header->flags & 1) ? "color" : "background_color", value);
-        return true;
-    }
-    case kRequestReplay:
-        return replayColorChange(channel, header);
-    case kRequestList:
-        return listColor(channel);
-    default:
-        return true;
-    }
+    if (request == kRequestReplay) return replayColorChange(channel, header);
+    return Script::HandleToken(kColourChangeLine, nullptr, request, channel, header, text, alternate);
 }
 
-bool proc_set_paper_color(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        uint32_t rgb = 0;
-        if (!parseChannels(text, &rgb)) return false;
-        putColorToken(channel, kSetPaperColorToken, 0, rgb);
-        return true;
-    }
-    case kRequestWrite: {
-        uint32_t value = 0;
-        if (!readWord(channel, &value)) return false;
-        writeLine("set_paper_color", value);
-        return true;
-    }
-    case kRequestReplay: {
-        uint32_t value = 0;
-        if (!readWord(channel, &value)) return false;
-        value &= 0xFFFFFFu;
-        if (canvas* document = canvas::GetCanvasMainBuffer()) document->paper_color = value;
-        rec_set_paper_color(value);
-        return true;
-    }
-    case kRequestList:
-        return listColor(channel);
-    default:
-        return true;
-    }
+namespace {
+
+bool replayPaperColour(const ColourLine& line) {
+    const uint32_t value = line.rgb & 0xFFFFFFu;
+    if (canvas* document = canvas::GetCanvasMainBuffer()) document->paper_color = value;
+    rec_set_paper_color(value);
+    return true;
+}
+
+} // namespace
+
+bool proc_set_paper_color(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kPaperColourLine, replayPaperColour, request, channel, header, text);
 }
 
 bool swap_colors() {

@@ -1,7 +1,5 @@
 // The script faces of the Delete command, the playback pause and the mask
 // view switch.
-#include <cstdio>
-
 #include "document/edit_commands.h"
 #include "document/grid_paper.h"
 #include "picture/canvas.h"
@@ -17,10 +15,6 @@
 namespace Zantiq::Orvella::Document {
 
 namespace {
-
-bool readShort(session_channel* channel, short* value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
-}
 
 // The playing session's state: the player hands it over in place of the text.
 const playback_state* playingState(char** text) {
@@ -52,6 +46,19 @@ const Script::TokenDescriptor<ViewMaskLine> kViewMaskLine = [] {
     return d;
 }();
 
+// "delay S": the playback waits S seconds; a change of the delay setting.
+struct DelayLine {
+    int16_t seconds = 0;
+};
+const auto kDelayLine = Script::ShortParameterLine<DelayLine>(
+    kDelayParameter, "delay", {{"", &DelayLine::seconds, {-32768, 32767}, Script::kAnyValue, "%d",
+                                Script::ShortValue(98, 1, 0)}});
+bool PlayDelay(const DelayLine& line) {
+    EditCommandHost::get().delayTicks(line.seconds * 60);
+    rec_delay(line.seconds);
+    return true;
+}
+
 } // namespace
 
 bool proc_backspace(short request, session_channel* channel, token_header* header, char** text,
@@ -72,34 +79,8 @@ bool proc_backspace(short request, session_channel* channel, token_header* heade
     return true;
 }
 
-bool proc_delay(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        input_short_parameter(channel, *text, kDelayParameter);
-        return !err_abort;
-    case kRequestWrite: {
-        short seconds = 0;
-        if (!readShort(channel, &seconds)) return false;
-        char line[32];
-        std::snprintf(line, sizeof line, "delay %d\n", seconds);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        short seconds = 0;
-        if (!readShort(channel, &seconds)) return false;
-        EditCommandHost::get().delayTicks(seconds * 60);
-        rec_delay(seconds);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_short(98, get_session_offset(channel), 1, 0);
-        short seconds = 0;
-        return readShort(channel, &seconds);
-    }
-    default:
-        return true;
-    }
+bool proc_delay(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kDelayLine, PlayDelay, request, channel, header, text);
 }
 
 bool proc_view_mask(short request, session_channel* channel, token_header* header, char** text, bool) {

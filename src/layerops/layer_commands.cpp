@@ -107,13 +107,25 @@ bool proc_collapse(short r, session_channel* c, token_header* h, char** t, bool)
     return Script::HandleToken(kCollapseLine, PlayOrStop<&ReplayCollapse>, r, c, h, t);
 }
 
-bool proc_show_selection_marquee(short r, session_channel* c, token_header*, char** t, bool) {
-    return check_box_token(r, c, t, kMarqueeParameter, "show_selection_marquee",
-                      [](bool on) { Switches().set_display_item_marquee(on); });
+// The switches' check boxes, listed under their settings' numbers; a played
+// value goes through the setter, which records it again.
+const auto kMarqueeLine = Script::CheckBoxLine(kMarqueeParameter, "show_selection_marquee", kMarqueeParameter);
+const auto kDropMaskLine = Script::CheckBoxLine(kDropMaskParameter, "drop_with_mask", kDropMaskParameter);
+
+bool PlayMarquee(const Script::CheckBoxValue& v) {
+    Switches().set_display_item_marquee(v.on != 0);
+    return true;
 }
-bool proc_drop_with_mask(short r, session_channel* c, token_header*, char** t, bool) {
-    return check_box_token(r, c, t, kDropMaskParameter, "drop_with_mask",
-                      [](bool on) { Switches().set_drop_store_mask(on); });
+bool PlayDropMask(const Script::CheckBoxValue& v) {
+    Switches().set_drop_store_mask(v.on != 0);
+    return true;
+}
+
+bool proc_show_selection_marquee(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kMarqueeLine, PlayMarquee, r, c, h, t);
+}
+bool proc_drop_with_mask(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kDropMaskLine, PlayDropMask, r, c, h, t);
 }
 
 } // namespace

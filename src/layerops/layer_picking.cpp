@@ -22,6 +22,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
@@ -116,19 +117,34 @@ void PickingOptions::Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick
 
 namespace {
 
-bool proc_auto_select_layer(short r, session_channel* c, token_header*, char** t, bool) {
-    return check_box_token(r, c, t, kAutoSelectParameter, "auto_select_layer",
-                      [](bool on) { Picking().set_auto_select(on); });
+// The options' check boxes; the script list shows each under its setting's
+// number. A played value goes through the setter, which records it again.
+const auto kAutoSelectLine = Script::CheckBoxLine(kAutoSelectParameter, "auto_select_layer", kAutoSelectParameter);
+const auto kPreserveLine = Script::CheckBoxLine(kPreserveParameter, "preserve_transparency", kPreserveParameter);
+const auto kPickUpLine = Script::CheckBoxLine(kPickUpParameter, "pick_up_underlying_color", kPickUpParameter);
+
+bool PlayAutoSelect(const Script::CheckBoxValue& v) {
+    Picking().set_auto_select(v.on != 0);
+    return true;
 }
-bool proc_preserve_transparency(short r, session_channel* c, token_header*, char** t, bool) {
-    return check_box_token(r, c, t, kPreserveParameter, "preserve_transparency", [](bool on) {
-        Picking().set_pick_up_underlying(false, false);
-        Picking().set_preserve_transparency(on);
-    });
+bool PlayPreserve(const Script::CheckBoxValue& v) {
+    Picking().set_pick_up_underlying(false, false);
+    Picking().set_preserve_transparency(v.on != 0);
+    return true;
 }
-bool proc_pick_up_underlying_color(short r, session_channel* c, token_header*, char** t, bool) {
-    return check_box_token(r, c, t, kPickUpParameter, "pick_up_underlying_color",
-                      [](bool on) { Picking().set_pick_up_underlying(on); });
+bool PlayPickUp(const Script::CheckBoxValue& v) {
+    Picking().set_pick_up_underlying(v.on != 0);
+    return true;
+}
+
+bool proc_auto_select_layer(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kAutoSelectLine, PlayAutoSelect, r, c, h, t);
+}
+bool proc_preserve_transparency(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kPreserveLine, PlayPreserve, r, c, h, t);
+}
+bool proc_pick_up_underlying_color(short r, session_channel* c, token_header* h, char** t, bool) {
+    return Script::HandleToken(kPickUpLine, PlayPickUp, r, c, h, t);
 }
 
 } // namespace

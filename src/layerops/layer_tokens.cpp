@@ -507,30 +507,4 @@ void put_token(session_channel* channel, short token, uint16_t flags, const void
     if (length > 0) Put(channel, payload, size_t(length), kind);
 }
 
-bool check_box_token(short request, session_channel* channel, char** text, short parameter, const char* keyword,
-                     void (*apply)(bool)) {
-    switch (request) {
-    case kRequestParse:
-        input_checkbox(channel, text ? *text : nullptr, parameter);
-        return true;
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        if (request == kRequestWrite)
-            output_check_box(keyword, v);
-        else
-            apply(v != 0);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(parameter, get_session_offset(channel));
-        int16_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
-    }
-    default:
-        return true;
-    }
-}
-
 } // namespace Zantiq::Orvella::LayerOperations

@@ -31,10 +31,6 @@ cruiser* layer_at_path(canvas* c, const std::string& path);
 void put_token(session_channel* channel, short token, uint16_t flags, const void* payload = nullptr,
                short length = 0, short kind = 0);
 
-// A check-box token of a setting: text "KEYWORD checked|unchecked"; playback
-// applies the value (the setter records it again).
-bool check_box_token(short request, session_channel* channel, char** text, short parameter, const char* keyword,
-                     void (*apply)(bool));
 
 // Recorders used by the operations.
 void rec_floater_list_attributes(canvas* c, cruiser* item);

@@ -26,7 +26,6 @@ namespace layers {
 namespace {
 
 constexpr short kCreateToken = 288, kConvertToken = 195;
-constexpr uint32_t kCreateLength = 16;
 constexpr short kConvertFailedAlert = 568;
 
 // The undo code a layer's conversion opens its step with; 0 for none.
@@ -78,29 +77,36 @@ void AllOf(cruiser_group* holder, std::vector<cruiser*>& out) {
     }
 }
 
-struct CreatePayload {
-    int16_t values[4] = {}; // x, y, width, height
+// "create_floater x X y Y width W height H" ("create_water_color" for a
+// watercolour layer): the rectangle's numbers are read whole (hexadecimal
+// and octal too) and refused beyond their range; the script list shows each.
+struct CreateLine {
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    bool watercolor = false;
 };
 
-void PutCreate(session_channel* channel, uint16_t flags, const CreatePayload& p) {
-    const token_header h{uint16_t(kCreateToken), flags, kCreateLength};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(p.values), 8, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(p.values), 8, 1);
-    }
+Zantiq::Orvella::Script::TokenField<CreateLine> CreateValue(const char* name, int16_t CreateLine::*member, int least,
+                                                            short label) {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<CreateLine> f{name, member, {double(least), 32767}, Script::kAnyValue, "%d",
+                                     Script::ShortValue(label, short(least), 32767)};
+    f.wide_number = true;
+    f.refuses_outside = true;
+    f.refusal = kErrNumberTooLarge;
+    return f;
 }
 
-// A number after its keyword, refused when it lies outside [min, max].
-bool ParseCreateValue(char** text, const char* keyword, int16_t* out, int min, int max) {
-    int value = 0;
-    if (!kw_int(text, keyword, &value, 1, 0)) return false;
-    if (value < min || value > max) return script_parse_fail(kErrNumberTooLarge);
-    *out = int16_t(value);
-    return true;
+Zantiq::Orvella::Script::TokenDescriptor<CreateLine> CreateDescriptor() {
+    Zantiq::Orvella::Script::TokenDescriptor<CreateLine> d{
+        kCreateToken,
+        "create_floater",
+        {CreateValue("x", &CreateLine::x, -32767, 188), CreateValue("y", &CreateLine::y, -32767, 189),
+         CreateValue("width", &CreateLine::width, 1, 325), CreateValue("height", &CreateLine::height, 1, 326)}};
+    d.alternate_keyword = "create_water_color";
+    d.alternate = &CreateLine::watercolor;
+    return d;
 }
+const Zantiq::Orvella::Script::TokenDescriptor<CreateLine> kCreateLine = CreateDescriptor();
 
 void ConvertSelected(LayersModel& model, canvas* c) {
     std::vector<cruiser*> items;
@@ -158,60 +164,22 @@ void convert_to_floater(LayersModel& model) {
 }
 
 void rec_create_floater(bool watercolor, const Rect& r) {
-    CreatePayload p;
-    p.values[0] = r.left;
-    p.values[1] = r.top;
-    p.values[2] = int16_t(r.right - r.left);
-    p.values[3] = int16_t(r.bottom - r.top);
-    PutCreate(nullptr, watercolor ? 1 : 0, p);
+    const CreateLine line{r.left, r.top, int16_t(r.right - r.left), int16_t(r.bottom - r.top), watercolor};
+    Zantiq::Orvella::Script::PutToken(kCreateLine, nullptr, line);
+}
+
+// The layer takes the rectangle the New Layer command would take now; the
+// recorded one is read and not used.
+bool PlayCreate(const CreateLine& line) {
+    LayersModel* model = installed_model();
+    if (model != nullptr && canvas::GetCanvasMainBuffer() != nullptr)
+        (void)do_new_floater(*model, false, line.watercolor);
+    return true;
 }
 
 bool proc_create_floater(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        CreatePayload p;
-        if (!ParseCreateValue(text, "x", &p.values[0], -32767, 32767) ||
-            !ParseCreateValue(text, "y", &p.values[1], -32767, 32767) ||
-            !ParseCreateValue(text, "width", &p.values[2], 1, 32767) ||
-            !ParseCreateValue(text, "height", &p.values[3], 1, 32767) || !assure_eol(text))
-            return false;
-        PutCreate(channel, alternate ? 1 : 0, p);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        CreatePayload p;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(p.values), 8, 1) != 0) return false;
-        const bool watercolor = header != nullptr && (header->flags & 1) != 0;
-        if (request == kRequestWrite) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%s x %d y %d width %d height %d\n",
-                          watercolor ? "create_water_color" : "create_floater", p.values[0], p.values[1],
-                          p.values[2], p.values[3]);
-            script_output(line);
-            return true;
-        }
-        // The layer takes the rectangle the New Layer command would take now;
-        // the recorded one is read and not used.
-        LayersModel* model = installed_model();
-        if (model != nullptr && canvas::GetCanvasMainBuffer() != nullptr)
-            (void)do_new_floater(*model, false, watercolor);
-        return true;
-    }
-    case kRequestList: {
-        static const short labels[] = {188, 189, 325, 326};
-        static const short minimum[] = {-32767, -32767, 1, 1};
-        for (int i = 0; i < 4; ++i) {
-            add_sl_short(labels[i], get_session_offset(channel), minimum[i], 32767);
-            int16_t value = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kCreateLine, PlayCreate, request, channel, header, text, alternate);
 }
 
 const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kConvertLine =

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
@@ -65,10 +64,6 @@ void put_draw_mode(session_channel* channel, short mode) {
         token_put_inner(channel, reinterpret_cast<const char*>(&value), 2, 1);
     else
         token_put(reinterpret_cast<const char*>(&value), 2, 1);
-}
-
-bool read_short(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
 }
 
 bool read_long(session_channel* channel, uint32_t& value) {
@@ -253,35 +248,20 @@ bool proc_frisket_clear(short request, session_channel* channel, token_header* h
     }, request, channel, header, text);
 }
 
-bool proc_transparent_mask_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        // Only "checked" or "unchecked", then the end of the line.
-        if (text == nullptr || *text == nullptr) return false;
-        char* cursor = *text;
-        while (*cursor == ' ' || *cursor == '\t') ++cursor;
-        const bool on = std::strncmp(cursor, "checked", 7) == 0, off = std::strncmp(cursor, "unchecked", 9) == 0;
-        if (!on && !off) return script_parse_fail(kErrNotACheckBox);
-        char* after = cursor + (on ? 7 : 9);
-        if (!assure_eol(&after)) return false;
-        input_checkbox(channel, *text, kTransparentMaskParameter);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t value = 0;
-        if (!read_short(channel, value)) return false;
-        if (request == kRequestWrite) output_check_box("transparent_mask", value);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(kTransparentMaskLabel, get_session_offset(channel));
-        int16_t value = 0;
-        return read_short(channel, value);
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// "transparent_mask checked|unchecked": older versions' switch, kept for
+// their scripts; playing it changes nothing.
+const auto kTransparentMaskLine =
+    Zantiq::Orvella::Script::CheckBoxLine(kTransparentMaskParameter, "transparent_mask", kTransparentMaskLabel);
+bool PlayTransparentMask(const Zantiq::Orvella::Script::CheckBoxValue&) { return true; }
+
+} // namespace
+
+bool proc_transparent_mask_check_box(short request, session_channel* channel, token_header* header, char** text,
+                                     bool) {
+    return Zantiq::Orvella::Script::HandleToken(kTransparentMaskLine, PlayTransparentMask, request, channel, header,
+                                                text);
 }
 
 bool proc_mask_color(short request, session_channel* channel, token_header*, char** text, bool) {

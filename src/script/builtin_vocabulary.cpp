@@ -501,8 +501,10 @@ const std::vector<builtin_simple_param_entry>& all_simple_params() {
     return params;
 }
 
-std::array<script_handler, kHandlerRoom>& implementations() {
-    static std::array<script_handler, kHandlerRoom> attached{};
+// The vocabulary keeps an implementation for each place of the table.
+std::vector<script_handler>& implementations() {
+    std::vector<script_handler>& attached = script_vocabulary().attached;
+    if (attached.size() < kHandlerRoom) attached.resize(kHandlerRoom, nullptr);
     return attached;
 }
 

@@ -272,15 +272,16 @@ int32_t ScaledBy(int32_t value, int scale) {
 bool SettingToken(const SettingFace& f, short request, session_channel* channel, char** text) {
     switch (request) {
     case kRequestParse: {
+        // A line the reader refuses is reported as refused, with its code.
         if (f.flag) {
             input_checkbox(channel, text ? *text : nullptr, f.parameter);
-            return true;
+            return !err_abort;
         }
         double v = 0;
         if (text && *text && LineValue(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
             return script_parse_fail(kErrOutOfRange);
         input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
-        return true;
+        return !err_abort;
     }
     case kRequestWrite: {
         if (f.flag) {

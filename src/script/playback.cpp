@@ -1,5 +1,6 @@
 // Playback of recorded scripts, one token per step, on a stack of playbacks.
 #include "platform/core/registered.h"
+#include "script/script_state.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
 
@@ -28,10 +29,7 @@ IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }
 
 using Zantiq::Orvella::Script::PlaybackHost;
 
-script_playback_state& script_playback() {
-    static script_playback_state session;
-    return session;
-}
+script_playback_state& script_playback() { return script_state().playback; }
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "script/recorded_stroke.h"
+#include "script/script_state.h"
 
 #include <algorithm>
 
@@ -15,10 +16,7 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
-recorded_stroke_state& recorded_stroke() {
-    static recorded_stroke_state stroke;
-    return stroke;
-}
+recorded_stroke_state& recorded_stroke() { return script_state().stroke; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Recording sessions: opening block, naming, background recording and expiry.
 #include "platform/core/registered.h"
+#include "script/script_state.h"
 #include "script/recording.h"
 
 #include "brush/engine/be_random_data.h"
@@ -39,10 +40,7 @@ IRecordingHost& RecordingHost() { return Registered<IRecordingHost>::get(); }
 
 using Zantiq::Orvella::Script::RecordingHost;
 
-script_recording_state& script_recording() {
-    static script_recording_state recording;
-    return recording;
-}
+script_recording_state& script_recording() { return script_state().recording; }
 
 namespace {
 
@@ -79,15 +77,19 @@ public:
     void onSourceChanged(const IDataSource*) override;
 };
 
-// The background-recording setting and its listener, made on first use.
+} // namespace
+
 struct always_recording_switch {
     std::unique_ptr<DataSource<bool>> setting;
     std::unique_ptr<AlwaysRecordingListener> listener;
 };
 
+namespace {
+
 always_recording_switch& background_switch() {
-    static always_recording_switch made;
-    return made;
+    std::shared_ptr<always_recording_switch>& made = script_recording().background;
+    if (!made) made = std::make_shared<always_recording_switch>();
+    return *made;
 }
 
 // Names the background script after its time stamp and marks it.

@@ -9,6 +9,7 @@
 #include "platform/classic/quickdraw.h"
 #include "script/session_channel.h"
 
+#include <memory>
 #include <string>
 
 namespace Zantiq::Orvella::DataBinding {
@@ -64,12 +65,16 @@ public:
 
 // The recording sessions: the user's recording, started and stopped with the
 // recording controls, and the background recording.
+struct always_recording_switch;
+
 struct script_recording_state {
     session_channel* rec_chan = nullptr;
     bool full_recording = false;
     session_channel* always_chan = nullptr;
     // The recording option: a full recording opens with the initial state.
     bool record_state = true;
+    // The background-recording setting and its listener, made on first use.
+    std::shared_ptr<always_recording_switch> background;
 };
 
 // The program's recording sessions.

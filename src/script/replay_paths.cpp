@@ -1,5 +1,6 @@
 // Script-encoded paths and the confinement of replayed ones.
 #include "script/replay_paths.h"
+#include "script/script_state.h"
 
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
@@ -201,10 +202,7 @@ std::string ReplayPathPolicy::Resolve(const std::string& path, Use use) const {
     return resolved.string();
 }
 
-ReplayPathPolicy& ReplayPaths() {
-    static ReplayPathPolicy policy;
-    return policy;
-}
+ReplayPathPolicy& ReplayPaths() { return script_state().replay_paths; }
 
 } // namespace Zantiq::Orvella::Script
 

@@ -2,6 +2,7 @@
 // scrap; removing moves the rest of the script down over each selected run;
 // pasting opens a gap in front of the one selected step.
 #include "script/script_clipboard.h"
+#include "script/script_state.h"
 
 #include "resources/alerts.h"
 #include "script/script_commands.h"
@@ -15,29 +16,7 @@ using Zantiq::Orvella::Script::ScriptCommandHost;
 
 namespace {
 
-// The step clipboard: the scrap of copied steps and the state of the copy or
-// removal in progress.
-struct script_step_clipboard {
-    std::vector<unsigned char> script_list_scrap; // its size() is the allocation
-    bool script_list_scrap_exists = false;
-    int32_t script_list_scrap_length = 0;
-    int32_t sls_allocation = 0;
-    bool sls_error = false;
-    int32_t scrap_limit = 0;
-
-    // The copy in progress: whether no step was copied yet, and where the last one ended.
-    bool last_copy_first = true;
-    int32_t last_copy_end = 0;
-    // The removal in progress: the run of selected steps found.
-    bool within_span = false;
-    int32_t span_start_offset = 0;
-    int32_t span_end_offset = 0;
-};
-
-script_step_clipboard& step_clipboard() {
-    static script_step_clipboard clipboard;
-    return clipboard;
-}
+script_step_clipboard& step_clipboard() { return script_state().clipboard; }
 
 // The extent of a step: a closed group's line runs through its end token;
 // any other token line is its header's length.

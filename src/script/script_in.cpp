@@ -1,6 +1,7 @@
 // Script text reader: the keyword hash table, the line reader, continuation
 // lines and the file loop with its failure report.
 #include "script/script_in.h"
+#include "script/script_state.h"
 
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
@@ -17,10 +18,7 @@
 #include <memory>
 #include <vector>
 
-script_text_reader& script_reader() {
-    static script_text_reader reader;
-    return reader;
-}
+script_text_reader& script_reader() { return script_state().reader; }
 
 namespace {
 

@@ -3,6 +3,7 @@
 // does not name takes its script keyword as words, a value line without one
 // its command's or parameter's.
 #include "script/script_list.h"
+#include "script/script_state.h"
 
 #include "script/builtin_vocabulary.h"
 
@@ -12,10 +13,7 @@
 #include <cmath>
 #include <limits>
 
-script_list_builder& script_list() {
-    static script_list_builder builder;
-    return builder;
-}
+script_list_builder& script_list() { return script_state().list; }
 
 bool& script_display_levels::operator[](int level) {
     if (level < 0) return m_below;

@@ -1,5 +1,6 @@
 // Script text writer: value forms, the date form and the walk over a session.
 #include "script/script_out.h"
+#include "script/script_state.h"
 #include "script/pascal_text.h"
 
 #include "platform/core/date_time.h"
@@ -17,10 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-script_text_writer& script_writer() {
-    static script_text_writer writer;
-    return writer;
-}
+script_text_writer& script_writer() { return script_state().writer; }
 
 namespace {
 
@@ -50,7 +48,7 @@ void script_output(const char* text) {
     if (text) writeLine(text, std::strlen(text));
 }
 
-void output_slider_change(const char* name, int v, SliderParameterType type) {
+std::string slider_text(int v, SliderParameterType type) {
     char value[64];
     switch (type) {
     case kSliderPercent: {
@@ -70,9 +68,14 @@ void output_slider_change(const char* name, int v, SliderParameterType type) {
         std::snprintf(value, sizeof value, "%d", int((int64_t(v) + 32768) >> 16));
         break;
     default:
-        return;
+        return std::string();
     }
-    writeFormatted(" ", name, value);
+    return value;
+}
+
+void output_slider_change(const char* name, int v, SliderParameterType type) {
+    const std::string value = slider_text(v, type);
+    if (!value.empty()) writeFormatted(" ", name, value);
 }
 
 void output_check_box(const char* name, short checked) {

@@ -26,6 +26,9 @@ script_text_writer& script_writer();
 // Writes a line the handler built (with its line end). A line longer than
 // 255 characters before its end is not written: the conversion fails.
 void script_output(const char* text);
+// A slider's 16.16 value in its text form ("50 percent", "90 degrees", a
+// real to five places, a whole number); empty for no form.
+std::string slider_text(int value, SliderParameterType type);
 void output_slider_change(const char* name, int value, SliderParameterType type);
 void output_check_box(const char* name, short checked);
 void output_popup(const char* name, short item);

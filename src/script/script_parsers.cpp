@@ -328,65 +328,48 @@ bool input_bounded_real_parameter(session_channel* channel, char* text, short pa
     return true;
 }
 
-void input_long_parameter(session_channel* channel, char* line, short parameter, SliderParameterType type) {
-    char* cur = line;
-    skwhit(&cur);
-    if (atLineEnd(cur)) {
-        script_parse_fail(kErrNumberMissing);
-        return;
-    }
-    int stored = 0;
+bool slider_number(char** cursor, SliderParameterType type, int* stored) {
+    skwhit(cursor);
+    if (atLineEnd(*cursor)) return script_parse_fail(kErrNumberMissing);
     switch (type) {
     case kSliderPercent:
     case kSliderDegrees: {
         int n = 0;
-        if (!getint(&cur, &n)) {
-            numberFailure();
-            return;
-        }
-        if (type == kSliderPercent && n < 0) {
-            script_parse_fail(kErrNegativePercent);
-            return;
-        }
-        if (n < -32768 || n > 32767) {
-            script_parse_fail(kErrNumberTooLarge);
-            return;
-        }
-        stored = type == kSliderPercent ? int(double(n) / 100.0 * 65536.0 + 0.5)
-                                        : int(double(n) * 65536.0 / 3754925.0 * 65536.0);
-        skwhit(&cur);
-        const char* word = type == kSliderPercent ? "percent" : "degrees";
-        if (!expectKeyword(&cur, word)) return;
-        skwhit(&cur);
-        break;
+        if (!getint(cursor, &n)) return numberFailure();
+        if (type == kSliderPercent && n < 0) return script_parse_fail(kErrNegativePercent);
+        if (n < -32768 || n > 32767) return script_parse_fail(kErrNumberTooLarge);
+        *stored = type == kSliderPercent ? int(double(n) / 100.0 * 65536.0 + 0.5)
+                                         : int(double(n) * 65536.0 / 3754925.0 * 65536.0);
+        return true;
     }
     case kSliderReal: {
         double d = 0;
-        if (!getdouble(&cur, &d)) {
-            script_parse_fail(kErrNotANumber);
-            return;
-        }
-        if (!fixed_from_double(d, &stored)) {
-            script_parse_fail(kErrNumberTooLarge);
-            return;
-        }
-        break;
+        if (!getdouble(cursor, &d)) return script_parse_fail(kErrNotANumber);
+        if (!fixed_from_double(d, stored)) return script_parse_fail(kErrNumberTooLarge);
+        return true;
     }
     default: {
         int n = 0;
-        if (!getint(&cur, &n)) {
-            numberFailure();
-            return;
-        }
-        if (n < -32768 || n > 32767) {
-            script_parse_fail(kErrNumberTooLarge);
-            return;
-        }
-        stored = int(uint32_t(n) << 16);
-        break;
+        if (!getint(cursor, &n)) return numberFailure();
+        if (n < -32768 || n > 32767) return script_parse_fail(kErrNumberTooLarge);
+        *stored = int(uint32_t(n) << 16);
+        return true;
     }
     }
-    if (!assure_eol(&cur)) return;
+}
+
+bool slider_unit(char** cursor, SliderParameterType type) {
+    if (type != kSliderPercent && type != kSliderDegrees) return true;
+    skwhit(cursor);
+    if (!expectKeyword(cursor, type == kSliderPercent ? "percent" : "degrees")) return false;
+    skwhit(cursor);
+    return true;
+}
+
+void input_long_parameter(session_channel* channel, char* line, short parameter, SliderParameterType type) {
+    char* cur = line;
+    int stored = 0;
+    if (!slider_number(&cur, type, &stored) || !slider_unit(&cur, type) || !assure_eol(&cur)) return;
     rec_long_parameter_change_direct(channel, parameter, stored);
 }
 

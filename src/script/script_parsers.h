@@ -53,6 +53,12 @@ bool input_qstring(char** cursor, std::string& text);
 bool input_qstring(char** cursor, TKvoStringUTF8& text);
 bool input_qstring(char** cursor, unsigned char* text);
 bool string2DTR(char** cursor, DateTimeRec* record);
+// A slider's value in its text form, as 16.16: a whole percentage or number
+// of degrees, a real, or a whole number; a negative percentage or a number
+// beyond 16 bits fails. The unit word after a percentage or degrees is read
+// by slider_unit.
+bool slider_number(char** cursor, SliderParameterType type, int* stored);
+bool slider_unit(char** cursor, SliderParameterType type);
 void input_long_parameter(session_channel* channel, char* text, short parameter, SliderParameterType type);
 // The same for a real slider value that must lie within [least, most] (in the
 // line's own units): a number outside it, or one that is not finite, fails

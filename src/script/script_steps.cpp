@@ -3,6 +3,7 @@
 // The selection lives in bit 14 of each token header's argument, so it is
 // written into the stored script itself.
 #include "script/script_steps.h"
+#include "script/script_state.h"
 
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -19,10 +20,7 @@
 
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
-script_step_list& script_steps() {
-    static script_step_list steps;
-    return steps;
-}
+script_step_list& script_steps() { return script_state().steps; }
 
 namespace {
 

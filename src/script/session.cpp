@@ -2,6 +2,7 @@
 // paged library sessions. Every value kind has one stream form (big-endian,
 // except the words of extended reals), converted here in both directions.
 #include "script/session.h"
+#include "script/script_state.h"
 
 #include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
@@ -21,10 +22,7 @@ using Zantiq::Orvella::Content::dsf_data_map_entry;
 using Zantiq::Orvella::Content::dsf_script_header;
 namespace store = Zantiq::Orvella::Content::ScriptStore;
 
-script_session_list& script_sessions() {
-    static script_session_list sessions;
-    return sessions;
-}
+script_session_list& script_sessions() { return script_state().sessions; }
 
 namespace {
 

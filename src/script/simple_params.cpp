@@ -8,6 +8,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/text_args.h"
+#include "script/vocabulary.h"
 
 #include <cmath>
 #include <map>
@@ -15,14 +16,8 @@
 
 namespace {
 
-std::map<int, std::unique_ptr<SimpleParam>>& numbers() {
-    static std::map<int, std::unique_ptr<SimpleParam>> m;
-    return m;
-}
-std::map<std::string, int>& keywords() {
-    static std::map<std::string, int> m;
-    return m;
-}
+std::map<int, std::unique_ptr<SimpleParam>>& numbers() { return script_vocabulary().simple_params; }
+std::map<std::string, int>& keywords() { return script_vocabulary().simple_param_numbers; }
 
 int32_t boundFixed(float v) {
     const double r = std::trunc(double(v) * 65536.0 + 0.5);

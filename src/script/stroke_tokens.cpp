@@ -1,5 +1,6 @@
 // Stroke token writers, readers, text form and replay hand-off.
 #include "script/stroke_tokens.h"
+#include "script/script_state.h"
 
 #include "script/playback.h"
 #include "script/script_out.h"
@@ -10,10 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-stroke_point_queue& recorded_points() {
-    static stroke_point_queue queue;
-    return queue;
-}
+stroke_point_queue& recorded_points() { return script_state().points; }
 
 
 namespace {

@@ -1,8 +1,9 @@
 // A script line declared once: its token type, keyword and fields (the
-// record member each fills, its stream form, text name and number format, the
-// ranges a line and a stored token may give, and the script list's control),
-// from which reading text, writing tokens and text, listing and replay are all
-// made. A handler built from a descriptor answers every request of the
+// record member each fills, its stream form, text name and number format or
+// text form (a slider's, a check box's word, a flag word, a colour triple),
+// the ranges a line and a stored token may give, and the script list's
+// control), from which reading text, writing tokens and text, listing and
+// replay are all made. A handler built from a descriptor answers every request of the
 // handler protocol; the area only supplies what a played token does.
 #pragma once
 
@@ -23,6 +24,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+struct playback_state;
 
 namespace Zantiq::Orvella::Script {
 
@@ -45,9 +48,11 @@ enum class ListControl : uint8_t {
     kSliderShort,
     kSliderFloat,
     kSliderDouble,
+    kSliderFixed,
     kCheckBox,
     kPixel,
     kShort,
+    kFloat,
     kFixed,
     kDouble,
 };
@@ -57,6 +62,9 @@ struct FieldListing {
     short label = 0; // number in the script list's string list
     double least = 0, most = 0, step = 0;
     short extra = 0; // the slider's digits or scale; the radio buttons' count
+    // The label's key in the string table, in place of `label` (a check box,
+    // a short or a 16.16 slider).
+    const char* key = nullptr;
 };
 
 inline FieldListing RadioButtons(short label, short count) { return {ListControl::kRadioButtons, label, 0, 0, 0, count}; }
@@ -69,10 +77,16 @@ inline FieldListing SliderFloat(short label, double least, double most, double s
 inline FieldListing SliderDouble(short label, double least, double most, double step, short extra) {
     return {ListControl::kSliderDouble, label, least, most, step, extra};
 }
+inline FieldListing SliderFixed(short label, int least, int most, int step, short extra) {
+    return {ListControl::kSliderFixed, label, double(least), double(most), double(step), extra};
+}
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
 inline FieldListing DoubleValue(short label, double least, double most) {
     return {ListControl::kDouble, label, least, most, 0, 0};
+}
+inline FieldListing FloatValue(short label, float least, float most) {
+    return {ListControl::kFloat, label, double(least), double(most), 0, 0};
 }
 inline FieldListing FixedValue(short label, int least, int most) {
     return {ListControl::kFixed, label, double(least), double(most), 0, 0};
@@ -101,6 +115,24 @@ template <class Record> struct TokenField {
     // A 32-bit member holds a 16.16 fixed-point number: the line's real,
     // rounded half away from zero (`text` in the line's units).
     bool fixed_point = false;
+    // A 32-bit member holds a slider's 16.16 value in the slider's text form:
+    // a whole percentage or number of degrees and its unit word, a real or a
+    // whole number (slider_number); `text` is in 16.16 units. The field is
+    // nameless.
+    SliderParameterType slider = SliderParameterType(0);
+    // A line's whole-number value this refuses (checked after `text`) is
+    // refused with `refusal`; a stored token is not checked by it.
+    bool (*valid)(int32_t) = nullptr;
+    // A 16-bit value read as a 32-bit whole number (0x hexadecimal and 0
+    // octal too); a refusing field checks the number before it is cut to 16
+    // bits.
+    bool wide_number = false;
+    // A 16-bit value written as its keyword alone when it is not 0 and left
+    // out when 0; a line sets it to 1 when the keyword stands there.
+    bool flag_word = false;
+    // The line leaves the value out: a line stores the record's default and
+    // the text form has no word of it.
+    bool unwritten = false;
     // A 16-bit value written as a check box's word: "checked" for any value
     // but 0, "unchecked" for 0; a line giving another word is refused.
     bool check_word = false;
@@ -139,6 +171,10 @@ template <class Record> struct TokenDescriptor {
     bool Record::*alternate = nullptr;
     // The script list shows nothing of the token and reads none of it.
     bool unlisted = false;
+    // The script list shows every field's control at its place in a whole
+    // token before it reads any value; a token that lacks one lists as
+    // damaged.
+    bool lists_ahead = false;
     // The header argument every token of the line carries (the encoded
     // number of the setting a parameter change names).
     uint16_t argument = 0;
@@ -164,11 +200,58 @@ TokenDescriptor<Record> ShortParameterLine(short parameter, const char* keyword,
     return d;
 }
 
+// The token type of a change of a 32-bit setting.
+inline constexpr short kLongParameterToken = 5;
+
+// A line whose token is a change of the 32-bit setting `parameter`.
+template <class Record>
+TokenDescriptor<Record> LongParameterLine(short parameter, const char* keyword,
+                                          std::vector<TokenField<Record>> fields) {
+    TokenDescriptor<Record> d{kLongParameterToken, keyword, std::move(fields)};
+    d.argument = encode_parameter_number(parameter);
+    return d;
+}
+
+// A switch written as its keyword alone when on, kept in `member` as 1 or 0.
+template <class Record> TokenField<Record> FlagWord(const char* name, int16_t Record::*member) {
+    TokenField<Record> f{name, member, kAnyValue};
+    f.flag_word = true;
+    return f;
+}
+
 // A nameless check box's word kept in `member`.
 template <class Record> TokenField<Record> CheckWord(int16_t Record::*member, FieldListing list) {
     TokenField<Record> f{"", member, kAnyValue, kAnyValue, "%d", list};
     f.check_word = true;
     return f;
+}
+
+// The record of a check box's line: its word as 1 (checked) or 0.
+struct CheckBoxValue {
+    int16_t on = 0;
+};
+
+// A check box's line "KEYWORD checked|unchecked", a change of the 16-bit
+// setting `parameter`; the script list shows its check box under `label`.
+inline TokenDescriptor<CheckBoxValue> CheckBoxLine(short parameter, const char* keyword, short label) {
+    return ShortParameterLine<CheckBoxValue>(parameter, keyword,
+                                             {CheckWord(&CheckBoxValue::on, CheckBox(label))});
+}
+
+// The record of a slider's line: its 16.16 value.
+struct SliderValue {
+    int32_t value = 0;
+};
+
+// A slider's line "KEYWORD value", the value in the slider's text form, a
+// change of the 32-bit setting `parameter`. A line's value outside `refused`
+// (16.16) is refused as out of range.
+inline TokenDescriptor<SliderValue> SliderLine(short parameter, const char* keyword, SliderParameterType form,
+                                               FieldListing list, FieldRange refused = kAnyValue) {
+    TokenField<SliderValue> f{"", &SliderValue::value, refused, kAnyValue, "%d", list};
+    f.slider = form;
+    f.refuses_outside = !refused.any();
+    return LongParameterLine<SliderValue>(parameter, keyword, {f});
 }
 
 namespace descriptor_detail {
@@ -231,6 +314,12 @@ template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** 
 }
 
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
+    if (f.unwritten) return true;
+    if (f.flag_word) {
+        if (kw_optional(text, f.name))
+            std::visit([&](auto member) { r.*member = 1; }, f.member);
+        return true;
+    }
     if (f.optional && !kw_optional(text, f.name)) return true;
     if (f.check_word) return ParseCheckWord(f, text, r);
     // An optional field's keyword is taken already; a nameless one has none.
@@ -241,18 +330,41 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
     const bool read = std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, int16_t>)
+            if constexpr (std::is_same_v<T, int16_t>) {
+                if (f.wide_number) {
+                    int wide = 0;
+                    if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
+                    if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
+                    r.*member = int16_t(wide);
+                    return true;
+                }
                 return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
-            else if constexpr (std::is_same_v<T, int32_t>)
+            }
+            else if constexpr (std::is_same_v<T, int32_t>) {
+                if (f.slider) {
+                    int stored = 0;
+                    if (!slider_number(text, f.slider, &stored)) return false;
+                    // A value outside `text` is held to it unless the field refuses it.
+                    if (!f.refuses_outside && !f.text.holds(stored))
+                        stored = stored < f.text.least ? int(f.text.least) : int(f.text.most);
+                    r.*member = stored;
+                    return true;
+                }
                 return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)
                                      : kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
+            }
             else if constexpr (std::is_same_v<T, float>)
                 return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
             else if constexpr (std::is_same_v<T, uint32_t>) {
+                // A refusing colour fails at its first value beyond 0 to 255.
                 short rgb[3] = {0, 0, 0};
                 const std::vector<std::string> names = ColourNames(f.name);
-                for (int i = 0; i < 3; ++i)
-                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], 0, 255)) return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
+                                  f.refuses_outside ? 0 : 255))
+                        return false;
+                    if (rgb[i] < 0 || rgb[i] > 255) return script_parse_fail(f.refusal);
+                }
                 r.*member = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
                 return true;
             }
@@ -260,15 +372,37 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
                 return kw_double(text, name, &(r.*member), limit.least, limit.most);
         },
         f.member);
-    if (!read || !f.refuses_outside) return read;
-    // A fixed-point value is checked in the line's units, as `text` gives them.
-    const double scale = f.fixed_point ? 65536.0 : 1.0;
-    const bool inside =
-        std::visit([&](auto member) { return f.text.holds(double(r.*member) / scale); }, f.member);
-    return inside || script_parse_fail(f.refusal);
+    if (!read) return false;
+    if (f.refuses_outside) {
+        // A fixed-point value is checked in the line's units, as `text` gives them.
+        const double scale = f.fixed_point ? 65536.0 : 1.0;
+        const bool inside = std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(r.*member)>;
+                // A colour's values were checked as they were read.
+                if constexpr (std::is_same_v<T, uint32_t>)
+                    return true;
+                else
+                    return f.text.holds(double(r.*member) / scale);
+            },
+            f.member);
+        if (!inside) return script_parse_fail(f.refusal);
+    }
+    if (f.valid && !std::visit([&](auto member) { return f.valid(int32_t(r.*member)); }, f.member))
+        return script_parse_fail(f.refusal);
+    // A slider's unit word follows its number, once the number is taken.
+    return !f.slider || slider_unit(text, f.slider);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
+    if (f.unwritten) return;
+    if (f.flag_word) {
+        if (std::visit([&](auto member) { return r.*member != 0; }, f.member)) {
+            line += ' ';
+            line += f.name;
+        }
+        return;
+    }
     char number[512];
     bool named = true;
     std::visit(
@@ -283,7 +417,9 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
                               names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
                 named = false;
             } else if constexpr (std::is_same_v<T, int32_t>) {
-                if (f.fixed_point)
+                if (f.slider)
+                    std::snprintf(number, sizeof number, "%s", slider_text(int(r.*member), f.slider).c_str());
+                else if (f.fixed_point)
                     std::snprintf(number, sizeof number, f.format, double(r.*member) / 65536.0);
                 else
                     std::snprintf(number, sizeof number, f.format, int(r.*member));
@@ -319,9 +455,26 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
         add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
         break;
     case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
-    case ListControl::kCheckBox: add_sl_check_box(l.label, offset); break;
+    case ListControl::kSliderFixed:
+        if (l.key)
+            add_sl_slider_fixed(std::string(l.key), offset, int(l.least), int(l.most), int(l.step), l.extra);
+        else
+            add_sl_slider_fixed(l.label, offset, int(l.least), int(l.most), int(l.step), l.extra);
+        break;
+    case ListControl::kCheckBox:
+        if (l.key)
+            add_sl_check_box(std::string(l.key), offset);
+        else
+            add_sl_check_box(l.label, offset);
+        break;
     case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
-    case ListControl::kShort: add_sl_short(l.label, offset, short(l.least), short(l.most)); break;
+    case ListControl::kShort:
+        if (l.key)
+            add_sl_short(std::string(l.key), offset, short(l.least), short(l.most));
+        else
+            add_sl_short(l.label, offset, short(l.least), short(l.most));
+        break;
+    case ListControl::kFloat: add_sl_float(l.label, offset, float(l.least), float(l.most)); break;
     case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
     case ListControl::kNone: break;
@@ -404,6 +557,16 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return d.fields.empty();
     Record r{};
+    if (d.lists_ahead) {
+        int at = get_session_offset(channel);
+        for (const auto& f : d.fields) {
+            descriptor_detail::ListField(f, at);
+            at += int(descriptor_detail::FieldSize(f));
+        }
+        for (const auto& f : d.fields)
+            if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
+        return true;
+    }
     for (const auto& f : d.fields) {
         descriptor_detail::ListField(f, get_session_offset(channel));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
@@ -415,10 +578,13 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 // What a played token does with its record; false stops the playback.
 template <class Record> using ReplayAction = bool (*)(const Record&);
 
-// The whole handler protocol of a descriptor's line.
-template <class Record>
-bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
-                 session_channel* channel, const token_header* header, char** text, bool alternate = false) {
+namespace descriptor_detail {
+
+// The handler protocol of a descriptor's line; `play` is called with the
+// record and the text argument (the player's state on replay).
+template <class Record, class Play>
+bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, session_channel* channel,
+                const token_header* header, char** text, bool alternate) {
     Record r{};
     const bool checked_later = request == kRequestList && d.lists_checked;
     if (request != kRequestParse && !checked_later && !LengthAccepted(d, request, header)) return false;
@@ -432,10 +598,34 @@ bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAc
         if (!ReadToken(d, channel, header, r)) return false;
         script_output(TextLine(d, r).c_str());
         return true;
-    case kRequestReplay: return ReadToken(d, channel, header, r) && replay(r);
+    case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
     case kRequestList: return d.unlisted || ListToken(d, channel, header);
     default: return true;
     }
+}
+
+} // namespace descriptor_detail
+
+// The whole handler protocol of a descriptor's line.
+template <class Record>
+bool HandleToken(const TokenDescriptor<Record>& d, std::type_identity_t<ReplayAction<Record>> replay, short request,
+                 session_channel* channel, const token_header* header, char** text, bool alternate = false) {
+    return descriptor_detail::HandleWith(
+        d, [replay](const Record& r, char**) { return replay(r); }, request, channel, header, text, alternate);
+}
+
+// The same with a callable `play(record, state)` for a line whose playback
+// needs more than its record: the player's state, which the player hands in
+// place of the text (null outside a playback), or the line's own table row.
+template <class Record, class Play>
+bool HandleTokenWith(const TokenDescriptor<Record>& d, Play play, short request, session_channel* channel,
+                     const token_header* header, char** text, bool alternate = false) {
+    return descriptor_detail::HandleWith(
+        d,
+        [&play](const Record& r, char** state) {
+            return play(r, state ? reinterpret_cast<const playback_state*>(*state) : nullptr);
+        },
+        request, channel, header, text, alternate);
 }
 
 // The handler protocol of a line of no values whose playback runs `play`

@@ -1,22 +1,22 @@
 // The three vocabulary tables and their registration rules.
 #include "script/vocabulary.h"
+#include "script/script_state.h"
 
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/session.h"
+#include "script/simple_params.h"
 #include "script/undo_tokens.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-std::vector<std::string> kw_table_entry::script_keywords_table;
+script_vocabulary_tables::script_vocabulary_tables() = default;
+script_vocabulary_tables::~script_vocabulary_tables() = default;
 
-script_vocabulary_tables& script_vocabulary() {
-    static script_vocabulary_tables tables;
-    return tables;
-}
+script_vocabulary_tables& script_vocabulary() { return script_state().vocabulary; }
 
 namespace {
 
@@ -29,13 +29,15 @@ constexpr short kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155
 } // namespace
 
 const char* kw_table_entry::getKeyword() const {
-    if (keyword_index < script_keywords_table.size()) return script_keywords_table[keyword_index].c_str();
+    const std::vector<std::string>& texts = script_vocabulary().keyword_texts;
+    if (keyword_index < texts.size()) return texts[keyword_index].c_str();
     return "";
 }
 
 void kw_table_entry::setKeyword(const char* keyword) {
-    keyword_index = script_keywords_table.size();
-    script_keywords_table.emplace_back(keyword ? keyword : "");
+    std::vector<std::string>& texts = script_vocabulary().keyword_texts;
+    keyword_index = texts.size();
+    texts.emplace_back(keyword ? keyword : "");
 }
 
 void add_script_handler(script_handler handler) {

@@ -7,8 +7,12 @@
 #include "script/session_channel.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class SimpleParam;
 
 // The handler protocol: request 0 register, 1 parse, 2 write, 3 replay,
 // 4 describe; any other request returns true.
@@ -46,10 +50,9 @@ struct kw_table_entry {
     int16_t alternate = 0;
     size_t keyword_index = 0;
 
+    // The text in the program's vocabulary's keyword pool.
     const char* getKeyword() const;
     void setKeyword(const char* keyword);
-    // The pool of keyword texts shared by every entry; it only grows.
-    static std::vector<std::string> script_keywords_table;
 };
 
 constexpr int kTokenTableSize = 354;
@@ -57,13 +60,28 @@ constexpr int kParameterTableSize = 305;
 constexpr int kKeywordTableSize = 500;
 
 // The vocabulary tables (null until initialize_scripts makes them), the
-// handlers added for tokens outside the program's own vocabulary.
+// handlers added for tokens outside the program's own vocabulary, the
+// keyword texts, the simple parameters and the implementations attached to
+// the program's own handlers.
 struct script_vocabulary_tables {
+    script_vocabulary_tables();
+    ~script_vocabulary_tables();
+    script_vocabulary_tables(const script_vocabulary_tables&) = delete;
+    script_vocabulary_tables& operator=(const script_vocabulary_tables&) = delete;
+
     token_table_entry* to_table = nullptr;
     parameter_table_entry* pn_table = nullptr;
     kw_table_entry* kw_table = nullptr;
     short n_kw_table = 0;
     std::vector<script_handler> extra_handlers;
+    // The pool of keyword texts the keyword entries index; it only grows.
+    std::vector<std::string> keyword_texts;
+    // The simple parameters by number, and their numbers by keyword.
+    std::map<int, std::unique_ptr<SimpleParam>> simple_params;
+    std::map<std::string, int> simple_param_numbers;
+    // The implementation each of the program's own handlers runs, by its
+    // place in the builtin handler table (null: its stand-in answers).
+    std::vector<script_handler> attached;
 };
 
 // The program's vocabulary.

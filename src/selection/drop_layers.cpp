@@ -234,33 +234,35 @@ bool proc_float_kill(short request, session_channel* channel, token_header* head
     }, request, channel, header, text);
 }
 
-bool proc_drop_selection(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        int16_t masked = 0;
-        if (kw_optional(text, "masked")) masked = 1;
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kDropSelectionToken), 0, 10};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(&masked), 2, 1);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t masked = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&masked), 2, 1) != 0) return false;
-        script_output(masked ? "drop_floating_selection masked\n" : "drop_floating_selection\n");
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t masked = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&masked), 2, 1) != 0) return false;
-        canvas* c = canvas::GetCanvasMainBuffer();
-        // A failed imprint is reported to the player, not passed over.
-        return masked ? imprint_floating_selection_mask(c) : imprint_floating_selection(c);
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// "drop_floating_selection [masked]": the floating selection imprinted into
+// its layer, through the canvas mask when masked. The script list shows
+// nothing of it.
+struct DropSelectionLine {
+    int16_t masked = 0;
+};
+Zantiq::Orvella::Script::TokenDescriptor<DropSelectionLine> drop_selection_line() {
+    Zantiq::Orvella::Script::TokenDescriptor<DropSelectionLine> d{
+        kDropSelectionToken,
+        "drop_floating_selection",
+        {Zantiq::Orvella::Script::FlagWord("masked", &DropSelectionLine::masked)}};
+    d.unlisted = true;
+    return d;
+}
+const auto kDropSelectionLine = drop_selection_line();
+
+// A failed imprint is reported to the player, not passed over.
+bool ReplayDropSelection(const DropSelectionLine& line) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return line.masked ? imprint_floating_selection_mask(c) : imprint_floating_selection(c);
+}
+
+} // namespace
+
+bool proc_drop_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kDropSelectionLine, ReplayDropSelection, request, channel, header,
+                                                text);
 }
 
 } // namespace selection

@@ -1,7 +1,7 @@
 // The layer move token and the move it plays back.
 #include "selection/float_move.h"
 
-#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "layers/layer_create.h"
@@ -16,6 +16,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace selection {
@@ -25,15 +26,45 @@ namespace {
 constexpr short kMoveToken = 32;
 constexpr short kMoveUndo = 32;
 
-void PutMove(session_channel* channel, uint16_t flags, const int16_t* values, int count) {
-    const token_header h{uint16_t(kMoveToken), flags, uint32_t(8 + 2 * count)};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(values), short(2 * count), 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(values), short(2 * count), 1);
-    }
+// "float_move_delta x DH y DV" moves the selected layers by the offset (the
+// header argument 1); the older "float_move top T left L bottom B right R"
+// names where the selection rectangle goes. A token of 12 bytes or fewer is
+// the offset. The script list shows nothing of either.
+struct MoveDeltaLine {
+    int16_t dh = 0, dv = 0;
+};
+struct MoveToLine {
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
+template <class Record>
+Zantiq::Orvella::Script::TokenDescriptor<Record> MoveDescriptor(
+    const char* keyword, uint16_t argument, std::vector<Zantiq::Orvella::Script::TokenField<Record>> fields) {
+    Zantiq::Orvella::Script::TokenDescriptor<Record> d{kMoveToken, keyword, std::move(fields)};
+    d.argument = argument;
+    d.unlisted = true;
+    return d;
+}
+
+const auto kMoveDeltaLine = MoveDescriptor<MoveDeltaLine>(
+    "float_move_delta", 1, {{"x", &MoveDeltaLine::dh, {-32767, 32767}}, {"y", &MoveDeltaLine::dv, {-32767, 32767}}});
+const auto kMoveToLine = MoveDescriptor<MoveToLine>("float_move", 0,
+                                                    {{"top", &MoveToLine::top, {-32767, 32767}},
+                                                     {"left", &MoveToLine::left, {-32767, 32767}},
+                                                     {"bottom", &MoveToLine::bottom, {-32767, 32767}},
+                                                     {"right", &MoveToLine::right, {-32767, 32767}}});
+
+bool PlayMoveBy(int16_t dh, int16_t dv) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !move_selected_layers(c, dh, dv)) return false;
+    rec_float_delta_move(dh, dv);
+    return true;
+}
+bool PlayMoveDelta(const MoveDeltaLine& line) { return PlayMoveBy(line.dh, line.dv); }
+bool PlayMoveTo(const MoveToLine& line) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    return PlayMoveBy(int16_t(line.left - c->selection_rect.left), int16_t(line.top - c->selection_rect.top));
 }
 
 } // namespace
@@ -73,56 +104,15 @@ bool nudge_selected_layers(canvas* c, int16_t dh, int16_t dv, bool repeat) {
 }
 
 void rec_float_delta_move(int16_t dh, int16_t dv) {
-    const int16_t values[2] = {dh, dv};
-    PutMove(nullptr, 1, values, 2);
+    Zantiq::Orvella::Script::PutToken(kMoveDeltaLine, nullptr, MoveDeltaLine{dh, dv});
 }
 
 bool proc_float_delta_move(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        int16_t values[4] = {};
-        if (alternate) {
-            if (!kw_short(text, "x", &values[0], -32767, 32767) || !kw_short(text, "y", &values[1], -32767, 32767) ||
-                !assure_eol(text))
-                return false;
-            PutMove(channel, 1, values, 2);
-            return true;
-        }
-        static const char* const keys[] = {"top", "left", "bottom", "right"};
-        for (int i = 0; i < 4; ++i)
-            if (!kw_short(text, keys[i], &values[i], -32767, 32767)) return false;
-        if (!assure_eol(text)) return false;
-        PutMove(channel, 0, values, 4);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        const bool delta = header == nullptr || header->length <= 12;
-        int16_t values[4] = {};
-        if (session_get_bytes(channel, reinterpret_cast<char*>(values), delta ? 4 : 8, 1) != 0) return false;
-        if (request == kRequestWrite) {
-            char line[120];
-            if (delta)
-                std::snprintf(line, sizeof line, "float_move_delta x %d y %d\n", values[0], values[1]);
-            else
-                std::snprintf(line, sizeof line, "float_move top %d left %d bottom %d right %d\n", values[0],
-                              values[1], values[2], values[3]);
-            script_output(line);
-            return true;
-        }
-        canvas* c = canvas::GetCanvasMainBuffer();
-        if (c == nullptr) return false;
-        // The older form names where the selection rectangle goes.
-        const int16_t dh = delta ? values[0] : int16_t(values[1] - c->selection_rect.left);
-        const int16_t dv = delta ? values[1] : int16_t(values[0] - c->selection_rect.top);
-        if (!move_selected_layers(c, dh, dv)) return false;
-        rec_float_delta_move(dh, dv);
-        return true;
-    }
-    default:
-        return true;
-    }
+    const bool delta = request == kRequestParse ? alternate : header == nullptr || header->length <= 12;
+    if (delta)
+        return Zantiq::Orvella::Script::HandleToken(kMoveDeltaLine, PlayMoveDelta, request, channel, header, text);
+    return Zantiq::Orvella::Script::HandleToken(kMoveToLine, PlayMoveTo, request, channel, header, text);
 }
 
 } // namespace selection

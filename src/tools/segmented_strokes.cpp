@@ -21,6 +21,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/stroke_driver.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "tools/brush_tool.h"
 #include "tools/cloner_tool.h"
@@ -268,67 +269,46 @@ void rec_a_stroke_playback(const int32_t point[2], bool centered) {
 
 namespace {
 
-bool readPlayback(session_channel* channel, int32_t point[2], short* centered) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&point[0]), 4, 3) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(&point[1]), 4, 3) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(centered), 2, 1) == 0;
+// "stroke_playback x X y Y [centered]": the recorded stroke played at the
+// point (16.16), centred on it when asked.
+struct StrokePlaybackLine {
+    int32_t x = 0, y = 0;
+    int16_t centered = 0;
+};
+
+Script::TokenDescriptor<StrokePlaybackLine> StrokePlaybackDescriptor() {
+    Script::TokenField<StrokePlaybackLine> x{"x", &StrokePlaybackLine::x, Script::kAnyValue, Script::kAnyValue,
+                                             "%10.5f", Script::FixedValue(188, 1, 0)};
+    Script::TokenField<StrokePlaybackLine> y{"y", &StrokePlaybackLine::y, Script::kAnyValue, Script::kAnyValue,
+                                             "%10.5f", Script::FixedValue(189, 1, 0)};
+    x.fixed_point = y.fixed_point = true;
+    Script::TokenField<StrokePlaybackLine> centered = Script::FlagWord("centered", &StrokePlaybackLine::centered);
+    centered.list = Script::CheckBox(190);
+    Script::TokenDescriptor<StrokePlaybackLine> d{kStrokePlaybackToken, "stroke_playback", {x, y, centered}};
+    d.lists_ahead = true;
+    return d;
+}
+const Script::TokenDescriptor<StrokePlaybackLine> kStrokePlaybackLine = StrokePlaybackDescriptor();
+
+// A mapped playback moves the point onto the rectangle it plays into.
+bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* state) {
+    int32_t point[2] = {line.x, line.y};
+    if (state && state->mapped) {
+        fixed_pnt p{point[0], point[1]};
+        xform_fixed_pnt(*state, p);
+        point[0] = p.h;
+        point[1] = p.v;
+    }
+    rec_a_stroke_playback(point, line.centered != 0);
+    set_pen_type();
+    play_stroke(point, line.centered != 0, true, 1, 0);
+    return true;
 }
 
 } // namespace
 
-bool proc_a_stroke_playback(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        int32_t point[2] = {0, 0};
-        if (!kw_fixed(text, "x", &point[0], 1, 0) || !kw_fixed(text, "y", &point[1], 1, 0)) return false;
-        const short centered = kw_optional(text, "centered") ? 1 : 0;
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kStrokePlaybackToken), 0, 18};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(&point[0]), 4, 3);
-        token_put_inner(channel, reinterpret_cast<const char*>(&point[1]), 4, 3);
-        token_put_inner(channel, reinterpret_cast<const char*>(&centered), 2, 1);
-        return true;
-    }
-    case kRequestWrite: {
-        int32_t point[2];
-        short centered = 0;
-        if (!readPlayback(channel, point, &centered)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, centered ? "stroke_playback x %10.5f y %10.5f centered\n"
-                                                  : "stroke_playback x %10.5f y %10.5f\n",
-                      point[0] / 65536.0, point[1] / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t point[2];
-        short centered = 0;
-        if (!readPlayback(channel, point, &centered)) return false;
-        if (const auto* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-            state && state->mapped) {
-            fixed_pnt p{point[0], point[1]};
-            xform_fixed_pnt(*state, p);
-            point[0] = p.h;
-            point[1] = p.v;
-        }
-        rec_a_stroke_playback(point, centered != 0);
-        set_pen_type();
-        play_stroke(point, centered != 0, true, 1, 0);
-        return true;
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(channel);
-        add_sl_Fixed(188, offset, 1, 0);
-        add_sl_Fixed(189, offset + 4, 1, 0);
-        add_sl_check_box(190, offset + 8);
-        int32_t point[2];
-        short centered = 0;
-        return readPlayback(channel, point, &centered);
-    }
-    default:
-        return true;
-    }
+bool proc_a_stroke_playback(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleTokenWith(kStrokePlaybackLine, PlayStrokePlayback, request, channel, header, text);
 }
 
 } // namespace Zantiq::Orvella::Tools

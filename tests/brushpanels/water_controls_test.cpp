@@ -11,7 +11,9 @@
 #include "../commands/quiet_palette_object.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
+#include "resources/alerts.h"
 #include "script/playback.h"
+#include "support/alert_recorder.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -116,6 +118,34 @@ TEST_F(WaterControls, LinesReadBackAsTheyWereWritten) {
     }
     const char* const refused[] = {"wind_direction\n", "wind_direction 1.0 east\n", "pickup_slider 35\n"};
     for (const char* line : refused) EXPECT_TRUE(Refused(line)) << line;
+}
+
+// A refused slider or check box line stops the reading with the reader's
+// message, the script's last line too.
+TEST_F(WaterControls, ARefusedLineIsReportedEvenAsTheLastLine) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    const struct {
+        const char* line;
+        const char* message; // a part of the alert's text, or null for any
+    } cases[] = {
+        {"diffuse_accurate maybe\n", "Expected checked or unchecked"},
+        {"delayed_diffuse\n", "Expected checked or unchecked"},
+        {"delayed_diffuse 1\n", "Expected checked or unchecked"},
+        {"pickup_slider 35\n", nullptr},
+        {"pickup_slider -5 percent\n", nullptr},
+        {"wetness_slider many\n", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        alerts.shown.clear();
+        bool ok = true;
+        orvella_test::session_from_text(k.line, &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        if (k.message) EXPECT_NE(alerts.shown[0].find(k.message), std::string::npos) << alerts.shown[0];
+    }
 }
 
 TEST_F(WaterControls, PlayedLinesChangeTheBrushAndAreRecordedAgain) {

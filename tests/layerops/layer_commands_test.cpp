@@ -134,6 +134,32 @@ TEST_F(LayerCommandsTest, TheSwitchesRecordAndPlayBack) {
     EXPECT_FALSE(switches.drop_store_mask());
 }
 
+// A layer check box's line that is not "checked" or "unchecked" stops the
+// reading with the reader's message, whether or not a line follows it; the
+// good line reads as the setting's change.
+TEST_F(LayerCommandsTest, ACheckBoxLineWithAnotherWordIsRefusedWithItsMessage) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    for (const char* keyword : {"show_selection_marquee", "drop_with_mask", "auto_select_layer",
+                                "preserve_transparency", "pick_up_underlying_color"}) {
+        for (const char* rest : {" maybe\n", " maybe\ndeselect\n", "\n", " 1\n"}) {
+            const std::string line = std::string(keyword) + rest;
+            SCOPED_TRACE(line);
+            alerts.shown.clear();
+            bool ok = true;
+            orvella_test::session_from_text(line, &ok);
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_NE(alerts.shown[0].find("Expected checked or unchecked"), std::string::npos) << alerts.shown[0];
+        }
+        bool ok = false;
+        orvella_test::session_from_text(std::string(keyword) + " unchecked\n", &ok);
+        EXPECT_TRUE(ok) << keyword;
+    }
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+}
+
 } // namespace
 } // namespace layerops_test
 

@@ -71,6 +71,20 @@ TEST_F(PaperTokens, LinesWithValuesTheSettingCannotTakeAreRefused) {
     }
 }
 
+// A paper setting's line the reader refuses stops the reading with its
+// message, the script's last line too.
+TEST_F(PaperTokens, ARefusedSettingLineIsReportedEvenAsTheLastLine) {
+    for (const char* line : {"grain_inverted maybe\n", "directional_grain\n", "scale_slider many\n",
+                             "rotation_slider 90\n", "scale_slider 1.5 more\n"}) {
+        SCOPED_TRACE(line);
+        alerts.shown.clear();
+        bool ok = true;
+        fromText(line, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(alerts.shown.size(), 1u);
+    }
+}
+
 TEST_F(PaperTokens, ListLinesCoverEachPaddedKey) {
     const auto bytes = fromText("texture \"abcd\" \"fghij\"\n");
     session_channel* r = session_init(1, bytes.data(), bytes.size());

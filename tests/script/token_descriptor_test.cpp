@@ -358,5 +358,125 @@ TEST_F(TokenDescriptorTest, ACheckBoxLineIsItsWordAndItsSettingsNumberIsTheHeade
     EXPECT_EQ(TextLine(line, Check{0}), "snap unchecked\n");
 }
 
+// A slider's line: its value in the slider's text form becomes a 32-bit
+// parameter change; a value outside the refused range fails as out of range
+// before the unit word is looked at, and the reader's own refusals (a
+// negative percentage, a missing unit) keep their codes.
+TEST_F(TokenDescriptorTest, ASliderLineReadsAndWritesItsTextForm) {
+    const auto percent = SliderLine(300, "opacity", kSliderPercent, SliderFixed(12, 0, 65536, 1, 0), {0, 65536});
+    struct Case {
+        const char* line;
+        short error; // 0: taken
+        int32_t value;
+    };
+    for (const Case& k : std::vector<Case>{{" 50 percent\n", 0, 32768},
+                                           {" 100 percent\n", 0, 65536},
+                                           {" 101 percent\n", kErrOutOfRange, 0},
+                                           {" 101 per\n", kErrOutOfRange, 0},
+                                           {" -1 percent\n", kErrNegativePercent, 0},
+                                           {" 50\n", kErrKeywordMissing, 0},
+                                           {" 50 degrees\n", kErrWrongKeyword, 0},
+                                           {"\n", kErrNumberMissing, 0}}) {
+        SCOPED_TRACE(k.line);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.line, k.line + std::strlen(k.line) + 1);
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<SliderValue>(percent, nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        if (k.error == 0) {
+            const auto v = uint32_t(k.value);
+            EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0, 5, 0x02, 0x2C, 0, 0, 0, 12, uint8_t(v >> 24),
+                                                                  uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}));
+        } else {
+            EXPECT_EQ(err_code, k.error);
+        }
+        token_end(channel);
+        session_dispose(channel);
+    }
+    EXPECT_EQ(TextLine(percent, SliderValue{32768}), "opacity 50 percent\n");
+    // Without a refused range a real slider takes any 16-bit number.
+    const auto real = SliderLine(301, "spread", kSliderReal, SliderFixed(12, 0, 65536, 1, 0));
+    EXPECT_EQ(TextLine(real, SliderValue{3 * 65536}), "spread    3.00000\n");
+    std::vector<char> buffer = {' ', '9', '.', '5', '\n', 0};
+    char* cursor = buffer.data();
+    SliderValue parsed;
+    EXPECT_TRUE(ParseLine(real, &cursor, parsed));
+    EXPECT_EQ(parsed.value, 9 * 65536 + 32768);
+}
+
+struct Choice {
+    int16_t value = 0;
+    int16_t hidden = 7;
+};
+
+// A field's own check refuses a value the range lets through; a field the
+// line leaves out keeps its default in the token and has no word.
+TEST_F(TokenDescriptorTest, AValueCheckRefusesAndAnUnwrittenFieldKeepsItsDefault) {
+    TokenField<Choice> value{"", &Choice::value, {-32768, 32767}};
+    value.valid = [](int32_t v) { return v % 2 == 1; };
+    TokenField<Choice> hidden{"", &Choice::hidden, kAnyValue};
+    hidden.unwritten = true;
+    const auto line = ShortParameterLine<Choice>(300, "odd", {value, hidden});
+    for (const auto& [text, taken] : std::vector<std::pair<const char*, bool>>{{" 3\n", true}, {" 4\n", false}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Choice c;
+        EXPECT_EQ(ParseLine(line, &cursor, c), taken);
+        if (taken) EXPECT_EQ(c.hidden, 7);
+        else EXPECT_EQ(err_code, kErrOutOfRange);
+    }
+    EXPECT_EQ(TextLine(line, Choice{5, 7}), "odd 5\n");
+    EXPECT_EQ(TokenLength(line), 12u);
+}
+
+struct Place {
+    int16_t x = 0;
+    int16_t snapped = 0;
+};
+
+// A wide number reads hexadecimal and octal as a 32-bit whole number and is
+// refused beyond its range before it is cut to 16 bits; a flag word is its
+// keyword alone, there or not.
+TEST_F(TokenDescriptorTest, AWideNumberAndAFlagWordReadAsTheLineWroteThem) {
+    TokenField<Place> x{"x", &Place::x, {-32767, 32767}};
+    x.wide_number = true;
+    x.refuses_outside = true;
+    x.refusal = kErrNumberTooLarge;
+    const TokenDescriptor<Place> line{300, "place", {x, FlagWord("snapped", &Place::snapped)}};
+    struct Case {
+        const char* text;
+        short error;
+        int16_t x, snapped;
+    };
+    for (const Case& k : std::vector<Case>{{" x 12\n", 0, 12, 0},
+                                           {" x 0x10 snapped\n", 0, 16, 1},
+                                           {" x 010\n", 0, 8, 0},
+                                           {" x -32767\n", 0, -32767, 0},
+                                           {" x 70000\n", kErrNumberTooLarge, 0, 0},
+                                           {" x 0x10000\n", kErrNumberTooLarge, 0, 0},
+                                           {" x 1 snap\n", kErrTrailingText, 0, 0}}) {
+        SCOPED_TRACE(k.text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.text, k.text + std::strlen(k.text) + 1);
+        char* cursor = buffer.data();
+        Place p;
+        EXPECT_EQ(ParseLine(line, &cursor, p), k.error == 0);
+        if (k.error == 0) {
+            EXPECT_EQ(p.x, k.x);
+            EXPECT_EQ(p.snapped, k.snapped);
+        } else {
+            EXPECT_EQ(err_code, k.error);
+        }
+    }
+    EXPECT_EQ(TextLine(line, Place{3, 1}), "place x 3 snapped\n");
+    EXPECT_EQ(TextLine(line, Place{3, 0}), "place x 3\n");
+    EXPECT_EQ(TokenLength(line), 12u);
+}
+
 } // namespace
 } // namespace token_descriptor_test

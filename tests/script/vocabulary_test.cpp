@@ -90,12 +90,12 @@ TEST_F(Vocabulary, KeywordsDuplicatesAndCapacity) {
 
 TEST_F(Vocabulary, KeywordTextsLiveInTheSharedPool) {
     kw_table_entry e;
-    e.keyword_index = kw_table_entry::script_keywords_table.size() + 5;
+    e.keyword_index = script_vocabulary().keyword_texts.size() + 5;
     EXPECT_STREQ(e.getKeyword(), "");
-    const size_t pool = kw_table_entry::script_keywords_table.size();
+    const size_t pool = script_vocabulary().keyword_texts.size();
     e.setKeyword("renamed");
     EXPECT_STREQ(e.getKeyword(), "renamed");
-    EXPECT_EQ(kw_table_entry::script_keywords_table.size(), pool + 1);
+    EXPECT_EQ(script_vocabulary().keyword_texts.size(), pool + 1);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "utility/pixel_blocks.h"
 #include "workspace/menu_datasource.h"
@@ -50,13 +51,6 @@ void markMixerChanged() { Mixer::State().somethingChanged = true; }
 
 void giveMixerToolsTheSize() {
     CColorMixCanvas::SetMixerBrushSize(float(MixerBrushSizeSetting()) * kMixerFixedToFloat);
-}
-
-bool readMixerSize(session_channel* channel, int32_t& value) {
-    char bytes[4];
-    if (session_get_bytes(channel, bytes, 4, 3) != 0) return false;
-    std::memcpy(&value, bytes, 4);
-    return true;
 }
 
 } // namespace
@@ -93,37 +87,31 @@ void MixerBrushSize_respond_proc() {
     update_fixed_dispatcher(kMixerBrushSizeCategory, value, false);
 }
 
-bool proc_MixerBrushSize_slider(short selector, session_channel* channel, token_header*, char** text, bool) {
-    switch (selector) {
-    case kRequestParse:
-        // The reader refuses a negative or too large percentage itself.
-        input_long_parameter(channel, text ? *text : nullptr, kMixerBrushSizeParameter, kSliderPercent);
-        return !err_abort;
-    case kRequestWrite: {
-        int32_t value = 0;
-        if (!readMixerSize(channel, value)) return false;
-        output_slider_change("mixer_brush_size_slider", value, kSliderPercent);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t value = 0;
-        if (!readMixerSize(channel, value)) return false;
-        if (value < 0 || value > kLargestMixerBrushSize) return false;
-        MixerBrushSizeSetting() = value;
-        giveMixerToolsTheSize();
-        update_fixed_dispatcher(kMixerBrushSizeCategory, value, true);
-        update_fixed_dispatcher(kMixerBrushSizeCategory, value, false);
-        rec_long_parameter_change(kMixerBrushSizeParameter, value);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(kMixerScriptListLabel, get_session_offset(channel), 0, 0x00010000, FixRatio(1, 100), 0);
-        int32_t value = 0;
-        return readMixerSize(channel, value);
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// "mixer_brush_size_slider N percent"; the reader refuses a negative or too
+// large percentage itself.
+const auto kMixerBrushSizeLine = Zantiq::Orvella::Script::SliderLine(
+    kMixerBrushSizeParameter, "mixer_brush_size_slider", kSliderPercent,
+    Zantiq::Orvella::Script::SliderFixed(kMixerScriptListLabel, 0, 0x00010000, FixRatio(1, 100), 0));
+
+// A recorded size below 0 or beyond the line's largest is not applied.
+bool replayMixerBrushSize(const Zantiq::Orvella::Script::SliderValue& size) {
+    const int32_t value = size.value;
+    if (value < 0 || value > kLargestMixerBrushSize) return false;
+    MixerBrushSizeSetting() = value;
+    giveMixerToolsTheSize();
+    update_fixed_dispatcher(kMixerBrushSizeCategory, value, true);
+    update_fixed_dispatcher(kMixerBrushSizeCategory, value, false);
+    rec_long_parameter_change(kMixerBrushSizeParameter, value);
+    return true;
+}
+
+} // namespace
+
+bool proc_MixerBrushSize_slider(short selector, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kMixerBrushSizeLine, replayMixerBrushSize, selector, channel, header,
+                                                text);
 }
 
 // ---- forwards and commands ----
