@@ -45,8 +45,18 @@ protected:
         smoothJitterHelper() = SmoothJitterHelper{};
         animation_start();
         previous = BrushDynamicsHost::set(&host);
+        // The cases write tokens into the program's jitter ring and move its
+        // cursors: both go back as they were for the tests after.
+        BERandomData& ring = jitterRandomHelper;
+        savedTokens.assign(ring.m_airrand, ring.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
+        savedCursors.assign(ring.m_threadCursor, ring.m_threadCursor + ring.cursor_count());
     }
-    void TearDown() override { BrushDynamicsHost::set(previous); }
+    void TearDown() override {
+        BrushDynamicsHost::set(previous);
+        BERandomData& ring = jitterRandomHelper;
+        std::copy(savedTokens.begin(), savedTokens.end(), ring.m_airrand);
+        std::copy(savedCursors.begin(), savedCursors.end(), ring.m_threadCursor);
+    }
 
     // Puts `token` under the calling thread's cursor.
     static void next_token_is(int32_t token) { *jitterRandomHelper.thread_cursor() = token; }
@@ -54,6 +64,8 @@ protected:
     RecordingHost host;
     IBrushDynamicsHost* previous = nullptr;
     OwnedTrackingState state;
+    std::vector<int32_t> savedTokens;
+    std::vector<int32_t*> savedCursors;
 };
 
 TEST_F(AnimationFractionTest, PenInputsAreClampedAndInvertedBeforeAudioAndJitter) {
