@@ -1,7 +1,8 @@
 // A text layer composited into a document: 2,000 characters at 48 points
 // drawn by the text object's Render over a whole 4000 x 3000 canvas block,
 // beside Pango laying out and Cairo filling the same string in the same font
-// at the same pixel size into an ARGB32 surface of the canvas's size. Neither
+// at the same em in pixels into an ARGB32 surface of the canvas's size (the
+// inked pixel counts show both drew about the same). Neither
 // side has a shadow or a blur. Times are the thread's processor time; a ratio
 // above 1 means ours is faster.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/float_affine.h"
 #include "text/text_object.h"
+#include "text/text_placement.h"
 #include "thread_clock.h"
 
 namespace text_composite_bench {
@@ -60,8 +64,11 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     text.SetPointSize(48.0f);
     text.ColorChange(CPixel(0x00102030u));
     text.SetPosition(Point{60, 40});
+    // The text layer ends its lines with carriage returns.
+    std::string lines = prose;
+    std::replace(lines.begin(), lines.end(), '\n', '\r');
     TKvoStringUTF8 typed;
-    typed.FromUTF8(prose.c_str());
+    typed.FromUTF8(lines.c_str());
     text.ChangeText(typed);
     text.UpdateFloaterBounds();
 
@@ -73,7 +80,9 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(desc, double(text.pixelSize) * PANGO_SCALE);
+    // The same em in pixels: the placement's em of 36 units at its scale.
+    const double em = double(text.placement->master.scale) * CTextPlacement::kEm;
+    pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
 
     double our_time = 0, peer_time = 0;
     for (auto _ : state) {
@@ -97,7 +106,20 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         peer_time += t2 - t1;
         state.SetIterationTime(t1 - t0);
     }
+    // What each side drew, counted once: the two should ink about as many pixels.
+    size_t ours_inked = 0, peer_inked = 0;
+    for (unsigned p : canvas) ours_inked += (p & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            peer_inked += (p & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+        }
     const double n = double(state.iterations());
+    state.counters["ours_inked"] = double(ours_inked);
+    state.counters["pango_cairo_inked"] = double(peer_inked);
     state.counters["ours_ms"] = our_time / n * 1000.0;
     state.counters["pango_cairo_ms"] = peer_time / n * 1000.0;
     state.counters["ratio_pango_cairo"] = peer_time / our_time;
