@@ -4,7 +4,8 @@
 // the current text into image layers of its text and its shadow that look the
 // same, Convert Text to Shapes and the text_to_shapes line into a group of
 // shapes; Undo brings the text layer back; with no text layer current the
-// line fails with its reason.
+// line fails with its reason. A text below the visible opacity still gives
+// its shadow's layer, and an inside shadow's layer covers the text's.
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -127,6 +129,42 @@ TEST_F(ProgramTextConvert, ConvertToDefaultLayerMakesImageLayersThatLookTheSame)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], t);
     EXPECT_EQ(Composite(doc), before);
+}
+
+TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideShadowLiesOverTheText) {
+    // Below the visible opacity nothing is drawn into either layer, but the
+    // shadow's layer is still made: its colour under a fully transparent mask.
+    text_cruiser* faint = Add("Faint", 40.0f, 30, 80);
+    ASSERT_NE(faint, nullptr);
+    GiveShadow(*faint->text);
+    faint->text->SetOpacity(0.0005f);
+    ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
+    std::vector<cruiser*> items = Items(doc);
+    ASSERT_EQ(items.size(), 2u);
+    auto* shadow = dynamic_cast<layer*>(items[0]);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_STREQ(shadow->name.GetUTF8(), "Shadow");
+    EXPECT_EQ(shadow->opacity, 0xFFFF);
+    for (uint32_t p : Read(shadow)) {
+        EXPECT_EQ(p, 0xFF000000u | kBlue) << "nothing rendered into the shadow layer";
+        if (p != (0xFF000000u | kBlue)) break;
+    }
+    EXPECT_EQ(static_cast<layer*>(items[1])->opacity, uint16_t(std::trunc(0.0005 * 65536 + 0.5)));
+
+    // The inside shadow: its layer covers the text's and lies over it.
+    text_cruiser* inside = Add("Inside", 40.0f, 30, 200);
+    ASSERT_NE(inside, nullptr);
+    inside->text->SetShadowMethod(2);
+    inside->text->UpdateFloaterBounds();
+    ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
+    items = Items(doc);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_STREQ(items[2]->name.GetUTF8(), "Inside");
+    EXPECT_STREQ(items[3]->name.GetUTF8(), "Shadow");
+    const Rect& text = items[2]->bounds;
+    const Rect& over = items[3]->bounds;
+    EXPECT_TRUE(over.top <= text.top && over.left <= text.left && over.bottom >= text.bottom &&
+                over.right >= text.right);
 }
 
 TEST_F(ProgramTextConvert, ConvertTextToShapesMakesAGroupOfItsLetters) {
