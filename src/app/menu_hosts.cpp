@@ -40,6 +40,7 @@
 #include "resources/alerts.h"
 #include "script/session.h"
 #include "selection/frisket_backup.h"
+#include "text/text_convert.h"
 #include "selection/selection_state.h"
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
@@ -144,6 +145,12 @@ public:
     int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
 };
 
+// The main document's current layer is a text layer.
+bool CurrentIsText() {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserText;
+}
+
 // The layer operations of the layers model (new layers, the stacking order
 // and selecting every layer) and Resize Image with its dialog. Operations of
 // areas not in the program stay absent.
@@ -163,6 +170,7 @@ public:
         case MenuOp::DuplicateLayer:
         case MenuOp::CollapseLayers:
         case MenuOp::ConvertToDefaultLayer:
+        case MenuOp::ConvertTextToShapes:
         case MenuOp::Drop:
         case MenuOp::DropAll:
         case MenuOp::SetDropStoresMask:
@@ -206,7 +214,15 @@ public:
             shapes::rec_item_selection_path(true);
             break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
-        case MenuOp::ConvertToDefaultLayer: LayerOperations::general_commit(); break;
+        case MenuOp::ConvertToDefaultLayer:
+            // A text layer becomes the image layers of its text and shadow.
+            if (CurrentIsText()) {
+                (void)text_layers::convert_current_text_to_layers();
+                break;
+            }
+            LayerOperations::general_commit();
+            break;
+        case MenuOp::ConvertTextToShapes: (void)text_layers::convert_current_text_to_shapes(); break;
         case MenuOp::CollapseLayers:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;

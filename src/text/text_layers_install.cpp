@@ -1,8 +1,8 @@
 // The text area's answers to the areas below it: text layers in native
 // documents (their record and the UTF-8 copy of their text), copies of text
 // and shape layers, moves of text layers, the Layers menu's question whether
-// a text is empty, picking a text layer at a point, the body of a text drawn
-// into the canvas's rows, and the program's host for a text layer's redraws
+// a text is empty, picking a text layer at a point, a text's shadow and body
+// drawn into the canvas's rows, and the program's host for a text layer's redraws
 // and thumbnails.
 #include "text/text_layers_install.h"
 
@@ -27,6 +27,7 @@
 #include "platform/strings/text_encoding.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
+#include "text/text_convert.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -186,27 +187,13 @@ public:
     }
 };
 
-// The body of a text in its colour and composite method, into a rows x
-// columns buffer whose pixels `map` maps document pixels to.
+// A text's shadow and body into a rows x columns buffer whose pixels `map`
+// maps document pixels to.
 class TextDisplay final : public ForwardingCanvasDisplay {
 public:
     void render_text(CText* t, const COffsetAffine2D& map, uint32_t* buffer, int rows, int columns,
                      const Rect& r) override {
-        if (t == nullptr || t->placement == nullptr || buffer == nullptr || rows <= 0 || columns <= 0) return;
-        TKvoPixelBucket view{};
-        view.pixels = buffer;
-        view.width = columns;
-        view.height = rows;
-        view.rowBytes = view.rowContentBytes = view.rowStep = columns * 4;
-        view.bitsPerPixel = view.depth = 32;
-        view.bytesPerPixel = 4;
-        view.topDown = 1;
-        view.valid = 1;
-        CPicture picture(&view);
-        CRect clip(r.top, r.left, r.bottom, r.right);
-        clip.Intersect(CRect(0, 0, rows, columns));
-        if (clip.IsEmpty()) return;
-        t->placement->RenderBody(&picture, clip, DTAffine2D(map), false, false);
+        if (t != nullptr) t->Render(DTAffine2D(map), buffer, rows, columns, &r, false);
     }
 };
 
@@ -240,6 +227,7 @@ void install_text_layers() {
     static TextHits hits;
     static UndoneTexts undone;
     install_text_media_state();
+    install_text_conversion();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);

@@ -10,12 +10,14 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/strings/kvo_string.h"
+#include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/text_curve.h"
 #include "utility/points.h"
 
 class canvas;
 class CanvasTransforms;
+class layer;
 class CFont;
 class CTextPlacement;
 class text_cruiser;
@@ -125,6 +127,30 @@ public:
     unsigned GetCharCount() const;
     void ColorChange(CPixel c);
     void ShadowColorChange(CPixel c);
+
+    // ---- rendering and conversion (text_render.cpp)
+    // Composites the shadow and the body into a block of |rows| x columns
+    // pixels over area (clipped to the block), m mapping picture pixels to
+    // the block. Nothing at a body opacity of 0.001 or less.
+    void Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool flag);
+    // The body alone, the shadow alone, each as layer pixels (colour laid
+    // down, coverage in the mask bytes); nothing at a body opacity of 0.001
+    // or less.
+    void RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area);
+    void RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area);
+    // The body's and the shadow's coverage (0-255, by their opacities) of
+    // the pixel m maps to (0, 0).
+    void RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
+                             bool& flag);
+    // New scrap layers of the text and of its shadow over their bounds in
+    // the document (either null when there is nothing of it to draw);
+    // separate is false when the shadow lies inside the text. False when a
+    // layer cannot be made (a text layer made already is the caller's).
+    bool RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate, const TKvoStringUTF8& name);
+    // Fills every tile of target with colour and renders the body or the
+    // shadow into it, then names it and sets its opacity. False when a tile
+    // cannot be had (the tiles done stay).
+    bool TileRenderText(layer* target, float opacity, CPixel& colour, const TKvoStringUTF8& name, bool shadow);
 
     // ---- the owner layer and redraws
     void UpdateFloaterBounds();

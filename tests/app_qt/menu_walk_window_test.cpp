@@ -186,7 +186,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuLayers|Layer_Attributes", "the layer attributes dialog is not built yet"},
     {"MenuLayers|Collapse", "one layer is chosen, and it is no group"},
     {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
-    {"MenuLayers|Convert_Text_to_Shapes", "text layers: not built yet"},
+    {"MenuLayers|Convert_Text_to_Shapes", "the current layer is no text layer"},
     {"MenuLayers|Enable_Layer_Mask", "the layer has no layer mask"},
     {"MenuLayers|Apply_Layer_Mask", "the layer has no layer mask"},
     {"MenuLayers|Delete_Layer_Mask", "the layer has no layer mask"},

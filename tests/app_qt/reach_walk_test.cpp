@@ -508,8 +508,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_text_delete", "text layers"},
     {"proc_text_parameter_change", "text layers"},
     {"proc_text_paste", "text layers"},
-    {"proc_text_to_layers", "text layers"},
-    {"proc_text_to_shapes", "text layers"},
     {"proc_transform", "symmetry"},
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},

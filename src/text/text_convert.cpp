@@ -1,0 +1,295 @@
+// Text layers converted: into image layers rasterised tile by tile, and into
+// shape groups of the characters' outlines, in place of the text layer as one
+// undo step; the layers model's questions about text layers answered.
+#include "text/text_convert.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "layers/layer_view.h"
+#include "layers/layers_model.h"
+#include "layers/vector_layers.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/core/registered.h"
+#include "platform/strings/kvo_string.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/session.h"
+#include "script/token_descriptor.h"
+#include "shapekernel/float_affine.h"
+#include "shapes/shape_paths.h"
+#include "text/character.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+#include "text/text_shapes.h"
+#include "utility/queues.h"
+
+namespace text_layers {
+
+namespace {
+
+constexpr short kTextToLayersToken = 312;
+constexpr short kTextToShapesToken = 313;
+// "The layer could not be converted."
+constexpr short kTextConvertFailedAlert = 568;
+
+bool Visible(float opacity) { return opacity != 0.0f; }
+
+// The outlines of every character, moved by offset, as shapes appended to group.
+int AppendCharacterShapes(CTextPlacement& placement, canvas* c, cruiser_group* group, const Vector2D& offset,
+                          bool shadow, const CText& text) {
+    int made = 0;
+    for (const auto& ch : placement.characters) {
+        DTFullTransform full;
+        full.placement = ch->placement;
+        full.offset = offset;
+        full.reference = ch->GetMiddlePoint();
+        for (const auto& outline : ch->shapes) {
+            shape* s = ConvertToShape(*outline, c, full);
+            if (s == nullptr) continue;
+            if (shadow) s->fill_color = text.shadowColor.value;
+            s->in_group = true;
+            s->name = group->name;
+            append_cruiser(&group->children, s);
+            ++made;
+        }
+    }
+    return made;
+}
+
+void UniteBounds(cruiser_group* group) {
+    bool first = true;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        const Rect& b = cruiser::FromLink(q)->bounds;
+        if (b.bottom <= b.top || b.right <= b.left) continue;
+        if (first) {
+            group->bounds = b;
+            first = false;
+            continue;
+        }
+        group->bounds.top = std::min(group->bounds.top, b.top);
+        group->bounds.left = std::min(group->bounds.left, b.left);
+        group->bounds.bottom = std::max(group->bounds.bottom, b.bottom);
+        group->bounds.right = std::max(group->bounds.right, b.right);
+    }
+}
+
+// Puts `made` (lowest first) where `old` lies in its list, recorded for
+// undo, and tells the layer views.
+void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
+    const bool selected = old->selected || c->selected_cruiser == old;
+    queue* place = old->link.prev;
+    for (cruiser* item : made) {
+        item->in_group = old->in_group;
+        item->document_canvas = false;
+        add_undo_insert(item, nullptr, nullptr);
+    }
+    add_undo_delete(old, nullptr);
+    // The undo record may have taken the layer out of its list already.
+    if (old->link.next != nullptr) {
+        remqueue(&old->link);
+        old->link.next = old->link.prev = nullptr;
+    }
+    for (cruiser* item : made) {
+        insqueue(place, &item->link);
+        place = &item->link;
+    }
+    layers::ILayerView& view = Registered<layers::ILayerView>::get();
+    view.item_removed(c, old);
+    for (cruiser* item : made) view.item_inserted(c, item, 0);
+    if (selected && !made.empty()) {
+        made.back()->selected = true;
+        c->set_selected_cruiser(made.back());
+    }
+    view.layers_changed(c);
+    for (cruiser* item : made) Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+}
+
+text_cruiser* CurrentText(canvas* c) {
+    return c != nullptr ? dynamic_cast<text_cruiser*>(c->selected_cruiser) : nullptr;
+}
+
+// One conversion of the current text layer as an undo step of its own; an
+// empty step goes again.
+template <class Convert>
+bool ConvertCurrent(short token, Convert&& convert) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    text_cruiser* t = CurrentText(c);
+    if (t == nullptr || t->text == nullptr || t->link.next == nullptr) {
+        stop_alert(kTextConvertFailedAlert);
+        return false;
+    }
+    if (!init_operations_undo(token, c)) return false;
+    const bool done = convert(t, c);
+    done_with_undo();
+    if (!done) {
+        undo(true);
+        stop_alert(kTextConvertFailedAlert);
+        return false;
+    }
+    c->changes = true;
+    rec_token_and_flags(token, 0);
+    if (layers::LayersModel* model = layers::installed_model()) model->redo_floating_picture();
+    return true;
+}
+
+bool TextToShapeGroup(text_cruiser* t, canvas* c) {
+    cruiser_group* group = layers::make_empty_cruiser_group();
+    if (group == nullptr) return false;
+    group->name = t->name;
+    group->h = t->h, group->v = t->v;
+    if (!generate_text_shapes(t, group, c) || emptyqueue(&group->children)) {
+        dispose_cruiser(group);
+        return false;
+    }
+    UniteBounds(group);
+    ReplaceInList(c, t, {group});
+    return true;
+}
+
+// The text area's side of the layers model; shapes and plug-in layers go to
+// the side registered before.
+class TextVectorLayers final : public layers::IVectorLayers {
+public:
+    layers::IVectorLayers* behind = nullptr;
+
+    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+        return next().rasterize_shape(s, fill, stroke);
+    }
+    bool shape_to_floater(shape* s) override { return next().shape_to_floater(s); }
+    bool plugin_to_floater(cruiser_plugin* p) override { return next().plugin_to_floater(p); }
+
+    int text_objects(text_cruiser* t) override {
+        if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
+        const CText& text = *t->text;
+        return (Visible(text.opacity) ? 1 : 0) + (text.shadowMethod != 0 && Visible(text.shadowOpacity) ? 1 : 0);
+    }
+    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, layers::text_rendering& out) override {
+        out = layers::text_rendering();
+        if (t == nullptr || t->text == nullptr) return false;
+        bool separate = true;
+        if (!t->text->RasterizeTextIntoLayers(out.text, out.shadow, separate, name)) {
+            if (out.text != nullptr) dispose_picture(out.text);
+            out = layers::text_rendering();
+            return false;
+        }
+        out.shadow_behind = separate;
+        return true;
+    }
+    bool text_to_layers(text_cruiser* t) override { return text_layers::text_to_layers(t); }
+    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
+        return text_layers::generate_text_shapes(t, g, c);
+    }
+
+private:
+    layers::IVectorLayers& next() {
+        static layers::IVectorLayers headless;
+        return behind != nullptr ? *behind : headless;
+    }
+};
+
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kTextToLayersLine =
+    Zantiq::Orvella::Script::BareLine(kTextToLayersToken, "text_to_layers");
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kTextToShapesLine =
+    Zantiq::Orvella::Script::BareLine(kTextToShapesToken, "text_to_shapes");
+
+// A line that finds no text layer to convert, or cannot convert it, stops
+// the script, which then reports that it ended early.
+bool PlayedConversion(bool done) {
+    if (!done) aborted = true;
+    return done;
+}
+
+bool ProcTextToLayers(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(
+        kTextToLayersLine, [](const Zantiq::Orvella::Script::NoValues&) { return PlayedConversion(convert_current_text_to_layers()); },
+        request, channel, header, text);
+}
+
+bool ProcTextToShapes(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(
+        kTextToShapesLine, [](const Zantiq::Orvella::Script::NoValues&) { return PlayedConversion(convert_current_text_to_shapes()); },
+        request, channel, header, text);
+}
+
+} // namespace
+
+bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c) {
+    if (t == nullptr || t->text == nullptr || t->text->placement == nullptr || group == nullptr) return false;
+    CText& text = *t->text;
+    CTextPlacement& placement = *text.placement;
+    const bool empty = placement.Empty();
+    const bool hasShadow = text.shadowMethod != 0 && !empty && Visible(text.shadowOpacity);
+    Vector2D shadowOffset;
+    placement.GetShadowOffset(shadowOffset);
+    if (!Visible(text.opacity) || empty) {
+        if (!hasShadow) return false;
+        return AppendCharacterShapes(placement, c, group, shadowOffset, true, text) > 0;
+    }
+    if (!hasShadow) return AppendCharacterShapes(placement, c, group, Vector2D{}, false, text) > 0;
+    cruiser_group* body = layers::make_empty_cruiser_group();
+    if (body == nullptr) return false;
+    cruiser_group* shadow = layers::make_empty_cruiser_group();
+    if (shadow == nullptr) {
+        dispose_cruiser(body);
+        return false;
+    }
+    body->name = group->name;
+    GetIndexString(shadow->name, 1, 259);
+    const int bodyShapes = AppendCharacterShapes(placement, c, body, Vector2D{}, false, text);
+    const int shadowShapes = AppendCharacterShapes(placement, c, shadow, shadowOffset, true, text);
+    UniteBounds(body);
+    UniteBounds(shadow);
+    // The outside shadow lies under the body, the inside one over it.
+    cruiser_group* lower = text.shadowMethod != 2 ? shadow : body;
+    cruiser_group* upper = lower == shadow ? body : shadow;
+    // The two groups go with the group they are put in, whose own insertion
+    // is what undo takes back.
+    for (cruiser_group* g : {lower, upper}) {
+        g->in_group = true;
+        append_cruiser(&group->children, g);
+    }
+    return bodyShapes + shadowShapes > 0;
+}
+
+bool text_to_layers(text_cruiser* t) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (t == nullptr || t->text == nullptr || c == nullptr || t->link.next == nullptr) return false;
+    layer *body = nullptr, *shadow = nullptr;
+    bool separate = true;
+    if (!t->text->RasterizeTextIntoLayers(body, shadow, separate, t->name)) {
+        if (body != nullptr) dispose_picture(body);
+        return false;
+    }
+    if (body == nullptr && shadow == nullptr) return false;
+    std::vector<cruiser*> made;
+    // Lowest first: the outside shadow under the text, the inside one over it.
+    if (shadow != nullptr && separate) made.push_back(shadow);
+    if (body != nullptr) made.push_back(body);
+    if (shadow != nullptr && !separate) made.push_back(shadow);
+    ReplaceInList(c, t, made);
+    return true;
+}
+
+bool convert_current_text_to_layers() {
+    return ConvertCurrent(kTextToLayersToken, [](text_cruiser* t, canvas*) { return text_to_layers(t); });
+}
+
+bool convert_current_text_to_shapes() { return ConvertCurrent(kTextToShapesToken, TextToShapeGroup); }
+
+void install_text_conversion() {
+    static TextVectorLayers vectorLayers;
+    if (&layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = layers::VectorLayers::set(&vectorLayers);
+    attach_script_handler("proc_text_to_layers", ProcTextToLayers);
+    attach_script_handler("proc_text_to_shapes", ProcTextToShapes);
+}
+
+} // namespace text_layers

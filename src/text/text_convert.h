@@ -1,0 +1,33 @@
+// A text layer turned into image layers (its text and its shadow) or into
+// shape groups of its characters' outlines, in the document and as undo
+// steps, with the script lines text_to_layers and text_to_shapes.
+#pragma once
+
+class canvas;
+class cruiser_group;
+class text_cruiser;
+
+namespace text_layers {
+
+// The text's characters as shapes appended to group (the body and the
+// shadow in groups of their own when the text has both, the outside shadow
+// under the body). False when none could be made.
+bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c);
+
+// Replaces a text layer of the main document by the image layers of its text
+// and shadow, in its place, recorded in the undo step the caller opened.
+// False when the layers cannot be made or there is nothing to draw (the text
+// layer stays).
+bool text_to_layers(text_cruiser* t);
+
+// The current layer of the main document, a text layer, replaced by image
+// layers or by a shape group, as one undo step recorded as a script line.
+// False, with an alert, when it is no text layer or cannot be converted.
+bool convert_current_text_to_layers();
+bool convert_current_text_to_shapes();
+
+// Gives the text area's side of the layers model and the two script lines
+// their place; called by install_text_layers.
+void install_text_conversion();
+
+} // namespace text_layers

@@ -1,0 +1,250 @@
+// A text layer drawn on the fly: its shadow and body composited into a
+// caller's block of pixels, the coverage of one pixel for picking, and the
+// text and its shadow rasterised tile by tile into new image layers.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "picture/canvas.h"
+#include "picture/memory_info.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "platform/strings/kvo_string.h"
+#include "resources/string_lists.h"
+#include "rip/tile.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/float_bounds.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+#include "utility/pixel_blocks.h"
+#include "utility/rects.h"
+
+namespace text_render_detail {
+
+constexpr float kInvisible = 0.001f;
+
+// No pixel inside (a CRect of zero width does not count as empty).
+bool NoArea(const CRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A block of 32-bit pixels, |rows| x columns stored row after row, as a
+// picture view (no copy).
+TKvoPixelBucket PixelView(unsigned* pixels, int rows, int columns) {
+    TKvoPixelBucket view{};
+    view.pixels = pixels;
+    view.width = columns;
+    view.height = std::abs(rows);
+    view.rowBytes = view.rowContentBytes = view.rowStep = columns * 4;
+    view.bitsPerPixel = view.depth = 32;
+    view.bytesPerPixel = 4;
+    view.topDown = 1;
+    view.valid = 1;
+    return view;
+}
+
+// The area in the block's coordinates, clipped to the block; empty when
+// there is nothing to draw.
+CRect BlockArea(const Rect* area, int rows, int columns) {
+    CRect clip;
+    if (area == nullptr || rows == 0 || columns <= 0) return clip;
+    clip = CRect(area->top, area->left, area->bottom, area->right);
+    clip.Intersect(CRect(0, 0, std::abs(rows), columns));
+    return clip;
+}
+
+// A coverage byte weighted by an opacity, halves away from zero.
+unsigned char Weighted(unsigned char coverage, float opacity) {
+    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    return static_cast<unsigned char>(std::lround(double(coverage) * double(o)));
+}
+
+// Bytes of the whole tiles over a rectangle of a layer's own pixels.
+uint64_t TextTileBytes(const CRect& r) {
+    if (NoArea(r)) return 0;
+    const uint64_t rows = uint64_t((r.bottom - 1) / kTileSize - r.top / kTileSize + 1);
+    const uint64_t columns = uint64_t((r.right - 1) / kTileSize - r.left / kTileSize + 1);
+    return rows * columns * uint64_t(kTileSize) * kTileSize * 4;
+}
+
+// The bounds in whole pixels, clipped to the document (its plane when there
+// is none) and held to the largest layer.
+Rect LayerRect(const DTBounds& b, const canvas* document) {
+    Rect out{0, 0, 0, 0};
+    if (b.Null() || !std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right) ||
+        !std::isfinite(b.bottom))
+        return out;
+    const Rect plane = document != nullptr ? document->bounds : Rect{0, 0, kMaxDocumentSide, kMaxDocumentSide};
+    const double top = std::max<double>(std::floor(b.top), plane.top);
+    const double left = std::max<double>(std::floor(b.left), plane.left);
+    const double bottom = std::min<double>({std::ceil(b.bottom), double(plane.bottom), top + kMaxDocumentSide});
+    const double right = std::min<double>({std::ceil(b.right), double(plane.right), left + kMaxDocumentSide});
+    if (!(bottom > top && right > left)) return out;
+    return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+}
+
+void UniteRects(Rect& into, const Rect& other) {
+    if (other.bottom <= other.top || other.right <= other.left) return;
+    if (into.bottom <= into.top || into.right <= into.left) {
+        into = other;
+        return;
+    }
+    into.top = std::min(into.top, other.top), into.left = std::min(into.left, other.left);
+    into.bottom = std::max(into.bottom, other.bottom), into.right = std::max(into.right, other.right);
+}
+
+} // namespace text_render_detail
+
+void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool /*flag*/) {
+    using namespace text_render_detail;
+    if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
+    const CRect clip = BlockArea(area, rows, columns);
+    if (NoArea(clip)) return;
+    TKvoPixelBucket view = PixelView(pixels, rows, columns);
+    CPicture picture(&view);
+    placement->Invalidate();
+    // A shadow cast outside the letters lies under them; the inside shadow
+    // is drawn with the body.
+    if (shadowMethod == 1 && shadowOpacity > kInvisible) placement->RenderShadow(&picture, clip, m, false, false);
+    placement->RenderBody(&picture, clip, m, false, false);
+}
+
+void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
+    using namespace text_render_detail;
+    if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
+    const CRect clip = BlockArea(area, rows, columns);
+    if (NoArea(clip)) return;
+    TKvoPixelBucket view = PixelView(pixels, rows, columns);
+    CPicture picture(&view);
+    placement->Invalidate();
+    placement->RenderBody(&picture, clip, m, true, false);
+}
+
+void CText::RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
+    using namespace text_render_detail;
+    if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
+    const CRect clip = BlockArea(area, rows, columns);
+    if (NoArea(clip)) return;
+    TKvoPixelBucket view = PixelView(pixels, rows, columns);
+    CPicture picture(&view);
+    placement->Invalidate();
+    placement->RenderShadow(&picture, clip, m, true, false);
+}
+
+void CText::RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
+                                bool& /*flag*/) {
+    using namespace text_render_detail;
+    if (bodyCoverage == nullptr || shadowCoverage == nullptr) return;
+    *bodyCoverage = *shadowCoverage = 0;
+    if (placement == nullptr || (!(opacity > kInvisible) && !(shadowOpacity > kInvisible))) return;
+    const auto wrap = [](unsigned char* byte) {
+        TKvoPixelBucket view{};
+        view.pixels = byte;
+        view.width = view.height = 1;
+        view.rowBytes = view.rowContentBytes = view.rowStep = 1;
+        view.bitsPerPixel = view.depth = 8;
+        view.bytesPerPixel = 1;
+        view.topDown = 1;
+        view.valid = 1;
+        return view;
+    };
+    unsigned char body = 0, shadow = 0;
+    TKvoPixelBucket bodyView = wrap(&body), shadowView = wrap(&shadow);
+    CMask8 bodyMask(&bodyView), shadowMask(&shadowView);
+    const CRect one(0, 0, 1, 1);
+    placement->RenderBodyMask(&bodyMask, one, m);
+    if (shadowMethod != 0) placement->RenderShadowMask(&shadowMask, one, m);
+    *bodyCoverage = Weighted(body, opacity);
+    *shadowCoverage = Weighted(shadow, shadowOpacity);
+}
+
+bool CText::TileRenderText(layer* target, float layerOpacity, CPixel& colour, const TKvoStringUTF8& name,
+                           bool shadow) {
+    using namespace text_render_detail;
+    if (target == nullptr || !target->pixel_db.valid()) return false;
+    IPictureDatabase* db = target->pixel_db.get();
+    // The layer's rectangle in its own pixels.
+    const CRect local(target->bounds.top - target->v, target->bounds.left - target->h,
+                      target->bounds.bottom - target->v, target->bounds.right - target->h);
+    if (local.bottom - local.top > kMaxDocumentSide || local.right - local.left > kMaxDocumentSide ||
+        local.top < 0 || local.left < 0)
+        return false;
+    if (TextTileBytes(local) > memory_budget()) return false;
+    const uint32_t background = (colour.value & 0x00FFFFFFu) | 0xFF000000u;
+    if (!NoArea(local)) {
+        for (int row = local.top / kTileSize; row <= (local.bottom - 1) / kTileSize; ++row)
+            for (int column = local.left / kTileSize; column <= (local.right - 1) / kTileSize; ++column) {
+                ITile* tile = tile_store::load_tile(db, column, row);
+                uint32_t* px = tile != nullptr ? tile_store::tile_pixels(tile) : nullptr;
+                if (px == nullptr) return false;
+                tile_store::lock_tile(tile);
+                std::fill(px, px + kTileSize * kTileSize, background);
+                if (opacity > kInvisible && placement != nullptr) {
+                    DTAffine2D m;
+                    m.InitIdent();
+                    m.Translate(Vector2D{float(-target->h - column * kTileSize), float(-target->v - row * kTileSize)});
+                    CRect area = local;
+                    area.Intersect(CRect(row * kTileSize, column * kTileSize, (row + 1) * kTileSize,
+                                         (column + 1) * kTileSize));
+                    const Rect inTile{int16_t(area.top - row * kTileSize), int16_t(area.left - column * kTileSize),
+                                      int16_t(area.bottom - row * kTileSize), int16_t(area.right - column * kTileSize)};
+                    if (shadow)
+                        RenderShadowOnly(m, px, kTileSize, kTileSize, &inTile);
+                    else
+                        RenderTextOnly(m, px, kTileSize, kTileSize, &inTile);
+                }
+                tile_store::tile_changed(tile);
+                tile_store::unlock_tile(tile);
+            }
+    }
+    target->name = name;
+    const float o = std::clamp(layerOpacity, 0.0f, 1.0f);
+    target->opacity = o == 1.0f ? uint16_t(0xFFFF) : uint16_t(std::min(65535.0, std::trunc(double(o) * 65536.0 + 0.5)));
+    target->selected = false;
+    return true;
+}
+
+bool CText::RasterizeTextIntoLayers(layer*& textLayer, layer*& shadowLayer, bool& separate,
+                                    const TKvoStringUTF8& name) {
+    using namespace text_render_detail;
+    textLayer = shadowLayer = nullptr;
+    separate = shadowMethod != 2;
+    if (placement == nullptr) return true;
+    const bool empty = placement->Empty();
+    const bool hasText = !empty && opacity != 0.0f;
+    const bool hasShadow = shadowMethod != 0 && !empty && shadowOpacity != 0.0f;
+    if (!hasText && !hasShadow) return true;
+    DTBounds textBounds, shadowBounds;
+    GetTextDisplayBounds(textBounds);
+    GetShadowDisplayBounds(shadowBounds);
+    const Rect textRect = LayerRect(textBounds, ownerCanvas);
+    Rect shadowRect = LayerRect(shadowBounds, ownerCanvas);
+    if (shadowMethod == 2) UniteRects(shadowRect, textRect);
+    // Both layers are held at once.
+    const auto bytes = [](const Rect& r) { return TextTileBytes(CRect(0, 0, r.bottom - r.top, r.right - r.left)); };
+    if ((hasText ? bytes(textRect) : 0) + (hasShadow ? bytes(shadowRect) : 0) > memory_budget()) return false;
+    const auto make = [&](const Rect& r, float layerOpacity, CPixel colour, const TKvoStringUTF8& layerName,
+                          bool shadow, int16_t method, layer*& out) {
+        // Nothing of it lies in the document: no layer.
+        if (r.bottom <= r.top || r.right <= r.left) return true;
+        layer* l = make_picture_scrap(int16_t(r.bottom - r.top), int16_t(r.right - r.left), 0xFF000000u, false);
+        if (l == nullptr) return false;
+        l->h = r.left;
+        l->v = r.top;
+        l->bounds = r;
+        if (!TileRenderText(l, layerOpacity, colour, layerName, shadow)) {
+            dispose_picture(l);
+            return false;
+        }
+        l->composite_method = method;
+        out = l;
+        return true;
+    };
+    if (hasText && !make(textRect, opacity, color, name, false, compositeMethod, textLayer)) return false;
+    if (hasShadow) {
+        TKvoStringUTF8 shadowName;
+        GetIndexString(shadowName, 1, 259);
+        if (!make(shadowRect, shadowOpacity, shadowColor, shadowName, true, shadowCompositeMethod, shadowLayer))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+// A text drawn on the fly: the coverage of one pixel weighted by the body's
+// and the shadow's opacities, nothing drawn below the visible opacity (not
+// even the shadow), the outside shadow drawn under the body, and no layers
+// for an empty text.
+#include "text/text_object.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "picture/picture.h"
+#include "platform/strings/kvo_string.h"
+#include "shapekernel/float_affine.h"
+#include "text/text_placement.h"
+#include "text_layer_fixture.h"
+
+namespace text_render_cases {
+
+using text_fixture::Layer;
+
+constexpr uint32_t kPaper = 0x00FFFFFFu;
+constexpr int kSide = 200;
+
+void Type(CText& t, const char* utf8) {
+    TKvoStringUTF8 s;
+    s.FromUTF8(utf8);
+    t.ChangeText(s);
+}
+
+DTAffine2D Identity() {
+    DTAffine2D m;
+    m.InitIdent();
+    return m;
+}
+
+// The map that brings picture pixel (x, y) to (0, 0).
+DTAffine2D At(int x, int y) {
+    DTAffine2D m = Identity();
+    m.Translate(Vector2D{float(-x), float(-y)});
+    return m;
+}
+
+// A heavy letter at 60 points about (40, 20): some pixel is wholly inside it.
+struct HeavyLetter : Layer {
+    HeavyLetter() {
+        text().SetPointSize(60.0f);
+        text().ColorChange(CPixel(0x00C01010u));
+        Type(text(), "M");
+        text().UpdateFloaterBounds();
+    }
+    // A pixel the body covers fully, found at full opacity.
+    bool Inside(int& x, int& y) {
+        bool flag = false;
+        for (y = 0; y < kSide; ++y)
+            for (x = 0; x < kSide; ++x) {
+                unsigned char body = 0, shadow = 0;
+                text().RenderMasksOnePixel(At(x, y), &body, &shadow, flag);
+                if (body == 255) return true;
+            }
+        return false;
+    }
+    std::vector<uint32_t> Rendered() {
+        std::vector<uint32_t> px(size_t(kSide) * kSide, kPaper);
+        const Rect all{0, 0, kSide, kSide};
+        text().Render(Identity(), px.data(), kSide, kSide, &all, false);
+        return px;
+    }
+};
+
+size_t Changed(const std::vector<uint32_t>& px) {
+    size_t n = 0;
+    for (uint32_t p : px) n += p != kPaper ? 1 : 0;
+    return n;
+}
+
+TEST(TextRender, OnePixelsCoverageIsWeightedByTheOpacities) {
+    HeavyLetter l;
+    int x = 0, y = 0;
+    ASSERT_TRUE(l.Inside(x, y));
+    bool flag = false;
+    unsigned char body = 7, shadow = 7;
+    struct Case {
+        float opacity;
+        unsigned char expected;
+    } cases[] = {{1.0f, 255}, {0.5f, 128}, {0.25f, 64}, {0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        l.text().SetOpacity(c.opacity);
+        l.text().RenderMasksOnePixel(At(x, y), &body, &shadow, flag);
+        EXPECT_EQ(body, c.expected);
+        EXPECT_EQ(shadow, 0) << "no shadow without a shadow kind";
+    }
+    // Far from the letter nothing is covered.
+    l.text().SetOpacity(1.0f);
+    l.text().RenderMasksOnePixel(At(kSide + 200, kSide + 200), &body, &shadow, flag);
+    EXPECT_EQ(body, 0);
+}
+
+TEST(TextRender, TheShadowsCoverageLiesAtItsOffset) {
+    HeavyLetter l;
+    int x = 0, y = 0;
+    ASSERT_TRUE(l.Inside(x, y));
+    l.text().SetShadowMethod(1);
+    l.text().SetShadowOffset(Vector2D{100.0f, 0.0f});
+    l.text().SetShadowOpacity(0.5f);
+    bool flag = false;
+    unsigned char body = 0, shadow = 0;
+    l.text().RenderMasksOnePixel(At(x + 100, y), &body, &shadow, flag);
+    EXPECT_EQ(shadow, 128);
+    EXPECT_EQ(body, 0);
+}
+
+TEST(TextRender, NothingIsDrawnBelowTheVisibleOpacityNotEvenTheShadow) {
+    HeavyLetter l;
+    l.text().SetShadowMethod(1);
+    l.text().ShadowColorChange(CPixel(0x001010C0u));
+    EXPECT_GT(Changed(l.Rendered()), 100u);
+    l.text().SetOpacity(0.0005f);
+    EXPECT_EQ(Changed(l.Rendered()), 0u);
+    std::vector<uint32_t> px(size_t(kSide) * kSide, kPaper);
+    const Rect all{0, 0, kSide, kSide};
+    l.text().RenderShadowOnly(Identity(), px.data(), kSide, kSide, &all);
+    l.text().RenderTextOnly(Identity(), px.data(), kSide, kSide, &all);
+    EXPECT_EQ(Changed(px), 0u);
+}
+
+TEST(TextRender, TheOutsideShadowIsDrawnUnderTheBody) {
+    HeavyLetter l;
+    int x = 0, y = 0;
+    ASSERT_TRUE(l.Inside(x, y));
+    const uint32_t body = l.Rendered()[size_t(y) * kSide + size_t(x)];
+    // The shadow lies right over the body: the body still shows on top.
+    l.text().SetShadowMethod(1);
+    l.text().ShadowColorChange(CPixel(0x001010C0u));
+    l.text().SetShadowOffset(Vector2D{0.0f, 0.0f});
+    EXPECT_EQ(l.Rendered()[size_t(y) * kSide + size_t(x)], body);
+    // Moved aside it shows beside the body.
+    l.text().SetShadowOffset(Vector2D{100.0f, 0.0f});
+    const std::vector<uint32_t> px = l.Rendered();
+    EXPECT_EQ(px[size_t(y) * kSide + size_t(x + 100)] & 0xFFFFFFu, 0x1010C0u);
+}
+
+TEST(TextRender, AnAreaOutsideTheBlockDrawsNothing) {
+    HeavyLetter l;
+    std::vector<uint32_t> px(size_t(kSide) * kSide, kPaper);
+    const Rect outside{int16_t(kSide), 0, int16_t(kSide + 40), int16_t(kSide)};
+    const Rect inverted{50, 50, 10, 10};
+    l.text().Render(Identity(), px.data(), kSide, kSide, &outside, false);
+    l.text().Render(Identity(), px.data(), kSide, kSide, &inverted, false);
+    l.text().Render(Identity(), px.data(), kSide, kSide, nullptr, false);
+    l.text().Render(Identity(), px.data(), 0, kSide, &outside, false);
+    EXPECT_EQ(Changed(px), 0u);
+}
+
+TEST(TextRender, AnEmptyTextMakesNoLayers) {
+    Layer l;
+    layer* body = reinterpret_cast<layer*>(1);
+    layer* shadow = reinterpret_cast<layer*>(1);
+    bool separate = false;
+    l.text().SetShadowMethod(2);
+    EXPECT_TRUE(l.text().RasterizeTextIntoLayers(body, shadow, separate, TKvoStringUTF8()));
+    EXPECT_EQ(body, nullptr);
+    EXPECT_EQ(shadow, nullptr);
+    EXPECT_FALSE(separate) << "the inside shadow is no separate layer";
+}
+
+} // namespace text_render_cases
