@@ -7,6 +7,7 @@
 #include "text/text_layers_install.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/strings/text_encoding.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
+#include "text/text_compositing_install.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -169,8 +171,9 @@ public:
     }
 };
 
-// A text layer is hit inside the bounds of its laid-out text; its shadow
-// is never hit yet. Shapes go to the hits registered before.
+// A text layer is hit inside the bounds of its laid-out text, and its outer
+// shadow (2) inside the shadow's bounds elsewhere. Shapes go to the hits
+// registered before.
 class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
 public:
     Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
@@ -182,12 +185,19 @@ public:
         t->text->GetTextDisplayBounds(b);
         if (b.Null()) return 0;
         const float x = float(pt.h) + 0.5f, y = float(pt.v) + 0.5f;
-        return x >= b.left && x < b.right && y >= b.top && y < b.bottom ? 1 : 0;
+        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return 1;
+        const CTextPlacement* p = t->text->placement;
+        if (p == nullptr || !p->shadowOn || p->insideShadow) return 0;
+        DTBounds s;
+        t->text->GetShadowDisplayBounds(s);
+        return !s.Null() && x >= s.left && x < s.right && y >= s.top && y < s.bottom ? 2 : 0;
     }
 };
 
-// The body of a text in its colour and composite method, into a rows x
-// columns buffer whose pixels `map` maps document pixels to.
+// The text, shadow then body with their blur, into a rows x columns buffer
+// whose pixels `map` maps document pixels to. The window draws its bands on
+// several threads: a text's cached masks and glyph shapes are used by one
+// band at a time, and each band's pixels depend only on its own rows.
 class TextDisplay final : public ForwardingCanvasDisplay {
 public:
     void render_text(CText* t, const COffsetAffine2D& map, uint32_t* buffer, int rows, int columns,
@@ -206,8 +216,12 @@ public:
         CRect clip(r.top, r.left, r.bottom, r.right);
         clip.Intersect(CRect(0, 0, rows, columns));
         if (clip.IsEmpty()) return;
-        t->placement->RenderBody(&picture, clip, DTAffine2D(map), false, false);
+        const std::lock_guard<std::mutex> one_band(mRendering);
+        t->placement->RenderIntoPicture(&picture, clip, DTAffine2D(map), false);
     }
+
+private:
+    std::mutex mRendering;
 };
 
 // Redraws go to the layer's document window; thumbnails of the layer's
@@ -240,6 +254,7 @@ void install_text_layers() {
     static TextHits hits;
     static UndoneTexts undone;
     install_text_media_state();
+    install_text_compositing();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);
