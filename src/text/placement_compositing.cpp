@@ -18,6 +18,9 @@ namespace {
 
 int PlacementFixed(float v) { return int(double(v) * 65536.0 + 0.5); }
 
+// The largest blur radius or length drawn, in destination pixels.
+constexpr float kLargestBlur = 1024.0f;
+
 int RectWidth(const CRect& r) { return r.right - r.left; }
 int RectHeight(const CRect& r) { return r.bottom - r.top; }
 
@@ -91,9 +94,11 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     std::unique_ptr<CMask8> kept(*slot);
     *slot = nullptr;
     if (!std::isfinite(amount) || !std::isfinite(direction)) return false;
-    const float a = amount * 36.0f * affine.GetScale();
-    // Blurs beyond what a 16.16 radius holds are refused rather than wrapped.
-    if (!std::isfinite(a) || a > 30000.0f) return false;
+    float a = amount * 36.0f * affine.GetScale();
+    if (!std::isfinite(a)) return false;
+    // A blur from a damaged record is drawn at the largest one the masks
+    // allow, so that a band's mask stays a few megabytes.
+    a = std::min(a, kLargestBlur);
     const int r = int(a * 65536.0f + 0.5f);
     short margin_h = 0, margin_v = 0;
     if (motion) {

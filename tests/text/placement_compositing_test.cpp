@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,29 @@ TEST_F(Compositing, LayerRendersWriteOnlyMaskBytes) {
                 }
             EXPECT_GT(opaque, 20u) << "the coverage is in the mask bytes";
         }
+    }
+}
+
+// Blurs from a damaged record: a huge one draws at the largest blur with a
+// mask of bounded size, a non-finite one leaves that layer out.
+TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
+    Type("AB");
+    placement.SetFocus(25000.0f);
+    CRect row(50, 0, 51, 120);
+    CPicture picture(&row);
+    picture.Fill(kWhite);
+    DTAffine2D map = Identity();
+    ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));
+    ASSERT_NE(placement.bodyMask, nullptr);
+    // 1024 pixels: (r + r / 4) / 65536 + 1 = 1281 each side of the row.
+    EXPECT_EQ(placement.bodyMask->height, 1 + 2 * 1281);
+
+    for (const float bad : {std::nanf(""), INFINITY}) {
+        placement.body.focus = bad;
+        picture.Fill(kWhite);
+        ASSERT_TRUE(placement.RenderIntoPicture(&picture, row, map, false));
+        EXPECT_EQ(placement.bodyMask, nullptr);
+        for (int x = 0; x < 120; ++x) EXPECT_EQ(picture.Row(0)[x], kWhite);
     }
 }
 
