@@ -21,11 +21,11 @@ int PlacementFixed(float v) { return int(double(v) * 65536.0 + 0.5); }
 // The largest blur radius or length drawn, in destination pixels.
 constexpr float kLargestBlur = 1024.0f;
 
-int RectWidth(const CRect& r) { return r.right - r.left; }
-int RectHeight(const CRect& r) { return r.bottom - r.top; }
+int PlacementWidth(const CRect& r) { return r.right - r.left; }
+int PlacementHeight(const CRect& r) { return r.bottom - r.top; }
 
 // The overlap of two rectangles; false when they share no pixel.
-bool OverlapOf(const CRect& a, const CRect& b, CRect& out) {
+bool PlacementOverlap(const CRect& a, const CRect& b, CRect& out) {
     out.left = std::max(a.left, b.left);
     out.top = std::max(a.top, b.top);
     out.right = std::min(a.right, b.right);
@@ -34,7 +34,7 @@ bool OverlapOf(const CRect& a, const CRect& b, CRect& out) {
 }
 
 template <class Block>
-CRect CoveredBy(const Block& b) {
+CRect PlacementCover(const Block& b) {
     return CRect(0, 0, b.height, b.width);
 }
 
@@ -72,7 +72,7 @@ bool PlacementRowBuffer(std::vector<T>& row, size_t count) {
     }
 }
 
-bool Blurs(const TStandardProperties& p) { return p.focus != 0.0f || p.mbAmount != 0.0f; }
+bool PlacementBlurs(const TStandardProperties& p) { return p.focus != 0.0f || p.mbAmount != 0.0f; }
 
 } // namespace
 
@@ -132,12 +132,12 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     reach.left -= margin_h, reach.right += margin_h;
     reach.top -= margin_v, reach.bottom += margin_v;
     CRect inside;
-    if (!OverlapOf(R, renderRect, inside) || !OverlapOf(R, reach, inside)) return true;
+    if (!PlacementOverlap(R, renderRect, inside) || !PlacementOverlap(R, reach, inside)) return true;
     *clipped = R.left < reach.left || R.top < reach.top || R.right > reach.right || R.bottom > reach.bottom;
     R = inside;
-    if (!kept || kept->width != RectWidth(R) || kept->height != RectHeight(R)) {
+    if (!kept || kept->width != PlacementWidth(R) || kept->height != PlacementHeight(R)) {
         kept.reset();
-        CRect at_origin(0, 0, RectHeight(R), RectWidth(R));
+        CRect at_origin(0, 0, PlacementHeight(R), PlacementWidth(R));
         kept.reset(NewPlacementMask(at_origin));
         if (!kept) return false;
     }
@@ -146,7 +146,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     moved.tx -= float(R.left);
     moved.ty -= float(R.top);
     kept->Fill(0);
-    const CRect local(0, 0, RectHeight(R), RectWidth(R));
+    const CRect local(0, 0, PlacementHeight(R), PlacementWidth(R));
     if (!RenderIntoMask(offset, kept.get(), local, moved)) return false;
     if (a != 0.0f) {
         if (motion)
@@ -162,8 +162,8 @@ bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPict
                                      const CRect& picture_rect, CPixel colour, float opacity, int16_t method) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    if (!OverlapOf(*mask_rect, picture_rect, area)) return true;
-    CRect mask_cover = *mask_rect, picture_cover = CoveredBy(*picture);
+    if (!PlacementOverlap(*mask_rect, picture_rect, area)) return true;
+    CRect mask_cover = *mask_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
     mask->SubSlice(&mask_cover, &area, &from);
@@ -180,8 +180,8 @@ bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CP
                                         const CRect& picture_rect) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    if (!OverlapOf(*mask_rect, picture_rect, area)) return true;
-    CRect mask_cover = *mask_rect, picture_cover = CoveredBy(*picture);
+    if (!PlacementOverlap(*mask_rect, picture_rect, area)) return true;
+    CRect mask_cover = *mask_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
     mask->SubSlice(&mask_cover, &area, &from);
@@ -199,8 +199,8 @@ bool CObjectPlacement::CopyInMask(CMask8* source, const CRect* source_rect, CMas
                                   const CRect& destination_rect) {
     if (source == nullptr || source_rect == nullptr || destination == nullptr) return true;
     CRect area;
-    if (!OverlapOf(*source_rect, destination_rect, area)) return true;
-    CRect source_cover = *source_rect, destination_cover = CoveredBy(*destination);
+    if (!PlacementOverlap(*source_rect, destination_rect, area)) return true;
+    CRect source_cover = *source_rect, destination_cover = PlacementCover(*destination);
     CMask8 from, to;
     source->SubSlice(&source_cover, &area, &from);
     destination->SubSlice(&destination_cover, &area, &to);
@@ -213,7 +213,7 @@ bool CObjectPlacement::ClipInsideShadowMask(CMask8* body_mask, const CRect& body
     if (body_mask == nullptr) return false;
     if (shadow_mask == nullptr) return true;
     CRect area;
-    if (!OverlapOf(body_rect, shadow_rect, area)) {
+    if (!PlacementOverlap(body_rect, shadow_rect, area)) {
         shadow_mask->Fill(0);
         return true;
     }
@@ -239,15 +239,15 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
                                                  float shadow_opacity) {
     if (body_mask == nullptr || body_rect == nullptr || picture == nullptr) return false;
     CRect area;
-    if (!OverlapOf(*body_rect, picture_rect, area)) return false;
-    CRect body_cover = *body_rect, picture_cover = CoveredBy(*picture);
+    if (!PlacementOverlap(*body_rect, picture_rect, area)) return false;
+    CRect body_cover = *body_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
     body_mask->SubSlice(&body_cover, &area, &from);
     picture->SubSlice(&picture_cover, &area, &to);
     if (!from.valid || !to.valid) return false;
     std::vector<CPixel> row;
-    if (!PlacementRowBuffer(row, size_t(RectWidth(area)))) return false;
+    if (!PlacementRowBuffer(row, size_t(PlacementWidth(area)))) return false;
     const short body_kind = convert_composite_method(body.compositeMethod);
     const short shadow_kind = convert_composite_method(shadow.compositeMethod);
     // The shadow mask's rectangle relative to the overlap's top-left.
@@ -258,14 +258,14 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
         shadow_at.left -= area.left, shadow_at.right -= area.left;
         shadow_at.top -= area.top, shadow_at.bottom -= area.top;
     }
-    const CRect row_span(0, 0, 1, RectWidth(area));
+    const CRect row_span(0, 0, 1, PlacementWidth(area));
     for (int y = 0; y < from.height; ++y) {
         std::fill(row.begin(), row.end(), body_colour);
         composite_overlay_flat_color(shadow_kind, PlacementFixed(shadow_opacity), row.data(), shadow_colour,
                                      short(row.size()));
         CRect in_row;
         if (has_shadow && y >= shadow_at.top && y < shadow_at.bottom &&
-            OverlapOf(CRect(0, shadow_at.left, 1, shadow_at.right), row_span, in_row)) {
+            PlacementOverlap(CRect(0, shadow_at.left, 1, shadow_at.right), row_span, in_row)) {
             const unsigned char* s = shadow_mask->Row(y - shadow_at.top) + (in_row.left - shadow_at.left);
             composite_flat_color8(0, 0x10000, row.data() + in_row.left, body_colour, s,
                                   short(in_row.right - in_row.left));
@@ -291,7 +291,7 @@ bool CObjectPlacement::RenderIntoPicture(CPicture* picture, const CRect& rect, c
             PrepareDefocusedMask(&shadowMask, &shadowMaskRect, affine, &shadowMaskClipped, shadowOffset, 0.0f,
                                  nullptr);
         if (!insideShadow && shadow.opacity != 0.0f) {
-            if (Blurs(shadow))
+            if (PlacementBlurs(shadow))
                 CompositeMask(shadowMask, &shadowMaskRect, picture, rect, shadowColor, shadow.opacity,
                               shadow.compositeMethod);
             else
@@ -361,7 +361,7 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
             extra = bodyMaskRect;
             has_extra = true;
         }
-        if (Blurs(body) || insideShadow)
+        if (PlacementBlurs(body) || insideShadow)
             CopyInMask(bodyMask, &bodyMaskRect, body_out, rect);
         else if (body_out != nullptr)
             RenderBodyMask(body_out, rect, affine);
@@ -369,7 +369,7 @@ bool CObjectPlacement::RenderIntoMask8s(CMask8* body_out, CMask8* shadow_out, co
     if (shadowOn && shadow.opacity != 0.0f) {
         PrepareShadowMask(affine, has_extra ? &extra : nullptr);
         if (insideShadow) ClipInsideShadowMask(bodyMask, bodyMaskRect, shadowMask, shadowMaskRect);
-        if (Blurs(shadow) || insideShadow)
+        if (PlacementBlurs(shadow) || insideShadow)
             CopyInMask(shadowMask, &shadowMaskRect, shadow_out, rect);
         else if (shadow_out != nullptr)
             RenderShadowMask(shadow_out, rect, affine);
@@ -401,7 +401,7 @@ void CObjectPlacement::RenderShadowIntoLayer(CPicture& layer, const CRect& rect,
     }
     PrepareShadowMask(affine, has_extra ? &extra : nullptr);
     if (insideShadow) ClipInsideShadowMask(bodyMask, bodyMaskRect, shadowMask, shadowMaskRect);
-    if (Blurs(shadow) || insideShadow)
+    if (PlacementBlurs(shadow) || insideShadow)
         StoreMaskAsAlpha(shadowMask, &shadowMaskRect, &layer, rect);
     else
         RenderShadow(&layer, rect, affine, true, false);

@@ -18,7 +18,8 @@ namespace text_layers {
 
 namespace {
 
-constexpr short kTextCompositeUndo = 313;
+// Named "Text Parameter Change" in the Edit menu.
+constexpr short kTextParameterUndo = 314;
 constexpr int kLastCompositeMethod = 25;
 
 class ProgramTextShadows final : public Zantiq::Orvella::LayerOperations::ITextShadows {
@@ -36,7 +37,7 @@ public:
     }
 };
 
-text_cruiser* CurrentTextLayer() {
+text_cruiser* CurrentCompositedText() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserText) return nullptr;
     auto* t = static_cast<text_cruiser*>(c->selected_cruiser);
@@ -46,11 +47,11 @@ text_cruiser* CurrentTextLayer() {
 class ProgramTextCompositing final : public Zantiq::Orvella::LayerOperations::ITextCompositing {
 public:
     int current_method() override {
-        text_cruiser* t = CurrentTextLayer();
+        text_cruiser* t = CurrentCompositedText();
         return t != nullptr ? int(t->text->compositeMethod) : 0;
     }
     void set_text_composite_method(int method, unsigned long) override {
-        set_text_layer_composite_method(CurrentTextLayer(), method);
+        set_text_layer_composite_method(CurrentCompositedText(), method);
     }
 };
 
@@ -61,7 +62,7 @@ bool set_text_layer_composite_method(text_cruiser* layer, int method) {
     CText& text = *layer->text;
     if (int(text.compositeMethod) == method) return false;
     canvas* c = text.ownerCanvas;
-    if (c != nullptr && init_operations_undo(kTextCompositeUndo, c)) {
+    if (c != nullptr && init_operations_undo(kTextParameterUndo, c)) {
         ::add_undo_text_parameters(layer);
         done_with_undo();
     }

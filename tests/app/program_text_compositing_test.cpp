@@ -11,6 +11,7 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo_names.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "text/text_object.h"
@@ -180,6 +181,9 @@ TEST_F(ProgramTextCompositing, TheTextMergeModeListSetsTheCurrentTextsMethodWith
     EXPECT_EQ(t->text->compositeMethod, 5);
     EXPECT_EQ(t->text->placement->body.compositeMethod, 5);
     EXPECT_EQ(Ops::TextCompositing::get().current_method(), 5) << "the list shows the text's method";
+    std::wstring undo;
+    undo_menu_text(doc, false, undo);
+    EXPECT_NE(undo.find(L"Text Parameter Change"), std::wstring::npos) << "the Edit menu names the step";
 
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(t->text->compositeMethod, 0) << "Undo puts the method back";
