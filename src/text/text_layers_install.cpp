@@ -1,9 +1,9 @@
 // The text area's answers to the areas below it: text layers in native
 // documents (their record and the UTF-8 copy of their text), copies of text
 // and shape layers, moves of text layers, the Layers menu's question whether
-// a text is empty, picking a text layer at a point, the body of a text drawn
-// into the canvas's rows, and the program's host for a text layer's redraws
-// and thumbnails.
+// a text is empty, picking a text layer or its shadow at a point, the text
+// drawn with its shadow and blur into the canvas's rows, and the program's
+// host for a text layer's redraws and thumbnails.
 #include "text/text_layers_install.h"
 
 #include <cstring>

@@ -2,7 +2,8 @@
 // the pixels of one whole render; a text outside the target makes no mask;
 // the blur margins follow the view scale; the inner shadow's mask is the body
 // less its moved copy; a body of opacity 0 still shows its shadow; the layer
-// renders write only mask bytes.
+// renders write only mask bytes; glyph shapes become shape layers named
+// with their characters.
 #include "text/text_placement.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "picture/cruiser.h"
+#include "picture/layers_neighbour.h"
+#include "picture/neighbour.h"
+#include "picture/picture.h"
 #include "platform/font/kvo_font.h"
 #include "shapekernel/font_cache.h"
 #include "shapekernel/scan_converter.h"
+#include "shapes/shape_walk.h"
+#include "support/test_support.h"
+#include "utility/queues.h"
 
 namespace placement_compositing_cases {
 
@@ -352,6 +360,66 @@ TEST_F(Compositing, HugeAndNonFiniteBlursStayBounded) {
         EXPECT_EQ(placement.bodyMask, nullptr);
         for (int x = 0; x < 120; ++x) EXPECT_EQ(picture.Row(0)[x], kWhite);
     }
+}
+
+// The layers panel's side as the shape generation tells it of new layers.
+struct CreatedLayers final : ILayersModel {
+    std::vector<cruiser*> made;
+    void RunCreateRawLayer(canvas*, cruiser* item) override { made.push_back(item); }
+};
+
+std::vector<shape*> Members(cruiser_group& group) {
+    std::vector<shape*> out;
+    for (queue* q = group.children.next; q != &group.children; q = q->next)
+        out.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+    return out;
+}
+
+void DisposeMembers(cruiser_group& group) {
+    while (!emptyqueue(&group.children)) {
+        cruiser* item = cruiser::FromLink(group.children.next);
+        remqueue(&item->link);
+        item->Dispose();
+    }
+}
+
+TEST_F(Compositing, EveryGlyphShapeBecomesAShapeLayerNamedWithItsCharacter) {
+    Type("Hi");
+    auto cr = std::make_unique<CCharacter>(&placement);
+    cr->code = CCharacter::kCarriageReturn;
+    cr->SetFont(&font);
+    placement.characters.push_back(std::move(cr));
+    ASSERT_TRUE(placement.UpdateProperties());
+    Shadow(true, 10.0f, 20.0f);
+    placement.SetCompositeMethod(3);
+    placement.SetShadowCompositeMethod(7);
+    placement.SetShadowOpacity(0.5f);
+    CreatedLayers panel;
+    orvella_test::ScopedSlot<Neighbour<ILayersModel>> told(&panel);
+
+    cruiser_group body_group, shadow_group;
+    placement.GenerateShapesBody(nullptr, &body_group);
+    placement.GenerateShapesShadow(nullptr, &shadow_group);
+    const std::vector<shape*> body = Members(body_group), shadow = Members(shadow_group);
+    ASSERT_EQ(body.size(), 2u) << "one layer per glyph shape; the carriage return has none";
+    ASSERT_EQ(shadow.size(), 2u);
+    EXPECT_EQ(panel.made.size(), 4u) << "each is told to the layers panel";
+    // Each goes in at the front of the list: the last character first.
+    EXPECT_EQ(std::string(body[0]->name.GetUTF8()).back(), 'i');
+    EXPECT_EQ(std::string(body[1]->name.GetUTF8()).back(), 'H');
+    EXPECT_EQ(body[0]->fill_color, kBody.value);
+    EXPECT_EQ(shadow[0]->fill_color, kShadow.value) << "the shadow's layers in its colour";
+    EXPECT_EQ(uint16_t(shadow[0]->fill_opacity), 0x8000u);
+    EXPECT_EQ(shadow[0]->bounds.left - body[0]->bounds.left, 10);
+    EXPECT_EQ(shadow[0]->bounds.top - body[0]->bounds.top, 20) << "moved by the shadow's offset";
+    for (const auto& c : placement.characters)
+        for (const auto& s : c->shapes) {
+            EXPECT_EQ(s->fill_colour, kBody) << "the glyphs keep their own colour";
+            EXPECT_EQ(s->fill_opacity, 1.0f);
+            EXPECT_EQ((s->flags >> 20) & 0x3Fu, 7u) << "and the last method written";
+        }
+    DisposeMembers(body_group);
+    DisposeMembers(shadow_group);
 }
 
 } // namespace placement_compositing_cases
