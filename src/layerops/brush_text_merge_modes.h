@@ -2,7 +2,7 @@
 // brush variant's merge mode ("brush-merge-modes"; a pick writes the brush
 // and records parameter 208 merge_mode) and the composite method of text
 // ("text-merge-modes"; a pick goes to the text area through
-// ITextCompositing, which without the text area does nothing).
+// ITextCompositing).
 #pragma once
 
 #include "databinding/list_data_source.h"
@@ -12,8 +12,8 @@
 namespace Zantiq::Orvella::LayerOperations {
 
 // The text area's composite method: shown (as a list index in its update
-// category) and applied to the current text layer with undo.
-// Waiting for: the text layers.
+// category) and applied to the current text layer with undo. The text area
+// registers it.
 class ITextCompositing {
 public:
     virtual ~ITextCompositing() = default;

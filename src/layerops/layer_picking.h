@@ -67,9 +67,8 @@ using VectorHits = Registered<IVectorHits>;
 // The text area's side of dragging a text layer's shadow: the text bar shown
 // for the text or for its shadow, the text's settings kept in the open undo
 // entry, and the shadow moved by a step in canvas pixels (answering the
-// text's bounds with its shadow). Without the text area there are no text
-// layers and no shadow is ever hit, so nothing here is called.
-// Waiting for: the text layers.
+// text's bounds with its shadow). The text area registers it; without it
+// there are no text layers and no shadow is ever hit.
 class ITextShadows {
 public:
     virtual ~ITextShadows() = default;

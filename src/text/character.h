@@ -19,6 +19,8 @@
 
 class CFont;
 class CObjectPlacement;
+class canvas;
+class cruiser_group;
 
 // What a glyph build answers when a contour cannot be built.
 inline constexpr uint32_t kGlyphOutlineFailed = 0x80014005u;
@@ -67,6 +69,11 @@ public:
                                        CPixel shadow_colour, float shadow_opacity, int16_t shadow_method);
     bool RenderIntoMask(const Vector2D& offset, CMask8* mask, const CRect& rect, const DTAffine2D& view);
     bool RenderIntoMaskShadow(CMask8* mask, const CRect& rect, const DTAffine2D& view);
+    // One vector shape layer per glyph shape, into the group's list, each
+    // named with this character appended (placement_shapes.cpp); the shadow's
+    // moved by the shadow offset in the given colour and opacity.
+    void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
+    void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
     void Dispose() { shapes.clear(); }
 
     uint16_t code = 0;

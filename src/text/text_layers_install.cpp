@@ -1,12 +1,13 @@
 // The text area's answers to the areas below it: text layers in native
 // documents (their record and the UTF-8 copy of their text), copies of text
 // and shape layers, moves of text layers, the Layers menu's question whether
-// a text is empty, picking a text layer at a point, a text's shadow and body
-// drawn into the canvas's rows, and the program's host for a text layer's redraws
-// and thumbnails.
+// a text is empty, picking a text layer or its shadow at a point, the text
+// drawn with its shadow and blur into the canvas's rows, and the program's
+// host for a text layer's redraws and thumbnails.
 #include "text/text_layers_install.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
 #include "text/text_convert.h"
+#include "text/text_compositing_install.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -170,8 +172,9 @@ public:
     }
 };
 
-// A text layer is hit inside the bounds of its laid-out text; its shadow
-// is never hit yet. Shapes go to the hits registered before.
+// A text layer is hit inside the bounds of its laid-out text, and its outer
+// shadow (2) inside the shadow's bounds elsewhere. Shapes go to the hits
+// registered before.
 class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
 public:
     Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
@@ -183,18 +186,30 @@ public:
         t->text->GetTextDisplayBounds(b);
         if (b.Null()) return 0;
         const float x = float(pt.h) + 0.5f, y = float(pt.v) + 0.5f;
-        return x >= b.left && x < b.right && y >= b.top && y < b.bottom ? 1 : 0;
+        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return 1;
+        const CTextPlacement* p = t->text->placement;
+        if (p == nullptr || !p->shadowOn || p->insideShadow) return 0;
+        DTBounds s;
+        t->text->GetShadowDisplayBounds(s);
+        return !s.Null() && x >= s.left && x < s.right && y >= s.top && y < s.bottom ? 2 : 0;
     }
 };
 
-// A text's shadow and body into a rows x columns buffer whose pixels `map`
-// maps document pixels to.
+// The text, shadow then body with their blur, into a rows x columns buffer
+// whose pixels `map` maps document pixels to. The window draws its bands on
+// several threads: a text's cached masks and glyph shapes are used by one
+// band at a time, and each band's pixels depend only on its own rows.
 class TextDisplay final : public ForwardingCanvasDisplay {
 public:
     void render_text(CText* t, const COffsetAffine2D& map, uint32_t* buffer, int rows, int columns,
                      const Rect& r) override {
-        if (t != nullptr) t->Render(DTAffine2D(map), buffer, rows, columns, &r, false);
+        if (t == nullptr) return;
+        const std::lock_guard<std::mutex> one_band(mRendering);
+        t->Render(DTAffine2D(map), buffer, rows, columns, &r, false);
     }
+
+private:
+    std::mutex mRendering;
 };
 
 // Redraws go to the layer's document window; thumbnails of the layer's
@@ -228,6 +243,7 @@ void install_text_layers() {
     static UndoneTexts undone;
     install_text_media_state();
     install_text_conversion();
+    install_text_compositing();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);

@@ -197,9 +197,11 @@ bool CTextPlacement::RenderIntoMask(const Vector2D& offset, CMask8* mask, const 
 
 void CTextPlacement::RenderShadow(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
                                   bool special) {
+    // The first glyph that fails ends the render.
     for (const auto& c : characters)
-        c->RenderIntoPictureShadow(picture, rect, affine, shadowColor, shadow.opacity, shadow.compositeMethod, layer,
-                                   special);
+        if (!c->RenderIntoPictureShadow(picture, rect, affine, shadowColor, shadow.opacity, shadow.compositeMethod,
+                                        layer, special))
+            return;
 }
 
 void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {
@@ -208,7 +210,20 @@ void CTextPlacement::RenderShadowMask(CMask8* mask, const CRect& rect, const DTA
 
 void CTextPlacement::RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
                                 bool special) {
-    for (const auto& c : characters) c->RenderIntoPicture(picture, rect, affine, body.compositeMethod, layer, special);
+    RenderBodyWithShadowMask(picture, rect, affine, layer, special, shadowMask, shadowMaskRect);
+}
+
+void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& rect, const DTAffine2D& affine,
+                                              bool layer, bool special, CMask8* shadow_mask,
+                                              const CRect& shadow_rect) {
+    const bool inner = insideShadow && !layer;
+    for (const auto& c : characters) {
+        const bool ok = inner ? c->RenderInsideShadowIntoPicture(picture, rect, affine, body.compositeMethod,
+                                                                 shadow_mask, shadow_rect, shadowColor, shadow.opacity,
+                                                                 shadow.compositeMethod)
+                              : c->RenderIntoPicture(picture, rect, affine, body.compositeMethod, layer, special);
+        if (!ok) return;
+    }
 }
 
 void CTextPlacement::RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) {

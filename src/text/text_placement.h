@@ -52,7 +52,14 @@ public:
     void RenderBody(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
                     bool special) override;
     void RenderBodyMask(CMask8* mask, const CRect& rect, const DTAffine2D& affine) override;
+    // With an inner shadow, outside a layer, the body is tinted by the shadow
+    // colour where the moved copy's mask does not cover it.
+    void RenderBodyWithShadowMask(CPicture* picture, const CRect& rect, const DTAffine2D& affine, bool layer,
+                                  bool special, CMask8* shadow_mask, const CRect& shadow_rect) override;
     void OneDatabasePixel(float* x, float* y) override;
+    // Shape layers of every glyph shape of the body, or of the shadow.
+    void GenerateShapesBody(canvas* c, cruiser_group* group);
+    void GenerateShapesShadow(canvas* c, cruiser_group* group);
 
     std::vector<std::unique_ptr<CCharacter>> characters;
     bool caretVisible = false;

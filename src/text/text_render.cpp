@@ -101,11 +101,9 @@ void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns,
     if (NoArea(clip)) return;
     TKvoPixelBucket view = PixelView(pixels, rows, columns);
     CPicture picture(&view);
-    placement->Invalidate();
-    // A shadow cast outside the letters lies under them; the inside shadow
-    // is drawn with the body.
-    if (shadowMethod == 1 && shadowOpacity > kInvisible) placement->RenderShadow(&picture, clip, m, false, false);
-    placement->RenderBody(&picture, clip, m, false, false);
+    // The shadow and body with their blur: a shadow cast outside the letters
+    // lies under them, the inside shadow is drawn with the body.
+    placement->RenderIntoPicture(&picture, clip, m, false);
 }
 
 void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {

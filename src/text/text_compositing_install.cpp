@@ -1,0 +1,81 @@
+// The text area's answers about shadows and composite methods: the shadow of
+// a text layer dragged by the layer adjuster (its settings kept for undo, its
+// offset moved, the layer's bounds following), and the composite method the
+// text merge-mode list shows and sets on the current text layer.
+#include "text/text_compositing_install.h"
+
+#include "layerops/brush_text_merge_modes.h"
+#include "layerops/layer_picking.h"
+#include "layers/layer_view.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/undo.h"
+#include "picture/undo_records.h"
+#include "text/text_host.h"
+#include "text/text_object.h"
+
+namespace text_layers {
+
+namespace {
+
+// Named "Text Parameter Change" in the Edit menu.
+constexpr short kTextParameterUndo = 314;
+constexpr int kLastCompositeMethod = 25;
+
+class ProgramTextShadows final : public Zantiq::Orvella::LayerOperations::ITextShadows {
+public:
+    void show_settings_for(text_cruiser* t, bool) override {
+        if (t != nullptr) Registered<layers::ITextBar>::get().Update();
+    }
+    void add_undo_text_parameters(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) ::add_undo_text_parameters(t);
+    }
+    Rect move_shadow_offset(text_cruiser* t, int16_t dh, int16_t dv) override {
+        if (t == nullptr || t->text == nullptr) return t != nullptr ? t->bounds : Rect{};
+        if (t->text->MoveShadowPosition(Point{dv, dh})) t->text->UpdateFloaterBounds();
+        return t->bounds;
+    }
+};
+
+text_cruiser* CurrentCompositedText() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserText) return nullptr;
+    auto* t = static_cast<text_cruiser*>(c->selected_cruiser);
+    return t->text != nullptr ? t : nullptr;
+}
+
+class ProgramTextCompositing final : public Zantiq::Orvella::LayerOperations::ITextCompositing {
+public:
+    int current_method() override {
+        text_cruiser* t = CurrentCompositedText();
+        return t != nullptr ? int(t->text->compositeMethod) : 0;
+    }
+    void set_text_composite_method(int method, unsigned long) override {
+        set_text_layer_composite_method(CurrentCompositedText(), method);
+    }
+};
+
+} // namespace
+
+bool set_text_layer_composite_method(text_cruiser* layer, int method) {
+    if (layer == nullptr || layer->text == nullptr || method < 0 || method > kLastCompositeMethod) return false;
+    CText& text = *layer->text;
+    if (int(text.compositeMethod) == method) return false;
+    canvas* c = text.ownerCanvas;
+    if (c != nullptr && init_operations_undo(kTextParameterUndo, c)) {
+        ::add_undo_text_parameters(layer);
+        done_with_undo();
+    }
+    text.SetCompositeMethod(int16_t(method));
+    text.RedrawCompletelyFloater();
+    return true;
+}
+
+void install_text_compositing() {
+    static ProgramTextShadows shadows;
+    static ProgramTextCompositing compositing;
+    Zantiq::Orvella::LayerOperations::TextShadows::set(&shadows);
+    Zantiq::Orvella::LayerOperations::TextCompositing::set(&compositing);
+}
+
+} // namespace text_layers
