@@ -1,0 +1,33 @@
+// Fuzz target: the text tool's script lines ("text_parameter_change" with its
+// continuation lines and quoted font name). The input is read both as script
+// text (read into a session, written back and read again) and as a session of
+// binary tokens, each written as text and played back (without a document no
+// text layer is changed). Any input must end in a result, never a crash or a
+// hang.
+#include "script_fuzz_support.h"
+
+#include "script/vocabulary.h"
+#include "text/text_tokens.h"
+
+#include <cstdint>
+
+namespace {
+
+script_handler text_handler(uint16_t token) {
+    return token == text_layers::kTextParameterToken ? text_layers::proc_text_parameter_change : nullptr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    script_fuzz::setUpOnce();
+    static const bool attached = [] {
+        text_layers::attach_text_scripts(true);
+        return true;
+    }();
+    (void)attached;
+    if (size == 0) return 0;
+    script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
+    script_fuzz::binaryTokens(data, size, text_handler);
+    return 0;
+}
