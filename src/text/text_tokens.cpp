@@ -174,7 +174,7 @@ std::vector<std::string> ParameterText(const TextParameters& p) {
             }
             if (item.font) {
                 text += " font ";
-                text += quoted_font_name(p.font, FontLength(p));
+                text += quoted_script_text(p.font, FontLength(p));
             } else {
                 Script::descriptor_detail::AppendField(item.field, p, text);
             }
@@ -191,7 +191,7 @@ bool ParseItems(const std::vector<ParameterItem>& line, char** cursor, TextParam
         if (item.lead && !(first && key_read) && !kw_next(cursor, item.lead)) return false;
         if (item.font) {
             std::string name;
-            if (!kw_next(cursor, "font") || !read_quoted_font_name(cursor, name)) return false;
+            if (!kw_next(cursor, "font") || !read_quoted_script_text(cursor, name)) return false;
             std::memset(p.font, 0, sizeof p.font);
             std::memcpy(p.font, name.data(), name.size() < sizeof p.font ? name.size() : sizeof p.font);
             continue;
@@ -232,9 +232,10 @@ bool ParametersFinite(const TextParameters& p) {
     return true;
 }
 
-// Tells the user that a text line found no text layer to change; the script
-// stops, since what follows relies on the change.
-bool NoTextLayer(const char* keyword) {
+} // namespace
+
+// The script stops, since what follows relies on the change.
+bool stop_without_text_layer(const char* keyword) {
     TKvoStringUTF8 name, unset;
     name.FromUTF8(keyword);
     unset.FromUTF8(CParamText::kPlaceholder);
@@ -244,9 +245,7 @@ bool NoTextLayer(const char* keyword) {
     return false;
 }
 
-} // namespace
-
-std::string quoted_font_name(const char* name, size_t length) {
+std::string quoted_script_text(const char* name, size_t length) {
     std::string out = "\"";
     for (size_t i = 0; i < length && name[i]; ++i) {
         if (name[i] == '"' || name[i] == '\\') out += '\\';
@@ -256,7 +255,7 @@ std::string quoted_font_name(const char* name, size_t length) {
     return out;
 }
 
-bool read_quoted_font_name(char** cursor, std::string& out) {
+bool read_quoted_script_text(char** cursor, std::string& out) {
     out.clear();
     skwhit(cursor);
     char* p = *cursor;
@@ -374,7 +373,7 @@ bool proc_text_parameter_change(short request, session_channel* channel, token_h
     case kRequestReplay: {
         if (!ReadParameters(channel, p, false)) return false;
         text_cruiser* layer = current_text_layer();
-        if (layer == nullptr) return NoTextLayer(kKeyword);
+        if (layer == nullptr) return stop_without_text_layer(kKeyword);
         if (!apply_text_parameters(layer, p)) return false;
         layer->text->RedrawFloater();
         return true;
@@ -386,6 +385,11 @@ bool proc_text_parameter_change(short request, session_channel* channel, token_h
 
 void attach_text_scripts(bool attach) {
     attach_script_handler("proc_text_parameter_change", attach ? proc_text_parameter_change : nullptr);
+    attach_script_handler("proc_text_char", attach ? proc_text_char : nullptr);
+    attach_script_handler("proc_text_delete", attach ? proc_text_delete : nullptr);
+    attach_script_handler("proc_text_cut", attach ? proc_text_cut : nullptr);
+    attach_script_handler("proc_text_clear", attach ? proc_text_clear : nullptr);
+    attach_script_handler("proc_text_paste", attach ? proc_text_paste : nullptr);
 }
 
 } // namespace text_layers

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/registered.h"
+#include "platform/strings/kvo_string.h"
 #include "script/session_channel.h"
 
 class text_cruiser;
@@ -49,17 +51,55 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p);
 // Records a text layer's parameters into every running recording.
 void rec_text_parameter_change(const text_cruiser* layer);
 
-// The font name between double quotes, a double quote and a backslash
+// A text of a line (a font name, a pasted text) between double quotes, a double quote and a backslash
 // written with a backslash before them.
-std::string quoted_font_name(const char* name, size_t length);
-// Reads such a quoted name at the cursor (after blanks), at most 255 bytes;
+std::string quoted_script_text(const char* name, size_t length);
+// Reads such a quoted text at the cursor (after blanks), at most 255 bytes;
 // a backslash before any other character stands for itself. False, with the
 // script's failure code set, when the quotes do not close on the line.
-bool read_quoted_font_name(char** cursor, std::string& out);
+bool read_quoted_script_text(char** cursor, std::string& out);
 
 // The line's handler (every request of the handler protocol).
 bool proc_text_parameter_change(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate);
+
+// The typing a text layer's edit lines replay: the placement's selection,
+// typed character, delete, cut, clear and paste. Each answers whether it was
+// done; the headless default does nothing and answers false, so that a
+// replayed edit line stops the script as not available.
+// Waiting for: the text tool's typing.
+class ITextTyping {
+public:
+    virtual ~ITextTyping() = default;
+    virtual bool SetSelection(text_cruiser*, int16_t /*start*/, int16_t /*end*/) { return false; }
+    // Each records its own line again (its recording flag on).
+    virtual bool InsertCharacter(text_cruiser*, uint16_t /*character*/) { return false; }
+    virtual bool DeleteCharacter(text_cruiser*) { return false; }
+    virtual bool Cut(text_cruiser*) { return false; }
+    virtual bool Clear(text_cruiser*) { return false; }
+    virtual bool PasteInner(text_cruiser*, const TKvoStringUTF8&) { return false; }
+};
+using TextTyping = Registered<ITextTyping>;
+
+// Recorders of the typing: a character typed over the selection start..end
+// (13 for a line break), a delete, cut or clear of a selection, and a paste
+// of text (cut to 2047 UTF-8 bytes) over one.
+void rec_text_char(int16_t start, int16_t end, int32_t character);
+void rec_text_delete(int16_t start, int16_t end);
+void rec_text_cut(int16_t start, int16_t end);
+void rec_text_clear(int16_t start, int16_t end);
+void rec_text_paste(int16_t start, int16_t end, const TKvoStringUTF8& text);
+
+// Handlers of the edit lines.
+bool proc_text_char(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_text_delete(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_text_cut(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_text_clear(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_text_paste(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// A text line's playback that found no current text layer: the user is told
+// and the script stops (false).
+bool stop_without_text_layer(const char* keyword);
 
 // Attaches (or detaches) the text lines' handlers to the script vocabulary.
 void attach_text_scripts(bool attach);

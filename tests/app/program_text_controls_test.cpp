@@ -145,10 +145,10 @@ TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript
 TEST(TextParameterFontNames, NamesWithQuotesAndBackslashesReadBack) {
     const char* const names[] = {"DejaVu Sans", "The \"Best\" Face", "\"", "back\\slash", "ends\\", "\\\"mixed\\\""};
     for (const char* name : names) {
-        std::string text = text_layers::quoted_font_name(name, std::strlen(name)) + " justification";
+        std::string text = text_layers::quoted_script_text(name, std::strlen(name)) + " justification";
         std::string read;
         char* cursor = text.data();
-        ASSERT_TRUE(text_layers::read_quoted_font_name(&cursor, read)) << text;
+        ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read)) << text;
         EXPECT_EQ(read, name) << text;
         EXPECT_EQ(std::string(cursor), "justification") << text;
     }
@@ -157,12 +157,12 @@ TEST(TextParameterFontNames, NamesWithQuotesAndBackslashesReadBack) {
     std::string old = "\"C:\\Fonts\" x";
     char* cursor = old.data();
     std::string read;
-    ASSERT_TRUE(text_layers::read_quoted_font_name(&cursor, read));
+    ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read));
     EXPECT_EQ(read, "C:\\Fonts");
     for (const char* bad : {"\"open", "no quote", "\"ends in escape\\\"", ""}) {
         std::string text = bad;
         char* at = text.data();
-        EXPECT_FALSE(text_layers::read_quoted_font_name(&at, read)) << bad;
+        EXPECT_FALSE(text_layers::read_quoted_script_text(&at, read)) << bad;
     }
 }
 
@@ -186,13 +186,125 @@ TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
     const size_t open = line.find("font \"") + 5;
     const size_t close = line.find("\" justification");
     ASSERT_NE(close, std::string::npos) << line;
-    line.replace(open, close + 1 - open, text_layers::quoted_font_name(odd, std::strlen(odd)));
+    line.replace(open, close + 1 - open, text_layers::quoted_script_text(odd, std::strlen(odd)));
     bool ok = false;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
     ASSERT_TRUE(ok) << line;
     const std::string again = orvella_test::session_to_text(bytes);
-    EXPECT_NE(again.find(text_layers::quoted_font_name(odd, std::strlen(odd))), std::string::npos) << again;
+    EXPECT_NE(again.find(text_layers::quoted_script_text(odd, std::strlen(odd))), std::string::npos) << again;
     EXPECT_EQ(again.substr(again.find("text_parameter_change")), line);
+}
+
+// The typing a test watches: every call it receives, in order.
+class WatchedTyping final : public text_layers::ITextTyping {
+public:
+    WatchedTyping() : previous_(text_layers::TextTyping::set(this)) {}
+    ~WatchedTyping() override { text_layers::TextTyping::set(previous_); }
+    WatchedTyping(const WatchedTyping&) = delete;
+    WatchedTyping& operator=(const WatchedTyping&) = delete;
+    bool SetSelection(text_cruiser*, int16_t start, int16_t end) override {
+        return Note("select " + std::to_string(start) + " " + std::to_string(end));
+    }
+    bool InsertCharacter(text_cruiser*, uint16_t c) override { return Note("char " + std::to_string(c)); }
+    bool DeleteCharacter(text_cruiser*) override { return Note("delete"); }
+    bool Cut(text_cruiser*) override { return Note("cut"); }
+    bool Clear(text_cruiser*) override { return Note("clear"); }
+    bool PasteInner(text_cruiser*, const TKvoStringUTF8& t) override {
+        return Note(std::string("paste ") + t.GetUTF8());
+    }
+    std::vector<std::string> calls;
+
+private:
+    bool Note(const std::string& call) {
+        calls.push_back(call);
+        return true;
+    }
+    text_layers::ITextTyping* previous_;
+};
+
+// The first token's length in a compiled session (its header's last four bytes).
+uint32_t FirstTokenLength(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 8) return 0;
+    return uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
+}
+
+TEST_F(ProgramTextControls, TypingLinesReadPrintAndReplayThroughTheTyping) {
+    struct Case {
+        const char* line;
+        const char* printed;
+        uint32_t length;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"text_char start 2 end 3 ch 65\n", "text_char start 2 end 3 ch 65\n", 16, {"select 2 3", "char 65"}},
+        {"text_char start 2000 end -3 ch 70000\n", "text_char start 1024 end 0 ch 65535\n", 16,
+         {"select 1024 0", "char 65535"}},
+        {"text_delete start 0 end 4\n", "text_delete start 0 end 4\n", 12, {"select 0 4", "delete"}},
+        {"text_cut start 1 end 2\n", "text_cut start 1 end 2\n", 12, {"select 1 2", "cut"}},
+        {"text_clear start 5 end 5\n", "text_clear start 5 end 5\n", 12, {"select 5 5", "clear"}},
+        {"text_paste start 0 end 0 text \"abc\"\n", "text_paste start 0 end 0 text \"abc\"\n", 18,
+         {"select 0 0", "paste abc"}},
+        {"text_paste start 0 end 0 text \"ab\"\n", "text_paste start 0 end 0 text \"ab\"\n", 18,
+         {"select 0 0", "paste ab"}},
+        {"text_paste start 1 end 3 text \"say \\\"hi\\\"\"\n", "text_paste start 1 end 3 text \"say \\\"hi\\\"\"\n",
+         24, {"select 1 3", "paste say \"hi\""}},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(FirstTokenLength(bytes), c.length) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(bytes), c.printed) << c.line;
+        WatchedTyping typing;
+        EXPECT_EQ(Play(c.line), "") << c.line;
+        EXPECT_EQ(typing.calls, c.calls) << c.line;
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // Without typing to replay them the lines stop the script with a message.
+    EXPECT_NE(Play("text_char start 0 end 0 ch 65\ntext_char start 0 end 0 ch 66\n"), "");
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts.front().find("text_char"), std::string::npos) << alerts.texts.front();
+
+    // Without a current text layer as well.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    WatchedTyping typing;
+    EXPECT_NE(Play("text_delete start 0 end 1\n"), "");
+    EXPECT_TRUE(typing.calls.empty());
+    ASSERT_EQ(alerts.texts.size(), 2u);
+}
+
+TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        text_layers::rec_text_char(0, 0, 13);
+        text_layers::rec_text_delete(1, 2);
+        text_layers::rec_text_cut(0, 3);
+        text_layers::rec_text_clear(2, 2);
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8("pasted");
+        text_layers::rec_text_paste(0, 1, pasted);
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded.substr(recorded.find("text_char")),
+              "text_char start 0 end 0 ch 13\ntext_delete start 1 end 2\ntext_cut start 0 end 3\n"
+              "text_clear start 2 end 2\ntext_paste start 0 end 1 text \"pasted\"\n");
+
+    // A long paste keeps its first 2047 bytes; its line is longer than a
+    // script text line may be, and writing it says so.
+    std::vector<unsigned char> bytes;
+    {
+        orvella_test::RecordingChannel recording;
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8(std::string(3000, 'x').c_str());
+        text_layers::rec_text_paste(0, 1, pasted);
+        bytes = recording.bytes();
+    }
+    EXPECT_EQ(FirstTokenLength(bytes), 14u + 2048u);
+    ScriptWriteResult result = kWriteComplete;
+    orvella_test::session_to_text(bytes, &result);
+    EXPECT_EQ(result, kWriteLineTooLong);
 }
 
 } // namespace program_text_controls_test
