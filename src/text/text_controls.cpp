@@ -69,7 +69,9 @@ void AddParametersUndo(text_cruiser* layer) {
 class ProgramTextBar final : public layers::ITextBar {
 public:
     void Update() override {
-        if (current_text_layer() != nullptr) TextToolControls::instance().refresh_from_layer();
+        TextToolControls& controls = TextToolControls::instance();
+        if (current_text_layer() != nullptr) controls.refresh_from_layer();
+        controls.show_all();
     }
 };
 
@@ -208,6 +210,16 @@ void TextToolControls::set_settings_for(int16_t target) {
     if (changed && current_text_layer() != nullptr) refresh_from_layer();
 }
 
+void TextToolControls::show_all() {
+    for (const SliderRow& row : kSliderRows) update_fixed_dispatcher(row.category, this->*row.value, false);
+    update_short_dispatcher(kCatAlign, int16_t(2 - justification), false);
+    update_short_dispatcher(kCatShadowState, int16_t(2 - shadow_state), false);
+    update_short_dispatcher(kCatSettingsFor, int16_t(1 - settings_for), false);
+    update_short_dispatcher(kCatCompositeMethod, composite_method, false);
+    update_bool_dispatcher(kCatDirectionalBlur, directional_blur, false);
+    enable_disable_objects_in_updt_cat(directional_blur, kCatBlurDirection, false);
+}
+
 void TextToolControls::refresh_from_layer() {
     text_cruiser* layer = current_text_layer();
     if (layer == nullptr || (settings_for != 0 && settings_for != 1)) return;
@@ -334,6 +346,7 @@ void install_text_controls() {
     actions.attach(474, [&c](const PaletteCall& call) { c.set_tracking(call.fixed); });
     actions.attach(580, [&c](const PaletteCall& call) { c.set_directional_blur(call.on); });
     actions.attach(691, [&c](const PaletteCall&) { c.reset(); });
+    c.show_all();
 }
 
 } // namespace text_layers

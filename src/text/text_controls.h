@@ -72,6 +72,8 @@ public:
     int apply_font(text_cruiser* layer, CFont* font);
     float current_point_size() const { return float(point_size) / 65536.0f; }
 
+    // Every control shows its value.
+    void show_all();
     // The shared controls show the current text layer's values.
     void refresh_from_layer();
     // Every control back to its start value, each a change of its own.

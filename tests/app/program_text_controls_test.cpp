@@ -7,6 +7,7 @@
 // script with a message.
 #include "../commands/quiet_palette_object.h"
 #include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
 #include "layers/layer_view.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -193,6 +194,31 @@ TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
     const std::string again = orvella_test::session_to_text(bytes);
     EXPECT_NE(again.find(text_layers::quoted_script_text(odd, std::strlen(odd))), std::string::npos) << again;
     EXPECT_EQ(again.substr(again.find("text_parameter_change")), line);
+}
+
+// A property bar slider that keeps what it is shown.
+class ShownValue : public orvella_test::QuietPaletteObject<> {
+public:
+    explicit ShownValue(short category) : category_(category) {
+        update_table_manager(true, category_, this);
+    }
+    ~ShownValue() override { update_table_manager(false, category_, this); }
+    ShownValue(const ShownValue&) = delete;
+    ShownValue& operator=(const ShownValue&) = delete;
+    void SetFixed(int value, bool) override { shown = value; }
+    int shown = -1;
+
+private:
+    short category_;
+};
+
+TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
+    ShownValue opacity(322), size(323);
+    layer->text->SetOpacity(0.5f);
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
+    EXPECT_EQ(size.shown, text_layers::TextToolControls::instance().point_size) << "the tool's size";
 }
 
 // The typing a test watches: every call it receives, in order.
