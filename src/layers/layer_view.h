@@ -19,7 +19,6 @@ namespace layers {
 int cruiser_panel_kind(cruiser* item);
 
 // The text property bar, which follows the current layer.
-// Waiting for: the text layers.
 class ITextBar {
 public:
     virtual ~ITextBar() = default;

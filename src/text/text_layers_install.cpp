@@ -30,9 +30,11 @@
 #include "shapes/shape_paths.h"
 #include "text/text_convert.h"
 #include "text/text_compositing_install.h"
+#include "text/text_controls.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_tokens.h"
 #include "utility/offset_affine.h"
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
@@ -213,10 +215,12 @@ private:
 };
 
 // Redraws go to the layer's document window; thumbnails of the layer's
-// document are marked out of date. The text tool's font and size keep the
-// headless answers.
+// document are marked out of date; new texts take the text tool's font and
+// size.
 class ProgramTextHost final : public ITextHost {
 public:
+    CFont* current_text_font() override { return TextToolControls::instance().current_text_font(); }
+    float current_point_size() override { return TextToolControls::instance().current_point_size(); }
     void invalidate_layer(canvas* c, cruiser* item) override {
         if (c != nullptr && item != nullptr) c->Invalidate(item->bounds);
     }
@@ -250,6 +254,8 @@ void install_text_layers() {
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
     Neighbour<::ITextLayers>::set(&undone);
+    install_text_controls();
+    attach_text_scripts(true);
     using Zantiq::Orvella::LayerOperations::VectorHits;
     if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);

@@ -2,6 +2,7 @@
 // window on Qt's offscreen platform: the view, the layers panel and its
 // thumbnail show the document; the layer adjuster, chosen in the toolbox,
 // drags the shadow alone in one undo step, and the view follows it.
+#include "app/headless_documents.h"
 #include "layerops/layer_picking.h"
 #include "picture/layers_neighbour.h"
 #include "platform/strings/kvo_string.h"
@@ -79,7 +80,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     t->text->GetShadowDisplayBounds(shadow_box);
     const Point on_shadow{int16_t(text_box.bottom + 4.0f), int16_t((shadow_box.left + shadow_box.right) / 2.0f)};
     ASSERT_LT(float(on_shadow.v), shadow_box.bottom);
-    const int history = HistoryLength(document);
+    const int history = App::HistoryLength(document);
     ChooseTool(2);
     const QPoint from = ViewAt(on_shadow);
     DragOn(view, from, from + QPoint(30, 20));
@@ -87,7 +88,7 @@ TEST_F(TextShadowWindow, TheBlurredTextAndShadowShowAndTheAdjusterDragsTheShadow
     t->text->GetShadowOffset(offset);
     EXPECT_EQ(offset.x, 54.0f) << "the shadow moved by the drag";
     EXPECT_EQ(offset.y, 38.0f);
-    EXPECT_EQ(HistoryLength(document), history + 1) << "in one undo step";
+    EXPECT_EQ(App::HistoryLength(document), history + 1) << "in one undo step";
     ASSERT_EQ(Mismatch(), "") << "the view follows the moved shadow";
 
     Menu("MenuEdit|Undo");

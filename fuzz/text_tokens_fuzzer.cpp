@@ -1,0 +1,42 @@
+// Fuzz target: the text tool's script lines ("text_parameter_change" with its
+// continuation lines and quoted font name, and the typing lines "text_char",
+// "text_delete", "text_cut", "text_clear" and "text_paste"). The input is read both as script
+// text (read into a session, written back and read again) and as a session of
+// binary tokens, each written as text and played back (without a document no
+// text layer is changed). Any input must end in a result, never a crash or a
+// hang.
+#include "script_fuzz_support.h"
+
+#include "script/vocabulary.h"
+#include "text/text_tokens.h"
+
+#include <cstdint>
+
+namespace {
+
+script_handler text_handler(uint16_t token) {
+    switch (token) {
+    case text_layers::kTextParameterToken: return text_layers::proc_text_parameter_change;
+    case 310: return text_layers::proc_text_char;
+    case 311: return text_layers::proc_text_delete;
+    case 316: return text_layers::proc_text_cut;
+    case 317: return text_layers::proc_text_paste;
+    case 318: return text_layers::proc_text_clear;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    script_fuzz::setUpOnce();
+    static const bool attached = [] {
+        text_layers::attach_text_scripts(true);
+        return true;
+    }();
+    (void)attached;
+    if (size == 0) return 0;
+    script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
+    script_fuzz::binaryTokens(data, size, text_handler);
+    return 0;
+}

@@ -1,0 +1,352 @@
+// The text tool's controls: each value of the property bar and the font menu,
+// shown through the update categories and applied to the current text layer
+// as one undo entry and one recorded parameter line per change.
+#include "text/text_controls.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
+#include "layers/layer_view.h"
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/undo.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "platform/core/registered.h"
+#include "resources/alerts.h"
+#include "shapekernel/outline_font_list.h"
+#include "text/text_host.h"
+#include "text/text_object.h"
+#include "text/text_tokens.h"
+
+namespace text_layers {
+
+namespace {
+
+// Update categories of the controls.
+enum : short {
+    kCatAlign = 312,
+    kCatBlur = 314,
+    kCatBlurDirection = 315,
+    kCatCompositeMethod = 316,
+    kCatDirectionalBlur = 319,
+    kCatFont = 320,
+    kCatLeading = 321,
+    kCatOpacity = 322,
+    kCatPointSize = 323,
+    kCatSettingsFor = 324,
+    kCatShadowState = 325,
+    kCatTracking = 326,
+};
+
+// The alert a font the text refuses raises.
+constexpr short kFontRefusedAlert = 2;
+
+struct SliderRow {
+    short category;
+    int TextToolControls::*value;
+};
+
+const SliderRow kSliderRows[] = {
+    {kCatPointSize, &TextToolControls::point_size}, {kCatTracking, &TextToolControls::tracking},
+    {kCatLeading, &TextToolControls::leading},      {kCatOpacity, &TextToolControls::opacity},
+    {kCatBlur, &TextToolControls::blur},            {kCatBlurDirection, &TextToolControls::blur_direction},
+};
+
+int ToFixed(float v) { return int(v * 65536.0f + 0.5f); }
+
+// The layer's parameters kept as one undo step.
+void AddParametersUndo(text_cruiser* layer) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || !init_operations_undo(kTextParametersUndo, c)) return;
+    add_undo_text_parameters(layer);
+    done_with_undo();
+}
+
+// The property bar follows the current layer.
+class ProgramTextBar final : public layers::ITextBar {
+public:
+    void Update() override {
+        TextToolControls& controls = TextToolControls::instance();
+        if (current_text_layer() != nullptr) controls.refresh_from_layer();
+        controls.show_all();
+    }
+};
+
+} // namespace
+
+text_cruiser* current_text_layer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || current->kind != kCruiserText) return nullptr;
+    auto* t = static_cast<text_cruiser*>(current);
+    return t->text ? t : nullptr;
+}
+
+TextToolControls& TextToolControls::instance() {
+    static TextToolControls controls;
+    return controls;
+}
+
+template <class Apply> void TextToolControls::ChangeLayer(Apply&& apply) {
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr) return;
+    AddParametersUndo(layer);
+    apply(*layer->text);
+    layer->text->UpdateFloaterBounds();
+    layer->text->RedrawFloater();
+    rec_text_parameter_change(layer);
+}
+
+int* TextToolControls::SliderValue(Slider slider) { return &(this->*kSliderRows[int(slider)].value); }
+
+void TextToolControls::ApplySlider(Slider slider, text_cruiser* layer) {
+    CText& t = *layer->text;
+    const float v = float(*SliderValue(slider)) / 65536.0f;
+    const bool shadow = settings_for == 1, text = settings_for == 0;
+    switch (slider) {
+    case Slider::kPointSize: t.SetPointSize(v); break;
+    case Slider::kTracking: t.SetTracking(v); break;
+    case Slider::kLeading: t.SetLeading(v); break;
+    case Slider::kOpacity:
+        if (text) t.SetOpacity(v);
+        if (shadow) t.SetShadowOpacity(v);
+        break;
+    case Slider::kBlur:
+        if (text) t.SetBlurAmplitude(v);
+        if (shadow) t.SetShadowBlurAmplitude(v);
+        break;
+    case Slider::kBlurDirection:
+        if (text) t.SetMotionDirection(v);
+        if (shadow) t.SetShadowMotionDirection(v);
+        break;
+    }
+    t.UpdateFloaterBounds();
+}
+
+void TextToolControls::slider_drag(Slider slider, int value) {
+    *SliderValue(slider) = value;
+    update_fixed_dispatcher(kSliderRows[int(slider)].category, value, true);
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr) return;
+    if (!mDragged[int(slider)]) {
+        AddParametersUndo(layer);
+        mDragged[int(slider)] = true;
+    }
+    ApplySlider(slider, layer);
+    layer->text->RedrawFloater();
+}
+
+void TextToolControls::slider_release(Slider slider) {
+    text_cruiser* layer = current_text_layer();
+    const bool dragged = mDragged[int(slider)];
+    mDragged[int(slider)] = false;
+    if (layer == nullptr) return;
+    if (!dragged) AddParametersUndo(layer);
+    ApplySlider(slider, layer);
+    layer->text->RedrawFloater();
+    rec_text_parameter_change(layer);
+}
+
+namespace {
+void SetSlider(TextToolControls& c, TextToolControls::Slider s, int value) {
+    c.*kSliderRows[int(s)].value = value;
+    update_fixed_dispatcher(kSliderRows[int(s)].category, value, false);
+    c.slider_release(s);
+}
+} // namespace
+
+void TextToolControls::set_point_size(int value) { SetSlider(*this, Slider::kPointSize, value); }
+void TextToolControls::set_tracking(int value) { SetSlider(*this, Slider::kTracking, value); }
+void TextToolControls::set_leading(int value) { SetSlider(*this, Slider::kLeading, value); }
+void TextToolControls::set_opacity(int value) { SetSlider(*this, Slider::kOpacity, value); }
+void TextToolControls::set_blur(int value) { SetSlider(*this, Slider::kBlur, value); }
+void TextToolControls::set_blur_direction(int value) { SetSlider(*this, Slider::kBlurDirection, value); }
+
+void TextToolControls::set_text_align(int16_t code) {
+    justification = code;
+    update_short_dispatcher(kCatAlign, int16_t(2 - code), false);
+    ChangeLayer([&](CText& t) { t.SetJustification(JustToolItems(code)); });
+}
+
+void TextToolControls::set_text_shadow_state(int16_t code) {
+    shadow_state = code;
+    update_short_dispatcher(kCatShadowState, int16_t(2 - code), false);
+    text_cruiser* layer = current_text_layer();
+    if (layer != nullptr) {
+        // Turning the shadow on shows its settings; turning it off, the text's.
+        const bool had = layer->text->shadowMethod != 0;
+        if (!had && code != 0) set_settings_for(1);
+        if (had && code == 0) set_settings_for(0);
+    }
+    ChangeLayer([&](CText& t) { t.SetShadowMethod(ShadowToolItems(code)); });
+}
+
+void TextToolControls::set_text_composite_method(int16_t code) {
+    composite_method = code;
+    update_short_dispatcher(kCatCompositeMethod, code, false);
+    ChangeLayer([&](CText& t) {
+        if (settings_for == 0) t.SetCompositeMethod(code);
+        if (settings_for == 1) t.SetShadowCompositeMethod(code);
+    });
+}
+
+void TextToolControls::set_directional_blur(bool on) {
+    directional_blur = on;
+    enable_disable_objects_in_updt_cat(on, kCatBlurDirection, false);
+    ChangeLayer([&](CText& t) {
+        if (settings_for == 0) t.SetBlurMethod(on ? 1 : 0);
+        if (settings_for == 1) t.SetShadowBlurMethod(on ? 1 : 0);
+    });
+    update_bool_dispatcher(kCatDirectionalBlur, on, false);
+}
+
+void TextToolControls::set_settings_for(int16_t target) {
+    const bool changed = target != settings_for;
+    settings_for = target;
+    update_short_dispatcher(kCatSettingsFor, int16_t(1 - target), false);
+    if (changed && current_text_layer() != nullptr) refresh_from_layer();
+}
+
+void TextToolControls::show_all() {
+    for (const SliderRow& row : kSliderRows) update_fixed_dispatcher(row.category, this->*row.value, false);
+    update_short_dispatcher(kCatAlign, int16_t(2 - justification), false);
+    update_short_dispatcher(kCatShadowState, int16_t(2 - shadow_state), false);
+    update_short_dispatcher(kCatSettingsFor, int16_t(1 - settings_for), false);
+    update_short_dispatcher(kCatCompositeMethod, composite_method, false);
+    update_bool_dispatcher(kCatDirectionalBlur, directional_blur, false);
+    enable_disable_objects_in_updt_cat(directional_blur, kCatBlurDirection, false);
+}
+
+void TextToolControls::refresh_from_layer() {
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr || (settings_for != 0 && settings_for != 1)) return;
+    const CText& t = *layer->text;
+    const bool shadow = settings_for == 1;
+    opacity = ToFixed(shadow ? t.shadowOpacity : t.opacity);
+    blur = ToFixed(shadow ? t.shadowBlurAmount : t.blurAmount);
+    blur_direction = ToFixed(shadow ? t.shadowMotionDirection : t.motionDirection);
+    composite_method = shadow ? t.shadowCompositeMethod : t.compositeMethod;
+    directional_blur = (shadow ? t.shadowBlurMethod : t.blurMethod) != 0;
+    update_fixed_dispatcher(kCatOpacity, opacity, false);
+    update_fixed_dispatcher(kCatBlur, blur, false);
+    update_fixed_dispatcher(kCatBlurDirection, blur_direction, false);
+    enable_disable_objects_in_updt_cat(directional_blur, kCatBlurDirection, false);
+    update_short_dispatcher(kCatCompositeMethod, composite_method, false);
+    update_bool_dispatcher(kCatDirectionalBlur, directional_blur, false);
+}
+
+const std::vector<CFont*>& TextToolControls::fonts() {
+    if (mFontsBuilt) return mFonts;
+    CFontList* list = TextHost::get().font_list();
+    if (list == nullptr) return mFonts;
+    list->AddAllOutlineFonts();
+    mFonts.clear();
+    CFont* preferred = TextHost::get().default_font();
+    font_index = 1;
+    for (CFont* f = list->First(); f != nullptr; f = list->Next(f)) {
+        mFonts.push_back(f);
+        if (f == preferred) font_index = int16_t(mFonts.size());
+    }
+    previous_font_index = font_index;
+    mFontsBuilt = !mFonts.empty();
+    return mFonts;
+}
+
+CFont* TextToolControls::current_text_font() {
+    const std::vector<CFont*>& list = fonts();
+    if (list.empty()) return nullptr;
+    const int i = font_index <= 0 ? 1 : font_index;
+    return i <= int(list.size()) ? list[size_t(i - 1)] : nullptr;
+}
+
+void TextToolControls::set_font_index(int16_t index) {
+    font_index = index;
+    update_short_dispatcher(kCatFont, int16_t(index - 1), false);
+}
+
+void TextToolControls::font_respond() {
+    if (font_index == previous_font_index) return;
+    previous_font_index = font_index;
+    text_cruiser* layer = current_text_layer();
+    const std::vector<CFont*>& list = fonts();
+    // An index that addresses no listed font applies nothing.
+    if (layer == nullptr || font_index < 1 || font_index > int(list.size())) return;
+    apply_font(layer, list[size_t(font_index - 1)]);
+}
+
+int TextToolControls::apply_font(text_cruiser* layer, CFont* font) {
+    if (layer == nullptr || layer->text == nullptr) return -1;
+    CText& t = *layer->text;
+    if (font == t.font) return 0;
+    // The parameters as they were: the undo step's record, and what a
+    // refused font puts back.
+    Handle before = t.PackData_v11();
+    if (before == nullptr) return -1;
+    const int result = t.ChangeFont(font);
+    if (result < 0) {
+        std::string why;
+        const TKvoStringUTF8 kept = t.placedText;
+        if (t.UnpackData_v11(before, false, &why)) t.ChangeText(kept);
+        DisposeHandle(before);
+        stop_alert(kFontRefusedAlert);
+        return result;
+    }
+    canvas* c = canvas::GetCanvasMainBuffer();
+    bool kept = false;
+    if (c != nullptr && init_operations_undo(kTextParametersUndo, c)) {
+        if (auto* r = append_new_undo_change<undo_change_text_parameters>(undo_change_type::text_parameters, layer)) {
+            r->saved = before;
+            kept = true;
+        }
+        done_with_undo();
+    }
+    if (!kept) DisposeHandle(before);
+    t.UpdateFloaterBounds();
+    t.RedrawFloater();
+    rec_text_parameter_change(layer);
+    return result;
+}
+
+void TextToolControls::reset() {
+    set_text_shadow_state(0);
+    set_settings_for(0);
+    set_text_align(0);
+    set_blur(0);
+    set_blur_direction(0);
+    set_text_composite_method(0);
+    set_font_index(1);
+    font_respond();
+    set_leading(1 << 16);
+    set_opacity(1 << 16);
+    set_point_size(24 << 16);
+    set_tracking(0);
+}
+
+void install_text_controls() {
+    static ProgramTextBar bar;
+    Registered<layers::ITextBar>::set(&bar);
+    using namespace Zantiq::Orvella::Commands;
+    PaletteActions& actions = PaletteActions::instance();
+    TextToolControls& c = TextToolControls::instance();
+    actions.attach(462, [&c](const PaletteCall& call) { c.set_text_align(call.value); });
+    actions.attach(463, [&c](const PaletteCall& call) { c.set_blur(call.fixed); });
+    actions.attach(464, [&c](const PaletteCall& call) { c.set_blur_direction(call.fixed); });
+    actions.attach(468, [&c](const PaletteCall& call) {
+        c.set_font_index(int16_t(call.value + 1));
+        c.font_respond();
+    });
+    actions.attach(469, [&c](const PaletteCall& call) { c.set_leading(call.fixed); });
+    actions.attach(470, [&c](const PaletteCall& call) { c.set_opacity(call.fixed); });
+    actions.attach(471, [&c](const PaletteCall& call) { c.set_point_size(call.fixed); });
+    actions.attach(472, [&c](const PaletteCall& call) { c.set_settings_for(call.value); });
+    actions.attach(473, [&c](const PaletteCall& call) { c.set_text_shadow_state(call.value); });
+    actions.attach(474, [&c](const PaletteCall& call) { c.set_tracking(call.fixed); });
+    actions.attach(580, [&c](const PaletteCall& call) { c.set_directional_blur(call.on); });
+    actions.attach(691, [&c](const PaletteCall&) { c.reset(); });
+    c.show_all();
+}
+
+} // namespace text_layers

@@ -1,0 +1,98 @@
+// The text tool's controls: the value behind each control of the text
+// property bar and the font menu, and the steps that apply a changed value to
+// the main canvas's current text layer with its undo entry and its recorded
+// parameter line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CFont;
+class text_cruiser;
+
+namespace text_layers {
+
+// Undo entry of every text parameter change.
+constexpr short kTextParametersUndo = 314;
+
+class TextToolControls {
+public:
+    // The program's controls (one per process).
+    static TextToolControls& instance();
+
+    // Values in 16.16.
+    int point_size = 24 << 16;
+    int tracking = 4096;
+    int leading = 1 << 16;
+    int opacity = 1 << 16;
+    int blur = 0;
+    int blur_direction = 0;
+    int curve_centering = 0;
+    // 1-based position in the font list; 0 means the first font.
+    int16_t font_index = 0;
+    int16_t previous_font_index = -1;
+    int16_t justification = 0;
+    int16_t curve_style = 0;
+    int16_t shadow_state = 0;
+    int16_t composite_method = 0;
+    int16_t settings_for = 0; // 0 the text, 1 its shadow
+    bool directional_blur = false;
+
+    // The sliders' values: the value is stored and shown; on release (and on
+    // a value typed into the field) it goes to the current text layer with
+    // its own undo entry and recorded line.
+    void set_point_size(int value);
+    void set_tracking(int value);
+    void set_leading(int value);
+    void set_opacity(int value);
+    void set_blur(int value);
+    void set_blur_direction(int value);
+    // A slider's drag step: the first step over a text layer makes the undo
+    // entry, the release then makes none.
+    enum class Slider { kPointSize, kTracking, kLeading, kOpacity, kBlur, kBlurDirection };
+    void slider_drag(Slider slider, int value);
+    void slider_release(Slider slider);
+
+    void set_text_align(int16_t code);
+    void set_text_shadow_state(int16_t code);
+    void set_text_composite_method(int16_t code);
+    void set_directional_blur(bool on);
+    void set_settings_for(int16_t target);
+
+    // The font list: the outline fonts texts may take, in list order.
+    const std::vector<CFont*>& fonts();
+    void set_font_index(int16_t index);
+    // Applies the font at font_index to the current text layer when it
+    // changed since the last time.
+    void font_respond();
+    CFont* current_text_font();
+    // Sets a text layer's font with its undo entry and recorded line. A font
+    // the text refuses raises the alert and leaves the layer, its undo and
+    // the recording as they were. The result is that of CText::ChangeFont.
+    int apply_font(text_cruiser* layer, CFont* font);
+    float current_point_size() const { return float(point_size) / 65536.0f; }
+
+    // Every control shows its value.
+    void show_all();
+    // The shared controls show the current text layer's values.
+    void refresh_from_layer();
+    // Every control back to its start value, each a change of its own.
+    void reset();
+
+private:
+    int* SliderValue(Slider slider);
+    void ApplySlider(Slider slider, text_cruiser* layer);
+    template <class Apply> void ChangeLayer(Apply&& apply);
+
+    std::vector<CFont*> mFonts;
+    bool mFontsBuilt = false;
+    bool mDragged[6] = {};
+};
+
+// The main canvas's current layer when it is a text layer with its text.
+text_cruiser* current_text_layer();
+
+// Attaches the controls' commands and the property bar's refresh.
+void install_text_controls();
+
+} // namespace text_layers

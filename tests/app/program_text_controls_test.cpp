@@ -1,0 +1,336 @@
+// The text tool's controls in the started program: the property bar's
+// point size and opacity change the current text layer as one undo step each,
+// undone and redone, and record the text's parameter line, whose text replays
+// onto the layer; a font the text refuses changes nothing, leaves no undo step
+// and records nothing; the parameter line prints a font name holding quotes so
+// that it reads back; played with no current text layer, the line stops the
+// script with a message.
+#include "../commands/quiet_palette_object.h"
+#include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
+#include "layers/layer_view.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/undo.h"
+#include "platform/strings/kvo_string.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+#include "text/text_controls.h"
+#include "text/text_object.h"
+#include "text/text_tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace program_text_controls_test {
+
+// A property bar slider or list as the palette dispatcher reads it.
+class BarControl : public orvella_test::QuietPaletteObject<> {
+public:
+    bool HasFixed() override { return true; }
+    int GetFixed() override { return fixed; }
+    bool HasShort() override { return true; }
+    short GetShort() override { return value; }
+    int fixed = 0;
+    short value = 0;
+};
+
+class ProgramTextControls : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        text_layers::TextToolControls::instance().settings_for = 0;
+        const int at[2] = {40 * 65536, 50 * 65536};
+        layer = new_text(at, doc, nullptr);
+        ASSERT_NE(layer, nullptr);
+        TKvoStringUTF8 face, typed;
+        face.FromUTF8("DejaVu Sans");
+        ASSERT_EQ(layer->text->TryToChangeFont(face), 1);
+        typed.FromUTF8("Quill");
+        layer->text->ChangeText(typed);
+        layer->text->UpdateFloaterBounds();
+        insqueue(doc->children.prev, &layer->link);
+        Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+        ASSERT_EQ(text_layers::current_text_layer(), layer);
+    }
+    static void Report(const char* function, int fixed, short value = 0) {
+        BarControl control;
+        control.fixed = fixed;
+        control.value = value;
+        function_dispatcher(function, &control, 0, 0);
+    }
+    text_cruiser* layer = nullptr;
+};
+
+TEST_F(ProgramTextControls, BarChangesUndoRedoAndRecordTheirLine) {
+    const float size = layer->text->pointSize;
+    ASSERT_NE(size, 36.0f);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Report("Set Text Point Size", 36 << 16);
+        recorded = recording.text();
+    }
+    EXPECT_FLOAT_EQ(layer->text->pointSize, 36.0f);
+    EXPECT_NE(recorded.find("text_parameter_change origin x"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("point_size 36.00"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("font \"DejaVu Sans\""), std::string::npos) << recorded;
+
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_FLOAT_EQ(layer->text->pointSize, size);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Redo"}), "");
+    EXPECT_FLOAT_EQ(layer->text->pointSize, 36.0f);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+
+    // The recorded line's text sets the layer again.
+    ASSERT_EQ(Play("recorded.txt", recorded.substr(recorded.find("text_parameter_change"))), "");
+    EXPECT_FLOAT_EQ(layer->text->pointSize, 36.0f);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTextControls, OpacityGoesToTheShadowWhenTheControlsActOnIt) {
+    Report("Set Text Settings For", 0, 0); // the list's row 0 is the shadow
+    ASSERT_EQ(text_layers::TextToolControls::instance().settings_for, 1);
+    Report("Set Text Opacity", 1 << 15);
+    EXPECT_FLOAT_EQ(layer->text->shadowOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(layer->text->opacity, 1.0f);
+    Report("Set Text Settings For", 0, 1);
+    ASSERT_EQ(text_layers::TextToolControls::instance().settings_for, 0);
+    Report("Set Text Opacity", 1 << 14);
+    EXPECT_FLOAT_EQ(layer->text->opacity, 0.25f);
+    EXPECT_FLOAT_EQ(layer->text->shadowOpacity, 0.5f);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_FLOAT_EQ(layer->text->opacity, 1.0f) << "each change is its own undo step";
+    EXPECT_FLOAT_EQ(layer->text->shadowOpacity, 0.5f);
+}
+
+TEST_F(ProgramTextControls, ARefusedFontChangesNothingAndLeavesNoUndoNorLine) {
+    const bool could_undo = undo_state();
+    TKvoStringUTF8 before;
+    layer->text->GetFontName(before);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        EXPECT_EQ(text_layers::TextToolControls::instance().apply_font(layer, nullptr), -1);
+        recorded = recording.text();
+    }
+    EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is shown";
+    EXPECT_EQ(undo_state(), could_undo) << "no undo step for a change that did not happen";
+    EXPECT_EQ(recorded.find("text_parameter_change"), std::string::npos) << recorded;
+    TKvoStringUTF8 after;
+    layer->text->GetFontName(after);
+    EXPECT_EQ(std::string(after.GetUTF8()), std::string(before.GetUTF8()));
+}
+
+TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript) {
+    std::string line;
+    {
+        orvella_test::RecordingChannel recording;
+        text_layers::rec_text_parameter_change(layer);
+        line = recording.text();
+    }
+    ASSERT_NE(line.find("text_parameter_change"), std::string::npos);
+    line = line.substr(line.find("text_parameter_change"));
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    ASSERT_EQ(text_layers::current_text_layer(), nullptr);
+    EXPECT_NE(Play("nolayer.txt", line + line), "")
+        << "the playback fails";
+    ASSERT_EQ(alerts.texts.size(), 1u) << "once: the script stops at the first line";
+    EXPECT_NE(alerts.texts.front().find("text_parameter_change"), std::string::npos) << alerts.texts.front();
+}
+
+// Font names as the parameter line prints and reads them.
+TEST(TextParameterFontNames, NamesWithQuotesAndBackslashesReadBack) {
+    const char* const names[] = {"DejaVu Sans", "The \"Best\" Face", "\"", "back\\slash", "ends\\", "\\\"mixed\\\""};
+    for (const char* name : names) {
+        std::string text = text_layers::quoted_script_text(name, std::strlen(name)) + " justification";
+        std::string read;
+        char* cursor = text.data();
+        ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read)) << text;
+        EXPECT_EQ(read, name) << text;
+        EXPECT_EQ(std::string(cursor), "justification") << text;
+    }
+    // A name written before quotes were escaped reads as it did: a backslash
+    // before another character stands for itself.
+    std::string old = "\"C:\\Fonts\" x";
+    char* cursor = old.data();
+    std::string read;
+    ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read));
+    EXPECT_EQ(read, "C:\\Fonts");
+    for (const char* bad : {"\"open", "no quote", "\"ends in escape\\\"", ""}) {
+        std::string text = bad;
+        char* at = text.data();
+        EXPECT_FALSE(text_layers::read_quoted_script_text(&at, read)) << bad;
+    }
+}
+
+TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
+    text_layers::TextParameters p;
+    ASSERT_TRUE(text_layers::read_text_parameters(layer, p));
+    std::memset(p.font, 0, sizeof p.font);
+    const char* odd = "Odd \"Quoted\" \\ Face";
+    std::memcpy(p.font, odd, std::strlen(odd));
+    std::string first;
+    {
+        orvella_test::RecordingChannel recording;
+        // The recorder's form of the record, through its own stream writer.
+        ASSERT_TRUE(text_layers::apply_text_parameters(layer, p));
+        text_layers::rec_text_parameter_change(layer);
+        first = recording.text();
+    }
+    // The layer took the interface font (no such face), so the line names it;
+    // the odd name goes through the text form by its own line.
+    std::string line = first.substr(first.find("text_parameter_change"));
+    const size_t open = line.find("font \"") + 5;
+    const size_t close = line.find("\" justification");
+    ASSERT_NE(close, std::string::npos) << line;
+    line.replace(open, close + 1 - open, text_layers::quoted_script_text(odd, std::strlen(odd)));
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
+    ASSERT_TRUE(ok) << line;
+    const std::string again = orvella_test::session_to_text(bytes);
+    EXPECT_NE(again.find(text_layers::quoted_script_text(odd, std::strlen(odd))), std::string::npos) << again;
+    EXPECT_EQ(again.substr(again.find("text_parameter_change")), line);
+}
+
+// A property bar slider that keeps what it is shown.
+class ShownValue : public orvella_test::QuietPaletteObject<> {
+public:
+    explicit ShownValue(short category) : category_(category) {
+        update_table_manager(true, category_, this);
+    }
+    ~ShownValue() override { update_table_manager(false, category_, this); }
+    ShownValue(const ShownValue&) = delete;
+    ShownValue& operator=(const ShownValue&) = delete;
+    void SetFixed(int value, bool) override { shown = value; }
+    int shown = -1;
+
+private:
+    short category_;
+};
+
+TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
+    ShownValue opacity(322), size(323);
+    layer->text->SetOpacity(0.5f);
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
+    EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
+    EXPECT_EQ(size.shown, text_layers::TextToolControls::instance().point_size) << "the tool's size";
+}
+
+// The typing a test watches: every call it receives, in order.
+class WatchedTyping final : public text_layers::ITextTyping {
+public:
+    WatchedTyping() : previous_(text_layers::TextTyping::set(this)) {}
+    ~WatchedTyping() override { text_layers::TextTyping::set(previous_); }
+    WatchedTyping(const WatchedTyping&) = delete;
+    WatchedTyping& operator=(const WatchedTyping&) = delete;
+    bool SetSelection(text_cruiser*, int16_t start, int16_t end) override {
+        return Note("select " + std::to_string(start) + " " + std::to_string(end));
+    }
+    bool InsertCharacter(text_cruiser*, uint16_t c) override { return Note("char " + std::to_string(c)); }
+    bool DeleteCharacter(text_cruiser*) override { return Note("delete"); }
+    bool Cut(text_cruiser*) override { return Note("cut"); }
+    bool Clear(text_cruiser*) override { return Note("clear"); }
+    bool PasteInner(text_cruiser*, const TKvoStringUTF8& t) override {
+        return Note(std::string("paste ") + t.GetUTF8());
+    }
+    std::vector<std::string> calls;
+
+private:
+    bool Note(const std::string& call) {
+        calls.push_back(call);
+        return true;
+    }
+    text_layers::ITextTyping* previous_;
+};
+
+// The first token's length in a compiled session (its header's last four bytes).
+uint32_t FirstTokenLength(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 8) return 0;
+    return uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
+}
+
+TEST_F(ProgramTextControls, TypingLinesReadPrintAndReplayThroughTheTyping) {
+    struct Case {
+        const char* line;
+        const char* printed;
+        uint32_t length;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"text_char start 2 end 3 ch 65\n", "text_char start 2 end 3 ch 65\n", 16, {"select 2 3", "char 65"}},
+        {"text_char start 2000 end -3 ch 70000\n", "text_char start 1024 end 0 ch 65535\n", 16,
+         {"select 1024 0", "char 65535"}},
+        {"text_delete start 0 end 4\n", "text_delete start 0 end 4\n", 12, {"select 0 4", "delete"}},
+        {"text_cut start 1 end 2\n", "text_cut start 1 end 2\n", 12, {"select 1 2", "cut"}},
+        {"text_clear start 5 end 5\n", "text_clear start 5 end 5\n", 12, {"select 5 5", "clear"}},
+        {"text_paste start 0 end 0 text \"abc\"\n", "text_paste start 0 end 0 text \"abc\"\n", 18,
+         {"select 0 0", "paste abc"}},
+        {"text_paste start 0 end 0 text \"ab\"\n", "text_paste start 0 end 0 text \"ab\"\n", 18,
+         {"select 0 0", "paste ab"}},
+        {"text_paste start 1 end 3 text \"say \\\"hi\\\"\"\n", "text_paste start 1 end 3 text \"say \\\"hi\\\"\"\n",
+         24, {"select 1 3", "paste say \"hi\""}},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(FirstTokenLength(bytes), c.length) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(bytes), c.printed) << c.line;
+        WatchedTyping typing;
+        EXPECT_EQ(Play(c.line), "") << c.line;
+        EXPECT_EQ(typing.calls, c.calls) << c.line;
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // Without typing to replay them the lines stop the script with a message.
+    EXPECT_NE(Play("text_char start 0 end 0 ch 65\ntext_char start 0 end 0 ch 66\n"), "");
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts.front().find("text_char"), std::string::npos) << alerts.texts.front();
+
+    // Without a current text layer as well.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    WatchedTyping typing;
+    EXPECT_NE(Play("text_delete start 0 end 1\n"), "");
+    EXPECT_TRUE(typing.calls.empty());
+    ASSERT_EQ(alerts.texts.size(), 2u);
+}
+
+TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        text_layers::rec_text_char(0, 0, 13);
+        text_layers::rec_text_delete(1, 2);
+        text_layers::rec_text_cut(0, 3);
+        text_layers::rec_text_clear(2, 2);
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8("pasted");
+        text_layers::rec_text_paste(0, 1, pasted);
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded.substr(recorded.find("text_char")),
+              "text_char start 0 end 0 ch 13\ntext_delete start 1 end 2\ntext_cut start 0 end 3\n"
+              "text_clear start 2 end 2\ntext_paste start 0 end 1 text \"pasted\"\n");
+
+    // A long paste keeps its first 2047 bytes; its line is longer than a
+    // script text line may be, and writing it says so.
+    std::vector<unsigned char> bytes;
+    {
+        orvella_test::RecordingChannel recording;
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8(std::string(3000, 'x').c_str());
+        text_layers::rec_text_paste(0, 1, pasted);
+        bytes = recording.bytes();
+    }
+    EXPECT_EQ(FirstTokenLength(bytes), 14u + 2048u);
+    ScriptWriteResult result = kWriteComplete;
+    orvella_test::session_to_text(bytes, &result);
+    EXPECT_EQ(result, kWriteLineTooLong);
+}
+
+} // namespace program_text_controls_test
