@@ -11,6 +11,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_neighbour.h"
+#include "platform/timer/idle_table.h"
 #include "platform/timer/run_loop.h"
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
@@ -34,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,9 +91,16 @@ protected:
         // event loop drives them in the program): one loop for the rest of
         // the process, as the program has, so that a timer armed by one test
         // is still on the loop the next test drives.
+        // The idle work (wet paint, marching ants, long-idle housekeeping)
+        // counts its idle time on the same clock, so that moving the clock on
+        // stands for the user's pause without waiting one out.
         static Orvella::Platform::RunLoop* const loop = [] {
             auto* made = new Orvella::Platform::RunLoop(Orvella::Platform::RunLoop::Clock::Virtual);
             (void)Orvella::Platform::RunLoop::setCurrent(made);
+            const uint32_t start = Orvella::Platform::ZelvIdleTable::globalIdleTable().lastEvent();
+            Orvella::Platform::ZelvIdleTable::globalIdleTable().setTickSource([made, start] {
+                return start + uint32_t(made->now() / std::chrono::microseconds(16667));
+            });
             return made;
         }();
         ASSERT_EQ(&Orvella::Platform::RunLoop::current(), loop);
