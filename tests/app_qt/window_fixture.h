@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace window_test {
@@ -81,6 +82,25 @@ public:
 private:
     Orvella::Tools::IToolEnvironment& program_;
     Orvella::Tools::IToolEnvironment* before_ = nullptr;
+};
+
+// Calls `look` as soon as the event loop turns after a dialog shows (a
+// modal one runs its own loop from then on), besides the polling timer it
+// is made a child of: a dialog is worked the moment it is up instead of at
+// the timer's next tick.
+class DialogShowWatch : public QObject {
+public:
+    DialogShowWatch(QTimer* timer, std::function<void()> look) : QObject(timer), mLook(std::move(look)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) != nullptr)
+            QTimer::singleShot(0, parent(), mLook);
+        return false;
+    }
+
+private:
+    std::function<void()> mLook;
 };
 
 class WindowTest : public app_test::ProgramTest {
@@ -150,14 +170,17 @@ protected:
     void WhenDialogShows(std::function<void(QDialog&)> work) {
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+        const auto look = [this, timer, work] {
+            if (!timer->isActive()) return; // worked already
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             ++dialogsShown;
             timer->stop();
             timer->deleteLater();
             work(*dialog);
-        });
+        };
+        QObject::connect(timer, &QTimer::timeout, timer, look);
+        new DialogShowWatch(timer, look);
         timer->start(5);
     }
     // Works the next modal dialogs in turn as they show, each with its own
@@ -167,7 +190,7 @@ protected:
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
         auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
+        const auto look = [this, timer, pending] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
             ++dialogsShown;
@@ -183,7 +206,9 @@ protected:
             // Closing the dialog hides it at once: the next tick waits for
             // the next one.
             work(*dialog);
-        });
+        };
+        QObject::connect(timer, &QTimer::timeout, timer, look);
+        new DialogShowWatch(timer, look);
         timer->start(5);
     }
     // Plays script lines (after the script header) through the shell.
