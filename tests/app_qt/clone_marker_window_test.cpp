@@ -48,10 +48,8 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
         const QPoint p = At(x, 80);
         QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(view, &move);
-        QTest::qWait(20);
+        ASSERT_TRUE(screen_check::SettleThrottledRedraws(view));
     }
-    QTest::qWait(50);
-    screen_check::Settle();
     ASSERT_TRUE(m.markerOnScreen);
     EXPECT_EQ(m.markerArea, area);
     EXPECT_EQ(m.lastMarkerPicture.v, 20);

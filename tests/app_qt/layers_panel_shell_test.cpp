@@ -277,9 +277,15 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
         QTreeWidgetItem* row = rowOf(expected);
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->isSelected()) << "the list shows it chosen";
+        // The items' states as the menu shows them when it opens (one
+        // refresh for all four).
+        window().refreshCommandStates();
         for (const char* key : {"MenuLayers|Drop", "MenuLayers|Drop_and_Select", "MenuLayers|Delete_Layer",
-                                "MenuLayers|Duplicate_Layer"})
-            EXPECT_TRUE(enabled(key)) << key;
+                                "MenuLayers|Duplicate_Layer"}) {
+            QAction* action = window().action(key);
+            ASSERT_NE(action, nullptr) << key;
+            EXPECT_TRUE(action->isEnabled()) << key;
+        }
     };
     chosen(sky, "made");
     Menu("MenuEdit|Undo");

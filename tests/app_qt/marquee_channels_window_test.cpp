@@ -143,8 +143,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     // (The selection's own step redraws where the marquee runs, as after a
     // script line: no redraw of the window is asked for here.)
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
-    QTest::qWait(100); // the overlay's delayed redraw
-    screen_check::Settle();
+    ASSERT_TRUE(screen_check::SettleThrottledRedraws(view)); // the overlay's delayed redraw
     EXPECT_EQ(EdgesMismatch(), "");
     std::vector<std::pair<int, int>> pixels = MarqueePixels();
     ASSERT_FALSE(pixels.empty());

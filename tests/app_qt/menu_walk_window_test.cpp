@@ -78,13 +78,15 @@ void CollectItems(QMenu* menu, const std::string& title, std::vector<WalkItem>& 
 class DialogCanceller {
 public:
     DialogCanceller() {
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+        const auto look = [this] {
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 titles.push_back(dialog->windowTitle().toStdString());
                 dialog->reject();
             }
-        });
+        };
+        QObject::connect(&mTimer, &QTimer::timeout, look);
+        new window_test::DialogShowWatch(&mTimer, look);
         mTimer.start(2);
     }
     std::vector<std::string> titles;

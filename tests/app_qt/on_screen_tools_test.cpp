@@ -350,7 +350,7 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
     PickVariant(QStringLiteral("Digital Watercolor"), QStringLiteral("Lattice Wash"));
     const auto flow = [](int turns) {
         for (int i = 0; i < turns; ++i) {
-            QTest::qWait(5);
+            screen_check::Settle();
             Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(15));
         }
     };
@@ -424,7 +424,7 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     const std::vector<unsigned int> painted = layerRows();
     const QImage shownPainted = shownArea();
     for (int wait = 0; wait < 200 && layerRows() == painted; ++wait) {
-        QTest::qWait(15);
+        screen_check::Settle();
         Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(15));
     }
     EXPECT_NE(layerRows(), painted) << "the paint flowed";

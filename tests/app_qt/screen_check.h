@@ -65,6 +65,18 @@ inline void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+// Lets the view's throttled redraws (overlays, marquee, outlines: at most
+// one a frame, on the window system's clock) reach its window image: the
+// event loop runs until none is waiting, a second at most.
+inline bool SettleThrottledRedraws(QWidget* view) {
+    auto* shown = dynamic_cast<Zantiq::Orvella::Document::QtUi::EditAreaView*>(view);
+    if (shown == nullptr) return false;
+    const bool drawn = QTest::qWaitFor(
+        [shown] { return shown->pendingDelayedRects() == 0 && shown->pendingSynchronousRects() == 0; }, 1000);
+    Settle();
+    return drawn;
+}
+
 // Moves the program's run loop (the one the shell's event loop drives; a
 // virtual clock in the window tests) on until the deferred thumbnail refresh
 // has nothing left to do: a minute of its time at most.

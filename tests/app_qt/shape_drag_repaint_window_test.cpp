@@ -100,7 +100,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
     screen_check::Settle();
     // Past the press's slack, the first step shows the whole outline.
     Move(press - QPoint(10, 0));
-    QTest::qWait(100);
+    ASSERT_TRUE(screen_check::SettleThrottledRedraws(view));
     watch.painted.clear();
     for (int step = 2; step <= 6; ++step) {
         const QPoint to = press - QPoint(5 * step, 0);
@@ -118,8 +118,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
             << outline.width() << " x " << outline.height();
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, press - QPoint(30, 0));
-    QTest::qWait(100);
-    screen_check::Settle();
+    EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
     view->removeEventFilter(&watch);
 
     r = shapes::shape_points(ring, n);

@@ -11,6 +11,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_neighbour.h"
+#include "platform/timer/idle_table.h"
 #include "platform/timer/run_loop.h"
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
@@ -34,9 +35,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace window_test {
@@ -80,6 +84,25 @@ private:
     Orvella::Tools::IToolEnvironment* before_ = nullptr;
 };
 
+// Calls `look` as soon as the event loop turns after a dialog shows (a
+// modal one runs its own loop from then on), besides the polling timer it
+// is made a child of: a dialog is worked the moment it is up instead of at
+// the timer's next tick.
+class DialogShowWatch : public QObject {
+public:
+    DialogShowWatch(QTimer* timer, std::function<void()> look) : QObject(timer), mLook(std::move(look)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) != nullptr)
+            QTimer::singleShot(0, parent(), mLook);
+        return false;
+    }
+
+private:
+    std::function<void()> mLook;
+};
+
 class WindowTest : public app_test::ProgramTest {
 protected:
     void SetUp() override {
@@ -88,9 +111,16 @@ protected:
         // event loop drives them in the program): one loop for the rest of
         // the process, as the program has, so that a timer armed by one test
         // is still on the loop the next test drives.
+        // The idle work (wet paint, marching ants, long-idle housekeeping)
+        // counts its idle time on the same clock, so that moving the clock on
+        // stands for the user's pause without waiting one out.
         static Orvella::Platform::RunLoop* const loop = [] {
             auto* made = new Orvella::Platform::RunLoop(Orvella::Platform::RunLoop::Clock::Virtual);
             (void)Orvella::Platform::RunLoop::setCurrent(made);
+            const uint32_t start = Orvella::Platform::ZelvIdleTable::globalIdleTable().lastEvent();
+            Orvella::Platform::ZelvIdleTable::globalIdleTable().setTickSource([made, start] {
+                return start + uint32_t(made->now() / std::chrono::microseconds(16667));
+            });
             return made;
         }();
         ASSERT_EQ(&Orvella::Platform::RunLoop::current(), loop);
@@ -140,14 +170,17 @@ protected:
     void WhenDialogShows(std::function<void(QDialog&)> work) {
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+        const auto look = [this, timer, work] {
+            if (!timer->isActive()) return; // worked already
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             ++dialogsShown;
             timer->stop();
             timer->deleteLater();
             work(*dialog);
-        });
+        };
+        QObject::connect(timer, &QTimer::timeout, timer, look);
+        new DialogShowWatch(timer, look);
         timer->start(5);
     }
     // Works the next modal dialogs in turn as they show, each with its own
@@ -157,7 +190,7 @@ protected:
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
         auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, pending] {
+        const auto look = [this, timer, pending] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible() || pending->empty()) return;
             ++dialogsShown;
@@ -173,7 +206,9 @@ protected:
             // Closing the dialog hides it at once: the next tick waits for
             // the next one.
             work(*dialog);
-        });
+        };
+        QObject::connect(timer, &QTimer::timeout, timer, look);
+        new DialogShowWatch(timer, look);
         timer->start(5);
     }
     // Plays script lines (after the script header) through the shell.

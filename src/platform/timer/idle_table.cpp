@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "platform/classic/events.h"
 #include "platform/timer/run_loop.h"
@@ -150,6 +151,11 @@ ZelvIdleTable::~ZelvIdleTable() {
     cancelPendingIdle();
     if (fQueued)
         fQueued->invalidate();
+}
+
+void ZelvIdleTable::setTickSource(TickSource ticks) {
+    fTicks = std::move(ticks);
+    fLastEvent = fLastIdleTime = now();
 }
 
 uint32_t ZelvIdleTable::now() const {

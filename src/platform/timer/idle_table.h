@@ -113,6 +113,11 @@ public:
     ZelvIdleTable(const ZelvIdleTable&) = delete;
     ZelvIdleTable& operator=(const ZelvIdleTable&) = delete;
 
+    // Takes its ticks from `ticks` from now on (TickCount when empty), the
+    // idle time counted afresh from the source's present tick: a window test
+    // puts the idle work on the clock it moves on.
+    void setTickSource(TickSource ticks);
+
     // An interval of 0 ticks is refused (false).
     bool registerRegularInterval(const std::string& selector, IdleReceiver receiver,
                                  ZelvIdleRegularInterval::Handler handler, uint32_t interval,

@@ -98,6 +98,27 @@ TEST_F(IdleTableTest, DelayedActivityCountsFromTheLastCountedEvent) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+// Another tick source counts the idle time afresh from its own present tick,
+// and the handlers see its ticks, not the old source's.
+TEST_F(IdleTableTest, ANewTickSourceCountsTheIdleTimeFromItsOwnPresent) {
+    std::vector<int32_t> seen;
+    fTable.registerDelayedActivity("wet", {&fObject, "View"},
+                                   [&](int32_t t) { seen.push_back(t); return -1; }, 30);
+    tickAt(10);
+    uint32_t other = 5000;
+    fTable.setTickSource([&] { return other; });
+    other = 5020;
+    fTable.tickIdle();
+    EXPECT_TRUE(seen.empty()) << "20 ticks idle on the new clock, whatever the old one said";
+    fTick = 100000; // the old source no longer counts
+    fTable.tickIdle();
+    EXPECT_TRUE(seen.empty());
+    other = 5030;
+    fTable.tickIdle();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 30);
+}
+
 TEST_F(IdleTableTest, MagicAnswerAsksForTheNextTickAndKeepsTheDelay) {
     int calls = 0;
     fTable.registerDelayedActivity("script", {&fObject, "App"},
