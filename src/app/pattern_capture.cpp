@@ -52,9 +52,8 @@ constexpr short kTokenTogglePattern = 289;
 constexpr short kTokenCheckOutPattern = 302;
 constexpr int kLargestPatternSide = 16382;
 
-PatternCaptureMemory& Memory() {
-    return PatternMemorySlot::get();
-}
+// The values of the last capture (a part of the pattern commands' state).
+PatternCaptureMemory& Memory();
 
 int Mod(int a, int b) {
     const int m = a % b;
@@ -678,10 +677,21 @@ private:
     int32_t mScale = 0x10000;
 };
 
-LibraryPatternInstaller& Installer() {
-    static LibraryPatternInstaller installer;
-    return installer;
+// What the pattern commands keep while the program runs: the pattern
+// installed from the library and the values of the last capture (afresh at
+// each start-up).
+struct PatternCommandsState {
+    LibraryPatternInstaller installer;
+    PatternCaptureMemory lastCapture;
+};
+
+PatternCommandsState& PatternCommandsOfProgram() {
+    static PatternCommandsState state;
+    return state;
 }
+
+LibraryPatternInstaller& Installer() { return PatternCommandsOfProgram().installer; }
+PatternCaptureMemory& Memory() { return PatternCommandsOfProgram().lastCapture; }
 
 // The pattern the clone-source panel and the picture model turn to when the
 // current pattern is to be the clone source again.
@@ -773,9 +783,7 @@ void ReleaseLibraryPattern() {
 }
 
 void AttachPatternCommands() {
-    static PatternCaptureMemory memory;
-    memory = PatternCaptureMemory();
-    PatternMemorySlot::set(&memory);
+    Memory() = PatternCaptureMemory();
     static PatternScripts scripts;
     Script::PatternScriptHost::set(&scripts);
     Content::PatternInstaller::set(&Installer());

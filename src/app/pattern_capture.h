@@ -32,7 +32,6 @@ struct PatternCaptureMemory {
     short wrapType = 1;  // 1 rectangular, 2 rows shifted sideways, 3 columns shifted down
     double shift = 0;    // the shift as a fraction 0..1 of the tile's width or height
 };
-using PatternMemorySlot = Registered<PatternCaptureMemory>;
 
 // The scaled-down tile of a w x h capture: its longer side `limit`, the
 // other keeping the aspect (rounded).

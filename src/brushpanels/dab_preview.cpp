@@ -7,6 +7,7 @@
 
 #include "brush/engine/brush_previews.h"
 #include "brush/engine/engine_context.h"
+#include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/pen_picture.h"
 #include "platform/classic/memory.h"
@@ -39,11 +40,13 @@ BrushDabPreview::BrushDabPreview()
 
 void install_dab_preview() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static BrushDabPreview preview;
-    if (Registered<BrushDabPreview>::isRegistered()) return;
-    Registered<BrushDabPreview>::set(&preview);
-    preview.OnBrushDabPreviewLoaded(nullptr, nullptr);
+    BrushPanelsState& state = BrushPanelsOfProgram();
+    if (state.dabPreviewStarted) return;
+    state.dabPreviewStarted = true;
+    state.dabPreview.makeAnew().OnBrushDabPreviewLoaded(nullptr, nullptr);
 }
+
+BrushDabPreview& DabPreview() { return BrushPanelsOfProgram().dabPreview.get(); }
 
 void BrushDabPreview::SetPreviewMode(BrushPreviewType type) {
     if (type == mType) return;

@@ -87,10 +87,11 @@ private:
     int mRedraws = 0;
 };
 
-// The program's preview (registered at start-up; a headless default).
-inline BrushDabPreview& DabPreview() { return Registered<BrushDabPreview>::get(); }
+// The program's preview, kept by the brush panels (made on first use; the one
+// start-up makes is loaded).
+BrushDabPreview& DabPreview();
 
-// Makes the program's preview (once) and registers it; the palette that
+// Makes the program's preview anew (once) and loads it; the palette that
 // shows it is loaded with the framework, so it starts loaded.
 void install_dab_preview();
 

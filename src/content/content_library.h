@@ -4,7 +4,7 @@
 // pattern scale, the gradient being edited and its ramp).
 #pragma once
 
-#include <memory>
+#include "platform/core/owned_part.h"
 
 namespace Zantiq::Orvella::Content {
 
@@ -24,24 +24,7 @@ class GradientRampState;
 // One part of the content library, made on first use and kept. A test lends
 // a part of its own while it runs (lend returns what was lent before).
 template <class Part>
-class ContentPart {
-public:
-    Part& get() {
-        if (mLent) return *mLent;
-        if (!mMade) mMade = std::make_unique<Part>();
-        return *mMade;
-    }
-    Part* lend(Part* part) {
-        Part* before = mLent;
-        mLent = part;
-        return before;
-    }
-    Part* lent() const { return mLent; }
-
-private:
-    std::unique_ptr<Part> mMade;
-    Part* mLent = nullptr;
-};
+using ContentPart = OwnedPart<Part>;
 
 class ContentLibrary {
 public:

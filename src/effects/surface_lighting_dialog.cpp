@@ -6,6 +6,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "effects/dialog_memory.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "resources/alerts.h"
@@ -20,11 +21,8 @@
 namespace Zantiq::Orvella::Effects {
 
 void install_surface_lighting() {
-    // Made at the first start-up, kept until the program ends; a start-up
-    // begins without a saved copy.
-    static SurfaceLightingMemory memory;
-    memory.initialized = false;
-    (void)SavedSurfaceLighting::set(&memory);
+    // A start-up begins without a saved copy.
+    DialogMemoryOfProgram().surfaceLighting.get().initialized = false;
 }
 
 } // namespace Zantiq::Orvella::Effects
@@ -43,7 +41,7 @@ template <class T> bool ValueOf(const IDataSource* source, T& out) {
     return true;
 }
 
-Effects::SurfaceLightingMemory& Memory() { return Effects::SavedSurfaceLighting::get(); }
+Effects::SurfaceLightingMemory& Memory() { return Effects::DialogMemoryOfProgram().surfaceLighting.get(); }
 
 // Redraws the liquid-ink layers of one list, inside groups too; whether any
 // was, and in `failed` whether any could not be (its buffers: memory).

@@ -27,16 +27,14 @@ namespace Zantiq::Orvella::Effects {
 inline constexpr const wchar_t* kSurfaceLightingLayout = L"Canvas Surface Lighting";
 
 // The lighting saved at the first opening of the dialog since program start,
-// which Cancel and Reset return to. Effects start-up registers the program's
-// one; tests register their own to start afresh.
+// which Cancel and Reset return to; the program's dialog memory keeps it.
 class SurfaceLightingMemory {
 public:
     emap_impasto saved;
     bool initialized = false;
 };
-using SavedSurfaceLighting = Registered<SurfaceLightingMemory>;
 
-// Registers the program's saved lighting, emptied (each start-up).
+// Empties the program's saved lighting (each start-up).
 void install_surface_lighting();
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,7 @@
 #include "layerops/layer_operation.h"
 #include "layerops/layer_resize.h"
 #include "layerops/layer_tokens.h"
+#include "layerops/layers_panel_state.h"
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
@@ -250,8 +251,7 @@ void LayerSwitches::set_drop_store_mask(bool on) {
     rec_short_parameter_change(kDropMaskParameter, on);
 }
 
-LayerSwitches& Switches() { return Registered<LayerSwitches>::get(); }
-void InstallSwitches(LayerSwitches* switches) { Registered<LayerSwitches>::set(switches); }
+LayerSwitches& Switches() { return LayersPanelOfProgram().switches.get(); }
 
 void attach_layer_command_handlers() {
     attach_script_handler("proc_drop", proc_drop);

@@ -72,7 +72,8 @@ using TextLayers = Registered<ITextLayers>;
 // changes) otherwise.
 bool delete_empty_text_floater(canvas* c);
 
-// The two switches, owned by the program.
+// The two switches, kept by the layers panel (made on first use, anew at the
+// first start-up).
 class LayerSwitches {
 public:
     bool display_item_marquee() const { return mMarquee; }
@@ -86,7 +87,6 @@ private:
     bool mDropMask = false;
 };
 LayerSwitches& Switches();
-void InstallSwitches(LayerSwitches* switches);
 
 // Attaches the handlers of tokens 89, 99, 100, 101, 134, 136 and parameters
 // 65, 66.

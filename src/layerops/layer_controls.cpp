@@ -8,6 +8,7 @@
 
 #include "layerops/layer_resize.h"
 #include "layerops/layer_tokens.h"
+#include "layerops/layers_panel_state.h"
 #include "layers/floater_cursor.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
@@ -332,8 +333,7 @@ bool LayerControls::control_enabled(short category) const {
     return false;
 }
 
-LayerControls& Controls() { return Registered<LayerControls>::get(); }
-void InstallControls(LayerControls* controls) { Registered<LayerControls>::set(controls); }
+LayerControls& Controls() { return LayersPanelOfProgram().controls.get(); }
 
 void register_layer_control_records() {
     undo_record_kinds().set(undo_change_type::layer_opacity, {"layer opacity", ReplayLayerOpacity});

@@ -122,9 +122,9 @@ private:
     bool mEnabled[5] = {false, false, false, false, false};
 };
 
-// The installed controls (a default made on first use).
+// The layers panel's controls (made on first use; the first start-up makes
+// the named ones).
 LayerControls& Controls();
-void InstallControls(LayerControls* controls);
 
 // The change record of one layer's opacity in a layer-structure undo entry;
 // registered at start-up.

@@ -3,6 +3,7 @@
 // index and kind helpers.
 #include "layerops/layer_operation.h"
 
+#include "layerops/layers_panel_state.h"
 #include "layers/layer_tree.h"
 #include "layerops/layer_controls.h"
 #include "layerops/panel_responders.h"
@@ -135,10 +136,10 @@ void LayerPanel::new_feather_value(picture* p, int feather, bool undo) {
     Controls().refeather(p, feather);
 }
 
-LayerPanel& Panel() { return Registered<LayerPanel>::get(); }
+LayerPanel& Panel() { return LayersPanelOfProgram().panel.get(); }
 
 void InstallPanel(LayerPanel* panel) {
-    Registered<LayerPanel>::set(panel);
+    (void)LayersPanelOfProgram().panel.lend(panel);
     Registered<layers::ILayerView>::set(panel);
 }
 

@@ -58,8 +58,8 @@ class PanelResponders;
 
 // The program's side of the layers panel: the one layers data source
 // ("layer-list") and the map from each layer to the one list item that wraps
-// it (the map owns the items). Start-up installs one; without it a default
-// is made on first use.
+// it (the map owns the items). The layers panel state keeps the program's
+// one, made on first use.
 class LayerPanel : public layers::ILayerView {
 public:
     explicit LayerPanel(bool addToRegistry = true);
@@ -99,9 +99,9 @@ private:
     std::unique_ptr<PanelResponders> mResponders;
 };
 
-// The installed panel side, or a default made on first use; and installing
-// one (null: back to the default). Installing also registers it with the
-// layers model.
+// The layers panel's side of the layer list, made on first use; and lending
+// one in its place (null: the panel's own again). Lending also registers it
+// with the layers model.
 LayerPanel& Panel();
 void InstallPanel(LayerPanel* panel);
 

@@ -6,6 +6,7 @@
 
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_tokens.h"
+#include "layerops/layers_panel_state.h"
 #include "layerops/panel_mirroring.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
@@ -155,8 +156,7 @@ void PickingOptions::register_parameters() {
     attach_script_handler("proc_pick_up_underlying_color", proc_pick_up_underlying_color);
 }
 
-PickingOptions& Picking() { return Registered<PickingOptions>::get(); }
-void InstallPicking(PickingOptions* options) { Registered<PickingOptions>::set(options); }
+PickingOptions& Picking() { return LayersPanelOfProgram().picking.get(); }
 
 // ---------------------------------------------------------------- hit tests
 

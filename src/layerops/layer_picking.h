@@ -50,8 +50,8 @@ private:
     uint8_t* mPreserve = &mOwn[1];
     uint8_t* mPickUp = &mOwn[2];
 };
+// The layers panel's options (made on first use, anew at the first start-up).
 PickingOptions& Picking();
-void InstallPicking(PickingOptions* options);
 
 // Hit tests of the vector areas (shapes, text); without them shapes and
 // text are never hit.

@@ -21,6 +21,7 @@
 #include "layerops/layer_previews.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layer_tokens.h"
+#include "layerops/layers_panel_state.h"
 #include "layerops/merge_modes.h"
 #include "layerops/panel_responders.h"
 #include "layers/layer_tree.h"
@@ -138,9 +139,6 @@ struct Installed {
     std::unique_ptr<PanelCommands> buttons;
     std::unique_ptr<MergeModeLists> mergeModes;
     std::unique_ptr<LayerEnablers> enablers;
-    std::unique_ptr<LayerControls> controls;
-    PickingOptions picking;
-    LayerSwitches switches;
     std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
     std::unique_ptr<LayerOperationsDispatcher> dispatcher;
 };
@@ -149,6 +147,7 @@ struct Installed {
 
 void layerops_init() {
     // The panel side is made first, so that it outlives what listens to it.
+    LayersPanelState& state = LayersPanelOfProgram();
     LayerPanel& panel = Panel();
     static Installed installed;
     InstallPanel(&panel);
@@ -160,12 +159,14 @@ void layerops_init() {
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
     if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
-    if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
-    InstallControls(installed.controls.get());
-    installed.controls->follow_layers(&Panel().source());
+    if (!state.started) {
+        state.controls.makeAnew(true);
+        state.picking.makeAnew();
+        state.switches.makeAnew();
+        state.started = true;
+    }
+    Controls().follow_layers(&Panel().source());
     register_layer_control_records();
-    InstallPicking(&installed.picking);
-    InstallSwitches(&installed.switches);
     if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
     if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();

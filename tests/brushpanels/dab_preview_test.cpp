@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/engine/engine_context.h"
+#include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "platform/classic/memory.h"
@@ -145,6 +146,28 @@ TEST_F(DabPreviewTest, AHandlePictureIsDrawnAndDarkened) {
     Handle empty = NewHandle(0);
     preview.RenderBrushPreview(empty, nullptr, kPreviewDab, 0, 0);
     DisposeHandle(empty);
+}
+
+// The brush panels keep the program's preview: a plain one until start-up
+// makes its own, loaded, once; a later start-up keeps it.
+TEST_F(DabPreviewTest, StartUpMakesTheProgramsPreviewOnceAndLoadsIt) {
+    BrushPanelsState& state = BrushPanelsOfProgram();
+    BrushDabPreview* plain = nullptr;
+    if (!state.dabPreviewStarted) {
+        plain = &DabPreview();
+        EXPECT_EQ(plain->Image(), nullptr) << "not loaded before start-up";
+    }
+    install_dab_preview();
+    BrushDabPreview& started = DabPreview();
+    EXPECT_NE(started.Image(), nullptr) << "start-up loads it";
+    if (plain != nullptr) {
+        EXPECT_NE(&started, plain);
+        EXPECT_EQ(plain->Image(), nullptr) << "the plain one is kept as it was";
+    }
+    const int redraws = started.Redraws();
+    install_dab_preview();
+    EXPECT_EQ(&DabPreview(), &started);
+    EXPECT_EQ(started.Redraws(), redraws) << "a later start-up neither makes nor loads it again";
 }
 
 } // namespace dab_preview_test

@@ -14,11 +14,14 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "document/edit_area.h"
+#include "effects/dialog_memory.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/surface_lighting_dialog.h"
+#include "platform/core/owned_part.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "support/session_text.h"
+#include "support/test_support.h"
 #include "tools/dropper_tool.h"
 #include "wet/impasto_commands.h"
 #include "wet/impasto_lighting.h"
@@ -111,7 +114,6 @@ protected:
         wet::impasto_init();
         wet::install_wet_media_state();
         beforeHost = Fx::SemiModalHost::set(&host);
-        beforeMemory = Fx::SavedSurfaceLighting::set(&memory);
         beforeColours = Zantiq::Orvella::Tools::DropperColors::set(&colours);
         Neighbour<IDocumentWindows>::set(&counting);
         doc = Shown(24, 32);
@@ -124,7 +126,6 @@ protected:
         delete area;
         Neighbour<IDocumentWindows>::set(&windows);
         Zantiq::Orvella::Tools::DropperColors::set(beforeColours);
-        Fx::SavedSurfaceLighting::set(beforeMemory);
         Fx::SemiModalHost::set(beforeHost);
         EffectsTest::TearDown();
     }
@@ -146,10 +147,11 @@ protected:
 
     LightingHost host;
     Fx::SurfaceLightingMemory memory;
+    orvella_test::ScopedLoan<OwnedPart<Fx::SurfaceLightingMemory>> memorySlot{
+        Fx::DialogMemoryOfProgram().surfaceLighting, &memory};
     PanelColours colours;
     RedrawCountingWindows counting;
     Fx::ISemiModalHost* beforeHost = nullptr;
-    Fx::SurfaceLightingMemory* beforeMemory = nullptr;
     Zantiq::Orvella::Tools::IDropperColors* beforeColours = nullptr;
     canvas* doc = nullptr;
     Doc::EditArea* area = nullptr;
@@ -487,6 +489,25 @@ TEST_F(SurfaceLightingTest, CancelGoesBackToTheCopySavedAtTheFirstOpeningAndReco
     EXPECT_FLOAT_EQ(LightingValue<float>("surface-lighting-reflection"), 0.0f);
     EXPECT_EQ(SemiModalDialog::current(), open); // Reset leaves the dialog open
     open->onCancel();
+}
+
+// A start-up forgets the copy saved by the run before: the next opening saves
+// the lighting it finds.
+TEST_F(SurfaceLightingTest, AStartUpForgetsTheSavedCopyAndTheNextOpeningSavesAgain) {
+    ASSERT_TRUE(wet::create_impasto(doc));
+    emap_impasto* e = Lighting();
+    e->amount = 40;
+    memory.saved = *e;
+    memory.saved.amount = 90;
+    memory.initialized = true;
+    Fx::install_surface_lighting();
+    EXPECT_FALSE(memory.initialized);
+    LightingDialogHost* open = Open();
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(memory.initialized);
+    EXPECT_EQ(memory.saved.amount, 40);
+    open->onCancel();
+    EXPECT_EQ(e->amount, 40);
 }
 
 // Another semi-modal window is open: the dialog never shows and the lighting

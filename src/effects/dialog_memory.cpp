@@ -1,0 +1,16 @@
+// The program's memory of the effect dialogs.
+#include "effects/dialog_memory.h"
+
+#include "effects/surface_lighting_dialog.h"
+
+namespace Zantiq::Orvella::Effects {
+
+DialogMemory::DialogMemory() = default;
+DialogMemory::~DialogMemory() = default;
+
+DialogMemory& DialogMemoryOfProgram() {
+    static DialogMemory* const memory = new DialogMemory;
+    return *memory;
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,26 @@
+// What the effect dialogs keep from one opening to the next while the program
+// runs (the surface lighting saved at its first opening).
+#pragma once
+
+#include "platform/core/owned_part.h"
+
+namespace Zantiq::Orvella::Effects {
+
+class SurfaceLightingMemory;
+
+class DialogMemory {
+public:
+    DialogMemory();
+    ~DialogMemory();
+    DialogMemory(const DialogMemory&) = delete;
+    DialogMemory& operator=(const DialogMemory&) = delete;
+
+    // Made on first use; tests lend their own to start afresh.
+    OwnedPart<SurfaceLightingMemory> surfaceLighting;
+};
+
+// The program's dialog memory. Never destroyed, so that a dialog closed while
+// static objects are torn down at exit still finds it.
+DialogMemory& DialogMemoryOfProgram();
+
+} // namespace Zantiq::Orvella::Effects
