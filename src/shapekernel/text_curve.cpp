@@ -315,21 +315,6 @@ void DTCurveTransformation::MoveBezier(const Vector2D& q) {
     RebuildHandleList();
 }
 
-bool DTCurveTransformation::ComputeBezierBounds(float& left, float& top, float& right, float& bottom) const {
-    if (curve_mode == kStraightLine) {
-        left = top = right = bottom = 0.0f;
-        return false;
-    }
-    left = right = display_.start.x, top = bottom = display_.start.y;
-    const auto grow = [&](const Vector2D& v) {
-        left = std::min(left, v.x), right = std::max(right, v.x);
-        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
-    };
-    for (const DTBezier& b : display_.pieces) grow(b.c1), grow(b.c2), grow(b.end);
-    left -= 10.0f, top -= 10.0f, right += 10.0f, bottom += 10.0f;
-    return true;
-}
-
 // ---- packing
 
 void DTCurveTransformation::PackData(char*& out) const {

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/pixel_word.h"
 #include "shapekernel/edit_handle.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/float_bounds.h"
+#include "utility/rects.h"
 #include "utility/points.h"
 
+class CPicture;
 class CText;
 
 // One cubic piece of a curve; it starts where the previous piece ends (the
@@ -81,6 +86,12 @@ public:
     static constexpr float kMaxPackedCoordinate = 100000.0f;
     // The flatness tolerance of every sampling.
     static constexpr float kTolerance = 0.5f;
+    // Colours of the drawn path, the control lines, the point squares and
+    // the control point squares.
+    static constexpr uint32_t kBezierColor = 255;
+    static constexpr uint32_t kBezierLineColor = 255;
+    static constexpr uint32_t kBezierHandle = 255;
+    static constexpr uint32_t kBezierHandleCPout = 255;
 
     DTCurveTransformation();
     ~DTCurveTransformation() override;
@@ -155,8 +166,15 @@ public:
     // Rebuilds the sampling from the display curve, then the handles.
     void RebuildCurve();
 
+    // Draws the sampled path, the selected point's control lines and the
+    // handle squares into target, whose pixel (0, 0) is the corner of area in
+    // the view's pixels; nothing in the straight mode. Always true.
+    bool RenderBezierIntoPicture(CPicture* target, const CRect& area, const DTAffine2D& view) const;
+    // The curve-space box that drawing touches at a view scale; empty in the
+    // straight mode.
+    void BezierPictureBounds(DTBounds& out, float scale) const;
     // The control polygon's box grown by 10; empty in the straight mode.
-    bool ComputeBezierBounds(float& left, float& top, float& right, float& bottom) const;
+    void ComputeBezierBounds(DTBounds& out) const;
 
     // The unrotated curve (what is packed) and the curve as shown.
     const DTCurve& BaseCurve() const { return base_; }

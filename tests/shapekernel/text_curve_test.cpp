@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+
+#include "shapekernel/float_bounds.h"
+#include "utility/pixel_blocks.h"
 #include <limits>
 #include <vector>
 
@@ -412,6 +415,44 @@ TEST(TextCurve, ACloneCopiesTheCurvePositionAndSelection) {
     b.Transform(Vector2D{30.0f, 4.0f}, pb, Vector2D{});
     EXPECT_EQ(pa.x, pb.x);
     EXPECT_EQ(pa.y, pb.y);
+}
+
+// A white picture standing for the view area (10, 20)-(74, 84).
+struct Overlay {
+    CRect rect{0, 0, 64, 64};
+    CRect area{20, 10, 84, 74}; // top, left, bottom, right
+    CPicture picture{&rect};
+    Overlay() { picture.Fill(CPixel(0xFFFFFFFFu)); }
+    uint32_t at(int x, int y) const { return picture.Row(y)[x].value & 0xFFFFFFu; }
+};
+
+TEST(TextCurveDrawing, ThePathAndItsHandlesAreDrawnOnlyOnACurve) {
+    DTAffine2D view;
+    view.InitIdent();
+    Curve c;
+    Load(c, PackedStraight(40.0f));
+    c.MoveBezier(Vector2D{20.0f, 50.0f}); // area pixels (10, 30) to (50, 30)
+    Overlay straight;
+    EXPECT_TRUE(c.RenderBezierIntoPicture(&straight.picture, straight.area, view));
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(straight.at(x, 30), 0xFFFFFFu) << "nothing in the straight mode " << x;
+    DTBounds none;
+    c.BezierPictureBounds(none, 1.0f);
+    EXPECT_TRUE(none.Null());
+    c.curve_mode = 3;
+    Overlay o;
+    EXPECT_TRUE(c.RenderBezierIntoPicture(&o.picture, o.area, view));
+    EXPECT_NE(o.at(30, 30), 0xFFFFFFu) << "the path";
+    EXPECT_EQ(o.at(11, 31), 0x0000FFu) << "the start's square, pure blue";
+    EXPECT_EQ(o.at(30, 10), 0xFFFFFFu) << "away from the curve";
+    DTBounds drawn;
+    c.BezierPictureBounds(drawn, 1.0f);
+    EXPECT_EQ(drawn.left, 18.0f);
+    EXPECT_EQ(drawn.right, 62.0f);
+    EXPECT_EQ(drawn.top, 48.0f);
+    DTBounds polygon;
+    c.ComputeBezierBounds(polygon);
+    EXPECT_EQ(polygon.left, 10.0f);
+    EXPECT_EQ(polygon.bottom, 60.0f);
 }
 
 } // namespace text_curve_test
