@@ -1,6 +1,8 @@
 // The adjuster's layer drag, carried out by the layer operations.
 #include "app/layer_drag_host.h"
 
+#include <cstdlib>
+
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
@@ -9,6 +11,11 @@
 #include "layerops/layer_commands.h"
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/undo.h"
+#include "picture/undo_records.h"
+#include "text/text_handle_drag.h"
+#include "text/text_object.h"
 #include "tools/adjuster_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
@@ -18,6 +25,10 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr uint32_t kOptionKey = 1u << 11;
+// Undo code of a text layer scaled, turned or skewed by its handles.
+constexpr short kTextHandlesUndo = 314;
+// How far (window pixels) from a handle's centre a press still takes it.
+constexpr int kHandleReach = 4;
 
 class ProgramLayerHandles final : public Tools::ILayerHandles {
 public:
@@ -34,6 +45,51 @@ public:
         default:
             mDrag.release();
             break;
+        }
+    }
+    // The eight handles of the one selected text layer.
+    bool HitHandle(const Document::DocEvent& event, short& handle) override {
+        Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+        text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
+        if (text == nullptr) return false;
+        const Rect& r = text->bounds;
+        const int16_t mid_h = int16_t((r.left + r.right) / 2), mid_v = int16_t((r.top + r.bottom) / 2);
+        const Point at[8] = {{r.bottom, r.left}, {mid_v, r.left},  {r.top, r.left},     {r.top, mid_h},
+                             {r.top, r.right},   {mid_v, r.right}, {r.bottom, r.right}, {r.bottom, mid_h}};
+        for (short k = 0; k < 8; ++k) {
+            Point in = at[k], out{};
+            area->picture_point_to_window_point(&in, &out);
+            if (std::abs(out.h - event.windowPoint.h) <= kHandleReach && std::abs(out.v - event.windowPoint.v) <= kHandleReach) {
+                handle = k;
+                return true;
+            }
+        }
+        return false;
+    }
+    int CurrentLayerClass() override { return mText ? 2 : 0; }
+    // Scaling (5), turning (6) and skewing (7) the text layer by a handle.
+    void Transform(int mode, const Document::DocEvent& event, Tools::ReplacementMouseEvent phase, short handle) override {
+        const Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
+        if (phase == 0) {
+            canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
+            text_cruiser* text = SelectedText(c);
+            mTextDragging = false;
+            if (text == nullptr || mode < Tools::CBaseAdjusterTool::kScaleText ||
+                mode > Tools::CBaseAdjusterTool::kSkewText)
+                return;
+            const CTextHandleDrag::Kind kind = mode == Tools::CBaseAdjusterTool::kRotateText ? CTextHandleDrag::Kind::Rotate
+                                               : mode == Tools::CBaseAdjusterTool::kSkewText ? CTextHandleDrag::Kind::Skew
+                                                                                              : CTextHandleDrag::Kind::Adjust;
+            if (init_operations_undo(kTextHandlesUndo, c)) {
+                add_undo_text_parameters(text);
+                done_with_undo();
+            }
+            mTextDragging = mTextDrag.Press(*text->text, kind, handle, at, event.modifiers);
+        } else if (mTextDragging && phase == 1) {
+            mTextDrag.Move(at, event.modifiers);
+        } else if (mTextDragging) {
+            mTextDrag.Release();
+            mTextDragging = false;
         }
     }
     int SelectedLayerCount(Document::EditArea*) override {
@@ -110,8 +166,26 @@ private:
         return out;
     }
 
+    // The canvas's one selected layer when it is a text layer; remembered for
+    // the adjuster's question which kind of layer its handles belong to.
+    text_cruiser* SelectedText(canvas* c) {
+        mText = nullptr;
+        if (c == nullptr || layers::count_selected_floaters(c) != 1) return nullptr;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) {
+            cruiser* item = cruiser::FromLink(q);
+            if (item->selected && item->kind == kCruiserText) {
+                mText = static_cast<text_cruiser*>(item);
+                break;
+            }
+        }
+        return mText && mText->text ? mText : nullptr;
+    }
+
     LayerOperations::LayerDrag mDrag;
     layers::FloaterCursor mCursor;
+    text_cruiser* mText = nullptr;
+    CTextHandleDrag mTextDrag;
+    bool mTextDragging = false;
 };
 
 // The layer controls ask which tool is current (none are enabled under the

@@ -102,8 +102,31 @@ public:
     bool ResetShadowDirection();
     bool ResetShadowBlurMethod();
     bool ResetShadowColor();
-    bool ResetCurve() { return curve.ResetCurve(); }
+    // Back to the default arch where the text stands now.
+    bool ResetCurve();
     bool ResetTextOffset();
+
+    // ---- the curve the text follows (text_curve_glue.cpp)
+    // False when the mode is already set; the rotation moves between the
+    // master transform and the curve when the straight mode is entered or left.
+    bool SetCurveMode(CurveToolItems mode);
+    // Turns the curve about its start; the text stays where it stands.
+    bool RotateCurve(double angle);
+    // The curve unturned, the image of the text's origin kept in place.
+    bool ResetCurveRotation();
+    DTEditHandle* GetCurveEditHandle() { return &curve; }
+    // The curve's editing, each redrawing the layer when it changed something.
+    int AddBezierPoint(const Point& p);
+    bool RemoveBezierPoint(int index);
+    bool SelectBezierPoint(int index);
+    int8_t GetSelectedBezierKind() const { return curve.GetSelectedBezierKind(); }
+    bool SetSelectedBezierKind(int8_t kind);
+    // The text position along the curve, a fraction of its length.
+    float GetTextOffset() const { return curve.TextPosition(); }
+    bool SetTextOffset(float offset);
+    bool ToggleDrawHandle(bool show);
+    // Moves the shadow by delta; the stored offset becomes the rounded result.
+    void MoveShadowOffset(const Vector2D& delta);
 
     // ---- position and shadow offset
     // The text origin in picture pixels, rounded down.

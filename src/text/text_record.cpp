@@ -180,8 +180,9 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
         in += 2;
         DTCurveTransformation probe;
         const char* curve = in;
-        if (!probe.UnpackData(in, left(), curveFloatsNative))
-            return Fail(error, "The text layer record's curve runs past its end."), false;
+        const char* problem = "cannot be read";
+        if (!probe.UnpackData(in, left(), curveFloatsNative, &problem))
+            return Fail(error, ("The text layer record's curve " + std::string(problem) + ".").c_str()), false;
         r.curveBlock = curve;
         r.curveBytes = size_t(in - curve);
     }

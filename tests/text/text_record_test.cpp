@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,46 @@ TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.what << ": nothing changes";
         EXPECT_EQ(to.text().pointSize, 24.0f) << c.what;
+    }
+}
+
+TEST(TextRecord, ADamagedCurveIsRefusedWithItsReasonAndChangesNothing) {
+    Layer from;
+    from.text().ChangeText(TKvoStringUTF8("Curve"));
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    // The packed default arch inside the record: count 1, angle and position 0.
+    DTCurveTransformation arch;
+    std::vector<char> packed(arch.GetPackedSize());
+    char* out = packed.data();
+    arch.PackData(out);
+    const auto at = std::search(good.begin(), good.end(), packed.begin(), packed.end());
+    ASSERT_NE(at, good.end());
+    const size_t curve = size_t(at - good.begin());
+    struct Case {
+        const char* what;
+        size_t offset;
+        float value;
+    };
+    const Case cases[] = {
+        {"a NaN control point", 12, std::numeric_limits<float>::quiet_NaN()},
+        {"an infinite end point", 28, std::numeric_limits<float>::infinity()},
+        {"a point far beyond any document", 16, -1e30f},
+        {"a NaN angle", 4, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes = good;
+        PutFloat(bytes, curve + c.offset, c.value);
+        Layer to;
+        to.text().ChangeText(TKvoStringUTF8("kept"));
+        Record bad(bytes);
+        std::string error;
+        EXPECT_FALSE(to.text().UnpackData_v11(bad.h, false, &error)) << c.what;
+        EXPECT_NE(error.find("curve"), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find("past its end"), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.what;
+        ASSERT_EQ(to.text().curve.Pieces().size(), 1u) << c.what;
+        EXPECT_EQ(to.text().curve.Pieces()[0].c1.x, 70.0f) << c.what;
     }
 }
 

@@ -1,0 +1,121 @@
+// Text layers on their curve in the started program: a text set along an
+// edited, turned curve saves and opens again with the same curve, mode and
+// composite pixels, and a document whose packed curve holds a number that is
+// not finite is refused with the curve's reason and the file is kept.
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture.h"
+#include "program_fixture.h"
+#include "shapekernel/text_curve.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace program_text_curve_test {
+
+text_cruiser* FirstText(canvas* c) {
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) return t;
+    return nullptr;
+}
+
+std::vector<uint32_t> Composite(canvas* c) {
+    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+    for (int y = 0; y < c->height; ++y)
+        EXPECT_TRUE(
+            Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width, out.data() + size_t(y) * c->width));
+    return out;
+}
+
+std::string PackedCurve(const DTCurveTransformation& curve) {
+    std::string b(curve.GetPackedSize(), '\0');
+    char* out = b.data();
+    curve.PackData(out);
+    return b;
+}
+
+class ProgramTextCurve : public app_test::DocumentProgramTest {
+protected:
+    // A text layer on the default arch, bent along it, added as the
+    // program's list holds one.
+    text_cruiser* AddOnCurve(const char* utf8, int x, int y) {
+        const int at[2] = {x * 65536, y * 65536};
+        text_cruiser* t = new_text(at, doc, nullptr);
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return nullptr;
+        CText& text = *t->text;
+        text.SetPointSize(20.0f);
+        text.ColorChange(CPixel(0x00B01010u));
+        text.SetPosition(Point{int16_t(y), int16_t(x)});
+        TKvoStringUTF8 typed;
+        typed.FromUTF8(utf8);
+        text.ChangeText(typed);
+        EXPECT_TRUE(text.SetCurveMode(3));
+        text.UpdateFloaterBounds();
+        insqueue(doc->children.prev, &t->link);
+        Neighbour<ILayersModel>::get().set_floating_picture(doc, t, true, true);
+        return t;
+    }
+    std::string Save(const std::string& name) {
+        const std::string path = scratch.path() + "/" + name;
+        EXPECT_EQ(shell->handleRemote({"save", path}), "") << name;
+        return path;
+    }
+};
+
+TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
+    text_cruiser* t = AddOnCurve("Along the arch", 40, 120);
+    ASSERT_NE(t, nullptr);
+    CText& text = *t->text;
+    ASSERT_EQ(text.AddBezierPoint(Point{int16_t(120 - 52), int16_t(140)}), 1);
+    ASSERT_TRUE(text.RotateCurve(0.25));
+    ASSERT_TRUE(text.SetTextOffset(0.125f));
+    text.UpdateFloaterBounds();
+    const std::string curve = PackedCurve(text.curve);
+    const Rect bounds = t->bounds;
+    const std::vector<uint32_t> pixels = Composite(doc);
+    const std::string path = Save("curve.rif");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* again = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, doc);
+    text_cruiser* read = FirstText(again);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text->curveMode, 3);
+    EXPECT_EQ(read->text->curve.curve_mode, 3);
+    EXPECT_EQ(PackedCurve(read->text->curve), curve);
+    EXPECT_EQ(std::memcmp(&read->bounds, &bounds, sizeof bounds), 0);
+    EXPECT_EQ(Composite(again), pixels);
+}
+
+TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteIsRefusedAndTheFileIsKept) {
+    text_cruiser* t = AddOnCurve("Arch", 40, 120);
+    ASSERT_NE(t, nullptr);
+    const std::string arch = PackedCurve(t->text->curve);
+    const std::string path = Save("arch.rif");
+    std::string bytes = orvella_test::ScratchFolder::read(path);
+    const size_t at = bytes.find(arch);
+    ASSERT_NE(at, std::string::npos);
+    // The first control point's x (big-endian) becomes a NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    uint32_t w;
+    std::memcpy(&w, &nan, 4);
+    for (int k = 0; k < 4; ++k) bytes[at + 12 + size_t(k)] = char(w >> (24 - 8 * k));
+    const std::string damaged = scratch.write("damaged.rif", bytes);
+    canvas* before = canvas::GetCanvasMainBuffer();
+    const std::string refused = shell->handle({"open", damaged});
+    EXPECT_NE(refused, "");
+    std::string said = refused;
+    for (const std::string& s : reporter.lines) said += "\n" + s;
+    for (const std::string& s : alerts.texts) said += "\n" + s;
+    EXPECT_NE(said.find("curve"), std::string::npos) << said;
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), before) << "no document opened";
+    EXPECT_EQ(orvella_test::ScratchFolder::read(damaged), bytes) << "reading never writes";
+}
+
+} // namespace program_text_curve_test

@@ -1,0 +1,85 @@
+// A text layer's handles in the window: with the layer adjuster, dragging the
+// selected text layer's bottom-right corner outwards scales its text about the
+// opposite corner, and with command held turns it about its centre.
+#include "window_fixture.h"
+
+#include "picture/layers_neighbour.h"
+#include "picture/picture.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+#include "tools/tool_selector.h"
+
+#include <QToolButton>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+constexpr short kLayerAdjusterToolNumber = 2;
+
+class TextHandlesWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        NewDocumentInView(400, 300);
+    }
+    // A selected text layer at (60, 150), as the program's list holds one.
+    text_cruiser* AddSelectedText() {
+        const int at[2] = {60 * 65536, 150 * 65536};
+        text_cruiser* t = new_text(at, document, nullptr);
+        if (t == nullptr) return nullptr;
+        t->text->SetPointSize(30.0f);
+        t->text->SetPosition(Point{150, 60});
+        t->text->ChangeText(TKvoStringUTF8("Handles"));
+        t->text->UpdateFloaterBounds();
+        insqueue(document->children.prev, &t->link);
+        Neighbour<ILayersModel>::get().set_floating_picture(document, t, true, true);
+        t->selected = true;
+        screen_check::Settle();
+        return t;
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
+        QTest::mousePress(view, Qt::LeftButton, keys, from);
+        screen_check::Settle();
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint p = from + (to - from) * step / 4;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, keys);
+            QApplication::sendEvent(view, &move);
+            screen_check::Settle();
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, keys, to);
+        screen_check::Settle();
+    }
+};
+
+TEST_F(TextHandlesWindow, TheCornerHandleScalesTheTextAboutTheOppositeCorner) {
+    text_cruiser* t = AddSelectedText();
+    ASSERT_NE(t, nullptr);
+    window().toolButton(kLayerAdjusterToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), kLayerAdjusterToolNumber);
+    const Rect before = t->bounds;
+    const float size = t->text->pointSize, ratio = t->text->ratio;
+    const QPoint corner = At(before.right, before.bottom);
+    Drag(corner, corner + QPoint(before.right - before.left, 0), Qt::NoModifier);
+    EXPECT_GT(t->text->pointSize, size * 1.2f) << "the text grew across";
+    EXPECT_GT(t->text->ratio, ratio);
+    EXPECT_NEAR(t->bounds.left, before.left, 2) << "the opposite corner stays";
+    EXPECT_NEAR(t->bounds.top, before.top, 2);
+    EXPECT_GT(t->bounds.right, before.right + 20);
+}
+
+TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
+    text_cruiser* t = AddSelectedText();
+    ASSERT_NE(t, nullptr);
+    window().toolButton(kLayerAdjusterToolNumber)->click();
+    const Rect before = t->bounds;
+    const float size = t->text->pointSize;
+    const QPoint corner = At(before.right, before.top);
+    Drag(corner, corner + QPoint(0, -40), Qt::ControlModifier);
+    EXPECT_GT(t->text->angle, 0.05f) << "turned anticlockwise on screen";
+    EXPECT_EQ(t->text->pointSize, size);
+}
+
+} // namespace
