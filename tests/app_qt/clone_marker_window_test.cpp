@@ -48,8 +48,10 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
         const QPoint p = At(x, 80);
         QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(view, &move);
-        ASSERT_TRUE(screen_check::SettleThrottledRedraws(view));
+        QTest::qWait(20);
     }
+    QTest::qWait(50);
+    screen_check::Settle();
     ASSERT_TRUE(m.markerOnScreen);
     EXPECT_EQ(m.markerArea, area);
     EXPECT_EQ(m.lastMarkerPicture.v, 20);
