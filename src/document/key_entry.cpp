@@ -51,6 +51,7 @@ void handleKeyDownEvent(const EventRecord& event) {
     if (host.hasCurrentDocument()) {
         if (host.semiModalKeyDown(key)) return;
         if (SemiModalPointer::get().keyDown(DocEvent(EditArea::GetCurrent()), key.keyCode())) return;
+        if (host.toolTakesTyping(key)) return;
         if (event.what == kKeyDown) host.toolKeyDown(key);
     }
     if (host.adjustingOrTracking()) return;

@@ -50,6 +50,9 @@ public:
     virtual bool semiModalKeyUp(const KeyEvent&) { return false; }
     // The current tool, or its temporary replacement.
     virtual void toolKeyDown(const KeyEvent&) {}
+    // A key typed into the current tool (the text tool's typing), before
+    // any shortcut: true when the tool took it.
+    virtual bool toolTakesTyping(const KeyEvent&) { return false; }
     virtual void toolKeyUp(const KeyEvent&) {}
     virtual void toolEnterKey() {}
     virtual void switchToNextTool() {}
