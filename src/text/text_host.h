@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
@@ -52,3 +53,7 @@ public:
 };
 
 using TextHost = Registered<ITextHost>;
+
+// The clipboard's bytes as a text: false for bytes that are not UTF-8 (the
+// clipboard is outside input; nothing is guessed), and text up to a NUL.
+bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out);

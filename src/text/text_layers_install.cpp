@@ -248,10 +248,7 @@ public:
     bool read_clipboard_text(TKvoStringUTF8& text) override {
         std::string utf8;
         if (!Zantiq::Orvella::CanvasEdit::read_text_scrap(utf8) || utf8.empty()) return false;
-        std::string composed;
-        if (!KvoComposeUTF8(utf8, composed)) return false;
-        text.FromUTF8(composed.c_str());
-        return true;
+        return text_from_clipboard_bytes(utf8, text);
     }
 };
 

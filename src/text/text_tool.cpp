@@ -159,7 +159,10 @@ void update_text_layer_name(text_cruiser* layer) {
     for (unsigned long i = at + 2; i < pattern.Length(); ++i) name += static_cast<unsigned short>(pattern.GetChar(i));
     if (name == layer->name) return;
     layer->name = name;
-    Neighbour<ILayersModel>::get().flo_reset(true);
+    // The layers panel shows the new name when the layer has its item there.
+    if (auto* item = Ops::Panel().WrapperForExistingCruiser(layer))
+        Ops::Report({Layers::kOperationDone, Layers::kChangeAttributes,
+                     static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item)});
 }
 
 Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataSource* source) {
@@ -266,10 +269,19 @@ public:
         if (text_cruiser* t = current_edited_text(EventCanvas(e))) t->text->SelectionUp();
         Invalidate(EventArea(e));
     }
-    bool TextKey(const Doc::KeyEvent& key) override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        if (current_edited_text(c) == nullptr) return false;
+    // Keys without command or control, while the current document's
+    // current layer is a selected text layer: every character from the
+    // space up, Backspace, Delete, Return, Enter and the arrows.
+    bool WantsKey(const Doc::KeyEvent& key) override {
+        if (current_edited_text(canvas::GetCanvasMainBuffer()) == nullptr) return false;
         if (key.modifiers & (Doc::kModCommand | Doc::kModControl)) return false;
+        const auto code = uint8_t(key.character());
+        return code >= 32 || code == kBackspace || code == kReturnKey || code == kEnterKey ||
+               (code >= kArrowLeft && code <= kArrowDown);
+    }
+    bool TextKey(const Doc::KeyEvent& key) override {
+        if (!WantsKey(key)) return false;
+        canvas* c = canvas::GetCanvasMainBuffer();
         const auto code = uint8_t(key.character());
         if (code == kBackspace || code == kForwardDelete) {
             delete_text_character(c);
@@ -282,10 +294,8 @@ public:
                 text_arrow_key(c, code);
         } else if (code == kArrowUp || code == kArrowDown) {
             // Up and down do not move the caret; the layer stays where it is.
-        } else if (code >= 32 && code != kForwardDelete) {
-            insert_text_character(c, code);
         } else {
-            return false;
+            insert_text_character(c, code);
         }
         Invalidate(Doc::EditArea::GetCurrent());
         return true;

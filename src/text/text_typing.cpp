@@ -1,5 +1,7 @@
 // A text object's typing: each edit of its placement, then its text read
 // back from the characters and its layer's bounds and pixels updated.
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/text_encoding.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -75,3 +77,10 @@ void CText::SelectionDrag(const Vector2D& p) { placement->SelectionDrag(p); }
 void CText::SelectionUp() { placement->SelectionUp(TextHost::get().now_ticks()); }
 
 void CText::GetCaretBounds(DTBounds& out) { placement->CalculateCaretBounds(&out); }
+
+bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out) {
+    std::string composed;
+    if (!KvoComposeUTF8(utf8, composed)) return false;
+    out.FromUTF8(composed.c_str());
+    return true;
+}

@@ -268,6 +268,8 @@ void CTextTool::OnMouseUp(const DocEvent& event) {
 
 bool CTextTool::OnTextKey(const KeyEvent& key) { return TextToolServices::get().TextKey(key); }
 
+bool CTextTool::WantsTextKey(const KeyEvent& key) { return TextToolServices::get().WantsKey(key); }
+
 void CTextTool::OnTrackCursor(const DocEvent& event) { CursorAndPalettes(event); }
 
 ReplacementTool CTextTool::CheckToolReplacement(const DocEvent& event) {

@@ -99,6 +99,7 @@ public:
     void DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) override;
     ReplacementTool CheckToolReplacement(const DocEvent& event) override;
     bool OnTextKey(const KeyEvent& key) override;
+    bool WantsTextKey(const KeyEvent& key) override;
     bool ToolNeedsTracking() const { return true; }
     bool ToolTrackingIsNewStyle() const { return true; }
 

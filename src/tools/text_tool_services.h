@@ -24,6 +24,8 @@ public:
     // A key typed while the text tool is current: true when it edited the
     // current text layer (it then goes no further: no shortcut runs).
     virtual bool TextKey(const Document::KeyEvent&) { return false; }
+    // Whether TextKey would take the key (nothing is done).
+    virtual bool WantsKey(const Document::KeyEvent&) { return false; }
     // Idle time: the caret of the current text layer blinks.
     virtual void TextIdle(canvas*) {}
     // The caret or selection and the text box over the picture.

@@ -65,7 +65,14 @@ protected:
 };
 
 TEST_F(ProgramTextTyping, AClickMakesATextLayerThatKeysTypeInto) {
+    EventRecord e{};
+    e.what = 3;
+    e.message = 'e';
+    EXPECT_FALSE(Doc::key_is_typing(e)) << "without a text layer a letter is the tools' key";
     Click(40, 80);
+    EXPECT_TRUE(Doc::key_is_typing(e)) << "typing into a text the window's shortcuts do not take the letter";
+    e.modifiers = uint16_t(Tools::kCommandKey);
+    EXPECT_FALSE(Doc::key_is_typing(e)) << "a command key is still a command";
     std::vector<text_cruiser*> texts = TextLayers(doc);
     ASSERT_EQ(texts.size(), 1u);
     text_cruiser* t = texts[0];
@@ -77,7 +84,7 @@ TEST_F(ProgramTextTyping, AClickMakesATextLayerThatKeysTypeInto) {
     Key(9);    // a tab types nothing
     EXPECT_EQ(Typed(t), "bHi\xC3\xA9");
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kTextToolNumber) << "letters typed are not tool shortcuts";
-    EXPECT_EQ(std::string(t->name.GetUTF8()).find("bHi"), 0u) << "the layer is named after its text";
+    EXPECT_EQ(std::string(t->name.GetUTF8()), "Text: bHi\xC3\xA9") << "the layer is named after its text";
 
     Key(8);
     EXPECT_EQ(Typed(t), "bHi");
