@@ -29,6 +29,7 @@
 #include "tools/shape_tool.h"
 #include "tools/text_tool_services.h"
 #include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
@@ -297,6 +298,21 @@ public:
         } else {
             insert_text_character(c, code);
         }
+        Invalidate(Doc::EditArea::GetCurrent());
+        return true;
+    }
+    bool TextClipboard(Clipboard what) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        text_cruiser* t = current_edited_text(c);
+        if (t == nullptr || Zantiq::Orvella::Tools::g_Tool().number() != Zantiq::Orvella::Tools::kTextToolNumber)
+            return false;
+        switch (what) {
+        case Clipboard::copy: t->text->Copy(); return true;
+        case Clipboard::cut: t->text->Cut(); break;
+        case Clipboard::paste: t->text->Paste(); break;
+        case Clipboard::clear: t->text->Clear(); break;
+        }
+        AfterTextEdit(c, t, true);
         Invalidate(Doc::EditArea::GetCurrent());
         return true;
     }

@@ -26,6 +26,10 @@ public:
     virtual bool TextKey(const Document::KeyEvent&) { return false; }
     // Whether TextKey would take the key (nothing is done).
     virtual bool WantsKey(const Document::KeyEvent&) { return false; }
+    enum class Clipboard { copy, cut, paste, clear };
+    // A clipboard command while the text tool types into a text layer:
+    // true when the text took it (the picture's clipboard work is skipped).
+    virtual bool TextClipboard(Clipboard) { return false; }
     // Idle time: the caret of the current text layer blinks.
     virtual void TextIdle(canvas*) {}
     // The caret or selection and the text box over the picture.

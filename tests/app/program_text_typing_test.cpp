@@ -3,6 +3,7 @@
 // Return and the arrows edit it; Undo takes typing back; a click inside the
 // current text places the caret rather than making a layer; a text layer
 // that cannot be made is reported as not made.
+#include "canvasedit/pasteboard_platform.h"
 #include "document/doc_event.h"
 #include "document/key_entry.h"
 #include "layerops/layer_operation.h"
@@ -127,6 +128,41 @@ TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakes
     Click(200, 200);
     ASSERT_EQ(TextLayers(doc).size(), 2u);
     EXPECT_EQ(doc->selected_cruiser, TextLayers(doc)[1]) << "the new layer is on top and current";
+}
+
+// The system clipboard's text, as the window system keeps it.
+struct TextBoard : canvasedit::IPasteboardPlatform {
+    bool read_text(std::string& out) override {
+        out = text;
+        return !text.empty();
+    }
+    void write_text(const std::string& t) override { text = t; }
+    std::string text;
+};
+
+TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
+    TextBoard board;
+    canvasedit::IPasteboardPlatform* before = canvasedit::PasteboardPlatform::set(&board);
+    struct Restore {
+        canvasedit::IPasteboardPlatform* board;
+        ~Restore() { canvasedit::PasteboardPlatform::set(board); }
+    } restore{before};
+    Click(40, 80);
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    text_cruiser* t = TextLayers(doc)[0];
+    Type("one two");
+    t->text->SetSelection(0, 4);
+    ASSERT_EQ(Menu("MenuEdit|Copy"), "");
+    EXPECT_EQ(board.text, "one ") << "the selected text is on the system clipboard";
+    t->text->SetCaretPos(7);
+    ASSERT_EQ(Menu("MenuEdit|Paste"), "");
+    EXPECT_EQ(Typed(t), "one twoone ");
+    t->text->SetSelection(3, 7);
+    ASSERT_EQ(Menu("MenuEdit|Cut"), "");
+    EXPECT_EQ(Typed(t), "oneone ");
+    EXPECT_EQ(TextLayers(doc).size(), 1u) << "the text layer itself was not cut";
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    EXPECT_EQ(Typed(t), "one twoone ") << "Undo puts the cut text back";
 }
 
 // A host that has no font for new texts.
