@@ -44,6 +44,7 @@
 #include "selection/selection_state.h"
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
+#include "text/text_tool.h"
 #include "tools/brush_substitution.h"
 #include "wet/impasto_commands.h"
 #include "wet/wet_services.h"
@@ -143,6 +144,8 @@ public:
     bool ClipboardHasItem() override { return CanvasEdit::clipboard_has_clip(); }
     long ClipboardTextSize() override { return CanvasEdit::read_text_scrap_size(); }
     int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
+    // The current layer is a selected text layer (the text tool types into it).
+    bool EditingText() override { return current_edited_text(canvas::GetCanvasMainBuffer()) != nullptr; }
 };
 
 // The main document's current layer is a text layer.

@@ -168,6 +168,14 @@ public:
     void toolKeyDown(const Document::KeyEvent& key) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyDown(key);
     }
+    bool toolWantsTyping(const Document::KeyEvent& key) override {
+        Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        return tool != nullptr && tool->WantsTextKey(key);
+    }
+    bool toolTakesTyping(const Document::KeyEvent& key) override {
+        Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        return tool != nullptr && tool->OnTextKey(key);
+    }
     void toolKeyUp(const Document::KeyEvent& key) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyUp(key);
     }

@@ -44,6 +44,7 @@
 #include "resources/event_clock.h"
 #include "script/stroke_driver.h"
 #include "tools/context_menus.h"
+#include "tools/text_tool_services.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -145,6 +146,8 @@ class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
 public:
     bool handleWetData() override { return wet::watercolour_idle_step(); }
     int animationStep() override { return 1; }
+    // The caret of the text layer being typed into blinks.
+    void textLoop(canvas* c) override { Tools::TextToolServices::get().TextIdle(c); }
     // The marching ants move while a selection's marquee shows.
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
     void marqueeCheckAnim(canvas* c) override {

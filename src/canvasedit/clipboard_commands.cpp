@@ -39,6 +39,7 @@
 #include "selection/selection_state.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
+#include "tools/text_tool_services.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
@@ -619,10 +620,22 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
-void CMDCut(const CMDParams&) { (void)cut(); }
-void CMDCopy(const CMDParams&) { (void)copy(); }
+using TextClip = Tools::ITextToolServices::Clipboard;
+
+// While the text tool types into a text layer the clipboard commands work
+// on its text.
+bool TextTakes(TextClip what) { return Tools::TextToolServices::get().TextClipboard(what); }
+
+void CMDCut(const CMDParams&) {
+    if (!TextTakes(TextClip::cut)) (void)cut();
+}
+void CMDCopy(const CMDParams&) {
+    if (!TextTakes(TextClip::copy)) (void)copy();
+}
 void CMDCopyMerged(const CMDParams&) { (void)copy_merged(); }
-void CMDClear(const CMDParams&) { clear(Document::EditArea::GetCurrent(), true); }
+void CMDClear(const CMDParams&) {
+    if (!TextTakes(TextClip::clear)) clear(Document::EditArea::GetCurrent(), true);
+}
 // Clear also serves a shape without a selection while a tool that edits its
 // control points is current: it deletes points then.
 bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
@@ -655,7 +668,9 @@ public:
     }
 };
 
-void CMDPaste(const CMDParams&) { (void)paste(false, 0, 0); }
+void CMDPaste(const CMDParams&) {
+    if (!TextTakes(TextClip::paste)) (void)paste(false, 0, 0);
+}
 void CMDPasteInPlace(const CMDParams&) { (void)paste_in_place(); }
 void CMDPasteInNewImage(const CMDParams&) { (void)paste_into_new_picture(); }
 

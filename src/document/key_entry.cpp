@@ -44,6 +44,11 @@ uint32_t shortcut_key_code(const KeyEvent& key, char character) {
     return low | (key.modifiers & kShortcutModifierMask) << 16;
 }
 
+bool key_is_typing(const EventRecord& event) {
+    IKeyEntryHost& host = KeyEntryHost::get();
+    return host.hasCurrentDocument() && host.toolWantsTyping(FromEvent(event));
+}
+
 void handleKeyDownEvent(const EventRecord& event) {
     if (event.what != kKeyDown && event.what != kAutoKey) return;
     IKeyEntryHost& host = KeyEntryHost::get();
@@ -51,6 +56,7 @@ void handleKeyDownEvent(const EventRecord& event) {
     if (host.hasCurrentDocument()) {
         if (host.semiModalKeyDown(key)) return;
         if (SemiModalPointer::get().keyDown(DocEvent(EditArea::GetCurrent()), key.keyCode())) return;
+        if (host.toolTakesTyping(key)) return;
         if (event.what == kKeyDown) host.toolKeyDown(key);
     }
     if (host.adjustingOrTracking()) return;

@@ -50,6 +50,11 @@ public:
     virtual bool semiModalKeyUp(const KeyEvent&) { return false; }
     // The current tool, or its temporary replacement.
     virtual void toolKeyDown(const KeyEvent&) {}
+    // A key typed into the current tool (the text tool's typing), before
+    // any shortcut: true when the tool took it.
+    virtual bool toolTakesTyping(const KeyEvent&) { return false; }
+    // Whether the current tool would take the key as typing (nothing is done).
+    virtual bool toolWantsTyping(const KeyEvent&) { return false; }
     virtual void toolKeyUp(const KeyEvent&) {}
     virtual void toolEnterKey() {}
     virtual void switchToNextTool() {}
@@ -94,6 +99,10 @@ using KeyEntryHost = Registered<IKeyEntryHost>;
 // the character alone when printable (0x21 to 0x7E), else the character with
 // the virtual key in the second byte; the modifiers shifted into the top.
 uint32_t shortcut_key_code(const KeyEvent& key, char character);
+
+// Whether a key about to be pressed is typing for the current tool, so that
+// no window shortcut takes it first.
+bool key_is_typing(const EventRecord& event);
 
 // Key-down (what 3) and auto-key (what 5) events.
 void handleKeyDownEvent(const EventRecord& event);

@@ -339,6 +339,13 @@ QVariant EditAreaView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 bool EditAreaView::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // Typing into a text takes its letters before the tools' keys do.
+        if (mArea != nullptr && key_is_typing(KeyRecord(*static_cast<QKeyEvent*>(e), 3))) {
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:

@@ -4,6 +4,10 @@
 // default draws nothing and answers 24 points in the font list's face.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/core/registered.h"
@@ -13,6 +17,7 @@ class cruiser;
 class CFont;
 class CFontList;
 class CTextPlacement;
+class TKvoStringUTF8;
 
 // Waiting for: the text tool (its current font and size).
 class ITextHost {
@@ -37,6 +42,18 @@ public:
     virtual void draw_picture(canvas*, const Rect&) {}
     // The layer's and the document's thumbnails are out of date.
     virtual void thumbnails_dirty(cruiser*) {}
+    // The tick count (1/60 s) the caret blink and double clicks measure.
+    virtual uint32_t now_ticks() { return TickCount(); }
+    // The longest pause between the clicks of a double click, in ticks.
+    virtual uint32_t double_click_ticks() { return 30; }
+    // The system clipboard's plain text, exchanged as UTF-8; headless there
+    // is no clipboard.
+    virtual void write_clipboard_text(const TKvoStringUTF8&) {}
+    virtual bool read_clipboard_text(TKvoStringUTF8&) { return false; }
 };
 
 using TextHost = Registered<ITextHost>;
+
+// The clipboard's bytes as a text: false for bytes that are not UTF-8 (the
+// clipboard is outside input; nothing is guessed), and text up to a NUL.
+bool text_from_clipboard_bytes(const std::string& utf8, TKvoStringUTF8& out);

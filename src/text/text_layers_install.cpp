@@ -28,13 +28,16 @@
 #include "platform/strings/text_encoding.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
-#include "text/text_convert.h"
+#include "canvasedit/clipboard_holder.h"
 #include "text/text_compositing_install.h"
 #include "text/text_controls.h"
+#include "text/text_convert.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 #include "text/text_tokens.h"
+#include "text/text_tool.h"
+#include "tools/tool.h"
 #include "utility/offset_affine.h"
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
@@ -134,17 +137,28 @@ public:
 
 // What undo asks of text layers: a layer's parameters kept as its packed
 // record and swapped back, its laid-out text updated, its name from its
-// text. Typing (selection, caret, inserted characters) waits for the text
-// tool; the text curve's own parameters wait for the text curve (nothing is
-// recorded for them).
+// text, and typing taken back and done again (selection, caret, inserted
+// characters, without new undo steps). The text curve's own parameters wait
+// for the text curve (nothing is recorded for them).
 class UndoneTexts final : public ::ITextLayers {
 public:
+    void SetSelection(text_cruiser* t, short first, short last) override {
+        if (t != nullptr && t->text != nullptr && first >= 0 && last >= 0)
+            t->text->SetSelection(uint32_t(first), uint32_t(last));
+    }
+    void DeleteSelection(text_cruiser* t) override {
+        if (t != nullptr && t->text != nullptr) t->text->DeleteSelection();
+    }
+    void SetCaretPos(text_cruiser* t, short position) override {
+        if (t != nullptr && t->text != nullptr && position >= 0) t->text->SetCaretPos(uint32_t(position));
+    }
+    void InsertCharacter(text_cruiser* t, unsigned short character, bool record) override {
+        if (t != nullptr && t->text != nullptr) t->text->InsertCharacter(character, record);
+    }
     void TotalUpdate(text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) t->text->TotalUpdate();
     }
-    void update_text_layer_name(text_cruiser* t) override {
-        if (t != nullptr && t->text != nullptr) t->name.FromUTF8(t->text->placedText.GetUTF8());
-    }
+    void update_text_layer_name(text_cruiser* t) override { ::update_text_layer_name(t); }
     void* save_text_parameters(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
         return t->text->PackData_v11();
@@ -232,6 +246,16 @@ public:
         if (t != nullptr && t->text != nullptr && t->text->ownerCanvas != nullptr)
             Neighbour<IDocumentParts>::get().thumbnails_changed(t->text->ownerCanvas);
     }
+    uint32_t double_click_ticks() override { return Zantiq::Orvella::Tools::ToolEnvironment::get().DoubleClickTicks(); }
+    // The system clipboard's plain text as UTF-8.
+    void write_clipboard_text(const TKvoStringUTF8& text) override {
+        Zantiq::Orvella::CanvasEdit::write_text_scrap(std::string(text.GetUTF8()));
+    }
+    bool read_clipboard_text(TKvoStringUTF8& text) override {
+        std::string utf8;
+        if (!Zantiq::Orvella::CanvasEdit::read_text_scrap(utf8) || utf8.empty()) return false;
+        return text_from_clipboard_bytes(utf8, text);
+    }
 };
 
 } // namespace
@@ -248,6 +272,7 @@ void install_text_layers() {
     install_text_media_state();
     install_text_conversion();
     install_text_compositing();
+    install_text_tool();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);

@@ -59,6 +59,33 @@ public:
     void SetDefaultFont();
     void SetDefaultPointSize();
 
+    // ---- typing (text_typing.cpp): the placement's edits with the text,
+    // the layer's bounds and its redraw kept in step. `record` makes the
+    // undo step and the script line of the edit.
+    // The most UTF-16 units a text holds (undo positions are 16-bit).
+    static constexpr unsigned kMaxTextUnits = 32767;
+    void InsertCharacter(uint16_t code, bool record);
+    void InsertCarriageReturn(bool record);
+    void DeleteCharacter(bool record);
+    void DeleteSelection();
+    // 28 left, 29 right.
+    void MoveCaret(uint8_t key);
+    void SetCaretPos(uint32_t index);
+    void SetSelection(uint32_t start, uint32_t end);
+    void GetSelection(uint32_t& start, uint32_t& end) const;
+    void SelectAll();
+    void Copy();
+    void Cut();
+    void Paste();
+    void PasteInner(const TKvoStringUTF8& pasted);
+    void Clear();
+    void BlinkCaret();
+    // A press of the text tool at a picture point: false outside the text box.
+    bool SelectionDown(const Vector2D& p, bool shift);
+    void SelectionDrag(const Vector2D& p);
+    void SelectionUp();
+    void GetCaretBounds(DTBounds& out);
+
     // ---- parameters (true when something changed)
     bool SetPointSize(float size);
     bool SetPixelSize(float size);
@@ -253,6 +280,9 @@ private:
     void MoveOriginTo(const Point& p);
     // Deletes every character and lays out one per code unit of `text`.
     void RebuildCharacters();
+    // After an edit of the placement: the text read back and the layer's
+    // bounds and pixels brought up to date.
+    void EditDone();
 };
 
 // The font list's font of that name; null when the list has no face of

@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/strings/kvo_string.h"
 #include "text/character.h"
 #include "text/object_placement.h"
 
 class CFont;
+struct DTFullTransform;
 
 class CTextPlacement : public CObjectPlacement {
 public:
@@ -61,6 +63,82 @@ public:
     void GenerateShapesBody(canvas* c, cruiser_group* group);
     void GenerateShapesShadow(canvas* c, cruiser_group* group);
 
+    // ---- editing (text_editing.cpp). Indices count UTF-16 units; every
+    // change keeps 0 <= selectionStart <= selectionEnd <= count and the caret
+    // rule, and redraws the display bounds before and after. With `record`
+    // an edit makes its undo step and its script line.
+    // Replaces the selection by one character: 1, or -1 when a carriage
+    // return or the re-layout fails; region receives the area redrawn.
+    int AddAnotherCharacter(uint16_t code, DTBounds& region, bool record);
+    bool AddCarriageReturn(bool record);
+    // Deletes the selection or the character before the caret; false when
+    // the lines cannot be aligned again.
+    bool DeleteLastCharacter(bool record);
+    void DeleteSelection();
+    void RecomputeCaret() { ApplyCaretRule(); }
+    void SetCaretPos(uint32_t index);
+    // Both ends clamped to the count; ends given the wrong way round are swapped.
+    void SetSelection(uint32_t start, uint32_t end);
+    void GetSelection(uint32_t& start, uint32_t& end) const { start = selectionStart, end = selectionEnd; }
+    void SelectAll();
+    // 28 one left, 29 one right; other codes do nothing.
+    void MoveCaret(uint8_t key);
+    // The index a click at the document point p puts the caret at.
+    uint32_t FindInsertionPoint(const Vector2D& p);
+    // The run of characters other than space and carriage return around index.
+    void WordSearch(uint32_t index, uint32_t& start, uint32_t& end) const;
+    void GetText(TKvoStringUTF8& out) const;
+    void GetText(uint32_t start, uint32_t end, TKvoStringUTF8& out) const;
+    void Copy();
+    void Cut();
+    void Paste();
+    // Replaces the selection by every UTF-16 unit of text (13 breaks the line).
+    void PasteInner(const TKvoStringUTF8& text);
+    void Clear();
+    // Moves the placement origin to point and resets the pen; callers lay out again.
+    void InitBasePoint(const Vector2D& point);
+
+    // ---- caret, selection and text box (text_caret.cpp)
+    void InitCaretBlink();
+    // Toggles the caret when its phase is over and redraws it; nothing while
+    // a selection exists.
+    void BlinkCaret();
+    void CalculateCaretBounds(DTBounds* out);
+    // The caret's two ends in the document.
+    void CaretEnds(Vector2D& top, Vector2D& bottom);
+    void CharRangeBounds(uint32_t first, uint32_t end, DTBounds* out);
+    // The four corners of character i's box in the document (false for a
+    // carriage return or an index past the end).
+    bool CharacterBoxCorners(uint32_t i, Vector2D corners[4]);
+    void CalculateOriginBounds(DTBounds* out);
+    void CalculatePlacementSpaceTextBounds(DTBounds& out);
+    void CalculateTextBoxBounds(DTBounds* out, const DTAffine2D& affine);
+    // Everything the placement shows: text, shadow, caret, origin and text box.
+    void GetDisplayBounds(DTBounds* out);
+    bool PointInsideTextBox(const Vector2D& p);
+    // The signed crossing (+1, -1 or 0) of a ray from p towards +x with a-b;
+    // the end with the smaller y does not count.
+    static int FindCrossing(const Vector2D& p, const Vector2D& a, const Vector2D& b);
+    // Adds the crossings of the placement-space edge a-b as t maps it,
+    // split until each piece is flat; splitting stops at kMaxEdgeSplits
+    // levels and at points the mapping cannot place (not finite).
+    static void PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a, const Vector2D& b,
+                                    const DTFullTransform& t, int depth = 0);
+    // The document bounds of the edge a-b as t maps it, split until flat in
+    // the pixels of affine, with the same limits.
+    static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+                                             const DTAffine2D& affine, DTBounds& out, int depth = 0);
+    static constexpr int kMaxEdgeSplits = 16;
+    // A press at document point p: false, changing nothing, outside the text
+    // box; otherwise the caret (a click), the word (a second click within
+    // doubleTicks and 3 units) or an extended selection (shift).
+    bool SelectionDown(const Vector2D& p, bool shift, uint32_t now, uint32_t doubleTicks);
+    // The pointer moved to p with the button down after SelectionDown.
+    void SelectionDrag(const Vector2D& p);
+    // The button went up.
+    void SelectionUp(uint32_t now);
+    void ColorChange(CPixel pixel);
+
     std::vector<std::unique_ptr<CCharacter>> characters;
     bool caretVisible = false;
     int8_t hJust = 0;
@@ -81,6 +159,28 @@ public:
     bool displayMessage = true;
 
 private:
+    // Insertion of one character at the caret with its glyph, without undo.
+    void InsertOneCharacter(uint16_t code);
+    // The pen and the undo and script lines of an edit.
+    void RecordInsert(uint32_t start, uint32_t end, uint16_t code, bool record);
+    void Redraw(const DTBounds& area);
+    uint32_t Now() const;
+    Vector2D EndPoint() const;
+    float LineHeight() const { return 36.0f * leading; }
+    void CharacterBox(uint32_t i, DTBounds& box);
+    Vector2D MapPoint(const Vector2D& p, const Vector2D& reference) const;
+    Vector2D MappingReference(uint32_t i) const;
+    bool CurveModeIs(int mode) const;
+    // Extends a mouse selection to index i.
+    void ExtendTo(uint32_t i);
+
+    // Mouse selection in progress: the moving end, the anchor, a word drag.
+    uint32_t dragMoving = 0;
+    uint32_t dragAnchor = 0;
+    bool dragWords = false;
+    bool dragging = false;
+    uint32_t wordStart = 0, wordEnd = 0, lastWordIndex = 0;
+
     void UnionOfCharacters(DTBounds& out);
     // Justifies every line; false when a shape translation fails.
     bool JustifyLines(DTBounds& changed);

@@ -13,6 +13,7 @@
 #include "platform/classic/fix_math.h"
 #include "platform/classic/quickdraw.h"
 #include "tools/adjuster_tool.h"
+#include "tools/text_tool_services.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -215,6 +216,13 @@ void CShapeTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
 
 // ---------------------------------------------------------------- CTextTool
 
+namespace {
+
+// The event's edit area; none for an event without a window (a script's).
+EditArea* TextEventArea(const DocEvent& event) { return event.window != nullptr ? event.GetArea() : nullptr; }
+
+} // namespace
+
 void CTextTool::InvalidateUnion(EditArea* area) {
     if (area == nullptr) return;
     const Neutral::CNRect u = previousOverlay_.unionRect(currentOverlay_);
@@ -230,27 +238,37 @@ void CTextTool::OnMouseDown(const DocEvent& event) {
         currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
         busy = true;
     } else {
-        (void)ShapeToolServices::get().CreateTextLayer(event);
+        busy = TextToolServices::get().TextPress(event);
     }
-    InvalidateUnion(event.GetArea());
+    InvalidateUnion(TextEventArea(event));
 }
 
 void CTextTool::OnMouseMove(const DocEvent& event) {
+    if (busy && !selection_.IsShapesPointer()) {
+        TextToolServices::get().TextDrag(event);
+        return;
+    }
     if (!busy || !selection_.IsShapesPointer()) return;
     selection_.OnShapesPointerMove(event);
     currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
-    InvalidateUnion(event.GetArea());
+    InvalidateUnion(TextEventArea(event));
 }
 
 void CTextTool::OnMouseUp(const DocEvent& event) {
     if (busy && selection_.IsShapesPointer()) {
         selection_.OnShapesPointerUp(event);
         currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
-        InvalidateUnion(event.GetArea());
+        InvalidateUnion(TextEventArea(event));
+    } else if (busy) {
+        TextToolServices::get().TextRelease(event);
     }
     CTool::OnMouseUp(event);
     busy = false;
 }
+
+bool CTextTool::OnTextKey(const KeyEvent& key) { return TextToolServices::get().TextKey(key); }
+
+bool CTextTool::WantsTextKey(const KeyEvent& key) { return TextToolServices::get().WantsKey(key); }
 
 void CTextTool::OnTrackCursor(const DocEvent& event) { CursorAndPalettes(event); }
 
@@ -260,7 +278,8 @@ ReplacementTool CTextTool::CheckToolReplacement(const DocEvent& event) {
 
 void CTextTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CTool::DrawOverlay(ctx, area);
-    if (busy) selection_.DrawShapeOverlay(ctx, &area);
+    if (busy && selection_.IsShapesPointer()) selection_.DrawShapeOverlay(ctx, &area);
+    TextToolServices::get().DrawTextOverlay(ctx, area);
     previousOverlay_ = currentOverlay_;
     currentOverlay_ = Neutral::CNRect::ZeroRect;
 }

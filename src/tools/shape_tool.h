@@ -40,10 +40,6 @@ public:
     // cleared.
     virtual void ShowRectInfo(const Rect&) {}
     virtual void ClearCornerInfo() {}
-    // A text layer at the clicked point; false when none was made (text
-    // layers belong to the text area, which answers nothing until it is
-    // built).
-    virtual bool CreateTextLayer(const DocEvent&) { return false; }
 };
 using ShapeToolServices = Registered<IShapeToolServices>;
 
@@ -102,6 +98,8 @@ public:
     void OnTrackCursor(const DocEvent& event) override;
     void DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) override;
     ReplacementTool CheckToolReplacement(const DocEvent& event) override;
+    bool OnTextKey(const KeyEvent& key) override;
+    bool WantsTextKey(const KeyEvent& key) override;
     bool ToolNeedsTracking() const { return true; }
     bool ToolTrackingIsNewStyle() const { return true; }
 

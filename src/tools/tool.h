@@ -129,6 +129,11 @@ public:
     virtual bool OnEscapeKey() { return false; }
     virtual bool IsDrawAbortable() { return true; }
     virtual void OnKeyDown(const KeyEvent&) {}
+    // A key pressed (or repeated) before any shortcut sees it: true when the
+    // tool took it as typing.
+    virtual bool OnTextKey(const KeyEvent&) { return false; }
+    // Whether OnTextKey would take the key (nothing is done).
+    virtual bool WantsTextKey(const KeyEvent&) { return false; }
     virtual void OnKeyUp(const KeyEvent&) {}
     virtual bool IsBrushingTool() { return false; }
     virtual bool IsSubstitutedBrushTool() { return false; }

@@ -7,6 +7,7 @@
 
 #include "tools/direct_selection_tool.h"
 #include "tools/shape_tool.h"
+#include "tools/text_tool_services.h"
 
 #include <vector>
 
@@ -33,15 +34,20 @@ public:
     }
     void ShowRectInfo(const Rect&) override { ++infos; }
     void ClearCornerInfo() override { ++cleared; }
-    bool CreateTextLayer(const DocEvent& e) override {
-        texts.push_back(e.picturePoint);
-        return true;
-    }
     std::vector<Creation> made;
     std::vector<Rect> squares;
     std::vector<short> slacks;
-    std::vector<DocPoint> texts;
     int infos = 0, cleared = 0;
+};
+
+// The text tool's presses, as the text area would take them.
+class RecordingTextPresses : public ITextToolServices {
+public:
+    bool TextPress(const DocEvent& e) override {
+        texts.push_back(e.picturePoint);
+        return true;
+    }
+    std::vector<DocPoint> texts;
 };
 
 class RecordingGestures : public IShapeGestures {
@@ -60,11 +66,13 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         ShapeToolServices::set(&services);
+        TextToolServices::set(&textPresses);
         ShapeGestures::set(&gestures);
         NewDocument(64);
     }
     void TearDown() override {
         ShapeGestures::set(nullptr);
+        TextToolServices::set(nullptr);
         ShapeToolServices::set(nullptr);
         ToolTest::TearDown();
     }
@@ -77,6 +85,7 @@ protected:
         g_Tool().OnMouseUp(Event(last.first, last.second, modifiers));
     }
     RecordingShapeServices services;
+    RecordingTextPresses textPresses;
     RecordingGestures gestures;
 };
 
@@ -118,6 +127,7 @@ TEST_F(ShapeTools, ADragMakesOneShapeOfItsRectangle) {
     };
     for (const auto& each : cases) {
         services = RecordingShapeServices{};
+        textPresses.texts.clear();
         ASSERT_TRUE(set_tool(each.tool));
         Drag(each.path, each.modifiers);
         EXPECT_FALSE(g_Tool().GetCurrentTool()->busy);
@@ -159,12 +169,13 @@ TEST_F(ShapeTools, BelowActualPixelsTheRectangleGrowsByOneScreenPixel) {
 TEST_F(ShapeTools, CommandMakesEveryToolTheShapePointer) {
     for (short tool : {kRectangleShapeToolNumber, kOvalShapeToolNumber, kTextToolNumber}) {
         services = RecordingShapeServices{};
+        textPresses.texts.clear();
         gestures.calls.clear();
         ASSERT_TRUE(set_tool(tool));
         Drag({{10, 10}, {20, 20}, {30, 30}}, kCommandKey);
         EXPECT_EQ(gestures.calls, "DMMU") << tool;
         EXPECT_TRUE(services.made.empty()) << tool;
-        EXPECT_TRUE(services.texts.empty()) << tool;
+        EXPECT_TRUE(textPresses.texts.empty()) << tool;
         EXPECT_FALSE(g_Tool().GetCurrentTool()->busy) << tool;
     }
 }
@@ -172,9 +183,9 @@ TEST_F(ShapeTools, CommandMakesEveryToolTheShapePointer) {
 TEST_F(ShapeTools, TheTextToolAsksForATextLayerAtTheClick) {
     ASSERT_TRUE(set_tool(kTextToolNumber));
     Drag({{21, 9}});
-    ASSERT_EQ(services.texts.size(), 1u);
-    EXPECT_EQ(services.texts[0].h, PicturePixel(21, 9).h);
-    EXPECT_EQ(services.texts[0].v, PicturePixel(21, 9).v);
+    ASSERT_EQ(textPresses.texts.size(), 1u);
+    EXPECT_EQ(textPresses.texts[0].h, PicturePixel(21, 9).h);
+    EXPECT_EQ(textPresses.texts[0].v, PicturePixel(21, 9).v);
     EXPECT_TRUE(gestures.calls.empty());
 }
 

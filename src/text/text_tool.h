@@ -1,0 +1,57 @@
+// The text tool's work on text layers: a click makes a text layer (an undo
+// step and a script line) or places the caret in the current one, typed
+// keys edit the current text layer, and idle time blinks its caret.
+#pragma once
+
+#include <cstdint>
+
+#include "document/doc_event.h"
+#include "layerops/layer_operation.h"
+
+class canvas;
+class text_cruiser;
+
+// The current layer of c when it is a selected text layer with its text; else null.
+text_cruiser* current_edited_text(canvas* c);
+
+// Typing into the current selected text layer of c. A code of 127 or below
+// counts only when printable (32 to 126); 13 breaks the line.
+void insert_text_character(canvas* c, uint16_t code);
+void delete_text_character(canvas* c);
+void text_tool_return(canvas* c);
+// 28 left, 29 right.
+void text_arrow_key(canvas* c, uint8_t code);
+// Shift with 28 or 29: the selection grows or shrinks by one character.
+void text_arrow_key_select(canvas* c, uint8_t code);
+// The caret blink of the current text layer while the text tool is current.
+void text_loop(canvas* c);
+// The layer named after its text, cut to fit the name field.
+void update_text_layer_name(text_cruiser* layer);
+
+// A click of the text tool on the layers data source: the caret placed in
+// the current text layer when the click lies in its text box, else a new
+// text layer at the click (snapped to the grid or the guides), appended on
+// top and selected, in one undo step with its "text_create" line. Reports
+// kOperationDone only when it made a layer.
+class NewTextLayerCreator : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
+public:
+    NewTextLayerCreator(canvas* c, const Zantiq::Orvella::Document::DocEvent* click)
+        : BaseLayerOperation(c), mClick(click) {}
+    Zantiq::Orvella::LayerOperations::OperationChangeDescription operator()(
+        Zantiq::Orvella::LayerOperations::LayersDataSource* source) override;
+    text_cruiser* made() const { return mMade; }
+    // The click placed the caret or a selection in the current text layer.
+    bool placedCaret() const { return mPlacedCaret; }
+
+private:
+    const Zantiq::Orvella::Document::DocEvent* mClick;
+    text_cruiser* mMade = nullptr;
+    bool mPlacedCaret = false;
+};
+
+// Runs a NewTextLayerCreator for the click's canvas; true when the click
+// made a layer or placed the caret.
+bool create_text_layer(const Zantiq::Orvella::Document::DocEvent& click);
+
+// Registers the text tool's services with the tools.
+void install_text_tool();

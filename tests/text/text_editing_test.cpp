@@ -1,0 +1,355 @@
+// Editing a text placement: typing at the end and in the middle, over a
+// selection and with line breaks; deleting backwards; caret moves; the
+// insertion point of a click; words; the clipboard (line breaks and line
+// feeds, a paste too long for a layer); the text box and its crossing rule;
+// edges under a mapping that never flattens; mouse selection by click,
+// double click and shift-click; and the caret blink.
+#include "text/text_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/font/kvo_font.h"
+#include "shapekernel/float_affine.h"
+#include "shapekernel/font_cache.h"
+#include "shapekernel/scan_converter.h"
+#include "text/text_host.h"
+#include "text/text_object.h"
+
+namespace text_editing_cases {
+
+// Every glyph a 4 x 6 box advancing 5 at size 10: 18 placement units.
+class EditBoxFont final : public TKvoFont {
+public:
+    EditBoxFont() { SetSize(10.0f); }
+    UInt32 BuildOutline(KvoOutlineMoveToProc moveTo, KvoOutlineLineToProc lineTo, KvoOutlineQuadToProc,
+                        KvoOutlineCubicToProc, KvoOutlineCloseProc closePath, unsigned short, TKvoCharacterMetrics& metrics,
+                        void* data) override {
+        moveTo({0, 0}, false, data);
+        lineTo({4, 0}, data);
+        lineTo({4, 6}, data);
+        lineTo({0, 6}, data);
+        closePath(data);
+        metrics.advanceWidth = 5.0f;
+        return 0;
+    }
+};
+
+// A clock and a clipboard of the test's own.
+class EditHost final : public ITextHost {
+public:
+    EditHost() : previous_(TextHost::set(this)) {}
+    ~EditHost() override { TextHost::set(previous_); }
+    EditHost(const EditHost&) = delete;
+    EditHost& operator=(const EditHost&) = delete;
+    uint32_t now_ticks() override { return ticks; }
+    uint32_t double_click_ticks() override { return 30; }
+    void write_clipboard_text(const TKvoStringUTF8& t) override { clipboard = t, hasClip = true; }
+    bool read_clipboard_text(TKvoStringUTF8& t) override {
+        t = clipboard;
+        return hasClip;
+    }
+    uint32_t ticks = 1000;
+    TKvoStringUTF8 clipboard;
+    bool hasClip = false;
+
+private:
+    ITextHost* previous_;
+};
+
+class Editing : public ::testing::Test {
+protected:
+    Editing() : placement(nullptr, &font, CPixel(0u), curve) { placement.hJust = 0; }
+    void Type(const std::string& s) {
+        for (char ch : s) {
+            DTBounds region;
+            const uint16_t code = ch == '\n' ? CCharacter::kCarriageReturn : uint16_t(static_cast<unsigned char>(ch));
+            ASSERT_EQ(placement.AddAnotherCharacter(code, region, false), 1);
+        }
+    }
+    std::string Text() const {
+        TKvoStringUTF8 t;
+        placement.GetText(t);
+        std::string out;
+        for (unsigned long i = 0; i < t.Length(); ++i) out += t.GetChar(i) == 13 ? '\n' : char(t.GetChar(i));
+        return out;
+    }
+    std::string Selection() const {
+        return std::to_string(placement.selectionStart) + ".." + std::to_string(placement.selectionEnd);
+    }
+    float X(size_t i) const { return placement.characters[i]->charPoint.x; }
+    EditHost host;
+    EditBoxFont face;
+    CFont font{&face, the_scan_converter(), nullptr};
+    DTCurveTransformation curve;
+    CTextPlacement placement;
+};
+
+TEST_F(Editing, TypingAppendsAndInsertsWithTheCaretAfterTheNewCharacter) {
+    Type("abc");
+    EXPECT_EQ(Text(), "abc");
+    EXPECT_EQ(Selection(), "3..3");
+    EXPECT_EQ(X(2), 36.0f);
+    EXPECT_EQ(placement.caretPoint.x, 54.0f);
+    EXPECT_EQ(placement.nextCharPoint.x, placement.caretPoint.x);
+    EXPECT_FALSE(placement.characters[2]->shapes.empty()) << "each character gets its glyph";
+
+    placement.SetCaretPos(1);
+    Type("X");
+    EXPECT_EQ(Text(), "aXbc");
+    EXPECT_EQ(Selection(), "2..2");
+    EXPECT_EQ(X(3), 54.0f) << "the tail is laid out again";
+    EXPECT_EQ(placement.caretPoint.x, 36.0f);
+
+    placement.SetSelection(1, 3);
+    Type("Y");
+    EXPECT_EQ(Text(), "aYc") << "a selection is replaced";
+    EXPECT_EQ(Selection(), "2..2");
+}
+
+TEST_F(Editing, LineBreaksAndDeletingBackwards) {
+    Type("ab\n");
+    EXPECT_EQ(placement.caretPoint.x, 0.0f);
+    EXPECT_EQ(placement.caretPoint.y, 36.0f) << "the caret starts the next line";
+    Type("c");
+    EXPECT_EQ(X(3), 0.0f);
+    EXPECT_EQ(placement.characters[3]->charPoint.y, 36.0f);
+
+    ASSERT_TRUE(placement.DeleteLastCharacter(false));
+    ASSERT_TRUE(placement.DeleteLastCharacter(false));
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(placement.lineStart.y, 0.0f) << "deleting the break moves the baseline back up";
+    EXPECT_EQ(placement.caretPoint.x, 36.0f);
+    EXPECT_EQ(placement.caretPoint.y, 0.0f);
+
+    placement.SetCaretPos(1);
+    ASSERT_TRUE(placement.DeleteLastCharacter(false));
+    EXPECT_EQ(Text(), "b");
+    EXPECT_EQ(X(0), 0.0f);
+    EXPECT_EQ(Selection(), "0..0");
+    ASSERT_TRUE(placement.DeleteLastCharacter(false)) << "at index 0 nothing is deleted";
+    EXPECT_EQ(Text(), "b");
+
+    Type("xyz");
+    placement.SetSelection(1, 3);
+    ASSERT_TRUE(placement.DeleteLastCharacter(false));
+    EXPECT_EQ(Text(), "xb");
+    EXPECT_EQ(Selection(), "1..1");
+}
+
+TEST_F(Editing, CaretMovesAndSelections) {
+    Type("abcd");
+    const struct {
+        uint32_t start, end;
+        uint8_t key;
+        const char* after;
+    } cases[] = {{2, 2, 28, "1..1"}, {0, 0, 28, "0..0"}, {2, 2, 29, "3..3"}, {4, 4, 29, "4..4"},
+                 {1, 3, 28, "1..1"}, {1, 3, 29, "3..3"}, {2, 2, 30, "2..2"}};
+    for (const auto& c : cases) {
+        placement.SetSelection(c.start, c.end);
+        placement.MoveCaret(c.key);
+        EXPECT_EQ(Selection(), c.after) << c.start << ".." << c.end << " key " << int(c.key);
+    }
+    placement.SetSelection(9, 2);
+    EXPECT_EQ(Selection(), "2..4") << "clamped to the count and put the right way round";
+    placement.SelectAll();
+    EXPECT_EQ(Selection(), "0..4");
+    EXPECT_EQ(placement.caretPoint.x, 0.0f);
+}
+
+TEST_F(Editing, AClickFindsTheNearestCharacterPointOrTheEnd) {
+    EXPECT_EQ(placement.FindInsertionPoint({50, 0}), 0u) << "an empty text";
+    Type("abc");
+    EXPECT_EQ(placement.FindInsertionPoint({9, 0}), 0u) << "half way between two points: the lower index";
+    EXPECT_EQ(placement.FindInsertionPoint({10, 0}), 1u);
+    EXPECT_EQ(placement.FindInsertionPoint({48, 0}), 3u) << "nearer the end than the last point";
+    EXPECT_EQ(placement.FindInsertionPoint({-40, 0}), 0u);
+}
+
+TEST_F(Editing, WordsAreRunsBetweenSpacesAndLineBreaks) {
+    const struct {
+        const char* text;
+        uint32_t at, start, end;
+    } cases[] = {{"ab cd", 3, 3, 5}, {"ab cd", 2, 0, 2}, {"ab cd", 0, 0, 2},
+                 {"a  b", 2, 2, 2},  {"ab\ncd", 4, 3, 5}, {"abc", 3, 0, 3}};
+    for (const auto& c : cases) {
+        placement.Dispose();
+        placement.SetCaretPos(0);
+        Type(c.text);
+        uint32_t s = 99, e = 99;
+        placement.WordSearch(c.at, s, e);
+        EXPECT_EQ(s, c.start) << c.text << " at " << c.at;
+        EXPECT_EQ(e, c.end) << c.text << " at " << c.at;
+    }
+}
+
+TEST_F(Editing, TheClipboardCarriesLineBreaksAndPastesEveryUnit) {
+    Type("ab\ncd");
+    placement.SetSelection(1, 4);
+    placement.Copy();
+    ASSERT_TRUE(host.hasClip);
+    ASSERT_EQ(host.clipboard.Length(), 3u);
+    EXPECT_EQ(host.clipboard.GetChar(1), 13u) << "the line break is copied as 13";
+
+    placement.Cut();
+    EXPECT_EQ(Text(), "ad");
+    placement.Paste();
+    EXPECT_EQ(Text(), "ab\ncd");
+    EXPECT_EQ(Selection(), "4..4");
+
+    TKvoStringUTF8 with_feed;
+    with_feed.FromUTF8("x\ny");
+    placement.SetSelection(0, 5);
+    placement.PasteInner(with_feed);
+    ASSERT_EQ(placement.characters.size(), 3u);
+    EXPECT_EQ(placement.characters[1]->code, 10u) << "a line feed is a character, not a line break";
+    EXPECT_EQ(placement.lineStart.y, 0.0f);
+
+    placement.SetSelection(0, 3);
+    placement.Clear();
+    EXPECT_EQ(Text(), "");
+    placement.Copy();
+    EXPECT_EQ(host.clipboard.Length(), 3u) << "copying without a selection leaves the clipboard";
+}
+
+TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
+    Type("keep");
+    for (size_t units : {size_t(CText::kMaxTextUnits) - 3, size_t(CText::kMaxTextUnits) + 1, size_t(1) << 20}) {
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8(std::string(units, 'w').c_str());
+        placement.SetSelection(4, 4);
+        placement.PasteInner(pasted);
+        EXPECT_EQ(Text(), "keep") << units << " units: nothing of it goes in";
+    }
+}
+
+TEST(TextBoxCrossings, TheLowerEndOfAnEdgeDoesNotCount) {
+    const struct {
+        Vector2D p, a, b;
+        int crossing;
+    } cases[] = {
+        {{0, 5}, {10, 0}, {10, 10}, 1},   {{0, 5}, {10, 10}, {10, 0}, -1}, {{20, 5}, {10, 0}, {10, 10}, 0},
+        {{0, 0}, {10, 0}, {10, 10}, 0},   {{0, 10}, {10, 0}, {10, 10}, 1}, {{0, 5}, {0, 5}, {10, 5}, 0},
+        {{4, 5}, {0, 0}, {10, 10}, 1},    {{6, 5}, {0, 0}, {10, 10}, 0},   {{0, 11}, {10, 0}, {10, 10}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTextPlacement::FindCrossing(c.p, c.a, c.b), c.crossing)
+            << "(" << c.p.x << ", " << c.p.y << ") against (" << c.a.x << ", " << c.a.y << ")-(" << c.b.x << ", "
+            << c.b.y << ")";
+}
+
+TEST_F(Editing, TheTextBoxOfAnEmptyTextReachesJustPastTheCaret) {
+    EXPECT_TRUE(placement.PointInsideTextBox({2.0f, -5.0f})) << "beside the caret of a new text";
+    EXPECT_FALSE(placement.PointInsideTextBox({10.0f, -5.0f}));
+    Type("ab");
+    EXPECT_TRUE(placement.PointInsideTextBox({30.0f, -5.0f}));
+    EXPECT_FALSE(placement.PointInsideTextBox({30.0f, 20.0f})) << "below the line";
+    EXPECT_FALSE(placement.PointInsideTextBox({60.0f, -5.0f})) << "past the end";
+}
+
+// A mapping that never flattens: not finite everywhere, or jumping by a
+// large amount at every scale; it counts the points it maps.
+class UnflattenedMapping final : public DTPlacementMapping {
+public:
+    explicit UnflattenedMapping(bool finite_) : finite(finite_) {}
+    void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D&) const override {
+        ++calls;
+        if (!finite) {
+            out = {std::numeric_limits<float>::quiet_NaN(), in.y};
+            return;
+        }
+        const double phase = std::fmod(double(in.x) * 1.0e7, 2.0);
+        out = {in.x, in.y + float(phase < 1.0 ? 100.0 : -100.0)};
+    }
+    void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& r) const override {
+        TransformPoint(in.anchor, out.anchor, r);
+        TransformPoint(in.c1, out.c1, r);
+        TransformPoint(in.c2, out.c2, r);
+    }
+    void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D&) const override { out = in; }
+    bool finite;
+    mutable long calls = 0;
+};
+
+TEST(TextBoxEdges, AMappingThatNeverFlattensEndsTheSplitting) {
+    for (bool finite : {false, true}) {
+        UnflattenedMapping mapping(finite);
+        DTFullTransform t;
+        t.placement = &mapping;
+        int crossings = 0;
+        CTextPlacement::PITBTransformedLine({0, 0}, crossings, {0, -10}, {100, 10}, t);
+        const long limit = 3L * (2L << CTextPlacement::kMaxEdgeSplits);
+        EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
+        mapping.calls = 0;
+        DTAffine2D identity;
+        identity.InitIdent();
+        DTBounds out;
+        CTextPlacement::TransformedLinePictureBounds({0, -10}, {100, 10}, t, identity, out);
+        EXPECT_LE(mapping.calls, limit) << (finite ? "a jumping mapping" : "a mapping to NaN");
+        EXPECT_FALSE(std::isnan(out.left)) << "only finite points make the bounds";
+    }
+}
+
+TEST_F(Editing, ClicksPlaceTheCaretAndDoubleClicksSelectAWord) {
+    Type("ab cd");
+    const float y = -5.0f;
+    ASSERT_TRUE(placement.SelectionDown({60.0f, y}, false, 100, 30));
+    placement.SelectionUp(100);
+    EXPECT_EQ(Selection(), "3..3");
+    ASSERT_TRUE(placement.SelectionDown({63.0f, y}, false, 110, 30));
+    placement.SelectionUp(110);
+    EXPECT_EQ(Selection(), "3..5") << "a second click within 3 units and the double-click time";
+    ASSERT_TRUE(placement.SelectionDown({63.0f, y}, false, 115, 30));
+    placement.SelectionUp(115);
+    EXPECT_EQ(Selection(), "3..3") << "a third click places the caret";
+    ASSERT_TRUE(placement.SelectionDown({66.01f, y}, false, 120, 30));
+    placement.SelectionUp(120);
+    EXPECT_EQ(Selection(), "4..4") << "3.01 units away is a new click";
+    EXPECT_FALSE(placement.SelectionDown({60.0f, 80.0f}, false, 500, 30)) << "outside the text box";
+    EXPECT_EQ(Selection(), "4..4");
+}
+
+TEST_F(Editing, DragsAndShiftClicksExtendTheSelection) {
+    Type("abcdef");
+    const float y = -5.0f;
+    ASSERT_TRUE(placement.SelectionDown({18.0f, y}, false, 100, 30));
+    placement.SelectionDrag({72.0f, y});
+    placement.SelectionUp(101);
+    EXPECT_EQ(Selection(), "1..4");
+    placement.SelectionDown({37.0f, y}, true, 200, 30);
+    placement.SelectionUp(201);
+    EXPECT_EQ(Selection(), "2..4") << "nearer the start: the start moves";
+    placement.SetSelection(1, 5);
+    placement.SelectionDown({72.0f, y}, true, 300, 30);
+    placement.SelectionUp(301);
+    EXPECT_EQ(Selection(), "1..4") << "nearer the end: the end moves";
+    placement.SetSelection(1, 3);
+    placement.SelectionDown({36.0f, y}, true, 400, 30);
+    placement.SelectionUp(401);
+    EXPECT_EQ(Selection(), "2..3") << "equally far: the start moves";
+}
+
+TEST_F(Editing, TheCaretBlinksOnlyWithoutASelection) {
+    Type("ab");
+    placement.InitCaretBlink();
+    EXPECT_TRUE(placement.caretVisible);
+    host.ticks += 33;
+    placement.BlinkCaret();
+    EXPECT_TRUE(placement.caretVisible) << "before the deadline";
+    host.ticks += 1;
+    placement.BlinkCaret();
+    EXPECT_FALSE(placement.caretVisible);
+    placement.SetSelection(0, 1);
+    host.ticks += 100;
+    placement.BlinkCaret();
+    EXPECT_FALSE(placement.caretVisible) << "a selection stops the blink";
+    placement.SetCaretPos(1);
+    placement.MoveCaret(29);
+    EXPECT_TRUE(placement.caretVisible) << "a caret move shows the caret again";
+}
+
+} // namespace text_editing_cases
