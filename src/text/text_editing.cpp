@@ -104,7 +104,7 @@ void CTextPlacement::InsertOneCharacter(uint16_t code) {
         const double t = std::trunc(double(tracking) * 65536.0 + 0.5);
         caretPoint.x = float(double(caretPoint.x) + double(int(t * 36.0)) / 65536.0 + double(c.advance.x) / 65536.0);
     } else if (displayMessage) {
-        stop_alert(4);
+        stop_alert(164);
         displayMessage = false;
     }
     c.SetOpacity(body.opacity);
