@@ -9,7 +9,6 @@
 class CText;
 class TKvoStringUTF8;
 
-// Waiting for: the text script commands.
 class ITextEditRecorder {
 public:
     virtual ~ITextEditRecorder() = default;

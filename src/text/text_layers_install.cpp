@@ -37,6 +37,7 @@
 #include "text/text_placement.h"
 #include "text/text_tokens.h"
 #include "text/text_tool.h"
+#include "text/text_typing_lines.h"
 #include "tools/tool.h"
 #include "utility/offset_affine.h"
 #include "utility/pixel_blocks.h"
@@ -273,6 +274,7 @@ void install_text_layers() {
     install_text_conversion();
     install_text_compositing();
     install_text_tool();
+    install_text_typing_lines();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);
     layers::TextLayerMoves::set(&moves);

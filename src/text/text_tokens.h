@@ -67,7 +67,6 @@ bool proc_text_parameter_change(short request, session_channel* channel, token_h
 // typed character, delete, cut, clear and paste. Each answers whether it was
 // done; the headless default does nothing and answers false, so that a
 // replayed edit line stops the script as not available.
-// Waiting for: the text tool's typing.
 class ITextTyping {
 public:
     virtual ~ITextTyping() = default;

@@ -287,17 +287,12 @@ TEST_F(ProgramTextControls, TypingLinesReadPrintAndReplayThroughTheTyping) {
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
-    // Without typing to replay them the lines stop the script with a message.
-    EXPECT_NE(Play("text_char start 0 end 0 ch 65\ntext_char start 0 end 0 ch 66\n"), "");
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts.front().find("text_char"), std::string::npos) << alerts.texts.front();
-
-    // Without a current text layer as well.
+    // Without a current text layer the lines stop the script with a message.
     Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     WatchedTyping typing;
     EXPECT_NE(Play("text_delete start 0 end 1\n"), "");
     EXPECT_TRUE(typing.calls.empty());
-    ASSERT_EQ(alerts.texts.size(), 2u);
+    ASSERT_EQ(alerts.texts.size(), 1u);
 }
 
 TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {

@@ -12,6 +12,7 @@
 #include "picture/neighbour.h"
 #include "platform/classic/events.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -106,6 +107,37 @@ TEST_F(ProgramTextTyping, AClickMakesATextLayerThatKeysTypeInto) {
     EXPECT_EQ(Typed(t), "b\rHi") << "Undo takes the last typed character back";
     ASSERT_EQ(Menu("MenuEdit|Redo"), "");
     EXPECT_EQ(Typed(t), "b\roi");
+}
+
+// What the text tool types is recorded as the typing lines, and the lines
+// played again type the same text into the current text layer.
+TEST_F(ProgramTextTyping, TypingIsRecordedAndItsLinesTypeTheTextAgain) {
+    Click(40, 80);
+    std::vector<text_cruiser*> texts = TextLayers(doc);
+    ASSERT_EQ(texts.size(), 1u);
+    text_cruiser* t = texts[0];
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Type("Hix");
+        Key(8);
+        Key(13);
+        Type("o");
+        recorded = recording.text();
+    }
+    ASSERT_EQ(Typed(t), "Hi\ro");
+    const size_t first = recorded.find("text_");
+    ASSERT_NE(first, std::string::npos) << recorded;
+    const std::string lines = recorded.substr(first);
+    EXPECT_EQ(lines,
+              "text_char start 0 end 0 ch 72\ntext_char start 1 end 1 ch 105\ntext_char start 2 end 2 ch 120\n"
+              "text_delete start 3 end 3\ntext_char start 2 end 2 ch 13\ntext_char start 3 end 3 ch 111\n");
+
+    t->text->SelectAll();
+    t->text->Clear();
+    ASSERT_EQ(Typed(t), "");
+    ASSERT_EQ(Play("typing.txt", lines), "");
+    EXPECT_EQ(Typed(t), "Hi\ro") << "the played lines type what was typed";
 }
 
 TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakesALayer) {

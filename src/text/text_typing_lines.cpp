@@ -1,0 +1,97 @@
+// Typing joined to its script lines (see text_typing_lines.h).
+#include "text/text_typing_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "picture/picture.h"
+#include "platform/strings/kvo_string.h"
+#include "text/text_edit_recording.h"
+#include "text/text_object.h"
+#include "text/text_tokens.h"
+
+namespace text_layers {
+
+namespace {
+
+// A selection end as the lines carry it: 16 bits, a text holding at most
+// 32,767 characters.
+int16_t LineEnd(uint32_t at) { return int16_t(std::min<uint32_t>(at, INT16_MAX)); }
+
+// The text tool's edits, recorded as the typing lines.
+class TypingLineRecorder final : public ITextEditRecorder {
+public:
+    void rec_text_char(CText*, uint32_t start, uint32_t end, uint16_t code) override {
+        text_layers::rec_text_char(LineEnd(start), LineEnd(end), code);
+    }
+    void rec_text_delete(CText*, uint32_t start, uint32_t end) override {
+        text_layers::rec_text_delete(LineEnd(start), LineEnd(end));
+    }
+    void rec_text_cut(CText*, uint32_t start, uint32_t end) override {
+        text_layers::rec_text_cut(LineEnd(start), LineEnd(end));
+    }
+    void rec_text_paste(CText*, uint32_t start, uint32_t end, const TKvoStringUTF8& text) override {
+        text_layers::rec_text_paste(LineEnd(start), LineEnd(end), text);
+    }
+    void rec_text_clear(CText*, uint32_t start, uint32_t end) override {
+        text_layers::rec_text_clear(LineEnd(start), LineEnd(end));
+    }
+    // Making a text layer by a click has no line yet: the click itself is
+    // not recorded.
+};
+
+// A replayed typing line typed into the layer's text, recording its own
+// line again as the user's edit would.
+class TypingOfLines final : public ITextTyping {
+public:
+    bool SetSelection(text_cruiser* t, int16_t start, int16_t end) override {
+        CText* text = Of(t);
+        if (text == nullptr || start < 0 || end < 0) return false;
+        text->SetSelection(uint32_t(start), uint32_t(end));
+        return true;
+    }
+    bool InsertCharacter(text_cruiser* t, uint16_t character) override {
+        CText* text = Of(t);
+        if (text == nullptr) return false;
+        text->InsertCharacter(character, true);
+        return true;
+    }
+    bool DeleteCharacter(text_cruiser* t) override {
+        CText* text = Of(t);
+        if (text == nullptr) return false;
+        text->DeleteCharacter(true);
+        return true;
+    }
+    bool Cut(text_cruiser* t) override {
+        CText* text = Of(t);
+        if (text == nullptr) return false;
+        text->Cut();
+        return true;
+    }
+    bool Clear(text_cruiser* t) override {
+        CText* text = Of(t);
+        if (text == nullptr) return false;
+        text->Clear();
+        return true;
+    }
+    bool PasteInner(text_cruiser* t, const TKvoStringUTF8& pasted) override {
+        CText* text = Of(t);
+        if (text == nullptr) return false;
+        text->PasteInner(pasted);
+        return true;
+    }
+
+private:
+    static CText* Of(text_cruiser* t) { return t != nullptr ? t->text : nullptr; }
+};
+
+} // namespace
+
+void install_text_typing_lines() {
+    static TypingLineRecorder recorder;
+    static TypingOfLines typing;
+    TextEditRecorder::set(&recorder);
+    TextTyping::set(&typing);
+}
+
+} // namespace text_layers
