@@ -27,6 +27,7 @@
 #include "shapekernel/scan_converter.h"
 #include "text/text_placement.h"
 #include "thread_clock.h"
+#include "text_prose.h"
 
 namespace text_blur_composite_bench {
 
@@ -37,25 +38,6 @@ constexpr float kPixels = 48.0f, kBlur = 10.0f;
 constexpr int kShadowDx = 12, kShadowDy = 9;
 // Rows of each mask pixman blurs; its time is scaled to the whole mask.
 constexpr int kBlurBand = 64;
-
-// 2,000 characters of prose in lines of 80 (a carriage return ends each line).
-std::string BlurParagraph() {
-    static const char* const words[] = {"painting", "brush", "canvas", "the", "of", "watercolour", "grain",
-                                        "layer", "light", "a", "stroke", "colour", "soft", "edge", "ink"};
-    std::string text;
-    size_t line = 0;
-    for (size_t w = 0; text.size() < 2000; ++w) {
-        std::string word = words[(w * 7 + w / 3) % 15];
-        if (line + word.size() + 1 > 80) {
-            text += '\n';
-            line = 0;
-        }
-        text += word + ' ';
-        line += word.size() + 1;
-    }
-    text.resize(2000);
-    return text;
-}
 
 // The spread of our defocus of radius r pixels: [1 2 1] / 4 passes with taps
 // 1, 2, 4 ... apart (variance step^2 / 2 each), the last mixed in by the
@@ -112,7 +94,7 @@ void BM_BlurredShadowedTextBesidePangoCairoPixman(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
-    const std::string text = BlurParagraph();
+    const std::string text = text_bench::Prose(2000);
 
     DTCurveTransformation curve;
     CTextPlacement ours(nullptr, font, CPixel(0x00202020u), curve);

@@ -22,31 +22,13 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 #include "thread_clock.h"
+#include "text_prose.h"
 
 namespace text_composite_bench {
 
 using thread_clock::ThreadSeconds;
 
 constexpr int kWidth = 4000, kHeight = 3000;
-
-// 2,000 characters of prose in lines of 80.
-std::string Prose(size_t length) {
-    static const char* const words[] = {"painting", "brush", "canvas", "the", "of", "watercolour", "grain",
-                                        "layer", "light", "a", "stroke", "colour", "soft", "edge", "ink"};
-    std::string text;
-    size_t line = 0;
-    for (size_t w = 0; text.size() < length; ++w) {
-        std::string word = words[(w * 7 + w / 3) % 15];
-        if (line + word.size() + 1 > 80) {
-            text += '\n';
-            line = 0;
-        }
-        text += word + ' ';
-        line += word.size() + 1;
-    }
-    text.resize(length);
-    return text;
-}
 
 void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     install_text_media_state();
@@ -60,7 +42,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
-    const std::string prose = Prose(2000);
+    const std::string prose = text_bench::Prose(2000);
     text.SetPointSize(48.0f);
     text.ColorChange(CPixel(0x00102030u));
     text.SetPosition(Point{60, 40});

@@ -29,29 +29,11 @@
 #include "shapekernel/scan_converter.h"
 #include "text/text_placement.h"
 #include "thread_clock.h"
+#include "text_prose.h"
 
 namespace text_layout_bench {
 
 using thread_clock::ThreadSeconds;
-
-// 2,000 characters of prose in lines of 80 (a carriage return ends each line).
-std::string Paragraph(size_t length) {
-    static const char* const words[] = {"painting", "brush", "canvas", "the", "of", "watercolour", "grain",
-                                        "layer", "light", "a", "stroke", "colour", "soft", "edge", "ink"};
-    std::string text;
-    size_t line = 0;
-    for (size_t w = 0; text.size() < length; ++w) {
-        std::string word = words[(w * 7 + w / 3) % 15];
-        if (line + word.size() + 1 > 80) {
-            text += '\n';
-            line = 0;
-        }
-        text += word + ' ';
-        line += word.size() + 1;
-    }
-    text.resize(length);
-    return text;
-}
 
 std::string FontFile(const char* family) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
@@ -146,7 +128,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
-    const std::string text = Paragraph(2000);
+    const std::string text = text_bench::Prose(2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
     double our_time = 0, peer_time = 0;
@@ -175,7 +157,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         return;
     }
     // Enough glyphs for a steady figure within a picture of reasonable size.
-    const std::string text = Paragraph(pixels > 100 ? 240 : 2000);
+    const std::string text = text_bench::Prose(pixels > 100 ? 240 : 2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, float(pixels));
     ours.placement->UpdateProperties();
