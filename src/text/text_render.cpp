@@ -94,38 +94,46 @@ void UniteRects(Rect& into, const Rect& other) {
 
 } // namespace text_render_detail
 
-void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool /*flag*/) {
-    using namespace text_render_detail;
+namespace text_render_detail {
+
+// Draws into a caller's block of pixels through `draw(picture, clip)`, when
+// the text shows and the area holds a pixel of the block.
+template <typename Draw>
+void DrawIntoBlock(float opacity, CTextPlacement* placement, unsigned* pixels, int rows, int columns,
+                   const Rect* area, Draw draw) {
     if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
     const CRect clip = BlockArea(area, rows, columns);
     if (NoArea(clip)) return;
     TKvoPixelBucket view = PixelView(pixels, rows, columns);
     CPicture picture(&view);
+    draw(picture, clip);
+}
+
+} // namespace text_render_detail
+
+void CText::Render(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area, bool /*flag*/) {
     // The shadow and body with their blur: a shadow cast outside the letters
     // lies under them, the inside shadow is drawn with the body.
-    placement->RenderIntoPicture(&picture, clip, m, false);
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+                                      [&](CPicture& picture, const CRect& clip) {
+                                          placement->RenderIntoPicture(&picture, clip, m, false);
+                                      });
 }
 
 void CText::RenderTextOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
-    using namespace text_render_detail;
-    if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
-    const CRect clip = BlockArea(area, rows, columns);
-    if (NoArea(clip)) return;
-    TKvoPixelBucket view = PixelView(pixels, rows, columns);
-    CPicture picture(&view);
-    placement->Invalidate();
-    placement->RenderBody(&picture, clip, m, true, false);
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+                                      [&](CPicture& picture, const CRect& clip) {
+                                          placement->Invalidate();
+                                          placement->RenderBody(&picture, clip, m, true, false);
+                                      });
 }
 
 void CText::RenderShadowOnly(const DTAffine2D& m, unsigned* pixels, int rows, int columns, const Rect* area) {
-    using namespace text_render_detail;
-    if (!(opacity > kInvisible) || placement == nullptr || pixels == nullptr) return;
-    const CRect clip = BlockArea(area, rows, columns);
-    if (NoArea(clip)) return;
-    TKvoPixelBucket view = PixelView(pixels, rows, columns);
-    CPicture picture(&view);
-    placement->Invalidate();
-    placement->RenderShadow(&picture, clip, m, true, false);
+    text_render_detail::DrawIntoBlock(opacity, placement, pixels, rows, columns, area,
+                                      [&](CPicture& picture, const CRect& clip) {
+                                          placement->Invalidate();
+                                          placement->RenderShadow(&picture, clip, m, true, false);
+                                      });
 }
 
 void CText::RenderMasksOnePixel(const DTAffine2D& m, unsigned char* bodyCoverage, unsigned char* shadowCoverage,
