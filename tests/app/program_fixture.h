@@ -21,6 +21,7 @@
 #include "app/shell.h"
 #include "app/system_events.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -28,6 +29,15 @@
 #include "app_fixture.h"
 
 namespace app_test {
+
+// What a document shows, layers and lighting included, row after row.
+inline std::vector<uint32_t> CompositeOf(canvas* c) {
+    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+    for (int y = 0; y < c->height; ++y)
+        EXPECT_TRUE(
+            Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width, out.data() + size_t(y) * c->width));
+    return out;
+}
 
 // A saved PNG's pixels as RGB bytes, row by row; false when it cannot be read.
 struct SavedRgb {

@@ -69,13 +69,7 @@ std::vector<uint8_t> PointBytes(shape* s) {
     return std::vector<uint8_t>(bytes, bytes + size_t(count + 1) * sizeof *p);
 }
 
-std::vector<uint32_t> Composite(canvas* c) {
-    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
-    for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(
-            Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width, out.data() + size_t(y) * c->width));
-    return out;
-}
+std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
 
 // What a shape is made of, as a reader of the document sees it.
 struct ShapeRecord {

@@ -35,13 +35,7 @@ std::vector<text_cruiser*> Texts(canvas* c) {
     return out;
 }
 
-std::vector<uint32_t> Composite(canvas* c) {
-    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
-    for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(
-            Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, c->width, out.data() + size_t(y) * c->width));
-    return out;
-}
+std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
 
 // What a reader of the document sees of a text layer.
 struct TextSeen {
