@@ -202,7 +202,7 @@ TEST_F(ProgramEngineHosts, AHardMediaBrushSqueezesItsDabAsThePenTilts) {
 TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod) {
     NewDocument();
     ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
-    DispatchCache& cache = *DispatchCache::instance();
+    Zantiq::Orvella::DispatchCache& cache = *Zantiq::Orvella::DispatchCache::instance();
     const auto click = [](bool on) {
         CheckBox box;
         box.on = on;
