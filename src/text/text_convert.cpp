@@ -127,7 +127,12 @@ bool ConvertCurrent(short token, Convert&& convert) {
         stop_alert(kTextConvertFailedAlert);
         return false;
     }
-    if (!init_operations_undo(token, c)) return false;
+    // Without its undo step (undo suspended, no memory) the layer stays a
+    // text, and the user is told.
+    if (!init_operations_undo(token, c)) {
+        stop_alert(kTextConvertFailedAlert);
+        return false;
+    }
     const bool done = convert(t, c);
     done_with_undo();
     if (!done) {

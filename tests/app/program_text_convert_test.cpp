@@ -206,4 +206,22 @@ TEST_F(ProgramTextConvert, TheScriptLinesConvertTheCurrentTextAndFailWithoutOne)
     EXPECT_EQ(Items(doc).size(), 2u);
 }
 
+// A conversion that cannot open its undo step leaves the text as it was and
+// says so, from the menu as from the script line.
+TEST_F(ProgramTextConvert, AConversionWithoutItsUndoStepLeavesTheTextAndSaysSo) {
+    text_cruiser* t = Add("Orvella", 30.0f, 30, 80);
+    ASSERT_NE(t, nullptr);
+    doc->undo_suspended = true;
+    for (const char* item : {"MenuLayers|Convert_To_Default_Layer", "MenuLayers|Convert_Text_to_Shapes"}) {
+        SCOPED_TRACE(item);
+        alerts.texts.clear();
+        Menu(item);
+        EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is shown";
+        const std::vector<cruiser*> items = Items(doc);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0], t) << "the text layer stays";
+    }
+    doc->undo_suspended = false;
+}
+
 } // namespace program_text_convert_test
