@@ -41,6 +41,7 @@ public:
     void set_view_transform(canvas* c) override {
         if (Document::EditArea* area = c != nullptr ? c->GetEditArea() : nullptr) area->set_view_transform();
     }
+    // Closed without asking, which cannot be cancelled: there is no false to pass on.
     void close_file(canvas* c) override { (void)Document::close_document(c, false); }
     void make_buffer_active(canvas* c) override { Document::make_buffer_active(c); }
     void set_single_document_view(bool on) override {

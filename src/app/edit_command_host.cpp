@@ -67,6 +67,8 @@ public:
         if (rectangle) *rectangle = plain;
         return true;
     }
+    // The clear that asks fills the whole picture and drops the selection
+    // whether or not the selection of all could be made.
     void selectAll(canvas* c) override { (void)selection::do_selection_all(c); }
     void dropSelection(canvas* c) override { Neighbour<ISelections>::get().do_selection_none(c); }
     bool anythingSelected(canvas* c) override {

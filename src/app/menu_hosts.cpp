@@ -219,6 +219,7 @@ public:
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
         case MenuOp::ConvertToDefaultLayer:
             // A text layer becomes the image layers of its text and shadow.
+            // A conversion that fails shows its own alert.
             if (CurrentIsText()) {
                 (void)text_layers::convert_current_text_to_layers();
                 break;
