@@ -101,12 +101,10 @@ public:
     virtual void toggleMixerBrushLoading() {}
 };
 
-// The user's state outside the preference records that a quit or a
-// workspace switch saves: custom palettes, the cloner tool, the brush cache,
-// the current colour's preferences and the recently used brushes (the grid
-// settings are saved with the preference records themselves). Default: none
-// of them exists yet, nothing to save.
-// Waiting for: the custom palettes, the cloner tool and the brush cache.
+// The custom palettes, which a quit or a workspace switch saves with the
+// rest of the user's state (the cloner tool and the brush cache are kept by
+// the quit itself). Default: there are none yet, nothing to save.
+// Waiting for: the custom palettes.
 class IUserStateSaver {
 public:
     virtual ~IUserStateSaver() = default;

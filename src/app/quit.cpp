@@ -16,8 +16,10 @@
 #include "brushlib/last_category.h"
 #include "brushlib/library_opening.h"
 #include "brushlib/recent_brushes.h"
+#include "brushlib/variant_files.h"
 #include "commands/command_table.h"
 #include "picture/undo.h"
+#include "tools/cloner_tool.h"
 
 #include <vector>
 
@@ -51,6 +53,15 @@ bool colourStateKept() {
     return true;
 }
 
+// The user's state a quit or a workspace switch keeps beside the records: the
+// custom palettes, the cloner tool switched out (the category it replaced
+// comes back), and the current brush's unsaved changes in its cache.
+void saveUserState() {
+    Missing<IUserStateSaver>().saveUserState();
+    Tools::CClonerTool::SwitchOut();
+    BrushLibrary::update_brush_cache(false);
+}
+
 } // namespace
 
 bool quit_check() {
@@ -68,7 +79,7 @@ bool quit_check() {
     steps.set_tool(32);
     if (!colourStateKept()) return false;
 
-    Missing<IUserStateSaver>().saveUserState();
+    saveUserState();
     saveRecords();
     AutoPaint::SaveAutoPaintingStyle();
 
@@ -82,7 +93,7 @@ bool quit_check() {
 
 bool serialize_quit() {
     if (!colourStateKept()) return false;
-    Missing<IUserStateSaver>().saveUserState();
+    saveUserState();
     saveRecords();
     return true;
 }

@@ -5,7 +5,10 @@
 #include "program_fixture.h"
 
 #include "app/headless_documents.h"
+#include "app/quit.h"
 #include "brush/engine/engine_context.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_paths.h"
 #include "brushlib/current_variant.h"
 #include "commands/command_table.h"
 #include "content/types/script_item.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace program_recorded_brush_test {
 namespace {
@@ -82,6 +86,22 @@ TEST_F(ProgramRecordedBrush, AReplayPaintsWithTheRecordedBrushWhateverItsVariant
     ASSERT_NEAR(glbOrvella.bdef.radius, wider, 0.01) << "the variant keeps the user's size";
     EXPECT_TRUE(PlayedOnANewDocument(number) == recorded) << "the replay paints with the brush recorded";
     EXPECT_NEAR(glbOrvella.bdef.radius, recordedRadius, 0.01);
+}
+
+TEST_F(ProgramRecordedBrush, AQuitKeepsTheCurrentBrushsUnsavedChangesInItsCache) {
+    std::wstring cached;
+    ASSERT_TRUE(BrushLibrary::compute_library_variant_file_path(
+        BrushLibrary::GetCurrentBrushLibraryName(), BrushLibrary::State().installed_category,
+        BrushLibrary::State().installed_variant, L"c_", L".xml", cached, BrushLibrary::kUserDomain));
+    const std::filesystem::path path(cached);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(Run("MenuOther|Increase_Brush_Size_By10"));
+    loop.advanceBy(std::chrono::seconds(1));
+    ASSERT_FALSE(std::filesystem::exists(path)) << "nothing is written before the quit";
+    can_quit = true;
+    doc->changes = false;
+    ASSERT_TRUE(quit_check());
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the changed brush is kept for the next start";
 }
 
 } // namespace
