@@ -1,5 +1,6 @@
 // The host context handed over at start-up, the brush's
 // own dab transforms and the pen picture's sampling.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,8 +19,11 @@ protected:
         glbOrvella = OrvellaGlobalContext{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
-        std::fill(pdef_forwards(), pdef_forwards() + 4, 0);
-        std::fill(pdef_backwards(), pdef_backwards() + 4, 0);
+        // The engine starts with the identity pen matrices; the tests after
+        // these lay their dabs through them.
+        constexpr int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+        std::copy(identity, identity + 4, pdef_forwards());
+        std::copy(identity, identity + 4, pdef_backwards());
     }
     BrushStateRec* saved_pbsr = nullptr;
 };
