@@ -218,7 +218,7 @@ bool ReplayCurve(const CurveChange& c) {
     CText& text = *layer->text;
     const char* problem = nullptr;
     if (!apply_text_curve(text, c, &problem)) return StopWithRefusedCurve(problem);
-    text.UpdateFloaterBounds();
+    // The bounds the text had are redrawn before the layer takes its new ones.
     text.RedrawFloater();
     if (text.ownerCanvas != nullptr) text.ownerCanvas->changes = true;
     return true;

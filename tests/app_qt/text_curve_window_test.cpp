@@ -112,4 +112,20 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 }
 
+// A played curve line moves and reshapes the text: where it stood is
+// redrawn too, so the screen shows the document afterwards.
+TEST_F(TextCurveWindow, APlayedCurveLineLeavesNothingBehindOnScreen) {
+    text_cruiser* t = AddTextOnCurve();
+    ASSERT_NE(t, nullptr);
+    screen_check::Settle();
+    ASSERT_EQ(screen_check::CanvasMismatch(document), "");
+    ASSERT_EQ(PlayLines("curve.txt",
+                        "text_curve_change origin x 120.00 y 40.00 n_beziers 1 angle  0.00 centering  0.00\n"
+                        " control_point_1 x 40.00 y 60.00 control_point_2 x 120.00 y 60.00 end_point x 160.00 y  "
+                        "0.00 bezier_type 0\n"),
+              "");
+    EXPECT_FLOAT_EQ(t->text->curve.Start().y, 40.0f);
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
+}
+
 } // namespace
