@@ -65,7 +65,7 @@ CurveItem<Record> CurveWhole(const char* name, int32_t Record::*m, short label, 
     return {nullptr, f, label};
 }
 
-const std::vector<CurveItem<CurveChange>>& HeadItems() {
+const std::vector<CurveItem<CurveChange>>& CurveHeadItems() {
     using C = CurveChange;
     static const std::vector<CurveItem<C>> items = {
         CurveReal<C>("origin", "x", &C::x, 322),   CurveReal<C>(nullptr, "y", &C::y, 323),
@@ -75,7 +75,7 @@ const std::vector<CurveItem<CurveChange>>& HeadItems() {
     return items;
 }
 
-const std::vector<CurveItem<CurvePieceValues>>& PieceItems() {
+const std::vector<CurveItem<CurvePieceValues>>& CurvePieceItems() {
     using P = CurvePieceValues;
     static const std::vector<CurveItem<P>> items = {
         CurveReal<P>(kPieceKeyword, "x", &P::c1x, 345),   CurveReal<P>(nullptr, "y", &P::c1y, 346),
@@ -89,7 +89,7 @@ const std::vector<CurveItem<CurvePieceValues>>& PieceItems() {
 uint32_t CurveTokenLength(int32_t count) { return kCurveTokenFixed + kCurvePieceBytes * uint32_t(count); }
 int32_t CurvePackedSize(int32_t count) { return int32_t(kCurveHeaderBytes + kCurvePieceBytes * uint32_t(count)); }
 
-template <class Record> void PutItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, const Record& r) {
+template <class Record> void CurvePutItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, const Record& r) {
     for (const auto& item : items)
         std::visit(
             [&](auto member) {
@@ -99,17 +99,17 @@ template <class Record> void PutItems(session_channel* channel, const std::vecto
             item.field.member);
 }
 
-void PutCurve(session_channel* channel, const CurveChange& c) {
+void PutCurveToken(session_channel* channel, const CurveChange& c) {
     const token_header header{uint16_t(kTextCurveToken), 0, CurveTokenLength(c.count)};
     token_put_to(channel, &header, 8, 6);
-    PutItems(channel, HeadItems(), c);
-    for (const CurvePieceValues& p : c.pieces) PutItems(channel, PieceItems(), p);
+    CurvePutItems(channel, CurveHeadItems(), c);
+    for (const CurvePieceValues& p : c.pieces) CurvePutItems(channel, CurvePieceItems(), p);
 }
 
 // Reads one line's values from the stream; with `list` each value's
 // script-list entry is added before it is read.
 template <class Record>
-bool ReadItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, Record& r, bool list) {
+bool CurveReadItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, Record& r, bool list) {
     for (const auto& item : items) {
         if (list) {
             const int offset = get_session_offset(channel);
@@ -130,19 +130,19 @@ bool ReadItems(session_channel* channel, const std::vector<CurveItem<Record>>& i
 
 // The whole token; its length, size and count must agree before a piece is
 // read.
-bool ReadCurve(session_channel* channel, const token_header* header, CurveChange& c, bool list) {
+bool ReadCurveToken(session_channel* channel, const token_header* header, CurveChange& c, bool list) {
     if (channel == nullptr || header == nullptr || header->length < kCurveTokenFixed) return false;
-    if (!ReadItems(channel, HeadItems(), c, list)) return false;
+    if (!CurveReadItems(channel, CurveHeadItems(), c, list)) return false;
     if (c.count < 0 || c.count > kMostCurvePieces || c.size != CurvePackedSize(c.count) ||
         header->length != CurveTokenLength(c.count))
         return false;
     c.pieces.assign(size_t(c.count), CurvePieceValues{});
     for (CurvePieceValues& p : c.pieces)
-        if (!ReadItems(channel, PieceItems(), p, list)) return false;
+        if (!CurveReadItems(channel, CurvePieceItems(), p, list)) return false;
     return true;
 }
 
-template <class Record> std::string ItemsText(const std::vector<CurveItem<Record>>& items, const Record& r) {
+template <class Record> std::string CurveItemsText(const std::vector<CurveItem<Record>>& items, const Record& r) {
     std::string text;
     for (const auto& item : items) {
         if (item.lead && !item.field.unwritten) {
@@ -157,7 +157,7 @@ template <class Record> std::string ItemsText(const std::vector<CurveItem<Record
 // Reads one line's values; the first keyword of a continuation line is read
 // already (`key_read`).
 template <class Record>
-bool ParseItems(const std::vector<CurveItem<Record>>& items, char** cursor, Record& r, bool key_read) {
+bool CurveParseItems(const std::vector<CurveItem<Record>>& items, char** cursor, Record& r, bool key_read) {
     for (const auto& item : items) {
         const bool first = &item == &items.front();
         if (item.lead && !item.field.unwritten && !(first && key_read) && !kw_next(cursor, item.lead)) return false;
@@ -166,35 +166,35 @@ bool ParseItems(const std::vector<CurveItem<Record>>& items, char** cursor, Reco
     return assure_eol(cursor);
 }
 
-bool ParseCurve(char** cursor, CurveChange& c) {
-    if (!ParseItems(HeadItems(), cursor, c, false)) return false;
+bool ParseCurveLines(char** cursor, CurveChange& c) {
+    if (!CurveParseItems(CurveHeadItems(), cursor, c, false)) return false;
     if (c.count < 0 || c.count > kMostCurvePieces) return script_parse_fail(kErrOutOfRange);
     c.size = CurvePackedSize(c.count);
     c.pieces.assign(size_t(c.count), CurvePieceValues{});
     char buffer[260];
     for (CurvePieceValues& p : c.pieces) {
         char* rest = nullptr;
-        if (!continuation_line(&rest, buffer, kPieceKeyword) || !ParseItems(PieceItems(), &rest, p, true))
+        if (!continuation_line(&rest, buffer, kPieceKeyword) || !CurveParseItems(CurvePieceItems(), &rest, p, true))
             return false;
     }
     return true;
 }
 
-void PutBigEndian(std::string& out, uint32_t w) {
+void CurvePutBigEndian(std::string& out, uint32_t w) {
     const char b[4] = {char(w >> 24), char(w >> 16), char(w >> 8), char(w)};
     out.append(b, 4);
 }
-void PutBigEndian(std::string& out, float f) {
+void CurvePutBigEndian(std::string& out, float f) {
     uint32_t w = 0;
     std::memcpy(&w, &f, 4);
-    PutBigEndian(out, w);
+    CurvePutBigEndian(out, w);
 }
-uint32_t WordAt(const std::string& in, size_t at) {
+uint32_t CurveWordAt(const std::string& in, size_t at) {
     const auto* b = reinterpret_cast<const unsigned char*>(in.data() + at);
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
 }
-float FloatAt(const std::string& in, size_t at) {
-    const uint32_t w = WordAt(in, at);
+float CurveFloatAt(const std::string& in, size_t at) {
+    const uint32_t w = CurveWordAt(in, at);
     float f = 0;
     std::memcpy(&f, &w, 4);
     return f;
@@ -212,7 +212,7 @@ bool StopWithRefusedCurve(const char* problem) {
     return false;
 }
 
-bool ReplayCurve(const CurveChange& c) {
+bool ReplayCurveToken(const CurveChange& c) {
     text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return stop_without_text_layer(kCurveKeyword);
     CText& text = *layer->text;
@@ -236,13 +236,13 @@ CurveChange read_text_curve(const CText& text) {
     c.x = centre.x;
     c.y = centre.y;
     c.size = int32_t(packed.size());
-    c.count = int32_t(WordAt(packed, 0));
-    c.angle = FloatAt(packed, 4);
-    c.centering = FloatAt(packed, 8);
+    c.count = int32_t(CurveWordAt(packed, 0));
+    c.angle = CurveFloatAt(packed, 4);
+    c.centering = CurveFloatAt(packed, 8);
     for (size_t at = kCurveHeaderBytes; at + kCurvePieceBytes <= packed.size(); at += kCurvePieceBytes)
-        c.pieces.push_back(CurvePieceValues{FloatAt(packed, at), FloatAt(packed, at + 4), FloatAt(packed, at + 8),
-                                            FloatAt(packed, at + 12), FloatAt(packed, at + 16),
-                                            FloatAt(packed, at + 20), int32_t(WordAt(packed, at + 24))});
+        c.pieces.push_back(CurvePieceValues{CurveFloatAt(packed, at), CurveFloatAt(packed, at + 4), CurveFloatAt(packed, at + 8),
+                                            CurveFloatAt(packed, at + 12), CurveFloatAt(packed, at + 16),
+                                            CurveFloatAt(packed, at + 20), int32_t(CurveWordAt(packed, at + 24))});
     return c;
 }
 
@@ -254,12 +254,12 @@ bool apply_text_curve(CText& text, const CurveChange& c, const char** problem) {
     if (!std::isfinite(c.x) || !std::isfinite(c.y)) return refuse("places the text at a point that is not a number");
     if (c.pieces.size() != size_t(c.count)) return refuse("names more pieces than it holds");
     std::string packed;
-    PutBigEndian(packed, uint32_t(c.count));
-    PutBigEndian(packed, c.angle);
-    PutBigEndian(packed, c.centering);
+    CurvePutBigEndian(packed, uint32_t(c.count));
+    CurvePutBigEndian(packed, c.angle);
+    CurvePutBigEndian(packed, c.centering);
     for (const CurvePieceValues& p : c.pieces) {
-        for (float v : {p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy}) PutBigEndian(packed, v);
-        PutBigEndian(packed, uint32_t(p.type));
+        for (float v : {p.c1x, p.c1y, p.c2x, p.c2y, p.endx, p.endy}) CurvePutBigEndian(packed, v);
+        CurvePutBigEndian(packed, uint32_t(p.type));
     }
     const char* in = packed.data();
     // The curve reader refuses counts, points and angles it cannot use and
@@ -270,24 +270,24 @@ bool apply_text_curve(CText& text, const CurveChange& c, const char** problem) {
     return true;
 }
 
-void rec_text_curve_change(const CText& text) { PutCurve(nullptr, read_text_curve(text)); }
+void rec_text_curve_change(const CText& text) { PutCurveToken(nullptr, read_text_curve(text)); }
 
 bool proc_text_curve_change(short request, session_channel* channel, token_header* header, char** text, bool) {
     CurveChange c;
     switch (request) {
     case kRequestRegister: return true;
     case kRequestParse:
-        if (text == nullptr || !ParseCurve(text, c)) return false;
-        if (channel) PutCurve(channel, c);
+        if (text == nullptr || !ParseCurveLines(text, c)) return false;
+        if (channel) PutCurveToken(channel, c);
         return true;
     case kRequestWrite: {
-        if (!ReadCurve(channel, header, c, false)) return false;
-        script_output((kCurveKeyword + ItemsText(HeadItems(), c) + "\n").c_str());
-        for (const CurvePieceValues& p : c.pieces) script_output((ItemsText(PieceItems(), p) + "\n").c_str());
+        if (!ReadCurveToken(channel, header, c, false)) return false;
+        script_output((kCurveKeyword + CurveItemsText(CurveHeadItems(), c) + "\n").c_str());
+        for (const CurvePieceValues& p : c.pieces) script_output((CurveItemsText(CurvePieceItems(), p) + "\n").c_str());
         return true;
     }
-    case kRequestReplay: return ReadCurve(channel, header, c, false) && ReplayCurve(c);
-    case kRequestList: return ReadCurve(channel, header, c, true);
+    case kRequestReplay: return ReadCurveToken(channel, header, c, false) && ReplayCurveToken(c);
+    case kRequestList: return ReadCurveToken(channel, header, c, true);
     default: return true;
     }
 }
