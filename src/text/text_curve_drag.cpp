@@ -77,9 +77,14 @@ bool CTextCurveDrag::AddDown(CText& text, Point picture, Point window, float sca
     adding_ = true;
     DTEditHandle& handles = *text.GetCurveEditHandle();
     handles.move_whole = false;
-    CurveDragUndo(text, kCurvePointUndo);
     const float kept = handles.scale;
     handles.scale = scale > 0.0f ? scale : 1.0f;
+    // A press on a handle adds no point: it leaves no undo step either.
+    if (handles.FindHandle(picture) >= 0) {
+        handles.scale = kept;
+        return false;
+    }
+    CurveDragUndo(text, kCurvePointUndo);
     active_ = text.AddBezierPoint(picture);
     handles.scale = kept;
     if (active_ < 0) return false;

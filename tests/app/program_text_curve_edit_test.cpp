@@ -9,6 +9,7 @@
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "picture/undo.h"
 #include "program_fixture.h"
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/text_curve.h"
@@ -178,12 +179,26 @@ TEST_F(ProgramTextCurveEdit, ThePointToolsEditTheTextsCurveUndoAndRecordIt) {
     }
 }
 
-TEST_F(ProgramTextCurveEdit, APressBesideTheCurveTakesNothingAndRecordsNothing) {
+// Presses that edit nothing: beside the curve with the pointer and the
+// remove-point tool, and on a point with the add-point tool. None records a
+// line or leaves an undo step.
+TEST_F(ProgramTextCurveEdit, APressThatEditsNothingRecordsNothingAndLeavesNoUndo) {
     const std::string before = PackedCurveOf(*layer->text);
-    EXPECT_EQ(Drag(Tools::kDirectSelectionTool, {300, 400}, {310, 420}).find("text_curve_change"), std::string::npos);
-    EXPECT_EQ(Drag(Tools::kRemovePointToolNumber, {300, 400}, {300, 400}).find("text_curve_change"),
-              std::string::npos);
-    EXPECT_EQ(PackedCurveOf(*layer->text), before);
+    const struct {
+        const char* what;
+        short tool;
+        Point from, to;
+    } presses[] = {
+        {"the pointer beside the curve", Tools::kDirectSelectionTool, {300, 400}, {310, 420}},
+        {"the remove-point tool beside the curve", Tools::kRemovePointToolNumber, {300, 400}, {300, 400}},
+        {"the add-point tool on the arch's end", Tools::kAddPointToolNumber, {120, 240}, {120, 240}},
+    };
+    for (const auto& p : presses) {
+        undo_stack_entry* newest = newest_undo_entry(doc);
+        EXPECT_EQ(Drag(p.tool, p.from, p.to).find("text_curve_change"), std::string::npos) << p.what;
+        EXPECT_EQ(newest_undo_entry(doc), newest) << p.what;
+        EXPECT_EQ(PackedCurveOf(*layer->text), before) << p.what;
+    }
 }
 
 // The line's text reads back into the token it was written from, and a
