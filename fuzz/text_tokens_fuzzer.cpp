@@ -1,6 +1,7 @@
 // Fuzz target: the text tool's script lines ("text_parameter_change" with its
 // continuation lines and quoted font name, and the typing lines "text_char",
-// "text_delete", "text_cut", "text_clear" and "text_paste"). The input is read both as script
+// "text_delete", "text_cut", "text_clear" and "text_paste", and the curve line
+// "text_curve_change" with a continuation line per piece). The input is read both as script
 // text (read into a session, written back and read again) and as a session of
 // binary tokens, each written as text and played back (without a document no
 // text layer is changed). Any input must end in a result, never a crash or a
@@ -8,6 +9,7 @@
 #include "script_fuzz_support.h"
 
 #include "script/vocabulary.h"
+#include "text/text_curve_tokens.h"
 #include "text/text_tokens.h"
 
 #include <cstdint>
@@ -22,6 +24,7 @@ script_handler text_handler(uint16_t token) {
     case 316: return text_layers::proc_text_cut;
     case 317: return text_layers::proc_text_paste;
     case 318: return text_layers::proc_text_clear;
+    case text_layers::kTextCurveToken: return text_layers::proc_text_curve_change;
     default: return nullptr;
     }
 }

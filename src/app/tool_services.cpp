@@ -34,6 +34,7 @@
 #include "masks/adjuster_pick.h"
 #include "masks/adjuster_services.h"
 #include "masks/marquee_display.h"
+#include "tools/text_curve_gestures.h"
 #include "masks/selection_tool_services.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_commands.h"
@@ -99,11 +100,24 @@ public:
     void ToolSwitching(short oldTool, short newTool) override {
         constexpr short kPathAdjuster = 10;
         canvas* c = canvas::GetCanvasMainBuffer();
-        if (c == nullptr || (oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
+        if (c == nullptr) return;
+        mMarksChange = Tools::shows_control_points(oldTool) != Tools::shows_control_points(newTool);
+        if ((oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
         masks::set_frisket_hotspot_display(c->GetEditArea(), newTool == kPathAdjuster);
+    }
+    // The control points (and a text layer's curve) show or go with the new
+    // tool, once it is current.
+    void ToolChanged(short) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (!mMarksChange || c == nullptr) return;
+        mMarksChange = false;
+        if (Document::EditArea* area = c->GetEditArea()) area->invalidateOverlay(true);
     }
     // A double-click on the paint bucket opens its options.
     void BucketOptions() override { (void)selection::paint_bucket_options(); }
+
+private:
+    bool mMarksChange = false;
 };
 
 // The standard ghost renders the brush that will paint: a tool's own brush
@@ -129,8 +143,10 @@ public:
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
     }
     bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
+    // The shapes' control points, and the current text layer's curve.
     void drawShapeHandles(Document::IOverlayContext& context, Document::EditArea& area) override {
         shapes::shapes_update(context, area);
+        Tools::TextCurveGestures::get().DrawCurveOverlay(context, area);
     }
     void drawBrushGhost(Document::IOverlayContext& context, Document::EditArea& area) override {
         Document::draw_brush_ghost(context, area);

@@ -68,9 +68,13 @@ bool DocEvent::IsValid() const {
     return window != nullptr && window->GetEditArea() != nullptr && window->GetWindowRef() != nullptr;
 }
 
-EditArea* DocEvent::GetArea() const { return window->GetEditArea(); }
+// An event with no window (none is open, or a headless program) has neither.
+EditArea* DocEvent::GetArea() const { return window != nullptr ? window->GetEditArea() : nullptr; }
 
-canvas* DocEvent::GetCanvas() const { return window->GetEditArea()->GetCanvas(); }
+canvas* DocEvent::GetCanvas() const {
+    EditArea* area = GetArea();
+    return area != nullptr ? area->GetCanvas() : nullptr;
+}
 
 void* DocEvent::GetWindow() const { return window->GetWindowRef(); }
 

@@ -50,6 +50,7 @@ public:
     // A null classic event at the window point, made global unless keepLocal.
     void Export(EventRecord& record, bool keepLocal) const;
     bool IsValid() const;
+    // Null for an event without a window.
     EditArea* GetArea() const;
     canvas* GetCanvas() const;
     void* GetWindow() const;

@@ -8,6 +8,7 @@
 #include "picture/undo_records.h"
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/text_curve.h"
+#include "text/text_curve_tokens.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
@@ -76,9 +77,14 @@ bool CTextCurveDrag::AddDown(CText& text, Point picture, Point window, float sca
     adding_ = true;
     DTEditHandle& handles = *text.GetCurveEditHandle();
     handles.move_whole = false;
-    CurveDragUndo(text, kCurvePointUndo);
     const float kept = handles.scale;
     handles.scale = scale > 0.0f ? scale : 1.0f;
+    // A press on a handle adds no point: it leaves no undo step either.
+    if (handles.FindHandle(picture) >= 0) {
+        handles.scale = kept;
+        return false;
+    }
+    CurveDragUndo(text, kCurvePointUndo);
     active_ = text.AddBezierPoint(picture);
     handles.scale = kept;
     if (active_ < 0) return false;
@@ -113,6 +119,7 @@ bool CTextCurveDrag::Move(Point picture, Point window, uint32_t modifiers) {
 }
 
 void CTextCurveDrag::Up() {
+    if (text_ != nullptr && (adding_ || undo_taken_)) text_layers::rec_text_curve_change(*text_);
     if (handles_) handles_->move_whole = false;
     text_ = nullptr;
     handles_ = nullptr;
@@ -123,6 +130,7 @@ bool CTextCurveDrag::RemoveDown(CText& text, Point picture, float scale) {
     if (found < 0) return false;
     CurveDragUndo(text, kCurvePointUndo);
     const bool removed = text.RemoveBezierPoint(found);
+    text_layers::rec_text_curve_change(text);
     text.placement->TransformUpdate();
     text.placement->InvalidateCharacterBounds();
     text.RedrawFloater();

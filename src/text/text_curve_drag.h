@@ -22,12 +22,16 @@ public:
     bool AddDown(CText& text, Point picture, Point window, float scale);
     // A move of either drag: true when the curve changed.
     bool Move(Point picture, Point window, uint32_t modifiers);
-    // Ends the drag.
+    // Ends the drag; a point added, or a point or the curve moved, is
+    // recorded for scripts.
     void Up();
-    // A press of the remove tool: removes the point under it; true when one was.
+    // A press of the remove tool: removes the point under it; true when one
+    // was. A press on a point records the curve for scripts, removed or not.
     static bool RemoveDown(CText& text, Point picture, float scale);
 
     bool Active() const { return text_ != nullptr; }
+    // The text being dragged, or null between drags.
+    CText* Text() const { return text_; }
 
 private:
     bool Take(CText& text, Point picture, Point window, float scale);

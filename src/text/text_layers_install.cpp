@@ -32,6 +32,8 @@
 #include "text/text_compositing_install.h"
 #include "text/text_controls.h"
 #include "text/text_convert.h"
+#include "text/text_curve_gestures.h"
+#include "text/text_curve_tokens.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -139,8 +141,8 @@ public:
 // What undo asks of text layers: a layer's parameters kept as its packed
 // record and swapped back, its laid-out text updated, its name from its
 // text, and typing taken back and done again (selection, caret, inserted
-// characters, without new undo steps). The text curve's own parameters wait
-// for the text curve (nothing is recorded for them).
+// characters, without new undo steps); the text's curve with its centre kept
+// as the curve line's values and swapped back.
 class UndoneTexts final : public ::ITextLayers {
 public:
     void SetSelection(text_cruiser* t, short first, short last) override {
@@ -187,6 +189,20 @@ public:
     void free_text_parameters(void* record) override {
         if (record != nullptr) DisposeHandle(static_cast<Handle>(record));
     }
+    void* save_text_curve_parameters(text_cruiser* t) override {
+        if (t == nullptr || t->text == nullptr) return nullptr;
+        return new text_layers::CurveChange(text_layers::read_text_curve(*t->text));
+    }
+    void swap_text_curve_parameters(text_cruiser* t, void* record) override {
+        if (t == nullptr || t->text == nullptr || record == nullptr) return;
+        auto* saved = static_cast<text_layers::CurveChange*>(record);
+        text_layers::CurveChange now = text_layers::read_text_curve(*t->text);
+        if (!text_layers::apply_text_curve(*t->text, *saved)) return;
+        *saved = std::move(now);
+        // Where the text stood and where it stands now are both redrawn.
+        t->text->RedrawFloater();
+    }
+    void free_text_curve_parameters(void* record) override { delete static_cast<text_layers::CurveChange*>(record); }
 };
 
 // A text layer is hit inside the bounds of its laid-out text, and its outer
@@ -274,6 +290,7 @@ void install_text_layers() {
     install_text_conversion();
     install_text_compositing();
     install_text_tool();
+    install_text_curve_gestures();
     install_text_typing_lines();
     Neighbour<fileio::INativeText>::set(&native);
     layers::LayerCopies::set(&copies);

@@ -5,6 +5,7 @@
 
 #include "document/edit_area.h"
 #include "tools/adjuster_tool.h"
+#include "tools/text_curve_gestures.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
@@ -21,16 +22,28 @@ bool directOverlayEmpty(const Neutral::CNRect& r) { return !(r.width > 0 && r.he
 // ---- ShapeSelection
 
 void ShapeSelection::OnShapesPointerDown(const DocEvent& event) {
+    // Over a text layer the pointer edits the text's curve and nothing else.
+    ITextCurveGestures& text = TextCurveGestures::get();
+    if (text.OnTextLayer(event)) {
+        state_ = text.MoveDown(event) ? uint8_t(kTextCurvePointer) : uint8_t(kNoGesture);
+        return;
+    }
     const uint8_t state = ShapeGestures::get().PointerDown(event);
-    state_ = state >= kFirstPointerState && state <= kLastPointerState ? state : uint8_t(kNoGesture);
+    state_ = state > kTextCurvePointer && state <= kLastPointerState ? state : uint8_t(kNoGesture);
 }
 
 void ShapeSelection::OnShapesPointerMove(const DocEvent& event) {
-    if (IsShapesPointer()) ShapeGestures::get().PointerMove(event, state_);
+    if (state_ == kTextCurvePointer)
+        TextCurveGestures::get().MoveDrag(event);
+    else if (IsShapesPointer())
+        ShapeGestures::get().PointerMove(event, state_);
 }
 
 void ShapeSelection::OnShapesPointerUp(const DocEvent& event) {
-    if (IsShapesPointer()) ShapeGestures::get().PointerUp(event, state_);
+    if (state_ == kTextCurvePointer)
+        TextCurveGestures::get().MoveUp(event);
+    else if (IsShapesPointer())
+        ShapeGestures::get().PointerUp(event, state_);
     state_ = kNoGesture;
 }
 
@@ -48,13 +61,37 @@ void ShapeSelection::OnShapesObjectUp(const DocEvent& event) {
     state_ = kNoGesture;
 }
 
+void ShapeSelection::OnTextAddCPDown(const DocEvent& event) {
+    state_ = TextCurveGestures::get().AddDown(event) ? uint8_t(kTextAddPoint) : uint8_t(kNoGesture);
+}
+
+void ShapeSelection::OnTextAddCPMove(const DocEvent& event) {
+    if (IsTextAddControlPoint()) TextCurveGestures::get().AddDrag(event);
+}
+
+void ShapeSelection::OnTextAddCPUp(const DocEvent& event) {
+    if (IsTextAddControlPoint()) TextCurveGestures::get().AddUp(event);
+    state_ = kNoGesture;
+}
+
+namespace {
+
+// A text curve's gestures redraw their own overlay (the curve is drawn with
+// the control points whenever the tool shows them).
+bool shapeGestureOwnsOverlay(uint8_t state) {
+    return state != ShapeSelection::kNoGesture && state != ShapeSelection::kTextCurvePointer &&
+           state != ShapeSelection::kTextAddPoint;
+}
+
+} // namespace
+
 Neutral::CNRect ShapeSelection::InvalidateOverlay(EditArea* area) const {
-    if (IsNoSelection()) return Neutral::CNRect::ZeroRect;
+    if (!shapeGestureOwnsOverlay(state_)) return Neutral::CNRect::ZeroRect;
     return ShapeGestures::get().OverlayRect(area, state_);
 }
 
 void ShapeSelection::DrawShapeOverlay(Document::IOverlayContext& ctx, EditArea* area) const {
-    if (!IsNoSelection()) ShapeGestures::get().DrawOverlay(ctx, area, state_);
+    if (shapeGestureOwnsOverlay(state_)) ShapeGestures::get().DrawOverlay(ctx, area, state_);
 }
 
 // ---- CDirectSelectionTool

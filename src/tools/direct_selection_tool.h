@@ -30,20 +30,25 @@ public:
 using ShapeGestures = Registered<IShapeGestures>;
 
 // The state of the current shape gesture: none, a pointer gesture (control
-// points, curves, shapes or a marquee) or an object gesture (whole shapes).
+// points, curves, shapes or a marquee, or the points of the current text
+// layer's curve), an object gesture (whole shapes) or a point added to a text
+// layer's curve and dragged on.
 class ShapeSelection {
 public:
     enum : uint8_t {
         kNoGesture = 0,
         kFirstPointerState = 1,
+        kTextCurvePointer = 1,
         kLastPointerState = 5,
         kFirstObjectState = 6,
         kLastObjectState = 7,
+        kTextAddPoint = 8,
     };
 
     bool IsNoSelection() const { return state_ == kNoGesture; }
     bool IsShapesPointer() const { return state_ >= kFirstPointerState && state_ <= kLastPointerState; }
     bool IsShapesObject() const { return state_ >= kFirstObjectState && state_ <= kLastObjectState; }
+    bool IsTextAddControlPoint() const { return state_ == kTextAddPoint; }
     uint8_t State() const { return state_; }
 
     void OnShapesPointerDown(const DocEvent& event);
@@ -52,6 +57,10 @@ public:
     void OnShapesObjectDown(const DocEvent& event);
     void OnShapesObjectMove(const DocEvent& event);
     void OnShapesObjectUp(const DocEvent& event);
+    // The add-point tool's press on a text layer: a point added to its curve.
+    void OnTextAddCPDown(const DocEvent& event);
+    void OnTextAddCPMove(const DocEvent& event);
+    void OnTextAddCPUp(const DocEvent& event);
     Neutral::CNRect InvalidateOverlay(EditArea* area) const;
     void DrawShapeOverlay(Document::IOverlayContext& ctx, EditArea* area) const;
 

@@ -7,6 +7,7 @@
 
 #include "document/edit_area.h"
 #include "tools/adjuster_tool.h"
+#include "tools/text_curve_gestures.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -140,15 +141,27 @@ void CAddPointTool::OnMouseDown(const DocEvent& event) {
     if (PointerDown(event)) return;
     previousOverlay_ = currentOverlay_ = Neutral::CNRect::ZeroRect;
     SetBulkTransformIdentity();
+    // Over a text layer the point goes on the text's curve.
+    if (TextCurveGestures::get().OnTextLayer(event)) {
+        selection_.OnTextAddCPDown(event);
+        busy = true;
+        return;
+    }
     PenPaths::get().AddPoint(event.GetArea(), pressPoint(event));
 }
 
 void CAddPointTool::OnMouseMove(const DocEvent& event) {
-    if (busy) (void)PointerMove(event);
+    if (selection_.IsTextAddControlPoint())
+        selection_.OnTextAddCPMove(event);
+    else if (busy)
+        (void)PointerMove(event);
 }
 
 void CAddPointTool::OnMouseUp(const DocEvent& event) {
-    (void)PointerUp(event);
+    if (selection_.IsTextAddControlPoint())
+        selection_.OnTextAddCPUp(event);
+    else
+        (void)PointerUp(event);
     busy = false;
     CTool::OnMouseUp(event);
 }
@@ -165,6 +178,12 @@ void CRemovePointTool::OnMouseDown(const DocEvent& event) {
     if (PointerDown(event)) return;
     previousOverlay_ = currentOverlay_ = Neutral::CNRect::ZeroRect;
     SetBulkTransformIdentity();
+    // Over a text layer the point goes from the text's curve.
+    ITextCurveGestures& text = TextCurveGestures::get();
+    if (text.OnTextLayer(event)) {
+        text.RemoveDown(event);
+        return;
+    }
     PenPaths::get().RemovePoint(event.GetArea(), pressPoint(event));
 }
 

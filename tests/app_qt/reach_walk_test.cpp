@@ -501,7 +501,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_symmetry", "symmetry"},
     {"proc_text_backspace", "text layers"},
     {"proc_text_create", "text layers"},
-    {"proc_text_curve_change", "text layers"},
     {"proc_transform", "symmetry"},
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},

@@ -31,6 +31,8 @@
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
+#include "document/overlay.h"
+#include "tools/text_curve_gestures.h"
 #include "ui/layers_panel.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -272,6 +275,44 @@ private:
     std::vector<Point> mSpots;
 };
 
+// The current text layer's curve and handles that the point tools draw over
+// the picture (within a pixel and a half): marks of the screen, not of the
+// document.
+class TextCurveBand {
+public:
+    explicit TextCurveBand(EditArea& area) {
+        if (!Zantiq::Orvella::Document::OverlaySources::get().toolShowsControlPoints()) return;
+        Zantiq::Orvella::Tools::TextCurveGestures::get().DrawCurveOverlay(mMarks, area);
+    }
+    bool covers(int x, int y) const {
+        for (const Rect& r : mMarks.rects)
+            if (x >= r.left - 1 && x <= r.right && y >= r.top - 1 && y <= r.bottom) return true;
+        for (const auto& l : mMarks.lines) {
+            const double dx = l[2] - l[0], dy = l[3] - l[1], len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / len2, 0.0, 1.0) : 0.0;
+            const double ex = l[0] + t * dx - x, ey = l[1] + t * dy - y;
+            if (ex * ex + ey * ey <= 2.25) return true;
+        }
+        return false;
+    }
+
+private:
+    struct Marks final : Zantiq::Orvella::Document::IOverlayContext {
+        void SetPen(uint32_t, int) override {}
+        void SetBrush(uint32_t) override {}
+        void DrawLine(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
+        void FillRect(const Rect& r) override { rects.push_back(r); }
+        void DrawPoly(const int* xy, int count, bool closed) override {
+            for (int k = 1; k < count + (closed ? 1 : 0); ++k)
+                DrawLine(xy[2 * (k - 1)], xy[2 * (k - 1) + 1], xy[2 * (k % count)], xy[2 * (k % count) + 1]);
+        }
+        void DrawText(const std::wstring&, int, int) override {}
+        std::vector<std::array<int, 4>> lines;
+        std::vector<Rect> rects;
+    };
+    Marks mMarks;
+};
+
 // Empty when the canvas widget shows the document; else where it does not.
 // At 100 % without rotation every picture pixel on screen must be the
 // exported composite's; otherwise the window image must equal a fresh
@@ -295,6 +336,11 @@ inline std::string CanvasMismatch(canvas* document) {
     const HotSpotBand hot_spots(*area);
     const RulerBand rulers(*area);
     const GridBand grid(*area);
+    const TextCurveBand curve(*area);
+    const auto marked = [&](int x, int y) {
+        return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
+               curve.covers(x, y);
+    };
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);
         if (composite.empty()) return "the composite cannot be read";
@@ -303,8 +349,7 @@ inline std::string CanvasMismatch(canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
-                if (marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y))
-                    continue;
+                if (marked(x, y)) continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
                 if (got != want)
@@ -317,8 +362,7 @@ inline std::string CanvasMismatch(canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if (!marquee.covers(x, y) && !hot_spots.covers(x, y) && !rulers.covers(x, y) && !grid.covers(x, y) &&
-                (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if (!marked(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};

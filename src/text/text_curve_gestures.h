@@ -1,0 +1,22 @@
+// The window's drags of a text layer's curve points through the shape
+// pointer and the point tools, and the curve drawn over the picture.
+#pragma once
+
+class DTCurveTransformation;
+
+namespace Zantiq::Orvella::Document {
+class EditArea;
+class IOverlayContext;
+} // namespace Zantiq::Orvella::Document
+
+namespace text_layers {
+
+// Registers the text curve's gestures with the tools (called at start-up).
+void install_text_curve_gestures();
+
+// The curve's sampled path, its points and the selected point's control
+// points with their lines, in the area's window coordinates.
+void draw_text_curve(Zantiq::Orvella::Document::IOverlayContext& ctx, Zantiq::Orvella::Document::EditArea& area,
+                     const DTCurveTransformation& curve);
+
+} // namespace text_layers
