@@ -4,6 +4,7 @@
 
 #include "canvasedit/effect_recorders.h"
 #include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "effects/image_processing_effects.h"
 #include "effects/motion_blur_effect.h"
@@ -15,11 +16,16 @@ namespace {
 
 using D = FocusFilterDefaults;
 
+// Runs the item's effect; once applied it becomes the last effect used.
+void RunFocusItem(const char* item, const char* name, IEffectArguments* args, short undoCode) {
+    if (run_focus_filter(name, args, undoCode)) set_last_effect(item);
+}
+
 void FocusSoftenCommand(const CMDParams&) {
     SoftenArguments args;
     args.image.aperture_type = Imaging::kDiscAperture;
     args.image.amount = D::kSoftenRadius;
-    (void)run_focus_filter(kSoftenName, &args, CanvasEdit::kSoftenToken);
+    RunFocusItem("MenuFocus|Soften", kSoftenName, &args, CanvasEdit::kSoftenToken);
 }
 
 void FocusSharpenCommand(const CMDParams&) {
@@ -29,14 +35,14 @@ void FocusSharpenCommand(const CMDParams&) {
     args.image.highlight = D::kSharpenHighlight;
     args.image.shadow = D::kSharpenShadow;
     args.image.red = args.image.green = args.image.blue = 1;
-    (void)run_focus_filter(kSharpenName, &args, CanvasEdit::kSharpenToken);
+    RunFocusItem("MenuFocus|Sharpen", kSharpenName, &args, CanvasEdit::kSharpenToken);
 }
 
 void FocusHighpassCommand(const CMDParams&) {
     HighpassArguments args;
     args.image.aperture_type = Imaging::kDiscAperture;
     args.image.amount = D::kHighpassRadius;
-    (void)run_focus_filter(kHighpassName, &args, CanvasEdit::kHighpassToken);
+    RunFocusItem("MenuEsoterica|Highpass", kHighpassName, &args, CanvasEdit::kHighpassToken);
 }
 
 void FocusMotionBlurCommand(const CMDParams&) {
@@ -44,7 +50,7 @@ void FocusMotionBlurCommand(const CMDParams&) {
     args.image.amount = D::kMotionRadius;
     args.angle = D::kMotionAngle;
     args.thinness = D::kMotionThinness;
-    (void)run_focus_filter(kMotionBlurName, &args, CanvasEdit::kMotionBlurToken);
+    RunFocusItem("MenuFocus|Motion_Blur", kMotionBlurName, &args, CanvasEdit::kMotionBlurToken);
 }
 
 bool FocusFilterUpdate(CMDUpdateParams& params) {

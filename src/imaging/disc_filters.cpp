@@ -373,8 +373,10 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
             // Back to colour; a pixel whose lightness stayed keeps its word,
             // which the way through lightness would not always give back.
             if (!run.Read(y, area.left, W, original.data())) return FilterStatus::store_failed;
-            for (int x = 0; x < W; ++x)
-                output[size_t(x)] = output[size_t(x)] == centreRow[x] ? original[size_t(x)] : hsv2rgb(output[size_t(x)]);
+            for (int x = 0; x < W; ++x) {
+                uint32_t& v = output[size_t(x)];
+                v = v == centreRow[x] ? original[size_t(x)] : hsv2rgb(v);
+            }
         } else if (obey_selection) {
             std::copy(centreRow, centreRow + W, original.begin());
         }

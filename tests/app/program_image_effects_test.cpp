@@ -2,6 +2,7 @@
 // played script line, with either aperture, and each menu item changes the
 // document in one undo step through the effects manager, the same every run,
 // and Undo takes it back.
+#include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -67,7 +68,8 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
     EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
     Stripes(doc);
     const Pixels before = Read(doc);
-    for (const char* item : {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+    for (const char* item :
+         {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
         ASSERT_EQ(shell->handle({"command", item}), "");
@@ -75,6 +77,7 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
         EXPECT_NE(first, before);
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_FALSE(manager->runOpen());
+        EXPECT_EQ(Zantiq::Orvella::Commands::EffectMemory::instance().last(), item) << "the last effect used";
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
         EXPECT_EQ(Read(doc), before);
         ASSERT_EQ(shell->handle({"command", item}), "");

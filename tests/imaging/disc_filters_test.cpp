@@ -117,7 +117,8 @@ TEST_F(DiscFiltersTest, TheApertureRowsFollowTheEllipseAndLeanLeftOnHalfPixels) 
         for (int x : {row.start + 1, row.start + row.width - 1}) {
             if (x > row.start + row.width - 1) continue;
             const double y = row.offset;
-            const double u = x * std::cos(angle) - y * std::sin(angle), v = (x * std::sin(angle) + y * std::cos(angle)) / t;
+            const double u = x * std::cos(angle) - y * std::sin(angle);
+            const double v = (x * std::sin(angle) + y * std::cos(angle)) / t;
             EXPECT_LE(u * u + v * v, double(r) * r * 1.0001) << x << "," << y;
         }
     EXPECT_GT(ap.rows.front().start, ap.rows.back().start) << "the top row lies to the right";
@@ -334,7 +335,8 @@ TEST_F(DiscFiltersTest, ACancelFromTheProgressReportStopsTheRun) {
     EXPECT_FALSE(aborted) << "the cancel is taken";
     const Image out = Read(db, W, H);
     for (int y = 1; y < H; ++y)
-        for (int x = 0; x < W; ++x) ASSERT_EQ(out[size_t(y) * W + x], before[size_t(y) * W + x]) << "stopped after the first row";
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(out[size_t(y) * W + x], before[size_t(y) * W + x]) << "stopped after the first row";
     EXPECT_EQ(pg_bar_stack, 0) << "the report is closed";
 }
 
