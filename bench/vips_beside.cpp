@@ -65,6 +65,42 @@ double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int h
     return best;
 }
 
+double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                         const std::vector<int>& mask, int mask_width, int mask_height, double scale, int runs) {
+    if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands) ||
+        mask.size() < size_t(mask_width) * size_t(mask_height))
+        return -1.0;
+    VipsImage* matrix = vips_image_new_matrix(mask_width, mask_height);
+    if (matrix == nullptr) return -1.0;
+    for (int y = 0; y < mask_height; ++y)
+        for (int x = 0; x < mask_width; ++x) *VIPS_MATRIX(matrix, x, y) = mask[size_t(y) * mask_width + x];
+    vips_image_set_double(matrix, "scale", scale);
+    vips_image_set_double(matrix, "offset", 0.0);
+    double best = -1.0;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
+                                                   VIPS_FORMAT_UCHAR);
+        if (in == nullptr) break;
+        const double start = ProcessMilliseconds();
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* result = nullptr;
+        if (vips_conv(in, &out, matrix, "precision", VIPS_PRECISION_INTEGER, nullptr) == 0)
+            result = vips_image_write_to_memory(out, &size);
+        const double ms = ProcessMilliseconds() - start;
+        if (out != nullptr) g_object_unref(out);
+        g_object_unref(in);
+        if (result == nullptr) {
+            best = -1.0;
+            break;
+        }
+        g_free(result);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    g_object_unref(matrix);
+    return best;
+}
+
 int gaussian_taps(double sigma, double min_ampl) {
     if (!Started()) return 0;
     VipsImage* mask = nullptr;

@@ -1,4 +1,5 @@
-// libvips' Gaussian blur, as the effect benchmarks set it beside our filters:
+// libvips' Gaussian blur and integer convolution, as the effect benchmarks
+// set them beside our filters:
 // a picture of 8-bit channels held in memory, blurred with a given spread and
 // its kernel cut where it falls below a given share of its peak, on one
 // worker thread, the result written to memory. The libvips headers stay in
@@ -21,6 +22,12 @@ std::vector<uint8_t> interleaved_bands(const std::vector<uint32_t>& words, int b
 // kernel's peak below which it is cut (libvips' own default is 0.2).
 double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double sigma,
                              double min_ampl, int runs);
+
+// The processor milliseconds of vips_conv over `bytes` with an integer mask
+// of `mask_width` x `mask_height` weights (row by row) and its scale, in
+// integer precision, best of `runs` runs on one thread; negative on failure.
+double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                         const std::vector<int>& mask, int mask_width, int mask_height, double scale, int runs);
 
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);

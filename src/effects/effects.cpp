@@ -4,12 +4,15 @@
 #include <memory>
 
 #include "effects/effects_manager.h"
+#include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/image_processing_effects.h"
+#include "effects/motion_blur_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -18,6 +21,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
+    (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
 }
@@ -29,8 +33,11 @@ void effects_init() {
     if (done) return;
     done = true;
     (void)EffectsManager::getInstance();
+    // The circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
+    Imaging::install_disc_filters();
     attach_super_soften_effect();
     attach_image_processing_effects();
+    attach_focus_filter_commands();
     attach_effect_dialogs();
 }
 

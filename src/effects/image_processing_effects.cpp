@@ -37,24 +37,6 @@ bool BaseValid(const Imaging::BaseImageProcessingArguments& v) {
     return ApertureValid(v.aperture_type) && InRange(v.amount, 0.0f, kMostAmount);
 }
 
-// The target fields of the processor's values from the record's header.
-void FillTarget(const IEffectArguments& a, Imaging::BaseImageProcessingArguments& v) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    v.width = a.width;
-    v.height = a.height;
-    v.origin_h = a.originH;
-    v.origin_v = a.originV;
-    v.pattern = a.patternMode;
-    v.main_canvas = a.isCanvas;
-    v.user_mask = a.isMask;
-    v.changed_rect = a.redrawRect;
-    v.target = a.database;
-    v.canvas_pixels = c != nullptr && c->pixel_db.valid() ? c->pixel_db.get() : nullptr;
-    v.canvas_has_selection = c != nullptr && selection::is_selection(c);
-    v.preserve_transparency = LayerOperations::Picking().preserve_transparency();
-    v.blend = nullptr;
-}
-
 CanvasEdit::ApertureArguments Recorded(const Imaging::BaseImageProcessingArguments& v) {
     CanvasEdit::ApertureArguments r;
     r.aperture_type = v.aperture_type;
@@ -113,11 +95,36 @@ bool PlaySharpen(const CanvasEdit::SharpenArguments& line) {
 
 // ---------------------------------------------------------------- effects
 
+void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingArguments& v) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    v.width = a.width;
+    v.height = a.height;
+    v.origin_h = a.originH;
+    v.origin_v = a.originV;
+    v.pattern = a.patternMode;
+    v.main_canvas = a.isCanvas;
+    v.user_mask = a.isMask;
+    v.changed_rect = a.redrawRect;
+    v.target = a.database;
+    v.canvas_pixels = c != nullptr && c->pixel_db.valid() ? c->pixel_db.get() : nullptr;
+    v.canvas_has_selection = c != nullptr && selection::is_selection(c);
+    v.preserve_transparency = LayerOperations::Picking().preserve_transparency();
+    v.alpha_aware = a.itemProtect && !a.isCanvas && !a.isMask;
+    v.alpha_inverted = a.itemInverted;
+    v.blend = nullptr;
+}
+
+bool finish_image_run(FilterStatus status) {
+    Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor);
+    if (status == FilterStatus::store_failed) stop_alert(kImageStoreFailedAlert);
+    return status == FilterStatus::done;
+}
+
 bool ImageProcessingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool dialogFlag) {
     BaseImageProcessingArguments* a = own(args);
     if (a == nullptr || rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
     Imaging::BaseImageProcessingArguments& v = a->values();
-    FillTarget(*a, v);
+    fill_image_target(*a, v);
     FilterStatus status = FilterStatus::unavailable;
     if (v.aperture_type == Imaging::kDiscAperture) {
         switch (operation()) {
@@ -134,10 +141,7 @@ bool ImageProcessingEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
         Imaging::CPixelDatabase processor;
         status = processor.imageEffectProcessor(operation(), v, *rect, maskBySelection, dialogFlag);
     }
-    Neighbour<IDocumentWindows>::get().set_cursor(kArrowCursor);
-    // The processor showed its own alert for a shortage of memory.
-    if (status == FilterStatus::store_failed) stop_alert(kImageStoreFailedAlert);
-    return status == FilterStatus::done;
+    return finish_image_run(status);
 }
 
 bool SoftenEffect::acceptsArguments(const IEffectArguments* args) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "effects/effects_manager.h"
+#include "imaging/filter_types.h"
 #include "imaging/image_processing_arguments.h"
 
 struct session_channel;
@@ -97,6 +98,13 @@ protected:
     int16_t operation() const override { return Imaging::kImageHighpass; }
     BaseImageProcessingArguments* own(IEffectArguments* args) const override;
 };
+
+// The target fields of the imaging values from the record's header.
+void fill_image_target(const IEffectArguments& header, Imaging::BaseImageProcessingArguments& values);
+// The end of a run of the imaging kernels: the arrow cursor back and the
+// store-failure alert (a kernel shows its own for a shortage of memory);
+// true when the run was done.
+bool finish_image_run(Imaging::FilterStatus status);
 
 // The script commands of tokens 21, 20 and 22.
 bool proc_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate);

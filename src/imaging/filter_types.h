@@ -22,12 +22,16 @@ struct FilterPicture {
 // alert 11 was shown and nothing was changed. store_failed: a run could not
 // be read from or written to the tile store; the kernel stopped there and
 // what it had written stays. unavailable: the program has no such filter
-// (nothing was changed).
+// (nothing was changed). cancelled: the user cancelled from the progress
+// report; what was written stays for the caller to put back. refused: the
+// values admit no filter (nothing was changed).
 enum class [[nodiscard]] FilterStatus : uint8_t {
     done = 0,
     no_memory = 1,
     store_failed = 2,
     unavailable = 3,
+    cancelled = 4,
+    refused = 5,
 };
 
 // Receives the fraction done, 0 to 1, on the calling thread; may be empty.

@@ -19,6 +19,9 @@ namespace Zantiq::Orvella::Imaging {
 using SelectionBlend =
     std::function<void(int row, int column, int count, uint32_t* result, uint32_t* saved, int mode)>;
 
+// Receives a preview row: the row of the target it stands for and its words.
+using PreviewRow = std::function<void(int row, const uint32_t* words, int count)>;
+
 // The target of a run and what the processor must know of the document
 // around it.
 struct ImageEffectTarget {
@@ -46,6 +49,12 @@ struct ImageEffectTarget {
     bool canvas_has_selection = false;
     // The preserve-transparency preference is on.
     bool preserve_transparency = false;
+    // A layer whose transparency the disc filter's averages respect
+    // (weighted by opacity), and whether its mask byte is held inverted.
+    bool alpha_aware = false;
+    bool alpha_inverted = false;
+    // Where the disc filter's preview rows go.
+    PreviewRow preview_row;
     // The selection blend; empty: the picture model's, for a target at the
     // origin above.
     SelectionBlend blend;

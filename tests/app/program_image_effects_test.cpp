@@ -1,6 +1,8 @@
-// Soften, Sharpen and Highpass in the started program: each played script
-// line changes the document in one undo step through the effects manager,
-// the same every run, and Undo takes it back.
+// Soften, Sharpen, Highpass and Motion Blur in the started program: each
+// played script line, with either aperture, and each menu item changes the
+// document in one undo step through the effects manager, the same every run,
+// and Undo takes it back.
+#include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -17,10 +19,12 @@ using Pixels = std::vector<uint32_t>;
 
 class ProgramImageEffects : public app_test::DocumentProgramTest {
 protected:
+    // Stripes of two lightnesses, which the lightness-only disc Sharpen and
+    // Highpass change too.
     static void Stripes(canvas* c) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
-            for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 7 + y / 5) % 2) ? 0x00FF2000u : 0x000040FFu;
+            for (int x = 0; x < c->width; ++x) row[size_t(x)] = ((x / 7 + y / 5) % 2) ? 0x00FF2000u : 0x00204080u;
             ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
         }
     }
@@ -37,6 +41,9 @@ TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEver
         "soften aperture_type 1 amount 3.5\n",
         "sharpen aperture_type 1 amount 2 highlight 1 shadow 0.5 red 1 green 1 blue 0\n",
         "highpass aperture_type 1 amount 4\n",
+        "soften aperture_type 2 amount 3\n",
+        "sharpen aperture_type 2 amount 2.5 highlight 1 shadow 0.5 red 1 green 1 blue 1\n",
+        "highpass aperture_type 2 amount 6\n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -53,11 +60,30 @@ TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEver
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
         EXPECT_EQ(Read(doc), before);
     }
-    // The disc aperture's filter is not in the program: the line changes nothing.
-    const int steps = Steps();
-    ASSERT_EQ(Play("fx.txt", "soften aperture_type 2 amount 3\n"), "");
-    EXPECT_EQ(Read(doc), before);
-    EXPECT_EQ(Steps(), steps);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularAperture) {
+    auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
+    EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
+    Stripes(doc);
+    const Pixels before = Read(doc);
+    for (const char* item :
+         {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+        SCOPED_TRACE(item);
+        const int steps = Steps();
+        ASSERT_EQ(shell->handle({"command", item}), "");
+        const Pixels first = Read(doc);
+        EXPECT_NE(first, before);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_FALSE(manager->runOpen());
+        EXPECT_EQ(Zantiq::Orvella::Commands::EffectMemory::instance().last(), item) << "the last effect used";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Read(doc), before);
+        ASSERT_EQ(shell->handle({"command", item}), "");
+        EXPECT_EQ(Read(doc), first) << "the same pixels every run";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -1,0 +1,82 @@
+// The menu items of Soften, Sharpen, Highpass and Motion Blur with the
+// circular aperture, run through the effects manager.
+#include "effects/focus_filter_commands.h"
+
+#include "canvasedit/effect_recorders.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "effects/effects_manager.h"
+#include "effects/image_processing_effects.h"
+#include "effects/motion_blur_effect.h"
+#include "platform/core/main_thread.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using D = FocusFilterDefaults;
+
+// Runs the item's effect; once applied it becomes the last effect used.
+void RunFocusItem(const char* item, const char* name, IEffectArguments* args, short undoCode) {
+    if (run_focus_filter(name, args, undoCode)) set_last_effect(item);
+}
+
+void FocusSoftenCommand(const CMDParams&) {
+    SoftenArguments args;
+    args.image.aperture_type = Imaging::kDiscAperture;
+    args.image.amount = D::kSoftenRadius;
+    RunFocusItem("MenuFocus|Soften", kSoftenName, &args, CanvasEdit::kSoftenToken);
+}
+
+void FocusSharpenCommand(const CMDParams&) {
+    SharpenArguments args;
+    args.image.aperture_type = Imaging::kDiscAperture;
+    args.image.amount = D::kSharpenRadius;
+    args.image.highlight = D::kSharpenHighlight;
+    args.image.shadow = D::kSharpenShadow;
+    args.image.red = args.image.green = args.image.blue = 1;
+    RunFocusItem("MenuFocus|Sharpen", kSharpenName, &args, CanvasEdit::kSharpenToken);
+}
+
+void FocusHighpassCommand(const CMDParams&) {
+    HighpassArguments args;
+    args.image.aperture_type = Imaging::kDiscAperture;
+    args.image.amount = D::kHighpassRadius;
+    RunFocusItem("MenuEsoterica|Highpass", kHighpassName, &args, CanvasEdit::kHighpassToken);
+}
+
+void FocusMotionBlurCommand(const CMDParams&) {
+    MotionBlurArguments args;
+    args.image.amount = D::kMotionRadius;
+    args.angle = D::kMotionAngle;
+    args.thinness = D::kMotionThinness;
+    RunFocusItem("MenuFocus|Motion_Blur", kMotionBlurName, &args, CanvasEdit::kMotionBlurToken);
+}
+
+bool FocusFilterUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
+}
+
+} // namespace
+
+bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (manager->runOpen()) return false;
+    bool applied = false;
+    if (manager->createEffect(name, args, false, undoCode)) {
+        applied = manager->executeEffect(args);
+        if (applied) (void)manager->recordEffect(args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+void attach_focus_filter_commands() {
+    attach_command("MenuFocus|Soften", &FocusSoftenCommand, &FocusFilterUpdate);
+    attach_command("MenuFocus|Sharpen", &FocusSharpenCommand, &FocusFilterUpdate);
+    attach_command("MenuEsoterica|Highpass", &FocusHighpassCommand, &FocusFilterUpdate);
+    attach_command("MenuFocus|Motion_Blur", &FocusMotionBlurCommand, &FocusFilterUpdate);
+}
+
+} // namespace Zantiq::Orvella::Effects

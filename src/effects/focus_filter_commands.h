@@ -1,0 +1,31 @@
+// The menu items of the disc-aperture effects: Effects > Focus > Soften,
+// Sharpen and Motion Blur and Effects > Esoterica > Highpass, each run once
+// through the effects manager as one undo step with the default settings
+// below (the circular aperture), until their dialogs take the items over.
+#pragma once
+
+namespace Zantiq::Orvella::Effects {
+
+class IEffectArguments;
+
+// The settings the menu items run with.
+struct FocusFilterDefaults {
+    static constexpr float kSoftenRadius = 3.0f;
+    static constexpr float kSharpenRadius = 3.0f;
+    static constexpr float kSharpenHighlight = 1.0f;
+    static constexpr float kSharpenShadow = 1.0f;
+    static constexpr float kHighpassRadius = 10.0f;
+    static constexpr float kMotionRadius = 10.0f;
+    static constexpr float kMotionAngle = 0.0f;
+    static constexpr float kMotionThinness = 0.25f;
+};
+
+// Runs the named effect once on the current document with `args`; true when
+// it was applied (and recorded). Nothing happens without a document or while
+// another effect runs.
+bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode);
+
+// Attaches the four menu items.
+void attach_focus_filter_commands();
+
+} // namespace Zantiq::Orvella::Effects
