@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/adjust_color_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/image_processing_effects.h"
@@ -20,6 +21,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
+    (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
+    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
 }
 
 void effects_init() {
@@ -31,6 +34,7 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     attach_super_soften_effect();
     attach_image_processing_effects();
+    attach_adjust_color_effects();
     attach_effect_dialogs();
 }
 
