@@ -13,8 +13,8 @@ namespace {
 
 constexpr const wchar_t* kAdjustColorCategory = L"AdjustColorDialog";
 // The entries before the channels: the four sources and the separator.
-constexpr const wchar_t* kFixedEntries[] = {L"Uniform", L"Paper", L"ImageLuminance", L"OriginalLuminance",
-                                            L"Separator"};
+constexpr const wchar_t* kAdjustColorFixedEntries[] = {L"Uniform", L"Paper", L"ImageLuminance",
+                                                       L"OriginalLuminance", L"Separator"};
 
 } // namespace
 
@@ -24,9 +24,10 @@ AdjustColorDialog::AdjustColorDialog()
     const auto* table = Utility::String::Table::instance();
     usingSource.clear();
     short key = 0;
-    for (const wchar_t* entry : kFixedEntries) {
+    for (const wchar_t* entry : kAdjustColorFixedEntries) {
         // The separator cannot be chosen from the list; a script may still name it.
-        usingSource.addBack(key, table->getString(kAdjustColorCategory, entry), key != kSeparatorSource - 1);
+        usingSource.addBack(key, table->getString(kAdjustColorCategory, entry),
+                            key != kSeparatorSource - 1);
         ++key;
     }
     for (int i = 1; i <= kMaxUserMasks && key < kMostSource; ++i) {
@@ -41,7 +42,9 @@ AdjustColorDialog::AdjustColorDialog()
 AdjustColorDialog::~AdjustColorDialog() {
     disconnect();
     usingSource.unregisterForChangeNotifications(&usingListener);
-    for (DataBinding::ResettableDataSource<float>* s : {&hueSource, &saturationSource, &valueSource}) s->finalize();
+    for (DataBinding::ResettableDataSource<float>* s :
+         {&hueSource, &saturationSource, &valueSource})
+        s->finalize();
 }
 
 void AdjustColorDialog::disconnect() {
@@ -52,11 +55,13 @@ void AdjustColorDialog::disconnect() {
 
 bool AdjustColorDialog::setupEffect() {
     hueListener.bind(&hueSource, this, &AdjustColorDialog::onHueSliderChanged, false);
-    saturationListener.bind(&saturationSource, this, &AdjustColorDialog::onSaturationSliderChanged, false);
+    saturationListener.bind(&saturationSource, this, &AdjustColorDialog::onSaturationSliderChanged,
+                            false);
     valueListener.bind(&valueSource, this, &AdjustColorDialog::onValueSliderChanged, false);
     usingListener.bind(&usingSource, this, &AdjustColorDialog::onUsingChanged, false);
     const unsigned long chosen = usingSource.getSelectedIndex();
-    params.usingSource = chosen == DataBinding::NoSelection ? uint64_t(kUniformSource) : uint64_t(chosen + 1);
+    params.usingSource =
+        chosen == DataBinding::NoSelection ? uint64_t(kUniformSource) : uint64_t(chosen + 1);
     params.hue = hueSource.getValue();
     params.saturation = saturationSource.getValue();
     params.value = valueSource.getValue();
@@ -65,7 +70,8 @@ bool AdjustColorDialog::setupEffect() {
     return true;
 }
 
-void AdjustColorDialog::onSlider(float AdjustColorArguments::*field, const DataBinding::IDataSource* source) {
+void AdjustColorDialog::onSlider(float AdjustColorArguments::*field,
+                                 const DataBinding::IDataSource* source) {
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
     if (typed == nullptr) return;
     params.*field = typed->getValue();
@@ -94,7 +100,8 @@ void AdjustColorDialog::onUsingChanged(const DataBinding::IDataSource*) {
 
 void AdjustColorDialog::onLibraryItemChanged(unsigned int libraryCode) {
     if ((libraryCode == kPaperLibraryCode && params.usingSource == uint64_t(kPaperSource)) ||
-        (libraryCode == kPatternLibraryCode && params.usingSource == uint64_t(kCloneLuminanceSource)))
+        (libraryCode == kPatternLibraryCode &&
+         params.usingSource == uint64_t(kCloneLuminanceSource)))
         executeEffectSoon();
 }
 
@@ -105,7 +112,9 @@ void AdjustColorDialog::onResetEffect(const DataBinding::IEventSender* sender,
     (void)usingSource.setSelectedKey(short(0));
     params.usingSource = uint64_t(usingSource.getSelectedIndex() + 1);
     // The sliders' handlers store their defaults without a run each.
-    for (DataBinding::ResettableDataSource<float>* s : {&hueSource, &saturationSource, &valueSource}) s->reset();
+    for (DataBinding::ResettableDataSource<float>* s :
+         {&hueSource, &saturationSource, &valueSource})
+        s->reset();
     executeEnabled = true;
     applyChanges = true;
     // The framework's reset puts the other controls back and runs the one preview.

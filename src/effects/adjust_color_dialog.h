@@ -37,7 +37,8 @@ public:
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
     // The list back to Uniform, then the sliders to 0, then one preview.
-    void onResetEffect(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
+    void onResetEffect(const DataBinding::IEventSender* sender,
+                       const DataBinding::IEventArguments* arguments) override;
     // Stops previewing and takes the preview back.
     void onCancel() override;
     // A paper change re-runs a paper-weighted preview, a pattern change a

@@ -22,8 +22,8 @@ inline constexpr short kAdjustSelectedColorsToken = 111;
 // Weight sources: 1 uniform, 2 paper grain, 3 image luminance, 4 the clone
 // source's luminance, 5 the channel list's separator, 6 and above the
 // channels (number + 5).
-inline constexpr int kUniformSource = 1, kPaperSource = 2, kImageLuminanceSource = 3, kCloneLuminanceSource = 4,
-                     kSeparatorSource = 5, kMostSource = 11;
+inline constexpr int kUniformSource = 1, kPaperSource = 2, kImageLuminanceSource = 3,
+                     kCloneLuminanceSource = 4, kSeparatorSource = 5, kMostSource = 11;
 // The ranges a record, a line and a stored token share.
 inline constexpr float kMostHueShift = 0.5f;
 inline constexpr float kMostColourChange = 1.39f;
@@ -61,7 +61,8 @@ public:
     // The change over `rect`, blended through the selection when
     // `maskBySelection`, with the progress display when `dialogFlag`. A
     // cancel keeps the rows done.
-    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
     // Records "adjust_colors".
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
@@ -75,7 +76,8 @@ public:
     void finalize() override {}
     // As Adjust Colour, each pixel moved by its closeness; a cancel takes the
     // run back whole.
-    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
     // Records "adjust_selected_colors".
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
@@ -87,9 +89,10 @@ void rec_adjust_color(const AdjustColorArguments& args);
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args);
 
 // The script commands of tokens 110 and 111.
-bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header, char** text,
-                                bool alternate);
+bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,
+                       bool alternate);
+bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
+                                char** text, bool alternate);
 
 // The script commands attached.
 void attach_adjust_color_effects();

@@ -26,31 +26,36 @@ namespace {
 constexpr short kHueNoMemoryAlert = 11;
 constexpr short kHueProgressList = 1, kHueProgressTitle = 252;
 constexpr int kHueWaitCursor = 4, kHueArrowCursor = -1;
-constexpr int kTopEntry = kHueSteps - 1;
-constexpr int64_t kOne = 65536;
+constexpr int kHueTopEntry = kHueSteps - 1;
+constexpr int64_t kHueOne = 65536;
 
 // i / 4095 in 16.16.
-int64_t TableBase(int i) { return (int64_t(i) * 262204) >> 14; }
+int64_t HueTableBase(int i) {
+    return (int64_t(i) * 262204) >> 14;
+}
 
-int16_t HeldEntry(int64_t v) { return int16_t(std::clamp<int64_t>(v, 0, kTopEntry)); }
+int16_t HueHeldEntry(int64_t v) {
+    return int16_t(std::clamp<int64_t>(v, 0, kHueTopEntry));
+}
 
 // A power curve with exponent `power` (16.16): 0 and 4095 stay, the rest go
 // through FixedPower, which gives 0 for bases at its floor.
-void PowerTable(int32_t power, ColourTable& out) {
+void HuePowerTable(int32_t power, ColourTable& out) {
     out[0] = 0;
-    for (int i = 1; i < kTopEntry; ++i) {
-        const int64_t p = FixedPower(int(TableBase(i)), power);
-        out[size_t(i)] = HeldEntry((p * kTopEntry + 32768) >> 16);
+    for (int i = 1; i < kHueTopEntry; ++i) {
+        const int64_t p = FixedPower(int(HueTableBase(i)), power);
+        out[size_t(i)] = HueHeldEntry((p * kHueTopEntry + 32768) >> 16);
     }
-    out[kTopEntry] = kTopEntry;
+    out[kHueTopEntry] = kHueTopEntry;
 }
 
-void IdentityTable(ColourTable& out) {
-    for (int i = 0; i < kHueSteps; ++i) out[size_t(i)] = int16_t(i);
+void HueIdentityTable(ColourTable& out) {
+    for (int i = 0; i < kHueSteps; ++i)
+        out[size_t(i)] = int16_t(i);
 }
 
 // floor(w / 16) modulo 4096.
-int StepsOf(int64_t w) {
+int HueStepsOf(int64_t w) {
     const int64_t steps = w >= 0 ? w / 16 : -((-w + 15) / 16);
     return int(((steps % kHueSteps) + kHueSteps) % kHueSteps);
 }
@@ -83,7 +88,7 @@ private:
 // The row loop both effects share; `change(pixel, weight or null)` is the
 // per-pixel rule.
 template <class Change>
-HueShiftResult RunRows(const HueShiftRun& run, const Rect& rect, const Change& change) {
+HueShiftResult RunHueRows(const HueShiftRun& run, const Rect& rect, const Change& change) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (run.target.database == nullptr || width <= 0 || height <= 0) return HueShiftResult::done;
@@ -109,10 +114,11 @@ HueShiftResult RunRows(const HueShiftRun& run, const Rect& rect, const Change& c
             m = weights.data();
         }
         if (run.restore) prior = row;
-        for (int x = 0; x < width; ++x) row[size_t(x)] = change(row[size_t(x)], m != nullptr ? m + x : nullptr);
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = change(row[size_t(x)], m != nullptr ? m + x : nullptr);
         if (run.restore)
-            restore_frisket_mask(&run.target, short(y), rect.left, short(width), row.data(), prior.data(),
-                                 kFrisketColourBlend);
+            restore_frisket_mask(&run.target, short(y), rect.left, short(width), row.data(),
+                                 prior.data(), kFrisketColourBlend);
         if (!tile_store::put_row(run.target.database, y, rect.left, width, row.data()))
             return HueShiftResult::store_failed;
         const bool stop = shown.report(float(y + 1 - rect.top) / float(height));
@@ -125,43 +131,48 @@ HueShiftResult RunRows(const HueShiftRun& run, const Rect& rect, const Change& c
 
 int32_t colour_fixed(double x) {
     const double v = std::round(x * 65536.0);
-    if (!(v > double(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
-    if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (!(v > double(std::numeric_limits<int32_t>::min())))
+        return std::numeric_limits<int32_t>::min();
+    if (v >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
     return int32_t(v);
 }
 
 void build_saturation_table(int32_t change, ColourTable& out) {
-    if (change == 0) return IdentityTable(out);
-    if (change > 0) return PowerTable(FixExp(-change), out);
+    if (change == 0) return HueIdentityTable(out);
+    if (change > 0) return HuePowerTable(FixExp(-change), out);
     // Less saturation: a linear factor from 1.0 at 0 down to 0 (grey) at the
     // grey change; changes past it stay grey.
     const int32_t held = std::max(change, kGreySaturationChange);
-    const int64_t f = int64_t(std::trunc(double(held - kGreySaturationChange) / double(-kGreySaturationChange) * 65536.0));
+    const int64_t f = int64_t(std::trunc(double(held - kGreySaturationChange) /
+                                         double(-kGreySaturationChange) * 65536.0));
     out[0] = 0;
-    for (int i = 1; i < kTopEntry; ++i) {
-        const int64_t t = TableBase(i) * kTopEntry;
-        out[size_t(i)] = HeldEntry(((t * f) / kOne + 32768) >> 16);
+    for (int i = 1; i < kHueTopEntry; ++i) {
+        const int64_t t = HueTableBase(i) * kHueTopEntry;
+        out[size_t(i)] = HueHeldEntry(((t * f) / kHueOne + 32768) >> 16);
     }
-    out[kTopEntry] = HeldEntry((kTopEntry * f + 32768) >> 16);
+    out[kHueTopEntry] = HueHeldEntry((kHueTopEntry * f + 32768) >> 16);
 }
 
 void build_value_table(int32_t change, ColourTable& out) {
-    if (change == 0) return IdentityTable(out);
-    PowerTable(FixExp(-change), out);
+    if (change == 0) return HueIdentityTable(out);
+    HuePowerTable(FixExp(-change), out);
 }
 
 int32_t closeness_ratio(int32_t a, int32_t b) {
-    if (a <= 0) return b == 0 ? int32_t(kOne) : 0;
-    if (b <= 0 || a >= b) return int32_t(kOne);
-    return std::min<int32_t>(FixRatio(int16_t(std::min(a, 32767)), int16_t(std::min(b, 32767))), int32_t(kOne));
+    if (a <= 0) return b == 0 ? int32_t(kHueOne) : 0;
+    if (b <= 0 || a >= b) return int32_t(kHueOne);
+    return std::min<int32_t>(FixRatio(int16_t(std::min(a, 32767)), int16_t(std::min(b, 32767))),
+                             int32_t(kHueOne));
 }
 
-void build_closeness_table(int centre, int32_t feather, int32_t edge, bool circular, WeightTable& out) {
-    const int64_t f = feather, rim = (f * edge) / kOne;
-    const int64_t full = (f * kTopEntry) >> 16;
-    const int64_t soft = (rim * kTopEntry) >> 16;
+void build_closeness_table(int centre, int32_t feather, int32_t edge, bool circular,
+                           WeightTable& out) {
+    const int64_t f = feather, rim = (f * edge) / kHueOne;
+    const int64_t full = (f * kHueTopEntry) >> 16;
+    const int64_t soft = (rim * kHueTopEntry) >> 16;
     const int64_t inner = full - soft, outer = full + soft;
-    const int64_t divisor = ((rim * kTopEntry) >> 15) & ~int64_t(1);
+    const int64_t divisor = ((rim * kHueTopEntry) >> 15) & ~int64_t(1);
     for (int i = 0; i < kHueSteps; ++i) {
         int d = i - centre;
         if (circular) {
@@ -172,12 +183,13 @@ void build_closeness_table(int centre, int32_t feather, int32_t edge, bool circu
         if (a > outer) {
             out[size_t(i)] = 0;
         } else if (-inner < d && d < inner) {
-            out[size_t(i)] = int32_t(kOne);
+            out[size_t(i)] = int32_t(kHueOne);
         } else {
-            const int64_t r = closeness_ratio(int32_t(a - inner), int32_t(std::min<int64_t>(divisor, 32767)));
-            const int64_t q = (r * r) / kOne;
-            const int64_t c = (q * r) / kOne;
-            out[size_t(i)] = int32_t(kOne - 3 * q + 2 * c);
+            const int64_t r =
+                closeness_ratio(int32_t(a - inner), int32_t(std::min<int64_t>(divisor, 32767)));
+            const int64_t q = (r * r) / kHueOne;
+            const int64_t c = (q * r) / kHueOne;
+            out[size_t(i)] = int32_t(kHueOne - 3 * q + 2 * c);
         }
     }
 }
@@ -188,14 +200,18 @@ void HueShiftRule::set(double hueTurns, double saturationChange, double valueCha
     build_value_table(colour_fixed(valueChange), value);
 }
 
-int hue_steps(int32_t hue) { return StepsOf(hue); }
+int hue_steps(int32_t hue) {
+    return HueStepsOf(hue);
+}
 
-int hue_steps(int32_t hue, uint8_t m) { return StepsOf((int64_t(m) * hue + 127) / 255); }
+int hue_steps(int32_t hue, uint8_t m) {
+    return HueStepsOf((int64_t(m) * hue + 127) / 255);
+}
 
 uint32_t hue_shift_pixel(const HueShiftRule& rule, uint32_t pixel) {
     short hsv[3];
     rgb2hsv2(pixel, hsv);
-    hsv[0] = short((hsv[0] + hue_steps(rule.hue)) & kTopEntry);
+    hsv[0] = short((hsv[0] + hue_steps(rule.hue)) & kHueTopEntry);
     hsv[1] = rule.saturation[size_t(hsv[1])];
     hsv[2] = rule.value[size_t(hsv[2])];
     return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
@@ -206,13 +222,14 @@ uint32_t hue_shift_pixel(const HueShiftRule& rule, uint32_t pixel, uint8_t m) {
     rgb2hsv2(pixel, hsv);
     const int r = m * 257;
     const int s = hsv[1], v = hsv[2];
-    hsv[0] = short((hsv[0] + hue_steps(rule.hue, m)) & kTopEntry);
+    hsv[0] = short((hsv[0] + hue_steps(rule.hue, m)) & kHueTopEntry);
     hsv[1] = short(s + (((rule.saturation[size_t(s)] - s) * r) >> 16));
     hsv[2] = short(v + (((rule.value[size_t(v)] - v) * r) >> 16));
     return (hsv2rgb2(hsv) & 0x00FFFFFFu) | (pixel & 0xFF000000u);
 }
 
-void SelectedColourRule::setCloseness(uint32_t colour, const int32_t feather[3], const int32_t edge[3]) {
+void SelectedColourRule::setCloseness(uint32_t colour, const int32_t feather[3],
+                                      const int32_t edge[3]) {
     short c[3];
     rgb2hsv2(colour & 0x00FFFFFFu, c);
     build_closeness_table(c[0], feather[0], edge[0], true, hue);
@@ -223,38 +240,44 @@ void SelectedColourRule::setCloseness(uint32_t colour, const int32_t feather[3],
 int32_t SelectedColourRule::weight(uint32_t pixel) const {
     short c[3];
     rgb2hsv2(pixel, c);
-    const int64_t hs = (int64_t(saturation[size_t(c[1])]) * hue[size_t(c[0])]) / kOne;
-    return int32_t(std::min<int64_t>((int64_t(value[size_t(c[2])]) * hs) / kOne, 65535));
+    const int64_t hs = (int64_t(saturation[size_t(c[1])]) * hue[size_t(c[0])]) / kHueOne;
+    return int32_t(std::min<int64_t>((int64_t(value[size_t(c[2])]) * hs) / kHueOne, 65535));
 }
 
 uint32_t selected_colour_pixel(const SelectedColourRule& rule, uint32_t pixel, const uint8_t* m) {
     const int32_t k = rule.weight(pixel);
     if (k == 0) return pixel;
-    const uint32_t changed = m != nullptr ? hue_shift_pixel(rule.change, pixel, *m) : hue_shift_pixel(rule.change, pixel);
+    const uint32_t changed = m != nullptr ? hue_shift_pixel(rule.change, pixel, *m)
+                                          : hue_shift_pixel(rule.change, pixel);
     return mix_colors(pixel, changed, static_cast<unsigned short>(k)) | (pixel & 0xFF000000u);
 }
 
 bool ImageLuminanceRow::fill(short, short, short width, const uint32_t* pixels, uint8_t* out) {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = pixels[x];
-        out[x] = uint8_t((30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF)) / 100);
+        out[x] =
+            uint8_t((30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF)) / 100);
     }
     return true;
 }
 
 bool MaskByteRow::fill(short, short, short width, const uint32_t* pixels, uint8_t* out) {
-    for (int x = 0; x < width; ++x) out[x] = uint8_t(pixels[x] >> 24);
+    for (int x = 0; x < width; ++x)
+        out[x] = uint8_t(pixels[x] >> 24);
     return true;
 }
 
 HueShiftResult run_hue_shift(const HueShiftRun& run, const Rect& rect, const HueShiftRule& rule) {
-    return RunRows(run, rect, [&rule](uint32_t p, const uint8_t* m) {
+    return RunHueRows(run, rect, [&rule](uint32_t p, const uint8_t* m) {
         return m != nullptr ? hue_shift_pixel(rule, p, *m) : hue_shift_pixel(rule, p);
     });
 }
 
-HueShiftResult run_selected_colours(const HueShiftRun& run, const Rect& rect, const SelectedColourRule& rule) {
-    return RunRows(run, rect, [&rule](uint32_t p, const uint8_t* m) { return selected_colour_pixel(rule, p, m); });
+HueShiftResult run_selected_colours(const HueShiftRun& run, const Rect& rect,
+                                    const SelectedColourRule& rule) {
+    return RunHueRows(run, rect, [&rule](uint32_t p, const uint8_t* m) {
+        return selected_colour_pixel(rule, p, m);
+    });
 }
 
 } // namespace Zantiq::Orvella::Imaging

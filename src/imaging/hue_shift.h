@@ -40,7 +40,8 @@ int32_t closeness_ratio(int32_t a, int32_t b);
 // The closeness of every index to `centre` within the 16.16 feather, with a
 // soft rim of `edge` (a fraction of the feather); hue differences run round
 // the circle when `circular`.
-void build_closeness_table(int centre, int32_t feather, int32_t edge, bool circular, WeightTable& out);
+void build_closeness_table(int centre, int32_t feather, int32_t edge, bool circular,
+                           WeightTable& out);
 
 // One run's change: the hue shift in 16.16 turns and the two tables.
 struct HueShiftRule {
@@ -100,7 +101,7 @@ public:
     bool fill(short row, short left, short width, const uint32_t* pixels, uint8_t* out) override;
 };
 
-enum class [[nodiscard]] HueShiftResult : uint8_t {
+enum class [[nodiscard]] HueShiftResult : uint8_t{
     done,
     // The weight source stopped the run at its first row; nothing changed.
     stopped,
@@ -127,6 +128,7 @@ struct HueShiftRun {
 };
 
 HueShiftResult run_hue_shift(const HueShiftRun& run, const Rect& rect, const HueShiftRule& rule);
-HueShiftResult run_selected_colours(const HueShiftRun& run, const Rect& rect, const SelectedColourRule& rule);
+HueShiftResult run_selected_colours(const HueShiftRun& run, const Rect& rect,
+                                    const SelectedColourRule& rule);
 
 } // namespace Zantiq::Orvella::Imaging

@@ -33,7 +33,8 @@ class SemiModalAnswer final : public Orvella::Framework::IDialog {
 public:
     int run() override { return 0; }
     void release() override { delete this; }
-    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
+    bool openSemiModal(DB::IEventResponder* okResponder,
+                       DB::IEventResponder* cancelResponder) override {
         ok = okResponder;
         cancel = cancelResponder;
         return true;
@@ -60,7 +61,8 @@ protected:
         DocumentProgramTest::SetUp();
         before = Orvella::Effects::SemiModalHost::set(&host);
         // The document's view, as its window gives it.
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area =
+            new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
@@ -74,12 +76,14 @@ protected:
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x)
-                row[size_t(x)] = uint32_t((x * 6) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | 0x60u;
+                row[size_t(x)] =
+                    uint32_t((x * 6) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | 0x60u;
             ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
         }
     }
     static DB::TypedDataSource<float>* Slider(const char* name) {
-        return dynamic_cast<DB::TypedDataSource<float>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+        return dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(name), false));
     }
     static DB::ListDataSource<short>* Using() {
         return dynamic_cast<DB::ListDataSource<short>*>(
@@ -109,7 +113,8 @@ TEST_F(ProgramAdjustColor, TheMenuItemPreviewsCancelsAndAppliesInOneStepThatPlay
         ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Adjust_Colors"}), "");
         ASSERT_EQ(host.asked.size(), 1u) << "the menu item answers";
         EXPECT_EQ(host.asked[0], L"EffectsManager/FX Adjust Color Dialog");
-        ASSERT_NE(SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        ASSERT_NE(SemiModalDialog::current(), nullptr)
+            << "the dialog stays open beside the document";
         auto* hue = Slider("adjust-colour-hue");
         ASSERT_NE(hue, nullptr);
         hue->setValue(0.25f, nullptr);
@@ -152,8 +157,9 @@ TEST_F(ProgramAdjustColor, TheMenuItemPreviewsCancelsAndAppliesInOneStepThatPlay
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
 
     // Adjust Selected Colours from its line: only colours near the chosen red change.
-    ASSERT_EQ(Play("selected.txt", "adjust_selected_colors using 1 h 0.5 s 0 v 0 hf 0.1 he 0.5 sf 1 se 0.5 vf 1 "
-                                   "ve 0.5 red 240 green 0 blue 96\n"),
+    ASSERT_EQ(Play("selected.txt",
+                   "adjust_selected_colors using 1 h 0.5 s 0 v 0 hf 0.1 he 0.5 sf 1 se 0.5 vf 1 "
+                   "ve 0.5 red 240 green 0 blue 96\n"),
               "");
     const Pixels selected = Read(doc);
     EXPECT_NE(selected, original);

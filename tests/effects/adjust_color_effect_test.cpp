@@ -29,7 +29,8 @@ protected:
     }
 
     // One run through the manager as a dialog's OK makes it.
-    bool Run(const char* name, Fx::IEffectArguments* args, short code, std::string* recorded = nullptr) {
+    bool Run(const char* name, Fx::IEffectArguments* args, short code,
+             std::string* recorded = nullptr) {
         orvella_test::RecordingChannel channel;
         bool applied = false;
         if (manager->createEffect(name, args, false, code)) {
@@ -46,7 +47,8 @@ protected:
         Im::HueShiftRule rule;
         rule.set(hue, saturation, value);
         Image out = before;
-        for (uint32_t& p : out) p = Im::hue_shift_pixel(rule, p);
+        for (uint32_t& p : out)
+            p = Im::hue_shift_pixel(rule, p);
         return out;
     }
 };
@@ -81,7 +83,8 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
         {Fx::kAdjustColorName, Fx::kAdjustColorToken, &colour,
          "adjust_colors using 3 h    0.25000 s   -0.50000 v    0.12500\n"},
         {Fx::kAdjustSelectedColorsName, Fx::kAdjustSelectedColorsToken, &selected,
-         "adjust_selected_colors using 1 h 0.12500 s -1.20000 v 0.00000 hf 0.30000 he 0.50000 sf 1.00000 se 0.50000 "
+         "adjust_selected_colors using 1 h 0.12500 s -1.20000 v 0.00000 hf 0.30000 he 0.50000 sf "
+         "1.00000 se 0.50000 "
          "vf 1.00000 ve 0.50000 red 192 green 32 blue 32\n"},
     };
     for (const Case& k : cases) {
@@ -110,7 +113,8 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
     rule.set(0.25, -0.5, 0.125);
     Image want = before;
     for (uint32_t& p : want) {
-        const uint8_t m = uint8_t((30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF)) / 100);
+        const uint8_t m =
+            uint8_t((30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF)) / 100);
         p = Im::hue_shift_pixel(rule, p, m);
     }
     EXPECT_EQ(Read(c), want);
@@ -124,8 +128,8 @@ TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder)
     struct ColourCase {
         uint64_t source;
         float hue, saturation, value;
-    } colours[] = {{0, 0, 0.2f, 0}, {12, 0, 0.2f, 0}, {1, 0, 1.395f, 0}, {1, 0.51f, 0, 0}, {1, 0, 0, -1.395f},
-                   {1, nan, 0, 0}};
+    } colours[] = {{0, 0, 0.2f, 0},  {12, 0, 0.2f, 0},   {1, 0, 1.395f, 0},
+                   {1, 0.51f, 0, 0}, {1, 0, 0, -1.395f}, {1, nan, 0, 0}};
     Fx::AdjustColorEffect colourEffect;
     for (const ColourCase& k : colours) {
         SCOPED_TRACE(k.source);
@@ -142,7 +146,8 @@ TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder)
     struct SelectedCase {
         int16_t source;
         double feather, edge;
-    } selections[] = {{0, 0.2, 0.1}, {12, 0.2, 0.1}, {1, 1.01, 0.1}, {1, 0.2, 2.01}, {1, -0.01, 0.1}};
+    } selections[] = {
+        {0, 0.2, 0.1}, {12, 0.2, 0.1}, {1, 1.01, 0.1}, {1, 0.2, 2.01}, {1, -0.01, 0.1}};
     Fx::AdjustSelectedColorsEffect selectedEffect;
     for (const SelectedCase& k : selections) {
         SCOPED_TRACE(k.feather);

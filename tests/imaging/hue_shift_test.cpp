@@ -25,7 +25,8 @@ TEST(HueShiftTables, TurningPointsOfTheSaturationAndValueTables) {
     Im::ColourTable t{};
     // No change: the identity.
     Im::build_saturation_table(0, t);
-    for (int i = 0; i < Im::kHueSteps; ++i) ASSERT_EQ(t[size_t(i)], i);
+    for (int i = 0; i < Im::kHueSteps; ++i)
+        ASSERT_EQ(t[size_t(i)], i);
     // A power curve's entry 1 lies below the power function's floor; its ends stay.
     for (int32_t change : {Im::colour_fixed(0.5), Im::colour_fixed(-0.5)}) {
         Im::build_value_table(change, t);
@@ -42,7 +43,8 @@ TEST(HueShiftTables, TurningPointsOfTheSaturationAndValueTables) {
     // ask, -1.39, lies past it): every saturation 0, none below.
     for (int32_t change : {Im::kGreySaturationChange, Im::colour_fixed(-1.39)}) {
         Im::build_saturation_table(change, t);
-        for (int i = 0; i < Im::kHueSteps; ++i) ASSERT_EQ(t[size_t(i)], 0) << i;
+        for (int i = 0; i < Im::kHueSteps; ++i)
+            ASSERT_EQ(t[size_t(i)], 0) << i;
     }
     // Halfway to grey halves the saturation.
     Im::build_saturation_table(Im::kGreySaturationChange / 2, t);
@@ -120,9 +122,11 @@ TEST(HueShiftTables, TheClosenessRatioIsHeldToTheOuterLimit) {
     struct Case {
         int32_t a, b, ratio;
     } cases[] = {
-        {0, 0, kOneFixed}, {5, 0, kOneFixed}, {0, 10, 0}, {5, 10, kOneFixed / 2}, {10, 10, kOneFixed}, {20, 10, kOneFixed},
+        {0, 0, kOneFixed},      {5, 0, kOneFixed},   {0, 10, 0},
+        {5, 10, kOneFixed / 2}, {10, 10, kOneFixed}, {20, 10, kOneFixed},
     };
-    for (const Case& k : cases) EXPECT_EQ(Im::closeness_ratio(k.a, k.b), k.ratio) << k.a << " / " << k.b;
+    for (const Case& k : cases)
+        EXPECT_EQ(Im::closeness_ratio(k.a, k.b), k.ratio) << k.a << " / " << k.b;
 }
 
 TEST(HueShiftPixels, RulesKeepTheTopByteAndWeighTheirChange) {
@@ -156,10 +160,12 @@ TEST(HueShiftPixels, RulesKeepTheTopByteAndWeighTheirChange) {
     const int32_t edge[3] = {kOneFixed / 2, kOneFixed / 2, kOneFixed / 2};
     sel.setCloseness(0x00FF0000u, feather, edge);
     // The chosen colour takes the whole change; green, far in hue, is left.
-    EXPECT_EQ(Im::selected_colour_pixel(sel, 0x40FF0000u, nullptr), 0x40000000u | (Im::hue_shift_pixel(sel.change, 0x00FF0000u) & 0xFFFFFFu));
+    EXPECT_EQ(Im::selected_colour_pixel(sel, 0x40FF0000u, nullptr),
+              0x40000000u | (Im::hue_shift_pixel(sel.change, 0x00FF0000u) & 0xFFFFFFu));
     EXPECT_EQ(Im::selected_colour_pixel(sel, 0x4000FF00u, nullptr), 0x4000FF00u);
     const uint8_t none8 = 0;
-    EXPECT_EQ(Im::selected_colour_pixel(sel, 0x40FF0000u, &none8), 0x40000000u | (RoundTrip(0xFF0000u) & 0xFFFFFFu));
+    EXPECT_EQ(Im::selected_colour_pixel(sel, 0x40FF0000u, &none8),
+              0x40000000u | (RoundTrip(0xFF0000u) & 0xFFFFFFu));
 }
 
 // A weight row from a fixed table that can refuse a row.
@@ -168,7 +174,8 @@ public:
     explicit FixedRow(int refuseFrom) : mRefuseFrom(refuseFrom) {}
     bool fill(short row, short, short width, const uint32_t*, uint8_t* out) override {
         if (row >= mRefuseFrom) return false;
-        for (int x = 0; x < width; ++x) out[x] = uint8_t(x * 255 / (width - 1));
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(x * 255 / (width - 1));
         return true;
     }
 
@@ -189,7 +196,8 @@ protected:
 
 TEST_F(HueShiftRunTest, RowsChangeInsideTheRectangleByTheirWeights) {
     Image before(size_t(W) * H);
-    for (size_t i = 0; i < before.size(); ++i) before[i] = 0xFF000000u | uint32_t(i * 0x0B1F37u) % 0xFFFFFFu;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] = 0xFF000000u | uint32_t(i * 0x0B1F37u) % 0xFFFFFFu;
     canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.3, 0.4, -0.2);
@@ -215,12 +223,15 @@ TEST_F(HueShiftRunTest, RowsChangeInsideTheRectangleByTheirWeights) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const size_t i = size_t(y) * W + x;
-                const bool inside = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
+                const bool inside =
+                    y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
                 uint32_t want = before[i];
                 if (inside && k.result == Im::HueShiftResult::done)
-                    want = k.refuseFrom < 0 ? Im::hue_shift_pixel(rule, before[i])
-                                            : Im::hue_shift_pixel(rule, before[i],
-                                                                  uint8_t((x - rect.left) * 255 / (rect.right - rect.left - 1)));
+                    want = k.refuseFrom < 0
+                               ? Im::hue_shift_pixel(rule, before[i])
+                               : Im::hue_shift_pixel(
+                                     rule, before[i],
+                                     uint8_t((x - rect.left) * 255 / (rect.right - rect.left - 1)));
                 ASSERT_EQ(after[i], want) << x << "," << y;
             }
     }
@@ -229,7 +240,8 @@ TEST_F(HueShiftRunTest, RowsChangeInsideTheRectangleByTheirWeights) {
 TEST_F(HueShiftRunTest, ACancelKeepsTheRowsDoneAndLuminanceWeighsByTheOwnPixels) {
     Image before(size_t(W) * H, 0xFF3070C0u);
     // Black pixels weigh nothing under the image's own luminance.
-    for (int x = 0; x < W; ++x) before[size_t(5) * W + x] = 0xFF000000u;
+    for (int x = 0; x < W; ++x)
+        before[size_t(5) * W + x] = 0xFF000000u;
     canvas* c = Document(W, H, before);
     Im::HueShiftRule rule;
     rule.set(0.25, 0, 0);
