@@ -69,7 +69,8 @@ void BM_adjust_color_beside_modulate(benchmark::State& state) {
     }
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
-    const double magick = magick_beside::modulate_milliseconds(program.pixels(), kWidth, kHeight, 90, 120, 120, 3);
+    const double magick =
+        magick_beside::modulate_milliseconds(program.pixels(), kWidth, kHeight, 90, 120, 120, 3);
     if (magick > 0) {
         state.counters["magick_ms_per_mp"] = magick / kMegapixels;
         state.counters["magick_ratio"] = ours > 0 ? (magick / kMegapixels) / (ours / n) : 0;
@@ -120,7 +121,8 @@ void BM_adjust_color_preview_1000x800(benchmark::State& state) {
                 break;
             }
         }
-        state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+        state.counters["ms_per_refresh"] =
+            state.iterations() > 0 ? total / double(state.iterations()) : 0;
         // Cancel: the preview taken back, the run ended with no undo step.
         dialog->cancelEffect();
         hue->setValue(0.0f, nullptr);

@@ -19,8 +19,8 @@ double ThreadMilliseconds() {
 
 } // namespace
 
-double modulate_milliseconds(const std::vector<uint32_t>& pixels, int width, int height, double brightness,
-                             double saturation, double hue, int repeats) {
+double modulate_milliseconds(const std::vector<uint32_t>& pixels, int width, int height,
+                             double brightness, double saturation, double hue, int repeats) {
     static const bool started = [] {
         MagickCoreGenesis(nullptr, MagickFalse);
         // One thread, as the program's run uses.
@@ -34,7 +34,8 @@ double modulate_milliseconds(const std::vector<uint32_t>& pixels, int width, int
     double best = 0;
     for (int i = 0; i < repeats; ++i) {
         // The words are blue, green, red, alpha bytes in memory.
-        Image* image = ConstituteImage(size_t(width), size_t(height), "BGRA", CharPixel, pixels.data(), exception);
+        Image* image = ConstituteImage(size_t(width), size_t(height), "BGRA", CharPixel,
+                                       pixels.data(), exception);
         if (image == nullptr) break;
         const double start = ThreadMilliseconds();
         const bool done = ModulateImage(image, geometry) == MagickTrue;

@@ -19,9 +19,12 @@ namespace Fx = Zantiq::Orvella::Effects;
 
 script_handler colour_adjust_handler(uint16_t token) {
     switch (token) {
-    case Fx::kAdjustColorToken: return Fx::proc_adjust_color;
-    case Fx::kAdjustSelectedColorsToken: return Fx::proc_adjust_selected_color;
-    default: return nullptr;
+    case Fx::kAdjustColorToken:
+        return Fx::proc_adjust_color;
+    case Fx::kAdjustSelectedColorsToken:
+        return Fx::proc_adjust_selected_color;
+    default:
+        return nullptr;
     }
 }
 
