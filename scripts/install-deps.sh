@@ -30,6 +30,8 @@ PACKAGES=(
   libmypaint-dev
   # benchmark only: the image library the effects are measured beside
   libvips-dev
+  # benchmark only: the colour modulation Adjust Colour is measured beside
+  libmagickcore-dev
   # benchmark only: the converter a headless open-and-save is measured beside
   imagemagick
   # benchmark only: the shaper and the text layout the text engine is measured beside

@@ -5,20 +5,13 @@
 // again from the saved pixels; Apply keeps the result, Reset drops it.
 #pragma once
 
+#include "effects/adjust_color_effect.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
 
 // The operation code of the underpainting's grouped undo entry.
 inline constexpr short kUnderpaintingUndoCode = 341;
-
-// The arguments "AdjustColor" runs with: the uniform source and the shifts.
-struct AdjustColorArguments : IEffectArguments {
-    int64_t usingSource = 1;
-    float hue = 0.0f;
-    float saturation = 0.0f;
-    float value = 0.0f;
-};
 
 class Underpainting : public EffectsManager {
 public:

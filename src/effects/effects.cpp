@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/adjust_color_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
@@ -24,6 +25,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
+    (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
+    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
 }
 
 void effects_init() {
@@ -38,6 +41,7 @@ void effects_init() {
     attach_super_soften_effect();
     attach_image_processing_effects();
     attach_focus_filter_commands();
+    attach_adjust_color_effects();
     attach_effect_dialogs();
 }
 

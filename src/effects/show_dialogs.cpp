@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
+#include "effects/adjust_color_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
@@ -34,7 +35,7 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 const std::array kEntries{
     Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
     Planned("MenuTonalControl|Match_Palette", "MatchPaletteDialog", L"EffectsManager/FX Match Palette Dialog", M, false),
-    Planned("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", L"EffectsManager/FX Adjust Color Dialog", S, false),
+    Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
             L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
     Planned("MenuTonalControl|Posterize", "PosterizeDialog", L"EffectsManager/FX Posterize Dialog", M, false),

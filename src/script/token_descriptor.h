@@ -178,7 +178,15 @@ template <class Record> struct TokenDescriptor {
     // The header argument every token of the line carries (the encoded
     // number of the setting a parameter change names).
     uint16_t argument = 0;
+    // The fields' order in the text line (indexes into `fields`) where it is
+    // not the token's; empty: the token's order.
+    std::vector<uint8_t> text_order = {};
 };
+
+// The field at place `i` of the descriptor's text line.
+template <class Record> const TokenField<Record>& TextField(const TokenDescriptor<Record>& d, size_t i) {
+    return d.fields[d.text_order.empty() ? i : d.text_order[i]];
+}
 
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
@@ -537,8 +545,8 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 // number in order, then the line's end and the descriptor's own check.
 template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
     if (!text) return false;
-    for (const auto& f : d.fields)
-        if (!descriptor_detail::ParseField(f, text, r)) return false;
+    for (size_t i = 0; i < d.fields.size(); ++i)
+        if (!descriptor_detail::ParseField(TextField(d, i), text, r)) return false;
     if (!assure_eol(text)) return false;
     return !d.accept || d.accept(r);
 }
@@ -546,7 +554,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
 // The line's text form, its line end included.
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
     std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
-    for (const auto& f : d.fields) descriptor_detail::AppendField(f, r, line);
+    for (size_t i = 0; i < d.fields.size(); ++i) descriptor_detail::AppendField(TextField(d, i), r, line);
     line += '\n';
     return line;
 }

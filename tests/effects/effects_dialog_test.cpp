@@ -266,16 +266,16 @@ TEST_F(EffectsDialogTest, SemiModalOkAndCancelAndASecondDialogLeavesTheOpenRunAl
 }
 
 TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
-    std::set<std::string> commands;
-    int withDialog = 0;
+    std::set<std::string> commands, withDialog;
     for (const Fx::EffectDialogEntry& entry : Fx::effect_dialog_entries()) {
         ASSERT_NE(entry.layout, nullptr);
         EXPECT_EQ(std::wstring(entry.layout).rfind(L"EffectsManager/", 0), 0u) << entry.dialogClass;
         if (entry.command != nullptr) EXPECT_TRUE(commands.insert(entry.command).second) << entry.command;
-        withDialog += entry.modal != nullptr;
+        if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
-    EXPECT_EQ(withDialog, 1) << "only the dialogs that exist have show functions";
+    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "SmartBlurDialog"}))
+        << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
     EXPECT_EQ(smart->form, Fx::EffectDialogForm::modal);

@@ -1,0 +1,222 @@
+// Adjust Colour and Adjust Selected Colours through the effects framework: a
+// run gives the imaging rule's pixels in one undo step and records its line,
+// which plays back to the same pixels; records out of range are refused by
+// the run and the recorder; a line's values are held to the ranges the
+// effects take; the clone source and the separator fall back as the
+// program defines.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+#include "effects/adjust_color_effect.h"
+#include "imaging/hue_shift.h"
+#include "selection/rect_selection.h"
+#include "support/session_text.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+constexpr int kW = 40, kH = 32;
+
+class AdjustColorEffectTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_adjust_color_effects();
+    }
+
+    // One run through the manager as a dialog's OK makes it.
+    bool Run(const char* name, Fx::IEffectArguments* args, short code,
+             std::string* recorded = nullptr) {
+        orvella_test::RecordingChannel channel;
+        bool applied = false;
+        if (manager->createEffect(name, args, false, code)) {
+            applied = manager->executeEffect(args);
+            if (applied) (void)manager->recordEffect(args);
+        }
+        manager->deleteEffect();
+        if (recorded) *recorded = channel.text();
+        return applied;
+    }
+
+    // The whole picture changed by the uniform rule.
+    static Image Uniform(const Image& before, double hue, double saturation, double value) {
+        Im::HueShiftRule rule;
+        rule.set(hue, saturation, value);
+        Image out = before;
+        for (uint32_t& p : out)
+            p = Im::hue_shift_pixel(rule, p);
+        return out;
+    }
+};
+
+Fx::AdjustSelectedColorsArguments Selected(double hueFeather) {
+    Fx::AdjustSelectedColorsArguments a;
+    a.colour = 0x00C02020u;
+    a.hueFeather = hueFeather;
+    a.hueEdge = 0.5;
+    a.saturation = -1.2;
+    a.hue = 0.125;
+    return a;
+}
+
+TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackToTheSamePixels) {
+    canvas* c = Shown(kH, kW);
+    const Image before = Noise(kW, kH, 7);
+    Write(c, before);
+
+    Fx::AdjustColorArguments colour;
+    colour.hue = 0.25f;
+    colour.saturation = -0.5f;
+    colour.value = 0.125f;
+    colour.usingSource = 3;
+    Fx::AdjustSelectedColorsArguments selected = Selected(0.3);
+    struct Case {
+        const char* name;
+        short code;
+        Fx::IEffectArguments* args;
+        const char* line;
+    } cases[] = {
+        {Fx::kAdjustColorName, Fx::kAdjustColorToken, &colour,
+         "adjust_colors using 3 h    0.25000 s   -0.50000 v    0.12500\n"},
+        {Fx::kAdjustSelectedColorsName, Fx::kAdjustSelectedColorsToken, &selected,
+         "adjust_selected_colors using 1 h 0.12500 s -1.20000 v 0.00000 hf 0.30000 he 0.50000 sf "
+         "1.00000 se 0.50000 "
+         "vf 1.00000 ve 0.50000 red 192 green 32 blue 32\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int steps = Steps(c);
+        std::string recorded;
+        ASSERT_TRUE(Run(k.name, k.args, k.code, &recorded));
+        EXPECT_EQ(recorded, k.line);
+        EXPECT_EQ(Steps(c), steps + 1);
+        const Image applied = Read(c);
+        EXPECT_NE(applied, before);
+        undo(false);
+        ASSERT_EQ(Read(c), before);
+
+        // The line played gives the same pixels and records itself again.
+        std::string again;
+        ASSERT_TRUE(Play(recorded, &again));
+        EXPECT_EQ(again, recorded);
+        EXPECT_EQ(Read(c), applied);
+        undo(false);
+    }
+
+    // The image-luminance run is the imaging rule weighted by each pixel's own luminance.
+    ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
+    Im::HueShiftRule rule;
+    rule.set(0.25, -0.5, 0.125);
+    Image want = before;
+    for (uint32_t& p : want) {
+        const uint8_t m =
+            uint8_t((30 * ((p >> 16) & 0xFF) + 59 * ((p >> 8) & 0xFF) + 11 * (p & 0xFF)) / 100);
+        p = Im::hue_shift_pixel(rule, p, m);
+    }
+    EXPECT_EQ(Read(c), want);
+}
+
+TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder) {
+    canvas* c = Shown(kH, kW);
+    const Image before = Noise(kW, kH, 9);
+    Write(c, before);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct ColourCase {
+        uint64_t source;
+        float hue, saturation, value;
+    } colours[] = {{0, 0, 0.2f, 0},  {12, 0, 0.2f, 0},   {1, 0, 1.395f, 0},
+                   {1, 0.51f, 0, 0}, {1, 0, 0, -1.395f}, {1, nan, 0, 0}};
+    Fx::AdjustColorEffect colourEffect;
+    for (const ColourCase& k : colours) {
+        SCOPED_TRACE(k.source);
+        Fx::AdjustColorArguments a;
+        a.usingSource = k.source;
+        a.hue = k.hue;
+        a.saturation = k.saturation;
+        a.value = k.value;
+        std::string recorded;
+        EXPECT_FALSE(Run(Fx::kAdjustColorName, &a, Fx::kAdjustColorToken, &recorded));
+        EXPECT_FALSE(colourEffect.record(&a));
+        EXPECT_EQ(recorded, "");
+    }
+    struct SelectedCase {
+        int16_t source;
+        double feather, edge;
+    } selections[] = {
+        {0, 0.2, 0.1}, {12, 0.2, 0.1}, {1, 1.01, 0.1}, {1, 0.2, 2.01}, {1, -0.01, 0.1}};
+    Fx::AdjustSelectedColorsEffect selectedEffect;
+    for (const SelectedCase& k : selections) {
+        SCOPED_TRACE(k.feather);
+        Fx::AdjustSelectedColorsArguments a = Selected(k.feather);
+        a.usingSource = k.source;
+        a.valueEdge = k.edge;
+        EXPECT_FALSE(Run(Fx::kAdjustSelectedColorsName, &a, Fx::kAdjustSelectedColorsToken));
+        EXPECT_FALSE(selectedEffect.record(&a));
+    }
+    EXPECT_EQ(Read(c), before);
+}
+
+TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {
+    canvas* c = Shown(kH, kW);
+    const Image before = Noise(kW, kH, 11);
+    Write(c, before);
+    // A hue feather above 1 is read as 1: the line replays as a feather of 1
+    // does, instead of as nothing.
+    const std::string tail = " he 0.5 sf 1 se 0.5 vf 1 ve 0.5 red 192 green 32 blue 32\n";
+    ASSERT_TRUE(Play("adjust_selected_colors using 1 h 0.1 s -1.2 v 0 hf 1" + tail));
+    const Image atOne = Read(c);
+    ASSERT_NE(atOne, before);
+    undo(false);
+    std::string recorded;
+    ASSERT_TRUE(Play("adjust_selected_colors using 1 h 0.1 s -1.2 v 0 hf 1.5" + tail, &recorded));
+    EXPECT_EQ(Read(c), atOne);
+    EXPECT_NE(recorded.find(" hf 1.00000 "), std::string::npos) << recorded;
+    undo(false);
+
+    // Saturation and value past 1.39 and a source below 1 are held to the effect's ranges.
+    ASSERT_TRUE(Play("adjust_colors using 0 h 0.7 s 1.4 v -1.4\n", &recorded));
+    EXPECT_EQ(recorded, "adjust_colors using 1 h    0.50000 s    1.39000 v   -1.39000\n");
+}
+
+TEST_F(AdjustColorEffectTest, SourcesWithoutTheirPicturesFallBackOrChangeNothing) {
+    canvas* c = Shown(kH, kW);
+    const Image before = Noise(kW, kH, 13);
+    Write(c, before);
+    // Without a clone source the original luminance weighs uniformly, in both effects.
+    Fx::AdjustColorArguments colour;
+    colour.hue = 0.2f;
+    colour.usingSource = Fx::kCloneLuminanceSource;
+    ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
+    EXPECT_EQ(Read(c), Uniform(before, 0.2, 0, 0));
+    undo(false);
+    Fx::AdjustSelectedColorsArguments uniform = Selected(0.5);
+    ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &uniform, Fx::kAdjustSelectedColorsToken));
+    const Image wholeChange = Read(c);
+    ASSERT_NE(wholeChange, before);
+    undo(false);
+    Fx::AdjustSelectedColorsArguments clone = Selected(0.5);
+    clone.usingSource = Fx::kCloneLuminanceSource;
+    ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &clone, Fx::kAdjustSelectedColorsToken));
+    EXPECT_EQ(Read(c), wholeChange);
+    undo(false);
+
+    // The channel list's separator: uniform without a selection, nothing with one.
+    colour.usingSource = Fx::kSeparatorSource;
+    ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
+    EXPECT_EQ(Read(c), Uniform(before, 0.2, 0, 0));
+    undo(false);
+    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 20, 20}, false));
+    const Image selected = Read(c);
+    EXPECT_FALSE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
+    // A channel the list does not have changes nothing either.
+    colour.usingSource = 9;
+    EXPECT_FALSE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
+    EXPECT_EQ(Read(c), selected);
+}
+
+} // namespace
+} // namespace effects_test
