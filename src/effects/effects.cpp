@@ -6,6 +6,7 @@
 #include "effects/effects_manager.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/image_processing_effects.h"
+#include "effects/pop_art_fill_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -20,6 +21,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
+    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
 }
 
 void effects_init() {
