@@ -5,7 +5,9 @@
 
 #include "effects/effects_manager.h"
 #include "effects/gradient_express_effect.h"
+#include "effects/dialog_memory.h"
 #include "effects/image_processing_effects.h"
+#include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
@@ -25,8 +27,10 @@ void register_builtin_effects(EffectsManager& manager) {
 }
 
 void effects_init() {
-    // Each start-up of the program begins without a saved lighting.
+    // Each start-up of the program begins without a saved lighting and with
+    // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
+    pop_art_fill_memory().initialized = false;
     static bool done = false;
     if (done) return;
     done = true;
