@@ -19,15 +19,6 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kPopArtFillLayout = L"EffectsManager/FX Esoterica Pop Art Fill Dialog";
 
-// The colours the dialog's last OK left, for its next opening while the
-// program runs (a part of the program's DialogMemory).
-struct PopArtFillMemory {
-    uint32_t lastDabColour = 0;
-    uint32_t lastBackgroundColour = 0;
-    bool initialized = false;
-};
-PopArtFillMemory& pop_art_fill_memory();
-
 class EsotericaPopArtFillDlg : public EffectsDialog {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{.libraryItem = true, .colour = true};
@@ -94,5 +85,14 @@ private:
     // Declared last: the bindings leave their sources before those go.
     DataBinding::VirtualReflectManyBindings bindings;
 };
+
+// The colours the dialog's last OK left, for its next opening while the
+// program runs (a part of the program's DialogMemory).
+struct PopArtFillMemory {
+    uint32_t lastDabColour = 0;
+    uint32_t lastBackgroundColour = 0;
+    bool initialized = false;
+};
+PopArtFillMemory& pop_art_fill_memory();
 
 } // namespace Zantiq::Orvella::Effects

@@ -203,6 +203,26 @@ TEST_F(PopArtFillTest, ARunWithoutASourceOrWithoutAnyGrainStopsAndChangesNothing
     EXPECT_EQ(Read(c), first);
 }
 
+// The gradient laid over the rectangle and the clone source give the
+// luminance instead of the pixels themselves.
+TEST_F(PopArtFillTest, TheGradientAndTheCloneSourceGiveTheLuminance) {
+    UseContent(EvenGrainContent(15));
+    canvas* c = Shown(20, 64);
+    const Image grey(size_t(64) * 20, 0x00808080u);
+    for (int16_t source : {Fx::kPopArtGradient, Fx::kPopArtCloneSource}) {
+        SCOPED_TRACE(source);
+        Write(c, grey);
+        Fx::EsotericaPopArtFillEffect effect;
+        auto a = Record(source, 3.0f);
+        ASSERT_TRUE(Pass(effect, c, a));
+        const Image out = Read(c);
+        for (uint32_t p : out) {
+            const uint32_t colour = p & 0x00FFFFFFu;
+            EXPECT_TRUE(colour == kDark || colour == kLight || (colour >> 16) > 0x10) << std::hex << p;
+        }
+    }
+}
+
 TEST_F(PopArtFillTest, ValuesOutOfRangeAreRefusedBeforeAnyWorkAndRecordNothing) {
     UseContent(EvenGrainContent(15));
     canvas* c = Shown(4, 5);
