@@ -103,6 +103,9 @@ void EsotericaPopArtFillEffect::loadPopArtFillPattern() {
 }
 
 void EsotericaPopArtFillEffect::loadPopArtFillPattern(const std::wstring& contentFolder) {
+    // The shipped library does not change while the program runs: a grain
+    // built from it at this scale and inversion is the one it would build.
+    if (hasGrain() && mGrainScale == mScale && mGrainInvert == mInvert && mGrainFolder == contentFolder) return;
     PopArtPaperLibrary library(contentFolder);
     library.SetKey(kPopArtPresetsLibrary);
     if (library.LoadLibrary(contentFolder, kPopArtPresetsLibrary) == 0) return;
@@ -116,6 +119,9 @@ void EsotericaPopArtFillEffect::loadPopArtFillPattern(const std::wstring& conten
     if (built->State().Storage().body == nullptr) return;
     if (paper->mInvert.value() != mInvert) built->State().Invert();
     mGrain = std::move(built);
+    mGrainScale = mScale;
+    mGrainInvert = mInvert;
+    mGrainFolder = contentFolder;
 }
 
 void EsotericaPopArtFillEffect::popArtGrainGet(int row, int column, int count, unsigned char* out) const {

@@ -75,9 +75,10 @@ public:
     bool areParametersValid(const IEffectArguments* args) const;
 
     // Builds the grain from the first paper of the library in `contentFolder`
-    // (ending with "/") at the run's scale and inversion; keeps the grain of
-    // an earlier run when the library is missing or holds no paper. The
-    // program's installed paper grain is not touched.
+    // (ending with "/") at the run's scale and inversion, unless the grain
+    // held was built from there at those; keeps the grain of an earlier run
+    // when the library is missing or holds no paper. The program's installed
+    // paper grain is not touched.
     void loadPopArtFillPattern(const std::wstring& contentFolder);
     // The same from the program's content folder.
     void loadPopArtFillPattern();
@@ -102,6 +103,10 @@ private:
     int32_t mScale = 65536; // 16.16
     bool mInvert = true;
     std::unique_ptr<Content::StandAlonePaperState> mGrain;
+    // What the grain was built from and with.
+    int32_t mGrainScale = 0;
+    bool mGrainInvert = false;
+    std::wstring mGrainFolder;
 };
 
 // The token of a record: header, source, scale, colour 1, colour 2, the
