@@ -3,8 +3,9 @@
 // the dialog's run begun as the semi-modal host begins it (initialize: the
 // layer check, then createEffect and the first preview), and each iteration a
 // slider move, the contrast source set as the slider sets it, timed until the
-// manager's executeEffect has restored the saved pixels, built the grain from
-// the shipped "Pop Art Presets" paper, filled every row and redrawn. Each move
+// manager's executeEffect has restored the saved pixels, filled every row
+// through the grain of the shipped "Pop Art Presets" paper (built at the first
+// run, kept while its scale stays) and redrawn. Each move
 // goes to a value a hair away from the last so that every one notifies.
 // Reported in milliseconds per refresh, from the image and from the gradient.
 #include <benchmark/benchmark.h>
