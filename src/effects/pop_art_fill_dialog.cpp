@@ -8,6 +8,7 @@
 #include "effects/dialog_memory.h"
 #include "masks/channel_list.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/services/user_experience_facets.h"
 #include "platform/strings/string_table.h"
 
 namespace Zantiq::Orvella::Effects {
