@@ -11,8 +11,10 @@ data being width x height grain bytes, row after row.
 
 The default folder is resources/ beside this script's folder. Papers go to
 "Papers/Orvella Papers/Default.paper", flow maps to
-"Flow Maps/Orvella Flow Maps/Default.flowmap"; the same script always writes
-the same grains.
+"Flow Maps/Orvella Flow Maps/Default.flowmap", and the halftone dots of Pop
+Art Fill (its first paper is the one used) to "Pop Art Presets/Default.paper"
+in the content folder itself, outside the paper libraries the user picks
+from; the same script always writes the same grains.
 """
 import math
 import os
@@ -109,6 +111,23 @@ def swirl_flow():
     return stretch(out)
 
 
+def pop_art_dots():
+    """Round halftone dots on a 45-degree lattice, 16 pixels apart along each
+    axis: the grain rises from each dot's centre to the cells' borders, so a
+    darker pixel prints a larger dot."""
+    period = 16
+    half = period / 2
+    out = []
+    for y in range(SIZE):
+        for x in range(SIZE):
+            u, v = x % period, y % period
+            # The nearest centre: a lattice corner or the cell's middle.
+            corner = math.hypot(min(u, period - u), min(v, period - v))
+            middle = math.hypot(u - half, v - half)
+            out.append(min(corner, middle))
+    return stretch(out)
+
+
 def header(key):
     fields = {
         "key": key,
@@ -140,6 +159,9 @@ def main():
     ])
     write_store(os.path.join(resources, "Flow Maps", "Orvella Flow Maps", "Default.flowmap"), "FLOWMAP", [
         ("Swirl Flow", swirl_flow()),
+    ])
+    write_store(os.path.join(resources, "Pop Art Presets", "Default.paper"), "PAPER", [
+        ("Pop Art Dots", pop_art_dots()),
     ])
 
 

@@ -1,5 +1,6 @@
 // What the effect dialogs keep from one opening to the next while the program
-// runs (the surface lighting saved at its first opening).
+// runs (the surface lighting saved at its first opening, the Pop Art Fill
+// colours of the last OK).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -7,6 +8,7 @@
 namespace Zantiq::Orvella::Effects {
 
 class SurfaceLightingMemory;
+struct PopArtFillMemory;
 
 class DialogMemory {
 public:
@@ -17,6 +19,7 @@ public:
 
     // Made on first use; tests lend their own to start afresh.
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
+    OwnedPart<PopArtFillMemory> popArtFill;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -7,8 +7,11 @@
 #include "effects/effects_manager.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
+#include "effects/dialog_memory.h"
 #include "effects/image_processing_effects.h"
 #include "effects/motion_blur_effect.h"
+#include "effects/pop_art_fill_dialog.h"
+#include "effects/pop_art_fill_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -27,11 +30,14 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
+    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
 }
 
 void effects_init() {
-    // Each start-up of the program begins without a saved lighting.
+    // Each start-up of the program begins without a saved lighting and with
+    // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
+    pop_art_fill_memory().initialized = false;
     static bool done = false;
     if (done) return;
     done = true;

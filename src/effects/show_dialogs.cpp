@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
@@ -83,8 +84,8 @@ const std::array kEntries{
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
     Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
     Planned("MenuTonalControl|Equalize", "EqualizeDialog", L"EffectsManager/FX Equalize", M, false),
-    Planned("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg",
-            L"EffectsManager/FX Esoterica Pop Art Fill Dialog", S, false),
+    Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
+                                  false),
     Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),
     Planned("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
             L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),

@@ -274,11 +274,15 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
-    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "SmartBlurDialog"}))
+    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "EsotericaPopArtFillDlg", "SmartBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
     EXPECT_EQ(smart->form, Fx::EffectDialogForm::modal);
+    const Fx::EffectDialogEntry* popArt = Fx::find_effect_dialog_entry("MenuEsoterica|Pop_Art_Fill");
+    ASSERT_NE(popArt, nullptr);
+    EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
+    EXPECT_NE(popArt->semiModal, nullptr);
     const Fx::EffectDialogEntry* sharpen = Fx::find_effect_dialog_entry("MenuFocus|Sharpen");
     ASSERT_NE(sharpen, nullptr);
     EXPECT_FALSE(Fx::show_effect_dialog_entry(*sharpen, false)) << "a planned entry shows nothing";

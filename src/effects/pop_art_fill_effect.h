@@ -1,0 +1,116 @@
+// Pop Art Fill as an effect of the framework, under the name "PopArtFill":
+// its argument record and the effect that turns the target into a two-colour
+// print, each pixel's luminance (from the image, the gradient, the clone
+// source or a channel) added to the grain of the first paper of the shipped
+// "Pop Art Presets" library and blended between the two colours by a steep
+// contrast curve. Its token (275) is written here; the script line that reads
+// it runs the effect through the manager by its name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Content {
+class StandAlonePaperState;
+}
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kPopArtFillName = "PopArtFill";
+// The token number, also the operation code of the run's undo entry.
+inline constexpr short kPopArtFillToken = 275;
+// The paper library whose first paper gives the grain, in the program's content folder.
+inline constexpr const wchar_t* kPopArtPresetsLibrary = L"Pop Art Presets";
+
+// The luminance sources: 0 image, 1 gradient, 2 clone source, 3 none (the
+// list's separator), 4 and above channel (source - 3) of the channel list.
+enum PopArtSource : int16_t {
+    kPopArtImage = 0,
+    kPopArtGradient = 1,
+    kPopArtCloneSource = 2,
+    kPopArtSeparator = 3,
+    kPopArtFirstChannel = 4,
+};
+
+struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments> {
+    static constexpr float kLeastScale = 0.25f, kMostScale = 2.0f;
+    static constexpr float kLeastContrast = 0.0f, kMostContrast = 4.0f;
+
+    int16_t usingSource = kPopArtImage;
+    // The grain's scale.
+    float scale = 1.0f;
+    float contrast = 3.0f;
+    // Whether the grain is inverted.
+    bool inverted = true;
+    // Where the print is dark and where it is light (0x00RRGGBB; only the low
+    // 24 bits are read).
+    uint32_t colour1 = 0x00000000u;
+    uint32_t colour2 = 0xFFFFFFFEu;
+};
+
+// Scale 0.25 to 2 and contrast 0 to 4, both numbers.
+bool pop_art_values_valid(float scale, float contrast);
+
+class EsotericaPopArtFillEffect : public Effect {
+public:
+    EsotericaPopArtFillEffect();
+    ~EsotericaPopArtFillEffect() override;
+
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Refuses another record, values out of range and a channel target. Then
+    // builds the grain and fills `rect` row by row, blended through the
+    // selection when `maskBySelection` (not for a channel source, whose
+    // values are the weights themselves). False, nothing changed, when the
+    // source or the grain is missing: the separator, a channel that is not
+    // there, or no grain ever built. A cancel keeps the rows written.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Writes token 275 for a valid record; true in every case.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return true; }
+    bool acceptsArguments(const IEffectArguments* args) override { return areParametersValid(args); }
+    bool areParametersValid(const IEffectArguments* args) const;
+
+    // Builds the grain from the first paper of the library in `contentFolder`
+    // (ending with "/") at the run's scale and inversion, unless the grain
+    // held was built from there at those; keeps the grain of an earlier run
+    // when the library is missing or holds no paper. The program's installed
+    // paper grain is not touched.
+    void loadPopArtFillPattern(const std::wstring& contentFolder);
+    // The same from the program's content folder.
+    void loadPopArtFillPattern();
+    // `count` grain values for the target's row and columns column ..
+    // column + count - 1, the grain repeated endlessly (fixed to the
+    // target). Only while hasGrain().
+    void popArtGrainGet(int row, int column, int count, unsigned char* out) const;
+    bool hasGrain() const;
+    int grainRows() const;
+    int grainColumns() const;
+
+    // The run's state taken from the record.
+    void setRunValues(const EsotericaPopArtFillArguments& a);
+
+private:
+    enum class FillResult { done, cancelled, stopped };
+    FillResult fillPopArt(EsotericaPopArtFillArguments& a, const Rect& rect, bool restore);
+
+    int16_t mUsing = 0;
+    float mContrast = 3.0f;
+    uint32_t mColour1 = 0, mColour2 = 0;
+    int32_t mScale = 65536; // 16.16
+    bool mInvert = true;
+    std::unique_ptr<Content::StandAlonePaperState> mGrain;
+    // What the grain was built from and with.
+    int32_t mGrainScale = 0;
+    bool mGrainInvert = false;
+    std::wstring mGrainFolder;
+};
+
+// The token of a record: header, source, scale, colour 1, colour 2, the
+// invert flag, contrast; colours written as 0x00RRGGBB.
+void rec_pop_art(const EsotericaPopArtFillArguments& a);
+
+} // namespace Zantiq::Orvella::Effects
