@@ -14,9 +14,6 @@
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kAdjustColorLayout = L"EffectsManager/FX Adjust Color Dialog";
-// The library codes a library item change comes with.
-inline constexpr unsigned int kPaperLibraryCode = 0x4C425052;   // "LBPR"
-inline constexpr unsigned int kPatternLibraryCode = 0x4C425054; // "LBPT"
 
 class AdjustColorDialog : public EffectsDialog {
 public:

@@ -51,6 +51,11 @@ public:
 };
 using PreviewTiming = Registered<IPreviewTiming>;
 
+// The library codes a dialog's onLibraryItemChanged comes with.
+inline constexpr unsigned int kPaperLibraryCode = 0x4C425052;    // "LBPR"
+inline constexpr unsigned int kPatternLibraryCode = 0x4C425054;  // "LBPT"
+inline constexpr unsigned int kGradientLibraryCode = 0x4C424754; // "LBGT"
+
 // Holds the framework dialog that shows the controls (not owned: the entry
 // point or the semi-modal host releases it).
 class EffectsDialogBase {

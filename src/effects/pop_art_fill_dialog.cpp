@@ -15,8 +15,6 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-constexpr unsigned int kGradientLibraryCode = 0x4C424754u; // "LBGT"
-constexpr unsigned int kPatternLibraryCode = 0x4C425054u;  // "LBPT"
 constexpr const wchar_t* kPopArtStrings = L"PopArtFillDialog";
 
 // A typed value within [least, most]; a value that is not a number gives `fallback`.
