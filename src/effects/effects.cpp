@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "effects/apply_screen_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/gradient_express_effect.h"
+#include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
@@ -20,6 +22,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
+    (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
 }
 
 void effects_init() {
@@ -31,6 +34,8 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     attach_super_soften_effect();
     attach_image_processing_effects();
+    attach_image_effect_scripts();
+    attach_apply_screen_effect();
     attach_effect_dialogs();
 }
 
