@@ -90,7 +90,10 @@ const TokenDescriptor<MotionBlurArguments> kMotionBlurLine{
      {"angle", &MotionBlurArguments::angle, {0, 3.142592654}, {-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn}, "%10.5f",
       SliderFloat(186, 0, 3.141593, double(0.01745329f), 5)},
      {"thinness", &MotionBlurArguments::thinness, {0.0099, 1}, {0, 1}, "%10.5f",
-      SliderFloat(187, 0.01, 1, double(0.01f), 0)}}};
+      SliderFloat(187, 0.01, 1, double(0.01f), 0)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
 
 const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
     kCorrectionToken,
@@ -98,7 +101,10 @@ const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
     {{"brightness", &BrightnessContrastArguments::brightness, {-100, 100}, {-100, 100}, "%7.5f",
       SliderFloat(71, -100, 100, 1, 3)},
      {"contrast", &BrightnessContrastArguments::contrast, {-100, 100}, {-100, 100}, "%7.5f",
-      SliderFloat(72, -100, 100, 1, 3)}}};
+      SliderFloat(72, -100, 100, 1, 3)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
 
 const TokenDescriptor<PopArtLine> kPopArtLine{
     kPopArtToken,
@@ -109,7 +115,10 @@ const TokenDescriptor<PopArtLine> kPopArtLine{
      {"red2 green2 blue2", &PopArtLine::second_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(178)},
      // Any value but 0 is inverted.
      {"inverted", &PopArtLine::inverted, {0, 1}, kAnyValue, "%d", ShortValue(319, 0, 1)},
-     {"contrast", &PopArtLine::contrast, {0, 4}, {0, 4}, "%4.1f", SliderFloat(182, 0, 4, double(0.01f), 0)}}};
+     {"contrast", &PopArtLine::contrast, {0, 4}, {0, 4}, "%4.1f", SliderFloat(182, 0, 4, double(0.01f), 0)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
 
 // The fields of a "blobs" line; `seed` and `current` say which the form has.
 // Its last field is the random-seed switch: any value but 0 is on. A line

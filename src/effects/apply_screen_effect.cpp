@@ -56,6 +56,7 @@ TokenField<ApplyScreenLine> ApplyScreenField(const char* name) {
 
 TokenDescriptor<ApplyScreenLine> ApplyScreenLineIn(std::initializer_list<const char*> order) {
     TokenDescriptor<ApplyScreenLine> d{kApplyScreenToken, "apply_screen", {}};
+    d.length_check = Script::LengthCheck::kExact;
     for (const char* name : order) d.fields.push_back(ApplyScreenField(name));
     return d;
 }

@@ -201,8 +201,9 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
         SCOPED_TRACE(k.line);
         EXPECT_EQ(LengthOfLast(TokenBytes(k.line)), k.length);
     }
-    // A woodcut whose count says more colours than its length holds, and a
-    // blobs token of no form's length, are refused unread.
+    // A woodcut whose count says more colours than its length holds, a
+    // blobs token of no form's length and a motion blur token cut short
+    // (the next token's bytes after it) are refused unread.
     struct Stored {
         std::vector<unsigned char> token;
         script_handler handler;
@@ -210,7 +211,9 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
         for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
     };
-    std::vector<unsigned char> woodcut, blobs;
+    std::vector<unsigned char> woodcut, blobs, motion;
+    big(motion, 9, 2), big(motion, 0, 2), big(motion, 16, 4), big(motion, 0x41200000u, 4), big(motion, 0, 4);
+    big(motion, 67, 2), big(motion, 0, 2), big(motion, 16, 4), big(motion, 0, 4), big(motion, 0, 4);
     big(woodcut, 303, 2), big(woodcut, 0, 2), big(woodcut, 42, 4);
     for (int i = 0; i < 4; ++i) big(woodcut, 0, 4);
     big(woodcut, 1, 2), big(woodcut, 2, 2), big(woodcut, 1, 2), big(woodcut, 0, 2), big(woodcut, 0, 2);
@@ -220,10 +223,15 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     big(blobs, 0, 2);
     TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcutDoor;
     TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobsDoor;
+    TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motionDoor;
+    Fx::IMotionBlurScript* wasMotion = Fx::MotionBlurScript::set(&motionDoor);
     Fx::IWoodcutScript* wasWoodcut = Fx::WoodcutScript::set(&woodcutDoor);
     Fx::IBlobsScript* wasBlobs = Fx::BlobsScript::set(&blobsDoor);
-    for (const Stored& s : {Stored{woodcut, Fx::proc_woodcut}, Stored{blobs, Fx::proc_blobs}}) {
+    for (const Stored& s :
+         {Stored{woodcut, Fx::proc_woodcut}, Stored{blobs, Fx::proc_blobs}, Stored{motion, Fx::proc_motion_blur}}) {
         for (short request : {kRequestWrite, kRequestReplay, kRequestList}) {
+            // The script list reads a cut motion blur token as far as it goes.
+            if (request == kRequestList && s.handler == Fx::proc_motion_blur) continue;
             session_channel* channel = session_init(1, s.token.data(), s.token.size());
             token_header header{};
             ASSERT_EQ(session_get_header(channel, &header), 0);
@@ -233,6 +241,8 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     }
     Fx::WoodcutScript::set(wasWoodcut);
     Fx::BlobsScript::set(wasBlobs);
+    Fx::MotionBlurScript::set(wasMotion);
+    EXPECT_TRUE(motionDoor.taken.empty());
     EXPECT_TRUE(woodcutDoor.taken.empty());
     EXPECT_TRUE(blobsDoor.taken.empty());
 }
