@@ -114,7 +114,7 @@ bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row
     return true;
 }
 
-ApplyScreenLine LineOf(const ApplyScreenArgs& a) {
+ApplyScreenLine ApplyScreenLineOf(const ApplyScreenArgs& a) {
     return {a.colour1, a.colour2, a.colour3, double(a.threshold1), double(a.threshold2), a.usingSource};
 }
 
@@ -184,7 +184,7 @@ bool ApplyScreenEffect::record(IEffectArguments* args) {
     return true;
 }
 
-void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, LineOf(args)); }
+void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, ApplyScreenLineOf(args)); }
 
 bool run_apply_screen(const ApplyScreenArgs& settings) {
     ORVELLA_ASSERT_MAIN_THREAD();

@@ -35,7 +35,7 @@ constexpr short kScriptLineRoom = 260;
 // that refused its values lets the script go on; one the program lacks
 // stops the script, as any command it does not have.
 template <class Values>
-bool Played(ScriptedEffectRun run, const char* keyword, const Values& values, void (*recorder)(const Values&)) {
+bool PlayedEffectAnswer(ScriptedEffectRun run, const char* keyword, const Values& values, void (*recorder)(const Values&)) {
     switch (run) {
     case ScriptedEffectRun::applied: recorder(values); return true;
     case ScriptedEffectRun::refused: return true;
@@ -47,11 +47,11 @@ bool Played(ScriptedEffectRun run, const char* keyword, const Values& values, vo
 }
 
 bool PlayMotionBlur(const Edit::MotionBlurArguments& v) {
-    return Played(MotionBlurScript::get().play(v), "motion_blur", v, &Edit::rec_motion_blur);
+    return PlayedEffectAnswer(MotionBlurScript::get().play(v), "motion_blur", v, &Edit::rec_motion_blur);
 }
 
 bool PlayCorrection(const Edit::BrightnessContrastArguments& v) {
-    return Played(BrightnessContrastScript::get().play(v), "brightness_contrast", v, &Edit::rec_correction);
+    return PlayedEffectAnswer(BrightnessContrastScript::get().play(v), "brightness_contrast", v, &Edit::rec_correction);
 }
 
 bool PlayPopArt(const Edit::PopArtLine& line) {
@@ -62,7 +62,7 @@ bool PlayPopArt(const Edit::PopArtLine& line) {
     v.second_colour = line.second_colour;
     v.inverted = line.inverted != 0;
     v.contrast = line.contrast;
-    return Played(PopArtScript::get().play(v), "pop_art", v, &Edit::rec_pop_art);
+    return PlayedEffectAnswer(PopArtScript::get().play(v), "pop_art", v, &Edit::rec_pop_art);
 }
 
 bool PlayBlobs(const Edit::BlobsLine& line) {
@@ -80,7 +80,7 @@ bool PlayBlobs(const Edit::BlobsLine& line) {
     }
     v.blobSeed = utf8_to_w(std::to_string(number));
     v.randSeed = line.randSeed != 0 ? 1 : 0;
-    return Played(BlobsScript::get().play(v), "blobs", v, &Edit::rec_blobs);
+    return PlayedEffectAnswer(BlobsScript::get().play(v), "blobs", v, &Edit::rec_blobs);
 }
 
 // ---------------------------------------------------------------- woodcut
@@ -173,7 +173,7 @@ bool PlayWoodcut(const WoodcutToken& w) {
         v.match_colors[i] = w.match[i];
         v.fill_colors[i] = w.fill[i];
     }
-    return Played(WoodcutScript::get().play(v), "woodcut", v, &Edit::rec_woodcut);
+    return PlayedEffectAnswer(WoodcutScript::get().play(v), "woodcut", v, &Edit::rec_woodcut);
 }
 
 // The script list: the head's controls and values, then a colour line for
