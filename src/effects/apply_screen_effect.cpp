@@ -3,6 +3,7 @@
 #include "effects/apply_screen_effect.h"
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
 #include "script/vocabulary.h"
@@ -65,6 +69,26 @@ const TokenDescriptor<ApplyScreenLine> kApplyScreenStored = ApplyScreenLineIn(
     {"red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3", "threshold1", "threshold2", "using"});
 const TokenDescriptor<ApplyScreenLine> kApplyScreenText = ApplyScreenLineIn(
     {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
+
+constexpr short kProgressTitleList = 1, kApplyScreenProgressTitle = 112;
+constexpr int kBusyCursor = 4;
+
+// The run's progress report, open while it lives.
+class ApplyScreenProgress {
+public:
+    ApplyScreenProgress() {
+        Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+        std::wstring title;
+        (void)GetIndexString(title, kProgressTitleList, kApplyScreenProgressTitle);
+        wk_start(title);
+    }
+    ~ApplyScreenProgress() { wk_done(); }
+    ApplyScreenProgress(const ApplyScreenProgress&) = delete;
+    ApplyScreenProgress& operator=(const ApplyScreenProgress&) = delete;
+    // Reports `finished` rows of `rows` (a fraction of 65536); true when the
+    // user asked to stop.
+    static bool cancelled(int finished, int rows) { return wk_fraction(int((finished - 1) * 65536LL / rows), true); }
+};
 
 bool ScreenFractionValid(float v) { return v >= 0.0f && v <= 2.0f; } // NaN fails
 
@@ -162,6 +186,7 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
     std::vector<uint8_t> screen(static_cast<size_t>(width));
     if (maskBySelection) prior.resize(row.size());
     if (source.from == kScreenFromCloneSource) spare.resize(row.size());
+    const ApplyScreenProgress progress;
     for (int y = rect->top; y < rect->bottom; ++y) {
         if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
         if (!FillScreenRow(source, *a, y, rect->left, width, row.data(), screen.data(), spare)) return false;
@@ -172,6 +197,7 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
                                  row.data(), prior.data(), kFrisketColourBlend);
         if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
         // A stop asked for by the user during the pass takes it back whole.
+        if (ApplyScreenProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
         if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;
