@@ -5,7 +5,10 @@
 #include "canvasedit/edit_shared.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "platform/strings/string_conversions.h"
 #include "script/session.h"
@@ -15,18 +18,6 @@
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
-
-// Value kinds of the session stream.
-
-void Header(short token, uint32_t length) {
-    const token_header h{uint16_t(token), 0, length};
-    token_put(reinterpret_cast<const char*>(&h), 8, kHeaderKind);
-}
-void Short(int16_t v) { token_put(reinterpret_cast<const char*>(&v), 2, kShortKind); }
-void Flag(bool on) { Short(int16_t(on ? 1 : 0)); }
-void Long(int32_t v) { token_put(reinterpret_cast<const char*>(&v), 4, kLongKind); }
-void Float(float v) { token_put(reinterpret_cast<const char*>(&v), 4, kFloatKind); }
-void Colour(uint32_t v) { token_put(reinterpret_cast<const char*>(&v), 4, kColourKind); }
 
 // A float field written as a 16-bit whole number, truncated and held to the range.
 int16_t TruncatedShort(float v) {
@@ -78,7 +69,153 @@ const TokenDescriptor<SharpenArguments> kSharpenLine{
 const TokenDescriptor<ApertureArguments> kSoftenLine = ApertureLine(kSoftenToken, "soften");
 const TokenDescriptor<ApertureArguments> kHighpassLine = ApertureLine(kHighpassToken, "highpass");
 
+using Script::CheckBox;
+using Script::FieldRange;
+using Script::FloatValue;
+using Script::kAnyValue;
+using Script::LongValue;
+using Script::Pixel;
+using Script::RadioButtons;
+using Script::ShortValue;
+
+constexpr double kMotionBlurHalfTurn = 3.141592653589793;
+constexpr FieldRange kPopArtColourWord{0, 0xFFFFFF};
+
+// A stored angle may be any within a whole turn either way; the effect
+// keeps its own limits.
+const TokenDescriptor<MotionBlurArguments> kMotionBlurLine{
+    kMotionBlurToken,
+    "motion_blur",
+    {{"radius", &MotionBlurArguments::radius, {1, 100}, {0, 100}, "%10.5f", SliderFloat(183, 1, 100, 0.5, 3)},
+     {"angle", &MotionBlurArguments::angle, {0, 3.142592654}, {-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn}, "%10.5f",
+      SliderFloat(186, 0, 3.141593, double(0.01745329f), 5)},
+     {"thinness", &MotionBlurArguments::thinness, {0.0099, 1}, {0, 1}, "%10.5f",
+      SliderFloat(187, 0.01, 1, double(0.01f), 0)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
+
+const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
+    kCorrectionToken,
+    "brightness_contrast",
+    {{"brightness", &BrightnessContrastArguments::brightness, {-100, 100}, {-100, 100}, "%7.5f",
+      SliderFloat(71, -100, 100, 1, 3)},
+     {"contrast", &BrightnessContrastArguments::contrast, {-100, 100}, {-100, 100}, "%7.5f",
+      SliderFloat(72, -100, 100, 1, 3)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
+
+const TokenDescriptor<PopArtLine> kPopArtLine{
+    kPopArtToken,
+    "pop_art",
+    {{"using", &PopArtLine::using_, {0, 3}, {0, 3}, "%d", ShortValue(519, 0, 3)},
+     {"scale", &PopArtLine::scale, {0.25, 2}, {0.25, 2}, "%4.1f", SliderFloat(231, 0.25, 2, double(0.01f), 0)},
+     {"red1 green1 blue1", &PopArtLine::first_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(410)},
+     {"red2 green2 blue2", &PopArtLine::second_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(178)},
+     // Any value but 0 is inverted.
+     {"inverted", &PopArtLine::inverted, {0, 1}, kAnyValue, "%d", ShortValue(319, 0, 1)},
+     {"contrast", &PopArtLine::contrast, {0, 4}, {0, 4}, "%4.1f", SliderFloat(182, 0, 4, double(0.01f), 0)}},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
+
+// The fields of a "blobs" line; `seed` and `current` say which the form has.
+// Its last field is the random-seed switch: any value but 0 is on. A line
+// without the seed's keyword keeps the seed 0 (its bounds 1 and 0 take any
+// number as written).
+std::vector<TokenField<BlobsLine>> BlobsFields(bool current, bool seed, bool text) {
+    std::vector<TokenField<BlobsLine>> fields{
+        {"numberOfBlobs", &BlobsLine::numberOfBlobs, {1, 30000}, {0, 30000}, "%10.5f", FloatValue(8, 1, 30000)},
+        {"minSize", &BlobsLine::minSize, {1, 1000}, {0, 1000}, "%10.5f", FloatValue(9, 1, 1000)},
+        {"maxSize", &BlobsLine::maxSize, {1, 1000}, {0, 1000}, "%10.5f", FloatValue(10, 1, 1000)},
+        {"subsample", &BlobsLine::subsample, {1, 200}, {0, 200}, "%10.5f", FloatValue(11, 1, 200)}};
+    TokenField<BlobsLine> using_current{"usingCurrent", &BlobsLine::usingCurrent, {0, 2}, {0, 2}, "%d",
+                                        ShortValue(520, 0, 2)};
+    TokenField<BlobsLine> blob_seed{"blobSeed", &BlobsLine::blobSeed, {1, 0}, kAnyValue, "%d", LongValue(246, 1, 0)};
+    // Its text ends with a blank before the line's end, as it always has.
+    TokenField<BlobsLine> rand_seed{"randSeed", &BlobsLine::randSeed, {0, 1}, kAnyValue, "%d "};
+    using_current.optional = blob_seed.optional = rand_seed.optional = text;
+    // A 26-byte token still prints its switch, as 0.
+    if (current || text) fields.push_back(using_current);
+    if (seed) fields.push_back(blob_seed);
+    fields.push_back(rand_seed);
+    return fields;
+}
+
+const TokenDescriptor<BlobsLine> kBlobsLong{kBlobsToken, "blobs", BlobsFields(true, true, false)};
+const TokenDescriptor<BlobsLine> kBlobsMiddle{kBlobsToken, "blobs", BlobsFields(true, false, false)};
+const TokenDescriptor<BlobsLine> kBlobsShort{kBlobsToken, "blobs", BlobsFields(false, false, false)};
+const TokenDescriptor<BlobsLine> kBlobsText{kBlobsToken, "blobs", BlobsFields(true, true, true)};
+
+// The woodcut head's fields by name; the stream and the line take them in
+// different orders.
+TokenField<WoodcutHead> WoodcutField(const char* name) {
+    const TokenField<WoodcutHead> fields[] = {
+        {"black_edge", &WoodcutHead::black_edge, {0, 100}, {0, 100}, "%8.5f", SliderFloat(450, 0, 100, double(0.1f), 3)},
+        {"erosion_edge", &WoodcutHead::erosion_edge, {0, 100}, {0, 100}, "%8.5f",
+         SliderFloat(451, 0, 100, double(0.1f), 3)},
+        {"heaviness", &WoodcutHead::heaviness, {0, 1}, {0, 1}, "%8.5f", SliderFloat(452, 0, 1, double(0.001f), 0)},
+        {"color_edge", &WoodcutHead::color_edge, {0, 100}, {0, 100}, "%8.5f", SliderFloat(454, 0, 100, double(0.1f), 3)},
+        {"erosion_time", &WoodcutHead::erosion_time, {0, 20}, {0, 20}, "%d", SliderShort(455, 0, 20, 1)},
+        // A stored token may carry no colours; its length is checked against the count.
+        {"n_colors", &WoodcutHead::n_colors, {1, kWoodcutTableSize}, {0, kWoodcutTableSize}, "%d",
+         SliderShort(456, 1, kWoodcutTableSize, 1)},
+        {"color_source", &WoodcutHead::color_source, {0, 2}, {0, 2}, "%d", RadioButtons(478, 3)},
+        {"output_black", &WoodcutHead::output_black, {0, 1}, kAnyValue, "%d", CheckBox(464)},
+        {"output_color", &WoodcutHead::output_color, {0, 1}, kAnyValue, "%d", CheckBox(465)}};
+    for (const auto& f : fields)
+        if (std::string_view(f.name) == name) return f;
+    return fields[0];
+}
+
+TokenDescriptor<WoodcutHead> WoodcutHeadIn(std::initializer_list<const char*> order) {
+    TokenDescriptor<WoodcutHead> d{kWoodcutToken, "woodcut", {}};
+    for (const char* name : order) d.fields.push_back(WoodcutField(name));
+    return d;
+}
+
+const TokenDescriptor<WoodcutHead> kWoodcutHead =
+    WoodcutHeadIn({"black_edge", "erosion_edge", "heaviness", "color_edge", "erosion_time", "n_colors",
+                   "color_source", "output_black", "output_color"});
+const TokenDescriptor<WoodcutHead> kWoodcutTextHead =
+    WoodcutHeadIn({"black_edge", "erosion_time", "erosion_edge", "heaviness", "color_source", "n_colors",
+                   "color_edge", "output_black", "output_color"});
+
 } // namespace
+
+const TokenDescriptor<MotionBlurArguments>& motion_blur_line() { return kMotionBlurLine; }
+const TokenDescriptor<BrightnessContrastArguments>& correction_line() { return kCorrectionLine; }
+const TokenDescriptor<PopArtLine>& pop_art_line() { return kPopArtLine; }
+
+const TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength) {
+    if (tokenLength >= Script::TokenLength(kBlobsLong)) return kBlobsLong;
+    return tokenLength >= Script::TokenLength(kBlobsMiddle) ? kBlobsMiddle : kBlobsShort;
+}
+const TokenDescriptor<BlobsLine>& blobs_text_line() { return kBlobsText; }
+const TokenDescriptor<WoodcutHead>& woodcut_head() { return kWoodcutHead; }
+const TokenDescriptor<WoodcutHead>& woodcut_text_head() { return kWoodcutTextHead; }
+
+PopArtLine pop_art_values(const PopArtArguments& a) {
+    return {a.using_, a.scale, a.first_colour, a.second_colour, int16_t(a.inverted ? 1 : 0), a.contrast};
+}
+
+BlobsLine blobs_values(const BlobsArguments& a) {
+    return {a.numberOfBlobs, a.minSize,          a.maxSize, a.subsample, a.usingCurrent, blob_seed_number(a.blobSeed),
+            int16_t(a.randSeed)};
+}
+
+WoodcutHead woodcut_head_values(const WoodcutArguments& a) {
+    return {a.black_edge,
+            a.erosion_edge,
+            a.heaviness,
+            a.color_edge,
+            TruncatedShort(a.erosion_time),
+            int16_t(woodcut_colour_count(a.n_colors)),
+            a.color_source,
+            int16_t(a.output_black ? 1 : 0),
+            int16_t(a.output_color ? 1 : 0)};
+}
 
 const TokenDescriptor<SharpenArguments>& sharpen_line() { return kSharpenLine; }
 const TokenDescriptor<ApertureArguments>& soften_line() { return kSoftenLine; }
@@ -102,12 +239,7 @@ int woodcut_colour_count(float n_colors) {
     return n;
 }
 
-void rec_motion_blur(const MotionBlurArguments& a) {
-    Header(kMotionBlurToken, 20);
-    Float(a.radius);
-    Float(a.angle);
-    Float(a.thinness);
-}
+void rec_motion_blur(const MotionBlurArguments& a) { Script::PutToken(kMotionBlurLine, nullptr, a); }
 
 void rec_sharpen(const SharpenArguments& a) { Script::PutToken(kSharpenLine, nullptr, a); }
 
@@ -115,49 +247,24 @@ void rec_soften(const SoftenArguments& a) { Script::PutToken(kSoftenLine, nullpt
 
 void rec_highpass(const HighpassArguments& a) { Script::PutToken(kHighpassLine, nullptr, a); }
 
-void rec_blobs(const BlobsArguments& a) {
-    Header(kBlobsToken, 32);
-    Float(a.numberOfBlobs);
-    Float(a.minSize);
-    Float(a.maxSize);
-    Float(a.subsample);
-    Short(a.usingCurrent);
-    Long(blob_seed_number(a.blobSeed));
-    Short(int16_t(a.randSeed));
-}
+void rec_blobs(const BlobsArguments& a) { Script::PutToken(kBlobsLong, nullptr, blobs_values(a)); }
 
-void rec_correction(const BrightnessContrastArguments& a) {
-    Header(kCorrectionToken, 16);
-    Float(a.brightness);
-    Float(a.contrast);
-}
+void rec_correction(const BrightnessContrastArguments& a) { Script::PutToken(kCorrectionLine, nullptr, a); }
 
-void rec_pop_art(const PopArtArguments& a) {
-    Header(kPopArtToken, 28);
-    Short(a.using_);
-    Float(a.scale);
-    Colour(a.first_colour);
-    Colour(a.second_colour);
-    Flag(a.inverted);
-    Float(a.contrast);
+void rec_pop_art(const PopArtArguments& a) { Script::PutToken(kPopArtLine, nullptr, pop_art_values(a)); }
+
+void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const uint32_t* match,
+                       const uint32_t* fill) {
+    const int n = head.n_colors < 0 ? 0 : head.n_colors;
+    Script::PutToken(kWoodcutHead, channel, head, Script::TokenLength(kWoodcutHead) + uint32_t(8 * n));
+    for (int i = 0; i < n; ++i) token_put_to(channel, &match[i], 4, kColourKind);
+    for (int i = 0; i < n; ++i) token_put_to(channel, &fill[i], 4, kColourKind);
 }
 
 void rec_woodcut(const WoodcutArguments& a) {
     // The count written is the number of colours that follow, so a reader
     // that trusts it never runs past the token.
-    const int n = woodcut_colour_count(a.n_colors);
-    Header(kWoodcutToken, uint32_t(34 + 8 * n));
-    Float(a.black_edge);
-    Float(a.erosion_edge);
-    Float(a.heaviness);
-    Float(a.color_edge);
-    Short(TruncatedShort(a.erosion_time));
-    Short(int16_t(n));
-    Short(2); // the colour source
-    Flag(a.output_black);
-    Flag(a.output_color);
-    for (int i = 0; i < n; ++i) Colour(a.match_colors[i]);
-    for (int i = 0; i < n; ++i) Colour(a.fill_colors[i]);
+    put_woodcut_token(nullptr, woodcut_head_values(a), a.match_colors, a.fill_colors);
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct session_channel;
+
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
 } // namespace Zantiq::Orvella::Script
@@ -85,6 +87,8 @@ struct WoodcutArguments {
     float n_colors = 0.0f;
     bool output_black = false;
     bool output_color = false;
+    // Where the colours come from (0 to 2).
+    int16_t color_source = 2;
     uint32_t match_colors[kWoodcutTableSize] = {};
     uint32_t fill_colors[kWoodcutTableSize] = {};
 };
@@ -94,6 +98,65 @@ struct WoodcutArguments {
 const Script::TokenDescriptor<SharpenArguments>& sharpen_line();
 const Script::TokenDescriptor<ApertureArguments>& soften_line();
 const Script::TokenDescriptor<ApertureArguments>& highpass_line();
+
+// The values of the other effect lines as their tokens hold them: 16-bit
+// switches and whole numbers, the seed as its number.
+struct PopArtLine {
+    int16_t using_ = 0;
+    float scale = 0.0f;
+    uint32_t first_colour = 0;
+    uint32_t second_colour = 0;
+    int16_t inverted = 0;
+    float contrast = 0.0f;
+};
+
+struct BlobsLine {
+    float numberOfBlobs = 0.0f;
+    float minSize = 0.0f;
+    float maxSize = 0.0f;
+    float subsample = 0.0f;
+    int16_t usingCurrent = 0;
+    int32_t blobSeed = 0;
+    int16_t randSeed = 0;
+};
+
+// The woodcut's values before its colours.
+struct WoodcutHead {
+    float black_edge = 0.0f;
+    float erosion_edge = 0.0f;
+    float heaviness = 0.0f;
+    float color_edge = 0.0f;
+    int16_t erosion_time = 0;
+    int16_t n_colors = 0;
+    int16_t color_source = 0;
+    int16_t output_black = 0;
+    int16_t output_color = 0;
+};
+
+// The lines "motion_blur", "brightness_contrast" and "pop_art".
+const Script::TokenDescriptor<MotionBlurArguments>& motion_blur_line();
+const Script::TokenDescriptor<BrightnessContrastArguments>& correction_line();
+const Script::TokenDescriptor<PopArtLine>& pop_art_line();
+// The three forms of a "blobs" token: 32 bytes with the seed, 28 with the
+// current-image switch only, 26 with neither. The text of a nonzero seed
+// names it (the long form), else it is left out (the middle form).
+const Script::TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength);
+// The line a "blobs" line's text is read with: its switch, seed and
+// random-seed keywords may each be left out.
+const Script::TokenDescriptor<BlobsLine>& blobs_text_line();
+// The head of a "woodcut" token in its stream order, and the head's text in
+// the line's order (the same fields); the colours follow on lines of their own.
+const Script::TokenDescriptor<WoodcutHead>& woodcut_head();
+const Script::TokenDescriptor<WoodcutHead>& woodcut_text_head();
+
+// Writes a woodcut token of the head and its n_colors match and fill
+// colours into `channel`, or into every running recording when it is null.
+void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const uint32_t* match,
+                       const uint32_t* fill);
+
+PopArtLine pop_art_values(const PopArtArguments& a);
+BlobsLine blobs_values(const BlobsArguments& a);
+WoodcutHead woodcut_head_values(const WoodcutArguments& a);
 
 void rec_motion_blur(const MotionBlurArguments& a);
 void rec_sharpen(const SharpenArguments& a);

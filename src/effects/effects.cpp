@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "effects/adjust_color_effect.h"
+#include "effects/apply_screen_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
+#include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/pop_art_fill_dialog.h"
@@ -31,6 +33,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
+    (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
 }
 
 void effects_init() {
@@ -48,6 +51,8 @@ void effects_init() {
     attach_image_processing_effects();
     attach_focus_filter_commands();
     attach_adjust_color_effects();
+    attach_image_effect_scripts();
+    attach_apply_screen_effect();
     attach_effect_dialogs();
 }
 

@@ -521,11 +521,7 @@ const char* displayName(const builtin_handler_entry& e) {
     return std::strncmp(e.name, "proc_", 5) == 0 ? e.name + 5 : e.name;
 }
 
-void tellUnavailable(const builtin_handler_entry& e) {
-    const TKvoStringUTF8 unset = alertText(CParamText::kPlaceholder);
-    _ParamText(alertText(displayName(e)), unset, unset, unset);
-    stop_alert(464);
-}
+void tellUnavailable(const builtin_handler_entry& e) { tell_command_unavailable(displayName(e)); }
 
 bool standIn(size_t index, short request, session_channel* channel, token_header* header, char** text,
              bool alternate) {
@@ -627,6 +623,12 @@ void register_builtin_simple_params() {
             break;
         }
     }
+}
+
+void tell_command_unavailable(const char* keyword) {
+    const TKvoStringUTF8 unset = alertText(CParamText::kPlaceholder);
+    _ParamText(alertText(keyword), unset, unset, unset);
+    stop_alert(464);
 }
 
 bool attach_script_handler(const char* name, script_handler implementation) {

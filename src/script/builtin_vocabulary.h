@@ -47,6 +47,10 @@ void register_builtin_script_handlers();
 // initializer of initialize_scripts).
 void register_builtin_simple_params();
 
+// Tells the user that the script's command `keyword` is not available in
+// this program and that the script stops.
+void tell_command_unavailable(const char* keyword);
+
 // Attaches the implementation of a handler of the table by its name; parse,
 // write, replay and list requests then go to it (registration stays with the
 // table). Null detaches it. False when no handler of the table has the name.

@@ -55,6 +55,7 @@ enum class ListControl : uint8_t {
     kFloat,
     kFixed,
     kDouble,
+    kLong,
 };
 
 struct FieldListing {
@@ -93,6 +94,9 @@ inline FieldListing FixedValue(short label, int least, int most) {
 }
 inline FieldListing ShortValue(short label, short least, short most) {
     return {ListControl::kShort, label, double(least), double(most), 0, 0};
+}
+inline FieldListing LongValue(short label, int least, int most) {
+    return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
 
 // A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
@@ -485,6 +489,7 @@ template <class Record> void ListField(const TokenField<Record>& f, int offset) 
     case ListControl::kFloat: add_sl_float(l.label, offset, float(l.least), float(l.most)); break;
     case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
+    case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kNone: break;
     }
 }
@@ -514,10 +519,12 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 }
 
 // Writes the record as the token into `channel`, or into every running
-// recording when it is null (the recorder's form).
-template <class Record> void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+// recording when it is null (the recorder's form). A token whose own values
+// follow the declared ones gives its whole `length` (0: the declared length).
+template <class Record>
+void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
-                              TokenLength(d)};
+                              length != 0 ? length : TokenLength(d)};
     token_put_to(channel, &header, 8, 6);
     for (const auto& f : d.fields)
         std::visit(

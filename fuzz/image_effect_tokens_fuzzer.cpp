@@ -1,0 +1,51 @@
+// Fuzz target: the image-processing script lines ("soften", "sharpen",
+// "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
+// "blobs" and "apply_screen"). The input is read both as script text (read
+// into a session, written back and read again) and as a session of binary
+// tokens, each written as text and played back (without a document nothing
+// is changed; the effects the program lacks answer that they are not
+// available). Any input must end in a result, never a crash or a hang.
+#include "script_fuzz_support.h"
+
+#include "effects/apply_screen_effect.h"
+#include "effects/image_effect_scripts.h"
+#include "effects/image_processing_effects.h"
+#include "script/builtin_vocabulary.h"
+#include "script/vocabulary.h"
+
+#include <cstdint>
+
+namespace {
+
+script_handler image_effect_handler(uint16_t token) {
+    switch (token) {
+    case 9:
+    case 15:
+    case 20:
+    case 21:
+    case 22:
+    case 60:
+    case 67:
+    case 275:
+    case 303: return script_vocabulary().to_table[token].handler;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    script_fuzz::setUpOnce();
+    static const bool attached = [] {
+        namespace Fx = Zantiq::Orvella::Effects;
+        Fx::attach_image_processing_effects();
+        Fx::attach_image_effect_scripts();
+        attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
+        return true;
+    }();
+    (void)attached;
+    if (size == 0) return 0;
+    script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
+    script_fuzz::binaryTokens(data, size, image_effect_handler);
+    return 0;
+}

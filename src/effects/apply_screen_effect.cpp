@@ -1,0 +1,258 @@
+// Apply Screen through the effects framework: the row pass with its screen
+// sources, the token and script line, and the menu item.
+#include "effects/apply_screen_effect.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "commands/command_table.h"
+#include "content/types/paper.h"
+#include "imaging/apply_screen_rows.h"
+#include "masks/channel_list.h"
+#include "masks/clone_span.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/vocabulary.h"
+#include "script/token_descriptor.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+// The values of an "apply_screen" token: the thresholds as doubles.
+struct ApplyScreenLine {
+    uint32_t colour1 = 0, colour2 = 0, colour3 = 0;
+    double threshold1 = 0, threshold2 = 0;
+    int16_t usingSource = 0;
+};
+
+// The line's fields by name; the token and the text take them in different
+// orders. The thresholds are taken as written (bounds 1 and 0); the effect
+// refuses them outside 0 to 2.
+TokenField<ApplyScreenLine> ApplyScreenField(const char* name) {
+    const TokenField<ApplyScreenLine> fields[] = {
+        {"red1 green1 blue1", &ApplyScreenLine::colour1, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(1)},
+        {"red2 green2 blue2", &ApplyScreenLine::colour2, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(2)},
+        {"red3 green3 blue3", &ApplyScreenLine::colour3, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(3)},
+        {"threshold1", &ApplyScreenLine::threshold1, {1, 0}, Script::kAnyValue, "%8.5f",
+         Script::SliderDouble(34, 0, 2, 1.0 / 256, 3)},
+        {"threshold2", &ApplyScreenLine::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
+         Script::SliderDouble(35, 0, 2, 1.0 / 256, 3)},
+        {"using", &ApplyScreenLine::usingSource, {1, 7}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
+    for (const auto& f : fields)
+        if (std::string_view(f.name) == name) return f;
+    return fields[0];
+}
+
+TokenDescriptor<ApplyScreenLine> ApplyScreenLineIn(std::initializer_list<const char*> order) {
+    TokenDescriptor<ApplyScreenLine> d{kApplyScreenToken, "apply_screen", {}};
+    d.length_check = Script::LengthCheck::kExact;
+    for (const char* name : order) d.fields.push_back(ApplyScreenField(name));
+    return d;
+}
+
+const TokenDescriptor<ApplyScreenLine> kApplyScreenStored = ApplyScreenLineIn(
+    {"red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3", "threshold1", "threshold2", "using"});
+const TokenDescriptor<ApplyScreenLine> kApplyScreenText = ApplyScreenLineIn(
+    {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
+
+constexpr short kProgressTitleList = 1, kApplyScreenProgressTitle = 112;
+constexpr int kBusyCursor = 4;
+
+// The run's progress report, open while it lives.
+class ApplyScreenProgress {
+public:
+    ApplyScreenProgress() {
+        Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+        std::wstring title;
+        (void)GetIndexString(title, kProgressTitleList, kApplyScreenProgressTitle);
+        wk_start(title);
+    }
+    ~ApplyScreenProgress() { wk_done(); }
+    ApplyScreenProgress(const ApplyScreenProgress&) = delete;
+    ApplyScreenProgress& operator=(const ApplyScreenProgress&) = delete;
+    // Reports `finished` rows of `rows` (a fraction of 65536); true when the
+    // user asked to stop.
+    static bool cancelled(int finished, int rows) { return wk_fraction(int((finished - 1) * 65536LL / rows), true); }
+};
+
+bool ScreenFractionValid(float v) { return v >= 0.0f && v <= 2.0f; } // NaN fails
+
+bool ScreenSourceValid(int16_t source) {
+    return (source >= kScreenFromPaper && source <= kScreenFromCloneSource) || source >= kScreenFromFirstChannel;
+}
+
+// Where a run's screen values come from, found once before the first row.
+struct ScreenSource {
+    int16_t from = kScreenFromPaper;
+    user_mask* channel = nullptr; // a canvas or layer channel, or a layer mask
+    bool maskBytes = false;       // the target's own mask bytes
+};
+
+// The channel of a source of 5 or more; false when there is none of a kind
+// that holds values.
+bool FindScreenChannel(int16_t from, ScreenSource& source) {
+    source.from = from;
+    if (from < kScreenFromFirstChannel) return true;
+    const mask_entry* entry = get_indexed_mask(from - (kScreenFromFirstChannel - 1), false);
+    if (entry == nullptr) return false;
+    switch (entry->type) {
+    case mask_channel:
+    case mask_layer_channel:
+    case mask_layer_mask: source.channel = entry->mask; return source.channel != nullptr;
+    case mask_transparency: source.maskBytes = true; return true;
+    default: return false;
+    }
+}
+
+// The screen values of a row of `width` pixels at (row, left) of the target.
+bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row, int left, int width,
+                   const uint32_t* pixels, uint8_t* screen, std::vector<uint32_t>& spare) {
+    const short v = short(row + a.originV), h = short(left + a.originH);
+    if (source.from == kScreenFromPaper) {
+        Content::Paper::GetGrain(v, h, short(width), screen, true);
+        return true;
+    }
+    const uint32_t* from = pixels;
+    if (source.from == kScreenFromCloneSource) {
+        masks::clone_get_lum(v, h, short(width), spare.data());
+        from = spare.data();
+    }
+    if (source.channel != nullptr) return get_mask_span_packed(source.channel, short(row), short(left), short(width), screen);
+    for (int i = 0; i < width; ++i)
+        screen[i] = source.maskBytes ? uint8_t(pixels[i] >> 24) : Imaging::screen_luminance(from[i]);
+    return true;
+}
+
+ApplyScreenLine ApplyScreenLineOf(const ApplyScreenArgs& a) {
+    return {a.colour1, a.colour2, a.colour3, double(a.threshold1), double(a.threshold2), a.usingSource};
+}
+
+bool PlayApplyScreen(const ApplyScreenLine& line) {
+    ApplyScreenArgs args;
+    args.colour1 = line.colour1;
+    args.colour2 = line.colour2;
+    args.colour3 = line.colour3;
+    args.threshold1 = float(line.threshold1);
+    args.threshold2 = float(line.threshold2);
+    args.usingSource = line.usingSource;
+    // Without a document, or with values the effect refuses, nothing changes
+    // and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kApplyScreenName, &args, kApplyScreenToken))
+        rec_apply_screen(args);
+    return true;
+}
+
+void ApplyScreenMenuCommand(const CMDParams&) { (void)run_apply_screen(ApplyScreenArgs{}); }
+
+} // namespace
+
+bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = ApplyScreenArgs::of(args);
+    return a != nullptr && !a->isMask && ScreenFractionValid(a->threshold1) && ScreenFractionValid(a->threshold2) &&
+           a->colour1 <= 0xFFFFFFu && a->colour2 <= 0xFFFFFFu && a->colour3 <= 0xFFFFFFu &&
+           ScreenSourceValid(a->usingSource);
+}
+
+bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = ApplyScreenArgs::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->database != nullptr      ? a->database
+                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
+                                                         : nullptr;
+    const int width = rect->right - rect->left;
+    if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
+    ScreenSource source;
+    // A missing channel, or one of another kind, stops the run before its first row.
+    if (!FindScreenChannel(a->usingSource, source)) return false;
+    const int16_t upper = Imaging::screen_threshold(a->threshold1);
+    const int16_t lower = Imaging::screen_threshold(a->threshold2);
+    const Imaging::ScreenColours colours{a->colour1, a->colour2, a->colour3};
+    std::vector<uint32_t> row(static_cast<size_t>(width)), prior, spare;
+    std::vector<uint8_t> screen(static_cast<size_t>(width));
+    if (maskBySelection) prior.resize(row.size());
+    if (source.from == kScreenFromCloneSource) spare.resize(row.size());
+    const ApplyScreenProgress progress;
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
+        if (!FillScreenRow(source, *a, y, rect->left, width, row.data(), screen.data(), spare)) return false;
+        if (maskBySelection) prior = row;
+        Imaging::apply_screen_row(row.data(), screen.data(), width, upper, lower, colours);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), short(rect->left), short(width),
+                                 row.data(), prior.data(), kFrisketColourBlend);
+        if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
+        // A stop asked for by the user during the pass takes it back whole.
+        if (ApplyScreenProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
+    }
+    return true;
+}
+
+bool ApplyScreenEffect::record(IEffectArguments* args) {
+    const auto* a = ApplyScreenArgs::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_apply_screen(*a);
+    return true;
+}
+
+void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, ApplyScreenLineOf(args)); }
+
+bool run_apply_screen(const ApplyScreenArgs& settings) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // Only the pixels of an image layer or the canvas take a screen.
+    const cruiser* item = c->selected_cruiser;
+    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    ApplyScreenArgs args = settings;
+    EffectsManager* manager = EffectsManager::getInstance();
+    bool applied = false;
+    if (manager->createEffect(kApplyScreenName, &args, false, kApplyScreenToken)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // A line's text is read in its own order; the token keeps its own.
+    if (request == kRequestParse) {
+        ApplyScreenLine line;
+        if (!Script::ParseLine(kApplyScreenText, text, line)) return false;
+        if (channel) Script::PutToken(kApplyScreenStored, channel, line);
+        return true;
+    }
+    if (request == kRequestWrite) {
+        ApplyScreenLine line;
+        if (!Script::LengthAccepted(kApplyScreenStored, request, header) ||
+            !Script::ReadToken(kApplyScreenStored, channel, header, line))
+            return false;
+        script_output(Script::TextLine(kApplyScreenText, line).c_str());
+        return true;
+    }
+    return Script::HandleToken(kApplyScreenStored, PlayApplyScreen, request, channel, header, text);
+}
+
+void attach_apply_screen_effect() {
+    attach_command("MenuSurfaceControl|Apply_Screen", &ApplyScreenMenuCommand, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_apply_screen", proc_apply_screen);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,76 @@
+// The script commands "motion_blur", "brightness_contrast", "woodcut",
+// "pop_art" and "blobs", and the doors through which their played values
+// reach the effects that run them. An effect not in the program yet answers
+// that it is not available: the line stops the script with a clear alert and
+// nothing is changed.
+#pragma once
+
+#include "canvasedit/effect_recorders.h"
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+// What a played effect line came to.
+enum class ScriptedEffectRun : int8_t {
+    applied,     // the effect ran once, as one undo step
+    refused,     // the values or the target were refused; nothing changed
+    unavailable, // the effect is not in this program
+};
+
+// Waiting for: the Motion Blur effect.
+class IMotionBlurScript {
+public:
+    virtual ~IMotionBlurScript() = default;
+    // Runs Motion Blur once through the effects manager with the values.
+    virtual ScriptedEffectRun play(const CanvasEdit::MotionBlurArguments&) { return ScriptedEffectRun::unavailable; }
+};
+using MotionBlurScript = Registered<IMotionBlurScript>;
+
+// Waiting for: the Brightness and Contrast effect.
+class IBrightnessContrastScript {
+public:
+    virtual ~IBrightnessContrastScript() = default;
+    virtual ScriptedEffectRun play(const CanvasEdit::BrightnessContrastArguments&) {
+        return ScriptedEffectRun::unavailable;
+    }
+};
+using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
+
+// Waiting for: the Woodcut effect.
+class IWoodcutScript {
+public:
+    virtual ~IWoodcutScript() = default;
+    virtual ScriptedEffectRun play(const CanvasEdit::WoodcutArguments&) { return ScriptedEffectRun::unavailable; }
+};
+using WoodcutScript = Registered<IWoodcutScript>;
+
+// Waiting for: the Pop Art Fill effect.
+class IPopArtScript {
+public:
+    virtual ~IPopArtScript() = default;
+    virtual ScriptedEffectRun play(const CanvasEdit::PopArtArguments&) { return ScriptedEffectRun::unavailable; }
+};
+using PopArtScript = Registered<IPopArtScript>;
+
+// Waiting for: the Blobs effect.
+class IBlobsScript {
+public:
+    virtual ~IBlobsScript() = default;
+    // The seed text is a decimal number, never empty.
+    virtual ScriptedEffectRun play(const CanvasEdit::BlobsArguments&) { return ScriptedEffectRun::unavailable; }
+};
+using BlobsScript = Registered<IBlobsScript>;
+
+bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_woodcut(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The five script commands attached.
+void attach_image_effect_scripts();
+
+} // namespace Zantiq::Orvella::Effects

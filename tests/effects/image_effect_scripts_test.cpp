@@ -1,0 +1,370 @@
+// The image-effect script lines: each line is held to its ranges and prints
+// back as its table says, a printed line reads back to the same token bytes
+// (blobs with its random-seed switch, older lines without it), the stored
+// forms of blobs and woodcut are checked whole, a played token reaches its
+// effect's door with its values and is recorded again, and an effect the
+// program lacks stops the script with an alert and changes nothing.
+#include "effects_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "canvasedit/effect_recorders.h"
+#include "effects/image_effect_scripts.h"
+#include "effects/image_processing_effects.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "support/session_text.h"
+#include "utility/random.h"
+
+namespace effects_test {
+namespace {
+
+namespace Edit = Zantiq::Orvella::CanvasEdit;
+constexpr const char* kScriptHead = "is_orvella_3\nscript_version_number version 15\n";
+
+// Script text without its header lines.
+std::string Body(const std::string& text) {
+    const size_t at = text.find("script_version_number");
+    const size_t from = at == std::string::npos ? 0 : text.find('\n', at) + 1;
+    return text.substr(from);
+}
+
+// The text a session of the line prints back.
+std::string Printed(const std::string& line, bool* read = nullptr) {
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(kScriptHead + line, read);
+    return Body(orvella_test::session_to_text(bytes));
+}
+
+// The session bytes of the line's first token.
+std::vector<unsigned char> TokenBytes(const std::string& line) {
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(kScriptHead + line);
+    return bytes;
+}
+
+// The length of the session's last token before its end.
+uint32_t LengthOfLast(const std::vector<unsigned char>& bytes) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    uint32_t last = 0;
+    while (session_get_header(channel, &header) == 0 && header.token != 0) {
+        last = header.length;
+        if (!skip_token(channel, &header)) break;
+    }
+    session_dispose(channel);
+    return last;
+}
+
+class KeyedAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        shown.push_back(std::string(text.begin(), text.end()));
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string& a, const std::string&,
+                                 const std::string&) override {
+        shown.push_back(key + " " + a);
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
+
+// A door that takes every played value and says the effect ran.
+template <class Interface, class Values> struct TakingDoor : Interface {
+    Fx::ScriptedEffectRun play(const Values& v) override {
+        taken.push_back(v);
+        return Fx::ScriptedEffectRun::applied;
+    }
+    std::vector<Values> taken;
+};
+
+class ImageEffectScriptsTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_image_effect_scripts();
+        Fx::attach_image_processing_effects();
+        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        aborted = false;
+        EffectsTest::TearDown();
+    }
+    KeyedAlerts alerts;
+    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+};
+
+TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
+    struct Case {
+        const char* line;
+        const char* printed; // empty: refused
+    } cases[] = {
+        {"motion_blur radius 10 angle 1.5708 thinness 0.5\n",
+         "motion_blur radius   10.00000 angle    1.57080 thinness    0.50000\n"},
+        {"motion_blur radius 0 angle 9 thinness 0\n",
+         "motion_blur radius    1.00000 angle    3.14259 thinness    0.00990\n"},
+        {"brightness_contrast brightness 150 contrast -3.5\n",
+         "brightness_contrast brightness 100.00000 contrast -3.50000\n"},
+        {"pop_art using 5 scale 1.5 red1 255 green1 0 blue1 300 red2 1 green2 2 blue2 3 inverted 2 contrast 9\n",
+         "pop_art using 3 scale  1.5 red1 255 green1 0 blue1 255 red2 1 green2 2 blue2 3 inverted 1 contrast  4.0\n"},
+        {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 usingCurrent 1 blobSeed 77 randSeed 1\n",
+         "blobs numberOfBlobs   10.00000 minSize    2.00000 maxSize    8.00000 subsample    1.00000 usingCurrent 1 "
+         "blobSeed 77 randSeed 1 \n"},
+        // An older line: no switch, no seed, no random-seed keyword.
+        {"blobs numberOfBlobs 0 minSize 2 maxSize 8000 subsample 1\n",
+         "blobs numberOfBlobs    1.00000 minSize    2.00000 maxSize 1000.00000 subsample    1.00000 usingCurrent 0 "
+         "randSeed 0 \n"},
+        {"woodcut black_edge 1 erosion_time 30 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 2 color_edge 3 "
+         "output_black 1 output_color 0\n"
+         "  match_color red 1 green 2 blue 3\n  match_color red 4 green 5 blue 6\n"
+         "  fill_color red 7 green 8 blue 9\n  fill_color red 10 green 11 blue 300\nend_woodcut\n",
+         "woodcut black_edge  1.00000 erosion_time 20 erosion_edge  2.00000 heaviness  0.50000 color_source 1 "
+         "n_colors 2 color_edge  3.00000 output_black 1 output_color 0\n"
+         "  match_color red 1 green 2 blue 3\n  match_color red 4 green 5 blue 6\n"
+         "  fill_color red 7 green 8 blue 9\n  fill_color red 10 green 11 blue 255\nend_woodcut\n"},
+        {"motion_blur radius 10 angle 1\n", ""},
+        {"brightness_contrast contrast 1 brightness 1\n", ""},
+        {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 extra 1\n", ""},
+        {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 randSeed 1 usingCurrent 1\n", ""},
+        {"woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 2 color_edge 3 "
+         "output_black 1 output_color 0\n  match_color red 1 green 2 blue 3\n  fill_color red 7 green 8 blue 9\n"
+         "end_woodcut\n",
+         ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        bool read = false;
+        const std::string printed = Printed(k.line, &read);
+        EXPECT_EQ(read, *k.printed != 0);
+        if (*k.printed) {
+            EXPECT_EQ(printed, k.printed);
+            // The printed text reads back and prints the same.
+            EXPECT_EQ(Printed(printed), printed);
+        } else {
+            EXPECT_EQ(printed.find(std::string(k.line).substr(0, 5)), std::string::npos) << printed;
+        }
+    }
+}
+
+// A recorded blobs token, printed, reads back to the same bytes: the
+// printer's "randSeed" is a keyword the reader takes.
+TEST_F(ImageEffectScriptsTest, APrintedBlobsLineReadsBackToItsToken) {
+    for (const wchar_t* seed : {L"4242", L""}) {
+        SCOPED_TRACE(testing::Message() << (*seed ? "with a seed" : "without"));
+        Edit::BlobsArguments a;
+        a.numberOfBlobs = 12.0f;
+        a.minSize = 3.0f;
+        a.maxSize = 40.0f;
+        a.subsample = 2.0f;
+        a.usingCurrent = 2;
+        a.blobSeed = seed;
+        a.randSeed = 1;
+        std::vector<unsigned char> recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            Edit::rec_blobs(a);
+            recorded = channel.bytes();
+        }
+        const std::string text = orvella_test::session_to_text(recorded);
+        ASSERT_NE(text.find("randSeed 1"), std::string::npos) << text;
+        bool read = false;
+        const std::vector<unsigned char> again = orvella_test::session_from_text(text, &read);
+        EXPECT_TRUE(read) << text;
+        EXPECT_EQ(orvella_test::session_to_text(again), text);
+        // With a seed the token is the recorded one byte for byte; without,
+        // the 28-byte form without the seed field.
+        if (*seed) EXPECT_EQ(again, recorded);
+        else EXPECT_EQ(again.size(), recorded.size() - 4);
+    }
+}
+
+TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWhole) {
+    struct Case {
+        const char* line;
+        uint32_t length;
+    } cases[] = {
+        {"motion_blur radius 10 angle 1.5708 thinness 0.5\n", 20},
+        {"brightness_contrast brightness 1 contrast 2\n", 16},
+        {"pop_art using 1 scale 1 red1 1 green1 2 blue1 3 red2 4 green2 5 blue2 6 inverted 0 contrast 1\n", 28},
+        {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1\n", 28},
+        {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 usingCurrent 1 blobSeed 9\n", 32},
+        {"woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 1 color_edge 3 "
+         "output_black 1 output_color 0\n  match_color red 1 green 2 blue 3\n  fill_color red 7 green 8 blue 9\n"
+         "end_woodcut\n",
+         42},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        EXPECT_EQ(LengthOfLast(TokenBytes(k.line)), k.length);
+    }
+    // A woodcut whose count says more colours than its length holds, a
+    // blobs token of no form's length and a motion blur token cut short
+    // (the next token's bytes after it) are refused unread.
+    struct Stored {
+        std::vector<unsigned char> token;
+        script_handler handler;
+    };
+    const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
+        for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    };
+    std::vector<unsigned char> woodcut, blobs, motion;
+    big(motion, 9, 2), big(motion, 0, 2), big(motion, 16, 4), big(motion, 0x41200000u, 4), big(motion, 0, 4);
+    big(motion, 67, 2), big(motion, 0, 2), big(motion, 16, 4), big(motion, 0, 4), big(motion, 0, 4);
+    big(woodcut, 303, 2), big(woodcut, 0, 2), big(woodcut, 42, 4);
+    for (int i = 0; i < 4; ++i) big(woodcut, 0, 4);
+    big(woodcut, 1, 2), big(woodcut, 2, 2), big(woodcut, 1, 2), big(woodcut, 0, 2), big(woodcut, 0, 2);
+    big(woodcut, 0, 4), big(woodcut, 0, 4);
+    big(blobs, 60, 2), big(blobs, 0, 2), big(blobs, 30, 4);
+    for (int i = 0; i < 5; ++i) big(blobs, 0x41200000u, 4);
+    big(blobs, 0, 2);
+    TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcutDoor;
+    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobsDoor;
+    TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motionDoor;
+    Fx::IMotionBlurScript* wasMotion = Fx::MotionBlurScript::set(&motionDoor);
+    Fx::IWoodcutScript* wasWoodcut = Fx::WoodcutScript::set(&woodcutDoor);
+    Fx::IBlobsScript* wasBlobs = Fx::BlobsScript::set(&blobsDoor);
+    for (const Stored& s :
+         {Stored{woodcut, Fx::proc_woodcut}, Stored{blobs, Fx::proc_blobs}, Stored{motion, Fx::proc_motion_blur}}) {
+        for (short request : {kRequestWrite, kRequestReplay, kRequestList}) {
+            // The script list reads a cut motion blur token as far as it goes.
+            if (request == kRequestList && s.handler == Fx::proc_motion_blur) continue;
+            session_channel* channel = session_init(1, s.token.data(), s.token.size());
+            token_header header{};
+            ASSERT_EQ(session_get_header(channel, &header), 0);
+            EXPECT_FALSE(s.handler(request, channel, &header, nullptr, false)) << request;
+            session_dispose(channel);
+        }
+    }
+    Fx::WoodcutScript::set(wasWoodcut);
+    Fx::BlobsScript::set(wasBlobs);
+    Fx::MotionBlurScript::set(wasMotion);
+    EXPECT_TRUE(motionDoor.taken.empty());
+    EXPECT_TRUE(woodcutDoor.taken.empty());
+    EXPECT_TRUE(blobsDoor.taken.empty());
+}
+
+TEST_F(ImageEffectScriptsTest, PlayedTokensReachTheirEffectsAndAreRecordedAgain) {
+    Shown(8, 8);
+    TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motion;
+    TakingDoor<Fx::IBrightnessContrastScript, Edit::BrightnessContrastArguments> correction;
+    TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
+    TakingDoor<Fx::IWoodcutScript, Edit::WoodcutArguments> woodcut;
+    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
+    auto* m = Fx::MotionBlurScript::set(&motion);
+    auto* c = Fx::BrightnessContrastScript::set(&correction);
+    auto* p = Fx::PopArtScript::set(&popArt);
+    auto* w = Fx::WoodcutScript::set(&woodcut);
+    auto* b = Fx::BlobsScript::set(&blobs);
+    const std::string lines[] = {
+        "motion_blur radius 10 angle 1.5708 thinness 0.5\n",
+        "brightness_contrast brightness -20 contrast 30\n",
+        "pop_art using 2 scale 0.5 red1 255 green1 128 blue1 0 red2 0 green2 0 blue2 255 inverted 2 contrast 1.5\n",
+        "woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 3 color_edge 3 "
+        "output_black 1 output_color 0\n"
+        "  match_color red 1 green 0 blue 0\n  match_color red 2 green 0 blue 0\n  match_color red 3 green 0 blue 0\n"
+        "  fill_color red 0 green 0 blue 1\n  fill_color red 0 green 0 blue 2\n  fill_color red 0 green 0 blue 3\n"
+        "end_woodcut\n",
+        "blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 usingCurrent 1 blobSeed 77 randSeed 1\n"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::string recorded;
+        EXPECT_TRUE(Play(kScriptHead + line, &recorded)) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+        // It ran once and recorded its line again, as the text gave it.
+        EXPECT_EQ(Body(recorded), Printed(line));
+    }
+    Fx::MotionBlurScript::set(m);
+    Fx::BrightnessContrastScript::set(c);
+    Fx::PopArtScript::set(p);
+    Fx::WoodcutScript::set(w);
+    Fx::BlobsScript::set(b);
+    ASSERT_EQ(motion.taken.size(), 1u);
+    EXPECT_EQ(motion.taken[0].radius, 10.0f);
+    EXPECT_EQ(motion.taken[0].angle, 1.5708f);
+    EXPECT_EQ(motion.taken[0].thinness, 0.5f);
+    ASSERT_EQ(correction.taken.size(), 1u);
+    EXPECT_EQ(correction.taken[0].brightness, -20.0f);
+    ASSERT_EQ(popArt.taken.size(), 1u);
+    EXPECT_TRUE(popArt.taken[0].inverted) << "any value but 0 is inverted";
+    EXPECT_EQ(popArt.taken[0].first_colour, 0xFF8000u);
+    EXPECT_EQ(popArt.taken[0].second_colour, 0x0000FFu);
+    ASSERT_EQ(woodcut.taken.size(), 1u);
+    EXPECT_EQ(woodcut.taken[0].n_colors, 3.0f);
+    EXPECT_EQ(woodcut.taken[0].color_source, 1);
+    EXPECT_EQ(woodcut.taken[0].match_colors[2], 0x030000u);
+    EXPECT_EQ(woodcut.taken[0].fill_colors[2], 0x000003u);
+    EXPECT_TRUE(woodcut.taken[0].output_black);
+    ASSERT_EQ(blobs.taken.size(), 1u);
+    EXPECT_EQ(blobs.taken[0].blobSeed, L"77");
+    EXPECT_EQ(blobs.taken[0].usingCurrent, 1);
+    EXPECT_EQ(blobs.taken[0].randSeed, 1);
+}
+
+// A 26-byte blobs token (an older recording) plays with the current-image
+// switch 0 and a seed drawn from the program's stream.
+TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
+    const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
+        for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    };
+    std::vector<unsigned char> token;
+    big(token, 60, 2), big(token, 0, 2), big(token, 26, 4);
+    for (uint32_t f : {0x41200000u, 0x40000000u, 0x41000000u, 0x3F800000u}) big(token, f, 4); // 10, 2, 8, 1
+    big(token, 3, 2);
+    TakingDoor<Fx::IBlobsScript, Edit::BlobsArguments> blobs;
+    auto* was = Fx::BlobsScript::set(&blobs);
+    const int expected = random_step(start_rnd());
+    session_channel* channel = session_init(1, token.data(), token.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(Fx::proc_blobs(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+    Fx::BlobsScript::set(was);
+    ASSERT_EQ(blobs.taken.size(), 1u);
+    EXPECT_EQ(blobs.taken[0].usingCurrent, 0);
+    EXPECT_EQ(blobs.taken[0].blobSeed, std::to_wstring(expected));
+    EXPECT_EQ(blobs.taken[0].randSeed, 1);
+    EXPECT_EQ(blobs.taken[0].numberOfBlobs, 10.0f);
+    // Its text is the form without the seed.
+    // In place of a 28-byte token of a session.
+    std::vector<unsigned char> session = TokenBytes("blobs numberOfBlobs 1 minSize 1 maxSize 1 subsample 1\n");
+    const unsigned char head28[] = {0, 60, 0, 0, 0, 0, 0, 28};
+    const auto at = std::search(session.begin(), session.end(), std::begin(head28), std::end(head28));
+    ASSERT_NE(at, session.end());
+    const auto from = session.erase(at, at + 28);
+    session.insert(from, token.begin(), token.end());
+    const std::string text = orvella_test::session_to_text(session);
+    EXPECT_NE(text.find("usingCurrent 0 randSeed 3 \n"), std::string::npos) << text;
+}
+
+// Woodcut, Brightness and Contrast and Blobs are not in the program: each
+// line stops the script with the alert that names it, and nothing changes.
+TEST_F(ImageEffectScriptsTest, AnEffectNotInTheProgramStopsTheScriptAndChangesNothing) {
+    canvas* c = Shown(16, 16);
+    const Image before = Noise(16, 16, 5);
+    Write(c, before);
+    const char* lines[] = {
+        "brightness_contrast brightness 10 contrast 10\n",
+        "blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1\n",
+        "woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 1 color_edge 3 "
+        "output_black 1 output_color 0\n  match_color red 1 green 2 blue 3\n  fill_color red 7 green 8 blue 9\n"
+        "end_woodcut\n",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        alerts.shown.clear();
+        aborted = false;
+        const int steps = Steps(c);
+        std::string recorded;
+        EXPECT_FALSE(Play(std::string(kScriptHead) + line + "soften aperture_type 1 amount 3\n", &recorded));
+        EXPECT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(Read(c), before) << "the soften after it is not played";
+        EXPECT_EQ(Steps(c), steps);
+        EXPECT_EQ(Body(recorded), "") << "nothing recorded";
+    }
+}
+
+} // namespace
+} // namespace effects_test
