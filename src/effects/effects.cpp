@@ -5,6 +5,7 @@
 
 #include "effects/adjust_color_effect.h"
 #include "effects/apply_screen_effect.h"
+#include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
@@ -52,6 +53,8 @@ void effects_init() {
     attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
+    // The played motion blur and pop art lines run their effects.
+    install_effect_line_doors();
     attach_apply_screen_effect();
     attach_effect_dialogs();
 }

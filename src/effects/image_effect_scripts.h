@@ -20,7 +20,7 @@ enum class ScriptedEffectRun : int8_t {
     unavailable, // the effect is not in this program
 };
 
-// Waiting for: the Motion Blur effect.
+// The Motion Blur effect registers it (effect_line_doors.h).
 class IMotionBlurScript {
 public:
     virtual ~IMotionBlurScript() = default;
@@ -47,7 +47,7 @@ public:
 };
 using WoodcutScript = Registered<IWoodcutScript>;
 
-// Waiting for: the Pop Art Fill effect.
+// The Pop Art Fill effect registers it (effect_line_doors.h).
 class IPopArtScript {
 public:
     virtual ~IPopArtScript() = default;

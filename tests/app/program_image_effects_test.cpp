@@ -1,5 +1,5 @@
-// Soften, Sharpen, Highpass and Motion Blur in the started program: each
-// played script line, with either aperture, and each menu item changes the
+// Soften, Sharpen, Highpass, Motion Blur and Pop Art Fill in the started
+// program: each played script line, with either aperture, and each menu item changes the
 // document in one undo step through the effects manager, the same every run,
 // and Undo takes it back.
 #include "commands/menu_update_rules.h"
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEveryRun) {
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
-    for (const char* name : {"Soften", "Sharpen", "Highpass"})
+    for (const char* name : {"Soften", "Sharpen", "Highpass", "MotionBlur", "PopArtFill"})
         EXPECT_NE(manager->findEffect(name), nullptr) << name << " registered by the started program";
     Stripes(doc);
     const Pixels before = Read(doc);
@@ -44,6 +44,8 @@ TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEver
         "soften aperture_type 2 amount 3\n",
         "sharpen aperture_type 2 amount 2.5 highlight 1 shadow 0.5 red 1 green 1 blue 1\n",
         "highpass aperture_type 2 amount 6\n",
+        "motion_blur radius 5 angle 0.5 thinness 0.25\n",
+        "pop_art using 0 scale 1 red1 0 green1 0 blue1 0 red2 255 green2 255 blue2 254 inverted 1 contrast 3\n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);

@@ -1,0 +1,54 @@
+// The played "motion_blur" and "pop_art" lines run their effects.
+#include "effects/effect_line_doors.h"
+
+#include "effects/effects_manager.h"
+#include "effects/image_effect_scripts.h"
+#include "effects/motion_blur_effect.h"
+#include "effects/pop_art_fill_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The manager checks the record before any work: values the effect does
+// not take, or no document, change nothing.
+ScriptedEffectRun RunScripted(const char* name, IEffectArguments& args, short token) {
+    return EffectsManager::getInstance()->scriptEffect(name, &args, token) ? ScriptedEffectRun::applied
+                                                                          : ScriptedEffectRun::refused;
+}
+
+class MotionBlurLineDoor : public IMotionBlurScript {
+public:
+    ScriptedEffectRun play(const CanvasEdit::MotionBlurArguments& line) override {
+        MotionBlurArguments args;
+        args.image.amount = line.radius;
+        args.angle = line.angle;
+        args.thinness = line.thinness;
+        return RunScripted(kMotionBlurName, args, CanvasEdit::kMotionBlurToken);
+    }
+};
+
+class PopArtLineDoor : public IPopArtScript {
+public:
+    ScriptedEffectRun play(const CanvasEdit::PopArtArguments& line) override {
+        EsotericaPopArtFillArguments args;
+        args.usingSource = line.using_;
+        args.scale = line.scale;
+        args.contrast = line.contrast;
+        args.inverted = line.inverted;
+        args.colour1 = line.first_colour & 0x00FFFFFFu;
+        args.colour2 = line.second_colour & 0x00FFFFFFu;
+        return RunScripted(kPopArtFillName, args, kPopArtFillToken);
+    }
+};
+
+} // namespace
+
+void install_effect_line_doors() {
+    static MotionBlurLineDoor motionBlur;
+    static PopArtLineDoor popArt;
+    (void)MotionBlurScript::set(&motionBlur);
+    (void)PopArtScript::set(&popArt);
+}
+
+} // namespace Zantiq::Orvella::Effects
