@@ -7,6 +7,7 @@
 #include "picture/picture.h"
 #include "platform/strings/kvo_string.h"
 #include "text/text_edit_recording.h"
+#include "text/text_layer_lines.h"
 #include "text/text_object.h"
 #include "text/text_tokens.h"
 
@@ -36,8 +37,7 @@ public:
     void rec_text_clear(CText*, uint32_t start, uint32_t end) override {
         text_layers::rec_text_clear(LineEnd(start), LineEnd(end));
     }
-    // Making a text layer by a click has no line yet: the click itself is
-    // not recorded.
+    void rec_text_create(int32_t x, int32_t y) override { text_layers::rec_text_create(x, y); }
 };
 
 // A replayed typing line typed into the layer's text, recording its own
