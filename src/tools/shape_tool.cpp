@@ -276,6 +276,11 @@ ReplacementTool CTextTool::CheckToolReplacement(const DocEvent& event) {
     return (event.modifiers & kModifierMask) == kOptionKey ? 1 : 0;
 }
 
+void CTextTool::EndTool(short nextTool) {
+    CTool::EndTool(nextTool);
+    if (EditArea* area = EditArea::GetCurrent()) area->invalidateOverlay(true);
+}
+
 void CTextTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (busy && selection_.IsShapesPointer()) selection_.DrawShapeOverlay(ctx, &area);
