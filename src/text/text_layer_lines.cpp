@@ -88,18 +88,18 @@ const Script::TokenDescriptor<RemovedShapes>& DeleteTextCharacterLine() {
 }
 
 // A played line that found nothing to work on stops the script.
-bool StopPlayback() {
+bool StopLayerLine() {
     aborted = true;
     return false;
 }
 
 bool PlayTextCreate(const TextPoint& p) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return StopPlayback();
+    if (c == nullptr) return StopLayerLine();
     const int fixed[2] = {p.x, p.y};
     // The operation records the line again and tells the user why no layer
     // could be made.
-    return create_text_layer_at(c, fixed) != nullptr || StopPlayback();
+    return create_text_layer_at(c, fixed) != nullptr || StopLayerLine();
 }
 
 // After layers were added or removed: the current layer, the channel list,
@@ -113,10 +113,10 @@ void AfterLayersChanged(canvas* c) {
 
 bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return StopPlayback();
+    if (c == nullptr) return StopLayerLine();
     if (!init_operations_undo(kDeleteTextCharacterToken, c) || newest_undo_entry(c) == nullptr) {
         stop_alert(kOutOfMemoryAlert);
-        return StopPlayback();
+        return StopLayerLine();
     }
     ILayersModel& model = Neighbour<ILayersModel>::get();
     for (int i = 0; i < r.n && !emptyqueue(&c->children); ++i) {
@@ -197,7 +197,7 @@ void DisposeQueue(queue* list) {
 // current, as one undo step; a block that does not read whole adds nothing.
 bool PlayTypedShapes(const std::string& bytes) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return StopPlayback();
+    if (c == nullptr) return StopLayerLine();
     queue made;
     initqueue(&made);
     std::string reason;
@@ -207,12 +207,12 @@ bool PlayTypedShapes(const std::string& bytes) {
         DisposeQueue(&made);
         error(("The typed shapes cannot be added: " + (reason.empty() ? std::string("the block holds none.") : reason))
                   .c_str());
-        return StopPlayback();
+        return StopLayerLine();
     }
     if (!init_operations_undo(kTypeTextCharacterToken, c) || newest_undo_entry(c) == nullptr) {
         DisposeQueue(&made);
         stop_alert(kOutOfMemoryAlert);
-        return StopPlayback();
+        return StopLayerLine();
     }
     layers::ILayerView& view = Registered<layers::ILayerView>::get();
     cruiser* last = nullptr;

@@ -99,6 +99,7 @@ public:
     void DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) override;
     // The caret, selection and text box show while the tool is current:
     // leaving it takes them off the view.
+    void BeginTool(short previousTool) override;
     void EndTool(short nextTool) override;
     ReplacementTool CheckToolReplacement(const DocEvent& event) override;
     bool OnTextKey(const KeyEvent& key) override;
@@ -114,6 +115,7 @@ private:
     Neutral::CNRect previousOverlay_ = Neutral::CNRect::ZeroRect;
     Neutral::CNRect currentOverlay_ = Neutral::CNRect::ZeroRect;
     ShapeSelection selection_;
+    bool ended_ = false;
 };
 
 } // namespace Zantiq::Orvella::Tools

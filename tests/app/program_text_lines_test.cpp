@@ -121,9 +121,10 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     EXPECT_EQ(played->bounds.top, bounds.top);
     Key('A');
     EXPECT_EQ(std::string(played->text->placedText.GetUTF8()), "A") << "keys type into the played layer";
+    ASSERT_EQ(Play("text_char start 1 end 1 ch 66\n"), "");
+    EXPECT_EQ(std::string(played->name.GetUTF8()), "Text: AB") << "a played typing line names the layer as typing does";
 
-    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
-    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Menu("MenuEdit|Undo"), "");
     EXPECT_TRUE(TextLayers(doc).empty()) << "the played layer is one undo step";
     ASSERT_EQ(Menu("MenuEdit|Redo"), "");
     EXPECT_EQ(TextLayers(doc).size(), 1u);
