@@ -114,6 +114,11 @@ void AfterLayersChanged(canvas* c) {
 bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
+    // Nothing to take away leaves no empty undo step.
+    if (r.n == 0 || emptyqueue(&c->children)) {
+        Script::PutToken(DeleteTextCharacterLine(), nullptr, r);
+        return true;
+    }
     if (!init_operations_undo(kDeleteTextCharacterToken, c) || newest_undo_entry(c) == nullptr) {
         stop_alert(kOutOfMemoryAlert);
         return StopLayerLine();
