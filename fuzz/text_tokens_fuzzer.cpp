@@ -1,15 +1,17 @@
 // Fuzz target: the text tool's script lines ("text_parameter_change" with its
-// continuation lines and quoted font name, and the typing lines "text_char",
-// "text_delete", "text_cut", "text_clear" and "text_paste", and the curve line
-// "text_curve_change" with a continuation line per piece). The input is read both as script
-// text (read into a session, written back and read again) and as a session of
-// binary tokens, each written as text and played back (without a document no
-// text layer is changed). Any input must end in a result, never a crash or a
-// hang.
+// continuation lines and quoted font name, the typing lines "text_char",
+// "text_delete", "text_cut", "text_clear" and "text_paste", the curve line
+// "text_curve_change" with a continuation line per piece, and the layer lines
+// "text_create", "delete_text_character" and "type_text_character"). The input
+// is read both as script text (read into a session, written back and read
+// again) and as a session of binary tokens, each written as text and played
+// back (without a document no layer is made or changed). Any input must end
+// in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "script/vocabulary.h"
 #include "text/text_curve_tokens.h"
+#include "text/text_layer_lines.h"
 #include "text/text_tokens.h"
 
 #include <cstdint>
@@ -25,6 +27,9 @@ script_handler text_handler(uint16_t token) {
     case 317: return text_layers::proc_text_paste;
     case 318: return text_layers::proc_text_clear;
     case text_layers::kTextCurveToken: return text_layers::proc_text_curve_change;
+    case text_layers::kTextCreateToken: return text_layers::proc_text_create;
+    case text_layers::kDeleteTextCharacterToken: return text_layers::proc_delete_text_character;
+    case text_layers::kTypeTextCharacterToken: return text_layers::proc_type_text_character;
     default: return nullptr;
     }
 }

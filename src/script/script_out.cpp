@@ -13,7 +13,9 @@
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -85,6 +87,21 @@ void output_check_box(const char* name, short checked) {
 void output_popup(const char* name, short item) { writeFormatted(" ", name, std::to_string(item)); }
 
 void output_string(const char* name, const char* text) { writeFormatted(" ", name, text ? text : ""); }
+
+void output_hex_lines(const std::string& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    constexpr std::size_t kBytesPerLine = 64;
+    for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
+        std::string line = "  hex_data  ";
+        for (std::size_t i = at; i < std::min(bytes.size(), at + kBytesPerLine); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            line.push_back(kDigits[byte >> 4]);
+            line.push_back(kDigits[byte & 15]);
+        }
+        line.push_back('\n');
+        script_output(line.c_str());
+    }
+}
 
 void DTR2string(const DateTimeRec* record, unsigned char* out) {
     using Zantiq::Orvella::Utility::DateTime;

@@ -65,6 +65,14 @@ void AddParametersUndo(text_cruiser* layer) {
     done_with_undo();
 }
 
+// Draws a changed text where it lies now and where it lay before (`before`,
+// its bounds then): the window draws each part at once, so the old part is
+// drawn after the change, or the text would stay on screen there.
+void RedrawChangedText(text_cruiser* layer, const Rect& before) {
+    layer->text->RedrawFloater();
+    TextHost::get().draw_picture(layer->text->ownerCanvas, before);
+}
+
 // The property bar follows the current layer.
 class ProgramTextBar final : public layers::ITextBar {
 public:
@@ -94,9 +102,10 @@ template <class Apply> void TextToolControls::ChangeLayer(Apply&& apply) {
     text_cruiser* layer = current_text_layer();
     if (layer == nullptr) return;
     AddParametersUndo(layer);
+    const Rect before = layer->bounds;
     apply(*layer->text);
     layer->text->UpdateFloaterBounds();
-    layer->text->RedrawFloater();
+    RedrawChangedText(layer, before);
     rec_text_parameter_change(layer);
 }
 
@@ -135,8 +144,9 @@ void TextToolControls::slider_drag(Slider slider, int value) {
         AddParametersUndo(layer);
         mDragged[int(slider)] = true;
     }
+    const Rect before = layer->bounds;
     ApplySlider(slider, layer);
-    layer->text->RedrawFloater();
+    RedrawChangedText(layer, before);
 }
 
 void TextToolControls::slider_release(Slider slider) {
@@ -145,8 +155,9 @@ void TextToolControls::slider_release(Slider slider) {
     mDragged[int(slider)] = false;
     if (layer == nullptr) return;
     if (!dragged) AddParametersUndo(layer);
+    const Rect before = layer->bounds;
     ApplySlider(slider, layer);
-    layer->text->RedrawFloater();
+    RedrawChangedText(layer, before);
     rec_text_parameter_change(layer);
 }
 

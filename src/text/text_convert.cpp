@@ -27,9 +27,11 @@
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
 #include "text/character.h"
+#include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 #include "text/text_shapes.h"
+#include "text/text_tokens.h"
 #include "utility/queues.h"
 
 namespace text_layers {
@@ -215,13 +217,21 @@ bool PlayedConversion(bool done) {
 
 bool ProcTextToLayers(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Zantiq::Orvella::Script::HandleToken(
-        kTextToLayersLine, [](const Zantiq::Orvella::Script::NoValues&) { return PlayedConversion(convert_current_text_to_layers()); },
+        kTextToLayersLine,
+        [](const Zantiq::Orvella::Script::NoValues&) {
+            if (current_text_layer() == nullptr) return stop_without_text_layer("text_to_layers");
+            return PlayedConversion(convert_current_text_to_layers());
+        },
         request, channel, header, text);
 }
 
 bool ProcTextToShapes(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Zantiq::Orvella::Script::HandleToken(
-        kTextToShapesLine, [](const Zantiq::Orvella::Script::NoValues&) { return PlayedConversion(convert_current_text_to_shapes()); },
+        kTextToShapesLine,
+        [](const Zantiq::Orvella::Script::NoValues&) {
+            if (current_text_layer() == nullptr) return stop_without_text_layer("text_to_shapes");
+            return PlayedConversion(convert_current_text_to_shapes());
+        },
         request, channel, header, text);
 }
 

@@ -43,6 +43,7 @@
 #include "tools/tool.h"
 #include "utility/offset_affine.h"
 #include "utility/pixel_blocks.h"
+#include "utility/points.h"
 #include "utility/rects.h"
 
 namespace text_layers {
@@ -138,6 +139,33 @@ public:
     bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
 };
 
+// The packed record of a text as an undo step keeps it: the record holds
+// whole pixels of the text's centre, so the exact centre follows it.
+Handle PackedForUndo(const CText& t) {
+    Handle h = t.PackData_v11();
+    if (h == nullptr) return nullptr;
+    const Size size = GetHandleSize(h);
+    const Size exact = Size(2 * sizeof(float));
+    SetHandleSize(h, size + exact);
+    if (GetHandleSize(h) != size + exact) {
+        DisposeHandle(h);
+        return nullptr;
+    }
+    Vector2D centre;
+    t.GetCenter(centre);
+    std::memcpy(*h + size, &centre.x, sizeof(float));
+    std::memcpy(*h + size + sizeof(float), &centre.y, sizeof(float));
+    return h;
+}
+
+Vector2D ExactCentreOf(Handle h) {
+    Vector2D centre;
+    const Size size = GetHandleSize(h);
+    std::memcpy(&centre.x, *h + size - Size(2 * sizeof(float)), sizeof(float));
+    std::memcpy(&centre.y, *h + size - Size(sizeof(float)), sizeof(float));
+    return centre;
+}
+
 // What undo asks of text layers: a layer's parameters kept as its packed
 // record and swapped back, its laid-out text updated, its name from its
 // text, and typing taken back and done again (selection, caret, inserted
@@ -164,21 +192,23 @@ public:
     void update_text_layer_name(text_cruiser* t) override { ::update_text_layer_name(t); }
     void* save_text_parameters(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
-        return t->text->PackData_v11();
+        return PackedForUndo(*t->text);
     }
     void swap_text_parameters(text_cruiser* t, void* record) override {
         if (t == nullptr || t->text == nullptr || record == nullptr) return;
         auto saved = static_cast<Handle>(record);
-        Handle now = t->text->PackData_v11();
+        Handle now = PackedForUndo(*t->text);
         if (now == nullptr) return;
         // The record's text is cut at its limit: the layer keeps its own.
         const TKvoStringUTF8 kept = t->text->placedText;
+        const Vector2D centre = ExactCentreOf(saved);
         std::string why;
         if (!t->text->UnpackData_v11(saved, false, &why)) {
             DisposeHandle(now);
             return;
         }
         t->text->ChangeText(kept);
+        t->text->SetCenter(centre);
         // The record takes the parameters the layer had.
         const Size size = GetHandleSize(now);
         SetHandleSize(saved, size);

@@ -281,7 +281,6 @@ bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* e
     if (r.hasTail) {
         SetCompositeMethod(r.compositeMethod);
         SetShadowCompositeMethod(r.shadowCompositeMethod);
-        placement->SetShadowOffset(r.shadowOffset);
     }
 
     const TKvoStringUTF8 fontName = StoredString(r.fontBytes, size_t(r.fontLength));
@@ -314,6 +313,12 @@ bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* e
     SetShadowBlurAmplitude(r.shadowBlurAmount);
     SetShadowMotionDirection(r.shadowMotionDirection);
     SetShadowPosition(Point{r.shadowOffsetV, r.shadowOffsetH});
+    // The tail's offset is the exact one; the whole pixels before it are the
+    // older records' only offset.
+    if (r.hasTail) {
+        placement->SetShadowOffset(r.shadowOffset);
+        placement->TransformUpdate();
+    }
 
     if (r.curveMode != curveMode) {
         const uint8_t old = curveMode;

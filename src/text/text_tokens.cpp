@@ -24,6 +24,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "text/text_host.h"
+#include "text/text_layer_lines.h"
 #include "text/text_controls.h"
 #include "text/text_curve_tokens.h"
 #include "text/text_object.h"
@@ -392,6 +393,7 @@ void attach_text_scripts(bool attach) {
     attach_script_handler("proc_text_clear", attach ? proc_text_clear : nullptr);
     attach_script_handler("proc_text_paste", attach ? proc_text_paste : nullptr);
     attach_script_handler("proc_text_curve_change", attach ? proc_text_curve_change : nullptr);
+    attach_text_layer_lines(attach);
 }
 
 } // namespace text_layers

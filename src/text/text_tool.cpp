@@ -166,12 +166,10 @@ void update_text_layer_name(text_cruiser* layer) {
                      static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item)});
 }
 
-Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataSource* source) {
-    mMade = nullptr;
-    mPlacedCaret = false;
-    if (mCanvas == nullptr || mClick == nullptr) return {};
+bool NewTextLayerCreator::ClickPlacedCaret(int fixed[2]) {
     // The click in 16.16 picture units, snapped to the grid or the guides.
-    int fixed[2] = {mClick->picturePoint.h * 65536, mClick->picturePoint.v * 65536};
+    fixed[0] = mClick->picturePoint.h * 65536;
+    fixed[1] = mClick->picturePoint.v * 65536;
     Doc::EditArea* area = mClick->window != nullptr ? mClick->GetArea() : nullptr;
     if (grid_snapping && is_grid_enabled()) {
         snap_point_to_grid(fixed);
@@ -184,9 +182,18 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     if (text_cruiser* current = current_edited_text(mCanvas)) {
         if (current->text->SelectionDown(point, (mClick->modifiers & Doc::kModShift) != 0)) {
             mPlacedCaret = true;
-            return {};
+            return true;
         }
     }
+    return false;
+}
+
+Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataSource* source) {
+    mMade = nullptr;
+    mPlacedCaret = false;
+    if (mCanvas == nullptr || (mClick == nullptr && !mAtPoint)) return {};
+    int fixed[2] = {mPoint[0], mPoint[1]};
+    if (mClick != nullptr && ClickPlacedCaret(fixed)) return {};
     ILayersModel& model = Neighbour<ILayersModel>::get();
     IUndoServices& undo = Neighbour<IUndoServices>::get();
     text_cruiser* t = new_text(fixed, mCanvas, nullptr);
@@ -223,18 +230,31 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
             static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
 }
 
+namespace {
+
+// Runs the operation through the layers data source and selects the layer it made.
+text_cruiser* RunTextLayerCreator(canvas* c, NewTextLayerCreator& operation) {
+    const Ops::OperationChangeDescription done = Ops::OrvellaLayersDataSource()->PerformOperation(operation);
+    if (done.GetResult() != Layers::kOperationDone || operation.made() == nullptr) return nullptr;
+    Ops::select_floater(c, operation.made(), false, false);
+    operation.made()->selected = true;
+    return operation.made();
+}
+
+} // namespace
+
 bool create_text_layer(const Doc::DocEvent& click) {
     canvas* c = click.window != nullptr ? click.GetCanvas() : nullptr;
     if (c == nullptr) c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     NewTextLayerCreator operation(c, &click);
-    const Ops::OperationChangeDescription done = Ops::OrvellaLayersDataSource()->PerformOperation(operation);
-    if (done.GetResult() == Layers::kOperationDone && operation.made() != nullptr) {
-        Ops::select_floater(c, operation.made(), false, false);
-        operation.made()->selected = true;
-        return true;
-    }
-    return operation.placedCaret();
+    return RunTextLayerCreator(c, operation) != nullptr || operation.placedCaret();
+}
+
+text_cruiser* create_text_layer_at(canvas* c, const int fixed[2]) {
+    if (c == nullptr) return nullptr;
+    NewTextLayerCreator operation(c, fixed);
+    return RunTextLayerCreator(c, operation);
 }
 
 namespace {

@@ -32,11 +32,15 @@ void update_text_layer_name(text_cruiser* layer);
 // the current text layer when the click lies in its text box, else a new
 // text layer at the click (snapped to the grid or the guides), appended on
 // top and selected, in one undo step with its "text_create" line. Reports
-// kOperationDone only when it made a layer.
+// kOperationDone only when it made a layer. Made with a point in 16.16
+// picture units instead of a click (a played "text_create" line), it makes
+// the layer at that point as it stands.
 class NewTextLayerCreator : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
 public:
     NewTextLayerCreator(canvas* c, const Zantiq::Orvella::Document::DocEvent* click)
         : BaseLayerOperation(c), mClick(click) {}
+    NewTextLayerCreator(canvas* c, const int fixed[2])
+        : BaseLayerOperation(c), mPoint{fixed[0], fixed[1]}, mAtPoint(true) {}
     Zantiq::Orvella::LayerOperations::OperationChangeDescription operator()(
         Zantiq::Orvella::LayerOperations::LayersDataSource* source) override;
     text_cruiser* made() const { return mMade; }
@@ -44,7 +48,12 @@ public:
     bool placedCaret() const { return mPlacedCaret; }
 
 private:
-    const Zantiq::Orvella::Document::DocEvent* mClick;
+    // The click's point, snapped; true when it placed the caret instead.
+    bool ClickPlacedCaret(int fixed[2]);
+
+    const Zantiq::Orvella::Document::DocEvent* mClick = nullptr;
+    int mPoint[2] = {0, 0};
+    bool mAtPoint = false;
     text_cruiser* mMade = nullptr;
     bool mPlacedCaret = false;
 };
@@ -52,6 +61,9 @@ private:
 // Runs a NewTextLayerCreator for the click's canvas; true when the click
 // made a layer or placed the caret.
 bool create_text_layer(const Zantiq::Orvella::Document::DocEvent& click);
+// A text layer made at a point (16.16 picture units) of c, selected and
+// current; null when none could be made (the user was told why).
+text_cruiser* create_text_layer_at(canvas* c, const int fixed[2]);
 
 // Registers the text tool's services with the tools.
 void install_text_tool();

@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo_neighbour.h"
 #include "platform/strings/kvo_string.h"
 #include "text/text_edit_recording.h"
+#include "text/text_layer_lines.h"
 #include "text/text_object.h"
 #include "text/text_tokens.h"
+#include "text/text_tool.h"
 
 namespace text_layers {
 
@@ -36,9 +42,17 @@ public:
     void rec_text_clear(CText*, uint32_t start, uint32_t end) override {
         text_layers::rec_text_clear(LineEnd(start), LineEnd(end));
     }
-    // Making a text layer by a click has no line yet: the click itself is
-    // not recorded.
+    void rec_text_create(int32_t x, int32_t y) override { text_layers::rec_text_create(x, y); }
 };
+
+// After a replayed edit, as after the user's: the layer named after its
+// text, the document changed, the layer panels and menus brought up to date.
+void AfterReplayedEdit(text_cruiser* t) {
+    update_text_layer_name(t);
+    if (t->text->ownerCanvas != nullptr) t->text->ownerCanvas->changes = true;
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<IUndoServices>::get().menu_update();
+}
 
 // A replayed typing line typed into the layer's text, recording its own
 // line again as the user's edit would.
@@ -54,30 +68,35 @@ public:
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->InsertCharacter(character, true);
+        AfterReplayedEdit(t);
         return true;
     }
     bool DeleteCharacter(text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->DeleteCharacter(true);
+        AfterReplayedEdit(t);
         return true;
     }
     bool Cut(text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->Cut();
+        AfterReplayedEdit(t);
         return true;
     }
     bool Clear(text_cruiser* t) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->Clear();
+        AfterReplayedEdit(t);
         return true;
     }
     bool PasteInner(text_cruiser* t, const TKvoStringUTF8& pasted) override {
         CText* text = Of(t);
         if (text == nullptr) return false;
         text->PasteInner(pasted);
+        AfterReplayedEdit(t);
         return true;
     }
 

@@ -276,10 +276,23 @@ ReplacementTool CTextTool::CheckToolReplacement(const DocEvent& event) {
     return (event.modifiers & kModifierMask) == kOptionKey ? 1 : 0;
 }
 
+void CTextTool::EndTool(short nextTool) {
+    CTool::EndTool(nextTool);
+    // The view may draw its overlay again at once, while this tool is still
+    // the current one: it draws nothing of the text from now on.
+    ended_ = true;
+    if (EditArea* area = EditArea::GetCurrent()) area->invalidateOverlay(true);
+}
+
+void CTextTool::BeginTool(short previousTool) {
+    CTool::BeginTool(previousTool);
+    ended_ = false;
+}
+
 void CTextTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (busy && selection_.IsShapesPointer()) selection_.DrawShapeOverlay(ctx, &area);
-    TextToolServices::get().DrawTextOverlay(ctx, area);
+    if (!ended_) TextToolServices::get().DrawTextOverlay(ctx, area);
     previousOverlay_ = currentOverlay_;
     currentOverlay_ = Neutral::CNRect::ZeroRect;
 }

@@ -97,6 +97,10 @@ public:
     void OnMouseUp(const DocEvent& event) override;
     void OnTrackCursor(const DocEvent& event) override;
     void DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) override;
+    // The caret, selection and text box show while the tool is current:
+    // leaving it takes them off the view.
+    void BeginTool(short previousTool) override;
+    void EndTool(short nextTool) override;
     ReplacementTool CheckToolReplacement(const DocEvent& event) override;
     bool OnTextKey(const KeyEvent& key) override;
     bool WantsTextKey(const KeyEvent& key) override;
@@ -111,6 +115,7 @@ private:
     Neutral::CNRect previousOverlay_ = Neutral::CNRect::ZeroRect;
     Neutral::CNRect currentOverlay_ = Neutral::CNRect::ZeroRect;
     ShapeSelection selection_;
+    bool ended_ = false;
 };
 
 } // namespace Zantiq::Orvella::Tools

@@ -200,9 +200,11 @@ TEST_F(ProgramTextConvert, TheScriptLinesConvertTheCurrentTextAndFailWithoutOne)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1]->kind, kCruiserGroup);
 
-    // The current layer is the group now: no text to convert.
+    // The current layer is the group now: no text to convert. The message
+    // names the line, as the other text lines' do.
     EXPECT_NE(Play("again.txt", "text_to_shapes\n"), "");
-    EXPECT_FALSE(alerts.texts.empty());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts.front().find("text_to_shapes"), std::string::npos) << alerts.texts.front();
     EXPECT_EQ(Items(doc).size(), 2u);
 }
 

@@ -1,0 +1,197 @@
+// The script lines that add and remove whole layers as text is made, in the
+// started program: a click of the text tool is recorded as its text_create
+// line, which played makes the same layer again as one undo step; the older
+// typed-shapes lines add a block of packed shapes on top and take the top
+// layer away, each undone from the Edit menu, and a damaged block adds
+// nothing; every line reads, prints and holds its values to their ranges.
+#include "document/doc_event.h"
+#include "document/key_entry.h"
+#include "picture/canvas.h"
+#include "platform/classic/events.h"
+#include "platform/strings/kvo_string.h"
+#include "program_fixture.h"
+#include "shapes/packed_shapes.h"
+#include "shapes/shape_create.h"
+#include "support/session_text.h"
+#include "text/text_object.h"
+#include "text/text_placement.h"
+#include "tools/shape_tool.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace program_text_lines_test {
+
+namespace Doc = Zantiq::Orvella::Document;
+namespace Tools = Zantiq::Orvella::Tools;
+
+std::vector<cruiser*> Layers(canvas* c) {
+    std::vector<cruiser*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    return out;
+}
+
+std::vector<text_cruiser*> TextLayers(canvas* c) {
+    std::vector<text_cruiser*> out;
+    for (cruiser* item : Layers(c))
+        if (auto* t = dynamic_cast<text_cruiser*>(item)) out.push_back(t);
+    return out;
+}
+
+// The lines of a recording from its first line called `keyword` on.
+std::string From(const std::string& recorded, const char* keyword) {
+    const size_t at = recorded.find(keyword);
+    return at == std::string::npos ? std::string() : recorded.substr(at);
+}
+
+// A block of bytes as the "type_text_character" line writes it.
+std::string TypedShapesLine(const std::vector<uint8_t>& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = "type_text_character size " + std::to_string(bytes.size()) + "\n";
+    for (size_t at = 0; at < bytes.size(); at += 64) {
+        text += "  hex_data  ";
+        for (size_t i = at; i < bytes.size() && i < at + 64; ++i) {
+            text += kDigits[bytes[i] >> 4];
+            text += kDigits[bytes[i] & 15];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The first token's length in a compiled session (its header's last four bytes).
+uint32_t FirstTokenLength(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 8) return 0;
+    return uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
+}
+
+class ProgramTextLines : public app_test::DocumentProgramTest {
+protected:
+    void Click(int x, int y) {
+        Doc::DocEvent e;
+        e.picturePoint = {x, y};
+        e.windowPoint = {x, y};
+        Tools::g_Tool().OnMouseDown(e);
+        Tools::g_Tool().OnMouseUp(e);
+    }
+    static void Key(uint8_t character) {
+        EventRecord r{};
+        r.what = 3;
+        r.message = character;
+        Doc::handleKeyDownEvent(r);
+    }
+    std::string Menu(const char* key) { return shell->handle({"command", key}); }
+};
+
+TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Click(40, 80);
+        recorded = recording.text();
+    }
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    const text_cruiser* clicked = TextLayers(doc)[0];
+    Vector2D centre;
+    clicked->text->GetCenter(centre);
+    const Rect bounds = clicked->bounds;
+    const float size = clicked->text->pointSize;
+    const std::string line = From(recorded, "text_create");
+    EXPECT_EQ(line, "text_create x 40.0 y 80.0\n") << recorded;
+
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    ASSERT_TRUE(TextLayers(doc).empty()) << "undo takes the click's layer away";
+    ASSERT_EQ(Play(line), "");
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    text_cruiser* played = TextLayers(doc)[0];
+    EXPECT_EQ(doc->selected_cruiser, played);
+    EXPECT_TRUE(played->selected);
+    Vector2D playedCentre;
+    played->text->GetCenter(playedCentre);
+    EXPECT_EQ(playedCentre.x, centre.x);
+    EXPECT_EQ(playedCentre.y, centre.y);
+    EXPECT_EQ(played->text->pointSize, size);
+    EXPECT_EQ(played->bounds.left, bounds.left);
+    EXPECT_EQ(played->bounds.top, bounds.top);
+    Key('A');
+    EXPECT_EQ(std::string(played->text->placedText.GetUTF8()), "A") << "keys type into the played layer";
+    ASSERT_EQ(Play("text_char start 1 end 1 ch 66\n"), "");
+    EXPECT_EQ(std::string(played->name.GetUTF8()), "Text: AB") << "a played typing line names the layer as typing does";
+
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    EXPECT_TRUE(TextLayers(doc).empty()) << "the played layer is one undo step";
+    ASSERT_EQ(Menu("MenuEdit|Redo"), "");
+    EXPECT_EQ(TextLayers(doc).size(), 1u);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
+    struct Case {
+        const char* line;
+        const char* printed; // null: the line is refused
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"text_create x 40 y 80\n", "text_create x 40.0 y 80.0\n", 16},
+        {"text_create x 20000 y -5\n", "text_create x 16382.0 y  0.0\n", 16},
+        {"text_create x 2.5 y 300.75\n", "text_create x  2.5 y 300.8\n", 16},
+        {"text_create x 1\n", nullptr, 0},
+        {"text_create x 1 y 2 z\n", nullptr, 0},
+        {"delete_text_character n_shapes 3\n", "delete_text_character n_shapes 1\n", 10},
+        {"delete_text_character n_shapes -2\n", "delete_text_character n_shapes 0\n", 10},
+        {"type_text_character size 3\n  hex_data  0a0B ff\n", "type_text_character size 3\n  hex_data  0A0BFF\n", 16},
+        {"type_text_character size 0\n", "type_text_character size 0\n", 12},
+        {"type_text_character size 2\n  hex_data  0G12\n", nullptr, 0},
+        {"type_text_character size 4\n  hex_data  0102\n", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        if (c.printed == nullptr) {
+            EXPECT_FALSE(ok) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(FirstTokenLength(bytes), c.length) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(bytes), c.printed) << c.line;
+    }
+}
+
+TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
+    Rect r{10, 20, 60, 90};
+    shape* made = shapes::create_shape(doc, &r, shapes::kShapeRectangle);
+    ASSERT_NE(made, nullptr);
+    const std::vector<uint8_t> packed = shapes::pack_shapes_bytes(made, 1);
+    ASSERT_FALSE(packed.empty());
+    ASSERT_EQ(Layers(doc).size(), 1u);
+
+    ASSERT_EQ(Play("delete_text_character n_shapes 1\n"), "");
+    EXPECT_TRUE(Layers(doc).empty()) << "the top layer is taken away";
+    EXPECT_EQ(doc->selected_cruiser, nullptr);
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    ASSERT_EQ(Layers(doc).size(), 1u) << "undo puts it back";
+
+    ASSERT_EQ(Play(TypedShapesLine(packed)), "");
+    ASSERT_EQ(Layers(doc).size(), 2u);
+    auto* typed = dynamic_cast<shape*>(Layers(doc).back());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(doc->selected_cruiser, typed) << "the added shape is current";
+    EXPECT_EQ(shapes::pack_shapes_bytes(typed, 1), packed) << "the block's shape, whole";
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    EXPECT_EQ(Layers(doc).size(), 1u) << "the added shapes are one undo step";
+
+    // A block cut short adds nothing, says so and stops the script.
+    std::vector<uint8_t> cut(packed.begin(), packed.begin() + long(packed.size() / 2));
+    EXPECT_NE(Play(TypedShapesLine(cut) + "delete_text_character n_shapes 1\n"), "");
+    EXPECT_EQ(Layers(doc).size(), 1u) << "neither the damaged block nor the next line changed the layers";
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts.front().find("typed shapes"), std::string::npos) << alerts.texts.front();
+}
+
+} // namespace program_text_lines_test

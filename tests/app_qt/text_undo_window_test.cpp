@@ -1,0 +1,127 @@
+// Text changes undone and done again from the real main window's Edit menu
+// on Qt's offscreen platform: a text layer made by a click of the text tool
+// (and by its played script line), typed into, changed by the property bar
+// and converted to layers and to shapes; after every step, its undo and its
+// redo, the view, the layers panel and its thumbnails show the document.
+#include "../commands/quiet_palette_object.h"
+#include "commands/palette_dispatch.h"
+#include "picture/canvas.h"
+#include "text/text_controls.h"
+#include "text/text_object.h"
+#include "tools/tool_numbers.h"
+#include "window_fixture.h"
+
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+class BarValue : public orvella_test::QuietPaletteObject<> {
+public:
+    bool HasFixed() override { return true; }
+    int GetFixed() override { return fixed; }
+    bool HasShort() override { return true; }
+    short GetShort() override { return value; }
+    int fixed = 0;
+    short value = 0;
+};
+
+int TextLayerCount(canvas* c) {
+    int n = 0;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        n += dynamic_cast<text_cruiser*>(cruiser::FromLink(q)) != nullptr;
+    return n;
+}
+
+class TextUndoWindow : public window_test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        area = screen_check::AreaOf(document);
+        ViewAtActualPixelsInFocus();
+        text_layers::TextToolControls::instance().settings_for = 0;
+    }
+    void ChooseTool(short number) {
+        QToolButton* button = window().toolButton(number);
+        if (button != nullptr)
+            button->click();
+        else
+            Tools::set_tool(number);
+        ASSERT_EQ(Tools::g_Tool().number(), number);
+    }
+    // The step, then Undo and Redo, the screen checked after each.
+    void UndoAndRedo(const std::string& step) {
+        ASSERT_EQ(Mismatch(), "") << step;
+        Menu("MenuEdit|Undo");
+        ASSERT_EQ(Mismatch(), "") << step << ", undone";
+        Menu("MenuEdit|Redo");
+        ASSERT_EQ(Mismatch(), "") << step << ", redone";
+    }
+};
+
+TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenShowingTheDocument) {
+    ChooseTool(Tools::kTextToolNumber);
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(document->width / 2 - 60, document->height / 2));
+    ASSERT_EQ(TextLayerCount(document), 1) << "the click made a text layer";
+    QTest::keyClicks(view, "Ab");
+    ASSERT_NE(text_layers::current_text_layer(), nullptr);
+    EXPECT_EQ(std::string(text_layers::current_text_layer()->text->placedText.GetUTF8()), "Ab");
+    // The text tool's overlay (caret and text box) is the window's, not the
+    // document's: the layer adjuster shows the document alone.
+    ChooseTool(2);
+    screen_check::SettleThrottledRedraws(view);
+    const char* const steps[] = {"the second letter", "the first letter", "the click's text layer"};
+    for (const char* step : steps) {
+        ASSERT_EQ(Mismatch(), "") << step;
+        Menu("MenuEdit|Undo");
+    }
+    EXPECT_EQ(TextLayerCount(document), 0);
+    for (int i = 2; i >= 0; --i) {
+        ASSERT_EQ(Mismatch(), "") << steps[i] << ", undone";
+        Menu("MenuEdit|Redo");
+    }
+    ASSERT_EQ(Mismatch(), "") << "all redone";
+    ASSERT_NE(text_layers::current_text_layer(), nullptr);
+    EXPECT_EQ(std::string(text_layers::current_text_layer()->text->placedText.GetUTF8()), "Ab");
+
+    struct Change {
+        const char* function;
+        int fixed;
+        short value;
+    };
+    const Change changes[] = {
+        {"Set Text Point Size", 48 << 16, 0},
+        {"Set Text Shadow State", 0, 1},
+        {"Set Text Opacity", 1 << 15, 0},
+        {"Set Text Blur", 2 << 16, 0},
+        {"Set Text Tracking", 1 << 14, 0},
+        {"Set Text Align", 0, 0},
+        {"Set Text Point Size", 20 << 16, 0},
+    };
+    for (const Change& c : changes) {
+        BarValue control;
+        control.fixed = c.fixed;
+        control.value = c.value;
+        function_dispatcher(c.function, &control, 0, 0);
+        UndoAndRedo(c.function);
+    }
+
+    for (const char* conversion : {"MenuLayers|Convert_To_Default_Layer", "MenuLayers|Convert_Text_to_Shapes"}) {
+        Menu(conversion);
+        EXPECT_EQ(TextLayerCount(document), 0) << conversion;
+        UndoAndRedo(conversion);
+        Menu("MenuEdit|Undo");
+        ASSERT_EQ(TextLayerCount(document), 1) << conversion;
+        ASSERT_EQ(Mismatch(), "") << conversion;
+    }
+
+    ASSERT_EQ(PlayLines("create.txt", "text_create x 30.5 y 40.0\n"), "");
+    EXPECT_EQ(TextLayerCount(document), 2) << "the played line made a text layer";
+    UndoAndRedo("a played text_create line");
+}
+
+} // namespace
