@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "text/text_controls.h"
 #include "text/text_object.h"
+#include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "window_fixture.h"
 
