@@ -160,7 +160,7 @@ template <class Apply> void TextToolControls::ChangeLayer(Apply&& apply) {
     if (layer == nullptr) return;
     AddParametersUndo(layer);
     apply(*layer->text);
-    layer->text->UpdateFloaterBounds();
+    // The redraw covers the bounds the text had and those it has now.
     layer->text->RedrawFloater();
     rec_text_parameter_change(layer);
 }
@@ -189,7 +189,6 @@ void TextToolControls::ApplySlider(Slider slider, text_cruiser* layer) {
         break;
     case Slider::kCurveCentering: t.SetTextOffset(v); break;
     }
-    t.UpdateFloaterBounds();
 }
 
 void TextToolControls::slider_drag(Slider slider, int value) {
@@ -417,7 +416,6 @@ int TextToolControls::apply_font(text_cruiser* layer, CFont* font) {
         done_with_undo();
     }
     if (!kept) DisposeHandle(before);
-    t.UpdateFloaterBounds();
     t.RedrawFloater();
     rec_text_parameter_change(layer);
     return result;

@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -685,6 +686,18 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         entry.barHeight = least.height();
         scroller->setFixedHeight(least.height());
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // A row wider than the window keeps room for the scroll bar under
+        // it, which would otherwise cover the row; every bar follows.
+        const int row = least.height();
+        QObject::connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+                         [this, scroller, row, name = layout.name](int, int most) {
+                             auto found = mPalettes.find(name);
+                             if (found == mPalettes.end()) return;
+                             const int wanted = most > 0 ? row + scroller->horizontalScrollBar()->sizeHint().height() : row;
+                             if (found->second.barHeight == wanted) return;
+                             found->second.barHeight = wanted;
+                             fitBarHeights();
+                         });
         // Its title is a thin grip at its side (named in the tip), which
         // drags it as a title would: the bar is no taller than its row.
         dock->setFeatures(dock->features() | QDockWidget::DockWidgetVerticalTitleBar);
