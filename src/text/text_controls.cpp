@@ -339,7 +339,6 @@ const std::vector<CFont*>& TextToolControls::fonts() {
         return mFonts;
     }
     list->AddAllOutlineFonts();
-    mFonts.clear();
     CFont* preferred = TextHost::get().default_font();
     font_index = 1;
     for (CFont* f = list->First(); f != nullptr; f = list->Next(f)) {

@@ -69,6 +69,9 @@ const QSize kFrameGuess(16, 48);
 const QSize kLeastWindow(320, 240);
 // The width of a property bar's grip (its title, at its side).
 constexpr int kBarGripWidth = 8;
+// The height of a property bar's sideways scroll bar: thin, as it takes room
+// under every bar's row.
+constexpr int kBarScrollHeight = 8;
 
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
@@ -681,23 +684,15 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     const QSize least = body->minimumSizeHint();
     scroller->setWidget(body);
     if (bar) {
-        // A bar wider than the window scrolls sideways; it keeps its one row.
+        // A bar wider than the window scrolls sideways; it keeps its one row,
+        // with room under it for the scroll bar (which would otherwise cover
+        // the row), so that no bar changes height as the window narrows.
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        entry.barHeight = least.height();
-        scroller->setFixedHeight(least.height());
+        scroller->horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(kBarScrollHeight));
+        entry.barHeight = least.height() + kBarScrollHeight;
+        scroller->setFixedHeight(entry.barHeight);
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // A row wider than the window keeps room for the scroll bar under
-        // it, which would otherwise cover the row; every bar follows.
-        const int row = least.height();
-        QObject::connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-                         [this, scroller, row, name = layout.name](int, int most) {
-                             auto found = mPalettes.find(name);
-                             if (found == mPalettes.end()) return;
-                             const int wanted = most > 0 ? row + scroller->horizontalScrollBar()->sizeHint().height() : row;
-                             if (found->second.barHeight == wanted) return;
-                             found->second.barHeight = wanted;
-                             fitBarHeights();
-                         });
         // Its title is a thin grip at its side (named in the tip), which
         // drags it as a title would: the bar is no taller than its row.
         dock->setFeatures(dock->features() | QDockWidget::DockWidgetVerticalTitleBar);
