@@ -14,6 +14,7 @@
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
+#include "text/text_controls.h"
 #include "text/text_handle_drag.h"
 #include "text/text_object.h"
 #include "tools/adjuster_tool.h"
@@ -86,7 +87,12 @@ public:
             }
             mTextDragging = mTextDrag.Press(*text->text, kind, handle, at, event.modifiers);
         } else if (mTextDragging && phase == 1) {
-            mTextDrag.Move(at, event.modifiers);
+            // The text bar follows the layer's size and angle as it is dragged.
+            if (mTextDrag.Move(at, event.modifiers)) {
+                text_layers::TextToolControls& controls = text_layers::TextToolControls::instance();
+                controls.update_text_point_size(mText);
+                controls.text_angle_update(true);
+            }
         } else if (mTextDragging) {
             mTextDrag.Release();
             mTextDragging = false;

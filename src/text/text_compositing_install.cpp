@@ -11,6 +11,7 @@
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
+#include "text/text_controls.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 
@@ -48,10 +49,15 @@ class ProgramTextCompositing final : public Zantiq::Orvella::LayerOperations::IT
 public:
     int current_method() override {
         text_cruiser* t = CurrentCompositedText();
-        return t != nullptr ? int(t->text->compositeMethod) : 0;
+        if (t == nullptr) return 0;
+        return TextToolControls::instance().settings_for == 1 ? int(t->text->shadowCompositeMethod)
+                                                              : int(t->text->compositeMethod);
     }
-    void set_text_composite_method(int method, unsigned long) override {
-        set_text_layer_composite_method(CurrentCompositedText(), method);
+    // A pick of the property bar's list: the method goes to the text or its
+    // shadow, as the bar's controls act on, with its undo step and its line.
+    void set_text_composite_method(int method, unsigned long index) override {
+        if (method < 0 || method > kLastCompositeMethod || index > 0x7FFF) return;
+        TextToolControls::instance().set_text_composite_method(int16_t(method), int16_t(index));
     }
 };
 

@@ -5,9 +5,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
+#include "databinding/data_source_names.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "layerops/brush_text_merge_modes.h"
 #include "layers/layer_view.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
@@ -15,7 +21,10 @@
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 #include "platform/core/registered.h"
+#include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
+#include "resources/string_lists.h"
+#include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
@@ -28,9 +37,12 @@ namespace {
 // Update categories of the controls.
 enum : short {
     kCatAlign = 312,
+    kCatAngle = 313,
     kCatBlur = 314,
     kCatBlurDirection = 315,
     kCatCompositeMethod = 316,
+    kCatCurveCentering = 317,
+    kCatCurveStyle = 318,
     kCatDirectionalBlur = 319,
     kCatFont = 320,
     kCatLeading = 321,
@@ -53,7 +65,11 @@ const SliderRow kSliderRows[] = {
     {kCatPointSize, &TextToolControls::point_size}, {kCatTracking, &TextToolControls::tracking},
     {kCatLeading, &TextToolControls::leading},      {kCatOpacity, &TextToolControls::opacity},
     {kCatBlur, &TextToolControls::blur},            {kCatBlurDirection, &TextToolControls::blur_direction},
+    {kCatCurveCentering, &TextToolControls::curve_centering},
 };
+
+// The curve modes the text takes: 0 the straight baseline, 1 to 3 along the curve.
+constexpr int16_t kLastCurveStyle = 3;
 
 int ToFixed(float v) { return int(v * 65536.0f + 0.5f); }
 
@@ -80,10 +96,59 @@ public:
         TextToolControls& controls = TextToolControls::instance();
         if (current_text_layer() != nullptr) controls.refresh_from_layer();
         controls.show_all();
+        controls.text_angle_update(false);
     }
 };
 
+// The text property bar's list of composite methods, which the controls
+// select as the current text's method changes.
+using TextMethodList = Zantiq::Orvella::DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine>;
+TextMethodList* TextMethods() {
+    return dynamic_cast<TextMethodList*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("text-merge-modes", false));
+}
+
 } // namespace
+
+// The font menu: the names of the listed fonts, in list order, as the
+// "text-font-source" list; the user's choice of a row sets the text font.
+class TextFontMenu final : public Zantiq::Orvella::DataBinding::IDataListener {
+public:
+    TextFontMenu() : mList(Zantiq::Orvella::DataBinding::DataSourceNames::kTextFontDataSource, 0, false) {
+        mList.registerForChangeNotifications(this, false);
+    }
+    ~TextFontMenu() override { mList.unregisterForChangeNotifications(this); }
+    TextFontMenu(const TextFontMenu&) = delete;
+    TextFontMenu& operator=(const TextFontMenu&) = delete;
+
+    void Fill(const std::vector<CFont*>& fonts) {
+        mShowing = true;
+        mList.batchChange(true);
+        mList.clear();
+        int position = 0;
+        for (CFont* f : fonts) {
+            const TKvoFont* face = f != nullptr ? f->PlatformFont() : nullptr;
+            mList.addBack(++position, face != nullptr ? std::wstring(face->Name()) : std::wstring());
+        }
+        mList.batchChange(false);
+        mShowing = false;
+    }
+    // Shows the row without choosing it.
+    void Show(long row) {
+        mShowing = true;
+        mList.setSelectedIndex(row >= 0 ? (unsigned long)row : Zantiq::Orvella::DataBinding::NoSelection);
+        mShowing = false;
+    }
+    void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override {
+        const unsigned long row = mList.getSelectedIndex();
+        if (mShowing || row >= mList.count() || row > 0x7FFF) return;
+        TextToolControls::instance().choose_font(int16_t(row));
+    }
+
+private:
+    Zantiq::Orvella::DataBinding::ListDataSource<int> mList;
+    bool mShowing = false;
+};
 
 text_cruiser* current_text_layer() {
     canvas* c = canvas::GetCanvasMainBuffer();
@@ -131,8 +196,8 @@ void TextToolControls::ApplySlider(Slider slider, text_cruiser* layer) {
         if (text) t.SetMotionDirection(v);
         if (shadow) t.SetShadowMotionDirection(v);
         break;
+    case Slider::kCurveCentering: t.SetTextOffset(v); break;
     }
-    t.UpdateFloaterBounds();
 }
 
 void TextToolControls::slider_drag(Slider slider, int value) {
@@ -175,6 +240,7 @@ void TextToolControls::set_leading(int value) { SetSlider(*this, Slider::kLeadin
 void TextToolControls::set_opacity(int value) { SetSlider(*this, Slider::kOpacity, value); }
 void TextToolControls::set_blur(int value) { SetSlider(*this, Slider::kBlur, value); }
 void TextToolControls::set_blur_direction(int value) { SetSlider(*this, Slider::kBlurDirection, value); }
+void TextToolControls::set_curve_centering(int value) { SetSlider(*this, Slider::kCurveCentering, value); }
 
 void TextToolControls::set_text_align(int16_t code) {
     justification = code;
@@ -195,9 +261,19 @@ void TextToolControls::set_text_shadow_state(int16_t code) {
     ChangeLayer([&](CText& t) { t.SetShadowMethod(ShadowToolItems(code)); });
 }
 
-void TextToolControls::set_text_composite_method(int16_t code) {
+void TextToolControls::set_text_curve_style(int16_t code) {
+    if (code < 0 || code > kLastCurveStyle) return;
+    curve_style = code;
+    enable_disable_objects_in_updt_cat(code != 0, kCatCurveCentering, false);
+    update_short_dispatcher(kCatCurveStyle, code, false);
+    ChangeLayer([&](CText& t) { t.SetCurveMode(CurveToolItems(code)); });
+}
+
+void TextToolControls::set_text_composite_method(int16_t code, int16_t position) {
+    // The list shown again is no choice of the user's.
+    if (mShowingMethod) return;
     composite_method = code;
-    update_short_dispatcher(kCatCompositeMethod, code, false);
+    update_short_dispatcher(kCatCompositeMethod, position, false);
     ChangeLayer([&](CText& t) {
         if (settings_for == 0) t.SetCompositeMethod(code);
         if (settings_for == 1) t.SetShadowCompositeMethod(code);
@@ -229,6 +305,19 @@ void TextToolControls::show_all() {
     update_short_dispatcher(kCatCompositeMethod, composite_method, false);
     update_bool_dispatcher(kCatDirectionalBlur, directional_blur, false);
     enable_disable_objects_in_updt_cat(directional_blur, kCatBlurDirection, false);
+    update_short_dispatcher(kCatCurveStyle, curve_style, false);
+    enable_disable_objects_in_updt_cat(curve_style != 0, kCatCurveCentering, false);
+    update_short_dispatcher(kCatFont, int16_t(font_index - 1), false);
+    ShowFontChoice();
+    ShowMethodChoice();
+}
+
+void TextToolControls::ShowMethodChoice() {
+    TextMethodList* list = TextMethods();
+    if (list == nullptr) return;
+    mShowingMethod = true;
+    list->setSelectedKey(Umbral::MergeModes::LayerCombine(composite_method));
+    mShowingMethod = false;
 }
 
 void TextToolControls::refresh_from_layer() {
@@ -247,14 +336,20 @@ void TextToolControls::refresh_from_layer() {
     enable_disable_objects_in_updt_cat(directional_blur, kCatBlurDirection, false);
     update_short_dispatcher(kCatCompositeMethod, composite_method, false);
     update_bool_dispatcher(kCatDirectionalBlur, directional_blur, false);
+    ShowMethodChoice();
 }
 
 const std::vector<CFont*>& TextToolControls::fonts() {
-    if (mFontsBuilt) return mFonts;
     CFontList* list = TextHost::get().font_list();
-    if (list == nullptr) return mFonts;
-    list->AddAllOutlineFonts();
+    if (mFontsBuilt && list == mFontsFrom) return mFonts;
+    mFontsBuilt = false;
     mFonts.clear();
+    mFontsFrom = list;
+    if (list == nullptr) {
+        if (mMenu != nullptr) mMenu->Fill(mFonts);
+        return mFonts;
+    }
+    list->AddAllOutlineFonts();
     CFont* preferred = TextHost::get().default_font();
     font_index = 1;
     for (CFont* f = list->First(); f != nullptr; f = list->Next(f)) {
@@ -263,7 +358,17 @@ const std::vector<CFont*>& TextToolControls::fonts() {
     }
     previous_font_index = font_index;
     mFontsBuilt = !mFonts.empty();
+    if (mMenu != nullptr) {
+        mMenu->Fill(mFonts);
+        ShowFontChoice();
+    }
     return mFonts;
+}
+
+void TextToolControls::ShowFontChoice() {
+    if (mMenu == nullptr) return;
+    const int i = font_index <= 0 ? 1 : font_index;
+    mMenu->Show(i <= int(mFonts.size()) ? i - 1 : -1);
 }
 
 CFont* TextToolControls::current_text_font() {
@@ -276,6 +381,12 @@ CFont* TextToolControls::current_text_font() {
 void TextToolControls::set_font_index(int16_t index) {
     font_index = index;
     update_short_dispatcher(kCatFont, int16_t(index - 1), false);
+    ShowFontChoice();
+}
+
+void TextToolControls::choose_font(int16_t row) {
+    set_font_index(int16_t(row + 1));
+    font_respond();
 }
 
 void TextToolControls::font_respond() {
@@ -315,11 +426,47 @@ int TextToolControls::apply_font(text_cruiser* layer, CFont* font) {
         done_with_undo();
     }
     if (!kept) DisposeHandle(before);
-    t.UpdateFloaterBounds();
     t.RedrawFloater();
     rec_text_parameter_change(layer);
     return result;
 }
+
+int text_angle_degrees(float radians) {
+    const double degrees = double(radians) * (180.0 / 3.14159265358979323846);
+    if (!(degrees > 0.0)) return 0; // negative, or no number
+    return degrees >= 358.5 ? 359 : int(std::lround(degrees));
+}
+
+void TextToolControls::update_text_point_size(const text_cruiser* layer) {
+    if (layer == nullptr || layer->text == nullptr) return;
+    point_size = ToFixed(layer->text->pointSize);
+    update_fixed_dispatcher(kCatPointSize, point_size, true);
+}
+
+void TextToolControls::text_angle_update(bool flag) {
+    const text_cruiser* layer = current_text_layer();
+    if (layer == nullptr) return;
+    std::wstring format;
+    // The string table's text is used only when it takes one whole number.
+    if (!GetIndexString(format, 400, 106) || format.find(L"%d") == std::wstring::npos ||
+        format.find(L'%') != format.rfind(L'%'))
+        format = L"%d\u00B0";
+    wchar_t shown[512];
+    std::swprintf(shown, 512, format.c_str(), text_angle_degrees(layer->text->angle));
+    update_text_dispatcher(kCatAngle, TKvoStringUTF8(std::wstring(shown)), flag);
+}
+
+void TextToolControls::put_back(const Kept& kept) {
+    if (font_index != kept.font_index) set_font_index(kept.font_index);
+    if (point_size != kept.point_size) {
+        point_size = kept.point_size;
+        update_fixed_dispatcher(kCatPointSize, point_size, false);
+    }
+    // A justification put back applies to the current text layer as well.
+    if (justification != kept.justification) set_text_align(kept.justification);
+}
+
+void TextToolControls::controls_to_text() { set_settings_for(0); }
 
 void TextToolControls::reset() {
     set_text_shadow_state(0);
@@ -327,7 +474,9 @@ void TextToolControls::reset() {
     set_text_align(0);
     set_blur(0);
     set_blur_direction(0);
-    set_text_composite_method(0);
+    set_text_composite_method(0, 0);
+    set_text_curve_style(0);
+    set_curve_centering(0);
     set_font_index(1);
     font_respond();
     set_leading(1 << 16);
@@ -338,17 +487,18 @@ void TextToolControls::reset() {
 
 void install_text_controls() {
     static ProgramTextBar bar;
+    static TextFontMenu menu;
     Registered<layers::ITextBar>::set(&bar);
     using namespace Zantiq::Orvella::Commands;
     PaletteActions& actions = PaletteActions::instance();
     TextToolControls& c = TextToolControls::instance();
+    c.mMenu = &menu;
     actions.attach(462, [&c](const PaletteCall& call) { c.set_text_align(call.value); });
     actions.attach(463, [&c](const PaletteCall& call) { c.set_blur(call.fixed); });
     actions.attach(464, [&c](const PaletteCall& call) { c.set_blur_direction(call.fixed); });
-    actions.attach(468, [&c](const PaletteCall& call) {
-        c.set_font_index(int16_t(call.value + 1));
-        c.font_respond();
-    });
+    actions.attach(466, [&c](const PaletteCall& call) { c.set_curve_centering(call.fixed); });
+    actions.attach(467, [&c](const PaletteCall& call) { c.set_text_curve_style(call.value); });
+    actions.attach(468, [&c](const PaletteCall& call) { c.choose_font(call.value); });
     actions.attach(469, [&c](const PaletteCall& call) { c.set_leading(call.fixed); });
     actions.attach(470, [&c](const PaletteCall& call) { c.set_opacity(call.fixed); });
     actions.attach(471, [&c](const PaletteCall& call) { c.set_point_size(call.fixed); });
@@ -357,6 +507,7 @@ void install_text_controls() {
     actions.attach(474, [&c](const PaletteCall& call) { c.set_tracking(call.fixed); });
     actions.attach(580, [&c](const PaletteCall& call) { c.set_directional_blur(call.on); });
     actions.attach(691, [&c](const PaletteCall&) { c.reset(); });
+    c.fonts();
     c.show_all();
 }
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 class CFont;
+class CFontList;
 class text_cruiser;
 
 namespace text_layers {
+
+class TextFontMenu;
 
 // Undo entry of every text parameter change.
 constexpr short kTextParametersUndo = 314;
@@ -27,6 +30,7 @@ public:
     int opacity = 1 << 16;
     int blur = 0;
     int blur_direction = 0;
+    // The text's position along its curve, a fraction of the curve's length.
     int curve_centering = 0;
     // 1-based position in the font list; 0 means the first font.
     int16_t font_index = 0;
@@ -47,15 +51,21 @@ public:
     void set_opacity(int value);
     void set_blur(int value);
     void set_blur_direction(int value);
+    void set_curve_centering(int value);
     // A slider's drag step: the first step over a text layer makes the undo
     // entry, the release then makes none.
-    enum class Slider { kPointSize, kTracking, kLeading, kOpacity, kBlur, kBlurDirection };
+    enum class Slider { kPointSize, kTracking, kLeading, kOpacity, kBlur, kBlurDirection, kCurveCentering };
     void slider_drag(Slider slider, int value);
     void slider_release(Slider slider);
 
     void set_text_align(int16_t code);
     void set_text_shadow_state(int16_t code);
-    void set_text_composite_method(int16_t code);
+    // Code 0 sets the text on a straight baseline; the others along its
+    // curve. The curve centering control is enabled only off the baseline.
+    void set_text_curve_style(int16_t code);
+    // The method code, and the position of the list entry that chose it,
+    // which the composite method control is shown.
+    void set_text_composite_method(int16_t code, int16_t position);
     void set_directional_blur(bool on);
     void set_settings_for(int16_t target);
 
@@ -65,12 +75,31 @@ public:
     // Applies the font at font_index to the current text layer when it
     // changed since the last time.
     void font_respond();
+    // The font menu's choice: the font at that 0-based row of the list.
+    void choose_font(int16_t row);
     CFont* current_text_font();
     // Sets a text layer's font with its undo entry and recorded line. A font
     // the text refuses raises the alert and leaves the layer, its undo and
     // the recording as they were. The result is that of CText::ChangeFont.
     int apply_font(text_cruiser* layer, CFont* font);
     float current_point_size() const { return float(point_size) / 65536.0f; }
+
+    // While a text layer's handles drag it, the bar shows its point size and
+    // its angle (whole degrees, 0 to 359); flag as the update dispatchers take it.
+    void update_text_point_size(const text_cruiser* layer);
+    void text_angle_update(bool flag);
+
+    // The tool's font, point size and justification as a new text layer
+    // finds them; what making the layer changed is put back and shown again.
+    struct Kept {
+        int16_t font_index;
+        int point_size;
+        int16_t justification;
+    };
+    Kept keep() const { return {font_index, point_size, justification}; }
+    void put_back(const Kept& kept);
+    // The shared controls act on the text again (a text layer was made).
+    void controls_to_text();
 
     // Every control shows its value.
     void show_all();
@@ -84,15 +113,29 @@ private:
     void ApplySlider(Slider slider, text_cruiser* layer);
     template <class Apply> void ChangeLayer(Apply&& apply);
 
+    void ShowFontChoice();
+    void ShowMethodChoice();
+    friend void install_text_controls();
+
     std::vector<CFont*> mFonts;
+    // The font list the fonts were taken from; a list made again over a new
+    // platform list is listed again.
+    const CFontList* mFontsFrom = nullptr;
     bool mFontsBuilt = false;
-    bool mDragged[6] = {};
+    bool mDragged[7] = {};
+    TextFontMenu* mMenu = nullptr;
+    bool mShowingMethod = false;
 };
 
 // The main canvas's current layer when it is a text layer with its text.
 text_cruiser* current_text_layer();
 
-// Attaches the controls' commands and the property bar's refresh.
+// The text of the angle indicator for an angle in radians: whole degrees,
+// rounded, negative angles 0 and at most 359.
+int text_angle_degrees(float radians);
+
+// Attaches the controls' commands, the font menu's list and the property
+// bar's refresh.
 void install_text_controls();
 
 } // namespace text_layers

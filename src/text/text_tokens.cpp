@@ -296,6 +296,7 @@ bool read_text_parameters(const text_cruiser* layer, TextParameters& p) {
     p.leading = t.leading;
     p.shadow_method = t.shadowMethod;
     p.curve_mode = t.curveMode;
+    p.centering = t.GetTextOffset();
     p.color = uint32_t(t.color) & 0xFFFFFFu;
     p.opacity = t.opacity;
     p.composite_method = t.compositeMethod;
@@ -334,6 +335,7 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     t.SetLeading(p.leading);
     t.SetShadowMethod(ShadowToolItems(p.shadow_method & 0xFF));
     t.curveMode = CurveToolItems(p.curve_mode & 0xFF);
+    t.SetTextOffset(p.centering);
     t.ColorChange(CPixel((uint32_t(t.color) & 0xFF000000u) | (p.color & 0xFFFFFFu)));
     t.SetOpacity(p.opacity);
     t.SetCompositeMethod(p.composite_method);

@@ -23,6 +23,7 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "text/text_edit_recording.h"
+#include "text/text_controls.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
@@ -196,6 +197,10 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     if (mClick != nullptr && ClickPlacedCaret(fixed)) return {};
     ILayersModel& model = Neighbour<ILayersModel>::get();
     IUndoServices& undo = Neighbour<IUndoServices>::get();
+    // The tool's font, size and justification as the new layer finds them:
+    // making it may list the fonts again, which picks the default font.
+    text_layers::TextToolControls& controls = text_layers::TextToolControls::instance();
+    const text_layers::TextToolControls::Kept kept = controls.keep();
     text_cruiser* t = new_text(fixed, mCanvas, nullptr);
     // A text without a font could show nothing that is typed into it.
     if (t != nullptr && t->text->font == nullptr) {
@@ -221,11 +226,14 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     mMade = t;
     Zantiq::Orvella::DataBinding::LayerListItem* item = Ops::Panel().WrapperForCruiser(t);
     if (item != nullptr) item->SetDataSource(source);
+    controls.put_back(kept);
     mCanvas->changes = true;
     undo.menu_update();
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     t->text->RedrawFloater();
+    // A new text layer is edited as text, not as its shadow.
+    controls.controls_to_text();
     return {Layers::kOperationDone, Layers::kChangeInserted,
             static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
 }

@@ -89,6 +89,9 @@ ControlUpdateObject::~ControlUpdateObject() {
 
 namespace {
 
+// The least length of a slider, in pixels.
+constexpr int kLeastSliderWidth = 64;
+
 template <class T> TypedDataSource<T>* typed(IDataSource* source) {
     return dynamic_cast<TypedDataSource<T>*>(source);
 }
@@ -425,6 +428,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     }
     case Kind::Slider: {
         auto* slider = new QSlider(Qt::Horizontal, parent);
+        // Long enough to set a value with, however crowded its row (a bar
+        // that does not fit scrolls sideways instead).
+        slider->setMinimumWidth(kLeastSliderWidth);
         slider->setRange(control.minimum, control.maximum);
         if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
         QPointer<QSlider> guard(slider);
@@ -1017,6 +1023,10 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
     std::function<void()> fill;
     if (control.kind == ControlLayout::Kind::ChoiceList) {
         auto* box = new QComboBox(parent);
+        if (control.chars > 0) {
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(control.chars);
+        }
         QPointer<QComboBox> guard(box);
         fill = [guard, name, filling] {
             if (!guard) return;

@@ -364,6 +364,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;
         control.source = required(node, "source");
+        // chars="N": as wide as N characters (a long list of long names in a bar).
+        control.chars = number<int>(node, "chars", 0, 0, 200);
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }

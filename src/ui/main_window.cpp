@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +69,9 @@ const QSize kFrameGuess(16, 48);
 const QSize kLeastWindow(320, 240);
 // The width of a property bar's grip (its title, at its side).
 constexpr int kBarGripWidth = 8;
+// The height of a property bar's sideways scroll bar: thin, as it takes room
+// under every bar's row.
+constexpr int kBarScrollHeight = 8;
 
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
@@ -680,10 +684,14 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     const QSize least = body->minimumSizeHint();
     scroller->setWidget(body);
     if (bar) {
-        // A bar wider than the window scrolls sideways; it keeps its one row.
+        // A bar wider than the window scrolls sideways; it keeps its one row,
+        // with room under it for the scroll bar (which would otherwise cover
+        // the row), so that no bar changes height as the window narrows.
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        entry.barHeight = least.height();
-        scroller->setFixedHeight(least.height());
+        scroller->horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { height: %1px; }").arg(kBarScrollHeight));
+        entry.barHeight = least.height() + kBarScrollHeight;
+        scroller->setFixedHeight(entry.barHeight);
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Its title is a thin grip at its side (named in the tip), which
         // drags it as a title would: the bar is no taller than its row.

@@ -1,10 +1,14 @@
 // A text layer's handles in the window: with the layer adjuster, dragging the
 // selected text layer's bottom-right corner outwards scales its text about the
-// opposite corner, and with command held turns it about its centre.
+// opposite corner, and with command held turns it about its centre; the text
+// bar's size and angle follow the drag.
 #include "window_fixture.h"
+#include "../commands/quiet_palette_object.h"
+#include "commands/update_dispatch.h"
 
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
+#include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 #include "tools/tool_selector.h"
@@ -80,6 +84,43 @@ TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
     Drag(corner, corner + QPoint(0, -40), Qt::ControlModifier);
     EXPECT_GT(t->text->angle, 0.05f) << "turned anticlockwise on screen";
     EXPECT_EQ(t->text->pointSize, size);
+}
+
+// What the text bar's size and angle controls are shown.
+class BarShown : public Orvella::DataBinding::QuietPaletteObject<> {
+public:
+    explicit BarShown(short category) : category_(category) { update_table_manager(true, category_, this); }
+    ~BarShown() override { update_table_manager(false, category_, this); }
+    BarShown(const BarShown&) = delete;
+    BarShown& operator=(const BarShown&) = delete;
+    void SetFixed(int v, bool) override { fixed = v; }
+    void SetString(const TKvoStringUTF8& v, bool) override { text = v.GetUTF8(); }
+    int fixed = -1;
+    std::string text;
+
+private:
+    short category_;
+};
+
+TEST_F(TextHandlesWindow, TheTextBarFollowsTheSizeAndAngleAsTheHandlesDrag) {
+    text_cruiser* t = AddSelectedText();
+    ASSERT_NE(t, nullptr);
+    window().toolButton(kLayerAdjusterToolNumber)->click();
+    BarShown size(323), angle(313);
+    Rect r = t->bounds;
+    QPoint corner = At(r.right, r.bottom);
+    Drag(corner, corner + QPoint(r.right - r.left, 0), Qt::NoModifier);
+    ASSERT_GT(t->text->pointSize, 36.0f);
+    EXPECT_EQ(size.fixed, int(t->text->pointSize * 65536.0f + 0.5f)) << "the bar shows the dragged size";
+    EXPECT_EQ(text_layers::TextToolControls::instance().point_size, size.fixed) << "and new text takes it";
+
+    r = t->bounds;
+    corner = At(r.right, r.top);
+    Drag(corner, corner + QPoint(0, -40), Qt::ControlModifier);
+    ASSERT_GT(t->text->angle, 0.05f);
+    const int degrees = text_layers::text_angle_degrees(t->text->angle);
+    EXPECT_GT(degrees, 0);
+    EXPECT_EQ(angle.text.substr(0, std::to_string(degrees).size()), std::to_string(degrees)) << angle.text;
 }
 
 } // namespace
