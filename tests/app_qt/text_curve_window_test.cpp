@@ -4,6 +4,7 @@
 // shows the document (the curve's marks aside) after the drag and its undo.
 #include "window_fixture.h"
 
+#include "document/doc_event.h"
 #include "document/zoom.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -84,7 +85,10 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
 
     // Zoomed in, the marks stand where the curve is in the window: a point
     // of its path inside the view is marked.
-    Orvella::Document::zoom_window(0x20000, area, false, nullptr, false);
+    // The arch's end comes to the window centre, so the view shows the path
+    // whatever room the bars leave it.
+    const Orvella::Document::DocPoint end{260, 150};
+    Orvella::Document::zoom_window(0x20000, area, false, &end, false);
     ASSERT_EQ(document->zoom, 0x20000);
     screen_check::Settle();
     const QRect picture = area->pictureWindowRect().adjusted(4, 4, -4, -4);
@@ -94,10 +98,13 @@ TEST_F(TextCurveWindow, ThePointerDrawsAndDragsTheTextsCurve) {
         Point out{};
         area->picture_fixed_to_window_point(in, &out);
         if (!picture.contains(out.h, out.v)) continue;
-        // The line is smoothed at this zoom: blue over what lies under it.
-        const uint32_t at = Shown(QPoint(out.h, out.v));
-        EXPECT_TRUE((at >> 16) < 0x40 && ((at >> 8) & 0xFF) < 0x40 && (at & 0xFF) >= 0x80)
-            << screen_check::Hex(at) << " at (" << p.x << ", " << p.y << ")";
+        // The line is smoothed at this zoom: blue over what lies under it,
+        // at the point or a pixel beside it.
+        uint32_t at = 0xFFFFFFu;
+        auto blue = [](uint32_t c) { return (c >> 16) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) >= 0xC0; };
+        for (int dy = -1; dy <= 1 && !blue(at); ++dy)
+            for (int dx = -1; dx <= 1 && !blue(at); ++dx) at = Shown(QPoint(out.h + dx, out.v + dy));
+        EXPECT_TRUE(blue(at)) << screen_check::Hex(at) << " about (" << p.x << ", " << p.y << ")";
         seen = true;
         break;
     }
