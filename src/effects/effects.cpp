@@ -19,6 +19,7 @@
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/transfer_correction.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -35,6 +36,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
 }
 
 void effects_init() {
