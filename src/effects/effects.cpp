@@ -7,6 +7,7 @@
 #include "effects/apply_screen_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
+#include "effects/equalize_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -37,6 +38,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
+    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
 }
 
 void effects_init() {
@@ -58,6 +60,7 @@ void effects_init() {
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();
+    attach_equalize_effect();
     attach_effect_dialogs();
 }
 

@@ -403,7 +403,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_distress", "effects"},
     {"proc_draw_to_popup", "brush engine"},
     {"proc_duplicate", "shapes"},
-    {"proc_equalize", "effects"},
     {"proc_erase_tiles", "effects"},
     {"proc_express_texture", "effects"},
     {"proc_fade", "effects"},
