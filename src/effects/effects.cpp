@@ -14,6 +14,7 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/motion_blur_effect.h"
+#include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/show_dialogs.h"
@@ -39,6 +40,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
+    (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
 }
 
 void effects_init() {
@@ -61,6 +63,7 @@ void effects_init() {
     install_effect_line_doors();
     attach_apply_screen_effect();
     attach_equalize_effect();
+    attach_negative_effect();
     attach_effect_dialogs();
 }
 

@@ -1,6 +1,7 @@
 // Equalize and Negative in the started program: each menu item and script
 // line changes the document in one undo step, the same every run.
 #include "effects/effects_manager.h"
+#include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -65,6 +66,45 @@ TEST_F(ProgramTonalCorrections, EqualizeFromTheMenuAndTheLine) {
     ASSERT_EQ(Menu("MenuEdit|Undo"), "");
     ASSERT_EQ(Play("equalize.txt", line), "");
     EXPECT_EQ(Read(doc), first) << "the same pixels every run";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTonalCorrections, NegativeInvertsTheColoursOrTheChannelBeingEdited) {
+    ASSERT_NE(Zantiq::Orvella::Effects::EffectsManager::getInstance()->findEffect("Negative"), nullptr);
+    NarrowRamp();
+    const Pixels before = Read(doc);
+    Pixels inverted = before;
+    for (uint32_t& v : inverted) v ^= 0x00FFFFFFu;
+    // Twice from the menu: back where it began, two undo steps.
+    const int steps = Steps();
+    ASSERT_EQ(Menu("MenuTonalControl|Negative"), "");
+    EXPECT_EQ(Read(doc), inverted) << "colours inverted, mask bytes kept";
+    ASSERT_EQ(Menu("MenuTonalControl|Negative"), "");
+    EXPECT_EQ(Read(doc), before);
+    EXPECT_EQ(Steps(), steps + 2);
+    // The line, the same every run.
+    ASSERT_EQ(Play("negative.txt", "negative\n"), "");
+    EXPECT_EQ(Read(doc), inverted);
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    EXPECT_EQ(Read(doc), before);
+    // A line with more after its keyword is refused and changes nothing.
+    EXPECT_NE(Play("negative.txt", "negative 3\n"), "");
+    EXPECT_EQ(Read(doc), before);
+    alerts.texts.clear();
+
+    // With a new channel (all 0) being edited its values are inverted and
+    // the colours stay.
+    ASSERT_EQ(Menu("MenuMasksPal|New"), "");
+    ASSERT_NE(doc->current_mask, nullptr);
+    ASSERT_EQ(doc->current_mask->type, mask_channel);
+    ASSERT_EQ(Menu("MenuTonalControl|Negative"), "");
+    EXPECT_EQ(Read(doc), before);
+    for (int y = 0; y < doc->height; y += 7)
+        for (int x = 0; x < doc->width; x += 5) {
+            uint8_t v = 0;
+            ASSERT_TRUE(get_mask_span_packed(doc->current_mask->mask, short(y), short(x), 1, &v));
+            EXPECT_EQ(v, 255) << x << "," << y;
+        }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -442,7 +442,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_mouse_pressure_slider", "brush engine"},
     {"proc_mouse_tilt_slider", "brush engine"},
     {"proc_mouse_wheel_slider", "brush engine"},
-    {"proc_negative", "effects"},
     {"proc_new_apply_surface_texture", "effects"},
     {"proc_new_color_set", "colour selection"},
     {"proc_new_express_gradation", "effects"},
