@@ -111,4 +111,38 @@ int gaussian_taps(double sigma, double min_ampl) {
     return taps;
 }
 
+double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                                const uint8_t* table, int runs) {
+    if (!Started() || table == nullptr || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
+    VipsImage* lut = vips_image_new_from_memory(table, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
+    if (lut == nullptr) return -1.0;
+    double best = -1.0;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
+                                                   VIPS_FORMAT_UCHAR);
+        if (in == nullptr) break;
+        const double start = ProcessMilliseconds();
+        VipsImage* histogram = nullptr;
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* result = nullptr;
+        void* counts = nullptr;
+        if (vips_hist_find(in, &histogram, nullptr) == 0) counts = vips_image_write_to_memory(histogram, &size);
+        if (counts != nullptr && vips_maplut(in, &out, lut, nullptr) == 0) result = vips_image_write_to_memory(out, &size);
+        const double ms = ProcessMilliseconds() - start;
+        if (histogram != nullptr) g_object_unref(histogram);
+        if (out != nullptr) g_object_unref(out);
+        g_object_unref(in);
+        g_free(counts);
+        if (result == nullptr) {
+            best = -1.0;
+            break;
+        }
+        g_free(result);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    g_object_unref(lut);
+    return best;
+}
+
 } // namespace vips_beside

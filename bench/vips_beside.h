@@ -29,6 +29,13 @@ double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int h
 double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                          const std::vector<int>& mask, int mask_width, int mask_height, double scale, int runs);
 
+// The processor milliseconds of vips_hist_find over `bytes` followed by
+// vips_maplut through `table` (256 levels, the same for every band), the
+// mapped picture written to memory, best of `runs` runs on one thread;
+// negative on failure.
+double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                                const uint8_t* table, int runs);
+
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);
 

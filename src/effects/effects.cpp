@@ -7,18 +7,21 @@
 #include "effects/apply_screen_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
+#include "effects/equalize_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/motion_blur_effect.h"
+#include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/transfer_correction.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -35,6 +38,9 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
+    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
+    (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
 }
 
 void effects_init() {
@@ -56,6 +62,8 @@ void effects_init() {
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();
+    attach_equalize_effect();
+    attach_negative_effect();
     attach_effect_dialogs();
 }
 

@@ -1,0 +1,200 @@
+// Equalize through the effects framework: the mapping burnt in through the
+// transfer tables, its token and script line, and the menu item that takes
+// the black and white points from the target's histogram.
+#include "effects/equalize_effect.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "effects/transfer_correction.h"
+#include "imaging/transfer_tables.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+constexpr short kEqualizeProgressTitle = 166;
+
+// Sets the transfer tables back to identity when a pass that filled them ends.
+struct EqualizeTablesUnity {
+    EqualizeTablesUnity() = default;
+    EqualizeTablesUnity(const EqualizeTablesUnity&) = delete;
+    EqualizeTablesUnity& operator=(const EqualizeTablesUnity&) = delete;
+    ~EqualizeTablesUnity() { Imaging::transfer_tables().set_unity(); }
+};
+
+// The values of an "equalize" token. A token without its last field (an
+// older recording) takes gamma as a fraction of 255.
+struct EqualizeLine {
+    int16_t entireImage = 0;
+    int16_t blackPoint = 0;
+    int16_t whitePoint = 255;
+    int16_t gamma = 128;
+    int16_t gammaWidth = 256;
+};
+
+TokenField<EqualizeLine> EqualizeNumber(const char* name, int16_t EqualizeLine::*member, short label, short least,
+                                        short most, short storedLeast) {
+    TokenField<EqualizeLine> f{name, member, {double(least), double(most)}, {double(storedLeast), double(most)},
+                               "%d", Script::ShortValue(label, least, most)};
+    f.refuses_outside = true;
+    return f;
+}
+
+TokenDescriptor<EqualizeLine> EqualizeLineOf(bool withWidth) {
+    TokenField<EqualizeLine> entire = Script::FlagWord("entire_image", &EqualizeLine::entireImage);
+    entire.stored = {0, 1};
+    entire.list = Script::CheckBox(109);
+    TokenDescriptor<EqualizeLine> d{kEqualizeToken, "equalize", {}};
+    d.length_check = Script::LengthCheck::kExact;
+    d.fields = {entire, EqualizeNumber("black_point", &EqualizeLine::blackPoint, 110, 0, 255, 0),
+                EqualizeNumber("white_point", &EqualizeLine::whitePoint, 111, 0, 255, 0),
+                EqualizeNumber("gamma", &EqualizeLine::gamma, 112, 0, 300, 0)};
+    d.text_order = {1, 2, 3, 0};
+    if (withWidth) {
+        // A stored 0 stands for 256.
+        d.fields.push_back(EqualizeNumber("gamma_width", &EqualizeLine::gammaWidth, 113, 50, 300, 0));
+        d.text_order = {1, 2, 3, 4, 0};
+    }
+    return d;
+}
+
+const TokenDescriptor<EqualizeLine> kEqualizeWithWidth = EqualizeLineOf(true);
+const TokenDescriptor<EqualizeLine> kEqualizeWithoutWidth = EqualizeLineOf(false);
+
+// The form of a stored token by its length; null for a length of neither.
+const TokenDescriptor<EqualizeLine>* EqualizeFormOf(const token_header* header) {
+    if (header == nullptr || header->length == Script::TokenLength(kEqualizeWithWidth)) return &kEqualizeWithWidth;
+    if (header->length == Script::TokenLength(kEqualizeWithoutWidth)) return &kEqualizeWithoutWidth;
+    return nullptr;
+}
+
+bool EqualizeFractionValid(float v) { return v >= 0.0f && v <= 1.0f; } // NaN fails
+
+bool PlayEqualize(const EqualizeLine& line) {
+    const int width = line.gammaWidth == 0 ? 256 : line.gammaWidth;
+    // A width of a stored token below the line's range is refused.
+    if (width < 50) return false;
+    EqualizeArgs args;
+    args.black = float(line.blackPoint) / 255.0f;
+    args.white = float(line.whitePoint) / 255.0f;
+    args.gamma = float(line.gamma) / float(width - 1);
+    // Without a document, or with a gamma beyond 1, nothing changes and the
+    // playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kEqualizeName, &args, kEqualizeToken)) rec_equalize(args);
+    return true;
+}
+
+// The histogram of the run's target over its effect area: the luminance of
+// pixels, the values of a channel.
+std::array<uint64_t, 256> EqualizeHistogram(const EffectsManager& manager) {
+    std::array<uint64_t, 256> counts{};
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    picture* target = manager.currentTarget();
+    if (c == nullptr || target == nullptr) return counts;
+    const bool channel = manager.targetsMask();
+    IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();
+    const Rect r = manager.effectArea();
+    const int width = r.right - r.left;
+    if (db == nullptr || width <= 0) return counts;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!read_tonal_row(db, channel, y, r.left, width, row.data())) continue;
+        for (uint32_t v : row) ++counts[channel ? (v & 0xFFu) : Imaging::histogram_luminance(v)];
+    }
+    return counts;
+}
+
+void EqualizeMenuCommand(const CMDParams&) { (void)run_equalize_automatic(); }
+
+} // namespace
+
+// ---------------------------------------------------------------- Equalize
+
+bool EqualizeEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = EqualizeArgs::of(args);
+    return a != nullptr && EqualizeFractionValid(a->black) && EqualizeFractionValid(a->white) &&
+           EqualizeFractionValid(a->gamma);
+}
+
+bool EqualizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = EqualizeArgs::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    Imaging::TransferTables& tables = Imaging::transfer_tables();
+    const EqualizeTablesUnity unity;
+    tables.set_all(Imaging::equalize_table(a->black, a->white, a->gamma));
+    return pass_tonal_rows(
+        *a, *rect, maskBySelection, [&tables](uint32_t* row, int n) { Imaging::transfer_pixels(tables, row, row, n); },
+        TonalPassProgress{kEqualizeProgressTitle, false});
+}
+
+bool EqualizeEffect::record(IEffectArguments* args) {
+    const auto* a = EqualizeArgs::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_equalize(*a);
+    return true;
+}
+
+void rec_equalize(const EqualizeArgs& args) {
+    EqualizeLine line;
+    line.entireImage = 0;
+    line.blackPoint = int16_t(std::trunc(double(args.black) * 255.0 + 0.5));
+    line.whitePoint = int16_t(std::trunc(double(args.white) * 255.0 + 0.5));
+    line.gamma = int16_t(std::trunc(0.5 + double(args.gamma) * 255.0));
+    line.gammaWidth = 256;
+    Script::PutToken(kEqualizeWithWidth, nullptr, line);
+}
+
+bool run_equalize_automatic() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (manager->runOpen()) return false;
+    EqualizeArgs args;
+    bool applied = false;
+    if (manager->createEffect(kEqualizeName, &args, false, kEqualizeToken)) {
+        const Imaging::EqualizePoints points = Imaging::equalize_automatic_points(EqualizeHistogram(*manager));
+        args.black = points.black;
+        args.white = points.white;
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    // A line always gives its gamma width; a stored token may lack it.
+    if (request == kRequestParse) return Script::HandleToken(kEqualizeWithWidth, PlayEqualize, request, channel,
+                                                             header, text, alternate);
+    const TokenDescriptor<EqualizeLine>* form = EqualizeFormOf(header);
+    if (form == nullptr) return request != kRequestWrite && request != kRequestReplay && request != kRequestList;
+    if (request == kRequestWrite) {
+        EqualizeLine line;
+        if (!Script::ReadToken(*form, channel, header, line)) return false;
+        if (line.gammaWidth == 0) line.gammaWidth = 256;
+        script_output(Script::TextLine(kEqualizeWithWidth, line).c_str());
+        return true;
+    }
+    return Script::HandleToken(*form, PlayEqualize, request, channel, header, text, alternate);
+}
+
+void attach_equalize_effect() {
+    attach_command("MenuTonalControl|Equalize", &EqualizeMenuCommand, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_equalize", proc_equalize);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,46 @@
+// Equalize as an effect of the framework, under the name "Equalize" (token
+// 50): the levels of the target stretched between a black and a white point
+// through the transfer tables; its script line "equalize" and its menu item,
+// which takes the points from the target's histogram until the dialog is built.
+#pragma once
+
+#include "effects/effects_manager.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kEqualizeName = "Equalize";
+inline constexpr short kEqualizeToken = 50;
+
+struct EqualizeArgs : TypedEffectArguments<EqualizeArgs> {
+    float black = 0.0f;
+    float white = 1.0f;
+    float gamma = 0.5f; // where between black and white mid-grey lies
+};
+
+class EqualizeEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "equalize".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // Black, white and gamma each 0 to 1 (black above white is taken).
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// Writes the token of `args` into every running recording.
+void rec_equalize(const EqualizeArgs& args);
+// Equalizes the current document with the black and white points taken from
+// its own histogram, as the menu item does: one undo step, redrawn and
+// recorded; false when nothing was changed.
+bool run_equalize_automatic();
+bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The script command and the menu item attached.
+void attach_equalize_effect();
+
+} // namespace Zantiq::Orvella::Effects
