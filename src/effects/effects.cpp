@@ -19,6 +19,8 @@
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/tonal/color_correction_effect.h"
+#include "effects/tonal/color_correction_script.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -35,6 +37,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
 }
 
 void effects_init() {
@@ -53,6 +56,7 @@ void effects_init() {
     attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
+    attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();
