@@ -12,15 +12,15 @@ namespace Zantiq::Orvella::Imaging {
 namespace {
 
 // A 16.16 curve value as a level, rounded and held to 0..255.
-int16_t CurveLevelOf(int32_t v) {
+int16_t CorrectionCurveLevel(int32_t v) {
     const int64_t sum = int64_t(v) * 255 + 32768;
     if (sum < 0) return 0;
     return int16_t(std::min<int64_t>(sum >> 16, 255));
 }
 
-int16_t OutputLevelOf(int y) { return int16_t(255 - y); }
+int16_t CorrectionOutputLevel(int y) { return int16_t(255 - y); }
 
-int ClampLevelIndex(int x) { return std::clamp(x, 0, kCurveLevels - 1); }
+int CorrectionInputIndex(int x) { return std::clamp(x, 0, kCurveLevels - 1); }
 
 } // namespace
 
@@ -95,8 +95,8 @@ void spline_update(CorrectionCurve& c) {
 }
 
 void pencil_line(CorrectionCurve& c, int x1, int level1, int x2, int level2) {
-    x1 = ClampLevelIndex(x1);
-    x2 = ClampLevelIndex(x2);
+    x1 = CorrectionInputIndex(x1);
+    x2 = CorrectionInputIndex(x2);
     if (x1 == x2) return;
     const int lo = std::min(x1, x2), hi = std::max(x1, x2);
     const int ylo = x1 < x2 ? level1 : level2, yhi = x1 < x2 ? level2 : level1;
@@ -110,8 +110,8 @@ void pencil_line(CorrectionCurve& c, int x1, int level1, int x2, int level2) {
 }
 
 void freehand_spot(CorrectionCurve& c, int x, int y) {
-    x = ClampLevelIndex(x);
-    const int16_t level = OutputLevelOf(y);
+    x = CorrectionInputIndex(x);
+    const int16_t level = CorrectionOutputLevel(y);
     if (c.levels[size_t(x)] == level) return;
     c.levels[size_t(x)] = level;
     c.curve[size_t(x)] = FixRatio(level, 255);
@@ -165,7 +165,7 @@ void automatic_points(const ChannelHistograms& h, uint32_t& black, uint32_t& whi
 
 int16_t CurveEditor::drag(CorrectionCurve& c, int16_t phase, int x, int y, int radius) {
     if (phase == kDown) {
-        const int xv = ClampLevelIndex(x);
+        const int xv = CorrectionInputIndex(x);
         mStartLevel = c.levels[size_t(xv)];
         mMoving = &c;
         mMovingX = int16_t(xv);
@@ -176,7 +176,7 @@ int16_t CurveEditor::drag(CorrectionCurve& c, int16_t phase, int x, int y, int r
         return mStartLevel;
     }
     if (!mMoving) return mStartLevel;
-    const int16_t level = OutputLevelOf(y);
+    const int16_t level = CorrectionOutputLevel(y);
     if (level == mLastLevel) return mStartLevel;
     mLastLevel = level;
     const int32_t ydelta = FixRatio(int16_t(level - mStartLevel), 255);
@@ -185,17 +185,17 @@ int16_t CurveEditor::drag(CorrectionCurve& c, int16_t phase, int x, int y, int r
         const double w = 2 * t * t * t - 3 * t * t + 1;
         const int32_t v = mSaved[size_t(i)] + int32_t(std::trunc(w * (ydelta / 65536.0) * 65536 + 0.5));
         mMoving->curve[size_t(i)] = v;
-        mMoving->levels[size_t(i)] = CurveLevelOf(v);
+        mMoving->levels[size_t(i)] = CorrectionCurveLevel(v);
     }
     return mStartLevel;
 }
 
 void CurveEditor::freehand(CorrectionCurve& c, int16_t phase, int x, int y, bool shift) {
-    x = ClampLevelIndex(x);
+    x = CorrectionInputIndex(x);
     const bool segment = phase == kDown
                              ? shift && mLastFreehandX != -1 && mLastFreehandY != -1 && x != mLastFreehandX
                              : x != mLastFreehandX && mLastFreehandX != -1;
-    if (segment) pencil_line(c, mLastFreehandX, OutputLevelOf(mLastFreehandY), x, OutputLevelOf(y));
+    if (segment) pencil_line(c, mLastFreehandX, CorrectionOutputLevel(mLastFreehandY), x, CorrectionOutputLevel(y));
     else freehand_spot(c, x, y);
     mLastFreehandX = int16_t(x);
     mLastFreehandY = int16_t(y);
@@ -209,7 +209,7 @@ int16_t CurveEditor::spline(CorrectionCurve& c, int16_t phase, int x, int y, int
     }
     if (handle < 0 || handle >= kSplineHandles) return handle;
     static constexpr int kHandleX[kSplineHandles] = {0, 64, 128, 192, 255};
-    const int16_t level = OutputLevelOf(y);
+    const int16_t level = CorrectionOutputLevel(y);
     if (level == mLastLevel) return handle;
     const int16_t v = int16_t(std::clamp(int16_t((level - kHandleX[handle]) * 25 / 64), int16_t(-100), int16_t(100)));
     if (v != c.offsets[size_t(handle)]) {

@@ -40,7 +40,7 @@ struct TellingTransfer : Fx::ICorrectionTransfer {
 };
 
 // Tables whose every byte tells its table and place.
-Im::CorrectionTables Patterned() {
+Im::CorrectionTables PatternedCorrectionTables() {
     Im::CorrectionTables t;
     for (size_t k = 0; k < 4; ++k)
         for (size_t i = 0; i < 256; ++i) t.table[k][i] = uint8_t(i * 7 + k * 61);
@@ -48,7 +48,7 @@ Im::CorrectionTables Patterned() {
 }
 
 // The text of a table: eight lines of 32 bytes.
-std::string HexLines(const std::array<uint8_t, 256>& table) {
+std::string CorrectionHexLines(const std::array<uint8_t, 256>& table) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (size_t at = 0; at < 256; at += 32) {
@@ -64,12 +64,12 @@ std::string HexLines(const std::array<uint8_t, 256>& table) {
 
 std::string CorrectColorsText(const Im::CorrectionTables& t) {
     std::string text = "correct_colors\n";
-    for (const auto& table : t.table) text += HexLines(table);
+    for (const auto& table : t.table) text += CorrectionHexLines(table);
     return text;
 }
 
 // The tables of the first token of a session.
-bool TablesOf(const std::vector<unsigned char>& bytes, Im::CorrectionTables& t, uint32_t& length) {
+bool CorrectionTablesOf(const std::vector<unsigned char>& bytes, Im::CorrectionTables& t, uint32_t& length) {
     session_channel* channel = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     bool ok = false;
@@ -206,7 +206,7 @@ TEST_F(ColorCorrectionTest, RecordAnswersWhetherTheTokenWasWritten) {
         EXPECT_FALSE(aborted);
         Im::CorrectionTables t;
         uint32_t length = 0;
-        EXPECT_EQ(TablesOf(recorded, t, length), applied);
+        EXPECT_EQ(CorrectionTablesOf(recorded, t, length), applied);
         if (applied) {
             EXPECT_EQ(length, 1032u);
             EXPECT_EQ(t, effect.window().tables());
@@ -218,7 +218,7 @@ TEST_F(ColorCorrectionTest, RecordAnswersWhetherTheTokenWasWritten) {
 }
 
 TEST_F(ColorCorrectionTest, TheLinePrintsAsThirtyTwoDataLinesAndReadsBackByteForByte) {
-    const Im::CorrectionTables tables = Patterned();
+    const Im::CorrectionTables tables = PatternedCorrectionTables();
     std::vector<unsigned char> recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -236,7 +236,7 @@ TEST_F(ColorCorrectionTest, TheLinePrintsAsThirtyTwoDataLinesAndReadsBackByteFor
 // Text that does not give exactly four whole tables never becomes a token,
 // and pairs past a table on its last line never reach the next table.
 TEST_F(ColorCorrectionTest, CurveTextIsBoundedByEachTable) {
-    const Im::CorrectionTables tables = Patterned();
+    const Im::CorrectionTables tables = PatternedCorrectionTables();
     std::string longer = CorrectColorsText(tables);
     // Red's eighth line carries two pairs more.
     size_t at = 0;
@@ -247,7 +247,7 @@ TEST_F(ColorCorrectionTest, CurveTextIsBoundedByEachTable) {
     EXPECT_TRUE(read) << longer;
     Im::CorrectionTables t;
     uint32_t length = 0;
-    ASSERT_TRUE(TablesOf(bytes, t, length));
+    ASSERT_TRUE(CorrectionTablesOf(bytes, t, length));
     EXPECT_EQ(length, 1032u);
     EXPECT_EQ(t, tables) << "the extra pairs are ignored";
 
@@ -259,13 +259,13 @@ TEST_F(ColorCorrectionTest, CurveTextIsBoundedByEachTable) {
     wordAfterKeyword.insert(std::string("correct_colors").size(), " red");
     for (const std::string& damaged : {badPair, missingLine, wordAfterKeyword}) {
         const std::vector<unsigned char> none = orvella_test::session_from_text(kCorrectionScriptHead + damaged, &read);
-        EXPECT_FALSE(TablesOf(none, t, length) && read) << damaged;
+        EXPECT_FALSE(CorrectionTablesOf(none, t, length) && read) << damaged;
     }
 }
 
 TEST_F(ColorCorrectionTest, APlayedLineAppliesItsTablesAndIsRecordedAgain) {
     Shown(8, 8);
-    const Im::CorrectionTables tables = Patterned();
+    const Im::CorrectionTables tables = PatternedCorrectionTables();
     const std::string line = CorrectColorsText(tables);
     std::string recorded;
     EXPECT_TRUE(Play(kCorrectionScriptHead + line, &recorded));

@@ -10,20 +10,20 @@ namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
 
-Im::CorrectionCurve UnitCurve() {
+Im::CorrectionCurve UnitCorrectionCurve() {
     Im::CorrectionCurve c;
     Im::set_unit_curve(c);
     return c;
 }
 
-Im::CorrectionCurves UnitCurves() {
+Im::CorrectionCurves UnitCorrectionCurves() {
     Im::CorrectionCurves all;
     for (auto& c : all) Im::set_unit_curve(c);
     return all;
 }
 
 TEST(CorrectionCurves, UnitCurvesAndBlackWhiteIdentityGiveIdentityTables) {
-    Im::CorrectionCurves all = UnitCurves();
+    Im::CorrectionCurves all = UnitCorrectionCurves();
     EXPECT_EQ(Im::correction_tables(all), Im::CorrectionTables::identity());
     EXPECT_EQ(all[0].curve[255], 65536);
     Im::draw_black_white_points(all, 0, 0x00FFFFFF);
@@ -41,7 +41,7 @@ TEST(CorrectionCurves, BrightnessAndContrastAtTheirEnds) {
         {50, 0, {{64, 107}, {127, 127}, {128, 128}, {192, 148}}},
     };
     for (const Case& k : cases) {
-        Im::CorrectionCurve c = UnitCurve();
+        Im::CorrectionCurve c = UnitCorrectionCurve();
         c.brightness = k.brightness;
         c.contrast = k.contrast;
         Im::set_bc_curve(c);
@@ -51,7 +51,7 @@ TEST(CorrectionCurves, BrightnessAndContrastAtTheirEnds) {
 }
 
 TEST(CorrectionCurves, DragFallsOffSmoothlyToTheEndsOfItsReach) {
-    Im::CorrectionCurve c = UnitCurve();
+    Im::CorrectionCurve c = UnitCorrectionCurve();
     Im::CurveEditor editor;
     EXPECT_EQ(editor.drag(c, Im::CurveEditor::kDown, 128, 255 - 128, 128), 128);
     editor.drag(c, Im::CurveEditor::kDrag, 128, 255 - 179, 128);
@@ -75,7 +75,7 @@ TEST(CorrectionCurves, DragFallsOffSmoothlyToTheEndsOfItsReach) {
 }
 
 TEST(CorrectionCurves, FreehandSpotsAndShiftSegments) {
-    Im::CorrectionCurve c = UnitCurve();
+    Im::CorrectionCurve c = UnitCorrectionCurve();
     Im::CurveEditor editor;
     editor.freehand(c, Im::CurveEditor::kDown, 10, 255 - 200, false);
     EXPECT_EQ(c.levels[10], 200);
@@ -91,7 +91,7 @@ TEST(CorrectionCurves, FreehandSpotsAndShiftSegments) {
 }
 
 TEST(CorrectionCurves, SplineHandlesAreHitNearTheirInputsAndMoveTheCurve) {
-    Im::CorrectionCurve c = UnitCurve();
+    Im::CorrectionCurve c = UnitCorrectionCurve();
     Im::CurveEditor editor;
     EXPECT_EQ(editor.spline(c, Im::CurveEditor::kDown, 252, 0, -1), -1);
     EXPECT_EQ(editor.spline(c, Im::CurveEditor::kDown, 253, 0, -1), 4);
@@ -107,7 +107,7 @@ TEST(CorrectionCurves, SplineHandlesAreHitNearTheirInputsAndMoveTheCurve) {
     EXPECT_EQ(c.levels, before.levels);
     c.offsets.fill(0);
     Im::spline_update(c);
-    EXPECT_EQ(c.levels, UnitCurve().levels);
+    EXPECT_EQ(c.levels, UnitCorrectionCurve().levels);
 }
 
 TEST(CorrectionCurves, AutomaticPointsCutOneInTwoHundredAtEachEnd) {
@@ -130,7 +130,7 @@ TEST(CorrectionCurves, AutomaticPointsCutOneInTwoHundredAtEachEnd) {
     Im::automatic_points(h, black, white);
     EXPECT_EQ(black, 0x000A0A0Au);
     EXPECT_EQ(white, 0x00FAFAFAu);
-    Im::CorrectionCurves all = UnitCurves();
+    Im::CorrectionCurves all = UnitCorrectionCurves();
     Im::draw_black_white_points(all, black, white);
     const Im::CorrectionTables t = Im::correction_tables(all);
     EXPECT_EQ(t.table[0][10], 0);
