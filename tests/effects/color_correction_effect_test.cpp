@@ -161,6 +161,13 @@ TEST_F(ColorCorrectionTest, RunsReshapeTheCurvesAndPreviewTheirTables) {
     a.pointX = 100;
     ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
     EXPECT_FALSE(a.pressed);
+    // A freehand step above the control sets the top level, never past it.
+    a.method = Fx::kCorrectFreehand;
+    a.dragPhase = 0;
+    a.pointX = 30;
+    a.pointY = -500;
+    ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
+    EXPECT_EQ(a.curves[3].levels[30], 255);
     // The white point from the current colour; with Option the point becomes the colour.
     a.request = Fx::kCorrectionWhitePoint;
     a.currentColour = 0x00C08040u;

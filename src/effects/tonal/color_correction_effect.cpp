@@ -3,6 +3,7 @@
 // tables with undo and writes the "correct_colors" token.
 #include "effects/tonal/color_correction_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,7 +92,8 @@ void ColorCorrectionWindow::pointerStep(ColorCorrectionArguments& args) {
     if (args.dragPhase < 0) return;
     Imaging::CorrectionCurve& c = args.curves[size_t(args.channel)];
     const int16_t phase = args.dragPhase == 0 ? Imaging::CurveEditor::kDown : Imaging::CurveEditor::kDrag;
-    const int x = int(int16_t(args.pointX)), y = int(int16_t(args.pointY));
+    // The pointer is on the control: outside it, held to its edges.
+    const int x = std::clamp(int(int16_t(args.pointX)), 0, 255), y = std::clamp(int(int16_t(args.pointY)), 0, 255);
     switch (args.method) {
     case kCorrectByCurve:
         if (args.pressed) args.pressLevel = mEditor.drag(c, phase, x, y, int(int16_t(args.radius)));
