@@ -22,6 +22,8 @@
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
 #include "effects/transfer_correction.h"
+#include "effects/tonal/color_correction_effect.h"
+#include "effects/tonal/color_correction_script.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -41,6 +43,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
+    (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
 }
 
 void effects_init() {
@@ -59,6 +62,7 @@ void effects_init() {
     attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
+    attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();

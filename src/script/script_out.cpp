@@ -88,9 +88,9 @@ void output_popup(const char* name, short item) { writeFormatted(" ", name, std:
 
 void output_string(const char* name, const char* text) { writeFormatted(" ", name, text ? text : ""); }
 
-void output_hex_lines(const std::string& bytes) {
+void output_hex_lines(const std::string& bytes, std::size_t per_line) {
     static const char kDigits[] = "0123456789ABCDEF";
-    constexpr std::size_t kBytesPerLine = 64;
+    const std::size_t kBytesPerLine = per_line > 0 ? per_line : 64;
     for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
         std::string line = "  hex_data  ";
         for (std::size_t i = at; i < std::min(bytes.size(), at + kBytesPerLine); ++i) {

@@ -4,6 +4,7 @@
 
 #include "platform/classic/date_time_rec.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -33,9 +34,9 @@ void output_slider_change(const char* name, int value, SliderParameterType type)
 void output_check_box(const char* name, short checked);
 void output_popup(const char* name, short item);
 void output_string(const char* name, const char* text);
-// Bytes as "  hex_data  " lines of 64 bytes each, two upper-case digits a
-// byte, the form parse_hex_lines reads.
-void output_hex_lines(const std::string& bytes);
+// Bytes as "  hex_data  " lines of `per_line` bytes each (64 unless told),
+// two upper-case digits a byte, the form parse_hex_lines reads.
+void output_hex_lines(const std::string& bytes, std::size_t per_line = 64);
 // "date " date " time " time as a length-prefixed string (at most 255).
 void DTR2string(const DateTimeRec* record, unsigned char* out);
 

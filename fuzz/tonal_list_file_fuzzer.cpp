@@ -1,0 +1,46 @@
+// Fuzz target: the list files of the tonal dialogs' enumerations (video
+// systems, Correct Colours methods and presets) read by their typed lists:
+// any file gives keys of the enumeration, 0 for a text naming none, and a
+// selection of an item or none.
+#include "databinding/list_data_source.h"
+#include "effects/tonal/tonal_enumerations.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
+
+#include "fuzz_support.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const std::string& tonalListFile() {
+    static const std::string path = [] {
+        orvella_fuzz::ScratchFolder();
+        const std::string folder = w_to_utf8(_AppServices()->getUserFolderPath()) + "data-sources";
+        std::filesystem::create_directories(folder);
+        return Zantiq::Orvella::DataBinding::ListFiles::path("tonal-fuzz");
+    }();
+    return path;
+}
+
+template <class T> void LoadTonalList(T defaultKey) {
+    Zantiq::Orvella::DataBinding::ListDataSource<T> list("tonal-fuzz", defaultKey, false);
+    list.load();
+    list.setSelectedIndex(list.getIndexOfKey(defaultKey));
+    const unsigned long selected = list.getSelectedIndex();
+    if (selected != Zantiq::Orvella::DataBinding::NoSelection && selected >= list.count()) std::abort();
+    std::wstring text;
+    list.toString(text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    orvella_fuzz::WriteFile(tonalListFile(), data, size);
+    LoadTonalList(Fx::cs_NTSC);
+    LoadTonalList(Fx::u_none);
+    return 0;
+}

@@ -1,0 +1,130 @@
+// Correct Colours as an effect of the framework, under the name
+// "ColorCorrection": its argument record with the four curves, the routine
+// that performs each request of the dialog on them and previews the transfer
+// tables they make, and the step that applies the tables with undo and
+// records them. Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+#include "imaging/color_correction_curves.h"
+#include "platform/core/registered.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kColorCorrectionName = "ColorCorrection";
+inline constexpr short kColorCorrectionToken = 220;
+
+// Editing methods and presets (the enumeration the dialog's lists show).
+inline constexpr int16_t kCorrectByCurve = 1, kCorrectFreehand = 2, kCorrectBySpline = 3;
+inline constexpr int16_t kPresetNone = 8;
+
+// What the next run is to do.
+enum ColorCorrectionRequest : int16_t {
+    kCorrectionNoChange = -1, // rebuild the tables and the preview only
+    kCorrectionCancel = 0,    // all four curves back to the identity
+    kCorrectionPointer = 1,   // a pointer step on the curve control
+    kCorrectionEndDragFirst = 3,
+    kCorrectionEndDragLast = 6,
+    kCorrectionAutomatic = 9, // black and white points from the target's histograms
+    kCorrectionBlackPoint = 10,
+    kCorrectionWhitePoint = 11,
+    kCorrectionContrast = 14,
+    kCorrectionBrightness = 15,
+    kCorrectionFirstTone = 24,
+    kCorrectionLastTone = 28,
+};
+
+struct ColorCorrectionArguments : TypedEffectArguments<ColorCorrectionArguments> {
+    ColorCorrectionArguments();
+
+    int16_t method = kCorrectByCurve;
+    int16_t preset = kPresetNone;
+    int16_t channel = Imaging::kCurveMaster; // 0 red, 1 green, 2 blue, 3 master
+    Imaging::CorrectionCurves curves;
+    int16_t request = kCorrectionNoChange;
+    bool pressed = false;   // a press on the curve control is in progress
+    int16_t dragPhase = -1; // -1 no drag, 0 the press, 1 every later step
+    int16_t pressLevel = 0; // written by the run at the press of a curve drag
+    int16_t pickedPoint = 0; // written by the run at the press of a spline drag
+    double brightnessValue = 0; // -1 to 1
+    double contrastValue = 0;   // -1 to 1; the record is valid only inside
+    int32_t radius = 128;       // reach of a curve drag, in input levels
+    int32_t pointX = 0;         // input level 0..255
+    int32_t pointY = 0;         // row 0..255 from the top; the level is 255 - pointY
+    std::array<int32_t, 5> toneValues{};
+    // The keys held and the current colour (0RGB), written by the dialog
+    // before each run.
+    bool shiftKey = false;
+    bool optionKey = false;
+    uint32_t currentColour = 0;
+    // Set by a black or white point request with Option held: the dialog
+    // makes `currentColour` the current colour.
+    bool takeCurrentColour = false;
+};
+
+// Whether the record is valid: its contrast value within -1 and 1 (not NaN).
+bool ParamsIsValid(const ColorCorrectionArguments* args);
+
+// Waiting for: the transfer tables' module, which previews the tables on the
+// display and applies them to the document's target with undo, progress and
+// cancel. Until it registers, nothing is applied.
+class ICorrectionTransfer {
+public:
+    enum class Applied : int8_t { applied, cancelled, unavailable };
+    virtual ~ICorrectionTransfer() = default;
+    // The tables the display previews from now on; the target is redrawn.
+    virtual void preview(const Imaging::CorrectionTables&) {}
+    // Applies the tables to the current target as one undo step of `undoCode`.
+    virtual Applied apply(const Imaging::CorrectionTables&, short) { return Applied::unavailable; }
+    // The display's tables back to the identity; the target is redrawn.
+    virtual void reset() {}
+};
+using CorrectionTransfer = Registered<ICorrectionTransfer>;
+
+// Applies `tables` through the transfer tables' module with undo, writes the
+// "correct_colors" token into every running recording and resets the
+// display's tables. False, with nothing recorded, when the user cancelled
+// the application or nothing could apply them.
+bool rec_color_correction(const Imaging::CorrectionTables& tables);
+
+// Performs the requests of one Correct Colours session on its record's
+// curves, keeping the state of a drag, the last freehand point and the black
+// and white points between runs.
+class ColorCorrectionWindow {
+public:
+    // Performs the record's request and previews the tables of its curves.
+    void run(ColorCorrectionArguments& args, const Rect* rect);
+    // The tables of the last run.
+    const Imaging::CorrectionTables& tables() const { return mTables; }
+    const Imaging::CurveEditor& editor() const { return mEditor; }
+
+private:
+    void pointerStep(ColorCorrectionArguments& args);
+    void automaticPoints(ColorCorrectionArguments& args, const Rect* rect);
+
+    Imaging::CurveEditor mEditor;
+    Imaging::CorrectionTables mTables = Imaging::CorrectionTables::identity();
+};
+
+class ColorCorrectionEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Performs the record's request; false, changing nothing, for an invalid record.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Applies the tables of the last run and records them: true only when the
+    // token was written.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    ColorCorrectionWindow& window() { return mWindow; }
+
+private:
+    ColorCorrectionWindow mWindow;
+};
+
+} // namespace Zantiq::Orvella::Effects
