@@ -24,6 +24,7 @@
 #include "effects/transfer_correction.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
+#include "effects/tonal/correction_transfer.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -65,6 +66,8 @@ void effects_init() {
     attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
+    // Correct Colours applies its tables through the transfer tables.
+    install_correction_transfer();
     attach_apply_screen_effect();
     attach_equalize_effect();
     attach_negative_effect();

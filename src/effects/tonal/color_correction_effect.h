@@ -68,9 +68,9 @@ struct ColorCorrectionArguments : TypedEffectArguments<ColorCorrectionArguments>
 // Whether the record is valid: its contrast value within -1 and 1 (not NaN).
 bool ParamsIsValid(const ColorCorrectionArguments* args);
 
-// Waiting for: the transfer tables' module, which previews the tables on the
-// display and applies them to the document's target with undo, progress and
-// cancel. Until it registers, nothing is applied.
+// How Correct Colours' tables reach the document: previewed on the display
+// and applied to the target with undo, progress and cancel. The transfer
+// tables register it (correction_transfer.h).
 class ICorrectionTransfer {
 public:
     enum class Applied : int8_t { applied, cancelled, unavailable };
