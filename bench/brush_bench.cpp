@@ -104,7 +104,7 @@ void StampDabsAlongALine(benchmark::State& state) {
         init_undo(doc, false, 1, nullptr);
         state.ResumeTiming();
         for (int p = radius; p < kDabDocSide - radius; p += spacing) {
-            pen_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            pen_store(g_engine_stroke(), dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
             ++dabs;
         }
         state.PauseTiming();

@@ -466,7 +466,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     brush_state_record state;
     reset_store_report();
     const Point at = {240, 240};
-    clone_store(dab, at, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);

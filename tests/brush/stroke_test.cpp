@@ -55,12 +55,12 @@ struct stroke_host_record {
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
-void stroke_recording_store(pen_header* pen, Point at, int* position, picture* target,
+void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
                             brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
-    pen_store(pen, at, position, target, state);
+    pen_store(stroke, pen, at, position, target, state);
 }
 
 void stroke_output_update(const Rect* r, int16_t, bool) { g_stroke_host->updates.push_back(*r); }
@@ -1161,11 +1161,11 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target,
+void stroke_depth_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
                                   brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
-    pen_depth_store(pen, at, position, target, state);
+    pen_depth_store(stroke, pen, at, position, target, state);
 }
 
 // Depth: the dab's depth (8.8) in proportion to its coverage.
@@ -1531,7 +1531,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 glbOrvella.batch_dab_pixels = from;
                 omp_set_num_threads(threads);
                 // One thread has nothing to share out: its dabs go one by one.
-                EXPECT_EQ(DabBatch::brush_is_plain(d), batch && threads > 1);
+                EXPECT_EQ(DabBatch::brush_is_plain(g_engine_stroke(), d), batch && threads > 1);
                 g_batch_colour_step = 0;
                 const std::vector<uint64_t> before = Rows(d);
                 Stroke(zigzag);
@@ -1558,7 +1558,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     glbOrvella.bdef.pen_type = 46;
     set_pen_type();
     EXPECT_NE(vectorproc(), nullptr);
-    EXPECT_FALSE(DabBatch::brush_is_plain(doc));
+    EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 32768;
@@ -1660,7 +1660,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         main_drawing_buffer = d;
         host.document = d;
         set_pen_type();
-        ASSERT_TRUE(DabBatch::brush_is_plain(d));
+        ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
         std::vector<BrushSavePnt> points;
         for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));

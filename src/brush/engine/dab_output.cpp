@@ -194,7 +194,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
                 int16_t(std::min<int>(bottom, target->height)),
                 int16_t(std::min<int>(right, target->width))};
     const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const method_binding& binding = stroke.binding;
+    method_binding& binding = stroke.binding;
     const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
@@ -204,8 +204,8 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
-    if (colour && binding.store) binding.store(dab, at, position, target, &s);
-    if (depth && binding.depth_store) binding.depth_store(dab, at, position, target, &s);
+    if (colour && binding.store) binding.store(stroke, dab, at, position, target, &s);
+    if (depth && binding.depth_store) binding.depth_store(stroke, dab, at, position, target, &s);
     surface.end_atomic();
     return true;
 }
@@ -247,7 +247,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     const int r0 = remaining;
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
-    DabBatch batch(int64_t(remaining) - me.phase >= s);
+    DabBatch batch(stroke, int64_t(remaining) - me.phase >= s);
     for (;;) {
         const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));

@@ -104,8 +104,7 @@ extern location_proc locmodifyproc;
 void clear_stroke_services();
 
 // The depth store procedure, installed with the depth mode (null: no depth).
-using impasto_store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
-                                    brush_state_record* state);
+using impasto_store_proc = store_proc;
 
 // Lays the dabs of one segment of copy `copy` of `stroke` (whose record of
 // the copy keeps the spacing phase, velocity and wells' resaturation):

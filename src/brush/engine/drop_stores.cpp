@@ -10,6 +10,7 @@
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/be_random_data.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -663,11 +664,11 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void drop_store(stroke_context&, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
+void drop_depth_store(stroke_context&, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report().no_depth;
@@ -676,15 +677,15 @@ void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void random_store(stroke_context&, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::random);
 }
 
-void comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void comb_store(stroke_context&, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(pen_header* pen, Point where, int*, picture* target,
+void clone_comb_store(stroke_context&, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
 }
@@ -703,7 +704,7 @@ void build_grain_direction_kernel(float direction, float amount) {
     installed_grain_direction_amount() = amount;
 }
 
-void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
+void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     pen_header* dab = pen;
     picture* p = target;
@@ -742,7 +743,8 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         ++g_store_report().no_grain;
         return;
     }
-    if (vectorproc() == nullptr) {
+    const vector_proc span = stroke.binding.span;
+    if (span == nullptr) {
         ++g_store_report().no_kernel;
         return;
     }
@@ -800,7 +802,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         msg.sel = under + size_t(y) * size_t(W);
         msg.h = R.left;
         msg.v = R.top + y;
-        vectorproc()(&msg, state);
+        span(&msg, state);
     }
     if (!pb_put_rect(p->pixel_db, R, buffer)) {
         ++g_store_report().unwritable;

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -78,13 +79,14 @@ wet_media_factors current_wet_media() {
     return {b.wetness, b.opacity, b.grain, b.lbm_wetness, b.concentration};
 }
 
-dab_procs current_dab_procs() {
+dab_procs stroke_dab_procs(const stroke_context& stroke) {
+    const method_binding& binding = stroke.binding;
     dab_procs p;
-    p.tile = tileproc();
-    p.span = vectorproc();
-    p.warp = warpproc();
-    p.depth_tile = impastotileproc();
-    p.depth_span = impastovectorproc();
+    p.tile = binding.tile;
+    p.span = binding.span;
+    p.warp = binding.warp;
+    p.depth_tile = binding.depth_tile;
+    p.depth_span = binding.depth_span;
     p.grain = current_grain();
     p.clone = g_clone_source().colour;
     p.clone_width = g_clone_source().colour_width;
@@ -251,7 +253,8 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
 // False (counted) when the dab cannot be cloned.
-bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state, bool depth) {
+bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target, brush_state_record* state,
+                       bool depth) {
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
@@ -272,7 +275,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         top += main_drawing_picture->v;
         left += main_drawing_picture->h;
     }
-    if (warpproc() == nullptr) {
+    if (stroke.binding.warp == nullptr) {
         top += info.dv;
         left += info.dh;
     }
@@ -294,7 +297,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     uint32_t* buffer = g_brush_buffers().clone_buffers[0];
     (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
     (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = pen_set().clone_buf_width;
-    if (warpproc() != nullptr) return true;
+    if (stroke.binding.warp != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
         uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
@@ -677,12 +680,12 @@ bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pe
 
 } // namespace
 
-void pen_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
-    const dab_procs procs = current_dab_procs();
+    const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
     if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
@@ -741,7 +744,7 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
-void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
+void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     if (state == nullptr) {
         ++g_store_report().no_target;
@@ -750,7 +753,7 @@ void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    const dab_procs procs = current_dab_procs();
+    const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
     walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc, procs);
 }
@@ -811,12 +814,12 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++ctx->tiles_painted;
 }
 
-void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
+void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                      brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report().no_depth;
         return;
@@ -825,7 +828,7 @@ void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 namespace {
@@ -886,14 +889,14 @@ void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* 
     wet_family_tile(pen, at, info, target, state, procs, 3, 0);
 }
 
-void clone_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, vectorproc() != nullptr, dab, p, r)) return;
-    if (!fill_clone_buffer(r, p, state, false)) return;
+    if (!DabLands(pen, where, target, stroke.binding.span != nullptr, dab, p, r)) return;
+    if (!fill_clone_buffer(stroke, r, p, state, false)) return;
     g_clone_source().rect = r;
-    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -946,34 +949,35 @@ namespace {
 
 // The common checks of the wet stores: false (counted) when the dab is not
 // to be walked.
-bool wet_dab_walkable(pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
+bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
                       Rect& r) {
-    return DabLands(pen, where, target, tileproc() != nullptr && vectorproc() != nullptr, dab, p, r);
+    const method_binding& binding = stroke.binding;
+    return DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r);
 }
 
 } // namespace
 
-void wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     set_post_diffuse_mode(state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
+    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (p->kind != kCruiserWaterColor) {
         ++g_store_report().not_wet_layer;
         return;
     }
-    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
 }
 
-void digital_wet_store(pen_header* pen, Point where, int*, picture* target,
+void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
     set_post_diffuse_mode(state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
-    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, current_dab_procs());
+    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
+    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -1037,7 +1041,7 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     }
 }
 
-void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -1050,19 +1054,19 @@ void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_sta
             ++g_store_report().no_kernel;
             return;
         }
-        tileproc() = grain_wet_tile;
-        vectorproc() = eraser_kernels().wet_remove_density;
-        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
+        stroke.binding.tile = grain_wet_tile;
+        stroke.binding.span = eraser_kernels().wet_remove_density;
+        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
         return;
     }
-    if (tileproc() == nullptr || tileproc() == eraser_tile) {
+    if (stroke.binding.tile == nullptr || stroke.binding.tile == eraser_tile) {
         const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
         if ((mask_pass ? eraser_kernels().mask_eraser : eraser_kernels().pen_eraser) == nullptr) {
             ++g_store_report().no_kernel;
             return;
         }
     }
-    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
@@ -1096,21 +1100,21 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
-void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
+void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report().no_depth;
         return;
     }
-    if (!fill_clone_buffer(r, p, state, true)) return;
+    if (!fill_clone_buffer(stroke, r, p, state, true)) return;
     const float radius = glbOrvella.bdef.radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;
     g_clone_source().rect = r;
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
