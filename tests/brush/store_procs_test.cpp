@@ -175,7 +175,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
 TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     canvas* c = Target();
     c->undo_suspended = true;
-    auto given = std::make_unique<stroke_context>();
+    auto given = std::make_unique<stroke_context>(glbOrvella.bdef);
     given->binding.store = pen_store;
     given->binding.span = coverage_kernel;
     storeproc() = nullptr;

@@ -513,8 +513,8 @@ TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
         glbOrvella.bdef.advance = c.advance;
         glbOrvella.bdef.min_advance = c.min_advance;
         cur_radius = int32_t(c.radius * 65536);
-        EXPECT_EQ(dab_spacing(0x10000, 0), c.spacing) << c.radius;
-        EXPECT_EQ(dab_spacing(0, -0x10000), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(g_engine_stroke(), 0x10000, 0), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(g_engine_stroke(), 0, -0x10000), c.spacing) << c.radius;
     }
 }
 
@@ -1241,7 +1241,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_mapped_tilt = c.tilt;
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
-        const aa_pen* pen = evaluate_pen(g_engine_stroke().copies[0], &state);
+        const aa_pen* pen = evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1342,7 +1342,7 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
     };
     const Direction directions[] = {{0x10000, 0}, {0, -0x10000}, {39322, 52429}, {-46341, 46341}};
     for (const Direction& d : directions) {
-        const int32_t s = dab_spacing(d.x, d.y);
+        const int32_t s = dab_spacing(g_engine_stroke(), d.x, d.y);
         ASSERT_GT(s, 0x20000);
         for (int n : {1, 4, 7}) {
             for (int extra : {-1, 0, 1}) {
@@ -1371,14 +1371,14 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     DabOutputSeams seams(doc);
     Build();
     cur_radius = pen_set().pen_vector[0]->radius;
-    const int32_t s = dab_spacing(0x10000, 0);
+    const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
     ASSERT_GT(s, 0x20000);
     stroke_copy_state& engine_copy = g_engine_stroke().copies[0];
     engine_copy.last_point = stroke_point(20, 20);
     engine_copy.phase_init = true;
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
-    auto own = std::make_unique<stroke_context>();
+    auto own = std::make_unique<stroke_context>(glbOrvella.bdef);
     // The handed stroke stores its dabs with its own method binding.
     own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
@@ -1405,6 +1405,32 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     EXPECT_EQ(remaining, 0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
+}
+
+// A stroke spaces and stores its dabs by the brush it was handed, not by the
+// program's current brush: a handed brush of twice the advance lays half the
+// dabs over the same length, and the current brush is left as it was.
+TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = pen_set().pen_vector[0]->radius;
+    brush_def_record wide = glbOrvella.bdef;
+    wide.advance = 2 * glbOrvella.bdef.advance;
+    const float current_advance = glbOrvella.bdef.advance;
+    auto own = std::make_unique<stroke_context>(wide);
+    own->binding = g_engine_stroke().binding;
+    const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
+    ASSERT_GT(s, 0x20000);
+    // Twice the advance, within the rounding of the 16.16 steps.
+    const int32_t wide_s = dab_spacing(*own, 0x10000, 0);
+    EXPECT_NEAR(wide_s, 2 * s, 16);
+    own->copies[0].last_point = stroke_point(150, 100);
+    host.dabs.clear();
+    int remaining = 2 * wide_s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(host.dabs.size(), 2u);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
+    EXPECT_EQ(glbOrvella.bdef.advance, current_advance);
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge

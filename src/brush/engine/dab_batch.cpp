@@ -65,7 +65,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     if (running_noise != nullptr && (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
                                      binding.span == running_noise->avx2))
         return false;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     // Digital wet pens also paint a wet or marker plane.
     if (b.pen_type >= 41 && b.pen_type <= 45) return false;
     // Colour taken from the clone source or picked up from the canvas, and

@@ -74,8 +74,7 @@ span_target current_span_target() {
                                                                               : span_target::other;
 }
 
-wet_media_factors current_wet_media() {
-    const brush_def_record& b = glbOrvella.bdef;
+wet_media_factors wet_media_of(const brush_def_record& b) {
     return {b.wetness, b.opacity, b.grain, b.lbm_wetness, b.concentration};
 }
 
@@ -97,7 +96,7 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
     p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
-    p.wet_media = current_wet_media();
+    p.wet_media = wet_media_of(stroke.brush());
     p.target = current_span_target();
     return p;
 }
@@ -293,7 +292,7 @@ bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* t
     host.composite_start();
     // Colour is read only when the variant takes the source fully; depth
     // always.
-    if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
+    if (!depth && stroke.brush().resat != 1.0f) return true;
     uint32_t* buffer = g_brush_buffers().clone_buffers[0];
     (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
     (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = pen_set().clone_buf_width;
@@ -406,8 +405,8 @@ undo_target current_undo_target() {
             c ? c->get_latest_active_undo() : nullptr};
 }
 
-void set_post_diffuse_mode(brush_state_record* state) {
-    if (state != nullptr) state->post_diffuse_mode = glbOrvella.bdef.post_diffuse <= 0.0f ? 2 : 0;
+void set_post_diffuse_mode(const brush_def_record& brush, brush_state_record* state) {
+    if (state != nullptr) state->post_diffuse_mode = brush.post_diffuse <= 0.0f ? 2 : 0;
 }
 
 struct mask_span_data {
@@ -824,7 +823,7 @@ void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*,
         ++g_store_report().no_depth;
         return;
     }
-    const float radius = glbOrvella.bdef.radius * 0.66f;
+    const float radius = stroke.brush().radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;
@@ -958,7 +957,7 @@ bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where
 } // namespace
 
 void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    set_post_diffuse_mode(state);
+    set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -972,7 +971,7 @@ void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, pictu
 
 void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
-    set_post_diffuse_mode(state);
+    set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -1049,7 +1048,7 @@ void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, pi
     if (p->kind == kCruiserWaterColor) {
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
-        set_post_diffuse_mode(state);
+        set_post_diffuse_mode(stroke.brush(), state);
         if (eraser_kernels().wet_remove_density == nullptr) {
             ++g_store_report().no_kernel;
             return;
@@ -1111,7 +1110,7 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
         return;
     }
     if (!fill_clone_buffer(stroke, r, p, state, true)) return;
-    const float radius = glbOrvella.bdef.radius * 0.66f;
+    const float radius = stroke.brush().radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;

@@ -12,6 +12,7 @@
 #include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
+class BrushDefinition;
 class IBrushHost;
 class picture;
 struct wet_media_factors;
@@ -71,8 +72,8 @@ struct wet_media_factors {
     float lbm_wetness = 0.0f;
     float concentration = 0.0f;
 };
-// The current variant's factors (read on the calling thread).
-wet_media_factors current_wet_media();
+// A variant's factors (read on the calling thread).
+wet_media_factors wet_media_of(const BrushDefinition& brush);
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;
