@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
