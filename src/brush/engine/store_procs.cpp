@@ -631,17 +631,21 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
+// A tile family's walk, told whether its spans carry the paper grain.
+using tile_family_walk = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                                  const dab_procs&, bool grain);
+
+// The tile procedure of a family's plain or grain form.
+template <tile_family_walk Walk, bool Grain>
+void store_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, const dab_procs& procs) {
+    Walk(pen, at, info, target, state, procs, Grain);
+}
+
 } // namespace
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state, const dab_procs& procs) {
-    regular_family_tile(pen, at, info, target, state, procs, false);
-}
-
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                brush_state_record* state, const dab_procs& procs) {
-    regular_family_tile(pen, at, info, target, state, procs, true);
-}
+constinit const tile_proc regular_tile = store_family_tile<regular_family_tile, false>;
+constinit const tile_proc grain_tile = store_family_tile<regular_family_tile, true>;
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     canvas* c = main_drawing_buffer;
@@ -725,15 +729,8 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
 
 } // namespace
 
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state, const dab_procs& procs) {
-    mask_family_tile(pen, at, info, target, state, procs, false);
-}
-
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                     brush_state_record* state, const dab_procs& procs) {
-    mask_family_tile(pen, at, info, target, state, procs, true);
-}
+constinit const tile_proc regular_mask_tile = store_family_tile<mask_family_tile, false>;
+constinit const tile_proc grain_mask_tile = store_family_tile<mask_family_tile, true>;
 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // Masks are saved whenever the stroke saves, into the newest entry's

@@ -229,8 +229,9 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 void pen_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state, const dab_procs& procs);
+// The colour family's tile procedure; its grain form is grain_tile. The
+// family's two forms, and the mask family's, are one walk each.
+extern const tile_proc regular_tile;
 
 // The depth store procedure (context type 4): the dab into the colour and
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
@@ -279,10 +280,8 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // through `impastovectorproc`. The wet forms paint tile 2 from tile 1
 // (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
 // source row in `wet` (mode flags 0xA000).
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                brush_state_record* state, const dab_procs& procs);
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                     brush_state_record* state, const dab_procs& procs);
+extern const tile_proc grain_tile;
+extern const tile_proc grain_mask_tile;
 void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                       brush_state_record* state, const dab_procs& procs);
 void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
@@ -321,8 +320,8 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                     brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state, const dab_procs& procs);
+// The mask family's tile procedure; its grain form is grain_mask_tile.
+extern const tile_proc regular_mask_tile;
 
 // Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
 // (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on
