@@ -22,11 +22,11 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "grain_fixture.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 #include "utility/random.h"
-#include "grain_fixture.h"
 
 namespace drop_store_tests {
 

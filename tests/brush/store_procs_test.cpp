@@ -23,10 +23,10 @@
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
+#include "grain_fixture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
 #include "utility/simd_level.h"
-#include "grain_fixture.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240}; // on the corner of four tiles
     pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    pen_store(g_engine_stroke(), dab, at, nullptr, c, &state); // the same tiles again: already saved
+    pen_store(g_engine_stroke(), dab, at, nullptr, c,
+              &state); // the same tiles again: already saved
     EXPECT_EQ(g_store_report().stored, 2u);
     EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
     Rect r;
@@ -711,7 +712,9 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     // Random sources: every read lies wholly inside the source.
     state.random_clone_source = 1;
     host.clone = clone_source_info{source, 5000, 5000};
-    for (int i = 0; i < 40; ++i) clone_store(g_engine_stroke(), dab, Point{int16_t(30 + i * 15), 200}, nullptr, target, &state);
+    for (int i = 0; i < 40; ++i)
+        clone_store(g_engine_stroke(), dab, Point{int16_t(30 + i * 15), 200}, nullptr, target,
+                    &state);
     state.random_clone_source = 0;
     EXPECT_EQ(host.source_reads.size(), size_t(40 * dab->height));
     for (const auto& read : host.source_reads) {
@@ -799,7 +802,8 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         ASSERT_NE(e->plane2_db.get(), nullptr);
         ASSERT_NE(e->plane3_db.get(), nullptr);
         ASSERT_NE(e->plane4_db.get(), nullptr);
-        wet_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c, &state); // v, h: two tiles across
+        wet_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c,
+                  &state); // v, h: two tiles across
         EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
         ASSERT_EQ(g_wet_visits.size(), 2u);
@@ -824,7 +828,8 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
     for (const Case& k : {Case{-1, 2}, Case{0, 2}, Case{1, 0}}) {
         glbOrvella.bdef.post_diffuse = k.post_diffuse;
         state.post_diffuse_mode = 7;
-        wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state); // not a watercolour layer
+        wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c,
+                  &state); // not a watercolour layer
         EXPECT_EQ(state.post_diffuse_mode, k.mode);
         state.post_diffuse_mode = 7;
         digital_wet_store(g_engine_stroke(), dab, Point{-100, 100}, nullptr, c, &state); // outside

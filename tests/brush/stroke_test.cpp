@@ -55,8 +55,8 @@ struct stroke_host_record {
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
-void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
-                            brush_state_record* state) {
+void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
+                            picture* target, brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
@@ -1161,8 +1161,8 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
-                                  brush_state_record* state) {
+void stroke_depth_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
+                                  picture* target, brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
     pen_depth_store(stroke, pen, at, position, target, state);
@@ -1241,7 +1241,8 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_mapped_tilt = c.tilt;
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
-        const aa_pen* pen = evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
+        const aa_pen* pen =
+            evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1429,7 +1430,8 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     int remaining = 2 * wide_s;
     output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(host.dabs.size(), 2u);
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
     EXPECT_EQ(glbOrvella.bdef.advance, current_advance);
 }
 

@@ -74,13 +74,15 @@ canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
-bool classic_dab(const stroke_context& stroke) { return stroke.brush().dab_type < 8; }
+bool classic_dab(const stroke_context& stroke) {
+    return stroke.brush().dab_type < 8;
+}
 
 // A classic dab brush with the deformable flag paints at the tip of a
 // simulated bristle spine; not while a plug-in draws the stroke.
 bool use_deformable_bitmap_brush(const stroke_context& stroke) {
-    return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end && classic_dab(stroke) &&
-           use_deformable_brush();
+    return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end &&
+           classic_dab(stroke) && use_deformable_brush();
 }
 
 // Dab types whose bearing or rotation follows the brush's base angle.
@@ -118,9 +120,8 @@ void reflect_point(const brush_def_record& b, BrushSavePnt* p, const StrokeParam
 // then each copy the previous one reflected across the next axis.
 template <class Each>
 void for_each_copy(const stroke_context& stroke, BrushSavePnt* point, const StrokeParams& params,
-                   int mirror_count,
-                   const double* mirror_angles, double angle_offset, const double* centre,
-                   Each each) {
+                   int mirror_count, const double* mirror_angles, double angle_offset,
+                   const double* centre, Each each) {
     const int n = std::clamp(mirror_count, 0, kSymmetryCopies / 2);
     const BrushSavePnt saved = *point;
     each(0);

@@ -56,14 +56,17 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
     const method_binding& binding = stroke.binding;
-    if (binding.store != store_proc(pen_store) || binding.span == nullptr || binding.warp != nullptr)
+    if (binding.store != store_proc(pen_store) || binding.span == nullptr ||
+        binding.warp != nullptr)
         return false;
-    if (binding.tile != nullptr && binding.tile != regular_tile && binding.tile != grain_tile) return false;
+    if (binding.tile != nullptr && binding.tile != regular_tile && binding.tile != grain_tile)
+        return false;
     // The alpha blend draws its noise from a running position per thread: its
     // pixels follow the order the spans are painted in.
     static const span_proc_forms* const running_noise = find_span_proc_forms("pen_alpha_blend");
-    if (running_noise != nullptr && (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
-                                     binding.span == running_noise->avx2))
+    if (running_noise != nullptr &&
+        (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
+         binding.span == running_noise->avx2))
         return false;
     const brush_def_record& b = stroke.brush();
     // Digital wet pens also paint a wet or marker plane.
@@ -77,7 +80,8 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     const brush_state_record& state = glbOrvella.BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
-    if (binding.depth_span != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2)) return false;
+    if (binding.depth_span != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2))
+        return false;
     return true;
 }
 

@@ -27,8 +27,8 @@ class DabBatch {
 public:
     // Opens when the segment of `stroke` lays `several` dabs, the current
     // brush, the stroke's method binding and the target can be batched and no
-    // batch is open; otherwise the dabs go dab by dab. (A batch of one dab only adds its copies and a parallel region over
-    // its few tiles to what the dab's own rows would share out.)
+    // batch is open; otherwise the dabs go dab by dab. (A batch of one dab only adds its copies and
+    // a parallel region over its few tiles to what the dab's own rows would share out.)
     explicit DabBatch(const stroke_context& stroke, bool several = true);
     // Paints what is queued and closes.
     ~DabBatch();

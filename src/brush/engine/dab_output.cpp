@@ -39,8 +39,8 @@ namespace {
 int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 
 // The animation fraction of a property (16.16, 1.0 without an animation).
-int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction, int treatment,
-                    BrushTrackingState* state, int controller) {
+int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction,
+                    int treatment, BrushTrackingState* state, int controller) {
     const bool invert = (b.behavior_flags & invert_bit) != 0;
     return StrokeDynamics::get().animation_fraction(animator, invert, direction, treatment, state,
                                                     controller);
@@ -54,8 +54,7 @@ int step_of(int32_t f, int steps) {
 }
 
 bool pen_table_applies(const brush_def_record& b) {
-    return b.stroke_type != 3 && pen_set().pen_vector != nullptr &&
-           pen_set().nvector > 0;
+    return b.stroke_type != 3 && pen_set().pen_vector != nullptr && pen_set().nvector > 0;
 }
 
 // log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
@@ -91,7 +90,8 @@ int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicD
     int32_t s;
     if (dab) {
         // A dynamic dab spaces its stamps by its own current radius.
-        const float r = dab->GetCurrentRadius(0.5f * b.advance, float(*glbOrvella.cur_radius / 65536.0));
+        const float r =
+            dab->GetCurrentRadius(0.5f * b.advance, float(*glbOrvella.cur_radius / 65536.0));
         s = int32_t(std::trunc(a / 65536.0 * double(dab_round(r))));
     } else {
         s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
@@ -104,8 +104,8 @@ int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicD
 // composed into its single dab, or null (no stamp); moves P to the dab's
 // stamp centre when the dab places its stamps itself. The caller disposes
 // of the pen.
-aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab, BrushTrackingState* state,
-                          int32_t fraction, int32_t* P) {
+aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
+                          BrushTrackingState* state, int32_t fraction, int32_t* P) {
     const float t = float(fraction / 65536.0);
     if (dab.OffsetDynamicStamp()) {
         float cx = 0, cy = 0;
@@ -116,7 +116,9 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab, Bru
     }
     float r = 0;
     dab.GetDynamicStampRadius(t, r);
-    const double size = fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
+    const double size =
+        fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) /
+        65536.0;
     double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
     // Room for the speckles at the stamp's rim.
     R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras().speckle_thickness *
@@ -149,7 +151,8 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab, Bru
 // (false when there is none), the location jitter, then the colour
 // variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
 // recomputes the HSV colour after an RGB change too.
-bool vary_dab_colour(const brush_def_record& b, BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) {
+bool vary_dab_colour(const brush_def_record& b, BrushTrackingState* state, int32_t* P,
+                     bool rgb_keeps_hsv) {
     brush_state_record& bsr = glbOrvella.BSR;
     color_modify_proc colour = *glbOrvella.colormodifyproc;
     bool sampled = false;
@@ -281,12 +284,13 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     }
 }
 
-aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy, BrushTrackingState* state) {
+aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
+                     BrushTrackingState* state) {
     const bool table = pen_table_applies(b);
     int size = 0, angle = 0, squeeze = 0;
     if (!(table && pen_set().n_rad_steps == 1)) {
-        const int32_t f = fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0,
-                                      state, 2);
+        const int32_t f =
+            fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2);
         if (table) {
             size = step_of(f, pen_set().n_rad_steps);
         } else {
@@ -296,8 +300,8 @@ aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy, BrushTr
     }
     if (table && pen_set().n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
-        const int32_t f = fraction_of(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3,
-                                      state, 3);
+        const int32_t f =
+            fraction_of(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3, state, 3);
         angle = step_of(f, pen_set().n_ang_steps);
     }
     if (table && pen_set().n_squeeze_steps > 1) {
@@ -392,7 +396,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
 
     int32_t P[2] = {point->x, point->y};
-    aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P) : evaluate_pen(b, stroke.copies[copy], state);
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P)
+                          : evaluate_pen(b, stroke.copies[copy], state);
     bool paint = pen != nullptr;
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
@@ -408,14 +413,14 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     }
 
     if (paint) {
-        const int32_t g = fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0,
-                                      state, 8);
+        const int32_t g =
+            fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0, state, 8);
         set_brush_state_grain(int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
         const int32_t o = fraction_of(b, b.opacity_animator, kBehaviorOpacityInvert,
                                       b.direction_opacity, 0, state, 7);
         set_brush_state_opacity(int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
-        const int32_t d = fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0,
-                                      state, 12);
+        const int32_t d =
+            fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0, state, 12);
         bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
         bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }

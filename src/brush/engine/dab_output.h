@@ -127,7 +127,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dab, int copy, Brus
 // when no pen of `brush` applies (no pen set, or a direction-driven angle before the
 // stroke has a direction). The squeeze step smooths the tilt with the copy's
 // smoother.
-aa_pen* evaluate_pen(const brush_def_record& brush, stroke_copy_state& copy, BrushTrackingState* state);
+aa_pen* evaluate_pen(const brush_def_record& brush, stroke_copy_state& copy,
+                     BrushTrackingState* state);
 // The pixel point and sub-pixel dab of a 16.16 position for a pen.
 void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
 // Stores a dab of the stroke at a pixel point through every pattern symmetry.

@@ -20,8 +20,8 @@
 #include "brush/engine/rect_transfer.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
-#include "picture/picture.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
@@ -536,7 +536,8 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
         ++g_store_report().scratch_too_small;
         return;
     }
-    if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method(brush.pen_type))) &&
+    if ((kind == move_kind::random ||
+         (kind <= move_kind::drop_depth && grain_method(brush.pen_type))) &&
         !grain) {
         ++g_store_report().no_grain;
         return;
@@ -664,8 +665,10 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state, drop_stores_impl::move_kind::drop);
+void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::drop);
 }
 
 void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
@@ -674,20 +677,26 @@ void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*
         ++g_store_report().no_depth;
         return;
     }
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state, drop_stores_impl::move_kind::random);
+void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                  brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::random);
 }
 
-void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state, drop_stores_impl::move_kind::comb);
+void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::comb);
 }
 
 void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
-    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::clone_comb);
 }
 
 // ---- directional grain

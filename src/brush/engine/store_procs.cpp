@@ -252,8 +252,8 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
 // False (counted) when the dab cannot be cloned.
-bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target, brush_state_record* state,
-                       bool depth) {
+bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target,
+                       brush_state_record* state, bool depth) {
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
@@ -683,7 +683,8 @@ bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pe
 
 } // namespace
 
-void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+               brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -885,7 +886,8 @@ void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* 
     wet_family_tile(pen, at, info, target, state, procs, 3, 0);
 }
 
-void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                 brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -945,15 +947,17 @@ namespace {
 
 // The common checks of the wet stores: false (counted) when the dab is not
 // to be walked.
-bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
-                      Rect& r) {
+bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
+                      pen_header*& dab, picture*& p, Rect& r) {
     const method_binding& binding = stroke.binding;
-    return DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r);
+    return DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p,
+                    r);
 }
 
 } // namespace
 
-void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+               brush_state_record* state) {
     set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
@@ -1037,7 +1041,8 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     }
 }
 
-void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                  brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;

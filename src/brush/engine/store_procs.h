@@ -236,8 +236,8 @@ extern const tile_proc regular_tile;
 // The depth store procedure (context type 4): the dab into the colour and
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
-void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                     brush_state_record* state);
+void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                     picture* target, brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
@@ -245,15 +245,15 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // is 1.0), then the dab is walked with `tileproc` (normally
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
-void clone_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                 brush_state_record* state);
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                 picture* target, brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                         brush_state_record* state, const dab_procs& procs);
 // The depth form (context type 4, `impastotileproc` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
-void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                       brush_state_record* state);
+void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                       picture* target, brush_state_record* state);
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state, const dab_procs& procs);
 // The tile procedure of clone methods whose dabs are drawn elsewhere:
@@ -270,8 +270,8 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 void wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                brush_state_record* state);
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                       brush_state_record* state);
+void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                       picture* target, brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The grain families: as their regular forms, with the grain row in each
@@ -305,8 +305,8 @@ eraser_kernel_set& eraser_kernels();
 // watercolour layer it walks as wet_store does, and from then on `tileproc`
 // and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
-void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                  brush_state_record* state);
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                  picture* target, brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // Up to three passes over a tile: the colour (or a layer's transparency),
 // the depth plane when the picture has one, and the digital watercolour
@@ -317,8 +317,8 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
-void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
-                    brush_state_record* state);
+void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                    picture* target, brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // The mask family's tile procedure; its grain form is grain_mask_tile.
 extern const tile_proc regular_mask_tile;
