@@ -8,17 +8,18 @@
 
 #include <algorithm>
 
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
-#include "brush/engine/aa_pen.h"
-#include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
-#include "picture/undo.h"
-#include "picture/picture_create.h"
 #include "picture/paint_surface.h"
+#include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
@@ -104,7 +105,7 @@ void StampDabsAlongALine(benchmark::State& state) {
         init_undo(doc, false, 1, nullptr);
         state.ResumeTiming();
         for (int p = radius; p < kDabDocSide - radius; p += spacing) {
-            pen_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            pen_store(g_engine_stroke(), dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
             ++dabs;
         }
         state.PauseTiming();

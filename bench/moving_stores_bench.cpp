@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -67,7 +68,7 @@ void DropDabsAlongALine(benchmark::State& state) {
         init_undo(doc, false, 1, nullptr);
         state.ResumeTiming();
         for (int p = radius; p < kSide - radius; p += spacing) {
-            drop_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            drop_store(g_engine_stroke(), dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
             ++dabs;
         }
         state.PauseTiming();

@@ -159,7 +159,7 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
 }
 
-void other_store(pen_header*, Point, int*, picture*, brush_state_record*) {}
+void other_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {}
 
 TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     const store_proc grain_store = &dirgrain_store;

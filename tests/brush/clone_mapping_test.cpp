@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -466,7 +467,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     brush_state_record state;
     reset_store_report();
     const Point at = {240, 240};
-    clone_store(dab, at, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);

@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -21,11 +22,11 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "grain_fixture.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 #include "utility/random.h"
-#include "grain_fixture.h"
 
 namespace drop_store_tests {
 
@@ -177,7 +178,7 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
-    drop_store(dab, at, nullptr, c, &state);
+    drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
@@ -227,7 +228,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
     motion.direction = 102944; // pi / 2 in 16.16
     c->undo_suspended = true;
     const Point at = {300, 300};
-    drop_store(dab, at, nullptr, c, &state);
+    drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c);
     Rect r;
@@ -263,7 +264,7 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
             motion.parallel = serial == 0;
             motion.threads_seen = 0;
             c->undo_suspended = true;
-            store(dab, Point{250, 230}, nullptr, c, &state);
+            store(g_engine_stroke(), dab, Point{250, 230}, nullptr, c, &state);
             threads[serial] = std::popcount(motion.threads_seen.load());
             results[serial] = Read(c);
         }
@@ -323,7 +324,7 @@ TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
                 first.next_brush = &later_brush;
                 StrokeMotionHost::set(&first);
             }
-            store(dab, Point{240, 240}, nullptr, c, &state);
+            store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
             results[switching] = Read(c);
             EXPECT_EQ(later.threads_seen.load(), 0u);
             EXPECT_EQ(later_brush.composited, 0);
@@ -361,7 +362,7 @@ TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {
         state.span_mode = k.mode;
         state.transparent_target = k.transparent;
         c->undo_suspended = true;
-        drop_store(dab, Point{200, 200}, nullptr, c, &state);
+        drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
         c->undo_suspended = false;
         const Image after = Read(c);
         Rect r;
@@ -402,7 +403,7 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     ASSERT_NE(e->plane3_db.get(), nullptr);
-    drop_depth_store(dab, Point{240, 240}, nullptr, c, &state);
+    drop_depth_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     done_with_undo();
     EXPECT_EQ(g_store_report().stored, 1u);
     const Image after = Read(c, c->depth_db.get());
@@ -473,7 +474,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
         SCOPED_TRACE(k.name);
         reset_store_report();
         k.arrange(*this);
-        k.store(dab, Point{200, 200}, nullptr, c, &state);
+        k.store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
         k.restore(*this);
         EXPECT_EQ(g_store_report().*k.counter, 1u);
         EXPECT_EQ(g_store_report().stored, 0u);
@@ -481,22 +482,22 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     // Wholly outside, and no target.
     reset_store_report();
     for (auto* store : {drop_store, random_store, comb_store, dirgrain_store})
-        store(dab, Point{-100, 300}, nullptr, c, &state);
+        store(g_engine_stroke(), dab, Point{-100, 300}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().outside, 4u);
-    drop_store(dab, Point{200, 200}, nullptr, nullptr, &state);
+    drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, nullptr, &state);
     EXPECT_EQ(g_store_report().no_target, 1u);
     c->undo_suspended = false;
     // Undo on with no entry open: the tiles cannot be saved, so nothing is
     // written.
     reset_store_report();
-    drop_store(dab, Point{200, 200}, nullptr, c, &state);
+    drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);
     // Without brush buffers.
     deallocate_brush_buffers();
     c->undo_suspended = true;
     for (auto* store : {drop_store, random_store, dirgrain_store})
-        store(dab, Point{200, 200}, nullptr, c, &state);
+        store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
     c->undo_suspended = false;
     EXPECT_EQ(g_store_report().no_clone_buffer, 3u);
     EXPECT_EQ(Rows(c), before);
@@ -512,7 +513,7 @@ TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
     motion.seed_value = 777;
     c->undo_suspended = true;
     const Point at = {240, 230};
-    random_store(dab, at, nullptr, c, &state);
+    random_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -557,7 +558,7 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
         state.opacity_scale_257 = k.opacity;
         c->undo_suspended = true;
         const Point at = {240, 240};
-        comb_store(dab, at, nullptr, c, &state);
+        comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         EXPECT_EQ(g_store_report().stored, 1u);
         reset_store_report();
         Rect r;
@@ -578,7 +579,7 @@ TEST_F(DropStoreTest, CloneCombCombsTheSourceIntoTheTarget) {
     state.opacity_scale_257 = 257;
     c->undo_suspended = true;
     const Point at = {240, 240};
-    clone_comb_store(dab, at, nullptr, c, &state);
+    clone_comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -646,7 +647,7 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     // Pressure 0: the centre weight alone, 100 + 128.
     motion.pressure = 0;
     const Point at = {5, 700};
-    dirgrain_store(dab, at, nullptr, c, &state);
+    dirgrain_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -665,16 +666,16 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     // Full pressure on a uniform grain: the outer weights cancel, 128.
     motion.pressure = 0x10000;
     g_grain_messages.clear();
-    dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
+    dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
     ASSERT_FALSE(g_grain_messages.empty());
     EXPECT_EQ(g_grain_messages[0].grain0, 128u);
     EXPECT_EQ(PixelAt(c, 300, 300), 0x00FFFF80u);
     // The same direction and pressure reuse the installed kernel.
     grain_direction_kernal()[4] = 16384;
-    dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
+    dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
     EXPECT_EQ(grain_direction_kernal()[4], 16384);
     motion.pressure = 0x8000;
-    dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
+    dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
     EXPECT_EQ(grain_direction_kernal()[4], 8192);
     EXPECT_EQ(installed_grain_direction_amount(), 0.5f);
     c->undo_suspended = false;
@@ -717,7 +718,7 @@ TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefused
         surface.refuse = refuse;
         orvella_test::ScopedSlot<PaintSurface> slot(&surface);
         surface.begin_stroke();
-        dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
+        dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
         EXPECT_GE(surface.reads, r.bottom - r.top);
         EXPECT_GE(surface.writes, 1);
         EXPECT_EQ(g_store_report().unreadable, 0u);

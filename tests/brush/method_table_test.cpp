@@ -47,7 +47,8 @@ constexpr int kTableSpans = int(std::size(kTableSpanNames));
 int g_table_last_span = -1;
 template <int N>
 void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
-template <int N> void table_store(pen_header*, Point, int*, picture*, brush_state_record*) {
+template <int N>
+void table_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record*) {
     g_table_last_span = 1000 + N;
 }
 void table_line(uint32_t, uint32_t*, uint32_t*, int) {}

@@ -611,7 +611,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    storeproc() = [](pen_header*, Point at, int*, picture*, brush_state_record*) {
+    storeproc() = [](stroke_context&, pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());

@@ -113,7 +113,7 @@ protected:
         m.h = span_h + at;
         m.v = span_v;
         // The wet kernels' factors as a store takes them from the variant.
-        const wet_media_factors media = current_wet_media();
+        const wet_media_factors media = wet_media_of(glbOrvella.bdef);
         m.wet_media = &media;
         proc(&m, &state());
     }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -21,10 +23,10 @@
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
+#include "grain_fixture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
 #include "utility/simd_level.h"
-#include "grain_fixture.h"
 
 namespace {
 
@@ -78,8 +80,9 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240}; // on the corner of four tiles
-    pen_store(dab, at, nullptr, c, &state);
-    pen_store(dab, at, nullptr, c, &state); // the same tiles again: already saved
+    pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, at, nullptr, c,
+              &state); // the same tiles again: already saved
     EXPECT_EQ(g_store_report().stored, 2u);
     EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
     Rect r;
@@ -117,7 +120,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
         const auto blank = Rows(c);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         omp_set_num_threads(threads[k]);
-        pen_store(dab, at, nullptr, c, &state);
+        pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         pictures[k] = Rows(c);
         EXPECT_NE(pictures[k], blank);
         done_with_undo();
@@ -144,13 +147,13 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     storeproc() = pen_store;
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 1;
-    ASSERT_TRUE(DabBatch::brush_is_plain(c));
+    ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), c));
     g_late_kernel_spans = 0;
     const Point at = {240, 240};
     {
-        DabBatch batch(true);
+        DabBatch batch(g_engine_stroke(), true);
         ASSERT_TRUE(batch.is_open());
-        pen_store(dab, at, nullptr, c, &state);
+        pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         EXPECT_TRUE(batch.pending());
         vectorproc() = late_kernel;
     }
@@ -168,18 +171,53 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     done_with_undo();
 }
 
+// A store paints with the procedures of the stroke it is given, whatever the
+// engine's own stroke holds, and a batch is judged by that stroke's binding.
+TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
+    canvas* c = Target();
+    c->undo_suspended = true;
+    auto given = std::make_unique<stroke_context>(glbOrvella.bdef);
+    given->binding.store = pen_store;
+    given->binding.span = coverage_kernel;
+    storeproc() = nullptr;
+    vectorproc() = late_kernel;
+    glbOrvella.batch_dabs = true;
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+    EXPECT_TRUE(DabBatch::brush_is_plain(*given, c));
+    EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), c));
+    omp_set_num_threads(saved);
+    g_late_kernel_spans = 0;
+    const Point at = {240, 240};
+    pen_store(*given, dab, at, nullptr, c, &state);
+    EXPECT_EQ(g_late_kernel_spans.load(), 0);
+    EXPECT_EQ(g_store_report().stored, 1u);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
+    const int y = (r.top + r.bottom) / 2, x = (r.left + r.right) / 2;
+    const unsigned cov = coverage[(y - r.top) * dab->width + (x - r.left)];
+    ASSERT_GT(cov, 0u);
+    EXPECT_EQ(PixelAt(c, x, y), (cov << 24) | 0x123456u);
+    // A stroke without a kernel stores nothing, though the engine's has one.
+    given->binding.span = nullptr;
+    pen_store(*given, dab, at, nullptr, c, &state);
+    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(g_late_kernel_spans.load(), 0);
+}
+
 TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
     canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     const auto before = Rows(c);
-    pen_store(dab, Point{-100, -100}, nullptr, c, &state);
-    pen_store(dab, Point{100, 900}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{-100, -100}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{100, 900}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().outside, 2u);
-    pen_store(nullptr, Point{100, 100}, nullptr, c, &state);
-    pen_store(dab, Point{100, 100}, nullptr, nullptr, &state);
+    pen_store(g_engine_stroke(), nullptr, Point{100, 100}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, nullptr, &state);
     EXPECT_EQ(g_store_report().no_target, 2u);
     vectorproc() = nullptr;
-    pen_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(Rows(c), before);
@@ -190,7 +228,7 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     canvas* c = Target();
     const auto before = Rows(c);
     // Undo is on but no entry is open: no tile can be saved.
-    pen_store(dab, Point{240, 240}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().tiles_unsaved, 4u);
     EXPECT_EQ(g_store_report().nothing_walked, 1u);
     EXPECT_EQ(g_store_report().lost, 1u); // the paint surface's region lost its saves
@@ -198,7 +236,7 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     EXPECT_EQ(Rows(c), before);
     // With undo suspended the dab paints without saving.
     c->undo_suspended = true;
-    pen_store(dab, Point{240, 240}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     c->undo_suspended = false;
     EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(PixelAt(c, 240, 240) >> 24, 255u);
@@ -307,7 +345,7 @@ TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
     const auto before = Rows(c);
     host.undo_on = false; // a colour entry is no place for channel tiles
     const Point at = {240, 960}; // on the corner of four channel tiles
-    pen_mask_store(dab, at, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
     EXPECT_EQ(state.pixel_stride, 1);
@@ -326,7 +364,7 @@ TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
     host.mask = drawing_mask{true, 0, nullptr};
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     const Point at = {100, 239};
-    pen_mask_store(dab, at, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     done_with_undo();
     EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(state.pixel_stride, 4);
@@ -343,25 +381,25 @@ TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
     channel = tile_store::create(180, 720, 0, tile_data_pixels, 0, 0);
     host.mask = drawing_mask{true, 2, channel};
     // Undo is on but no entry is open: no tile can be saved, nothing painted.
-    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
     EXPECT_EQ(g_store_report().nothing_walked, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 0u);
     // Strokes that do not save paint the mask even with undo suspended.
     host.undo_on = false;
-    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().stored, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 255u);
-    pen_mask_store(dab, Point{-100, 100}, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, Point{-100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().outside, 1u);
-    pen_mask_store(dab, Point{100, 100}, nullptr, c, nullptr);
+    pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, nullptr);
     EXPECT_EQ(g_store_report().no_target, 1u);
     // A mask kind the walk does not know: the dab is counted, not lost.
     host.mask = drawing_mask{true, 5, channel};
-    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().nothing_walked, 2u);
     vectorproc() = nullptr;
-    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
 }
 
@@ -372,7 +410,7 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     c->undo_suspended = true;
     state.sel_row_fetched = 1;
     const Point at = {240, 240};
-    pen_store(dab, at, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     Rect r;
     get_pen_rect(dab, at, &r);
     // One row per dab row in each of the two tile columns the dab spans.
@@ -385,7 +423,7 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     // Without the flag the kernel reads the destination row itself.
     state.sel_row_fetched = 0;
     host.rows_fetched = 0;
-    pen_store(dab, Point{500, 500}, nullptr, c, &state);
+    pen_store(g_engine_stroke(), dab, Point{500, 500}, nullptr, c, &state);
     EXPECT_EQ(host.rows_fetched, 0);
     EXPECT_EQ(PixelAt(c, 500, 500), 0x00FFFFFFu);
     c->undo_suspended = false;
@@ -405,7 +443,7 @@ TEST_F(MaskStoreTest, SpansReadTheCanvasBeneathFromTheProceduresTheStoreTook) {
     info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
     ASSERT_NE(info.words[0], nullptr);
     vectorproc() = copy_under_kernel;
-    const dab_procs taken = current_dab_procs();
+    const dab_procs taken = stroke_dab_procs(g_engine_stroke());
     EXPECT_EQ(taken.beneath.host, &host);
     EXPECT_GT(taken.beneath.threads, 0);
     // Afterwards the engine's host changes; the taken one still serves.
@@ -469,7 +507,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
-    pen_depth_store(dab, at, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     done_with_undo();
     // 20 x 0.66 in single precision, as 16.16.
     EXPECT_EQ(host.depth_asked, (std::vector<int32_t>{240, 240, 865075}));
@@ -503,7 +541,7 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
                                                tile_data_pixels, true, 0, 0));
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     impastovectorproc() = depth_coverage_kernel;
-    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     impastovectorproc() = nullptr;
     EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
     EXPECT_EQ(g_store_report().nothing_walked, 1u);
@@ -518,19 +556,19 @@ TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
     canvas* c = Target();
     c->undo_suspended = true;
     impastovectorproc() = depth_coverage_kernel;
-    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_depth, 1u);
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                tile_data_pixels, true, 0, 0));
     impastovectorproc() = nullptr;
-    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
-    pen_depth_store(dab, Point{-50, 100}, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, Point{-50, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().outside, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);
     // With undo suspended the dab paints without saving.
     impastovectorproc() = depth_coverage_kernel;
-    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     impastovectorproc() = nullptr;
     EXPECT_EQ(g_store_report().stored, 1u);
     unsigned int d = 0;
@@ -595,7 +633,7 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
         target->undo_suspended = true;
         std::vector<std::vector<uint32_t>> before(720, std::vector<uint32_t>(720));
         for (int y = 0; y < 720; ++y) ASSERT_TRUE(tile_store::get_row(target->pixel_db.get(), y, 0, 720, before[y].data()));
-        clone_store(dab, k.at, nullptr, target, &state);
+        clone_store(g_engine_stroke(), dab, k.at, nullptr, target, &state);
         target->undo_suspended = false;
         EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(host.composite_starts, 1);
@@ -631,22 +669,22 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     target->undo_suspended = true;
     const auto before = Rows(target);
     host.clone = clone_source_info{};
-    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_clone_source, 1u);
     host.clone = clone_source_info{source, 0, 0};
     // A source rectangle larger than the clone buffer: alert 24.
     const int16_t width = pen_set().clone_buf_width;
     pen_set().clone_buf_width = int16_t(dab->width - 1);
-    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     pen_set().clone_buf_width = width;
     EXPECT_EQ(g_store_report().clone_too_large, 1u);
     EXPECT_EQ(alerts, (std::vector<short>{24}));
     vectorproc() = nullptr;
-    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     vectorproc() = copy_clone_kernel;
     deallocate_brush_buffers();
-    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_clone_buffer, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);
     EXPECT_EQ(host.composite_starts, 0);
@@ -658,14 +696,14 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
 TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInside) {
     Pictures();
     target->undo_suspended = true;
-    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, target, &state);
     ASSERT_EQ(g_clone_source().colour, g_brush_buffers().clone_buffers[0]);
     const size_t cells = size_t(pen_set().clone_buf_height) * size_t(pen_set().clone_buf_width);
     const std::vector<uint32_t> kept(g_brush_buffers().clone_buffers[0],
                                      g_brush_buffers().clone_buffers[0] + cells);
     glbOrvella.bdef.resat = 0.5f;
     host.source_reads.clear();
-    clone_store(dab, Point{300, 300}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
     EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers().clone_buffers[0],
                                     g_brush_buffers().clone_buffers[0] + cells),
@@ -674,7 +712,9 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     // Random sources: every read lies wholly inside the source.
     state.random_clone_source = 1;
     host.clone = clone_source_info{source, 5000, 5000};
-    for (int i = 0; i < 40; ++i) clone_store(dab, Point{int16_t(30 + i * 15), 200}, nullptr, target, &state);
+    for (int i = 0; i < 40; ++i)
+        clone_store(g_engine_stroke(), dab, Point{int16_t(30 + i * 15), 200}, nullptr, target,
+                    &state);
     state.random_clone_source = 0;
     EXPECT_EQ(host.source_reads.size(), size_t(40 * dab->height));
     for (const auto& read : host.source_reads) {
@@ -693,7 +733,7 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
         EXPECT_EQ(m->flags & 0x4000, 0x4000);
     };
     host.source_reads.clear();
-    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
     EXPECT_EQ(warped, dab->height);
     target->undo_suspended = false;
@@ -762,7 +802,8 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         ASSERT_NE(e->plane2_db.get(), nullptr);
         ASSERT_NE(e->plane3_db.get(), nullptr);
         ASSERT_NE(e->plane4_db.get(), nullptr);
-        wet_store(dab, Point{100, 240}, nullptr, c, &state); // v, h: two tiles across
+        wet_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c,
+                  &state); // v, h: two tiles across
         EXPECT_EQ(g_store_report().stored, 1u);
         EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
         ASSERT_EQ(g_wet_visits.size(), 2u);
@@ -787,17 +828,18 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
     for (const Case& k : {Case{-1, 2}, Case{0, 2}, Case{1, 0}}) {
         glbOrvella.bdef.post_diffuse = k.post_diffuse;
         state.post_diffuse_mode = 7;
-        wet_store(dab, Point{100, 100}, nullptr, c, &state); // not a watercolour layer
+        wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c,
+                  &state); // not a watercolour layer
         EXPECT_EQ(state.post_diffuse_mode, k.mode);
         state.post_diffuse_mode = 7;
-        digital_wet_store(dab, Point{-100, 100}, nullptr, c, &state); // outside
+        digital_wet_store(g_engine_stroke(), dab, Point{-100, 100}, nullptr, c, &state); // outside
         EXPECT_EQ(state.post_diffuse_mode, k.mode);
     }
     EXPECT_EQ(g_store_report().not_wet_layer, 3u);
     EXPECT_EQ(g_store_report().outside, 3u);
     tileproc() = nullptr;
     c->kind = kCruiserWaterColor;
-    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     EXPECT_TRUE(g_wet_visits.empty());
     c->undo_suspended = false;
@@ -818,7 +860,7 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         glbOrvella.bdef.pen_type = int16_t(k.pen);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         undo_stack_entry* e = c->get_latest_active_undo();
-        digital_wet_store(dab, Point{100, 100}, nullptr, c, &state);
+        digital_wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
         EXPECT_EQ(g_store_report().stored, 1u);
         ASSERT_EQ(g_wet_visits.size(), 1u);
         EXPECT_TRUE(g_wet_visits[0].tiles[0] && g_wet_visits[0].tiles[3]);
@@ -876,7 +918,7 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
         main_drawing_buffer = k.layer ? other : c;
         state.opacity = 0x8000;
         vectorproc() = coverage_kernel;
-        eraser_store(dab, Point{100, 240}, nullptr, c, &state);
+        eraser_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c, &state);
         main_drawing_buffer = c;
         done_with_undo();
         EXPECT_EQ(g_store_report().stored, 1u);
@@ -900,15 +942,15 @@ TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitch
     eraser_kernels() = eraser_kernel_set{};
     tileproc() = eraser_tile;
     const auto before = Rows(c);
-    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     c->kind = kCruiserWaterColor;
-    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report().no_kernel, 2u);
     EXPECT_EQ(tileproc(), eraser_tile);
     // With its kernel the replacement stays for later dabs.
     eraser_kernels().wet_remove_density = white_kernel;
-    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(tileproc(), grain_wet_tile);
     EXPECT_EQ(vectorproc(), white_kernel);
     EXPECT_EQ(g_store_report().stored, 1u);
@@ -935,7 +977,7 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     impastovectorproc() = clone_into_depth_kernel;
     const auto before = Rows(target);
     const Point at = {300, 250};
-    clone_depth_store(dab, at, nullptr, target, &state);
+    clone_depth_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     impastotileproc() = nullptr;
     impastovectorproc() = nullptr;
     EXPECT_EQ(g_store_report().stored, 1u);
@@ -951,11 +993,11 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
         }
     EXPECT_EQ(Rows(target), before);
     // Without a depth plane or kernel the dab is counted.
-    clone_depth_store(dab, at, nullptr, target, &state);
+    clone_depth_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     tileproc() = drop_clone_tile;
     glbOrvella.bdef.resat = 1.0f;
-    clone_store(dab, at, nullptr, target, &state);
+    clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(Rows(target), before);
     target->undo_suspended = false;
 }
@@ -1041,7 +1083,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         g_wet_is_depth_row_start = k.depth_row_start;
         info.type = k.type;
         state.draw_mode = 1;
-        k.proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
+        k.proc(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
         EXPECT_EQ(g_grain_seen.spans, dab->height);
         EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));
         EXPECT_TRUE(g_grain_seen.grain_ok);
@@ -1052,7 +1094,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     grain_testing::use_grain(nullptr);
     g_grain_seen = GrainSeen{};
     for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
-        proc(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
+        proc(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
     grain_testing::use_grain(pattern_grain);
@@ -1062,13 +1104,13 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     g_expected_wet_tile = pixels(0);
     g_wet_is_depth_row_start = false;
     vectorproc() = white_kernel;
-    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
     EXPECT_EQ(vectorproc(), white_kernel);
     glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
-    eraser_tile(dab, Point{10, 20}, &info, c, &state, current_dab_procs());
+    eraser_tile(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, 0);
     eraser_kernels() = eraser_kernel_set{};
     grain_testing::use_grain(nullptr);
@@ -1109,14 +1151,14 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     // Painting anywhere: every pixel counts as selected.
     state.span_mode = 1;
     g_wet_selections.clear();
-    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     ASSERT_FALSE(g_wet_selections.empty());
     for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0xFFu);
     // Inside the selection: the canvas row beneath is what is read.
     state.span_mode = 2;
     g_wet_selections.clear();
     const int fetched = host.rows_fetched;
-    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     ASSERT_FALSE(g_wet_selections.empty());
     EXPECT_GT(host.rows_fetched, fetched);
     for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0u); // the pattern beneath has top byte 0
@@ -1152,7 +1194,7 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
         glbOrvella.bdef.concentration = f.concentration;
     };
     use(taken);
-    const dab_procs procs = current_dab_procs();
+    const dab_procs procs = stroke_dab_procs(g_engine_stroke());
     use(wet_media_factors{0.2f, 0.3f, 0.9f, 0.25f, 0.35f});
     tileinfo info;
     info.width = info.height = 240;
@@ -1172,7 +1214,7 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     host.undo_on = false;
     use(taken);
     g_wet_media_seen.clear();
-    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
     ASSERT_FALSE(g_wet_media_seen.empty());
     for (const wet_media_factors& f : g_wet_media_seen) ASSERT_TRUE(same_factors(f, taken));
     grain_testing::use_grain(nullptr);
@@ -1199,7 +1241,7 @@ TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
     for (bool on_canvas : {true, false}) {
         SCOPED_TRACE(on_canvas ? "canvas" : "layer");
         main_drawing_picture = on_canvas ? static_cast<picture*>(c) : &layer;
-        const dab_procs procs = current_dab_procs();
+        const dab_procs procs = stroke_dab_procs(g_engine_stroke());
         main_drawing_picture = on_canvas ? &layer : static_cast<picture*>(c);
         g_targets_seen.clear();
         regular_tile(dab, Point{10, 20}, &info, c, &state, procs);

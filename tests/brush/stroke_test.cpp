@@ -55,12 +55,12 @@ struct stroke_host_record {
 stroke_host_record* g_stroke_host = nullptr;
 
 // The store the test installs: records the dab, then stores it for real.
-void stroke_recording_store(pen_header* pen, Point at, int* position, picture* target,
-                            brush_state_record* state) {
+void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
+                            picture* target, brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
-    pen_store(pen, at, position, target, state);
+    pen_store(stroke, pen, at, position, target, state);
 }
 
 void stroke_output_update(const Rect* r, int16_t, bool) { g_stroke_host->updates.push_back(*r); }
@@ -513,8 +513,8 @@ TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
         glbOrvella.bdef.advance = c.advance;
         glbOrvella.bdef.min_advance = c.min_advance;
         cur_radius = int32_t(c.radius * 65536);
-        EXPECT_EQ(dab_spacing(0x10000, 0), c.spacing) << c.radius;
-        EXPECT_EQ(dab_spacing(0, -0x10000), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(g_engine_stroke(), 0x10000, 0), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(g_engine_stroke(), 0, -0x10000), c.spacing) << c.radius;
     }
 }
 
@@ -1161,11 +1161,11 @@ struct stroke_depth_record {
 };
 stroke_depth_record g_stroke_depths;
 
-void stroke_depth_recording_store(pen_header* pen, Point at, int* position, picture* target,
-                                  brush_state_record* state) {
+void stroke_depth_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
+                                  picture* target, brush_state_record* state) {
     g_stroke_depths.depths.push_back(state->depth);
     g_stroke_depths.depths_88.push_back(state->depth_88);
-    pen_depth_store(pen, at, position, target, state);
+    pen_depth_store(stroke, pen, at, position, target, state);
 }
 
 // Depth: the dab's depth (8.8) in proportion to its coverage.
@@ -1241,7 +1241,8 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         g_stroke_mapped_tilt = c.tilt;
         BrushSavePnt p = stroke_point(100, 100);
         BrushTrackingState state{&p, 0, 0x10000, 0};
-        const aa_pen* pen = evaluate_pen(g_engine_stroke().copies[0], &state);
+        const aa_pen* pen =
+            evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[0], &state);
         ASSERT_NE(pen, nullptr);
 
         // The radii of the pens built for a squeeze and angle step, smallest first.
@@ -1342,7 +1343,7 @@ TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
     };
     const Direction directions[] = {{0x10000, 0}, {0, -0x10000}, {39322, 52429}, {-46341, 46341}};
     for (const Direction& d : directions) {
-        const int32_t s = dab_spacing(d.x, d.y);
+        const int32_t s = dab_spacing(g_engine_stroke(), d.x, d.y);
         ASSERT_GT(s, 0x20000);
         for (int n : {1, 4, 7}) {
             for (int extra : {-1, 0, 1}) {
@@ -1371,14 +1372,14 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     DabOutputSeams seams(doc);
     Build();
     cur_radius = pen_set().pen_vector[0]->radius;
-    const int32_t s = dab_spacing(0x10000, 0);
+    const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
     ASSERT_GT(s, 0x20000);
     stroke_copy_state& engine_copy = g_engine_stroke().copies[0];
     engine_copy.last_point = stroke_point(20, 20);
     engine_copy.phase_init = true;
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
-    auto own = std::make_unique<stroke_context>();
+    auto own = std::make_unique<stroke_context>(glbOrvella.bdef);
     // The handed stroke stores its dabs with its own method binding.
     own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
@@ -1405,6 +1406,33 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     EXPECT_EQ(remaining, 0);
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
+}
+
+// A stroke spaces and stores its dabs by the brush it was handed, not by the
+// program's current brush: a handed brush of twice the advance lays half the
+// dabs over the same length, and the current brush is left as it was.
+TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = pen_set().pen_vector[0]->radius;
+    brush_def_record wide = glbOrvella.bdef;
+    wide.advance = 2 * glbOrvella.bdef.advance;
+    const float current_advance = glbOrvella.bdef.advance;
+    auto own = std::make_unique<stroke_context>(wide);
+    own->binding = g_engine_stroke().binding;
+    const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
+    ASSERT_GT(s, 0x20000);
+    // Twice the advance, within the rounding of the 16.16 steps.
+    const int32_t wide_s = dab_spacing(*own, 0x10000, 0);
+    EXPECT_NEAR(wide_s, 2 * s, 16);
+    own->copies[0].last_point = stroke_point(150, 100);
+    host.dabs.clear();
+    int remaining = 2 * wide_s;
+    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(host.dabs.size(), 2u);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
+    EXPECT_EQ(glbOrvella.bdef.advance, current_advance);
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1531,7 +1559,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 glbOrvella.batch_dab_pixels = from;
                 omp_set_num_threads(threads);
                 // One thread has nothing to share out: its dabs go one by one.
-                EXPECT_EQ(DabBatch::brush_is_plain(d), batch && threads > 1);
+                EXPECT_EQ(DabBatch::brush_is_plain(g_engine_stroke(), d), batch && threads > 1);
                 g_batch_colour_step = 0;
                 const std::vector<uint64_t> before = Rows(d);
                 Stroke(zigzag);
@@ -1558,7 +1586,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     glbOrvella.bdef.pen_type = 46;
     set_pen_type();
     EXPECT_NE(vectorproc(), nullptr);
-    EXPECT_FALSE(DabBatch::brush_is_plain(doc));
+    EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
     glbOrvella.batch_dab_pixels = 32768;
@@ -1660,7 +1688,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
         main_drawing_buffer = d;
         host.document = d;
         set_pen_type();
-        ASSERT_TRUE(DabBatch::brush_is_plain(d));
+        ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), d));
         g_spans_in_batch = g_spans_alone = 0;
         std::vector<BrushSavePnt> points;
         for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));

@@ -38,7 +38,7 @@ protected:
         SpanKernelTest::TearDown();
     }
     void run_wet(vector_proc proc, int mode, int count) {
-        const wet_media_factors media = current_wet_media();
+        const wet_media_factors media = wet_media_of(glbOrvella.bdef);
         run_wet_with(proc, mode, count, &media);
     }
     void run_wet_with(vector_proc proc, int mode, int count, const wet_media_factors* media) {

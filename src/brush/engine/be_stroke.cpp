@@ -74,13 +74,15 @@ canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
-bool classic_dab() { return glbOrvella.bdef.dab_type < 8; }
+bool classic_dab(const stroke_context& stroke) {
+    return stroke.brush().dab_type < 8;
+}
 
 // A classic dab brush with the deformable flag paints at the tip of a
 // simulated bristle spine; not while a plug-in draws the stroke.
 bool use_deformable_bitmap_brush(const stroke_context& stroke) {
-    return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end && classic_dab() &&
-           use_deformable_brush();
+    return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end &&
+           classic_dab(stroke) && use_deformable_brush();
 }
 
 // Dab types whose bearing or rotation follows the brush's base angle.
@@ -90,7 +92,8 @@ bool angle_follows_base(int dab_type) {
 }
 
 // Reflects the point's position, bearing and rotation across axis angle a.
-void reflect_point(BrushSavePnt* p, const StrokeParams& params, double a, const double* centre) {
+void reflect_point(const brush_def_record& b, BrushSavePnt* p, const StrokeParams& params, double a,
+                   const double* centre) {
     double x = p->x / 65536.0, y = p->y / 65536.0;
     const double dx = params.playback ? params.ox / 65536.0 : 0.0;
     const double dy = params.playback ? params.oy / 65536.0 : 0.0;
@@ -99,7 +102,6 @@ void reflect_point(BrushSavePnt* p, const StrokeParams& params, double a, const 
     // points that enter.
     p->x = bound_stroke_coordinate(stroke_fixed(x));
     p->y = bound_stroke_coordinate(stroke_fixed(y));
-    const brush_def_record& b = glbOrvella.bdef;
     const auto reflect_angle = [&](int32_t& value, int animator) {
         const bool base = angle_follows_base(b.dab_type) && b.angle_animator == animator;
         double theta = value / 65536.0 * kTwoPi;
@@ -117,18 +119,18 @@ void reflect_point(BrushSavePnt* p, const StrokeParams& params, double a, const 
 // Runs `each(copy)` for every symmetry copy of the point: copy 0 as given,
 // then each copy the previous one reflected across the next axis.
 template <class Each>
-void for_each_copy(BrushSavePnt* point, const StrokeParams& params, int mirror_count,
-                   const double* mirror_angles, double angle_offset, const double* centre,
-                   Each each) {
+void for_each_copy(const stroke_context& stroke, BrushSavePnt* point, const StrokeParams& params,
+                   int mirror_count, const double* mirror_angles, double angle_offset,
+                   const double* centre, Each each) {
     const int n = std::clamp(mirror_count, 0, kSymmetryCopies / 2);
     const BrushSavePnt saved = *point;
     each(0);
     for (int i = 0; i < n; ++i) {
-        reflect_point(point, params, mirror_angles[i] - angle_offset, centre);
+        reflect_point(stroke.brush(), point, params, mirror_angles[i] - angle_offset, centre);
         each(i + 1);
     }
     for (int j = 0; j + 1 < n; ++j) {
-        reflect_point(point, params, mirror_angles[j] - angle_offset, centre);
+        reflect_point(stroke.brush(), point, params, mirror_angles[j] - angle_offset, centre);
         each(n + 1 + j);
     }
     point->x = saved.x;
@@ -177,7 +179,7 @@ void settle_clone_destination(const BrushSavePnt* point) {
 // depth, then the tool's first mark.
 void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     settle_clone_destination(point);
     picture* target = drawing_picture();
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
@@ -209,7 +211,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
 void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option, int32_t len, PaintVectorArgs& args) {
     const int32_t dir_x = args.dir_x, dir_y = args.dir_y;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     BrushSavePnt shifted = played_point(*point, params);
     BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
     const BrushSavePnt& painted = stroke.copies[copy].last_brush_point;
@@ -251,7 +253,7 @@ void set_stroke_state() {
 
 void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     stroke.copies[copy].deformable.reset();
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
@@ -284,7 +286,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     stroke.copies[copy].last_v = 0;
     if (stroke.plugin.first_point) {
         stroke.plugin.first_point(drawing_picture(), &tracking);
-    } else if (classic_dab()) {
+    } else if (classic_dab(stroke)) {
         // The first point always gets one dab.
         settle_clone_destination(point);
         output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
@@ -339,7 +341,7 @@ void unwrap_turn(int32_t& last, int32_t now) {
 
 void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                       bool option) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     if (point != nullptr && stroke.copies[copy].deformable && use_deformable_bitmap_brush(stroke)) {
         BrushTrackingState at{point, 0, 0, 0};
         stroke.copies[copy].deformable->UpdateDeformableMedia(&at, false);
@@ -393,7 +395,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     if (stroke.plugin.next_point) {
         BrushTrackingState tracking{point, len, dir_x, dir_y};
         stroke.plugin.next_point(&tracking);
-    } else if (classic_dab()) {
+    } else if (classic_dab(stroke)) {
         output_next_point(stroke, nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
     } else {
@@ -421,12 +423,13 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
     stroke_context& stroke = g_engine_stroke();
+    stroke.take_brush(glbOrvella.bdef);
     bound_entering_point(point, params);
     capture_engine_grain();
     const picture* target = drawing_picture();
     strokeRandomSeeds().begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     cloneJitterClock().begin_stroke(point->time);
-    for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
+    for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(stroke, copy, point, params, clone, option); });
 }
 
@@ -436,7 +439,7 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
     stroke_context& stroke = g_engine_stroke();
     bound_entering_point(point, params);
     cloneJitterClock().at_point(point->time);
-    for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
+    for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_next_point(stroke, copy, point, params, clone, option); });
 }
 
@@ -460,7 +463,7 @@ void BrushEngine_brush_draw_end(int mirror_count) {
         stroke.plugin.end();
         return;
     }
-    if (!classic_dab()) {
+    if (!classic_dab(stroke)) {
         // One rectangle goes through every copy's tool in turn.
         CRect changed;
         for (int c = 0; c < copies; ++c) {

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
@@ -33,9 +34,9 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 } // namespace
 
-DabBatch::DabBatch(bool several) {
+DabBatch::DabBatch(const stroke_context& stroke, bool several) {
     const picture* target = glbOrvella.main_drawing_picture ? *glbOrvella.main_drawing_picture : nullptr;
-    if (!several || glbOrvella.dab_batch != nullptr || !brush_is_plain(target)) return;
+    if (!several || glbOrvella.dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
     mOpen = true;
     glbOrvella.dab_batch = this;
 }
@@ -48,22 +49,26 @@ DabBatch::~DabBatch() {
 
 DabBatch* DabBatch::current() { return glbOrvella.dab_batch; }
 
-bool DabBatch::brush_is_plain(const picture* target) {
+bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* target) {
     // On one thread there is nothing to share out: dab by dab is the same
     // work without the copies.
     if (!glbOrvella.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
-    if (storeproc() != store_proc(pen_store) || vectorproc() == nullptr || warpproc() != nullptr)
+    const method_binding& binding = stroke.binding;
+    if (binding.store != store_proc(pen_store) || binding.span == nullptr ||
+        binding.warp != nullptr)
         return false;
-    if (tileproc() != nullptr && tileproc() != regular_tile && tileproc() != grain_tile) return false;
+    if (binding.tile != nullptr && binding.tile != regular_tile && binding.tile != grain_tile)
+        return false;
     // The alpha blend draws its noise from a running position per thread: its
     // pixels follow the order the spans are painted in.
     static const span_proc_forms* const running_noise = find_span_proc_forms("pen_alpha_blend");
-    if (running_noise != nullptr && (vectorproc() == running_noise->scalar || vectorproc() == running_noise->sse ||
-                                     vectorproc() == running_noise->avx2))
+    if (running_noise != nullptr &&
+        (binding.span == running_noise->scalar || binding.span == running_noise->sse ||
+         binding.span == running_noise->avx2))
         return false;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     // Digital wet pens also paint a wet or marker plane.
     if (b.pen_type >= 41 && b.pen_type <= 45) return false;
     // Colour taken from the clone source or picked up from the canvas, and
@@ -75,7 +80,8 @@ bool DabBatch::brush_is_plain(const picture* target) {
     const brush_state_record& state = glbOrvella.BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
-    if (impastovectorproc() != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2)) return false;
+    if (binding.depth_span != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2))
+        return false;
     return true;
 }
 

@@ -21,14 +21,15 @@
 
 class picture;
 struct pen_header;
+struct stroke_context;
 
 class DabBatch {
 public:
-    // Opens when the segment lays `several` dabs, the current brush and
-    // target can be batched and no batch is open; otherwise the dabs go dab by
-    // dab. (A batch of one dab only adds its copies and a parallel region over
-    // its few tiles to what the dab's own rows would share out.)
-    explicit DabBatch(bool several = true);
+    // Opens when the segment of `stroke` lays `several` dabs, the current
+    // brush, the stroke's method binding and the target can be batched and no
+    // batch is open; otherwise the dabs go dab by dab. (A batch of one dab only adds its copies and
+    // a parallel region over its few tiles to what the dab's own rows would share out.)
+    explicit DabBatch(const stroke_context& stroke, bool several = true);
     // Paints what is queued and closes.
     ~DabBatch();
     DabBatch(const DabBatch&) = delete;
@@ -37,8 +38,9 @@ public:
     bool is_open() const { return mOpen; }
     // The open batch, or null.
     static DabBatch* current();
-    // Whether the brush, its procedures and `target` let dabs be batched.
-    static bool brush_is_plain(const picture* target);
+    // Whether the brush, the procedures of the stroke's binding and `target`
+    // let dabs be batched.
+    static bool brush_is_plain(const stroke_context& stroke, const picture* target);
 
     // The pen store starts a dab: its pieces that follow belong to it.
     void begin_dab();

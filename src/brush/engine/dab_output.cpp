@@ -39,9 +39,9 @@ namespace {
 int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 
 // The animation fraction of a property (16.16, 1.0 without an animation).
-int32_t fraction_of(int animator, int32_t invert_bit, float direction, int treatment,
-                    BrushTrackingState* state, int controller) {
-    const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
+int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction,
+                    int treatment, BrushTrackingState* state, int controller) {
+    const bool invert = (b.behavior_flags & invert_bit) != 0;
     return StrokeDynamics::get().animation_fraction(animator, invert, direction, treatment, state,
                                                     controller);
 }
@@ -53,9 +53,8 @@ int step_of(int32_t f, int steps) {
     return int(std::clamp<int64_t>((scaled + 0x8000) >> 16, 0, steps - 1));
 }
 
-bool pen_table_applies() {
-    return glbOrvella.bdef.stroke_type != 3 && pen_set().pen_vector != nullptr &&
-           pen_set().nvector > 0;
+bool pen_table_applies(const brush_def_record& b) {
+    return b.stroke_type != 3 && pen_set().pen_vector != nullptr && pen_set().nvector > 0;
 }
 
 // log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
@@ -79,24 +78,25 @@ int32_t direction_factor(int dir_x, int dir_y) {
                              truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
 }
 
-int32_t advance_of(int dir_x, int dir_y) {
+int32_t advance_of(const brush_def_record& b, int dir_x, int dir_y) {
     const int32_t n = direction_factor(dir_x, dir_y);
-    return int32_t(std::trunc(n / 65536.0 * dab_round(glbOrvella.bdef.advance)));
+    return int32_t(std::trunc(n / 65536.0 * dab_round(b.advance)));
 }
 
 // The spacing for an advance, at least "min-advance". A spacing of 0 (no
 // advance and no minimum, or no radius) would never end a segment's walk:
 // such dabs are laid one pixel apart.
-int32_t spacing_of_advance(int32_t a, const IDynamicDab* dab = nullptr) {
+int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicDab* dab = nullptr) {
     int32_t s;
     if (dab) {
         // A dynamic dab spaces its stamps by its own current radius.
-        const float r = dab->GetCurrentRadius(0.5f * glbOrvella.bdef.advance, float(*glbOrvella.cur_radius / 65536.0));
+        const float r =
+            dab->GetCurrentRadius(0.5f * b.advance, float(*glbOrvella.cur_radius / 65536.0));
         s = int32_t(std::trunc(a / 65536.0 * double(dab_round(r))));
     } else {
         s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
     }
-    const int32_t floored = std::max(s, dab_round(glbOrvella.bdef.min_advance));
+    const int32_t floored = std::max(s, dab_round(b.min_advance));
     return floored > 0 ? floored : 0x10000;
 }
 
@@ -104,8 +104,8 @@ int32_t spacing_of_advance(int32_t a, const IDynamicDab* dab = nullptr) {
 // composed into its single dab, or null (no stamp); moves P to the dab's
 // stamp centre when the dab places its stamps itself. The caller disposes
 // of the pen.
-aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int32_t fraction, int32_t* P) {
-    const brush_def_record& b = glbOrvella.bdef;
+aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
+                          BrushTrackingState* state, int32_t fraction, int32_t* P) {
     const float t = float(fraction / 65536.0);
     if (dab.OffsetDynamicStamp()) {
         float cx = 0, cy = 0;
@@ -116,7 +116,9 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
     }
     float r = 0;
     dab.GetDynamicStampRadius(t, r);
-    const double size = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
+    const double size =
+        fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) /
+        65536.0;
     double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
     // Room for the speckles at the stamp's rim.
     R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras().speckle_thickness *
@@ -149,8 +151,8 @@ aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int
 // (false when there is none), the location jitter, then the colour
 // variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
 // recomputes the HSV colour after an RGB change too.
-bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) {
-    const brush_def_record& b = glbOrvella.bdef;
+bool vary_dab_colour(const brush_def_record& b, BrushTrackingState* state, int32_t* P,
+                     bool rgb_keeps_hsv) {
     brush_state_record& bsr = glbOrvella.BSR;
     color_modify_proc colour = *glbOrvella.colormodifyproc;
     bool sampled = false;
@@ -193,8 +195,8 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     *clipped = {int16_t(std::max(top, 0)), int16_t(std::max(left, 0)),
                 int16_t(std::min<int>(bottom, target->height)),
                 int16_t(std::min<int>(right, target->width))};
-    const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const method_binding& binding = stroke.binding;
+    const int16_t z_mask = stroke.brush().z_drawing_mask;
+    method_binding& binding = stroke.binding;
     const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
@@ -204,8 +206,8 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();
     surface.begin_atomic();
-    if (colour && binding.store) binding.store(dab, at, position, target, &s);
-    if (depth && binding.depth_store) binding.depth_store(dab, at, position, target, &s);
+    if (colour && binding.store) binding.store(stroke, dab, at, position, target, &s);
+    if (depth && binding.depth_store) binding.depth_store(stroke, dab, at, position, target, &s);
     surface.end_atomic();
     return true;
 }
@@ -220,21 +222,24 @@ void sd_proc(stroke_context& stroke, picture* target, Point at, int32_t* positio
 
 } // namespace
 
-int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
+int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y) {
+    return spacing_of_advance(stroke.brush(), advance_of(stroke.brush(), dir_x, dir_y));
+}
 
 void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy, StrokeParams& params,
                        StructuredCloneParams& clone, int& remaining, int dir_x, int dir_y, int d_pressure,
                        int d_velocity, int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
     stroke_copy_state& me = stroke.copies[copy];
-    int32_t a = advance_of(dir_x, dir_y);
-    const int32_t s = spacing_of_advance(a, dab);
+    const brush_def_record& b = stroke.brush();
+    int32_t a = advance_of(b, dir_x, dir_y);
+    const int32_t s = spacing_of_advance(b, a, dab);
     if (!me.phase_init) {
         // The first dab after the first point lies one spacing away.
         me.phase = s;
         me.phase_init = true;
     }
     BrushSavePnt& p = me.last_point;
-    if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
+    if (remaining == 0 && b.continuous_time_deposition) {
         BrushTrackingState resting{&p, me.last_v, dir_x, dir_y};
         output_point(stroke, dab, copy, &resting, params, clone, 0x10000);
         me.phase = s;
@@ -247,7 +252,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     const int r0 = remaining;
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
-    DabBatch batch(int64_t(remaining) - me.phase >= s);
+    DabBatch batch(stroke, int64_t(remaining) - me.phase >= s);
     for (;;) {
         const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
@@ -268,10 +273,10 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                                             r0 * 65536.0)));
         int32_t next = s;
         if (pen_set().n_ang_steps > 1) {
-            a = advance_of(dir_x, dir_y);
-            next = spacing_of_advance(a, dab);
+            a = advance_of(b, dir_x, dir_y);
+            next = spacing_of_advance(b, a, dab);
         } else if (pen_set().n_rad_steps > 1) {
-            next = spacing_of_advance(a, dab);
+            next = spacing_of_advance(b, a, dab);
         }
         remaining -= me.phase;
         me.phase = next;
@@ -279,13 +284,13 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     }
 }
 
-aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
-    const brush_def_record& b = glbOrvella.bdef;
-    const bool table = pen_table_applies();
+aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
+                     BrushTrackingState* state) {
+    const bool table = pen_table_applies(b);
     int size = 0, angle = 0, squeeze = 0;
     if (!(table && pen_set().n_rad_steps == 1)) {
-        const int32_t f = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0,
-                                      state, 2);
+        const int32_t f =
+            fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2);
         if (table) {
             size = step_of(f, pen_set().n_rad_steps);
         } else {
@@ -295,8 +300,8 @@ aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state) {
     }
     if (table && pen_set().n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
-        const int32_t f = fraction_of(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3,
-                                      state, 3);
+        const int32_t f =
+            fraction_of(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3, state, 3);
         angle = step_of(f, pen_set().n_ang_steps);
     }
     if (table && pen_set().n_squeeze_steps > 1) {
@@ -378,7 +383,7 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
 
 void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
                   StrokeParams& params, StructuredCloneParams& /*clone*/, int fraction) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = glbOrvella.BSR;
     BrushSavePnt* point = state->point;
     const bool shifted = params.replaying && params.playback;
@@ -391,7 +396,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
 
     int32_t P[2] = {point->x, point->y};
-    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(stroke.copies[copy], state);
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P)
+                          : evaluate_pen(b, stroke.copies[copy], state);
     bool paint = pen != nullptr;
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
@@ -402,19 +408,19 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
             P[1] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
-            paint = vary_dab_colour(state, P, false);
+            paint = vary_dab_colour(b, state, P, false);
         }
     }
 
     if (paint) {
-        const int32_t g = fraction_of(b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0,
-                                      state, 8);
+        const int32_t g =
+            fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0, state, 8);
         set_brush_state_grain(int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
-        const int32_t o = fraction_of(b.opacity_animator, kBehaviorOpacityInvert,
+        const int32_t o = fraction_of(b, b.opacity_animator, kBehaviorOpacityInvert,
                                       b.direction_opacity, 0, state, 7);
         set_brush_state_opacity(int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
-        const int32_t d = fraction_of(b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0,
-                                      state, 12);
+        const int32_t d =
+            fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0, state, 12);
         bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
         bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }
@@ -457,7 +463,10 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
 void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
                   int /*rank1*/, int /*rank2*/, int /*rank3*/, bool /*keep_angle*/,
                   StructuredCloneParams& /*clone*/) {
-    const brush_def_record& b = glbOrvella.bdef;
+    // A single dab is a stroke of its own: it paints with the current brush.
+    stroke_context& stroke = engine().stroke;
+    stroke.take_brush(glbOrvella.bdef);
+    const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = glbOrvella.BSR;
     const uint32_t saved_color = bsr.cur_color;
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
@@ -466,7 +475,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     *touched = {py, px, py, px};
 
     aa_pen* pen = nullptr;
-    if (pen_table_applies()) {
+    if (pen_table_applies(b)) {
         const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
         const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
         if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
@@ -476,7 +485,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
     }
     int32_t P[2] = {position[0], position[1]};
-    bool paint = vary_dab_colour(nullptr, P, true);
+    bool paint = vary_dab_colour(b, nullptr, P, true);
 
     set_stroke_state();
     picture* target = *glbOrvella.main_drawing_picture;
@@ -508,7 +517,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             w.pixel_well_depth_preproc(0, at, dab);
         }
         engine().dab_touched = touched;
-        w.enumerate_pattern_symmetries(engine().stroke, target, at, P, 1, dab, sd_proc);
+        w.enumerate_pattern_symmetries(stroke, target, at, P, 1, dab, sd_proc);
         engine().dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(0, at, dab);

@@ -104,8 +104,7 @@ extern location_proc locmodifyproc;
 void clear_stroke_services();
 
 // The depth store procedure, installed with the depth mode (null: no depth).
-using impasto_store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
-                                    brush_state_record* state);
+using impasto_store_proc = store_proc;
 
 // Lays the dabs of one segment of copy `copy` of `stroke` (whose record of
 // the copy keeps the spacing phase, velocity and wells' resaturation):
@@ -125,10 +124,11 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
 void output_point(stroke_context& stroke, const IDynamicDab* dab, int copy, BrushTrackingState* state,
                   StrokeParams& params, StructuredCloneParams& clone, int fraction);
 // The pen for a dab: by size, angle and squeeze step from the pen set; null
-// when no pen applies (no pen set, or a direction-driven angle before the
+// when no pen of `brush` applies (no pen set, or a direction-driven angle before the
 // stroke has a direction). The squeeze step smooths the tilt with the copy's
 // smoother.
-aa_pen* evaluate_pen(stroke_copy_state& copy, BrushTrackingState* state);
+aa_pen* evaluate_pen(const brush_def_record& brush, stroke_copy_state& copy,
+                     BrushTrackingState* state);
 // The pixel point and sub-pixel dab of a 16.16 position for a pen.
 void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
 // Stores a dab of the stroke at a pixel point through every pattern symmetry.
@@ -163,5 +163,5 @@ update_proc& updateproc();
 // then tells the program the colour variability changed.
 void set_standard_store_level_procs();
 
-// The dab spacing (16.16) for the current pen and direction.
-int32_t dab_spacing(int dir_x, int dir_y);
+// The dab spacing (16.16) of the stroke's brush for the current pen and direction.
+int32_t dab_spacing(const stroke_context& stroke, int dir_x, int dir_y);

@@ -10,6 +10,7 @@
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/be_random_data.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -19,8 +20,8 @@
 #include "brush/engine/rect_transfer.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
-#include "picture/picture.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
@@ -464,8 +465,8 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
 }
 
 // The common frame of the two-pass stores.
-void move_store(pen_header* dab, Point where, picture* p, brush_state_record* state,
-                move_kind kind) {
+void move_store(const brush_def_record& brush, pen_header* dab, Point where, picture* p,
+                brush_state_record* state, move_kind kind) {
     if (dab == nullptr || p == nullptr || state == nullptr) {
         ++g_store_report().no_target;
         return;
@@ -479,7 +480,7 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         r.target = p;
         r.mode = int16_t(state->span_mode);
         r.state = state;
-        r.pen_type = glbOrvella.bdef.pen_type;
+        r.pen_type = brush.pen_type;
         r.rows = &host;
         r.clone_rows = &brush_host;
     }
@@ -535,14 +536,15 @@ void move_store(pen_header* dab, Point where, picture* p, brush_state_record* st
         ++g_store_report().scratch_too_small;
         return;
     }
-    if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method(glbOrvella.bdef.pen_type))) &&
+    if ((kind == move_kind::random ||
+         (kind <= move_kind::drop_depth && grain_method(brush.pen_type))) &&
         !grain) {
         ++g_store_report().no_grain;
         return;
     }
     if (kind != move_kind::random) {
         const int32_t largest = kind == move_kind::drop || kind == move_kind::drop_depth
-                                    ? drop_largest_weight(glbOrvella.bdef.pen_type, state->span_mode)
+                                    ? drop_largest_weight(brush.pen_type, state->span_mode)
                                     : (state->span_mode == 1 ? 65280 : 65025);
         const drop_displacement d = compute_displacement(state->grain, host.brush_radius(), direction, largest);
         const uint32_t mask = state->transparent_target ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -663,30 +665,38 @@ void clonecomb_storespan(void* data, const unsigned char*, int count, int column
     drop_stores_impl::store_span_back(data, kRowColour, count, column);
 }
 
-void drop_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
+void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::drop);
 }
 
-void drop_depth_store(pen_header* pen, Point where, int*, picture* target,
+void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
         ++g_store_report().no_depth;
         return;
     }
-    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::drop_depth);
 }
 
-void random_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::random);
+void random_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                  brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::random);
 }
 
-void comb_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
+void comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                brush_state_record* state) {
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::comb);
 }
 
-void clone_comb_store(pen_header* pen, Point where, int*, picture* target,
+void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                       brush_state_record* state) {
-    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
+    drop_stores_impl::move_store(stroke.brush(), pen, where, target, state,
+                                 drop_stores_impl::move_kind::clone_comb);
 }
 
 // ---- directional grain
@@ -703,7 +713,7 @@ void build_grain_direction_kernel(float direction, float amount) {
     installed_grain_direction_amount() = amount;
 }
 
-void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
+void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     pen_header* dab = pen;
     picture* p = target;
@@ -742,7 +752,8 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         ++g_store_report().no_grain;
         return;
     }
-    if (vectorproc() == nullptr) {
+    const vector_proc span = stroke.binding.span;
+    if (span == nullptr) {
         ++g_store_report().no_kernel;
         return;
     }
@@ -800,7 +811,7 @@ void dirgrain_store(pen_header* pen, Point where, int*, picture* target,
         msg.sel = under + size_t(y) * size_t(W);
         msg.h = R.left;
         msg.v = R.top + y;
-        vectorproc()(&msg, state);
+        span(&msg, state);
     }
     if (!pb_put_rect(p->pixel_db, R, buffer)) {
         ++g_store_report().unwritable;

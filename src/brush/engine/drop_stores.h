@@ -23,6 +23,7 @@ class IBrushHost;
 class IPaintSurface;
 struct pen_header;
 struct brush_state_record;
+struct stroke_context;
 
 // The stroke direction before the stroke has one (100.0 in 16.16).
 constexpr int32_t kNoStrokeDirection = 0x640000;
@@ -89,18 +90,18 @@ private:
 using StrokeMotionHost = Registered<IStrokeMotionHost>;
 
 // The store procedures (the common store signature).
-void drop_store(pen_header* pen, Point where, int* ignored, picture* target,
+void drop_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                 brush_state_record* state);
-void drop_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
-                      brush_state_record* state);
-void random_store(pen_header* pen, Point where, int* ignored, picture* target,
-                  brush_state_record* state);
-void comb_store(pen_header* pen, Point where, int* ignored, picture* target,
+void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                      picture* target, brush_state_record* state);
+void random_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                  picture* target, brush_state_record* state);
+void comb_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                 brush_state_record* state);
-void clone_comb_store(pen_header* pen, Point where, int* ignored, picture* target,
-                      brush_state_record* state);
-void dirgrain_store(pen_header* pen, Point where, int* ignored, picture* target,
-                    brush_state_record* state);
+void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                      picture* target, brush_state_record* state);
+void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                    picture* target, brush_state_record* state);
 
 // The pieces of the two walks over a dab (pass 1 fills each thread's
 // scratch rows from the picture as it was, pass 2 writes them back). Each

@@ -51,10 +51,12 @@ enum : int32_t {
     kBehaviorDepthInvert = 1 << 16,
 };
 
-// A store procedure: stamps one dab (a pen_header) with its hot spot at
-// `at` into the target picture; `position` is the dab's 16.16 position.
-using store_proc = void (*)(pen_header* pen, Point at, int* position, picture* target,
-                            brush_state_record* state);
+// A store procedure: stamps one dab (a pen_header) of `stroke` with its hot
+// spot at `at` into the target picture; `position` is the dab's 16.16
+// position. The tile and span procedures come from the stroke's binding.
+struct stroke_context;
+using store_proc = void (*)(stroke_context& stroke, pen_header* pen, Point at, int* position,
+                            picture* target, brush_state_record* state);
 
 // What a colour procedure (colour variability) is asked.
 enum BrushCMPMessage : int {

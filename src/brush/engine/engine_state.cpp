@@ -5,6 +5,8 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
+brush_engine::brush_engine() : stroke(glbOrvella.bdef) {}
+
 brush_engine& engine() {
     static brush_engine the_engine;
     return the_engine;

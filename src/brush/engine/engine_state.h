@@ -33,6 +33,9 @@
 class canvas;
 
 struct brush_engine {
+    // The engine's stroke starts with the program's current brush.
+    brush_engine();
+
     // The procedures besides the method binding (which the stroke holds):
     // the depth-well smoothing, the buffer kernel, the redraw and the
     // eraser's kernels. Stores copy what their walk needs into a dab_procs

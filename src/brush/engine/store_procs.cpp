@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -73,18 +74,18 @@ span_target current_span_target() {
                                                                               : span_target::other;
 }
 
-wet_media_factors current_wet_media() {
-    const brush_def_record& b = glbOrvella.bdef;
+wet_media_factors wet_media_of(const brush_def_record& b) {
     return {b.wetness, b.opacity, b.grain, b.lbm_wetness, b.concentration};
 }
 
-dab_procs current_dab_procs() {
+dab_procs stroke_dab_procs(const stroke_context& stroke) {
+    const method_binding& binding = stroke.binding;
     dab_procs p;
-    p.tile = tileproc();
-    p.span = vectorproc();
-    p.warp = warpproc();
-    p.depth_tile = impastotileproc();
-    p.depth_span = impastovectorproc();
+    p.tile = binding.tile;
+    p.span = binding.span;
+    p.warp = binding.warp;
+    p.depth_tile = binding.depth_tile;
+    p.depth_span = binding.depth_span;
     p.grain = current_grain();
     p.clone = g_clone_source().colour;
     p.clone_width = g_clone_source().colour_width;
@@ -95,7 +96,7 @@ dab_procs current_dab_procs() {
     p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
-    p.wet_media = current_wet_media();
+    p.wet_media = wet_media_of(stroke.brush());
     p.target = current_span_target();
     return p;
 }
@@ -251,7 +252,8 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
 // False (counted) when the dab cannot be cloned.
-bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state, bool depth) {
+bool fill_clone_buffer(const stroke_context& stroke, const Rect& dab, picture* target,
+                       brush_state_record* state, bool depth) {
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
@@ -272,7 +274,7 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         top += main_drawing_picture->v;
         left += main_drawing_picture->h;
     }
-    if (warpproc() == nullptr) {
+    if (stroke.binding.warp == nullptr) {
         top += info.dv;
         left += info.dh;
     }
@@ -290,11 +292,11 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     host.composite_start();
     // Colour is read only when the variant takes the source fully; depth
     // always.
-    if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
+    if (!depth && stroke.brush().resat != 1.0f) return true;
     uint32_t* buffer = g_brush_buffers().clone_buffers[0];
     (depth ? g_clone_source().depth : g_clone_source().colour) = buffer;
     (depth ? g_clone_source().depth_width : g_clone_source().colour_width) = pen_set().clone_buf_width;
-    if (warpproc() != nullptr) return true;
+    if (stroke.binding.warp != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
         uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
@@ -403,8 +405,8 @@ undo_target current_undo_target() {
             c ? c->get_latest_active_undo() : nullptr};
 }
 
-void set_post_diffuse_mode(brush_state_record* state) {
-    if (state != nullptr) state->post_diffuse_mode = glbOrvella.bdef.post_diffuse <= 0.0f ? 2 : 0;
+void set_post_diffuse_mode(const brush_def_record& brush, brush_state_record* state) {
+    if (state != nullptr) state->post_diffuse_mode = brush.post_diffuse <= 0.0f ? 2 : 0;
 }
 
 struct mask_span_data {
@@ -629,17 +631,21 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
+// A tile family's walk, told whether its spans carry the paper grain.
+using tile_family_walk = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
+                                  const dab_procs&, bool grain);
+
+// The tile procedure of a family's plain or grain form.
+template <tile_family_walk Walk, bool Grain>
+void store_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, const dab_procs& procs) {
+    Walk(pen, at, info, target, state, procs, Grain);
+}
+
 } // namespace
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state, const dab_procs& procs) {
-    regular_family_tile(pen, at, info, target, state, procs, false);
-}
-
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                brush_state_record* state, const dab_procs& procs) {
-    regular_family_tile(pen, at, info, target, state, procs, true);
-}
+constinit const tile_proc regular_tile = store_family_tile<regular_family_tile, false>;
+constinit const tile_proc grain_tile = store_family_tile<regular_family_tile, true>;
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     canvas* c = main_drawing_buffer;
@@ -677,12 +683,13 @@ bool DabLands(pen_header* pen, Point where, picture* target, bool has_kernel, pe
 
 } // namespace
 
-void pen_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+               brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
-    const dab_procs procs = current_dab_procs();
+    const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
     if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
@@ -723,15 +730,8 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
 
 } // namespace
 
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state, const dab_procs& procs) {
-    mask_family_tile(pen, at, info, target, state, procs, false);
-}
-
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                     brush_state_record* state, const dab_procs& procs) {
-    mask_family_tile(pen, at, info, target, state, procs, true);
-}
+constinit const tile_proc regular_mask_tile = store_family_tile<mask_family_tile, false>;
+constinit const tile_proc grain_mask_tile = store_family_tile<mask_family_tile, true>;
 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // Masks are saved whenever the stroke saves, into the newest entry's
@@ -741,7 +741,7 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     paint_saved_cell(ctx, info, saved, regular_mask_tile, false);
 }
 
-void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
+void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                     brush_state_record* state) {
     if (state == nullptr) {
         ++g_store_report().no_target;
@@ -750,7 +750,7 @@ void pen_mask_store(pen_header* pen, Point where, int*, picture* target,
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    const dab_procs procs = current_dab_procs();
+    const dab_procs procs = stroke_dab_procs(stroke);
     if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
     walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc, procs);
 }
@@ -811,21 +811,21 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++ctx->tiles_painted;
 }
 
-void pen_depth_store(pen_header* pen, Point where, int*, picture* target,
+void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                      brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report().no_depth;
         return;
     }
-    const float radius = glbOrvella.bdef.radius * 0.66f;
+    const float radius = stroke.brush().radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 namespace {
@@ -886,14 +886,15 @@ void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* 
     wet_family_tile(pen, at, info, target, state, procs, 3, 0);
 }
 
-void clone_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                 brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, vectorproc() != nullptr, dab, p, r)) return;
-    if (!fill_clone_buffer(r, p, state, false)) return;
+    if (!DabLands(pen, where, target, stroke.binding.span != nullptr, dab, p, r)) return;
+    if (!fill_clone_buffer(stroke, r, p, state, false)) return;
     g_clone_source().rect = r;
-    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -946,34 +947,37 @@ namespace {
 
 // The common checks of the wet stores: false (counted) when the dab is not
 // to be walked.
-bool wet_dab_walkable(pen_header* pen, Point where, picture* target, pen_header*& dab, picture*& p,
-                      Rect& r) {
-    return DabLands(pen, where, target, tileproc() != nullptr && vectorproc() != nullptr, dab, p, r);
+bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
+                      pen_header*& dab, picture*& p, Rect& r) {
+    const method_binding& binding = stroke.binding;
+    return DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p,
+                    r);
 }
 
 } // namespace
 
-void wet_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
-    set_post_diffuse_mode(state);
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+               brush_state_record* state) {
+    set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
+    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (p->kind != kCruiserWaterColor) {
         ++g_store_report().not_wet_layer;
         return;
     }
-    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
 }
 
-void digital_wet_store(pen_header* pen, Point where, int*, picture* target,
+void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
-    set_post_diffuse_mode(state);
+    set_post_diffuse_mode(stroke.brush(), state);
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
-    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, current_dab_procs());
+    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
+    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -1037,7 +1041,8 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     }
 }
 
-void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_state_record* state) {
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
+                  brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
@@ -1045,24 +1050,24 @@ void eraser_store(pen_header* pen, Point where, int*, picture* target, brush_sta
     if (p->kind == kCruiserWaterColor) {
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
-        set_post_diffuse_mode(state);
+        set_post_diffuse_mode(stroke.brush(), state);
         if (eraser_kernels().wet_remove_density == nullptr) {
             ++g_store_report().no_kernel;
             return;
         }
-        tileproc() = grain_wet_tile;
-        vectorproc() = eraser_kernels().wet_remove_density;
-        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, current_dab_procs());
+        stroke.binding.tile = grain_wet_tile;
+        stroke.binding.span = eraser_kernels().wet_remove_density;
+        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
         return;
     }
-    if (tileproc() == nullptr || tileproc() == eraser_tile) {
+    if (stroke.binding.tile == nullptr || stroke.binding.tile == eraser_tile) {
         const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
         if ((mask_pass ? eraser_kernels().mask_eraser : eraser_kernels().pen_eraser) == nullptr) {
             ++g_store_report().no_kernel;
             return;
         }
     }
-    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc, stroke_dab_procs(stroke));
 }
 
 void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*,
@@ -1096,21 +1101,21 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
-void clone_depth_store(pen_header* pen, Point where, int*, picture* target,
+void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, impastovectorproc() != nullptr, dab, p, r)) return;
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report().no_depth;
         return;
     }
-    if (!fill_clone_buffer(r, p, state, true)) return;
-    const float radius = glbOrvella.bdef.radius * 0.66f;
+    if (!fill_clone_buffer(stroke, r, p, state, true)) return;
+    const float radius = stroke.brush().radius * 0.66f;
     const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                                        int32_t(radius * 65536.0f + 0.5f));
     if (state) state->depth_average = average;
     g_clone_source().rect = r;
-    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, current_dab_procs());
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }

@@ -12,12 +12,14 @@
 #include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
+class BrushDefinition;
 class IBrushHost;
 class picture;
 struct wet_media_factors;
 struct brush_state_record;
 struct contextinfo;
 struct pen_header;
+struct stroke_context;
 struct tileinfo;
 
 // Whether the picture a span paints is the canvas's drawing buffer (where
@@ -70,8 +72,8 @@ struct wet_media_factors {
     float lbm_wetness = 0.0f;
     float concentration = 0.0f;
 };
-// The current variant's factors (read on the calling thread).
-wet_media_factors current_wet_media();
+// A variant's factors (read on the calling thread).
+wet_media_factors wet_media_of(const BrushDefinition& brush);
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;
@@ -160,9 +162,10 @@ struct dab_procs {
     // The picture being painted, as its spans are to see it.
     span_target target = span_target::other;
 };
-// The procedure slots, the stroke's grain at the current grain offsets, the
-// clone source and the per-thread rows as they are now.
-dab_procs current_dab_procs();
+// The procedures of the stroke's method binding, the stroke's grain at the
+// current grain offsets, the clone source and the per-thread rows as they are
+// now.
+dab_procs stroke_dab_procs(const stroke_context& stroke);
 
 // The kernel of the current method (set by the method table; null: no
 // kernel, and a dab then paints nothing and is counted).
@@ -223,17 +226,18 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
 
 // The regular store procedure (context type 0): the dab at `where` into the
 // target picture's colour plane through `vectorproc`.
-void pen_store(pen_header* pen, Point where, int* ignored, picture* target,
+void pen_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state, const dab_procs& procs);
+// The colour family's tile procedure; its grain form is grain_tile. The
+// family's two forms, and the mask family's, are one walk each.
+extern const tile_proc regular_tile;
 
 // The depth store procedure (context type 4): the dab into the colour and
 // depth planes through `impastotileproc` and `impastovectorproc`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
-void pen_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
-                     brush_state_record* state);
+void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                     picture* target, brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
@@ -241,15 +245,15 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // is 1.0), then the dab is walked with `tileproc` (normally
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
-void clone_store(pen_header* pen, Point where, int* ignored, picture* target,
-                 brush_state_record* state);
+void clone_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                 picture* target, brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                         brush_state_record* state, const dab_procs& procs);
 // The depth form (context type 4, `impastotileproc` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
-void clone_depth_store(pen_header* pen, Point where, int* ignored, picture* target,
-                       brush_state_record* state);
+void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                       picture* target, brush_state_record* state);
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state, const dab_procs& procs);
 // The tile procedure of clone methods whose dabs are drawn elsewhere:
@@ -263,11 +267,11 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // watercolour wet or marker plane. Both set the state's post_diffuse_mode
 // (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
 // plane is saved into the entry's saved database of its own plane.
-void wet_store(pen_header* pen, Point where, int* ignored, picture* target,
+void wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, picture* target,
                brush_state_record* state);
 void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void digital_wet_store(pen_header* pen, Point where, int* ignored, picture* target,
-                       brush_state_record* state);
+void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                       picture* target, brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The grain families: as their regular forms, with the grain row in each
@@ -276,10 +280,8 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // through `impastovectorproc`. The wet forms paint tile 2 from tile 1
 // (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
 // source row in `wet` (mode flags 0xA000).
-void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                brush_state_record* state, const dab_procs& procs);
-void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                     brush_state_record* state, const dab_procs& procs);
+extern const tile_proc grain_tile;
+extern const tile_proc grain_mask_tile;
 void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                       brush_state_record* state, const dab_procs& procs);
 void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
@@ -303,8 +305,8 @@ eraser_kernel_set& eraser_kernels();
 // watercolour layer it walks as wet_store does, and from then on `tileproc`
 // and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
-void eraser_store(pen_header* pen, Point where, int* ignored, picture* target,
-                  brush_state_record* state);
+void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                  picture* target, brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // Up to three passes over a tile: the colour (or a layer's transparency),
 // the depth plane when the picture has one, and the digital watercolour
@@ -315,11 +317,11 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
-void pen_mask_store(pen_header* pen, Point where, int* ignored, picture* target,
-                    brush_state_record* state);
+void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
+                    picture* target, brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state, const dab_procs& procs);
+// The mask family's tile procedure; its grain form is grain_mask_tile.
+extern const tile_proc regular_mask_tile;
 
 // Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
 // (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on

@@ -59,7 +59,7 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(g_engine_stroke().copies[copy], &st);
+    aa_pen* pen = evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
     brush_state_record& s = glbOrvella.BSR;
