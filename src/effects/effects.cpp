@@ -7,6 +7,7 @@
 #include "effects/apply_screen_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
+#include "effects/fade_command.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -42,6 +43,7 @@ void effects_init() {
     // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
     pop_art_fill_memory().initialized = false;
+    fade_memory() = FadeMemory{};
     static bool done = false;
     if (done) return;
     done = true;
@@ -56,6 +58,7 @@ void effects_init() {
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();
+    attach_fade_command();
     attach_effect_dialogs();
 }
 
