@@ -1,6 +1,6 @@
 // Fuzz target: the image-processing script lines ("soften", "sharpen",
 // "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
-// "blobs", "apply_screen", "equalize" and "negative"). The input is read both as script text (read
+// "blobs", "apply_screen", "equalize", "negative" and "fade"). The input is read both as script text (read
 // into a session, written back and read again) and as a session of binary
 // tokens, each written as text and played back (without a document nothing
 // is changed; the effects the program lacks answer that they are not
@@ -9,6 +9,7 @@
 
 #include "effects/apply_screen_effect.h"
 #include "effects/equalize_effect.h"
+#include "effects/fade_command.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/negative_effect.h"
@@ -28,6 +29,7 @@ script_handler image_effect_handler(uint16_t token) {
     case 22:
     case 24:
     case 50:
+    case 36:
     case 60:
     case 67:
     case 275:
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
         attach_script_handler("proc_equalize", Fx::proc_equalize);
         attach_script_handler("proc_negative", Fx::proc_negative);
+        Fx::attach_fade_command();
         return true;
     }();
     (void)attached;

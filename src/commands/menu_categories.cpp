@@ -65,11 +65,13 @@ bool isReferenceLayer(const cruiser* c) {
 }
 
 // The newest committed undo entry can be faded: an entry that saved the
-// pixels of a picture, with no layer of wet or dynamic media current.
+// pixels of the canvas or of an image layer, with no layer of wet or dynamic
+// media current.
 short fadeValue(canvas* doc) {
     if (!doc || !listFilled(doc->get_undo_stack())) return 2;
     undo_stack_entry* entry = doc->get_latest_commited_undo();
-    if (!entry || !entry->target) return 0;
+    if (!entry || !entry->target || entry->op != undo_op::pixels || entry->mask_mode) return 0;
+    if (entry->target != doc && !imageLayer(dynamic_cast<const cruiser*>(entry->target))) return 0;
     if (const cruiser* l = doc->selected_cruiser)
         if (l->kind == kCruiserPlugin || l->kind == kCruiserWaterColor || l->kind == kCruiserLiquidInk)
             return 0;

@@ -8,6 +8,7 @@
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
+#include "effects/fade_command.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -52,6 +53,7 @@ void effects_init() {
     // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
     pop_art_fill_memory().initialized = false;
+    fade_memory() = FadeMemory{};
     static bool done = false;
     if (done) return;
     done = true;
@@ -71,6 +73,7 @@ void effects_init() {
     attach_apply_screen_effect();
     attach_equalize_effect();
     attach_negative_effect();
+    attach_fade_command();
     attach_effect_dialogs();
 }
 

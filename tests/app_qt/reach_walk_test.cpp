@@ -404,7 +404,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_duplicate", "shapes"},
     {"proc_erase_tiles", "effects"},
     {"proc_express_texture", "effects"},
-    {"proc_fade", "effects"},
     {"proc_floater_body", "content libraries"},
     {"proc_flow_slider", "brush engine"},
     {"proc_free_transform", "transforms"},
