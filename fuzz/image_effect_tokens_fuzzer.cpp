@@ -1,6 +1,6 @@
 // Fuzz target: the image-processing script lines ("soften", "sharpen",
 // "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
-// "blobs" and "apply_screen"). The input is read both as script text (read
+// "blobs", "apply_screen" and "posterize"). The input is read both as script text (read
 // into a session, written back and read again) and as a session of binary
 // tokens, each written as text and played back (without a document nothing
 // is changed; the effects the program lacks answer that they are not
@@ -10,6 +10,7 @@
 #include "effects/apply_screen_effect.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
+#include "effects/posterize_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -24,6 +25,7 @@ script_handler image_effect_handler(uint16_t token) {
     case 20:
     case 21:
     case 22:
+    case 23:
     case 60:
     case 67:
     case 275:
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fx::attach_image_processing_effects();
         Fx::attach_image_effect_scripts();
         attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
+        attach_script_handler("proc_posterize", Fx::proc_posterize);
         return true;
     }();
     (void)attached;

@@ -15,6 +15,7 @@
 #include "effects/motion_blur_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
+#include "effects/posterize_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -35,6 +36,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
 }
 
 void effects_init() {
@@ -56,6 +58,7 @@ void effects_init() {
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_apply_screen_effect();
+    attach_posterize_effect();
     attach_effect_dialogs();
 }
 
