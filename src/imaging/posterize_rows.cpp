@@ -1,11 +1,13 @@
 // Posterize's level table and its row maps.
 #include "imaging/posterize_rows.h"
 
+#include <cstddef>
+
 namespace Zantiq::Orvella::Imaging {
 
 PosterizeTable posterize_table(int levels) {
     PosterizeTable table{};
-    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t((i * levels / 256) * 255 / (levels - 1));
+    for (int i = 0; i < 256; ++i) table[std::size_t(i)] = uint8_t((i * levels / 256) * 255 / (levels - 1));
     return table;
 }
 
