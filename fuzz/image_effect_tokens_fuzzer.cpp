@@ -1,6 +1,6 @@
 // Fuzz target: the image-processing script lines ("soften", "sharpen",
 // "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
-// "blobs", "apply_screen", "equalize", "negative" and "fade"). The input is read both as script text (read
+// "blobs", "apply_screen", "equalize", "negative", "fade" and "posterize"). The input is read both as script text (read
 // into a session, written back and read again) and as a session of binary
 // tokens, each written as text and played back (without a document nothing
 // is changed; the effects the program lacks answer that they are not
@@ -13,6 +13,7 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/negative_effect.h"
+#include "effects/posterize_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -30,6 +31,7 @@ script_handler image_effect_handler(uint16_t token) {
     case 24:
     case 50:
     case 36:
+    case 23:
     case 60:
     case 67:
     case 275:
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_equalize", Fx::proc_equalize);
         attach_script_handler("proc_negative", Fx::proc_negative);
         Fx::attach_fade_command();
+        attach_script_handler("proc_posterize", Fx::proc_posterize);
         return true;
     }();
     (void)attached;

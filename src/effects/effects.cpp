@@ -18,6 +18,7 @@
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
+#include "effects/posterize_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -46,6 +47,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
+    (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
 }
 
 void effects_init() {
@@ -74,6 +76,7 @@ void effects_init() {
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
+    attach_posterize_effect();
     attach_effect_dialogs();
 }
 

@@ -1,0 +1,194 @@
+// Posterize through the effects framework: the row pass over colour, mask
+// bytes or a channel's values, the token and script line, and the menu item.
+#include "effects/posterize_effect.h"
+
+#include <string>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "commands/command_table.h"
+#include "effects/dialog_memory.h"
+#include "imaging/posterize_rows.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The values of a "posterize" token.
+struct PosterizeLine {
+    int16_t levels = kDefaultPosterizeLevels;
+};
+
+// A line's level count outside what the effect takes is refused when it is
+// read, so every line read plays back.
+Script::TokenField<PosterizeLine> PosterizeLevelsField() {
+    Script::TokenField<PosterizeLine> f{"levels",
+                                        &PosterizeLine::levels,
+                                        {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels},
+                                        Script::kAnyValue,
+                                        "%d",
+                                        Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
+                                                           Imaging::kMostPosterizeLevels)};
+    f.refuses_outside = true;
+    return f;
+}
+
+Script::TokenDescriptor<PosterizeLine> PosterizeDescriptor() {
+    Script::TokenDescriptor<PosterizeLine> d{kPosterizeToken, "posterize", {PosterizeLevelsField()}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const Script::TokenDescriptor<PosterizeLine> kPosterizeLine = PosterizeDescriptor();
+
+constexpr short kPosterizeProgressList = 1, kPosterizeProgressTitle = 168;
+constexpr int kPosterizeBusyCursor = 4;
+
+// The run's progress report, open while it lives.
+class PosterizeProgress {
+public:
+    PosterizeProgress() {
+        Neighbour<IDocumentWindows>::get().set_cursor(kPosterizeBusyCursor);
+        std::wstring title;
+        (void)GetIndexString(title, kPosterizeProgressList, kPosterizeProgressTitle);
+        wk_start(title);
+    }
+    ~PosterizeProgress() { wk_done(); }
+    PosterizeProgress(const PosterizeProgress&) = delete;
+    PosterizeProgress& operator=(const PosterizeProgress&) = delete;
+    // Reports `finished` rows of `rows`; true when the user asked to stop.
+    static bool cancelled(int finished, int rows) { return wk_fraction(int((finished - 1) * 65536LL / rows), true); }
+};
+
+// What a run changes, from the document's current channel entry.
+enum class PosterizeMode { kColour, kMaskByte, kChannel };
+
+PosterizeMode PosterizeModeOf(const PosterizeArguments& a) {
+    if (a.isMask) return PosterizeMode::kChannel;
+    const ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c != nullptr && c->current_mask != nullptr && c->current_mask->type == mask_transparency)
+        return PosterizeMode::kMaskByte;
+    return PosterizeMode::kColour;
+}
+
+bool PosterizeLevelsValid(int levels) {
+    return levels >= Imaging::kFewestPosterizeLevels && levels <= Imaging::kMostPosterizeLevels;
+}
+
+bool PlayPosterize(const PosterizeLine& line) {
+    PosterizeArguments args;
+    args.levels = line.levels;
+    // Without a document, or with a count the effect refuses, nothing
+    // changes and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kPosterizeName, &args, kPosterizeToken)) {
+        rec_posterize(args);
+        posterize_memory().levels = args.levels;
+    }
+    return true;
+}
+
+void PosterizeMenuCommand(const CMDParams&) {
+    PosterizeArguments args;
+    args.levels = posterize_memory().levels;
+    (void)run_posterize(args);
+}
+
+} // namespace
+
+PosterizeMemory& posterize_memory() { return DialogMemoryOfProgram().posterize.get(); }
+
+bool PosterizeEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = PosterizeArguments::of(args);
+    return a != nullptr && PosterizeLevelsValid(a->levels);
+}
+
+bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = PosterizeArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->database != nullptr      ? a->database
+                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
+                                                         : nullptr;
+    const int width = rect->right - rect->left;
+    if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
+    const PosterizeMode mode = PosterizeModeOf(*a);
+    const Imaging::PosterizeTable table = Imaging::posterize_table(a->levels);
+    std::vector<uint32_t> row(static_cast<size_t>(width)), saved;
+    if (maskBySelection) saved.resize(row.size());
+    // A channel's values ride in the low byte of each word; a channel lies
+    // over the canvas, whose selection blends it.
+    const bool channel = mode == PosterizeMode::kChannel;
+    const FrisketBlendMode blend = mode == PosterizeMode::kMaskByte ? kFrisketFullBlend : kFrisketColourBlend;
+    const PosterizeProgress progress;
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        const bool read = channel ? get_mask_span(db, short(y), short(rect->left), short(width), row.data(), 0)
+                                  : tile_store::get_row(db, y, rect->left, width, row.data());
+        if (!read) return false;
+        if (maskBySelection) saved = row;
+        if (mode == PosterizeMode::kMaskByte) Imaging::posterize_mask_row(row.data(), width, table);
+        else Imaging::posterize_colour_row(row.data(), width, table);
+        if (maskBySelection)
+            restore_frisket_mask(channel ? short(0) : a->originH, channel ? short(0) : a->originV,
+                                 channel || a->isCanvas, short(y), short(rect->left), short(width), row.data(),
+                                 saved.data(), blend);
+        const bool written = channel ? put_mask_span(db, short(y), short(rect->left), short(width), row.data(), 0)
+                                     : tile_store::put_row(db, y, rect->left, width, row.data());
+        if (!written) return false;
+        // A stop asked for by the user during the pass takes it back whole.
+        if (PosterizeProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
+    }
+    return true;
+}
+
+bool PosterizeEffect::record(IEffectArguments* args) {
+    const auto* a = PosterizeArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_posterize(*a);
+    return true;
+}
+
+void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, PosterizeLine{args.levels}); }
+
+bool run_posterize(const PosterizeArguments& settings) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // Only the pixels of an image layer, a channel or the canvas are posterized.
+    const cruiser* item = c->selected_cruiser;
+    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    PosterizeArguments args = settings;
+    EffectsManager* manager = EffectsManager::getInstance();
+    bool applied = false;
+    if (manager->createEffect(kPosterizeName, &args, false, kPosterizeToken)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    if (applied) posterize_memory().levels = args.levels;
+    return applied;
+}
+
+bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kPosterizeLine, PlayPosterize, request, channel, header, text);
+}
+
+void attach_posterize_effect() {
+    attach_command("MenuTonalControl|Posterize", &PosterizeMenuCommand, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_posterize", proc_posterize);
+}
+
+} // namespace Zantiq::Orvella::Effects
