@@ -101,9 +101,11 @@ inline FieldListing LongValue(short label, int least, int most) {
 
 // A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
 // three keywords of its red, green and blue values (0 to 255), split by blanks.
+// An 8-bit member is one byte of the stream (a flag byte), read from a line
+// as a whole number held to `text` or as its flag word.
 template <class Record> struct TokenField {
-    using Member =
-        std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*, uint32_t Record::*>;
+    using Member = std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*,
+                                uint32_t Record::*, uint8_t Record::*>;
 
     const char* name;             // the value's keyword in the line
     Member member;                // where the record keeps it (its default there too)
@@ -224,8 +226,10 @@ TokenDescriptor<Record> LongParameterLine(short parameter, const char* keyword,
     return d;
 }
 
-// A switch written as its keyword alone when on, kept in `member` as 1 or 0.
-template <class Record> TokenField<Record> FlagWord(const char* name, int16_t Record::*member) {
+// A switch written as its keyword alone when on, kept in `member` (16 bits
+// or a byte) as 1 or 0.
+template <class Record, class T> TokenField<Record> FlagWord(const char* name, T Record::*member) {
+    static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t>);
     TokenField<Record> f{name, member, kAnyValue};
     f.flag_word = true;
     return f;
@@ -273,6 +277,7 @@ template <class T> constexpr short StreamKind() {
     else if constexpr (std::is_same_v<T, uint32_t>) return 2;
     else if constexpr (std::is_same_v<T, int32_t>) return 3;
     else if constexpr (std::is_same_v<T, float>) return 4;
+    else if constexpr (std::is_same_v<T, uint8_t>) return 0;
     else return 5;
 }
 
@@ -367,6 +372,12 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
             }
             else if constexpr (std::is_same_v<T, float>)
                 return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
+            else if constexpr (std::is_same_v<T, uint8_t>) {
+                short v = 0;
+                if (!kw_short(text, name, &v, short(limit.least), short(limit.most))) return false;
+                r.*member = uint8_t(v);
+                return true;
+            }
             else if constexpr (std::is_same_v<T, uint32_t>) {
                 // A refusing colour fails at its first value beyond 0 to 255.
                 short rgb[3] = {0, 0, 0};
