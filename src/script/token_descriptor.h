@@ -9,12 +9,14 @@
 
 #include "script/script_list.h"
 #include "script/script_out.h"
+#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/text_args.h"
 #include "script/vocabulary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +146,13 @@ template <class Record> struct TokenField {
     bool check_word = false;
     // The failure code of a value `refuses_outside` refuses.
     short refusal = kErrOutOfRange;
+    // A word that stands before the keyword, shared by the fields after it in
+    // the text line that name the same word ("offset x 1 y 2"): written and
+    // read once, where the field before names another or none.
+    const char* group = nullptr;
+    // The field opens a continuation line of this keyword: the text line
+    // ends before it and the next line begins with the keyword.
+    const char* continued = nullptr;
 };
 
 // How a stored token's length is checked against the line's.
@@ -152,6 +161,7 @@ enum class LengthCheck : uint8_t {
     kReplayExact, // playback refuses any other length: the token is not this command's
     kExact,       // writing and playback refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
+    kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
 };
 
 template <class Record> struct TokenDescriptor {
@@ -524,6 +534,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kExact:
         return (request != kRequestReplay && request != kRequestWrite) || header->length == TokenLength(d);
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
+    case LengthCheck::kAtLeastPlayed:
+        return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
     case LengthCheck::kNone: break;
     }
     return true;
@@ -559,20 +571,55 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     return true;
 }
 
+namespace descriptor_detail {
+
+// Whether the field at text place `i` opens its grouping word.
+template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t i) {
+    const char* group = TextField(d, i).group;
+    if (!group) return false;
+    const char* before = i == 0 ? nullptr : TextField(d, i - 1).group;
+    return !before || std::strcmp(before, group) != 0;
+}
+
+} // namespace descriptor_detail
+
 // Reads a line's values after its keyword into `r`: each field's keyword and
-// number in order, then the line's end and the descriptor's own check.
+// number in order (a continuation line's once the line before has ended),
+// then the line's end and the descriptor's own check.
 template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
     if (!text) return false;
-    for (size_t i = 0; i < d.fields.size(); ++i)
-        if (!descriptor_detail::ParseField(TextField(d, i), text, r)) return false;
+    char next_line[260];
+    char* continuation = nullptr;
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const TokenField<Record>& f = TextField(d, i);
+        if (f.continued) {
+            // A word a flag refused stops the line before the next is read.
+            if (err_abort || !assure_eol(text) || !continuation_line(&continuation, next_line, f.continued))
+                return false;
+            text = &continuation;
+        }
+        if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (!descriptor_detail::ParseField(f, text, r)) return false;
+    }
     if (!assure_eol(text)) return false;
     return !d.accept || d.accept(r);
 }
 
-// The line's text form, its line end included.
+// The line's text form, its line end included (and its continuation lines').
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
     std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
-    for (size_t i = 0; i < d.fields.size(); ++i) descriptor_detail::AppendField(TextField(d, i), r, line);
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const TokenField<Record>& f = TextField(d, i);
+        if (f.continued) {
+            line += '\n';
+            line += f.continued;
+        }
+        if (descriptor_detail::OpensGroup(d, i)) {
+            line += ' ';
+            line += f.group;
+        }
+        descriptor_detail::AppendField(f, r, line);
+    }
     line += '\n';
     return line;
 }
@@ -606,6 +653,16 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 
 namespace descriptor_detail {
 
+// Writes a line and its continuation lines each on its own, so that each is
+// held to the longest line by itself.
+inline void WriteLines(const std::string& lines) {
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+        script_output(lines.substr(at, end - at).c_str());
+        at = end;
+    }
+}
+
 // The handler protocol of a descriptor's line; `play` is called with the
 // record and the text argument (the player's state on replay).
 template <class Record, class Play>
@@ -622,7 +679,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        script_output(TextLine(d, r).c_str());
+        WriteLines(TextLine(d, r));
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
     case kRequestList: return d.unlisted || ListToken(d, channel, header);
