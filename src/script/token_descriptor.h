@@ -153,6 +153,9 @@ template <class Record> struct TokenField {
     // The field opens a continuation line of this keyword: the text line
     // ends before it and the next line begins with the keyword.
     const char* continued = nullptr;
+    // A stored token's value outside `stored` is taken to the nearer end
+    // instead of refusing the token.
+    bool holds_stored = false;
 };
 
 // How a stored token's length is checked against the line's.
@@ -300,7 +303,10 @@ template <class Record> bool ReadField(const TokenField<Record>& f, session_chan
             T v{};
             if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
                 return false;
-            if (check && !f.stored.holds(double(v))) return false;
+            if (check && !f.stored.holds(double(v))) {
+                if (!f.holds_stored) return false;
+                v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
+            }
             r.*member = v;
             return true;
         },

@@ -590,5 +590,32 @@ TEST_F(TokenDescriptorTest, AContinuationLineIsHeldToTheLongestLineByItself) {
     script_writer().line_too_long = false;
 }
 
+// A stored value outside its stored range refuses the token, or is taken to
+// the nearer end where the field holds it.
+TEST_F(TokenDescriptorTest, AHeldStoredValueIsTakenToTheNearerEndOfItsRange) {
+    struct Case {
+        int16_t stored;
+        bool holds;
+        bool read;
+        int16_t value;
+    } cases[] = {
+        {1, false, true, 1}, {7, false, false, 0}, {7, true, true, 2}, {-3, true, true, 0}, {2, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        TokenField<Mode> f{"", &Mode::mode, {0, 2}, {0, 2}};
+        f.holds_stored = c.holds;
+        const TokenDescriptor<Mode> line{301, "mode", {f}};
+        const std::vector<unsigned char> token = {0x01, 0x2D, 0, 0, 0, 0, 0, 10, uint8_t(uint16_t(c.stored) >> 8),
+                                                  uint8_t(c.stored)};
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        Mode m;
+        EXPECT_EQ(ReadToken(line, channel, &header, m), c.read) << c.stored << ' ' << c.holds;
+        if (c.read) EXPECT_EQ(m.mode, c.value) << c.stored << ' ' << c.holds;
+        session_dispose(channel);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
