@@ -32,10 +32,6 @@ namespace {
 
 constexpr short kFeatherLabel = 104, kMaskSourceLabel = 563, kInvertedLabel = 103;
 
-void Put(session_channel* channel, const void* data, short length, short kind) {
-    token_put_to(channel, data, length, kind);
-}
-
 int32_t ClampFeather(int32_t fixed) {
     return std::clamp<int32_t>(fixed, 0, int32_t(kMostScriptFeather * 65536.0));
 }
@@ -57,41 +53,44 @@ bool FeatherSelectionUpdate(CMDUpdateParams& params) {
 
 } // namespace
 
+namespace {
+
+// "feather_selection feather F" or "feather_mask feather F" (bit 0 of the
+// header), F in pixels; a stored amount is held to the line's range when
+// played.
+struct FeatherMaskLine {
+    int32_t amount = 0;
+    bool mask = false;
+};
+
+Script::TokenDescriptor<FeatherMaskLine> FeatherMaskDescriptor() {
+    Script::TokenField<FeatherMaskLine> amount{
+        "feather",
+        &FeatherMaskLine::amount,
+        {0.0, kMostScriptFeather},
+        Script::kAnyValue,
+        "%7.3f",
+        Script::SliderFixed(kFeatherLabel, 0, int(kMostScriptFeather * 65536.0), 6554, 2)};
+    amount.fixed_point = true;
+    amount.real_held = true;
+    Script::TokenDescriptor<FeatherMaskLine> d{kFeatherMaskToken, "feather_selection", {amount}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.alternate_keyword = "feather_mask";
+    d.alternate = &FeatherMaskLine::mask;
+    return d;
+}
+const auto kFeatherMaskLine = FeatherMaskDescriptor();
+
+bool PlayFeatherMask(const FeatherMaskLine& line) {
+    channel_edit_settings().feather_amount = ClampFeather(line.amount);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !line.mask);
+    return true;
+}
+
+} // namespace
+
 bool proc_feather_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        double pixels = 0;
-        if (!kw_double(text, "feather", &pixels, 0.0, kMostScriptFeather) || !assure_eol(text)) return false;
-        const int32_t amount = int32_t(std::trunc(pixels * 65536.0 + 0.5));
-        const token_header h{uint16_t(kFeatherMaskToken), uint16_t(alternate ? 1 : 0), 12};
-        Put(channel, &h, 8, kHeaderKind);
-        Put(channel, &amount, 4, kFixedKind);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        if (header != nullptr && header->length < 12) return false;
-        if (request == kRequestList) {
-            add_sl_slider_fixed(kFeatherLabel, get_session_offset(channel), 0, int(kMostScriptFeather * 65536.0),
-                                6554, 2);
-        }
-        int32_t amount = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&amount), 4, kFixedKind) != 0) return false;
-        const bool mask = header != nullptr && (header->flags & 1) != 0;
-        if (request == kRequestWrite) {
-            char line[80];
-            std::snprintf(line, sizeof line, "%s feather %7.3f\n", mask ? "feather_mask" : "feather_selection",
-                          double(amount) / 65536.0);
-            script_output(line);
-        } else if (request == kRequestReplay) {
-            channel_edit_settings().feather_amount = ClampFeather(amount);
-            if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !mask);
-        }
-        return true;
-    }
-    default: return true;
-    }
+    return Script::HandleToken(kFeatherMaskLine, PlayFeatherMask, request, channel, header, text, alternate);
 }
 
 // A bare token that claims a payload is not this command's. Without a

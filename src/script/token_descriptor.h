@@ -17,6 +17,7 @@
 #include "script/vocabulary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -156,6 +157,9 @@ template <class Record> struct TokenField {
     // A stored token's value outside `stored` is taken to the nearer end
     // instead of refusing the token.
     bool holds_stored = false;
+    // A fixed-point field's real is held to `text` before it is made 16.16,
+    // its half rounded up, so no real is too large for the line.
+    bool real_held = false;
 };
 
 // How a stored token's length is checked against the line's.
@@ -381,6 +385,12 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
                     if (!f.refuses_outside && !f.text.holds(stored))
                         stored = stored < f.text.least ? int(f.text.least) : int(f.text.most);
                     r.*member = stored;
+                    return true;
+                }
+                if (f.fixed_point && f.real_held) {
+                    double real = 0;
+                    if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+                    r.*member = int32_t(std::trunc(real * 65536.0 + 0.5));
                     return true;
                 }
                 return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)

@@ -617,5 +617,34 @@ TEST_F(TokenDescriptorTest, AHeldStoredValueIsTakenToTheNearerEndOfItsRange) {
     }
 }
 
+// A fixed-point real held to its range before it is made 16.16 takes any
+// number; made 16.16 first, a number past 32 bits is refused.
+TEST_F(TokenDescriptorTest, AHeldRealIsTakenToItsRangeBeforeItIsMadeFixedPoint) {
+    struct Case {
+        const char* text;
+        bool held;
+        bool taken;
+        int32_t width;
+    } cases[] = {
+        {" width 2.5\n", true, true, 163840},    {" width 1e9\n", true, true, 100 * 65536},
+        {" width -1\n", true, true, 0},          {" width 0.00001\n", true, true, 1},
+        {" width 1e9\n", false, false, 0},       {" width 2.5\n", false, true, 163840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.held ? "held" : "fixed"));
+        TokenField<Width> f{"width", &Width::width, {0, 100}, kAnyValue, "%7.3f"};
+        f.fixed_point = true;
+        f.real_held = c.held;
+        const TokenDescriptor<Width> line{303, "width", {f}};
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(c.text, c.text + std::strlen(c.text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), c.taken);
+        if (c.taken) EXPECT_EQ(w.width, c.width);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
