@@ -32,10 +32,6 @@ namespace {
 
 constexpr short kFeatherLabel = 104, kMaskSourceLabel = 563, kInvertedLabel = 103;
 
-void Put(session_channel* channel, const void* data, short length, short kind) {
-    token_put_to(channel, data, length, kind);
-}
-
 int32_t ClampFeather(int32_t fixed) {
     return std::clamp<int32_t>(fixed, 0, int32_t(kMostScriptFeather * 65536.0));
 }
@@ -57,41 +53,44 @@ bool FeatherSelectionUpdate(CMDUpdateParams& params) {
 
 } // namespace
 
+namespace {
+
+// "feather_selection feather F" or "feather_mask feather F" (bit 0 of the
+// header), F in pixels; a stored amount is held to the line's range when
+// played.
+struct FeatherMaskLine {
+    int32_t amount = 0;
+    bool mask = false;
+};
+
+Script::TokenDescriptor<FeatherMaskLine> FeatherMaskDescriptor() {
+    Script::TokenField<FeatherMaskLine> amount{
+        "feather",
+        &FeatherMaskLine::amount,
+        {0.0, kMostScriptFeather},
+        Script::kAnyValue,
+        "%7.3f",
+        Script::SliderFixed(kFeatherLabel, 0, int(kMostScriptFeather * 65536.0), 6554, 2)};
+    amount.fixed_point = true;
+    amount.real_held = true;
+    Script::TokenDescriptor<FeatherMaskLine> d{kFeatherMaskToken, "feather_selection", {amount}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.alternate_keyword = "feather_mask";
+    d.alternate = &FeatherMaskLine::mask;
+    return d;
+}
+const auto kFeatherMaskLine = FeatherMaskDescriptor();
+
+bool PlayFeatherMask(const FeatherMaskLine& line) {
+    channel_edit_settings().feather_amount = ClampFeather(line.amount);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !line.mask);
+    return true;
+}
+
+} // namespace
+
 bool proc_feather_mask(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        double pixels = 0;
-        if (!kw_double(text, "feather", &pixels, 0.0, kMostScriptFeather) || !assure_eol(text)) return false;
-        const int32_t amount = int32_t(std::trunc(pixels * 65536.0 + 0.5));
-        const token_header h{uint16_t(kFeatherMaskToken), uint16_t(alternate ? 1 : 0), 12};
-        Put(channel, &h, 8, kHeaderKind);
-        Put(channel, &amount, 4, kFixedKind);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        if (header != nullptr && header->length < 12) return false;
-        if (request == kRequestList) {
-            add_sl_slider_fixed(kFeatherLabel, get_session_offset(channel), 0, int(kMostScriptFeather * 65536.0),
-                                6554, 2);
-        }
-        int32_t amount = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&amount), 4, kFixedKind) != 0) return false;
-        const bool mask = header != nullptr && (header->flags & 1) != 0;
-        if (request == kRequestWrite) {
-            char line[80];
-            std::snprintf(line, sizeof line, "%s feather %7.3f\n", mask ? "feather_mask" : "feather_selection",
-                          double(amount) / 65536.0);
-            script_output(line);
-        } else if (request == kRequestReplay) {
-            channel_edit_settings().feather_amount = ClampFeather(amount);
-            if (canvas* c = canvas::GetCanvasMainBuffer()) (void)feather_this_mask(c->current_mask, true, !mask);
-        }
-        return true;
-    }
-    default: return true;
-    }
+    return Script::HandleToken(kFeatherMaskLine, PlayFeatherMask, request, channel, header, text, alternate);
 }
 
 // A bare token that claims a payload is not this command's. Without a
@@ -115,49 +114,52 @@ bool proc_invert_mask(short request, session_channel* channel, token_header* hea
     return BareProc<&invert_the_mask>(request, channel, header, text, kInvertMaskToken, "invert_the_mask");
 }
 
+namespace {
+
+// "generate_selection SOURCE [inverted]" or "generate_mask SOURCE [inverted]"
+// (bit 0 of the header): a selection or mask made from a source of the
+// picture. A stored source outside the line's range is held to it.
+struct GenerateMaskLine {
+    int16_t source = kSourceLuminance;
+    int16_t inverted = 0;
+    bool mask = false;
+};
+
+Script::TokenDescriptor<GenerateMaskLine> GenerateMaskDescriptor() {
+    Script::TokenField<GenerateMaskLine> source{
+        "",
+        &GenerateMaskLine::source,
+        {kSourcePaper, kSourceColourDistance},
+        {kSourcePaper, kSourceColourDistance},
+        "%d",
+        Script::ShortValue(kMaskSourceLabel, 1, 6)};
+    source.holds_stored = true;
+    Script::TokenField<GenerateMaskLine> inverted = Script::FlagWord("inverted", &GenerateMaskLine::inverted);
+    inverted.list = Script::CheckBox(kInvertedLabel);
+    Script::TokenDescriptor<GenerateMaskLine> d{kGenerateMaskToken, "generate_selection", {source, inverted}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.alternate_keyword = "generate_mask";
+    d.alternate = &GenerateMaskLine::mask;
+    return d;
+}
+const auto kGenerateMaskLine = GenerateMaskDescriptor();
+
+bool PlayGenerateMask(const GenerateMaskLine& line) {
+    GenerateMaskSettings& s = generate_mask_settings();
+    s.using_source = line.source;
+    s.inverted = line.inverted != 0;
+    if (line.mask)
+        (void)do_generate_mask(true);
+    else
+        (void)do_generate_selection(true);
+    return true;
+}
+
+} // namespace
+
 bool proc_generate_mask(short request, session_channel* channel, token_header* header, char** text,
                         bool alternate) {
-    switch (request) {
-    case kRequestParse: {
-        short source = kSourceLuminance;
-        if (!kw_short(text, nullptr, &source, kSourcePaper, kSourceColourDistance)) return false;
-        const int16_t inverted = kw_optional(text, "inverted") ? 1 : 0;
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kGenerateMaskToken), uint16_t(alternate ? 1 : 0), 12};
-        Put(channel, &h, 8, kHeaderKind);
-        Put(channel, &source, 2, kShortKind);
-        Put(channel, &inverted, 2, kShortKind);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        if (header != nullptr && header->length < 12) return false;
-        int16_t source = 0, inverted = 0;
-        if (request == kRequestList) add_sl_short(kMaskSourceLabel, get_session_offset(channel), 1, 6);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&source), 2, kShortKind) != 0) return false;
-        if (request == kRequestList) add_sl_check_box(kInvertedLabel, get_session_offset(channel));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&inverted), 2, kShortKind) != 0) return false;
-        const bool mask = header != nullptr && (header->flags & 1) != 0;
-        source = std::clamp<int16_t>(source, kSourcePaper, kSourceColourDistance);
-        if (request == kRequestWrite) {
-            char line[64];
-            std::snprintf(line, sizeof line, "%s %d%s\n", mask ? "generate_mask" : "generate_selection", int(source),
-                          inverted != 0 ? " inverted" : "");
-            script_output(line);
-        } else if (request == kRequestReplay) {
-            GenerateMaskSettings& s = generate_mask_settings();
-            s.using_source = source;
-            s.inverted = inverted != 0;
-            if (mask)
-                (void)do_generate_mask(true);
-            else
-                (void)do_generate_selection(true);
-        }
-        return true;
-    }
-    default: return true;
-    }
+    return Script::HandleToken(kGenerateMaskLine, PlayGenerateMask, request, channel, header, text, alternate);
 }
 
 void attach_channel_edit_commands() {

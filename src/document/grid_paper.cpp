@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "utility/color_mix.h"
 
@@ -165,157 +166,90 @@ bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool r
 
 namespace {
 
-struct GridPaperToken {
-    float reals[5];
-    uint32_t colours[2];
-    int16_t shorts[4];
-    int16_t transparent;
+// "grid_paper kind K offset x X y Y spacing x X y Y thickness T units x U y U
+// thickness U [transparent]" and its continuation "grid_paper2 color red R
+// green G blue B background_color red R green G blue B"; the token holds
+// the reals, the colours, then the whole numbers.
+struct GridPaperLine {
+    float offset_x = 0, offset_y = 0, spacing_x = 0, spacing_y = 0, thickness = 0;
+    uint32_t line_color = 0, background_color = 0;
+    int16_t kind = 0, units_x = 0, units_y = 0, thickness_units = 0;
+    int16_t transparent = 0;
 };
 
-GridPaperToken ToToken(const GridPaperArguments& a) {
-    return GridPaperToken{{a.offset_x, a.offset_y, a.spacing_x, a.spacing_y, a.thickness},
-                          {a.line_color, a.background_color},
-                          {a.kind, a.units_x, a.units_y, a.thickness_units},
-                          int16_t(a.transparent ? 1 : 0)};
+GridPaperLine ToGridPaperLine(const GridPaperArguments& a) {
+    return GridPaperLine{a.offset_x,   a.offset_y,         a.spacing_x, a.spacing_y, a.thickness,
+                         a.line_color, a.background_color, a.kind,      a.units_x,   a.units_y,
+                         a.thickness_units, int16_t(a.transparent ? 1 : 0)};
 }
 
-GridPaperArguments FromToken(const GridPaperToken& t) {
+GridPaperArguments FromGridPaperLine(const GridPaperLine& t) {
     GridPaperArguments a;
-    a.offset_x = t.reals[0];
-    a.offset_y = t.reals[1];
-    a.spacing_x = t.reals[2];
-    a.spacing_y = t.reals[3];
-    a.thickness = t.reals[4];
-    a.line_color = t.colours[0];
-    a.background_color = t.colours[1];
-    a.kind = t.shorts[0];
-    a.units_x = t.shorts[1];
-    a.units_y = t.shorts[2];
-    a.thickness_units = t.shorts[3];
+    a.offset_x = t.offset_x;
+    a.offset_y = t.offset_y;
+    a.spacing_x = t.spacing_x;
+    a.spacing_y = t.spacing_y;
+    a.thickness = t.thickness;
+    a.line_color = t.line_color;
+    a.background_color = t.background_color;
+    a.kind = t.kind;
+    a.units_x = t.units_x;
+    a.units_y = t.units_y;
+    a.thickness_units = t.thickness_units;
     a.transparent = t.transparent != 0;
     return a;
 }
 
-using Writer = void (*)(session_channel*, const char*, short, short);
-
-void WriteToken(Writer put, session_channel* c, const GridPaperToken& t) {
-    const token_header h{uint16_t(kGridPaperToken), 0, kGridPaperTokenLength};
-    put(c, reinterpret_cast<const char*>(&h), 8, 6);
-    put(c, reinterpret_cast<const char*>(t.reals), 20, 4);
-    put(c, reinterpret_cast<const char*>(t.colours), 8, 2);
-    put(c, reinterpret_cast<const char*>(t.shorts), 8, 1);
-    put(c, reinterpret_cast<const char*>(&t.transparent), 2, 1);
+Zantiq::Orvella::Script::TokenDescriptor<GridPaperLine> grid_paper_line() {
+    namespace S = Zantiq::Orvella::Script;
+    using L = GridPaperLine;
+    auto real = [](const char* group, const char* name, float L::*member, S::FieldRange range, short label) {
+        // The script list's field for a real starts at 1.
+        S::TokenField<L> f{name, member, range, S::kAnyValue, "%8.3f", S::FloatValue(label, 1, float(range.most))};
+        f.group = group;
+        return f;
+    };
+    auto whole = [](const char* group, const char* name, int16_t L::*member, short most, S::FieldListing list) {
+        S::TokenField<L> f{name, member, {0, double(most)}, S::kAnyValue, "%d", list};
+        f.group = group;
+        return f;
+    };
+    auto colour = [](const char* group, uint32_t L::*member, short label) {
+        S::TokenField<L> f{"red green blue", member, S::kAnyValue, S::kAnyValue, "%d", S::Pixel(label)};
+        f.group = group;
+        return f;
+    };
+    S::TokenField<L> transparent = S::FlagWord("transparent", &L::transparent);
+    transparent.list = S::CheckBox(179);
+    S::TokenDescriptor<L> d{kGridPaperToken,
+                            "grid_paper",
+                            {real("offset", "x", &L::offset_x, {1, 0}, 172),
+                             real("offset", "y", &L::offset_y, {1, 0}, 173),
+                             real("spacing", "x", &L::spacing_x, {0, 100000}, 174),
+                             real("spacing", "y", &L::spacing_y, {0, 100000}, 175),
+                             real(nullptr, "thickness", &L::thickness, {0, 10000}, 176),
+                             colour("color", &L::line_color, 177),
+                             colour("background_color", &L::background_color, 178),
+                             whole(nullptr, "kind", &L::kind, 10, S::ShortValue(546, 1, 4)),
+                             whole("units", "x", &L::units_x, 10, S::ShortValue(547, 0, 5)),
+                             whole("units", "y", &L::units_y, 10, S::ShortValue(548, 0, 5)),
+                             whole("units", "thickness", &L::thickness_units, 10, S::ShortValue(549, 0, 5)),
+                             transparent}};
+    d.fields[5].continued = "grid_paper2";
+    d.text_order = {7, 0, 1, 2, 3, 4, 8, 9, 10, 11, 5, 6};
+    d.length_check = S::LengthCheck::kAtLeastPlayed;
+    return d;
 }
+const auto kGridPaperLine = grid_paper_line();
 
-bool ReadToken(session_channel* c, token_header* h, GridPaperToken& t) {
-    if (h != nullptr && h->length < kGridPaperTokenLength) return false;
-    return session_get_bytes(c, reinterpret_cast<char*>(t.reals), 20, 4) == 0 &&
-           session_get_bytes(c, reinterpret_cast<char*>(t.colours), 8, 2) == 0 &&
-           session_get_bytes(c, reinterpret_cast<char*>(t.shorts), 8, 1) == 0 &&
-           session_get_bytes(c, reinterpret_cast<char*>(&t.transparent), 2, 1) == 0;
-}
-
-bool ParseColour(char** t, const char* keyword, uint32_t* colour) {
-    short red = 0, green = 0, blue = 0;
-    if (!kw_next(t, keyword) || !kw_short(t, "red", &red, 0, 255) || !kw_short(t, "green", &green, 0, 255) ||
-        !kw_short(t, "blue", &blue, 0, 255))
-        return false;
-    *colour = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-    return true;
-}
-
-bool ParseReal(char** t, const char* keyword, float* value, double min, double max) {
-    double d = 0;
-    if (!kw_double(t, keyword, &d, min, max)) return false;
-    *value = float(d);
-    return true;
-}
-
-bool Parse(session_channel* c, char** t) {
-    GridPaperArguments a;
-    if (!kw_short(t, "kind", &a.kind, 0, 10) || !kw_next(t, "offset") ||
-        !ParseReal(t, "x", &a.offset_x, 1, 0) || !ParseReal(t, "y", &a.offset_y, 1, 0) ||
-        !kw_next(t, "spacing") || !ParseReal(t, "x", &a.spacing_x, 0, 100000) ||
-        !ParseReal(t, "y", &a.spacing_y, 0, 100000) || !ParseReal(t, "thickness", &a.thickness, 0, 10000) ||
-        !kw_next(t, "units") || !kw_short(t, "x", &a.units_x, 0, 10) || !kw_short(t, "y", &a.units_y, 0, 10) ||
-        !kw_short(t, "thickness", &a.thickness_units, 0, 10))
-        return false;
-    a.transparent = kw_optional(t, "transparent");
-    if (err_abort || !assure_eol(t)) return false;
-    char line[300];
-    char* cur = nullptr;
-    if (!continuation_line(&cur, line, "grid_paper2")) return false;
-    if (!ParseColour(&cur, "color", &a.line_color) || !ParseColour(&cur, "background_color", &a.background_color) ||
-        !assure_eol(&cur))
-        return false;
-    WriteToken(token_put_inner, c, ToToken(a));
-    return true;
-}
-
-bool Write(session_channel* c, token_header* h) {
-    GridPaperToken t{};
-    if (!ReadToken(c, h, t)) return false;
-    const GridPaperArguments a = FromToken(t);
-    char line[400];
-    std::snprintf(line, sizeof line,
-                  "grid_paper kind %d offset x %8.3f y %8.3f spacing x %8.3f y %8.3f thickness %8.3f units x %d y %d "
-                  "thickness %d%s\n",
-                  a.kind, double(a.offset_x), double(a.offset_y), double(a.spacing_x), double(a.spacing_y),
-                  double(a.thickness), a.units_x, a.units_y, a.thickness_units, a.transparent ? " transparent" : "");
-    script_output(line);
-    std::snprintf(line, sizeof line,
-                  "grid_paper2 color red %d green %d blue %d background_color red %d green %d blue %d\n",
-                  int(a.line_color >> 16 & 0xFF), int(a.line_color >> 8 & 0xFF), int(a.line_color & 0xFF),
-                  int(a.background_color >> 16 & 0xFF), int(a.background_color >> 8 & 0xFF),
-                  int(a.background_color & 0xFF));
-    script_output(line);
-    return true;
-}
-
-bool List(session_channel* c) {
-    auto at = [c] { return get_session_offset(c); };
-    auto skip = [c](short n) { return session_get_bytes(c, nullptr, n, 0) == 0; };
-    const short realLabels[] = {172, 173, 174, 175, 176};
-    const float realMins[] = {1, 1, 1, 1, 1};
-    const float realMaxes[] = {0, 0, 100000, 100000, 10000};
-    for (int i = 0; i < 5; ++i) {
-        add_sl_float(realLabels[i], at(), realMins[i], realMaxes[i]);
-        if (!skip(4)) return false;
-    }
-    for (short label : {short(177), short(178)}) {
-        add_sl_Pixel(label, at());
-        if (!skip(4)) return false;
-    }
-    add_sl_short(546, at(), 1, 4);
-    if (!skip(2)) return false;
-    for (short label : {short(547), short(548), short(549)}) {
-        add_sl_short(label, at(), 0, 5);
-        if (!skip(2)) return false;
-    }
-    add_sl_check_box(179, at());
-    return skip(2);
-}
+bool PlayGridPaper(const GridPaperLine& line) { return GridPaperEffect::get().runGridPaper(FromGridPaperLine(line)); }
 
 } // namespace
 
 void rec_grid_paper(const GridPaperArguments& a) {
-    if (!script_sessions().broadcasting_suspended) WriteToken(token_put_broadcast, nullptr, ToToken(a));
+    Zantiq::Orvella::Script::PutToken(kGridPaperLine, nullptr, ToGridPaperLine(a));
 }
 
 bool proc_grid_paper(short request, session_channel* c, token_header* h, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        return Parse(c, text);
-    case kRequestWrite:
-        return Write(c, h);
-    case kRequestReplay: {
-        GridPaperToken t{};
-        if (!ReadToken(c, h, t)) return false;
-        return GridPaperEffect::get().runGridPaper(FromToken(t));
-    }
-    case kRequestList:
-        return List(c);
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kGridPaperLine, PlayGridPaper, request, c, h, text);
 }

@@ -66,20 +66,7 @@ void put_draw_mode(session_channel* channel, short mode) {
         token_put(reinterpret_cast<const char*>(&value), 2, 1);
 }
 
-bool read_long(session_channel* channel, uint32_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 3) == 0;
-}
-
 void show_mode() { update_short_dispatcher(kMaskModeCategory, get_pencil_value(), false); }
-
-// One colour channel after its keyword, 0 to 255; anything else fails the line.
-bool parse_channel(char** text, const char* keyword, uint32_t& out) {
-    short value = 0;
-    if (!kw_short(text, keyword, &value, 1, 0)) return false;
-    if (value < 0 || value > 255) return script_parse_fail(kErrNumberTooLarge);
-    out = uint32_t(value);
-    return true;
-}
 
 short feather_proc(frisket* f, short, short) {
     if ((f->flags & FRI_SELECTED) && !f->group) f->feather_radius = fri_list().feather_radius;
@@ -264,40 +251,33 @@ bool proc_transparent_mask_check_box(short request, session_channel* channel, to
                                                 text);
 }
 
-bool proc_mask_color(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        uint32_t red = 0, green = 0, blue = 0;
-        if (!parse_channel(text, "red", red) || !parse_channel(text, "green", green) ||
-            !parse_channel(text, "blue", blue) || !assure_eol(text))
-            return false;
-        rec_long_parameter_change_direct(channel, kMaskColorParameter, int(red << 16 | green << 8 | blue));
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        uint32_t value = 0;
-        if (!read_long(channel, value)) return false;
-        // Only the colour's three bytes are a colour: the rest is ignored.
-        value &= 0x00FFFFFFu;
-        if (request == kRequestReplay) {
-            set_mask_color(value, true);
-            return true;
-        }
-        char line[80];
-        std::snprintf(line, sizeof line, "mask_color red %d green %d blue %d\n", int(value >> 16 & 0xFF),
-                      int(value >> 8 & 0xFF), int(value & 0xFF));
-        script_output(line);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_Pixel(kMaskColorLabel, get_session_offset(channel));
-        uint32_t value = 0;
-        return read_long(channel, value);
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// "mask_color red R green G blue B", each 0 to 255: the colour the mask is
+// shown in, a change of a 32-bit setting.
+struct MaskColorLine {
+    uint32_t colour = 0;
+};
+Zantiq::Orvella::Script::TokenDescriptor<MaskColorLine> mask_color_line() {
+    Zantiq::Orvella::Script::TokenField<MaskColorLine> f{"red green blue", &MaskColorLine::colour,
+                                                         Zantiq::Orvella::Script::kAnyValue};
+    f.list = Zantiq::Orvella::Script::Pixel(kMaskColorLabel);
+    f.refuses_outside = true;
+    f.refusal = kErrNumberTooLarge;
+    return Zantiq::Orvella::Script::LongParameterLine<MaskColorLine>(kMaskColorParameter, "mask_color", {f});
+}
+const auto kMaskColorLine = mask_color_line();
+
+// Only the colour's three bytes are a colour: the rest is ignored.
+bool PlayMaskColor(const MaskColorLine& line) {
+    set_mask_color(line.colour & 0x00FFFFFFu, true);
+    return true;
+}
+
+} // namespace
+
+bool proc_mask_color(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kMaskColorLine, PlayMaskColor, request, channel, header, text);
 }
 
 void attach_drawing_mode_scripts(bool attach) {

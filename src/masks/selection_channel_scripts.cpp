@@ -52,12 +52,6 @@ void PutBytes(session_channel* channel, const std::string& bytes) {
         token_put(bytes.data(), short(bytes.size()), 0);
 }
 
-void PutLoad(session_channel* channel, const Fields& f) {
-    PutHeader(channel, kLoadToken, kLoadLength);
-    const int16_t values[3] = {f.kind, f.index, f.op};
-    PutShorts(channel, values, 3);
-}
-
 void PutSave(session_channel* channel, const Fields& f, const std::string& name_bytes) {
     const std::string bytes = f.with_name ? name_bytes : std::string();
     PutHeader(channel, kSaveToken, uint32_t(kSaveLength + bytes.size()));
@@ -147,6 +141,34 @@ void ListKindIndexOp(session_channel* channel) {
     (void)ReadShort(channel, skipped);
 }
 
+// "load_selection mask_type K index I op O": the entry's pixels made the
+// selection. The script list shows every control, whatever the token holds.
+Zantiq::Orvella::Script::TokenDescriptor<Fields> LoadSelectionDescriptor() {
+    namespace S = Zantiq::Orvella::Script;
+    S::TokenDescriptor<Fields> d{
+        kLoadToken,
+        "load_selection",
+        {{"mask_type", &Fields::kind, {kFirstScriptMaskKind, kLastScriptMaskKind}, S::kAnyValue, "%d",
+          S::ShortValue(kKindLabel, kFirstScriptMaskKind, kLastScriptMaskKind)},
+         {"index", &Fields::index, {0, kLargestScriptMaskIndex}, S::kAnyValue, "%d",
+          S::ShortValue(kIndexLabel, 0, kLargestScriptMaskIndex)},
+         {"op", &Fields::op, {0, 3}, S::kAnyValue, "%d", S::RadioButtons(kOperationLabel, 4)}}};
+    d.length_check = S::LengthCheck::kExact;
+    d.lists_unread = true;
+    return d;
+}
+const auto kLoadSelectionLine = LoadSelectionDescriptor();
+
+bool PlayLoadSelection(const Fields& f) {
+    if (!ValidPlayed(f)) return false;
+    canvas* main = canvas::GetCanvasMainBuffer();
+    mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
+    if (entry == nullptr) return false;
+    // The first entry (index 0) is the composite image: nothing to load.
+    if (entry->type == mask_composite) return true;
+    return load_mask_to_selection(main, entry, f.op);
+}
+
 } // namespace
 
 std::string recorded_name_bytes(const TKvoStringUTF8& name) {
@@ -170,7 +192,7 @@ std::string recorded_name_bytes(const TKvoStringUTF8& name) {
 }
 
 void rec_load_selection(short kind, short index, short op) {
-    PutLoad(nullptr, Fields{kind, index, op, 0});
+    Zantiq::Orvella::Script::PutToken(kLoadSelectionLine, nullptr, Fields{kind, index, op, 0});
 }
 
 void rec_save_selection(short kind, short index, short op, bool with_name, const TKvoStringUTF8& name) {
@@ -181,37 +203,7 @@ void rec_save_selection(short kind, short index, short op, bool with_name, const
 void rec_load_selection_from_layer(short op) { PutFromLayer(nullptr, op); }
 
 bool proc_load_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        Fields f;
-        if (!ParseKindIndexOp(text, f, 0) || !assure_eol(text)) return false;
-        PutLoad(channel, f);
-        return true;
-    }
-    case kRequestWrite: {
-        Fields f;
-        if (!ReadFields(channel, header, false, f, nullptr)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "load_selection mask_type %d index %d op %d\n", f.kind, f.index, f.op);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        Fields f;
-        if (!ReadFields(channel, header, false, f, nullptr) || !ValidPlayed(f)) return false;
-        canvas* main = canvas::GetCanvasMainBuffer();
-        mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
-        if (entry == nullptr) return false;
-        // The first entry (index 0) is the composite image: nothing to load.
-        if (entry->type == mask_composite) return true;
-        return load_mask_to_selection(main, entry, f.op);
-    }
-    case kRequestList:
-        ListKindIndexOp(channel);
-        return true;
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kLoadSelectionLine, PlayLoadSelection, request, channel, header, text);
 }
 
 bool proc_save_selection(short request, session_channel* channel, token_header* header, char** text, bool) {

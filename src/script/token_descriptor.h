@@ -9,12 +9,15 @@
 
 #include "script/script_list.h"
 #include "script/script_out.h"
+#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/text_args.h"
 #include "script/vocabulary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -101,9 +104,11 @@ inline FieldListing LongValue(short label, int least, int most) {
 
 // A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
 // three keywords of its red, green and blue values (0 to 255), split by blanks.
+// An 8-bit member is one byte of the stream (a flag byte), read from a line
+// as a whole number held to `text` or as its flag word.
 template <class Record> struct TokenField {
-    using Member =
-        std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*, uint32_t Record::*>;
+    using Member = std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*,
+                                uint32_t Record::*, uint8_t Record::*>;
 
     const char* name;             // the value's keyword in the line
     Member member;                // where the record keeps it (its default there too)
@@ -142,6 +147,19 @@ template <class Record> struct TokenField {
     bool check_word = false;
     // The failure code of a value `refuses_outside` refuses.
     short refusal = kErrOutOfRange;
+    // A word that stands before the keyword, shared by the fields after it in
+    // the text line that name the same word ("offset x 1 y 2"): written and
+    // read once, where the field before names another or none.
+    const char* group = nullptr;
+    // The field opens a continuation line of this keyword: the text line
+    // ends before it and the next line begins with the keyword.
+    const char* continued = nullptr;
+    // A stored token's value outside `stored` is taken to the nearer end
+    // instead of refusing the token.
+    bool holds_stored = false;
+    // A fixed-point field's real is held to `text` before it is made 16.16,
+    // its half rounded up, so no real is too large for the line.
+    bool real_held = false;
 };
 
 // How a stored token's length is checked against the line's.
@@ -150,6 +168,7 @@ enum class LengthCheck : uint8_t {
     kReplayExact, // playback refuses any other length: the token is not this command's
     kExact,       // writing and playback refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
+    kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
 };
 
 template <class Record> struct TokenDescriptor {
@@ -224,8 +243,10 @@ TokenDescriptor<Record> LongParameterLine(short parameter, const char* keyword,
     return d;
 }
 
-// A switch written as its keyword alone when on, kept in `member` as 1 or 0.
-template <class Record> TokenField<Record> FlagWord(const char* name, int16_t Record::*member) {
+// A switch written as its keyword alone when on, kept in `member` (16 bits
+// or a byte) as 1 or 0.
+template <class Record, class T> TokenField<Record> FlagWord(const char* name, T Record::*member) {
+    static_assert(std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t>);
     TokenField<Record> f{name, member, kAnyValue};
     f.flag_word = true;
     return f;
@@ -273,6 +294,7 @@ template <class T> constexpr short StreamKind() {
     else if constexpr (std::is_same_v<T, uint32_t>) return 2;
     else if constexpr (std::is_same_v<T, int32_t>) return 3;
     else if constexpr (std::is_same_v<T, float>) return 4;
+    else if constexpr (std::is_same_v<T, uint8_t>) return 0;
     else return 5;
 }
 
@@ -285,7 +307,10 @@ template <class Record> bool ReadField(const TokenField<Record>& f, session_chan
             T v{};
             if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
                 return false;
-            if (check && !f.stored.holds(double(v))) return false;
+            if (check && !f.stored.holds(double(v))) {
+                if (!f.holds_stored) return false;
+                v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
+            }
             r.*member = v;
             return true;
         },
@@ -362,11 +387,23 @@ template <class Record> bool ParseField(const TokenField<Record>& f, char** text
                     r.*member = stored;
                     return true;
                 }
+                if (f.fixed_point && f.real_held) {
+                    double real = 0;
+                    if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+                    r.*member = int32_t(std::trunc(real * 65536.0 + 0.5));
+                    return true;
+                }
                 return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)
                                      : kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
             }
             else if constexpr (std::is_same_v<T, float>)
                 return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
+            else if constexpr (std::is_same_v<T, uint8_t>) {
+                short v = 0;
+                if (!kw_short(text, name, &v, short(limit.least), short(limit.most))) return false;
+                r.*member = uint8_t(v);
+                return true;
+            }
             else if constexpr (std::is_same_v<T, uint32_t>) {
                 // A refusing colour fails at its first value beyond 0 to 255.
                 short rgb[3] = {0, 0, 0};
@@ -513,6 +550,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kExact:
         return (request != kRequestReplay && request != kRequestWrite) || header->length == TokenLength(d);
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
+    case LengthCheck::kAtLeastPlayed:
+        return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
     case LengthCheck::kNone: break;
     }
     return true;
@@ -548,20 +587,55 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     return true;
 }
 
+namespace descriptor_detail {
+
+// Whether the field at text place `i` opens its grouping word.
+template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t i) {
+    const char* group = TextField(d, i).group;
+    if (!group) return false;
+    const char* before = i == 0 ? nullptr : TextField(d, i - 1).group;
+    return !before || std::strcmp(before, group) != 0;
+}
+
+} // namespace descriptor_detail
+
 // Reads a line's values after its keyword into `r`: each field's keyword and
-// number in order, then the line's end and the descriptor's own check.
+// number in order (a continuation line's once the line before has ended),
+// then the line's end and the descriptor's own check.
 template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
     if (!text) return false;
-    for (size_t i = 0; i < d.fields.size(); ++i)
-        if (!descriptor_detail::ParseField(TextField(d, i), text, r)) return false;
+    char next_line[260];
+    char* continuation = nullptr;
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const TokenField<Record>& f = TextField(d, i);
+        if (f.continued) {
+            // A word a flag refused stops the line before the next is read.
+            if (err_abort || !assure_eol(text) || !continuation_line(&continuation, next_line, f.continued))
+                return false;
+            text = &continuation;
+        }
+        if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (!descriptor_detail::ParseField(f, text, r)) return false;
+    }
     if (!assure_eol(text)) return false;
     return !d.accept || d.accept(r);
 }
 
-// The line's text form, its line end included.
+// The line's text form, its line end included (and its continuation lines').
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
     std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
-    for (size_t i = 0; i < d.fields.size(); ++i) descriptor_detail::AppendField(TextField(d, i), r, line);
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const TokenField<Record>& f = TextField(d, i);
+        if (f.continued) {
+            line += '\n';
+            line += f.continued;
+        }
+        if (descriptor_detail::OpensGroup(d, i)) {
+            line += ' ';
+            line += f.group;
+        }
+        descriptor_detail::AppendField(f, r, line);
+    }
     line += '\n';
     return line;
 }
@@ -595,6 +669,16 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 
 namespace descriptor_detail {
 
+// Writes a line and its continuation lines each on its own, so that each is
+// held to the longest line by itself.
+inline void WriteLines(const std::string& lines) {
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+        script_output(lines.substr(at, end - at).c_str());
+        at = end;
+    }
+}
+
 // The handler protocol of a descriptor's line; `play` is called with the
 // record and the text argument (the player's state on replay).
 template <class Record, class Play>
@@ -611,7 +695,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        script_output(TextLine(d, r).c_str());
+        WriteLines(TextLine(d, r));
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
     case kRequestList: return d.unlisted || ListToken(d, channel, header);

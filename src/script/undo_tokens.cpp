@@ -8,33 +8,27 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
 
 namespace {
 
 using undo_face = bool (*)(short, const char*, undo_script_io*);
 
-bool undoRedoToken(undo_face face, script_handler self, short request, session_channel* channel, char** text) {
+bool undoRedoToken(undo_face face, script_handler self, short request, session_channel* channel,
+                   token_header* header, char** text) {
     undo_script_io io;
     face(0, nullptr, &io);
-    switch (request) {
-    case kRequestRegister:
+    if (request == kRequestRegister) {
         register_keyword(io.keyword, self);
         register_token(short(io.token), self, short(io.token_flags));
         return true;
-    case kRequestParse:
-        // The token carries nothing: the line holds the keyword alone.
-        if (!assure_eol(text) || !face(1, *text, &io)) return false;
-        rec_token_direct(channel, short(io.token));
-        return true;
-    case kRequestWrite:
-        if (!face(2, nullptr, &io)) return false;
-        script_output(io.text.c_str());
-        return true;
-    case kRequestReplay:
-        return face(3, nullptr, &io);
-    default:
-        return true;
     }
+    // The token carries nothing: the line holds the keyword alone.
+    const auto line = Zantiq::Orvella::Script::BareLine(short(io.token), io.keyword);
+    return Zantiq::Orvella::Script::HandleTokenWith(
+        line, [&](const Zantiq::Orvella::Script::NoValues&, const playback_state*) { return face(3, nullptr, &io); },
+        request, channel, header, text);
 }
 
 // The undo services whose recorder is the script session.
@@ -51,10 +45,10 @@ void attach_undo_recorder() {
     if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
 }
 
-bool proc_undo(short request, session_channel* channel, token_header*, char** text, bool) {
-    return undoRedoToken(&proc_undo, &proc_undo, request, channel, text);
+bool proc_undo(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return undoRedoToken(&proc_undo, &proc_undo, request, channel, header, text);
 }
 
-bool proc_redo(short request, session_channel* channel, token_header*, char** text, bool) {
-    return undoRedoToken(&proc_redo, &proc_redo, request, channel, text);
+bool proc_redo(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return undoRedoToken(&proc_redo, &proc_redo, request, channel, header, text);
 }

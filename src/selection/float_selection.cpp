@@ -17,6 +17,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
@@ -26,36 +27,39 @@ namespace selection {
 namespace {
 
 constexpr short kFloatToken = 31;
-constexpr uint32_t kFloatLength = 18;
 
+// "float_selection top T left L bottom B right R [rectangular] [option]": the
+// selection lifted into a floating layer, copied instead of cut with option.
+// The token holds the two flag bytes before the rectangle (top, left,
+// bottom, right). The script list shows nothing of it.
 struct FloatPayload {
     uint8_t rectangular = 0;
     uint8_t option = 0; // copy instead of cut
-    int16_t rect[4] = {};
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
-void PutFloat(session_channel* channel, const FloatPayload& p) {
-    const token_header h{uint16_t(kFloatToken), 0, kFloatLength};
-    const uint8_t flags[2] = {p.rectangular, p.option};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(flags), 2, 0);
-        token_put_inner(channel, reinterpret_cast<const char*>(p.rect), 8, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(flags), 2, 0);
-        token_put(reinterpret_cast<const char*>(p.rect), 8, 1);
-    }
+Zantiq::Orvella::Script::TokenField<FloatPayload> FloatEdge(const char* name, int16_t FloatPayload::*member) {
+    Zantiq::Orvella::Script::TokenField<FloatPayload> f{name, member, {-32767, 32767}};
+    f.wide_number = true;
+    f.refuses_outside = true;
+    f.refusal = kErrNumberTooLarge;
+    return f;
 }
 
-bool ReadFloat(session_channel* channel, FloatPayload& p) {
-    uint8_t flags[2] = {};
-    if (session_get_bytes(channel, reinterpret_cast<char*>(flags), 2, 0) != 0) return false;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(p.rect), 8, 1) != 0) return false;
-    p.rectangular = flags[0];
-    p.option = flags[1];
-    return true;
+Zantiq::Orvella::Script::TokenDescriptor<FloatPayload> float_line() {
+    namespace S = Zantiq::Orvella::Script;
+    S::TokenDescriptor<FloatPayload> d{kFloatToken,
+                                       "float_selection",
+                                       {S::FlagWord("rectangular", &FloatPayload::rectangular),
+                                        S::FlagWord("option", &FloatPayload::option),
+                                        FloatEdge("top", &FloatPayload::top), FloatEdge("left", &FloatPayload::left),
+                                        FloatEdge("bottom", &FloatPayload::bottom),
+                                        FloatEdge("right", &FloatPayload::right)}};
+    d.text_order = {2, 3, 4, 5, 0, 1};
+    d.unlisted = true;
+    return d;
 }
+const auto kFloatLine = float_line();
 
 // The lifted rows: masked, the canvas mask becomes the transparency;
 // rectangular, every pixel is opaque.
@@ -144,11 +148,11 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     p.rectangular = rectangular ? 1 : 0;
     p.option = copy ? 1 : 0;
     const Rect& recorded = c->selection_rect;
-    p.rect[0] = recorded.top;
-    p.rect[1] = recorded.left;
-    p.rect[2] = recorded.bottom;
-    p.rect[3] = recorded.right;
-    PutFloat(nullptr, p);
+    p.top = recorded.top;
+    p.left = recorded.left;
+    p.bottom = recorded.bottom;
+    p.right = recorded.right;
+    Zantiq::Orvella::Script::PutToken(kFloatLine, nullptr, p);
     ILayersModel& model = Neighbour<ILayersModel>::get();
     model.redo_flo_list();
     model.flo_reset(true);
@@ -156,68 +160,43 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
     return l;
 }
 
-bool proc_float(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        FloatPayload p;
-        static const char* const keys[] = {"top", "left", "bottom", "right"};
-        for (int i = 0; i < 4; ++i) {
-            int value = 0;
-            if (!kw_int(text, keys[i], &value, 1, 0)) return false;
-            if (value < -32767 || value > 32767) return script_parse_fail(kErrNumberTooLarge);
-            p.rect[i] = int16_t(value);
-        }
-        if (kw_optional(text, "rectangular")) p.rectangular = 1;
-        if (kw_optional(text, "option")) p.option = 1;
-        if (!assure_eol(text)) return false;
-        PutFloat(channel, p);
-        return true;
+namespace {
+
+bool ReplayFloat(const FloatPayload& p) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // The selection state as it was, given back when nothing floats.
+    const Rect oldRect = c->selection_rect;
+    const bool oldVisible = c->selection_visible, oldDrawing = c->frisket_draw_mode,
+               oldShown = c->frisket_shown;
+    const uint8_t oldMarquee = c->marquee_state;
+    const bool standIn = !is_selection(c);
+    if (standIn) {
+        // The recorded rectangle stands in for a selection the script did
+        // not make. The mask holds nothing of it, so the rectangle is
+        // selected without the drawing mode, which would float through
+        // the mask instead.
+        c->selection_rect = Rect{p.top, p.left, p.bottom, p.right};
+        c->selection_visible = true;
+        activate(c);
+        c->frisket_draw_mode = false;
     }
-    case kRequestWrite: {
-        FloatPayload p;
-        if (!ReadFloat(channel, p)) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "float_selection top %d left %d bottom %d right %d%s%s\n", p.rect[0],
-                      p.rect[1], p.rect[2], p.rect[3], p.rectangular ? " rectangular" : "",
-                      p.option ? " option" : "");
-        script_output(line);
-        return true;
+    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    if (float_selection(c, p.option != 0, true) != nullptr) return true;
+    if (standIn) {
+        c->selection_rect = oldRect;
+        c->selection_visible = oldVisible;
+        c->frisket_draw_mode = oldDrawing;
+        c->frisket_shown = oldShown;
+        c->marquee_state = oldMarquee;
     }
-    case kRequestReplay: {
-        FloatPayload p;
-        if (!ReadFloat(channel, p)) return false;
-        canvas* c = canvas::GetCanvasMainBuffer();
-        if (c == nullptr) return false;
-        // The selection state as it was, given back when nothing floats.
-        const Rect oldRect = c->selection_rect;
-        const bool oldVisible = c->selection_visible, oldDrawing = c->frisket_draw_mode,
-                   oldShown = c->frisket_shown;
-        const uint8_t oldMarquee = c->marquee_state;
-        const bool standIn = !is_selection(c);
-        if (standIn) {
-            // The recorded rectangle stands in for a selection the script did
-            // not make. The mask holds nothing of it, so the rectangle is
-            // selected without the drawing mode, which would float through
-            // the mask instead.
-            c->selection_rect = Rect{p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
-            c->selection_visible = true;
-            activate(c);
-            c->frisket_draw_mode = false;
-        }
-        Neighbour<ILayersModel>::get().deselect_floater(c, false);
-        if (float_selection(c, p.option != 0, true) != nullptr) return true;
-        if (standIn) {
-            c->selection_rect = oldRect;
-            c->selection_visible = oldVisible;
-            c->frisket_draw_mode = oldDrawing;
-            c->frisket_shown = oldShown;
-            c->marquee_state = oldMarquee;
-        }
-        return false;
-    }
-    default:
-        return true;
-    }
+    return false;
+}
+
+} // namespace
+
+bool proc_float(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kFloatLine, ReplayFloat, request, channel, header, text);
 }
 
 } // namespace selection

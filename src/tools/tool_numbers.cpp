@@ -75,11 +75,6 @@ void showToolbox() {
     if (n > 0) ToolChangeServices::get().ShowCurrentTool(n == 34 ? short(15) : short(n - 1));
 }
 
-void putHeader(session_channel* channel, short token, uint32_t length) {
-    const token_header h{uint16_t(token), 0, length};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-}
-
 bool readShort(session_channel* channel, short* value) {
     return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
 }
@@ -93,12 +88,6 @@ const Script::TokenDescriptor<NewToolLine> kNewToolLine{
     "new_tool",
     {{"", &NewToolLine::tool, {0, kLastToolNumber}, Script::kAnyValue, "%d",
       Script::ShortValue(518, 1, kLastToolNumber), false, true}}};
-
-bool parseToolNumber(char** text, const char* keyword, short* n) {
-    if (!kw_short(text, keyword, n, 1, 0)) return false;
-    if (*n < 0 || *n > kLastToolNumber) return script_parse_fail(kErrOutOfRange);
-    return true;
-}
 
 } // namespace
 
@@ -213,45 +202,47 @@ bool proc_new_mode(short request, session_channel* channel, token_header* header
     return true;
 }
 
-bool proc_subtool(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short tool = 0, sub = 0;
-        if (!parseToolNumber(text, "tool", &tool)) return false;
-        if (!kw_short(text, "subindex", &sub, 1, 0)) return false;
-        if (sub < 0 || sub >= recordedGroupSize(tool)) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        putHeader(channel, kSubToolToken, 12);
-        token_put_inner(channel, reinterpret_cast<const char*>(&tool), 2, 1);
-        token_put_inner(channel, reinterpret_cast<const char*>(&sub), 2, 1);
-        return true;
-    }
-    case kRequestWrite: {
-        short tool = 0, sub = 0;
-        if (!readShort(channel, &tool) || !readShort(channel, &sub)) return false;
-        char line[48];
-        std::snprintf(line, sizeof line, "sub_tool tool %d subindex %d\n", tool, sub);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        short tool = 0, sub = 0;
-        if (!readShort(channel, &tool) || !readShort(channel, &sub)) return false;
-        // The group of the tool current now decides, not the recorded tool.
-        set_subtool(sub);
-        return true;
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(channel);
-        short tool = 0, sub = 0;
-        if (!readShort(channel, &tool)) return false;
-        add_sl_short(518, offset, 1, kLastToolNumber);
-        add_sl_short(250, offset + 2, 0, short(recordedGroupSize(tool) - 1));
-        return readShort(channel, &sub);
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// "sub_tool tool T subindex S": a sub-tool of the group of the recorded tool,
+// refused when the group has no such sub-index.
+struct SubToolLine {
+    int16_t tool = 0;
+    int16_t sub = 0;
+};
+
+bool acceptSubTool(const SubToolLine& line) {
+    return line.sub >= 0 && line.sub < recordedGroupSize(line.tool) ? true : script_parse_fail(kErrOutOfRange);
+}
+
+Script::TokenDescriptor<SubToolLine> subToolLine() {
+    Script::TokenDescriptor<SubToolLine> d{
+        kSubToolToken,
+        "sub_tool",
+        {{"tool", &SubToolLine::tool, {0, kLastToolNumber}, Script::kAnyValue, "%d", {}, false, true},
+         {"subindex", &SubToolLine::sub, {1, 0}}}};
+    d.accept = acceptSubTool;
+    return d;
+}
+const auto kSubToolLine = subToolLine();
+
+// The group of the tool current now decides, not the recorded tool.
+bool replaySubTool(const SubToolLine& line) {
+    set_subtool(line.sub);
+    return true;
+}
+
+} // namespace
+
+bool proc_subtool(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request != kRequestList) return Script::HandleToken(kSubToolLine, replaySubTool, request, channel, header, text);
+    // The sub-index's slider ends at the last of the recorded tool's group.
+    const int offset = get_session_offset(channel);
+    short tool = 0, sub = 0;
+    if (!readShort(channel, &tool)) return false;
+    add_sl_short(518, offset, 1, kLastToolNumber);
+    add_sl_short(250, offset + 2, 0, short(recordedGroupSize(tool) - 1));
+    return readShort(channel, &sub);
 }
 
 void attach_tool_script_handlers() {

@@ -3,12 +3,15 @@
 // form, its list elements, the older header-only form and the recorder.
 #include "script_fixture.h"
 
+#include "script/script_in.h"
 #include "script/script_list.h"
+#include "script/script_out.h"
 #include "script/token_descriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -213,6 +216,8 @@ TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequ
         {LengthCheck::kExact, &longer, false, false, true},
         {LengthCheck::kAtLeast, &longer, true, true, true},
         {LengthCheck::kAtLeast, &shorter, false, false, false},
+        {LengthCheck::kAtLeastPlayed, &longer, true, true, true},
+        {LengthCheck::kAtLeastPlayed, &shorter, false, false, false},
     };
     static int plays;
     for (const Case& c : cases) {
@@ -242,8 +247,19 @@ TEST_F(TokenDescriptorTest, TheLengthCheckRefusesTokensOfAnotherLengthForTheRequ
     EXPECT_EQ(session_get_header(channel, &header), 0);
     EXPECT_TRUE(ListToken(ModeLine(LengthCheck::kNone, true), channel, &header));
     session_dispose(channel);
-    script_list().sl_elt_proc = nullptr;
     EXPECT_EQ(offsets, std::vector<int32_t>{8});
+    // A check of writing and playback alone lets the list show the control
+    // of the value a shorter token lacks; the whole check shows nothing.
+    for (const auto& [check, shown] : {std::pair{LengthCheck::kAtLeastPlayed, std::vector<int32_t>{8}},
+                                       std::pair{LengthCheck::kAtLeast, std::vector<int32_t>{}}}) {
+        offsets.clear();
+        channel = session_init(1, bare.data(), bare.size());
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        EXPECT_FALSE(HandleToken<Mode>(ModeLine(check, false), nullptr, kRequestList, channel, &header, nullptr));
+        session_dispose(channel);
+        EXPECT_EQ(offsets, shown) << int(check);
+    }
+    script_list().sl_elt_proc = nullptr;
 }
 
 struct Toggle {
@@ -476,6 +492,158 @@ TEST_F(TokenDescriptorTest, AWideNumberAndAFlagWordReadAsTheLineWroteThem) {
     EXPECT_EQ(TextLine(line, Place{3, 1}), "place x 3 snapped\n");
     EXPECT_EQ(TextLine(line, Place{3, 0}), "place x 3\n");
     EXPECT_EQ(TokenLength(line), 12u);
+}
+
+struct Grid {
+    uint8_t dotted = 0, heavy = 0;
+    int16_t x = 0, y = 0;
+    uint32_t tint = 0;
+};
+
+// "grid offset x X y Y [dotted] [heavy]" and its continuation "grid2 color
+// red R green G blue B"; the token holds the flag bytes first.
+TokenDescriptor<Grid> GridLine(const char* format) {
+    TokenField<Grid> x{"x", &Grid::x, {0, 100}, kAnyValue, format};
+    TokenField<Grid> y{"y", &Grid::y, {0, 100}, kAnyValue, format};
+    TokenField<Grid> tint{"red green blue", &Grid::tint, kAnyValue};
+    x.group = y.group = "offset";
+    tint.group = "color";
+    tint.continued = "grid2";
+    TokenDescriptor<Grid> d{
+        301, "grid", {FlagWord("dotted", &Grid::dotted), FlagWord("heavy", &Grid::heavy), x, y, tint}};
+    d.text_order = {2, 3, 0, 1, 4};
+    return d;
+}
+
+// A grouping word stands once before the fields that share it; a
+// continuation line is read from the next line of the script and written as
+// a line of its own, held to the longest line apart from the line before.
+TEST_F(TokenDescriptorTest, GroupedFieldsAndAContinuationLineReadAndWriteAsTwoLines) {
+    const auto line = GridLine("%d");
+    const std::string text = TextLine(line, Grid{1, 0, 2, 3, 0x102030});
+    EXPECT_EQ(text, "grid offset x 2 y 3 dotted\ngrid2 color red 16 green 32 blue 48\n");
+    EXPECT_EQ(TokenLength(line), 18u);
+
+    struct Case {
+        const char* first;
+        const char* next;
+        short error; // -1: refused, whatever the code
+    };
+    // A word a flag refused stops the line before its continuation is read.
+    for (const Case& k : std::vector<Case>{{" offset x 2 y 3 dotted\n", "grid2 color red 16 green 32 blue 48\n", 0},
+                                           {" offset x 2 offset y 3 dotted\n", "grid2 color red 16 green 32 blue 48\n",
+                                            kErrWrongKeyword},
+                                           {" x 2 y 3 dotted\n", "grid2 color red 16 green 32 blue 48\n",
+                                            kErrWrongKeyword},
+                                           {" offset x 2 y 3 dotted 4\n", "grid2 color red 16 green 32 blue 48\n",
+                                            kErrKeywordMissing},
+                                           {" offset x 2 y 3\n", "grid3 color red 16 green 32 blue 48\n", -1},
+                                           {" offset x 2 y 3\n", "grid2 red 16 green 32 blue 48\n", kErrWrongKeyword}}) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        std::vector<char> buffer(k.first, k.first + std::strlen(k.first) + 1);
+        char* cursor = buffer.data();
+        Grid g;
+        const bool read = ParseLine(line, &cursor, g);
+        term_scriptin_stream();
+        std::fclose(rest);
+        EXPECT_EQ(read, k.error == 0);
+        if (k.error != 0) {
+            if (k.error > 0) EXPECT_EQ(err_code, k.error);
+            continue;
+        }
+        EXPECT_EQ(std::tie(g.dotted, g.heavy, g.x, g.y, g.tint),
+                  std::tuple(uint8_t(1), uint8_t(0), int16_t(2), int16_t(3), 0x102030u));
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(line, channel, g);
+        EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x2D, 0, 0, 0, 0, 0, 18, 1, 0, 0, 2, 0, 3, 0,
+                                                               0x10, 0x20, 0x30}));
+        token_end(channel);
+        session_dispose(channel);
+    }
+}
+
+// A first line past the longest is left out; its continuation is still
+// written.
+TEST_F(TokenDescriptorTest, AContinuationLineIsHeldToTheLongestLineByItself) {
+    const std::vector<unsigned char> token = {0x01, 0x2D, 0, 0, 0, 0, 0, 18, 1, 0, 0, 2, 0, 3, 0, 0x10, 0x20, 0x30};
+    session_channel* channel = session_init(1, token.data(), token.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    script_writer().ochan = std::tmpfile();
+    script_writer().line_too_long = false;
+    EXPECT_TRUE(HandleToken<Grid>(GridLine("%-300d"), nullptr, kRequestWrite, channel, &header, nullptr));
+    session_dispose(channel);
+    std::rewind(script_writer().ochan);
+    char written[400] = {};
+    const size_t n = std::fread(written, 1, sizeof written - 1, script_writer().ochan);
+    std::fclose(script_writer().ochan);
+    script_writer().ochan = nullptr;
+    EXPECT_EQ(std::string(written, n), "grid2 color red 16 green 32 blue 48\n");
+    EXPECT_TRUE(script_writer().line_too_long);
+    script_writer().line_too_long = false;
+}
+
+// A stored value outside its stored range refuses the token, or is taken to
+// the nearer end where the field holds it.
+TEST_F(TokenDescriptorTest, AHeldStoredValueIsTakenToTheNearerEndOfItsRange) {
+    struct Case {
+        int16_t stored;
+        bool holds;
+        bool read;
+        int16_t value;
+    } cases[] = {
+        {1, false, true, 1}, {7, false, false, 0}, {7, true, true, 2}, {-3, true, true, 0}, {2, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        TokenField<Mode> f{"", &Mode::mode, {0, 2}, {0, 2}};
+        f.holds_stored = c.holds;
+        const TokenDescriptor<Mode> line{301, "mode", {f}};
+        const std::vector<unsigned char> token = {0x01, 0x2D, 0, 0, 0, 0, 0, 10, uint8_t(uint16_t(c.stored) >> 8),
+                                                  uint8_t(c.stored)};
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        Mode m;
+        EXPECT_EQ(ReadToken(line, channel, &header, m), c.read) << c.stored << ' ' << c.holds;
+        if (c.read) EXPECT_EQ(m.mode, c.value) << c.stored << ' ' << c.holds;
+        session_dispose(channel);
+    }
+}
+
+// A fixed-point real held to its range before it is made 16.16 takes any
+// number; made 16.16 first, a number past 32 bits is refused.
+TEST_F(TokenDescriptorTest, AHeldRealIsTakenToItsRangeBeforeItIsMadeFixedPoint) {
+    struct Case {
+        const char* text;
+        bool held;
+        bool taken;
+        int32_t width;
+    } cases[] = {
+        {" width 2.5\n", true, true, 163840},    {" width 1e9\n", true, true, 100 * 65536},
+        {" width -1\n", true, true, 0},          {" width 0.00001\n", true, true, 1},
+        {" width 1e9\n", false, false, 0},       {" width 2.5\n", false, true, 163840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.held ? "held" : "fixed"));
+        TokenField<Width> f{"width", &Width::width, {0, 100}, kAnyValue, "%7.3f"};
+        f.fixed_point = true;
+        f.real_held = c.held;
+        const TokenDescriptor<Width> line{303, "width", {f}};
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(c.text, c.text + std::strlen(c.text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), c.taken);
+        if (c.taken) EXPECT_EQ(w.width, c.width);
+    }
 }
 
 } // namespace
