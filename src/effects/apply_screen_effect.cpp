@@ -10,6 +10,7 @@
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
 #include "content/types/paper.h"
+#include "effects/effect_utils.h"
 #include "imaging/apply_screen_rows.h"
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
@@ -70,25 +71,9 @@ const TokenDescriptor<ApplyScreenLine> kApplyScreenStored = ApplyScreenLineIn(
 const TokenDescriptor<ApplyScreenLine> kApplyScreenText = ApplyScreenLineIn(
     {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
 
-constexpr short kProgressTitleList = 1, kApplyScreenProgressTitle = 112;
-constexpr int kBusyCursor = 4;
+// The progress title of the run, in string list 1.
+constexpr short kApplyScreenProgressTitle = 112;
 
-// The run's progress report, open while it lives.
-class ApplyScreenProgress {
-public:
-    ApplyScreenProgress() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
-        std::wstring title;
-        (void)GetIndexString(title, kProgressTitleList, kApplyScreenProgressTitle);
-        wk_start(title);
-    }
-    ~ApplyScreenProgress() { wk_done(); }
-    ApplyScreenProgress(const ApplyScreenProgress&) = delete;
-    ApplyScreenProgress& operator=(const ApplyScreenProgress&) = delete;
-    // Reports `finished` rows of `rows` (a fraction of 65536); true when the
-    // user asked to stop.
-    static bool cancelled(int finished, int rows) { return wk_fraction(int((finished - 1) * 65536LL / rows), true); }
-};
 
 bool ScreenFractionValid(float v) { return v >= 0.0f && v <= 2.0f; } // NaN fails
 
@@ -186,7 +171,7 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
     std::vector<uint8_t> screen(static_cast<size_t>(width));
     if (maskBySelection) prior.resize(row.size());
     if (source.from == kScreenFromCloneSource) spare.resize(row.size());
-    const ApplyScreenProgress progress;
+    const EffectRowProgress progress(kApplyScreenProgressTitle);
     for (int y = rect->top; y < rect->bottom; ++y) {
         if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
         if (!FillScreenRow(source, *a, y, rect->left, width, row.data(), screen.data(), spare)) return false;
@@ -197,7 +182,7 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
                                  row.data(), prior.data(), kFrisketColourBlend);
         if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
         // A stop asked for by the user during the pass takes it back whole.
-        if (ApplyScreenProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
         if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;

@@ -12,11 +12,13 @@
 #include "effects/preview_writer.h"
 #include "formats/quantizer.h"
 #include "picture/database_handle.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
+#include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "utility/fixed.h"
 
@@ -354,6 +356,21 @@ void copyResult(IPictureDatabase* result, IEffectArguments* args, uint32_t*& pre
             }
         }
     }
+}
+
+EffectRowProgress::EffectRowProgress(short title) {
+    constexpr short kProgressTitles = 1;
+    constexpr int kBusyCursor = 4;
+    Neighbour<IDocumentWindows>::get().set_cursor(kBusyCursor);
+    std::wstring text;
+    (void)GetIndexString(text, kProgressTitles, title);
+    wk_start(text);
+}
+
+EffectRowProgress::~EffectRowProgress() { wk_done(); }
+
+bool EffectRowProgress::cancelled(int finished, int rows) {
+    return wk_fraction(int((finished - 1) * 65536LL / rows), true);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -18,6 +18,18 @@ class IEffectArguments;
 
 using ProgressProc = void (*)(float);
 
+// The progress report of an effect's pass over rows, open while it lives:
+// the busy cursor and the report titled by entry `title` of string list 1.
+class EffectRowProgress {
+public:
+    explicit EffectRowProgress(short title);
+    ~EffectRowProgress();
+    EffectRowProgress(const EffectRowProgress&) = delete;
+    EffectRowProgress& operator=(const EffectRowProgress&) = delete;
+    // Reports `finished` rows of `rows`; true when the user asked to stop.
+    static bool cancelled(int finished, int rows);
+};
+
 // The share of a multi-pass job the next pass is, and the share done; the
 // progress of each pass goes through fracproc. Main thread.
 struct ProgressMapping {

@@ -8,6 +8,7 @@
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
 #include "effects/dialog_memory.h"
+#include "effects/effect_utils.h"
 #include "imaging/posterize_rows.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
@@ -54,24 +55,9 @@ Script::TokenDescriptor<PosterizeLine> PosterizeDescriptor() {
 
 const Script::TokenDescriptor<PosterizeLine> kPosterizeLine = PosterizeDescriptor();
 
-constexpr short kPosterizeProgressList = 1, kPosterizeProgressTitle = 168;
-constexpr int kPosterizeBusyCursor = 4;
+// The progress title of the run, in string list 1.
+constexpr short kPosterizeProgressTitle = 168;
 
-// The run's progress report, open while it lives.
-class PosterizeProgress {
-public:
-    PosterizeProgress() {
-        Neighbour<IDocumentWindows>::get().set_cursor(kPosterizeBusyCursor);
-        std::wstring title;
-        (void)GetIndexString(title, kPosterizeProgressList, kPosterizeProgressTitle);
-        wk_start(title);
-    }
-    ~PosterizeProgress() { wk_done(); }
-    PosterizeProgress(const PosterizeProgress&) = delete;
-    PosterizeProgress& operator=(const PosterizeProgress&) = delete;
-    // Reports `finished` rows of `rows`; true when the user asked to stop.
-    static bool cancelled(int finished, int rows) { return wk_fraction(int((finished - 1) * 65536LL / rows), true); }
-};
 
 // What a run changes, from the document's current channel entry.
 enum class PosterizeMode { kColour, kMaskByte, kChannel };
@@ -131,7 +117,7 @@ bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
     // over the canvas, whose selection blends it.
     const bool channel = mode == PosterizeMode::kChannel;
     const FrisketBlendMode blend = mode == PosterizeMode::kMaskByte ? kFrisketFullBlend : kFrisketColourBlend;
-    const PosterizeProgress progress;
+    const EffectRowProgress progress(kPosterizeProgressTitle);
     for (int y = rect->top; y < rect->bottom; ++y) {
         const bool read = channel ? get_mask_span(db, short(y), short(rect->left), short(width), row.data(), 0)
                                   : tile_store::get_row(db, y, rect->left, width, row.data());
@@ -147,7 +133,7 @@ bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
                                      : tile_store::put_row(db, y, rect->left, width, row.data());
         if (!written) return false;
         // A stop asked for by the user during the pass takes it back whole.
-        if (PosterizeProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
         if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;
