@@ -87,13 +87,8 @@ void BM_adjust_color_preview_1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.document();
-    if (c == nullptr) {
-        state.SkipWithError("the program or its document could not be started");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {
         auto dialog = std::make_unique<Fx::AdjustColorDialog>();

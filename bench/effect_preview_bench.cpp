@@ -59,13 +59,8 @@ void Preview(benchmark::State& state, float flowTime, int threads = 1) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads > 0 ? threads : omp_get_num_procs());
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.document();
-    if (c == nullptr) {
-        state.SkipWithError("the program or its document could not be started");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {
         auto dialog = std::make_unique<Fx::SmartBlurDialog>();

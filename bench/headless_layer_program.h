@@ -6,6 +6,8 @@
 
 #include "bench_paths.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +81,18 @@ public:
 
     canvas* document() const { return mDocument; }
     layer* image() const { return mLayer; }
+    // Makes the document the main one with its image layer selected, as an
+    // effect run on it expects; null, with the benchmark told, when the
+    // program or its document could not be started.
+    canvas* makeCurrent(benchmark::State& state) const {
+        if (mDocument == nullptr) {
+            state.SkipWithError("the program or its document could not be started");
+            return nullptr;
+        }
+        canvas::SetCanvasMainBuffer(mDocument);
+        mDocument->set_selected_cruiser(mLayer);
+        return mDocument;
+    }
     std::vector<uint32_t>& pixels() { return mPixels; }
 
 private:

@@ -55,13 +55,8 @@ void PopArtPreview(benchmark::State& state, short source) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = PopArtProgram();
-    canvas* c = program.document();
-    if (c == nullptr) {
-        state.SkipWithError("the program or its document could not be started");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     {
         auto dialog = std::make_unique<Fx::EsotericaPopArtFillDlg>();

@@ -137,13 +137,8 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = program_under_test();
-    canvas* c = program.document();
-    if (c == nullptr) {
-        state.SkipWithError("the program or its document could not be started");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
     Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
     Fx::SmartBlurArguments args;
     args.amount = flowTime / 32.0f;

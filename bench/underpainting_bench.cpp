@@ -45,13 +45,8 @@ void BM_underpainting_preview_per_megapixel(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
-    canvas* c = program.document();
-    if (c == nullptr) {
-        state.SkipWithError("the program or its document could not be started");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    c->set_selected_cruiser(program.image());
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
     Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
     u->m_Brightness = 58;
     u->m_Contrast = 54;
