@@ -558,7 +558,8 @@ bool main_init2() {
     // Looks are captured, played back and exchanged as recorded sessions.
     Zantiq::Orvella::Script::AttachLookSessions();
     // A script item's double click opens the editing dialog over its steps.
-    Zantiq::Orvella::Script::AttachScriptEditing();
+    static Zantiq::Orvella::Script::ScriptEditor scriptEditor;
+    Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);

@@ -225,31 +225,21 @@ void ScriptTreeDataSource::changeItemText(int id, const std::wstring& text) {
 
 // ---- building ----
 
-ScriptStepsTreeState& ScriptStepsTree() { return Registered<ScriptStepsTreeState>::get(); }
+namespace {
 
-std::unique_ptr<ScriptTreeDataSource> generateDataSource() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ScriptStepsTreeState& state = ScriptStepsTree();
-    state.root = std::make_unique<ScriptDataNode>();
-    state.current = nullptr;
-    const short script = ShownScript();
-    if (script != -1) {
-        wk_start(std::string("ScriptPanel|LoadingScript"));
-        state.numberOfElements = number_of_script_elements();
-        state.numberOfElementsProcessed = 0;
-        // The walk lists every line of the script.
-        if (state.numberOfElements > 0) for_all_script_list_elements(script, _BuildScriptDataSource, 2, false, true);
-        wk_done();
-    }
-    state.current = nullptr;
-    return std::make_unique<ScriptTreeDataSource>(kScriptStepsSource, state.root.get());
-}
+// The build in progress: the tree and the node that receives the next lines.
+struct StepsTreeBuild {
+    std::unique_ptr<ScriptDataNode> root = std::make_unique<ScriptDataNode>();
+    ScriptDataNode* current = nullptr;
+    short numberOfElements = 0;
+    short numberOfElementsProcessed = 0;
 
-short _BuildScriptDataSource(script_list_element* element, short index) {
+    // One line of the walk: 1, or 0 for a null line.
+    short add(script_list_element* element, short index);
+};
+
+short StepsTreeBuild::add(script_list_element* element, short index) {
     if (!element) return 0;
-    ScriptStepsTreeState& state = ScriptStepsTree();
-    ScriptDataNode* root = state.root.get();
-    if (!root) return 1;
     session_channel* channel = script_steps().scr_chan;
     const int saved = get_session_offset(channel);
     session_address(channel, element->value_offset);
@@ -257,27 +247,46 @@ short _BuildScriptDataSource(script_list_element* element, short index) {
     if (kind == kElementCommand) {
         auto* node = new ScriptDataNode(static_cast<std::wstring>(element->label), index, element->level, kind);
         root->addChild(node);
-        ++state.numberOfElementsProcessed;
-        if (state.numberOfElements > 0)
-            (void)wk_fraction(float(state.numberOfElementsProcessed) / float(state.numberOfElements), false);
-        state.current = node;
+        ++numberOfElementsProcessed;
+        if (numberOfElements > 0)
+            (void)wk_fraction(float(numberOfElementsProcessed) / float(numberOfElements), false);
+        current = node;
     } else if (IsHeading(kind)) {
         // Headings are siblings under their command; before any command they
         // hang under the root.
-        ScriptDataNode* under = state.current ? state.current : root;
+        ScriptDataNode* under = current ? current : root.get();
         if (under->kind() != kElementCommand && under->parent()) under = under->parent();
         auto* node = new ScriptDataNode(static_cast<std::wstring>(element->label), index, element->level, kind);
         under->addChild(node);
-        state.current = node;
+        current = node;
     } else {
         const std::wstring text = _ScriptElementToString(element);
         if (!text.empty()) {
-            ScriptDataNode* under = state.current ? state.current : root;
+            ScriptDataNode* under = current ? current : root.get();
             under->addChild(new ScriptDataNode(text, index, element->level, kind));
         }
     }
     session_address(channel, saved);
     return 1;
+}
+
+} // namespace
+
+std::unique_ptr<ScriptTreeDataSource> generateDataSource() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    StepsTreeBuild build;
+    const short script = ShownScript();
+    if (script != -1) {
+        wk_start(std::string("ScriptPanel|LoadingScript"));
+        build.numberOfElements = number_of_script_elements();
+        // The walk lists every line of the script.
+        if (build.numberOfElements > 0)
+            for_all_script_list_elements(
+                script, [&build](script_list_element* element, short index) { return build.add(element, index); },
+                2, false, true);
+        wk_done();
+    }
+    return std::make_unique<ScriptTreeDataSource>(kScriptStepsSource, std::move(build.root));
 }
 
 std::wstring _ScriptElementToString(script_list_element* element) {
@@ -320,16 +329,12 @@ bool ScriptSessionRunning() {
 void ScriptEditor::EditScript(Content::Script&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (ScriptSessionRunning()) return;
-    ScriptStepsTreeState& state = ScriptStepsTree();
-    if (state.shown) return; // one dialog at a time
+    if (mShown) return; // one dialog at a time
     DataBinding::EventHandler<ScriptEditor> handler(kEditScriptItemEvent, this, &ScriptEditor::onEditScriptItem);
     std::unique_ptr<ScriptTreeDataSource> source = generateDataSource();
-    state.shown = source.get();
+    mShown = source.get();
     (void)ScriptCommandHost().RunModalDialog(kEditScriptDialog);
-    state.shown = nullptr;
-    source.reset();
-    state.root.reset();
-    state.current = nullptr;
+    mShown = nullptr;
 }
 
 void ScriptEditor::onEditScriptItem(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
@@ -345,13 +350,13 @@ void ScriptEditor::onEditScriptItem(const DataBinding::IEventSender*, const Data
     // A text of another length moved the bytes after it: read the line anew.
     get_indexed_script_element_full(index, &element);
     const std::wstring text = scriptElementToString(&element);
-    if (ScriptTreeDataSource* shown = ScriptStepsTree().shown) shown->changeItemText(index, text);
+    if (mShown) mShown->changeItemText(index, text);
 }
 
-void AttachScriptEditing() { Registered<Content::IScriptEditing>::set(&ScriptStepsTree().editor); }
+void AttachScriptEditing(ScriptEditor& editor) { Registered<Content::IScriptEditing>::set(&editor); }
 
-void DetachScriptEditing() {
-    if (&Registered<Content::IScriptEditing>::get() == &ScriptStepsTree().editor) Registered<Content::IScriptEditing>::set(nullptr);
+void DetachScriptEditing(ScriptEditor& editor) {
+    if (&Registered<Content::IScriptEditing>::get() == &editor) Registered<Content::IScriptEditing>::set(nullptr);
 }
 
 } // namespace Zantiq::Orvella::Script

@@ -50,14 +50,14 @@ private:
     std::list<DataBinding::ITreeData*> mChildren;
 };
 
-// The data source a tree view shows: its value is the root (not owned). A
+// The data source a tree view shows: its value is the root, which it owns. A
 // change of one node's text is told on its property-changed event as a
 // "node-changed" with the node.
 class ScriptTreeDataSource : public DataBinding::DataSource<DataBinding::ITreeData*>,
                              public DataBinding::INotifyPropertyChanged {
 public:
-    ScriptTreeDataSource(const std::string& name, DataBinding::ITreeData* root)
-        : DataBinding::DataSource<DataBinding::ITreeData*>(name, root, false) {}
+    ScriptTreeDataSource(const std::string& name, std::unique_ptr<ScriptDataNode> root)
+        : DataBinding::DataSource<DataBinding::ITreeData*>(name, root.get(), false), mRoot(std::move(root)) {}
 
     DataBinding::PropertyChangedEvent* PropertyChanged() override { return &mChanged; }
     // Sets the text of the node with that identifier and tells the change;
@@ -66,6 +66,7 @@ public:
     DataBinding::ITreeData* lastChanged() const { return mLastChanged; }
 
 private:
+    std::unique_ptr<ScriptDataNode> mRoot;
     DataBinding::PropertyChangedEvent mChanged;
     DataBinding::ITreeData* mLastChanged = nullptr;
 };
@@ -86,25 +87,16 @@ public:
     void EditScript(Content::Script& item) override;
     // The dialog's "onEditScriptItem": the tree-view double click of a line.
     void onEditScriptItem(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
-};
+    // The source of the open dialog; none while no dialog shows a tree.
+    ScriptTreeDataSource* shown() const { return mShown; }
 
-// The tree being shown and the build in progress.
-struct ScriptStepsTreeState {
-    std::unique_ptr<ScriptDataNode> root;   // none while no dialog shows a tree
-    ScriptDataNode* current = nullptr;      // receives the next value lines of a build
-    short numberOfElements = 0;
-    short numberOfElementsProcessed = 0;
-    ScriptTreeDataSource* shown = nullptr;  // the source of the open dialog
-    ScriptEditor editor;
+private:
+    ScriptTreeDataSource* mShown = nullptr;
 };
-ScriptStepsTreeState& ScriptStepsTree();
 
 // Builds the tree of the current script (making the first script of the
-// script libraries current when there is none) and a new source over it;
-// the caller owns the source, the tree stays in ScriptStepsTree().
+// script libraries current when there is none) and a new source that owns it.
 std::unique_ptr<ScriptTreeDataSource> generateDataSource();
-// One line of the build: 1, or 0 for a null line.
-short _BuildScriptDataSource(script_list_element* element, short index);
 // The line's text, its value read at the step channel's current offset.
 std::wstring _ScriptElementToString(script_list_element* element);
 // The same with the channel positioned at the value and put back, on a
@@ -114,8 +106,9 @@ std::wstring scriptElementToString(script_list_element* element);
 // Whether a script is being played, paused or recorded.
 bool ScriptSessionRunning();
 
-// Registers the editor as the script items' editing dialog (start-up).
-void AttachScriptEditing();
-void DetachScriptEditing();
+// Registers the editor as the script items' editing dialog (start-up); the
+// caller keeps it alive until it is detached.
+void AttachScriptEditing(ScriptEditor& editor);
+void DetachScriptEditing(ScriptEditor& editor);
 
 } // namespace Zantiq::Orvella::Script

@@ -130,11 +130,10 @@ protected:
             script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_steps().current_script = -1;
-        Tree::AttachScriptEditing();
+        Tree::AttachScriptEditing(editor);
     }
     void TearDown() override {
-        Tree::DetachScriptEditing();
-        Tree::ScriptStepsTree().root.reset();
+        Tree::DetachScriptEditing(editor);
         script_recording().full_recording = false;
         script_steps().current_script = -1;
         Zantiq::Orvella::Script::ScriptCommandHostSlot::set(nullptr);
@@ -152,6 +151,7 @@ protected:
         return number;
     }
     DialogHost host;
+    Tree::ScriptEditor editor;
 };
 
 TEST_F(StepsTree, EachKindOfValueShowsAsTheLabelAndItsText) {
@@ -314,7 +314,7 @@ TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
     bool accept = false;
     host.answer = [&](const std::string& name) {
         if (name == "Libraries/Edit Script") {
-            auto* shown = Tree::ScriptStepsTree().shown;
+            auto* shown = editor.shown();
             EXPECT_NE(shown, nullptr);
             if (!shown) return 0;
             shown->PropertyChanged()->registerForEvent(&log);
@@ -364,8 +364,7 @@ TEST_F(StepsTree, DoubleClickEditsALineAndTellsTheTree) {
     EXPECT_EQ(log.ids, (std::vector<int>{1, 3}));
     EXPECT_EQ(seen[1], shown(5, steps[1]) + L" \"longer text\"");
     // The dialog has closed: its tree and source are gone.
-    EXPECT_EQ(Tree::ScriptStepsTree().root, nullptr);
-    EXPECT_EQ(Tree::ScriptStepsTree().shown, nullptr);
+    EXPECT_EQ(editor.shown(), nullptr);
     EXPECT_EQ(source<Zantiq::Orvella::DataBinding::ITreeData*>("current-script-steps"), nullptr);
 }
 
