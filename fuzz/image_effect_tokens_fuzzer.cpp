@@ -1,6 +1,7 @@
 // Fuzz target: the image-processing script lines ("soften", "sharpen",
 // "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
-// "blobs", "apply_screen", "equalize", "negative", "fade" and "posterize"). The input is read both as script text (read
+// "blobs", "apply_screen", "equalize", "negative", "fade", "posterize" and
+// "enforce_video_legal"). The input is read both as script text (read
 // into a session, written back and read again) and as a session of binary
 // tokens, each written as text and played back (without a document nothing
 // is changed; the effects the program lacks answer that they are not
@@ -14,6 +15,7 @@
 #include "effects/image_processing_effects.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/tonal/video_legal_colors_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -33,6 +35,7 @@ script_handler image_effect_handler(uint16_t token) {
     case 36:
     case 23:
     case 60:
+    case 66:
     case 67:
     case 275:
     case 303: return script_vocabulary().to_table[token].handler;
@@ -53,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_negative", Fx::proc_negative);
         Fx::attach_fade_command();
         attach_script_handler("proc_posterize", Fx::proc_posterize);
+        Fx::attach_video_legal_colors();
         return true;
     }();
     (void)attached;

@@ -27,6 +27,7 @@
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
+#include "effects/tonal/video_legal_colors_effect.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -48,6 +49,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
+    (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
 }
 
 void effects_init() {
@@ -77,6 +79,7 @@ void effects_init() {
     attach_negative_effect();
     attach_fade_command();
     attach_posterize_effect();
+    attach_video_legal_colors();
     attach_effect_dialogs();
 }
 

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 
@@ -40,8 +41,8 @@ const std::array kEntries{
     Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
             L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
     Planned("MenuTonalControl|Posterize", "PosterizeDialog", L"EffectsManager/FX Posterize Dialog", M, false),
-    Planned("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
-            L"EffectsManager/FX VideoLegalColors Dialog", M, false),
+    Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
+                                  kVideoLegalColorsLayout, M, false),
     // Super Soften's menu item runs its own dialog (super_soften_effect.h).
     Planned("MenuFocus|Super_Soften", "SuperSoftenDialog", L"EffectsManager/FX SuperSoften Dialog", O, false),
     Planned("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", L"EffectsManager/FX QuickWarp Dialog", M, false),

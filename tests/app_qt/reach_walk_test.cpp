@@ -491,7 +491,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},
     {"proc_tween", "shapes"},
-    {"proc_video_legal", "effects"},
     {"proc_vmax_squeeze_slider", "brush engine"},
     {"proc_vmin_squeeze_slider", "brush engine"},
     {"proc_volume_slider", "brush engine"},
