@@ -3,7 +3,6 @@
 
 #include "effects/fade_command.h"
 #include "effects/pop_art_fill_dialog.h"
-#include "effects/posterize_effect.h"
 #include "effects/surface_lighting_dialog.h"
 
 namespace Zantiq::Orvella::Effects {

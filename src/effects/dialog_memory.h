@@ -1,7 +1,6 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
-// colours of the last OK, the percentage Edit > Fade fades by, the last
-// Posterize level count).
+// colours of the last OK, the percentage Edit > Fade fades by).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -11,7 +10,6 @@ namespace Zantiq::Orvella::Effects {
 class SurfaceLightingMemory;
 struct FadeMemory;
 struct PopArtFillMemory;
-struct PosterizeMemory;
 
 class DialogMemory {
 public:
@@ -24,7 +22,6 @@ public:
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
     OwnedPart<FadeMemory> fade;
-    OwnedPart<PosterizeMemory> posterize;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
-#include "effects/dialog_memory.h"
 #include "effects/effect_utils.h"
 #include "imaging/posterize_rows.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
-#include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
-#include "platform/core/main_thread.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
@@ -79,22 +74,11 @@ bool PlayPosterize(const PosterizeLine& line) {
     args.levels = line.levels;
     // Without a document, or with a count the effect refuses, nothing
     // changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kPosterizeName, &args, kPosterizeToken)) {
-        rec_posterize(args);
-        posterize_memory().levels = args.levels;
-    }
+    if (EffectsManager::getInstance()->scriptEffect(kPosterizeName, &args, kPosterizeToken)) rec_posterize(args);
     return true;
 }
 
-void PosterizeMenuCommand(const CMDParams&) {
-    PosterizeArguments args;
-    args.levels = posterize_memory().levels;
-    (void)run_posterize(args);
-}
-
 } // namespace
-
-PosterizeMemory& posterize_memory() { return DialogMemoryOfProgram().posterize.get(); }
 
 bool PosterizeEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = PosterizeArguments::of(args);
@@ -148,32 +132,11 @@ bool PosterizeEffect::record(IEffectArguments* args) {
 
 void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, PosterizeLine{args.levels}); }
 
-bool run_posterize(const PosterizeArguments& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer, a channel or the canvas are posterized.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
-    PosterizeArguments args = settings;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kPosterizeName, &args, false, kPosterizeToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    if (applied) posterize_memory().levels = args.levels;
-    return applied;
-}
-
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Script::HandleToken(kPosterizeLine, PlayPosterize, request, channel, header, text);
 }
 
 void attach_posterize_effect() {
-    attach_command("MenuTonalControl|Posterize", &PosterizeMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_posterize", proc_posterize);
 }
 

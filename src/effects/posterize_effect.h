@@ -1,8 +1,7 @@
 // Posterize as an effect of the framework, under the name "Posterize": every
 // 8-bit value of the picture, layer or channel being edited (within the
 // selection) goes to one of a number of evenly spaced levels; its script line
-// "posterize" (token 23) and its menu item, which runs the remembered or
-// default level count until the effect's dialog is built.
+// "posterize" (token 23). Its dialogs are in tonal/posterize_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -37,22 +36,9 @@ public:
 // Writes the token of `args` into every running recording.
 void rec_posterize(const PosterizeArguments& args);
 
-// Posterizes the current document (its selected image layer, the channel
-// being edited, or the canvas) as the menu item does: one undo step, redrawn
-// and recorded; false when nothing was changed. A run that changes the
-// document remembers its level count for the menu item's next run.
-bool run_posterize(const PosterizeArguments& args);
-
-// The level count the menu item runs with: the last one applied (by the menu
-// item or a played line) while the program runs, else the default (a part of the program's DialogMemory).
-struct PosterizeMemory {
-    int16_t levels = kDefaultPosterizeLevels;
-};
-PosterizeMemory& posterize_memory();
-
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_posterize_effect();
 
 } // namespace Zantiq::Orvella::Effects

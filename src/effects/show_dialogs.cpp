@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
@@ -40,7 +41,7 @@ const std::array kEntries{
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
             L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
-    Planned("MenuTonalControl|Posterize", "PosterizeDialog", L"EffectsManager/FX Posterize Dialog", M, false),
+    Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
     Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
                                   kVideoLegalColorsLayout, M, false),
     // Super Soften's menu item runs its own dialog (super_soften_effect.h).

@@ -1,23 +1,68 @@
-// Posterize in the started program: the menu item runs the remembered level
-// count and the "posterize" line its own, each in one undo step and the same
-// every run; a line with a count the effect refuses stops its script.
+// Posterize in the started program: the "posterize" line in one undo step,
+// the same every run, a count the effect refuses stopping its script; and the
+// menu item's dialog answered as a user would.
+#include "databinding/data_source_registry.h"
+#include "databinding/resettable_data_source.h"
+#include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
+#include "effects/semi_modal_dialog.h"
+#include "databinding/events.h"
+#include "platform/services/user_experience_facets.h"
+#include "support/session_text.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace program_posterize_test {
 
+namespace Orvella = Zantiq::Orvella;
 using Pixels = std::vector<uint32_t>;
+
+class PosterizeAnsweringDialog final : public Orvella::Framework::IDialog {
+public:
+    explicit PosterizeAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
+    int run() override { return work(); }
+    void release() override { delete this; }
+    bool isReady() override { return true; }
+    void resetControls() override {
+        if (auto* levels = dynamic_cast<Orvella::DataBinding::IDataSourceResettable*>(
+                Orvella::DataBinding::DataSourceRegistry::instance()->find(std::string("Posterize-Dialog-Levels"),
+                                                                          false)))
+            levels->reset();
+    }
+    std::function<int()> work;
+};
+class PosterizeAnsweringHost final : public Orvella::Effects::ISemiModalHost {
+public:
+    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        return new PosterizeAnsweringDialog(work);
+    }
+    std::function<int()> work;
+    std::vector<std::wstring> asked;
+};
 
 class ProgramPosterize : public app_test::DocumentProgramTest {
 protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        before = Orvella::Effects::SemiModalHost::set(&host);
+    }
+    void TearDown() override {
+        Orvella::Effects::SemiModalHost::set(before);
+        DocumentProgramTest::TearDown();
+    }
+    static Orvella::DataBinding::TypedDataSource<float>* Levels() {
+        return dynamic_cast<Orvella::DataBinding::TypedDataSource<float>*>(
+            Orvella::DataBinding::DataSourceRegistry::instance()->find(std::string("Posterize-Dialog-Levels"), false));
+    }
     void Ramp() {
         Pixels row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {
@@ -36,36 +81,97 @@ protected:
             for (int shift : {0, 8, 16}) out.insert((v >> shift) & 0xFF);
         return out;
     }
+
+    PosterizeAnsweringHost host;
+    Orvella::Effects::ISemiModalHost* before = nullptr;
 };
 
-TEST_F(ProgramPosterize, TheMenuItemAndTheLinePosterizeTheDocumentInOneStep) {
+TEST_F(ProgramPosterize, TheLinePosterizesTheDocumentInOneStep) {
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
     ASSERT_NE(manager->findEffect("Posterize"), nullptr) << "registered by the started program";
     Ramp();
     const Pixels before = Read(doc);
-    // The line with 3 levels.
-    int steps = Steps();
+    const int steps = Steps();
     ASSERT_EQ(Play("posterize.txt", "posterize levels 3\n"), "");
     const Pixels three = Read(doc);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Values(three), (std::set<uint32_t>{0, 127, 255}));
-    // The menu item runs the count last applied.
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before);
-    steps = Steps();
-    ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Posterize"}), "");
+    ASSERT_EQ(Play("posterize.txt", "posterize levels 3\n"), "");
     EXPECT_EQ(Read(doc), three) << "the same pixels every run";
-    EXPECT_EQ(Steps(), steps + 1);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-    EXPECT_EQ(Read(doc), before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
     // A count the effect refuses stops the script before any work.
-    steps = Steps();
     (void)Play("posterize.txt", "posterize levels 200\n");
     EXPECT_FALSE(alerts.texts.empty());
     EXPECT_EQ(Read(doc), before);
     EXPECT_EQ(Steps(), steps);
+}
+
+// The dialog answered as a user would: the slider moved (7.9 is 7 levels),
+// Cancel; then OK at the count it reopens with, recorded and undone; Reset
+// always goes back to 8.
+TEST_F(ProgramPosterize, TheMenuItemsDialogPreviewsCancelsAndAppliesTheCountItKeeps) {
+    Ramp();
+    const Pixels before = Read(doc);
+    const int steps = Steps();
+    Pixels previewed;
+    host.work = [&] {
+        auto* levels = Levels();
+        EXPECT_NE(levels, nullptr) << "the dialog's count is registered while it shows";
+        if (!levels) return 0;
+        EXPECT_EQ(levels->getValue(), 8.0f) << "8 the first time";
+        EXPECT_EQ(Values(Read(doc)).size(), 8u) << "the opening count previews at once";
+        levels->setValue(7.9f, nullptr);
+        previewed = Read(doc);
+        return 0;
+    };
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Posterize"}), "");
+        recorded = channel.text();
+    }
+    ASSERT_EQ(host.asked.size(), 1u) << "the menu item answers";
+    EXPECT_EQ(host.asked[0], L"EffectsManager/FX Posterize Dialog");
+    EXPECT_EQ(Values(previewed).size(), 7u);
+    EXPECT_EQ(Read(doc), before) << "Cancel: as before";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(recorded.find("posterize"), std::string::npos) << recorded;
+
+    float opened = 0;
+    host.work = [&] {
+        if (auto* levels = Levels()) opened = levels->getValue();
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Posterize"}), "");
+        recorded = channel.text();
+    }
+    EXPECT_EQ(opened, 7.9f) << "the last count comes back";
+    EXPECT_EQ(Read(doc), previewed);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(recorded.find("posterize levels 7\n"), std::string::npos) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), before) << "undo restores exactly";
+
+    // Reset, then OK: 8 levels whatever was kept.
+    host.work = [&] {
+        auto* levels = Levels();
+        if (!levels) return 0;
+        levels->setValue(3.0f, nullptr);
+        auto* reset = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find("onResetEffect");
+        EXPECT_NE(reset, nullptr);
+        if (reset) reset->onEvent(nullptr, nullptr, nullptr);
+        EXPECT_EQ(levels->getValue(), 8.0f);
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Posterize"}), "");
+    EXPECT_EQ(Values(Read(doc)).size(), 8u);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_posterize_test

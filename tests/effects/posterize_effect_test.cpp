@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/posterize_effect.h"
+#include "effects/transfer_correction.h"
 #include "imaging/posterize_rows.h"
 #include "masks/channel_list.h"
 #include "selection/rect_selection.h"
@@ -50,7 +51,6 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_posterize_effect();
-        Fx::posterize_memory() = Fx::PosterizeMemory{};
     }
     static Image Posterized(Image image, int levels) {
         Im::posterize_colour_row(image.data(), int(image.size()), Im::posterize_table(levels));
@@ -60,7 +60,7 @@ protected:
         orvella_test::RecordingChannel channel;
         Fx::PosterizeArguments args;
         args.levels = int16_t(levels);
-        const bool applied = Fx::run_posterize(args);
+        const bool applied = Fx::run_tonal_effect(Fx::kPosterizeName, args, Fx::kPosterizeToken);
         *recorded = channel.text();
         return applied;
     }
@@ -78,7 +78,6 @@ TEST_F(PosterizeEffectTest, ARunPosterizesInOneStepRecordsItsLineAndReplaysToThe
     EXPECT_EQ(posterized, Posterized(before, 5)) << "the mask bytes stay";
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_NE(recorded.find("posterize levels 5\n"), std::string::npos) << recorded;
-    EXPECT_EQ(Fx::posterize_memory().levels, 5) << "the menu item's next count";
     undo(false);
     EXPECT_EQ(Read(c), before);
 
@@ -140,7 +139,6 @@ TEST_F(PosterizeEffectTest, CountsOutOfRangeChangeNothing) {
         EXPECT_EQ(Read(c), before);
         EXPECT_EQ(Steps(c), steps);
         EXPECT_EQ(recorded.find("posterize"), std::string::npos);
-        EXPECT_EQ(Fx::posterize_memory().levels, Fx::kDefaultPosterizeLevels);
     }
 }
 
