@@ -15,7 +15,7 @@
 #include "commands/menu_operations.h"
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
-#include "effects/fade_command.h"
+#include "effects/tonal/fade_dialog.h"
 #include "effects/surface_lighting_dialog.h"
 #include "document/grid.h"
 #include "masks/channel_attributes.h"
@@ -199,7 +199,7 @@ public:
         if (!model || !Has(op)) return;
         switch (op) {
         case MenuOp::Resize: RunCanvasResize(); break;
-        case MenuOp::Fade: Effects::fade_menu_command(); break;
+        case MenuOp::Fade: Effects::show_fade_dialog(); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);

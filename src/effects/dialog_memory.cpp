@@ -1,7 +1,6 @@
 // The program's memory of the effect dialogs.
 #include "effects/dialog_memory.h"
 
-#include "effects/fade_command.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/surface_lighting_dialog.h"
 

@@ -1,6 +1,6 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
-// colours of the last OK, the percentage Edit > Fade fades by).
+// colours of the last OK).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -8,7 +8,6 @@
 namespace Zantiq::Orvella::Effects {
 
 class SurfaceLightingMemory;
-struct FadeMemory;
 struct PopArtFillMemory;
 
 class DialogMemory {
@@ -21,7 +20,6 @@ public:
     // Made on first use; tests lend their own to start afresh.
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
-    OwnedPart<FadeMemory> fade;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -27,6 +27,7 @@
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
+#include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 #include "imaging/disc_filters.h"
 
@@ -50,6 +51,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
     (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
+    (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
 }
 
 void effects_init() {
@@ -57,7 +59,6 @@ void effects_init() {
     // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
     pop_art_fill_memory().initialized = false;
-    fade_memory() = FadeMemory{};
     static bool done = false;
     if (done) return;
     done = true;
@@ -81,6 +82,8 @@ void effects_init() {
     attach_posterize_effect();
     attach_video_legal_colors();
     attach_effect_dialogs();
+    // Edit > Fade is enabled only while there is a step to fade.
+    attach_fade_dialog();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "commands/menu_refresh.h"
-#include "effects/dialog_memory.h"
 #include "imaging/fade_rows.h"
 #include "picture/canvas.h"
 #include "picture/database_handle.h"
@@ -36,7 +35,7 @@ constexpr int kFadeBusyCursor = 4;
 // The values of a "fade" token: the percentage, 0 to 100 in a line and in a
 // stored token alike.
 struct FadeLine {
-    int16_t percentage = FadeMemory::kDefaultPercentage;
+    int16_t percentage = 50;
 };
 
 TokenDescriptor<FadeLine> FadeLineDescriptor() {
@@ -50,16 +49,10 @@ TokenDescriptor<FadeLine> FadeLineDescriptor() {
 
 const TokenDescriptor<FadeLine> kFadeLine = FadeLineDescriptor();
 
-// What the last operation saved and where: its picture, whether that is a
-// layer, and its saved tiles (held, so the fade's own step may push the
-// entry out of a short undo list).
-struct FadeSource {
-    picture* target = nullptr;
-    layer* onLayer = nullptr;
-    picture_database saved;
-};
+} // namespace
 
-bool FindFadeSource(canvas* doc, FadeSource& out) {
+bool find_fade_source(canvas* doc, FadeSource& out) {
+    if (doc == nullptr) return false;
     undo_stack_entry* entry = doc->get_latest_commited_undo();
     if (entry == nullptr || entry->op != undo_op::pixels || entry->mask_mode || entry->target == nullptr ||
         !entry->undo_db.valid() || !tile_store::live(entry->undo_db.get()))
@@ -76,6 +69,8 @@ bool FindFadeSource(canvas* doc, FadeSource& out) {
     out.saved = entry->undo_db;
     return true;
 }
+
+namespace {
 
 // The cells the step saved inside the picture, rows outer.
 struct FadeCell {
@@ -150,7 +145,6 @@ void RedrawFaded(canvas* doc, const FadeSource& source, const Rect& bounds) {
 }
 
 bool PlayFade(const FadeLine& line) {
-    fade_memory().percentage = line.percentage;
     // Without a step to fade nothing changes and the playback goes on.
     if (fade_last_operation(canvas::GetCanvasMainBuffer(), line.percentage / 100.0) == FadeResult::kFaded)
         rec_fade(line.percentage);
@@ -163,12 +157,10 @@ bool proc_fade(short request, session_channel* channel, token_header* header, ch
 
 } // namespace
 
-FadeMemory& fade_memory() { return DialogMemoryOfProgram().fade.get(); }
-
 FadeResult fade_last_operation(canvas* doc, double fraction) {
     ORVELLA_ASSERT_MAIN_THREAD();
     FadeSource source;
-    if (doc == nullptr || !FindFadeSource(doc, source)) return FadeResult::kNothingToFade;
+    if (!find_fade_source(doc, source)) return FadeResult::kNothingToFade;
     Rect bounds;
     const std::vector<FadeCell> cells = FadeSavedCells(source.saved.get(), source.target, bounds);
     if (cells.empty()) {
@@ -207,12 +199,6 @@ FadeResult fade_last_operation(canvas* doc, double fraction) {
     if (result == FadeResult::kFaded) doc->changes = true;
     menu_update();
     return result;
-}
-
-void fade_menu_command() {
-    const int16_t percentage = fade_memory().percentage;
-    if (fade_last_operation(canvas::GetCanvasMainBuffer(), percentage / 100.0) == FadeResult::kFaded)
-        rec_fade(percentage);
 }
 
 void rec_fade(int16_t percentage) { Script::PutToken(kFadeLine, nullptr, FadeLine{percentage}); }

@@ -1,24 +1,33 @@
-// Edit > Fade and the script line "fade": the pixels the last operation
-// changed moved back towards what they were before it by a percentage, as
-// one undo step of its own. Its dialog is not built yet: the menu item fades
-// by the percentage last played (50 at start-up).
+// The script line "fade": the pixels the last operation changed moved back
+// towards what they were before it by a percentage, as one undo step of its
+// own. Edit > Fade's dialog is in tonal/fade_dialog.h.
 #pragma once
 
 #include <cstdint>
 
+#include "picture/database_handle.h"
+
 class canvas;
+class layer;
+class picture;
 
 namespace Zantiq::Orvella::Effects {
 
 // The token and the edit menu's name code of a fade.
 inline constexpr short kFadeToken = 36;
 
-// What the menu item fades by: the percentage of the last "fade" line played.
-struct FadeMemory {
-    static constexpr int16_t kDefaultPercentage = 50;
-    int16_t percentage = kDefaultPercentage;
+// What the last operation saved and where: its picture, the layer when that
+// is one, and its saved tiles (held, so a later step may push the entry out of
+// a short undo list).
+struct FadeSource {
+    picture* target = nullptr;
+    layer* onLayer = nullptr;
+    picture_database saved;
 };
-FadeMemory& fade_memory();
+
+// The newest step's saved pixels of an image layer or the canvas; false when
+// there is no such step (nothing to fade).
+bool find_fade_source(canvas* doc, FadeSource& out);
 
 enum class FadeResult : uint8_t {
     kFaded,
@@ -33,10 +42,6 @@ enum class FadeResult : uint8_t {
 // The fade is an undo step of its own; a stop the user asks for during it
 // takes it back whole.
 FadeResult fade_last_operation(canvas* doc, double fraction);
-
-// Edit > Fade: fades the main document by the remembered percentage and
-// records the step.
-void fade_menu_command();
 
 // Writes a "fade" token of `percentage` (0 to 100) into the recording.
 void rec_fade(int16_t percentage);

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
@@ -51,7 +52,7 @@ const std::array kEntries{
     Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
-    Planned("MenuEdit|Fade", "FadeDialog", L"EffectsManager/FX Fade Dialog", M, false),
+    Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
             false),
     Planned("MenuFocus|Glass_Distortion", "GlassDistortionDialog", L"EffectsManager/FX Glass Distortion Dialog", S,

@@ -1,10 +1,16 @@
 // Edit > Fade and the "fade" line in the started program: each moves the
-// pixels of the last step back towards what they were by its percentage as an
-// undo step of its own, the menu item by the percentage last played; a line
-// outside 0 to 100 is refused; on a layer the mask byte fades too; a fade the
-// user stops is taken back whole.
+// pixels of the last step back towards what they were as an undo step of its
+// own, the line by its percentage, the menu item's dialog by its amount
+// (previewed, cancelled, applied and recorded); a line outside 0 to 100 is
+// refused; on a layer the mask byte fades too, and the dialog makes that layer
+// current while it shows; a fade the user stops is taken back whole.
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
 #include "effects/fade_command.h"
+#include "effects/semi_modal_dialog.h"
+#include "platform/services/user_experience_facets.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -15,16 +21,48 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace program_fade_test {
 
+namespace Orvella = Zantiq::Orvella;
 using Pixels = std::vector<uint32_t>;
+
+class FadeAnsweringDialog final : public Orvella::Framework::IDialog {
+public:
+    explicit FadeAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
+    int run() override { return work(); }
+    void release() override { delete this; }
+    bool isReady() override { return true; }
+    std::function<int()> work;
+};
+class FadeAnsweringHost final : public Orvella::Effects::ISemiModalHost {
+public:
+    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        return new FadeAnsweringDialog(work);
+    }
+    std::function<int()> work;
+    std::vector<std::wstring> asked;
+};
 
 class ProgramFade : public app_test::DocumentProgramTest {
 protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        before = Orvella::Effects::SemiModalHost::set(&host);
+    }
+    void TearDown() override {
+        Orvella::Effects::SemiModalHost::set(before);
+        DocumentProgramTest::TearDown();
+    }
+    static Orvella::DataBinding::TypedDataSource<float>* Amount() {
+        return dynamic_cast<Orvella::DataBinding::TypedDataSource<float>*>(
+            Orvella::DataBinding::DataSourceRegistry::instance()->find(std::string("Fade-Dialog-Amount"), false));
+    }
     // A grey ramp across the document, then Apply Screen over it as the step to fade.
     void RampAndScreen() {
         Pixels row(size_t(doc->width));
@@ -57,33 +95,94 @@ protected:
         return out;
     }
     Pixels ramp, screened;
+    FadeAnsweringHost host;
+    Orvella::Effects::ISemiModalHost* before = nullptr;
 };
 
-TEST_F(ProgramFade, TheMenuItemAndTheLineFadeTheLastStepAsAStepOfTheirOwn) {
+TEST_F(ProgramFade, TheLineFadesTheLastStepAsAStepOfItsOwn) {
     RampAndScreen();
     const int steps = Steps();
-    // The menu item fades by half at first.
-    ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
-    EXPECT_EQ(Read(doc), Faded(screened, ramp, 50));
-    EXPECT_EQ(Steps(), steps + 1);
-    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-    EXPECT_EQ(Read(doc), screened) << "undo takes the fade back alone";
-
     const struct {
         const char* line;
         int percent;
-    } lines[] = {{"fade 100\n", 100}, {"fade 0\n", 0}, {"fade 25\n", 25}};
+    } lines[] = {{"fade 50\n", 50}, {"fade 100\n", 100}, {"fade 0\n", 0}, {"fade 25\n", 25}};
     for (const auto& l : lines) {
         ASSERT_EQ(Play(l.line), "") << l.line;
         EXPECT_EQ(Read(doc), Faded(screened, ramp, l.percent)) << l.line;
         EXPECT_EQ(Steps(), steps + 1) << l.line;
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-        ASSERT_EQ(Read(doc), screened);
+        ASSERT_EQ(Read(doc), screened) << "undo takes the fade back alone";
     }
-    // The menu item now fades by the percentage last played.
-    ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
-    EXPECT_EQ(Read(doc), Faded(screened, ramp, 25));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The dialog answered as a user would: the amount moved and Cancel; OK at a
+// quarter, recorded as a line that plays back to the same pixels; the amount
+// comes back at the next opening and the preview shows it at once.
+TEST_F(ProgramFade, TheMenuItemsDialogPreviewsCancelsAndAppliesTheAmountItKeeps) {
+    RampAndScreen();
+    const int steps = Steps();
+    Pixels opening, half;
+    host.work = [&] {
+        auto* amount = Amount();
+        EXPECT_NE(amount, nullptr) << "the dialog's amount is registered while it shows";
+        if (!amount) return 0;
+        EXPECT_EQ(amount->getValue(), 0.0f);
+        opening = Read(doc);
+        amount->setValue(0.5f, nullptr);
+        half = Read(doc);
+        return 0;
+    };
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
+        recorded = channel.text();
+    }
+    ASSERT_EQ(host.asked.size(), 1u) << "the menu item answers";
+    EXPECT_EQ(host.asked[0], L"EffectsManager/FX Fade Dialog");
+    EXPECT_EQ(opening, screened) << "an amount of 0 keeps the last step";
+    EXPECT_EQ(half, Faded(screened, ramp, 50));
+    EXPECT_EQ(Read(doc), screened) << "Cancel: as before";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(recorded.find("fade"), std::string::npos) << recorded;
+
+    host.work = [&] {
+        auto* amount = Amount();
+        if (!amount) return 0;
+        EXPECT_EQ(amount->getValue(), 0.5f) << "the last amount comes back";
+        EXPECT_EQ(Read(doc), half) << "and the preview shows it at once";
+        amount->setValue(0.2501f, nullptr);
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
+        recorded = channel.text();
+    }
+    const Pixels quarter = Read(doc);
+    EXPECT_EQ(quarter, Faded(screened, ramp, 25)) << "in whole hundredths";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(recorded.find("fade 25\n"), std::string::npos) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), screened) << "undo restores exactly";
+    ASSERT_EQ(Play("fade 25\n"), "");
+    EXPECT_EQ(Read(doc), quarter) << "the recorded line gives the dialog's pixels";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramFade, WithNothingToFadeTheDialogDoesNotOpen) {
+    bool ran = false;
+    host.work = [&] {
+        ran = true;
+        return 1;
+    };
+    const Pixels blank = Read(doc);
+    const int steps = Steps();
+    (void)shell->handle({"command", "MenuEdit|Fade"});
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(Read(doc), blank);
+    EXPECT_EQ(Steps(), steps);
 }
 
 TEST_F(ProgramFade, LinesTakeOnlyAPercentageAndTheTokenItsForm) {
@@ -115,7 +214,6 @@ TEST_F(ProgramFade, LinesTakeOnlyAPercentageAndTheTokenItsForm) {
     EXPECT_NE(Play("fade 150\n"), "");
     EXPECT_EQ(Read(doc), screened);
     EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(Zantiq::Orvella::Effects::fade_memory().percentage, 50);
 }
 
 TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
@@ -133,10 +231,38 @@ TEST_F(ProgramFade, OnALayerTheMaskByteFadesToo) {
     done_with_undo();
     const Pixels painted = Read(l);
     ASSERT_NE(painted, empty);
-    ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
+    ASSERT_EQ(Play("fade 50\n"), "");
     EXPECT_EQ(Read(l), Faded(painted, empty, 50, true));
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(l), painted);
+
+    // With the canvas current, the dialog makes the painted layer current
+    // while it shows and puts the canvas back when it closes.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    cruiser* during = nullptr;
+    host.work = [&] {
+        during = doc->selected_cruiser;
+        if (auto* amount = Amount()) amount->setValue(0.5f, nullptr);
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Fade"}), "");
+    EXPECT_EQ(during, static_cast<cruiser*>(dynamic_cast<layer*>(l)));
+    EXPECT_EQ(doc->selected_cruiser, nullptr);
+    // The effect works over the part of the layer over the document.
+    const Pixels faded = Read(l), expected = Faded(painted, empty, 50, true);
+    const auto* item = dynamic_cast<layer*>(l);
+    ASSERT_NE(item, nullptr);
+    int inside = 0;
+    for (int y = 0; y < l->height; ++y)
+        for (int x = 0; x < l->width; ++x) {
+            const size_t i = size_t(y) * size_t(l->width) + size_t(x);
+            const int dy = y + item->v, dx = x + item->h;
+            const bool over = dy >= 0 && dy < doc->height && dx >= 0 && dx < doc->width;
+            inside += over ? 1 : 0;
+            ASSERT_EQ(faded[i], over ? expected[i] : painted[i]) << x << "," << y;
+        }
+    EXPECT_GT(inside, 0);
 }
 
 TEST_F(ProgramFade, AFadeTheUserStopsIsTakenBackWhole) {
@@ -146,10 +272,9 @@ TEST_F(ProgramFade, AFadeTheUserStopsIsTakenBackWhole) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    (void)shell->handle({"command", "MenuEdit|Fade"});
     (void)Play("fade 100\n");
     EventClock::set(nullptr);
-    EXPECT_EQ(Read(doc), screened) << "the stopped fades changed nothing";
+    EXPECT_EQ(Read(doc), screened) << "the stopped fade changed nothing";
     EXPECT_EQ(Steps(), steps) << "and left no step";
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), ramp) << "the step before them is whole";

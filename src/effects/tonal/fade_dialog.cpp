@@ -1,0 +1,157 @@
+// Edit > Fade's dialog and effect.
+#include "effects/tonal/fade_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "databinding/typed_data_source.h"
+#include "effects/effect_utils.h"
+#include "effects/show_dialogs.h"
+#include "imaging/fade_rows.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "rip/tile.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The progress title of the fade, in string list 1.
+constexpr short kFadeDialogProgressTitle = 99;
+
+// Makes `item` (a layer, or none for the canvas) the current one and redraws it.
+void MakeFadeLayerCurrent(canvas* c, cruiser* item) {
+    Neighbour<ILayersModel>::get().set_floating_picture(c, item, true, true);
+    Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+}
+
+} // namespace
+
+float fade_amount_of(float value) {
+    if (!(value >= 0.0f)) return 0.0f;
+    if (value >= 1.0f) return 1.0f;
+    return float(std::lround(double(value) * 100.0)) / 100.0f;
+}
+
+// ---------------------------------------------------------------- the effect
+
+bool FadeEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = FadeArguments::of(args);
+    return a != nullptr && a->amount >= 0.0f && a->amount <= 1.0f && a->before.valid();
+}
+
+bool FadeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
+    auto* a = FadeArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr || a->targetPicture != a->faded)
+        return false;
+    IPictureDatabase* live = a->targetPicture->pixel_db.get();
+    IPictureDatabase* saved = a->before.get();
+    if (live == nullptr || !tile_store::live(saved)) return false;
+    const uint16_t weight = Imaging::fade_weight(a->amount);
+    const auto rule = a->mode == FadeMode::kFloatingLayer ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
+    const int across = tile_store::tiles_across(saved), down = tile_store::tiles_down(saved);
+    const int left = std::max<int>(rect->left, 0), right = std::min<int>(rect->right, a->targetPicture->width);
+    const int top = std::max<int>(rect->top, 0), bottom = std::min<int>(rect->bottom, a->targetPicture->height);
+    if (left >= right || top >= bottom) return true;
+    std::vector<uint32_t> now(size_t(right - left)), before(now.size());
+    const EffectRowProgress progress(kFadeDialogProgressTitle);
+    for (int y = top; y < bottom; ++y) {
+        const int row = y / kTileSize;
+        // Only the cells the step saved changed; the others are as they were.
+        for (int column = left / kTileSize; column * kTileSize < right; ++column) {
+            if (row >= down || column >= across || !tile_store::cell_saved(saved, column, row)) continue;
+            const int from = std::max(left, column * kTileSize), to = std::min(right, (column + 1) * kTileSize);
+            const int count = to - from;
+            if (!tile_store::get_row(saved, y, from, count, before.data()) ||
+                !tile_store::get_row(live, y, from, count, now.data()))
+                return false;
+            Imaging::fade_row(now.data(), before.data(), count, weight, rule);
+            if (!tile_store::put_row(live, y, from, count, now.data())) return false;
+        }
+        if (EffectRowProgress::cancelled(y + 1 - top, bottom - top)) return false;
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
+    }
+    return true;
+}
+
+bool FadeEffect::record(IEffectArguments* args) {
+    const auto* a = FadeArguments::of(args);
+    if (a == nullptr) return false;
+    rec_fade(int16_t(std::clamp<long>(std::lround(double(a->amount) * 100.0), 0, 100)));
+    return true;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+FadeDialog::FadeDialog() : amountSource(kFadeAmountName, 0.0f, true) {}
+
+FadeDialog::~FadeDialog() {
+    if (layerChanged) {
+        if (canvas* c = canvas::GetCanvasMainBuffer()) {
+            cruiser* item = layers::get_indexed_floating_picture(savedLayerIndex);
+            MakeFadeLayerCurrent(c, item == c ? nullptr : item);
+        }
+    }
+    amountSource.unregisterForChangeNotifications(&amountListener);
+    amountSource.finalize();
+}
+
+bool FadeDialog::initialize() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    // With no step to fade the dialog does not open.
+    if (c == nullptr || !find_fade_source(c, source)) return false;
+    cruiser* current = c->selected_cruiser != nullptr ? c->selected_cruiser : c;
+    savedLayerIndex = layers::get_floating_picture_index(current);
+    cruiser* faded = source.onLayer != nullptr ? static_cast<cruiser*>(source.onLayer) : nullptr;
+    MakeFadeLayerCurrent(c, faded);
+    layerChanged = true;
+    return EffectsDialog::initialize();
+}
+
+bool FadeDialog::setupEffect() {
+    amountListener.bind(&amountSource, this, &FadeDialog::onFadeSliderChanged, false);
+    // The preview starts at the amount the slider shows.
+    params.amount = fade_amount_of(amountSource.getValue());
+    params.mode = source.onLayer != nullptr ? FadeMode::kFloatingLayer : FadeMode::kCanvas;
+    params.before = source.saved;
+    params.faded = source.target;
+    if (!createEffect(kFadeName, &params, false, kFadeToken)) return false;
+    executeEffect();
+    return true;
+}
+
+void FadeDialog::onFadeSliderChanged(const DataBinding::IDataSource* changed) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(changed);
+    if (typed == nullptr) return;
+    params.amount = fade_amount_of(typed->getValue());
+    executeEffectSoon();
+}
+
+bool fade_dialog_may_open() {
+    FadeSource found;
+    return effectDialogMayOpen() && find_fade_source(canvas::GetCanvasMainBuffer(), found);
+}
+
+void show_fade_dialog() {
+    if (const EffectDialogEntry* entry = find_effect_dialog_entry("MenuEdit|Fade"))
+        (void)show_effect_dialog_entry(*entry, false);
+}
+
+namespace {
+
+void FadeDialogCommand(const CMDParams&) { show_fade_dialog(); }
+
+bool FadeDialogUpdate(CMDUpdateParams& params) { return CMDFadeUpdate(params) && fade_dialog_may_open(); }
+
+} // namespace
+
+void attach_fade_dialog() { attach_command("MenuEdit|Fade", &FadeDialogCommand, &FadeDialogUpdate); }
+
+} // namespace Zantiq::Orvella::Effects
