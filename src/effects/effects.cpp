@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/adjust_color_effect.h"
+#include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
@@ -43,6 +44,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -73,6 +75,7 @@ void effects_init() {
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
     attach_apply_screen_effect();
+    attach_apply_lighting_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

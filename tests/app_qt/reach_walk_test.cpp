@@ -426,7 +426,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_init_mosaic", "effects"},
     {"proc_join", "shapes"},
     {"proc_lay_tiles", "effects"},
-    {"proc_lighting", "effects"},
     {"proc_liquid_ink_options", "layer operations"},
     {"proc_liquid_ink_type", "brush engine"},
     {"proc_make_compound", "shapes"},
