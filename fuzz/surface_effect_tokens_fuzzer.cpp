@@ -7,6 +7,7 @@
 #include "script_fuzz_support.h"
 
 #include "effects/apply_lighting_effect.h"
+#include "effects/color_overlay_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 script_handler surface_effect_handler(uint16_t token) {
     switch (token) {
-    case 62: return script_vocabulary().to_table[token].handler;
+    case 18:
+    case 62:
+    case 353: return script_vocabulary().to_table[token].handler;
     default: return nullptr;
     }
 }
@@ -28,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
         attach_script_handler("proc_lighting", Fx::proc_lighting);
+        Fx::attach_color_overlay_effect();
         return true;
     }();
     (void)attached;

@@ -384,8 +384,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_bristle_random_size_slider", "brush engine"},
     {"proc_bristle_random_volume_slider", "brush engine"},
     {"proc_canvas_rotate", "sampling and resampling"},
-    {"proc_color_overlay", "effects"},
-    {"proc_color_overlay_with_color", "effects"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_color_tiles", "effects"},
