@@ -8,6 +8,7 @@
 
 #include "effects/apply_lighting_effect.h"
 #include "effects/color_overlay_effect.h"
+#include "effects/dye_concentration_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 script_handler surface_effect_handler(uint16_t token) {
     switch (token) {
+    case 17:
     case 18:
     case 62:
     case 353: return script_vocabulary().to_table[token].handler;
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         namespace Fx = Zantiq::Orvella::Effects;
         attach_script_handler("proc_lighting", Fx::proc_lighting);
         Fx::attach_color_overlay_effect();
+        Fx::attach_dye_concentration_effect();
         return true;
     }();
     (void)attached;

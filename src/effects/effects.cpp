@@ -7,6 +7,7 @@
 #include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
 #include "effects/color_overlay_effect.h"
+#include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
@@ -47,6 +48,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
+    (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -79,6 +81,7 @@ void effects_init() {
     attach_apply_screen_effect();
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
+    attach_dye_concentration_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

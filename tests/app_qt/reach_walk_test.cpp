@@ -374,7 +374,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
-    {"proc_adjust_dye", "effects"},
     {"proc_adjust_shape_handles", "shapes"},
     {"proc_alloc_fd", "effects"},
     {"proc_auto_clone", "cloning and auto-painting"},
