@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "effects/adjust_color_effect.h"
+#include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
+#include "effects/color_overlay_effect.h"
+#include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
@@ -45,6 +48,9 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
+    (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
+    (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -76,6 +82,9 @@ void effects_init() {
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
     attach_apply_screen_effect();
+    attach_apply_lighting_effect();
+    attach_color_overlay_effect();
+    attach_dye_concentration_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

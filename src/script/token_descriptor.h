@@ -560,11 +560,9 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record as the token into `channel`, or into every running
 // recording when it is null (the recorder's form). A token whose own values
 // follow the declared ones gives its whole `length` (0: the declared length).
-template <class Record>
-void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
-    const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
-                              length != 0 ? length : TokenLength(d)};
-    token_put_to(channel, &header, 8, 6);
+// Writes the record's fields alone, without a header: a repeated part of a
+// longer token whose head PutToken wrote with the whole length.
+template <class Record> void PutFields(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
     for (const auto& f : d.fields)
         std::visit(
             [&](auto member) {
@@ -572,6 +570,14 @@ void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const 
                 token_put_to(channel, &(r.*member), short(sizeof(T)), descriptor_detail::StreamKind<T>());
             },
             f.member);
+}
+
+template <class Record>
+void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+    const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
+                              length != 0 ? length : TokenLength(d)};
+    token_put_to(channel, &header, 8, 6);
+    PutFields(d, channel, r);
 }
 
 // Reads the token's fields after its header into `r`; false when one is

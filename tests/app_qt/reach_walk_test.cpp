@@ -374,7 +374,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
-    {"proc_adjust_dye", "effects"},
     {"proc_adjust_shape_handles", "shapes"},
     {"proc_alloc_fd", "effects"},
     {"proc_auto_clone", "cloning and auto-painting"},
@@ -384,8 +383,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_bristle_random_size_slider", "brush engine"},
     {"proc_bristle_random_volume_slider", "brush engine"},
     {"proc_canvas_rotate", "sampling and resampling"},
-    {"proc_color_overlay", "effects"},
-    {"proc_color_overlay_with_color", "effects"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_color_tiles", "effects"},
@@ -426,7 +423,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_init_mosaic", "effects"},
     {"proc_join", "shapes"},
     {"proc_lay_tiles", "effects"},
-    {"proc_lighting", "effects"},
     {"proc_liquid_ink_options", "layer operations"},
     {"proc_liquid_ink_type", "brush engine"},
     {"proc_make_compound", "shapes"},

@@ -1,0 +1,89 @@
+// Apply Lighting as an effect of the framework, under the name
+// "ApplyLighting": coloured spotlights and an ambient light, scaled by an
+// exposure, light the picture or layer (within the selection); the sampling
+// of a document rectangle into a preview buffer and its lighting; its script
+// line "apply_lighting" (token 62) and its menu item, which runs the default
+// settings and lights until the effect's dialog is built.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+#include "imaging/spot_lighting.h"
+#include "platform/image/image_buffer.h"
+
+class picture;
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kApplyLightingName = "ApplyLighting";
+inline constexpr short kApplyLightingToken = 62;
+// The most lights a line or a record may hold.
+inline constexpr int16_t kMostLightingLights = 1000;
+
+using Imaging::FireflyRecord;
+using Imaging::FirefliesList;
+
+struct ApplyLightingArguments : TypedEffectArguments<ApplyLightingArguments> {
+    // All values 0 and no lights (a played token's start).
+    ApplyLightingArguments() = default;
+    // The dialog's record: the ambient colour is `ambientColourValue`
+    // truncated to a whole number, its components computed.
+    ApplyLightingArguments(float exposureValue, float ambientLevelValue, float ambientColourValue);
+    // The ambient components from the ambient colour and level: each byte / 255 x level.
+    void updateAmbient();
+
+    float exposure = 0;      // 0 to 2
+    float ambientLevel = 0;  // 0 to 1
+    float ambientRed = 0, ambientGreen = 0, ambientBlue = 0; // 0 to 1 each
+    uint32_t ambientColour = 0; // 0x00RRGGBB
+    FirefliesList lights;
+};
+
+class ApplyLightingEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "apply_lighting".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // Exposure 0 to 2, ambient 0 to 1, at most 1000 lights of finite values
+    // (distance and spread not negative, brightness 0 to 2, colours 0RGB); a
+    // picture or layer, not a channel.
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// Fills `buffer` (its size set) with the nearest pixels of `rect` of
+// `source`, the paper under a floating item. A buffer of one row or column
+// takes the rectangle's middle row or column.
+void cl_sample_pixmap(picture* source, const Rect& rect, Utility::ImageBuffer& buffer);
+
+// Lights `source` into `destination` (the same size); with `masked` each row
+// is blended with the source's through the selection at the preview's place.
+// The destination stays as it was when the sizes differ or memory runs out.
+void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination,
+                         const FirefliesList& lights, float exposure, float ambientRed, float ambientGreen,
+                         float ambientBlue, bool masked);
+
+// The settings the menu item runs: the dialog's exposure and ambient light
+// with a spotlight for each light of the default surface lighting, aimed at
+// the middle of the picture.
+ApplyLightingArguments default_apply_lighting();
+
+// Writes the token of `args` into every running recording.
+void rec_lighting(const ApplyLightingArguments& args);
+
+// Lights the current document (its selected image layer, or the canvas) as
+// the menu item does: one undo step, redrawn and recorded; false when nothing
+// was changed.
+bool run_apply_lighting(const ApplyLightingArguments& args);
+
+bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The script command and the menu item attached.
+void attach_apply_lighting_effect();
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,195 @@
+// Colour Overlay through the effects framework: the row pass with its weight
+// sources, the two tokens and their script lines, and the menu item.
+#include "effects/color_overlay_effect.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "commands/command_table.h"
+#include "effects/effect_utils.h"
+#include "imaging/dye_overlay_rows.h"
+#include "picture/canvas.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+// The values of both tokens; the older one has no colour.
+struct OverlayLine {
+    double opacity = 0;
+    int16_t usingSource = kWeightUniform;
+    int16_t model = 0;
+    uint32_t colour = 0;
+};
+
+// A line holds opacity 0 to 1 and sources 1 to 5; a stored token may give
+// any value the effect takes.
+std::vector<TokenField<OverlayLine>> OverlayFields() {
+    return {{"opacity", &OverlayLine::opacity, {0, 1}, {-1, 1}, "%8.5f", Script::SliderDouble(62, 0, 1, 0.01, 2)},
+            {"using", &OverlayLine::usingSource, {1, 5}, {1, kMostOverlaySource}, "%d",
+             Script::ShortValue(543, 1, 4)},
+            {"model", &OverlayLine::model, {0, 1}, {0, 1}, "%d", Script::RadioButtons(63, 2)}};
+}
+
+TokenDescriptor<OverlayLine> OverlayDescriptor(short token, const char* keyword, bool withColour) {
+    TokenDescriptor<OverlayLine> d{token, keyword, OverlayFields()};
+    if (withColour)
+        d.fields.push_back(
+            {"red1 green1 blue1", &OverlayLine::colour, Script::kAnyValue, {0, 0xFFFFFF}, "%d", Script::Pixel(1)});
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const TokenDescriptor<OverlayLine> kOverlayLine = OverlayDescriptor(kColorOverlayToken, "color_overlay", false);
+const TokenDescriptor<OverlayLine> kOverlayWithColourLine =
+    OverlayDescriptor(kColorOverlayWithColorToken, "color_overlay_with_color", true);
+
+// The progress title of the run, in string list 1.
+constexpr short kColorOverlayProgressTitle = 46;
+
+uint32_t CurrentOverlayColour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
+
+bool PlayOverlay(const OverlayLine& line, bool withColour) {
+    ColorOverlayArguments args;
+    args.opacity = line.opacity;
+    args.usingSource = line.usingSource;
+    args.model = line.model;
+    args.colour = withColour ? line.colour : CurrentOverlayColour();
+    // Without a document, or with values the effect refuses, nothing changes
+    // and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kColorOverlayName, &args,
+                                                    withColour ? kColorOverlayWithColorToken : kColorOverlayToken))
+        rec_color_overlay(args);
+    return true;
+}
+
+bool PlayOlderOverlay(const OverlayLine& line) { return PlayOverlay(line, false); }
+bool PlayOverlayWithColour(const OverlayLine& line) { return PlayOverlay(line, true); }
+
+void ColorOverlayMenuCommand(const CMDParams&) {
+    ColorOverlayArguments args;
+    args.colour = CurrentOverlayColour();
+    (void)run_color_overlay(args);
+}
+
+} // namespace
+
+bool ColorOverlayEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = ColorOverlayArguments::of(args);
+    return a != nullptr && !a->isMask && a->opacity >= -1.0 && a->opacity <= 1.0 &&
+           a->usingSource >= kWeightUniform && a->usingSource <= kMostOverlaySource && (a->model == 0 || a->model == 1) &&
+           a->colour <= 0xFFFFFFu;
+}
+
+bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = ColorOverlayArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->database != nullptr      ? a->database
+                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
+                                                         : nullptr;
+    const int width = rect->right - rect->left;
+    if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
+    // The sources the document lacks weigh by the paper, and the record keeps it.
+    if (a->usingSource == kWeightFromCloneSource && !is_clone_source_exist()) a->usingSource = kWeightFromPaper;
+    DyeWeightSource source;
+    source.from = a->usingSource;
+    if (a->usingSource >= kWeightFromChannel) {
+        const DyeChannelLookup found = find_dye_weight_channel(a->usingSource - kWeightFromChannel, source);
+        // A channel of a kind that holds no values is found before any row changes.
+        if (found == DyeChannelLookup::kWrongKind) return false;
+        if (found == DyeChannelLookup::kMissing) {
+            a->usingSource = kWeightFromPaper;
+            source = DyeWeightSource{kWeightFromPaper};
+        }
+    }
+    if (!Imaging::subtractive_tables_ready()) return false;
+    const auto w = static_cast<size_t>(width);
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint32_t[]> saved(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint8_t[]> weights(new (std::nothrow) uint8_t[w]);
+    if (!row || !saved || !weights) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    std::vector<uint32_t> spare;
+    const Imaging::OverlayStrength strength = Imaging::overlay_strength(a->opacity);
+    const auto model = static_cast<Imaging::OverlayModel>(a->model);
+    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
+    const EffectRowProgress progress(kColorOverlayProgressTitle);
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        if (!tile_store::get_row(db, y, rect->left, width, row.get())) return false;
+        if (!fill_dye_weights(source, a->originH, a->originV, y, rect->left, width, row.get(), weights.get(), spare))
+            return false;
+        if (maskBySelection) std::copy(row.get(), row.get() + w, saved.get());
+        Imaging::overlay_row(row.get(), weighed, width, a->colour, strength, model);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), short(rect->left), short(width),
+                                 row.get(), saved.get(), kFrisketColourBlend);
+        if (!tile_store::put_row(db, y, rect->left, width, row.get())) return false;
+        // A stop asked for by the user during the pass takes it back whole.
+        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
+    }
+    return true;
+}
+
+bool ColorOverlayEffect::record(IEffectArguments* args) {
+    const auto* a = ColorOverlayArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_color_overlay(*a);
+    return true;
+}
+
+void rec_color_overlay(const ColorOverlayArguments& args) {
+    Script::PutToken(kOverlayWithColourLine, nullptr, OverlayLine{args.opacity, args.usingSource, args.model, args.colour});
+}
+
+bool run_color_overlay(ColorOverlayArguments& args) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // Only the pixels of an image layer or the canvas are tinted.
+    const cruiser* item = c->selected_cruiser;
+    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    EffectsManager* manager = EffectsManager::getInstance();
+    bool applied = false;
+    if (manager->createEffect(kColorOverlayName, &args, false, kColorOverlayWithColorToken)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+bool proc_color_overlay(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kOverlayLine, PlayOlderOverlay, request, channel, header, text);
+}
+
+bool proc_color_overlay_with_color(short request, session_channel* channel, token_header* header, char** text,
+                                   bool) {
+    return Script::HandleToken(kOverlayWithColourLine, PlayOverlayWithColour, request, channel, header, text);
+}
+
+void attach_color_overlay_effect() {
+    attach_command("MenuSurfaceControl|Color_Overlay", &ColorOverlayMenuCommand, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_color_overlay", proc_color_overlay);
+    attach_script_handler("proc_color_overlay_with_color", proc_color_overlay_with_color);
+}
+
+} // namespace Zantiq::Orvella::Effects

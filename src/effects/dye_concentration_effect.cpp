@@ -1,0 +1,165 @@
+// Dye Concentration through the effects framework: the row pass with its
+// weight sources, the token and its script line, and the menu item.
+#include "effects/dye_concentration_effect.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "commands/command_table.h"
+#include "effects/effect_utils.h"
+#include "imaging/dye_overlay_rows.h"
+#include "picture/canvas.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+struct DyeLine {
+    double maximum = 0, minimum = 0;
+    int16_t usingSource = kWeightUniform;
+};
+
+// A line's factors are held to 0..8 and its source to 1..8; a stored token
+// may name any channel but no source below 1.
+TokenDescriptor<DyeLine> DyeDescriptor() {
+    TokenDescriptor<DyeLine> d{
+        kDyeConcentrationToken,
+        "adjust_dye_concentration",
+        {{"maximum", &DyeLine::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+          Script::SliderDouble(32, 0, 8, 0.01, 2)},
+         {"minimum", &DyeLine::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+          Script::SliderDouble(33, 0, 8, 0.01, 2)},
+         {"using", &DyeLine::usingSource, {1, 8}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const TokenDescriptor<DyeLine> kDyeLine = DyeDescriptor();
+
+// The progress title of the run, in string list 1.
+constexpr short kDyeProgressTitle = 45;
+
+bool DyeFactorValid(double f) { return f > 0.0 && f <= kMostDyeFactor; } // NaN fails
+
+bool PlayDye(const DyeLine& line) {
+    DyeConcentrationArgument args;
+    args.maximum = line.maximum;
+    args.minimum = line.minimum;
+    args.usingSource = line.usingSource;
+    // Without a document, or with values the effect refuses, nothing changes
+    // and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kDyeConcentrationName, &args, kDyeConcentrationToken))
+        rec_adjust_dye(args);
+    return true;
+}
+
+void DyeMenuCommand(const CMDParams&) { (void)run_dye_concentration(DyeConcentrationArgument{}); }
+
+} // namespace
+
+bool DyeConcentrationEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = DyeConcentrationArgument::of(args);
+    return a != nullptr && !a->isMask && DyeFactorValid(a->maximum) && DyeFactorValid(a->minimum) &&
+           a->usingSource >= kWeightUniform;
+}
+
+bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = DyeConcentrationArgument::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->database != nullptr      ? a->database
+                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
+                                                         : nullptr;
+    const int width = rect->right - rect->left;
+    if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
+    DyeWeightSource source;
+    source.from = a->usingSource;
+    // No fallback: a channel the list lacks (number 0 included) or of a kind
+    // without values changes nothing.
+    if (a->usingSource >= kWeightFromChannel &&
+        find_dye_weight_channel(a->usingSource - kWeightFromChannel, source) != DyeChannelLookup::kFound)
+        return false;
+    if (!Imaging::subtractive_tables_ready()) return false;
+    const auto w = static_cast<size_t>(width);
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint32_t[]> saved(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint8_t[]> weights(new (std::nothrow) uint8_t[w]);
+    if (!row || !saved || !weights) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    std::vector<uint32_t> spare;
+    const uint16_t most = Imaging::dye_factor(a->maximum), least = Imaging::dye_factor(a->minimum);
+    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
+    const EffectRowProgress progress(kDyeProgressTitle);
+    for (int y = rect->top; y < rect->bottom; ++y) {
+        if (!tile_store::get_row(db, y, rect->left, width, row.get())) return false;
+        if (!fill_dye_weights(source, a->originH, a->originV, y, rect->left, width, row.get(), weights.get(), spare))
+            return false;
+        if (maskBySelection) std::copy(row.get(), row.get() + w, saved.get());
+        Imaging::dye_row(row.get(), weighed, width, most, least);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), short(rect->left), short(width),
+                                 row.get(), saved.get(), kFrisketColourBlend);
+        if (!tile_store::put_row(db, y, rect->left, width, row.get())) return false;
+        // A stop asked for by the user during the pass takes it back whole.
+        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
+        if (a->cancel != nullptr && a->cancel->requested()) return false;
+    }
+    return true;
+}
+
+bool DyeConcentrationEffect::record(IEffectArguments* args) {
+    const auto* a = DyeConcentrationArgument::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_adjust_dye(*a);
+    return true;
+}
+
+void rec_adjust_dye(const DyeConcentrationArgument& args) {
+    Script::PutToken(kDyeLine, nullptr, DyeLine{args.maximum, args.minimum, args.usingSource});
+}
+
+bool run_dye_concentration(const DyeConcentrationArgument& settings) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // Only the pixels of an image layer or the canvas change.
+    const cruiser* item = c->selected_cruiser;
+    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    DyeConcentrationArgument args = settings;
+    EffectsManager* manager = EffectsManager::getInstance();
+    bool applied = false;
+    if (manager->createEffect(kDyeConcentrationName, &args, false, kDyeConcentrationToken)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kDyeLine, PlayDye, request, channel, header, text);
+}
+
+void attach_dye_concentration_effect() {
+    attach_command("MenuSurfaceControl|Dye_Concentration", &DyeMenuCommand, &CMDNoDocumentUpdate);
+    attach_script_handler("proc_adjust_dye", proc_adjust_dye);
+}
+
+} // namespace Zantiq::Orvella::Effects

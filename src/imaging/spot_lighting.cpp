@@ -1,0 +1,125 @@
+// Apply Lighting's light model: the lights' derived values and the row pass
+// that adds up the ambient and the spotlights at every pixel.
+#include "imaging/spot_lighting.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace Zantiq::Orvella::Imaging {
+
+namespace {
+
+// A channel of the lit colour, rounded half up and held to 0..255 (NaN: 0).
+uint32_t LitChannel(uint32_t pixel, int shift, float scale) {
+    const float v = float((pixel >> shift) & 0xFFu) * scale + 0.5f;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255u << shift;
+    return uint32_t(v) << shift;
+}
+
+} // namespace
+
+std::shared_ptr<FireflyRecord> FireflyRecord::create(float x, float y, float distance, float vx, float vy, float vz,
+                                                     float spread, float brightness, uint32_t colour) {
+    auto light = std::make_shared<FireflyRecord>();
+    light->x = x;
+    light->y = y;
+    light->distance = distance;
+    light->vx = vx;
+    light->vy = vy;
+    light->vz = vz;
+    light->spread = spread;
+    light->brightness = brightness;
+    light->colour = colour;
+    return light;
+}
+
+void FireflyRecord::update_rectangle_dependents(int top, int left, int bottom, int right) {
+    spotX = float(left) + x * float(right - left);
+    spotY = float(top) + y * float(bottom - top);
+    pixelDistance = distance * float(right - left);
+}
+
+void FireflyRecord::update_dependents() {
+    const float d = pixelDistance;
+    lx = spotX + vx * d;
+    ly = spotY + vy * d;
+    height = vz * d;
+    cosSpread = std::cos(spread);
+    // (cos - cs) / (1 - cs) x (D / d)^3, kept as r^3 x (cos - cs) x D^3 /
+    // (1 - cs): the light's height cancels, so a light on the surface (vz 0)
+    // has a finite fall-off. A cone that rounds to no width lights nothing
+    // beyond the light's own pixel.
+    lights = cosSpread < 1.0f;
+    falloff = lights ? d * d * d / (1.0f - cosSpread) : 0.0f;
+    const float scale = brightness * 0.003921569f;
+    channel[0] = float((colour >> 16) & 0xFFu) * scale;
+    channel[1] = float((colour >> 8) & 0xFFu) * scale;
+    channel[2] = float(colour & 0xFFu) * scale;
+}
+
+bool FireflyRecord::finite() const {
+    for (float v : {x, y, distance, vx, vy, vz, spread, brightness})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+float lighting_rsqrt(float d2) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &d2, sizeof bits);
+    bits = 0x5F3759DFu - (bits >> 1);
+    float r = 0;
+    std::memcpy(&r, &bits, sizeof r);
+    return r * 1.5f - 0.5f * d2 * r * r * r;
+}
+
+bool light_image(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination, const FirefliesList& lights,
+                 float exposure, float ambientRed, float ambientGreen, float ambientBlue) {
+    const unsigned long width = source.width, height = source.height;
+    if (width == 0 || height == 0 || destination.width != width || destination.height != height ||
+        source.pixels == nullptr || destination.pixels == nullptr)
+        return false;
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[width + 4]);
+    if (!row) return false;
+    const auto& list = lights.getList();
+    for (const auto& light : list) {
+        light->update_rectangle_dependents(0, 0, int(height), int(width));
+        light->update_dependents();
+    }
+    for (unsigned long i = 0; i < height; ++i) {
+        for (const auto& light : list) {
+            light->dy = light->ly - float(i);
+            light->q = light->dy * light->dy + light->height * light->height;
+            light->dot = -(light->lx * light->vx + light->dy * light->vy + light->height * light->vz);
+            light->dx = light->lx;
+        }
+        const uint32_t* in = source.pixels + i * width;
+        for (unsigned long j = 0; j < width; ++j) {
+            float sum[3] = {ambientRed, ambientGreen, ambientBlue};
+            for (const auto& light : list) {
+                FireflyRecord& l = *light;
+                const float d2 = l.dx * l.dx + l.q;
+                if (d2 <= 0.0f) {
+                    for (int c = 0; c < 3; ++c) sum[c] += l.channel[c];
+                } else if (l.lights) {
+                    const float r = lighting_rsqrt(d2);
+                    const float cosTheta = -l.dot * r;
+                    if (cosTheta >= l.cosSpread) {
+                        const float e = r * r * r * (cosTheta - l.cosSpread) * l.falloff;
+                        for (int c = 0; c < 3; ++c) sum[c] += l.channel[c] * e;
+                    }
+                }
+                l.dx -= 1.0f;
+                l.dot += l.vx;
+            }
+            const uint32_t p = in[j];
+            row[j] = (p & 0xFF000000u) | LitChannel(p, 16, exposure * sum[0]) | LitChannel(p, 8, exposure * sum[1]) |
+                     LitChannel(p, 0, exposure * sum[2]);
+        }
+        std::memcpy(destination.pixels + i * width, row.get(), width * sizeof(uint32_t));
+    }
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Imaging

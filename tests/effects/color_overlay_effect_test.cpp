@@ -1,0 +1,240 @@
+// Colour Overlay: the tint rule in both models at its strengths and weights,
+// a run through the manager in one undo step that records its line and
+// replays to the same pixels, the sources the document lacks weighing by the
+// paper, a channel of a kind without values stopping before any change,
+// records out of range, and the two lines' ranges and token lengths.
+#include "effects_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "effects/color_overlay_effect.h"
+#include "imaging/dye_overlay_rows.h"
+#include "masks/channel_list.h"
+#include "support/session_text.h"
+#include "utility/color_mix.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+TEST(OverlayRows, StrengthsAndWeightsTintInBothModels) {
+    ASSERT_TRUE(Im::subtractive_tables_ready());
+    const uint32_t colour = 0x00205080u;
+    const Image pixels = Noise(64, 1, 18);
+    const auto Tinted = [&](double opacity, Im::OverlayModel model, const uint8_t* weights) {
+        Image out = pixels;
+        Im::overlay_row(out.data(), weights, int(out.size()), colour, Im::overlay_strength(opacity), model);
+        return out;
+    };
+    // Hiding power at opacity 1 everywhere: the colour itself, the top byte kept.
+    Image top = pixels;
+    for (uint32_t& v : top) v |= 0x5A000000u;
+    Image coat = top;
+    Im::overlay_row(coat.data(), nullptr, int(coat.size()), colour, Im::overlay_strength(1.0),
+                    Im::OverlayModel::kHidingPower);
+    for (uint32_t v : coat) EXPECT_EQ(v, 0x5A000000u | colour);
+    // A dye takes the magnitude (-0.5 is 32767 / 65536 either way).
+    Image negative = pixels, positive = pixels;
+    Im::overlay_row(negative.data(), nullptr, int(negative.size()), colour, {32767, true},
+                    Im::OverlayModel::kDyeConcentration);
+    Im::overlay_row(positive.data(), nullptr, int(positive.size()), colour, {32767, false},
+                    Im::OverlayModel::kDyeConcentration);
+    EXPECT_EQ(negative, positive);
+    EXPECT_NE(negative, pixels);
+    // A negative coat moves away from the colour, held to 0..255.
+    const Image away = Tinted(-0.5, Im::OverlayModel::kHidingPower, nullptr);
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(away[i], remove_color(pixels[i], colour, 32767) & 0xFFFFFF);
+    // Weight 0 leaves a coat's pixel as it was; weight 255 is the whole strength in both models.
+    const std::vector<uint8_t> none(pixels.size(), 0), full(pixels.size(), 255);
+    EXPECT_EQ(Tinted(0.7, Im::OverlayModel::kHidingPower, none.data()), pixels);
+    for (auto model : {Im::OverlayModel::kHidingPower, Im::OverlayModel::kDyeConcentration})
+        EXPECT_EQ(Tinted(0.7, model, full.data()), Tinted(0.7, model, nullptr));
+
+    struct Case {
+        double opacity;
+        uint32_t magnitude;
+        bool negative;
+    } strengths[] = {{1.0, 65535, false}, {-1.0, 65535, true}, {0.5, 32768, false},
+                     {0.0, 0, false},     {-0.5, 32767, true}, {-0.000001, 0, false}};
+    for (const Case& k : strengths) {
+        const Im::OverlayStrength s = Im::overlay_strength(k.opacity);
+        EXPECT_EQ(s.magnitude, k.magnitude) << k.opacity;
+        EXPECT_EQ(s.negative, k.negative) << k.opacity;
+    }
+}
+
+class ColorOverlayEffectTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_color_overlay_effect();
+    }
+    bool Run(Fx::ColorOverlayArguments& args, std::string* recorded) {
+        orvella_test::RecordingChannel channel;
+        const bool applied = Fx::run_color_overlay(args);
+        *recorded = channel.text();
+        return applied;
+    }
+    // A run from `before`, its pixels afterwards, undone.
+    Image RunAndUndo(canvas* c, Fx::ColorOverlayArguments args, std::string* recorded) {
+        Write(c, before);
+        EXPECT_TRUE(Run(args, recorded));
+        const Image out = Read(c);
+        undo(false);
+        return out;
+    }
+    Image before = Noise(32, 24, 132);
+};
+
+TEST_F(ColorOverlayEffectTest, ARunTintsInOneStepRecordsItsLineAndReplaysToTheSamePixels) {
+    canvas* c = Shown(24, 32);
+    Write(c, before);
+    Fx::ColorOverlayArguments args;
+    args.opacity = 0.75;
+    args.usingSource = Fx::kWeightFromImage;
+    args.model = 1;
+    args.colour = 0x00FF8040u;
+    Image expected = before;
+    std::vector<uint8_t> weights(before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        weights[i] = uint8_t((30 * ((before[i] >> 16) & 255) + 59 * ((before[i] >> 8) & 255) + 11 * (before[i] & 255)) / 100);
+    ASSERT_TRUE(Im::subtractive_tables_ready());
+    Im::overlay_row(expected.data(), weights.data(), int(expected.size()), args.colour, Im::overlay_strength(0.75),
+                    Im::OverlayModel::kHidingPower);
+    const int steps = Steps(c);
+    std::string recorded;
+    ASSERT_TRUE(Run(args, &recorded));
+    const Image tinted = Read(c);
+    EXPECT_EQ(tinted, expected);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_NE(recorded.find("color_overlay_with_color opacity  0.75000 using 3 model 1 red1 255 green1 128 blue1 64\n"),
+              std::string::npos)
+        << recorded;
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), tinted);
+    EXPECT_EQ(again, recorded);
+}
+
+TEST_F(ColorOverlayEffectTest, SourcesTheDocumentLacksWeighByThePaperAndTheRecordKeepsIt) {
+    canvas* c = Shown(24, 32);
+    Fx::ColorOverlayArguments paper;
+    paper.usingSource = Fx::kWeightFromPaper;
+    paper.colour = 0x00336699u;
+    std::string recorded;
+    const Image byPaper = RunAndUndo(c, paper, &recorded);
+    // The clone source's luminance without a clone source, the list's
+    // number 0 and a channel the list lacks.
+    for (int16_t source : {Fx::kWeightFromCloneSource, Fx::kWeightFromChannel, int16_t(7)}) {
+        SCOPED_TRACE(source);
+        Fx::ColorOverlayArguments args = paper;
+        args.usingSource = source;
+        EXPECT_EQ(RunAndUndo(c, args, &recorded), byPaper);
+        EXPECT_EQ(args.usingSource, source) << "the caller's own record";
+        EXPECT_NE(recorded.find("using 2 "), std::string::npos) << recorded;
+    }
+}
+
+TEST_F(ColorOverlayEffectTest, AChannelOfAKindWithoutValuesStopsBeforeAnyRowChanges) {
+    canvas* c = Shown(16, 16);
+    Write(c, before = Noise(16, 16, 9));
+    // The list's head is the composite image; after it an entry of the
+    // composite's kind, which holds no values of its own.
+    TKvoStringUTF8 name;
+    user_mask* m = new_user_mask(c, c, name);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(new_mask(c, c, mask_composite, name, nullptr), nullptr);
+    ASSERT_NE(new_mask(c, c, mask_composite, name, m), nullptr);
+    ASSERT_NE(get_indexed_mask(1, false), nullptr);
+    Fx::ColorOverlayArguments args;
+    args.usingSource = 6; // channel 1 of the list
+    args.colour = 0x00FF0000u;
+    const int steps = Steps(c);
+    std::string recorded;
+    EXPECT_FALSE(Run(args, &recorded));
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps);
+    EXPECT_EQ(recorded.find("color_overlay"), std::string::npos) << recorded;
+    dispose_mask_params(c);
+}
+
+TEST_F(ColorOverlayEffectTest, RecordsOutOfRangeChangeNothing) {
+    canvas* c = Shown(16, 16);
+    Write(c, before = Noise(16, 16, 4));
+    struct Case {
+        double opacity;
+        int16_t source, model;
+        uint32_t colour;
+    } cases[] = {{1.5, 1, 0, 0},           {-1.01, 1, 1, 0}, {std::nan(""), 1, 0, 0}, {0.5, 0, 0, 0},
+                 {0.5, 12, 0, 0},          {0.5, -1, 0, 0},  {0.5, 1, 2, 0},          {0.5, 1, -1, 0},
+                 {0.5, 1, 0, 0x01000000u}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.opacity << " " << k.source << " " << k.model);
+        Fx::ColorOverlayArguments args;
+        args.opacity = k.opacity;
+        args.usingSource = k.source;
+        args.model = k.model;
+        args.colour = k.colour;
+        const int steps = Steps(c);
+        std::string recorded;
+        EXPECT_FALSE(Run(args, &recorded));
+        EXPECT_EQ(Read(c), before);
+        EXPECT_EQ(Steps(c), steps);
+        EXPECT_EQ(recorded.find("color_overlay"), std::string::npos);
+    }
+}
+
+TEST_F(ColorOverlayEffectTest, LinesTakeTheirRangesAndTheTokensTheirLengths) {
+    struct Case {
+        const char* line;
+        const char* printed; // empty: refused
+    } cases[] = {
+        {"color_overlay opacity -3 using 9 model 7\n", "color_overlay opacity  0.00000 using 5 model 1\n"},
+        {"color_overlay opacity 0.25 using 0 model -1\n", "color_overlay opacity  0.25000 using 1 model 0\n"},
+        {"color_overlay_with_color opacity 2 using 3 model 1 red1 300 green1 -2 blue1 9\n",
+         "color_overlay_with_color opacity  1.00000 using 3 model 1 red1 255 green1 0 blue1 9\n"},
+        {"color_overlay_with_color opacity 0.5 using 3 model 1\n", ""},
+        {"color_overlay opacity 0.5 model 1 using 3\n", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        bool read = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(
+            std::string("is_orvella_3\nscript_version_number version 15\n") + k.line, &read);
+        EXPECT_EQ(read, *k.printed != 0);
+        const std::string text = orvella_test::session_to_text(bytes);
+        if (*k.printed) EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+        else EXPECT_EQ(text.find("color_overlay"), std::string::npos) << text;
+    }
+    // Opacity in the session's 12-byte form, source, model and colour: 28 bytes.
+    Fx::ColorOverlayArguments args;
+    orvella_test::RecordingChannel channel;
+    Fx::rec_color_overlay(args);
+    const std::vector<unsigned char> bytes = channel.bytes();
+    const unsigned char head[] = {0x01, 0x61, 0, 0, 0, 0, 0, 28};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head)), bytes.end());
+}
+
+TEST_F(ColorOverlayEffectTest, TheOlderLineTintsWithTheCurrentColourAndRecordsItsColour) {
+    canvas* c = Shown(8, 8);
+    Write(c, before = Noise(8, 8, 5));
+    std::string recorded;
+    ASSERT_TRUE(Play("color_overlay opacity 1 using 1 model 1\n", &recorded));
+    const Image coat = Read(c);
+    const uint32_t current = coat[0] & 0xFFFFFFu;
+    for (uint32_t v : coat) EXPECT_EQ(v & 0xFFFFFFu, current);
+    char line[128];
+    std::snprintf(line, sizeof line, "color_overlay_with_color opacity  1.00000 using 1 model 1 red1 %u green1 %u blue1 %u\n",
+                  current >> 16, (current >> 8) & 0xFF, current & 0xFF);
+    EXPECT_NE(recorded.find(line), std::string::npos) << recorded;
+}
+
+} // namespace
+} // namespace effects_test
