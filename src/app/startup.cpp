@@ -366,9 +366,6 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
     // Feather, New From and Auto Select: their dialogs and layer commits.
     Zantiq::Orvella::App::install_channel_edit_host();
-    // Effects > Focus > Super Soften asks this dialog.
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog(
-        [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.

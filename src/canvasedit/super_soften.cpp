@@ -35,7 +35,6 @@ namespace {
 
 constexpr short kSoftenOutOfMemory = 11;
 constexpr short kProgressList = 1, kProgressTitle = 169;
-constexpr double kMostDialogRadius = 127.0;
 
 int SoftenFloorMod(int a, int n) {
     const int r = a % n;
@@ -268,52 +267,6 @@ bool super_soften_applies(canvas* c) {
     if (c == nullptr || !c->pixel_db.valid()) return false;
     const cruiser* item = c->selected_cruiser;
     return item == nullptr || (item->kind == kCruiserImage && dynamic_cast<const layer*>(item) != nullptr);
-}
-
-// ---------------------------------------------------------------- the dialog
-
-SuperSoftenDialog::SuperSoftenDialog(double r, bool w)
-    : radius("Dlg-Super-Soften-Radius", r, false), wraps("Dlg-Super-Soften-Wraps", w, false) {}
-
-bool SuperSoftenDialog::execute(const SoftenDialogRunner& run, int32_t& r, bool& w) {
-    if (!run || run(kSuperSoftenLayout) != 1) return false;
-    double pixels = radius.getValue();
-    if (!std::isfinite(pixels)) pixels = 0.0;
-    pixels = std::clamp(pixels, 0.0, kMostDialogRadius);
-    r = int32_t(std::trunc(pixels * 65536.0 + 0.5));
-    w = wraps.getValue();
-    return true;
-}
-
-namespace {
-
-// The dialog runner and the values of the last confirmed run.
-struct SuperSoftenCommandState {
-    SoftenDialogRunner run;
-    double radius = 3.0;
-    bool wraps = false;
-};
-
-SuperSoftenCommandState& CommandState() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    static SuperSoftenCommandState state;
-    return state;
-}
-
-} // namespace
-
-void install_super_soften_dialog(SoftenDialogRunner run) { CommandState().run = std::move(run); }
-
-bool ask_super_soften(int32_t& radius, bool& wraps) {
-    SuperSoftenCommandState& state = CommandState();
-    if (!state.run) return false;
-    {
-        SuperSoftenDialog dialog(state.radius, state.wraps);
-        if (!dialog.execute(state.run, radius, wraps)) return false;
-    }
-    state.radius = double(radius) / 65536.0;
-    state.wraps = wraps;
-    return true;
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -18,7 +18,6 @@ class picture;
 namespace Zantiq::Orvella::CanvasEdit {
 
 inline constexpr short kSuperSoftenToken = 127;
-inline constexpr const wchar_t* kSuperSoftenLayout = L"Super Soften";
 
 // The effect's arguments: the radius and the wrap switch, and the picture it
 // works on (the canvas or an image layer; its size and pixels).
@@ -75,31 +74,5 @@ void rec_super_soften(const SuperSoftenArguments& arguments);
 // Whether Super Soften applies to the document now: a document whose current
 // layer, if any, is an image layer.
 bool super_soften_applies(canvas* c);
-// Runs a dialog layout modally: 1 when the user confirmed it.
-using SoftenDialogRunner = std::function<int(const std::wstring& layout)>;
-
-// The "Super Soften" dialog's data, registered while it exists:
-//   "Dlg-Super-Soften-Radius"  double  radius in pixels, 0 to 127
-//   "Dlg-Super-Soften-Wraps"   bool    the picture is a seamless tile
-// It starts from the values of the last run that was confirmed.
-class SuperSoftenDialog {
-public:
-    SuperSoftenDialog(double radius, bool wraps);
-    SuperSoftenDialog(const SuperSoftenDialog&) = delete;
-    SuperSoftenDialog& operator=(const SuperSoftenDialog&) = delete;
-    // Runs the layout; true with the radius (16.16, held to 0..127) and the
-    // switch on OK.
-    bool execute(const SoftenDialogRunner& run, int32_t& radius, bool& wraps);
-
-    DataBinding::DataSource<double> radius;
-    DataBinding::DataSource<bool> wraps;
-};
-
-// The runner through which the Super Soften dialog is asked. Main thread;
-// start-up calls it once.
-void install_super_soften_dialog(SoftenDialogRunner run);
-// Asks the dialog, starting from the last confirmed values; on OK true with
-// the radius (16.16) and the switch, which the next opening starts from.
-bool ask_super_soften(int32_t& radius, bool& wraps);
 
 } // namespace Zantiq::Orvella::CanvasEdit

@@ -11,6 +11,7 @@
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
@@ -45,8 +46,7 @@ const std::array kEntries{
     Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
     Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
                                   kVideoLegalColorsLayout, M, false),
-    // Super Soften's menu item runs its own dialog (super_soften_effect.h).
-    Planned("MenuFocus|Super_Soften", "SuperSoftenDialog", L"EffectsManager/FX SuperSoften Dialog", O, false),
+    Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Planned("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", L"EffectsManager/FX QuickWarp Dialog", M, false),
     Planned("MenuEsoterica|Maze", "MazeDialog", L"EffectsManager/FX Maze Dialog", O, false),
     Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),

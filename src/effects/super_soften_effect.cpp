@@ -38,18 +38,6 @@ void PutShort(session_channel* channel, int16_t v) {
     token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, CanvasEdit::kShortKind);
 }
 
-void SuperSoftenMenuCommand(const CMDParams&) {
-    if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return;
-    int32_t radius = 0;
-    bool wraps = false;
-    if (!CanvasEdit::ask_super_soften(radius, wraps)) return;
-    (void)run_super_soften_effect(radius, wraps);
-}
-
-bool SuperSoftenMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer());
-}
-
 } // namespace
 
 bool SuperSoftenEffect::acceptsArguments(const IEffectArguments* args) {
@@ -158,7 +146,6 @@ bool proc_super_soften(short request, session_channel* channel, token_header*, c
 }
 
 void attach_super_soften_effect() {
-    attach_command("MenuFocus|Super_Soften", &SuperSoftenMenuCommand, &SuperSoftenMenuUpdate);
     attach_script_handler("proc_super_soften", proc_super_soften);
 }
 

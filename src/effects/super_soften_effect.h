@@ -1,7 +1,7 @@
 // Super Soften as an effect of the framework, under the name "SuperSoften":
 // its argument record, the effect that runs canvasedit's soften passes and
-// records token 127, the script command "super_soften" and the menu item
-// Effects > Focus > Super Soften, both run through the effects manager.
+// records token 127 and the script command "super_soften", run through the
+// effects manager.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& arg
 // was changed.
 bool run_super_soften_effect(int32_t radius, bool wraps);
 
-// The menu item and the script command.
+// The script command; the menu item opens the dialog (tonal/super_soften_dialog.h).
 void attach_super_soften_effect();
 
 } // namespace Zantiq::Orvella::Effects

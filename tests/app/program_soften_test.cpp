@@ -1,14 +1,16 @@
 // Super Soften and the pattern shift in the started program: the played
 // "super_soften" line blurs the document in one undo step, the same every
-// run; Effects > Focus > Super Soften runs on the dialog's answer; a pattern
+// run; Effects > Focus > Super Soften's dialog previews, cancels, applies
+// and keeps its values, and Reset puts them back; a pattern
 // document saved and opened again shifts from "shift_pattern" and records
 // the amount brought into range.
+#include "answering_dialogs.h"
 #include "app/shell.h"
-#include "canvasedit/super_soften.h"
 #include "databinding/data_source.h"
 #include "effects/effects_manager.h"
 #include "effects/super_soften_effect.h"
 #include "databinding/data_source_registry.h"
+#include "databinding/events.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -25,6 +27,17 @@ using Pixels = std::vector<uint32_t>;
 
 class ProgramSoften : public app_test::DocumentProgramTest {
 protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        dialogs.install();
+        dialogs.resettable = {"SuperSoften-Dialog-Pixels", "SuperSoften-Dialog-WrapAround"};
+    }
+    void TearDown() override {
+        dialogs.uninstall();
+        DocumentProgramTest::TearDown();
+    }
+    static auto* RadiusSource() { return app_test::RegisteredSource<float>("SuperSoften-Dialog-Pixels"); }
+    static auto* Wraps() { return app_test::RegisteredSource<bool>("SuperSoften-Dialog-WrapAround"); }
     // Stripes of colour, 7 pixels wide, the same in every run.
     static void Stripes(canvas* c) {
         Pixels row(size_t(c->width));
@@ -35,6 +48,7 @@ protected:
         }
     }
     int Steps() { return countqueue(&doc->undo_queue); }
+    app_test::AnsweringDialogHost dialogs;
 };
 
 TEST_F(ProgramSoften, ThePlayedLineBlursInOneStepTheSameEveryRun) {
@@ -52,48 +66,71 @@ TEST_F(ProgramSoften, ThePlayedLineBlursInOneStepTheSameEveryRun) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
-TEST_F(ProgramSoften, TheMenuItemRunsOnTheDialogsAnswer) {
+TEST_F(ProgramSoften, TheMenuItemsDialogPreviewsCancelsAndAppliesTheValuesItKeeps) {
     Stripes(doc);
     const Pixels before = Read(doc);
-    // Played, for the pixels the menu must give.
+    // Played, for the pixels the dialog must give.
     ASSERT_EQ(Play("soften.txt", "super_soften radius 2.500 wraps 1\n"), "");
     const Pixels played = Read(doc);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     ASSERT_EQ(Read(doc), before);
 
-    // The dialog answered as a user would: the radius typed, Wrap checked, OK.
-    std::vector<std::wstring> asked;
-    const auto answer = [&asked](bool ok) {
-        return [&asked, ok](const std::wstring& layout) {
-            asked.push_back(layout);
-            auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
-            auto* radius = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<double>*>(
-                registry->find(std::string("Dlg-Super-Soften-Radius"), false));
-            auto* wraps = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<bool>*>(
-                registry->find(std::string("Dlg-Super-Soften-Wraps"), false));
-            EXPECT_NE(radius, nullptr);
-            EXPECT_NE(wraps, nullptr);
-            if (radius) radius->setValue(2.5, nullptr);
-            if (wraps) wraps->setValue(true, nullptr);
-            return ok ? 1 : 0;
-        };
+    // The radius and Wrap set, then Cancel.
+    Pixels opening, previewed;
+    dialogs.work = [&] {
+        auto* pixels = RadiusSource();
+        auto* wraps = Wraps();
+        EXPECT_TRUE(pixels && wraps) << "the dialog's values are registered while it shows";
+        if (!pixels || !wraps) return 0;
+        EXPECT_EQ(pixels->getValue(), 3.0f) << "3 pixels, no wrap the first time";
+        EXPECT_FALSE(wraps->getValue());
+        opening = Read(doc);
+        pixels->setValue(2.5f, nullptr);
+        wraps->setValue(true, nullptr);
+        return 0;
     };
     const int steps = Steps();
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog(answer(false));
     ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
+    ASSERT_EQ(dialogs.asked.size(), 1u) << "the menu item answers";
+    EXPECT_EQ(dialogs.asked[0], L"EffectsManager/FX SuperSoften Dialog");
+    EXPECT_NE(opening, before) << "the opening values preview at once";
     EXPECT_EQ(Read(doc), before) << "Cancel changes nothing";
     EXPECT_EQ(Steps(), steps);
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog(answer(true));
-    ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], L"Super Soften");
+
+    // OK at the values kept from the last opening: the played line's pixels.
+    std::string recorded;
+    dialogs.work = [&] {
+        EXPECT_EQ(RadiusSource() ? RadiusSource()->getValue() : 0.0f, 2.5f) << "the values come back";
+        EXPECT_TRUE(Wraps() && Wraps()->getValue());
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
+        recorded = channel.text();
+    }
     EXPECT_EQ(Read(doc), played);
     EXPECT_EQ(Steps(), steps + 1);
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog({});
+    EXPECT_NE(recorded.find("super_soften radius    2.500 wraps 1"), std::string::npos) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), before) << "undo restores exactly";
+
+    // Reset puts back 3 pixels without wrapping.
+    dialogs.work = [&] {
+        auto* reset = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find("onResetEffect");
+        EXPECT_NE(reset, nullptr);
+        if (reset) reset->onEvent(nullptr, nullptr, nullptr);
+        EXPECT_EQ(RadiusSource() ? RadiusSource()->getValue() : 0.0f, 3.0f);
+        EXPECT_FALSE(Wraps() && Wraps()->getValue());
+        previewed = Read(doc);
+        return 0;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
+    EXPECT_EQ(previewed, opening) << "the preview after Reset is the first opening's";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
-TEST_F(ProgramSoften, TheLineAndTheMenuRunThroughTheEffectsManager) {
+TEST_F(ProgramSoften, TheLineAndTheDialogRunThroughTheEffectsManager) {
     namespace Fx = Zantiq::Orvella::Effects;
     // Super Soften under its registry name, counting the passes it is given.
     struct Counting : Fx::SuperSoftenEffect {
@@ -114,10 +151,14 @@ TEST_F(ProgramSoften, TheLineAndTheMenuRunThroughTheEffectsManager) {
     EXPECT_EQ(effect->passes, 1);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(manager->runOpen()) << "the run is closed";
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog([](const std::wstring&) { return 1; });
+    // The dialog previews once at opening, once more for the wrap switch
+    // alone, and OK with the preview on runs no further pass.
+    dialogs.work = [&] {
+        if (auto* wraps = Wraps()) wraps->setValue(true, nullptr);
+        return 1;
+    };
     ASSERT_EQ(shell->handle({"command", "MenuFocus|Super_Soften"}), "");
-    Zantiq::Orvella::CanvasEdit::install_super_soften_dialog({});
-    EXPECT_EQ(effect->passes, 2);
+    EXPECT_EQ(effect->passes, 3);
     EXPECT_EQ(Steps(), steps + 2);
     ASSERT_TRUE(manager->registerEffect("SuperSoften", std::make_unique<Fx::SuperSoftenEffect>()));
 }

@@ -1,7 +1,7 @@
 // Effects > Focus > Super Soften in the program on screen: the dialog shows
-// the radius slider and line and the Wrap box; OK with a radius typed and
-// Wrap checked blurs the document in one undo step as the played line does,
-// and the screen shows it; Cancel changes nothing.
+// the radius slider and line, the Wrap and Preview boxes and Reset; OK with a
+// radius typed and Wrap checked blurs the document in one undo step as the
+// played line does, and the screen shows it; Cancel changes nothing.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
@@ -41,18 +41,21 @@ protected:
     int Steps() { return countqueue(&document->undo_queue); }
     void AnswerWith(const QString& radius, bool wrap, bool ok) {
         WhenDialogShows([radius, wrap, ok](QDialog& dialog) {
-            EXPECT_EQ(dialog.objectName(), QStringLiteral("Super Soften"));
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("FX SuperSoften Dialog"));
             const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
-            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+            QCheckBox* wrapBox = nullptr;
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->text().startsWith(QStringLiteral("Wrap"))) wrapBox = box;
             EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 1);
-            if (lines.size() != 1 || boxes.size() != 1) {
-                ADD_FAILURE() << lines.size() << " lines, " << boxes.size() << " boxes";
+            EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 2) << "Wrap and Preview";
+            if (lines.size() != 1 || wrapBox == nullptr) {
+                ADD_FAILURE() << lines.size() << " lines, wrap box " << (wrapBox != nullptr);
                 dialog.reject();
                 return;
             }
             lines[0]->setText(radius);
             Q_EMIT lines[0]->editingFinished();
-            boxes[0]->setChecked(wrap);
+            wrapBox->setChecked(wrap);
             if (ok)
                 dialog.accept();
             else
