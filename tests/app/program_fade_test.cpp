@@ -14,6 +14,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 #include "resources/event_clock.h"
 #include "support/session_text.h"
@@ -31,32 +32,14 @@ namespace program_fade_test {
 namespace Orvella = Zantiq::Orvella;
 using Pixels = std::vector<uint32_t>;
 
-class FadeAnsweringDialog final : public Orvella::Framework::IDialog {
-public:
-    explicit FadeAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
-    int run() override { return work(); }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    std::function<int()> work;
-};
-class FadeAnsweringHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        return new FadeAnsweringDialog(work);
-    }
-    std::function<int()> work;
-    std::vector<std::wstring> asked;
-};
-
 class ProgramFade : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        before = Orvella::Effects::SemiModalHost::set(&host);
+        host.install();
     }
     void TearDown() override {
-        Orvella::Effects::SemiModalHost::set(before);
+        host.uninstall();
         DocumentProgramTest::TearDown();
     }
     static Orvella::DataBinding::TypedDataSource<float>* Amount() {
@@ -95,8 +78,7 @@ protected:
         return out;
     }
     Pixels ramp, screened;
-    FadeAnsweringHost host;
-    Orvella::Effects::ISemiModalHost* before = nullptr;
+    app_test::AnsweringDialogHost host;
 };
 
 TEST_F(ProgramFade, TheLineFadesTheLastStepAsAStepOfItsOwn) {

@@ -11,6 +11,7 @@
 #include "support/session_text.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,38 +26,15 @@ namespace program_posterize_test {
 namespace Orvella = Zantiq::Orvella;
 using Pixels = std::vector<uint32_t>;
 
-class PosterizeAnsweringDialog final : public Orvella::Framework::IDialog {
-public:
-    explicit PosterizeAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
-    int run() override { return work(); }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    void resetControls() override {
-        if (auto* levels = dynamic_cast<Orvella::DataBinding::IDataSourceResettable*>(
-                Orvella::DataBinding::DataSourceRegistry::instance()->find(std::string("Posterize-Dialog-Levels"),
-                                                                          false)))
-            levels->reset();
-    }
-    std::function<int()> work;
-};
-class PosterizeAnsweringHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        return new PosterizeAnsweringDialog(work);
-    }
-    std::function<int()> work;
-    std::vector<std::wstring> asked;
-};
-
 class ProgramPosterize : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        before = Orvella::Effects::SemiModalHost::set(&host);
+        host.install();
+        host.resettable = {"Posterize-Dialog-Levels"};
     }
     void TearDown() override {
-        Orvella::Effects::SemiModalHost::set(before);
+        host.uninstall();
         DocumentProgramTest::TearDown();
     }
     static Orvella::DataBinding::TypedDataSource<float>* Levels() {
@@ -82,8 +60,7 @@ protected:
         return out;
     }
 
-    PosterizeAnsweringHost host;
-    Orvella::Effects::ISemiModalHost* before = nullptr;
+    app_test::AnsweringDialogHost host;
 };
 
 TEST_F(ProgramPosterize, TheLinePosterizesTheDocumentInOneStep) {

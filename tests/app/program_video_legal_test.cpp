@@ -12,6 +12,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"
 #include "platform/services/user_experience_facets.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -28,32 +29,14 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Fx = Zantiq::Orvella::Effects;
 using Pixels = std::vector<uint32_t>;
 
-class LegalAnsweringDialog final : public Orvella::Framework::IDialog {
-public:
-    explicit LegalAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
-    int run() override { return work(); }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    std::function<int()> work;
-};
-class LegalAnsweringHost final : public Fx::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        return new LegalAnsweringDialog(work);
-    }
-    std::function<int()> work;
-    std::vector<std::wstring> asked;
-};
-
 class ProgramVideoLegal : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        before = Fx::SemiModalHost::set(&host);
+        host.install();
     }
     void TearDown() override {
-        Fx::SemiModalHost::set(before);
+        host.uninstall();
         DocumentProgramTest::TearDown();
     }
     // Saturated bands (red, green, yellow, cyan, magenta, blue) over grey.
@@ -72,8 +55,7 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
-    LegalAnsweringHost host;
-    Fx::ISemiModalHost* before = nullptr;
+    app_test::AnsweringDialogHost host;
 };
 
 TEST_F(ProgramVideoLegal, TheDialogPreviewsEachSystemAndAppliesTheChosenOneInOneStep) {
