@@ -9,6 +9,7 @@
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
 #include "effects/fade_command.h"
+#include "effects/glass_distortion_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -43,6 +44,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
+    (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -73,6 +75,7 @@ void effects_init() {
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
     attach_apply_screen_effect();
+    attach_glass_distortion_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

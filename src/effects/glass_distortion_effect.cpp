@@ -1,0 +1,285 @@
+// Glass Distortion through the effects framework: the height map from its
+// source, the normaliser and scale, the
+// displaced samples written by the kind of target, and the menu item.
+#include "effects/glass_distortion_effect.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "commands/command_table.h"
+#include "content/types/paper.h"
+#include "effects/effect_utils.h"
+#include "effects/glass_distortion_script.h"
+#include "imaging/displacement_sampling.h"
+#include "imaging/glass_distortion_rows.h"
+#include "layerops/layer_picking.h"
+#include "masks/channel_list.h"
+#include "masks/clone_span.h"
+#include "picture/canvas.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+namespace Im = Imaging;
+
+// The progress titles of the passes, in string list 1.
+constexpr short kGlassMeasureTitle = 178, kGlassDisplaceTitle = 177;
+
+// What the displaced samples change.
+enum class GlassTarget : uint8_t {
+    kColour,         // the colour bytes; each pixel keeps its mask byte
+    kMaskByte,       // the mask bytes only (the transparency being edited)
+    kChannel,        // the values of the channel or layer mask being edited
+    kProtectedLayer, // all four bytes of a layer whose transparency is protected
+};
+
+GlassTarget GlassTargetOf(const GlassDistortionArgs& a) {
+    if (a.isMask) return GlassTarget::kChannel;
+    const ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c != nullptr && c->current_mask != nullptr && c->current_mask->type == mask_transparency)
+        return GlassTarget::kMaskByte;
+    if (!a.isCanvas && a.itemProtect && !LayerOperations::Picking().preserve_transparency())
+        return GlassTarget::kProtectedLayer;
+    return GlassTarget::kColour;
+}
+
+Im::PlaneEdges GlassEdgesOf(const IEffectArguments& a) {
+    if (!a.patternMode) return Im::PlaneEdges::kClamp;
+    switch (a.patternType) {
+    case 2: return Im::PlaneEdges::kWrapRowsShifted;
+    case 3: return Im::PlaneEdges::kWrapColumnsShifted;
+    default: return Im::PlaneEdges::kWrap;
+    }
+}
+
+// A whole picture (or channel, in the low byte of each word) held in memory,
+// so that every sample reads the pixels as they were before the run.
+struct GlassPlane {
+    std::vector<uint32_t> words;
+    Im::SamplePlane plane;
+
+    bool load(IPictureDatabase* db, int width, int height, bool channel, Im::PlaneEdges edges, int shift) {
+        if (db == nullptr || width <= 0 || height <= 0) return false;
+        words.assign(size_t(width) * size_t(height), 0);
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = words.data() + size_t(y) * size_t(width);
+            const bool read = channel ? get_mask_span(db, short(y), 0, short(width), row, 0)
+                                      : tile_store::get_row(db, y, 0, width, row);
+            if (!read) return false;
+        }
+        plane = {words.data(), width, height, width, edges, shift};
+        return true;
+    }
+};
+
+// The height map's rows, read from the map's picture (the canvas under a
+// channel, else the target) and its source.
+class GlassMapRows {
+public:
+    GlassMapRows(const GlassDistortionArgs& a, IPictureDatabase* pixels)
+        : mArgs(a), mPixels(pixels), mWraps(a.patternMode) {}
+
+    // n values of row `row` from column `left`; a row above the top is the
+    // last row of a wrapping picture, else the first. A pixel row passing the
+    // right edge ends with column 0 of a wrapping picture, else repeats its
+    // last pixel.
+    bool read(int row, int left, int n, int16_t* out) {
+        if (row < 0) row = mWraps ? mArgs.height - 1 : 0;
+        const size_t count = size_t(n);
+        const short v = short(row + mArgs.originV), h = short(left + mArgs.originH);
+        if (mArgs.usingSource == kGlassFromPaper) {
+            mGrain.resize(count);
+            Content::Paper::GetGrain(v, h, short(n), mGrain.data(), true);
+            for (size_t i = 0; i < count; ++i) out[i] = Im::glass_grain_height(mGrain[i], mArgs.inverted);
+            return true;
+        }
+        if (mArgs.usingSource != kGlassFromCloneSource && !readPixels(row, left, n)) return false;
+        if (mArgs.usingSource != kGlassFromImage) {
+            mClone.resize(count);
+            masks::clone_get_lum(v, h, short(n), mClone.data());
+        }
+        for (size_t i = 0; i < count; ++i) {
+            switch (mArgs.usingSource) {
+            case kGlassFromBrushStrokes:
+                out[i] = Im::glass_difference_height(mRow[i], mClone[i], mArgs.inverted);
+                break;
+            case kGlassFromImage: out[i] = Im::glass_luminance_height(mRow[i], mArgs.inverted); break;
+            default: out[i] = Im::glass_luminance_height(mClone[i], mArgs.inverted); break;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool readPixels(int row, int left, int n) {
+        mRow.resize(size_t(n));
+        const int inside = std::min(n, mArgs.width - left);
+        if (inside <= 0 || !tile_store::get_row(mPixels, row, left, inside, mRow.data())) return false;
+        for (int i = inside; i < n; ++i) {
+            if (mWraps && !tile_store::get_row(mPixels, row, i - inside, 1, &mRow[size_t(i)])) return false;
+            if (!mWraps) mRow[size_t(i)] = mRow[size_t(i - 1)];
+        }
+        return true;
+    }
+
+    const GlassDistortionArgs& mArgs;
+    IPictureDatabase* mPixels;
+    bool mWraps;
+    std::vector<uint8_t> mGrain;
+    std::vector<uint32_t> mRow, mClone;
+};
+
+} // namespace
+
+GlassDistortionEffect* glass_distortion_effect() {
+    return dynamic_cast<GlassDistortionEffect*>(EffectsManager::getInstance()->findEffect(kGlassDistortionName));
+}
+
+bool GlassDistortionEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = GlassDistortionArgs::of(args);
+    return a != nullptr && a->usingSource >= kGlassFromPaper && a->usingSource <= kGlassFromCloneSource &&
+           a->softness >= 0 && a->softness <= 50 * 65536 && a->map >= 1 && a->map <= 3 &&
+           (a->quality == kGlassFast || a->quality == kGlassGood) && a->amount >= 0.5f && a->amount <= 16.0f &&
+           a->variance >= 1 && a->variance <= 20 && a->direction >= 0 && a->direction <= Im::kGlassFullTurn;
+}
+
+bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = GlassDistortionArgs::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->database != nullptr      ? a->database
+                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
+                                                         : nullptr;
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (db == nullptr || c == nullptr || a->width <= 0 || a->height <= 0) return false;
+    const GlassTarget kind = GlassTargetOf(*a);
+    const bool channel = kind == GlassTarget::kChannel;
+    Rect area = *rect;
+    // Displaced pixels of a layer may land past its former bounds.
+    if ((kind == GlassTarget::kProtectedLayer || kind == GlassTarget::kMaskByte) && !maskBySelection)
+        area = Rect{short(std::max(0, area.top - kGlassLayerGrowth)), short(std::max(0, area.left - kGlassLayerGrowth)),
+                    short(std::min<int>(a->height, area.bottom + kGlassLayerGrowth)),
+                    short(std::min<int>(a->width, area.right + kGlassLayerGrowth))};
+    area = Rect{std::max<short>(area.top, 0), std::max<short>(area.left, 0), std::min<short>(area.bottom, a->height),
+                std::min<short>(area.right, a->width)};
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0) return false;
+
+    // The samples: the target as it is, or for a layer the canvas below it.
+    const bool behind = played.fromBehind && !channel && !a->isCanvas;
+    GlassPlane source;
+    const bool loaded = behind ? source.load(c->pixel_db.get(), c->width, c->height, false, Im::PlaneEdges::kClamp, 0)
+                               : source.load(db, a->width, a->height, channel, GlassEdgesOf(*a), a->patternShift);
+    if (!loaded) return false;
+    // The map reads the image under a channel, else the target itself.
+    GlassMapRows mapRows(*a, channel ? c->pixel_db.get() : db);
+    const auto map = Im::GlassMap(a->map);
+    const bool softened = false; // a softness above 0 is not taken yet
+    std::vector<int16_t> cur(size_t(w) + 1), prev(size_t(w) + 1);
+    const auto readMap = [&](int row, int16_t* out) { return mapRows.read(row, area.left, w + 1, out); };
+    const auto stopped = [&](int done) {
+        return EffectRowProgress::cancelled(done, h) || (a->cancel != nullptr && a->cancel->requested());
+    };
+
+    double normaliser = played.normaliser;
+    if (normaliser == 0) {
+        const EffectRowProgress progress(kGlassMeasureTitle);
+        double sum = 0;
+        if (!readMap(area.top - 1, prev.data())) return false;
+        for (int y = area.top; y < area.bottom; ++y) {
+            if (!readMap(y, cur.data())) return false;
+            sum += Im::glass_row_measure(map, cur.data(), prev.data(), w);
+            std::swap(cur, prev);
+            if (stopped(y + 1 - area.top)) return false;
+        }
+        normaliser = sum / (double(w) * double(h));
+    }
+    const int32_t scale = Im::glass_scale(a->amount, normaliser);
+    const Im::GlassSteering steering = Im::glass_steering(a->direction);
+    const Im::SampleForm form = a->quality == kGlassFast                ? Im::SampleForm::kNearest
+                                : kind == GlassTarget::kProtectedLayer ? Im::SampleForm::kBilinearTransparent
+                                                                       : Im::SampleForm::kBilinear;
+    const int64_t offsetH = behind ? int64_t(a->originH) * 65536 : 0, offsetV = behind ? int64_t(a->originV) * 65536 : 0;
+    const FrisketBlendMode blend =
+        kind == GlassTarget::kMaskByte || kind == GlassTarget::kProtectedLayer ? kFrisketFullBlend : kFrisketColourBlend;
+    std::vector<int32_t> dx(static_cast<size_t>(w)), dy(static_cast<size_t>(w));
+    std::vector<uint32_t> samples(static_cast<size_t>(w)), own(static_cast<size_t>(w)), out(static_cast<size_t>(w));
+
+    const EffectRowProgress progress(kGlassDisplaceTitle);
+    if (!readMap(area.top - 1, prev.data())) return false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (!readMap(y, cur.data())) return false;
+        Im::glass_displacements(map, steering, scale, cur.data(), prev.data(), w, softened, dx.data(), dy.data());
+        Im::displace_row(source.plane, int64_t(area.left) * 65536 + offsetH, int64_t(y) * 65536 + offsetV, dx.data(),
+                         dy.data(), w, a->variance, form, samples.data());
+        const bool read = channel ? get_mask_span(db, short(y), area.left, short(w), own.data(), 0)
+                                  : tile_store::get_row(db, y, area.left, w, own.data());
+        if (!read) return false;
+        for (size_t i = 0; i < size_t(w); ++i) {
+            switch (kind) {
+            case GlassTarget::kColour: out[i] = (own[i] & 0xFF000000u) | (samples[i] & 0x00FFFFFFu); break;
+            case GlassTarget::kMaskByte: out[i] = (samples[i] & 0xFF000000u) | (own[i] & 0x00FFFFFFu); break;
+            case GlassTarget::kChannel: out[i] = samples[i] & 0xFFu; break;
+            case GlassTarget::kProtectedLayer: out[i] = samples[i]; break;
+            }
+        }
+        if (maskBySelection)
+            restore_frisket_mask(channel ? short(0) : a->originH, channel ? short(0) : a->originV,
+                                 channel || a->isCanvas, short(y), area.left, short(w), out.data(), own.data(), blend);
+        const bool written = channel ? put_mask_span(db, short(y), area.left, short(w), out.data(), 0)
+                                     : tile_store::put_row(db, y, area.left, w, out.data());
+        if (!written) return false;
+        std::swap(cur, prev);
+        // A stop asked for by the user during the pass takes it back whole.
+        if (stopped(y + 1 - area.top)) return false;
+    }
+    return true;
+}
+
+bool GlassDistortionEffect::record(IEffectArguments* args) {
+    const auto* a = GlassDistortionArgs::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_glass_distortion(*a, played);
+    return true;
+}
+
+bool run_glass_distortion(const GlassDistortionArgs& settings) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    // Only the pixels of an image layer, the canvas, or a channel take the effect.
+    const cruiser* item = c->selected_cruiser;
+    const bool channel = c->current_mask != nullptr && c->current_mask->type >= mask_channel &&
+                         c->current_mask->type <= mask_layer_mask;
+    if (!channel && item != nullptr && item != c &&
+        (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    GlassDistortionArgs args = settings;
+    EffectsManager* manager = EffectsManager::getInstance();
+    bool applied = false;
+    if (manager->createEffect(kGlassDistortionName, &args, false, kGlassDistortionToken)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+namespace {
+
+void GlassDistortionMenuCommand(const CMDParams&) { (void)run_glass_distortion(GlassDistortionArgs{}); }
+
+} // namespace
+
+void attach_glass_distortion_effect() {
+    attach_command("MenuFocus|Glass_Distortion", &GlassDistortionMenuCommand, &CMDNoDocumentUpdate);
+    attach_glass_distortion_script();
+}
+
+} // namespace Zantiq::Orvella::Effects

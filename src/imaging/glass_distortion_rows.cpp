@@ -1,0 +1,109 @@
+// Glass Distortion's map values, normaliser, scale and displacements.
+#include "imaging/glass_distortion_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/classic/fix_math.h"
+
+namespace Zantiq::Orvella::Imaging {
+
+namespace {
+
+int32_t HeldTo32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t HeldTo32(double v) {
+    if (std::isnan(v)) return 0;
+    return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+}
+
+// The 16.16 sine of a 16.16 angle, from the 2.30 fraction.
+int32_t FixedSine(int32_t angle) { return FracSin(angle) >> 14; }
+int32_t FixedCosine(int32_t angle) { return FracCos(angle) >> 14; }
+
+int16_t Complemented(int value, bool complement) { return int16_t(complement ? 255 - value : value); }
+
+} // namespace
+
+int16_t glass_grain_height(uint8_t grain, bool inverted) { return Complemented(grain, !inverted); }
+
+int16_t glass_luminance_height(uint32_t pixel, bool inverted) {
+    const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+    return Complemented((30 * r + 59 * g + 11 * b) / 100, inverted);
+}
+
+int16_t glass_difference_height(uint32_t pixel, uint32_t clone, bool inverted) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        sum += std::abs(int((pixel >> shift) & 0xFF) - int((clone >> shift) & 0xFF));
+    return Complemented(sum / 3, inverted);
+}
+
+double glass_row_measure(GlassMap map, const int16_t* cur, const int16_t* prev, int width) {
+    double sum = 0;
+    for (int i = 0; i < width; ++i) {
+        switch (map) {
+        case GlassMap::kRefraction: {
+            const double across = double(cur[i] - cur[i + 1]), down = double(prev[i] - cur[i]);
+            sum += std::sqrt(across * across + down * down);
+            break;
+        }
+        case GlassMap::kVector: sum += cur[i]; break;
+        case GlassMap::kAngle: sum += cur[i] >> 6; break;
+        }
+    }
+    return sum;
+}
+
+int32_t glass_scale(double amount, double normaliser) {
+    const double squared = amount * amount;
+    const bool measured = normaliser != 0 && !std::isnan(normaliser);
+    // A tiny normaliser (from a script line) would take the quotient far past
+    // 32 bits: it is held there, so the pixels move as far as they can.
+    return HeldTo32(std::trunc((measured ? squared / normaliser : squared) * 65536.0 + 0.5));
+}
+
+GlassSteering glass_steering(int32_t direction) {
+    GlassSteering s;
+    s.sine = FixedSine(direction);
+    s.cosine = FixedCosine(direction);
+    s.angleUnit = uint8_t(int32_t(double(direction) / kGlassFullTurn * 65536.0) >> 8);
+    for (int k = 0; k < 256; ++k) {
+        const int32_t angle = k * kGlassFullTurn / 256;
+        s.sines[size_t(k)] = FixedSine(angle) * 100;
+        s.cosines[size_t(k)] = FixedCosine(angle) * 100;
+    }
+    return s;
+}
+
+void glass_displacements(GlassMap map, const GlassSteering& steering, int32_t scale, const int16_t* cur,
+                         const int16_t* prev, int width, bool softened, int32_t* dx, int32_t* dy) {
+    const int64_t s = scale;
+    for (int i = 0; i < width; ++i) {
+        switch (map) {
+        case GlassMap::kRefraction:
+            dx[i] = HeldTo32(s * (cur[i] - cur[i + 1]));
+            dy[i] = HeldTo32(s * (prev[i] - cur[i]));
+            break;
+        case GlassMap::kVector: {
+            const int64_t u = s * cur[i];
+            dx[i] = HeldTo32(u * steering.cosine / 65536);
+            dy[i] = HeldTo32(u * steering.sine / 65536);
+            break;
+        }
+        case GlassMap::kAngle: {
+            const int step = softened ? cur[i] >> 6 : cur[i];
+            const size_t k = size_t((steering.angleUnit + step) & 0xFF);
+            const double length = double(scale) / 65536.0;
+            dx[i] = HeldTo32(std::trunc(length * steering.cosines[k]));
+            dy[i] = HeldTo32(std::trunc(length * steering.sines[k]));
+            break;
+        }
+        }
+    }
+}
+
+} // namespace Zantiq::Orvella::Imaging
