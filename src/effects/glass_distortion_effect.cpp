@@ -1,5 +1,5 @@
 // Glass Distortion through the effects framework: the height map from its
-// source, the normaliser and scale, the
+// source, the normaliser and scale, the optional softening of the map, the
 // displaced samples written by the kind of target, and the menu item.
 #include "effects/glass_distortion_effect.h"
 
@@ -30,7 +30,7 @@ namespace {
 namespace Im = Imaging;
 
 // The progress titles of the passes, in string list 1.
-constexpr short kGlassMeasureTitle = 178, kGlassDisplaceTitle = 177;
+constexpr short kGlassMeasureTitle = 178, kGlassSoftenedMeasureTitle = 94, kGlassDisplaceTitle = 177;
 
 // What the displaced samples change.
 enum class GlassTarget : uint8_t {
@@ -136,6 +136,60 @@ private:
     std::vector<uint32_t> mRow, mClone;
 };
 
+// The map softened: rows of the rectangle grown by the filter's reach, the
+// plain values times 64 stored and filtered.
+class SoftenedGlassMap {
+public:
+    bool build(GlassMapRows& rows, const GlassDistortionArgs& a, const Rect& rect, const Im::GlassSoftenRadii& radii,
+               EffectRunCancel* cancel) {
+        const int width = a.width, height = a.height;
+        // The row above the rectangle and the column right of it are stored too.
+        const int margin = std::max(radii.margin(), 1), reach = std::max(radii.reach(), 1);
+        mWraps = a.patternMode;
+        // A wrapping picture's map is read round its edges: it is stored whole.
+        mPlane.area = mWraps ? Im::GlassArea{0, 0, width, height}
+                             : Im::GlassArea{std::max(0, rect.left - reach), std::max(0, rect.top - reach),
+                                             std::min(width, rect.right + reach), std::min(height, rect.bottom + reach)};
+        mPlane.stride = mPlane.area.right - mPlane.area.left;
+        mValues.assign(size_t(mPlane.stride) * size_t(mPlane.area.bottom - mPlane.area.top), 0);
+        mPlane.values = mValues.data();
+        const Im::GlassArea stored =
+            mWraps ? mPlane.area
+                   : Im::GlassArea{std::max(0, rect.left - margin), std::max(0, rect.top - margin),
+                                   std::min(width, rect.right + margin), std::min(height, rect.bottom + margin)};
+        const int left = stored.left, right = stored.right;
+        std::vector<int16_t> row(size_t(right - left));
+        for (int y = stored.top; y < stored.bottom; ++y) {
+            if (!rows.read(y, left, right - left, row.data())) return false;
+            for (int x = left; x < right; ++x) mPlane.at(x, y) = int32_t(row[size_t(x - left)]) * 64;
+        }
+        const Im::GlassArea limits{rect.left, rect.top, rect.right, rect.bottom};
+        const bool whole = rect.left == 0 && rect.top == 0 && rect.right == width && rect.bottom == height;
+        // A stop asked for during the filtering only ends the filtering.
+        Im::soften_glass_map(mPlane, limits, radii, whole && mWraps,
+                             [cancel] { return cancel != nullptr && cancel->requested(); });
+        return true;
+    }
+
+    // width + 1 values of a row from column `left`, by the rules of the plain map's rows.
+    void read(int row, int left, int n, int16_t* out) const {
+        if (row < 0) row = mWraps ? mHeightForWrap - 1 : 0;
+        for (int i = 0; i < n; ++i) {
+            int x = left + i;
+            if (x >= mPlane.area.right) x = mWraps ? 0 : x - 1;
+            out[i] = int16_t(mPlane.at(x, row));
+        }
+    }
+
+    void setHeight(int height) { mHeightForWrap = height; }
+
+private:
+    Im::GlassMapPlane mPlane;
+    std::vector<int32_t> mValues;
+    bool mWraps = false;
+    int mHeightForWrap = 0;
+};
+
 } // namespace
 
 GlassDistortionEffect* glass_distortion_effect() {
@@ -180,16 +234,25 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     // The map reads the image under a channel, else the target itself.
     GlassMapRows mapRows(*a, channel ? c->pixel_db.get() : db);
     const auto map = Im::GlassMap(a->map);
-    const bool softened = false; // a softness above 0 is not taken yet
+    const bool softened = a->softness > 0;
+    SoftenedGlassMap softMap;
+    softMap.setHeight(a->height);
+    if (softened && !softMap.build(mapRows, *a, area, Im::glass_soften_radii(a->softness), a->cancel)) return false;
     std::vector<int16_t> cur(size_t(w) + 1), prev(size_t(w) + 1);
-    const auto readMap = [&](int row, int16_t* out) { return mapRows.read(row, area.left, w + 1, out); };
+    const auto readMap = [&](int row, int16_t* out) {
+        if (softened) {
+            softMap.read(row, area.left, w + 1, out);
+            return true;
+        }
+        return mapRows.read(row, area.left, w + 1, out);
+    };
     const auto stopped = [&](int done) {
         return EffectRowProgress::cancelled(done, h) || (a->cancel != nullptr && a->cancel->requested());
     };
 
     double normaliser = played.normaliser;
     if (normaliser == 0) {
-        const EffectRowProgress progress(kGlassMeasureTitle);
+        const EffectRowProgress progress(softened ? kGlassSoftenedMeasureTitle : kGlassMeasureTitle);
         double sum = 0;
         if (!readMap(area.top - 1, prev.data())) return false;
         for (int y = area.top; y < area.bottom; ++y) {

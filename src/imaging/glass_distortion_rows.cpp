@@ -1,9 +1,11 @@
-// Glass Distortion's map values, normaliser, scale and displacements.
+// Glass Distortion's map values, normaliser, scale and displacements, and
+// the running-window softening of a stored map.
 #include "imaging/glass_distortion_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/classic/fix_math.h"
 
@@ -25,6 +27,49 @@ int32_t FixedSine(int32_t angle) { return FracSin(angle) >> 14; }
 int32_t FixedCosine(int32_t angle) { return FracCos(angle) >> 14; }
 
 int16_t Complemented(int value, bool complement) { return int16_t(complement ? 255 - value : value); }
+
+// An index beyond 0 .. limit - 1 brought inside: the nearest end, or round
+// from the other side when the map wraps.
+int LimitedIndex(int i, int limit, bool wraps) {
+    if (i >= 0 && i < limit) return i;
+    if (wraps) {
+        const int r = i % limit;
+        return r < 0 ? r + limit : r;
+    }
+    return i < 0 ? 0 : limit - 1;
+}
+
+// One running-window pass over the lines of the stored map, horizontal when
+// `across`: each line of the rectangle grown by `grow` within the limits, its
+// span grown by `grow` and read `radius` further on both sides.
+bool SoftenPass(const GlassMapPlane& plane, const GlassArea& rect, int grow, int radius, bool across, bool wraps,
+                const std::function<bool()>& cancelled) {
+    if (radius <= 0) return true;
+    const int lineLimit = across ? rect.bottom : rect.right;   // rows of a horizontal pass
+    const int spanLimit = across ? rect.right : rect.bottom;
+    const int firstLine = std::max(0, (across ? rect.top : rect.left) - grow);
+    const int endLine = std::min(lineLimit, (across ? rect.bottom : rect.right) + grow);
+    const int spanStart = (across ? rect.left : rect.top) - grow;
+    const int spanEnd = (across ? rect.right : rect.bottom) + grow;
+    const int window = 2 * radius + 1;
+    std::vector<int32_t> in(size_t(spanEnd - spanStart + 2 * radius));
+    const auto value = [&](int line, int along) -> int32_t& {
+        return across ? plane.at(along, line) : plane.at(line, along);
+    };
+    for (int line = firstLine; line < endLine; ++line) {
+        for (size_t k = 0; k < in.size(); ++k)
+            in[k] = value(line, LimitedIndex(spanStart - radius + int(k), spanLimit, wraps));
+        int64_t sum = 0;
+        for (int k = 0; k < window; ++k) sum += in[size_t(k)];
+        for (int p = spanStart; p < spanEnd; ++p) {
+            const size_t k = size_t(p - spanStart);
+            if (p >= 0 && p < spanLimit) value(line, p) = int32_t(sum / window);
+            if (k + size_t(window) < in.size()) sum += in[k + size_t(window)] - in[k];
+        }
+        if (cancelled && cancelled()) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -104,6 +149,24 @@ void glass_displacements(GlassMap map, const GlassSteering& steering, int32_t sc
         }
         }
     }
+}
+
+GlassSoftenRadii glass_soften_radii(int32_t softness) {
+    GlassSoftenRadii radii;
+    radii.r = std::max(0, softness >> 16);
+    if (radii.r >= 3) radii.r1 = radii.r2 = radii.r * 71 / 100;
+    else radii.r1 = radii.r;
+    return radii;
+}
+
+void soften_glass_map(const GlassMapPlane& plane, const GlassArea& rect, const GlassSoftenRadii& radii, bool wraps,
+                      const std::function<bool()>& cancelled) {
+    if (plane.values == nullptr || rect.right <= 0 || rect.bottom <= 0) return;
+    const int r = radii.r, r1 = radii.r1, r2 = radii.r2;
+    (void)(SoftenPass(plane, rect, r, r1, true, wraps, cancelled) &&
+           SoftenPass(plane, rect, r + r1, r1, false, wraps, cancelled) &&
+           SoftenPass(plane, rect, r + r1, r2, true, wraps, cancelled) &&
+           SoftenPass(plane, rect, r + r1 + r2, r2, false, wraps, cancelled));
 }
 
 } // namespace Zantiq::Orvella::Imaging

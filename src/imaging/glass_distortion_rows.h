@@ -1,10 +1,13 @@
 // The arithmetic of Glass Distortion: the height map's values from their
 // sources, the normaliser measured over the map, the scale it gives, the
-// displacement of each pixel by the map's slope, height or angle.
+// displacement of each pixel by the map's slope, height or angle, and the box
+// filter that softens a stored map before it drives the displacement.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -50,5 +53,39 @@ GlassSteering glass_steering(int32_t direction);
 // times a plain one's. Displacements beyond the 32-bit range are held to it.
 void glass_displacements(GlassMap map, const GlassSteering& steering, int32_t scale, const int16_t* cur,
                          const int16_t* prev, int width, bool softened, int32_t* dx, int32_t* dy);
+
+// The radii of the softening: the softness's whole pixels r, then one box
+// filter of radius r1 and a second of radius r2 (0: none).
+struct GlassSoftenRadii {
+    int r = 0, r1 = 0, r2 = 0;
+    int margin() const { return r + r1 + r2; }
+    // How far outside the rectangle the filter reads.
+    int reach() const { return margin() + r1 + r2; }
+};
+GlassSoftenRadii glass_soften_radii(int32_t softness);
+
+// A rectangle in picture pixels: columns left .. right - 1, rows top .. bottom - 1.
+struct GlassArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A stored map: `values` holds the columns area.left .. area.right - 1 and rows
+// area.top .. area.bottom - 1 of the picture, row by row `stride` apart.
+struct GlassMapPlane {
+    int32_t* values = nullptr;
+    GlassArea area;
+    ptrdiff_t stride = 0;
+    int32_t& at(int column, int row) const { return values[(row - area.top) * stride + (column - area.left)]; }
+};
+
+// Softens the stored map around `rect` in four running-window passes
+// (horizontal then vertical by r1, then by r2). The passes write only inside
+// the picture's top and left edges and the rectangle's bottom and right edges;
+// beyond those they read the nearest value inside, or with `wraps` the values
+// from the other side. The plane must hold `rect` grown by radii.reach() within
+// the picture. `cancelled` is asked after each line; true stops the filtering
+// there.
+void soften_glass_map(const GlassMapPlane& plane, const GlassArea& rect, const GlassSoftenRadii& radii, bool wraps,
+                      const std::function<bool()>& cancelled);
 
 } // namespace Zantiq::Orvella::Imaging

@@ -1,5 +1,5 @@
 // Glass Distortion through the manager: a picture of one luminance shifted by
-// the vector map exactly as far as the amount says, through
+// the vector map exactly as far as the amount says, softened or not, through
 // a selection, out-of-range records refused, and the line: its text, its three
 // token lengths, a tiny normaliser held to the farthest shift, and a played
 // normaliser kept for the later runs.
@@ -92,6 +92,21 @@ TEST_F(GlassDistortionEffectTest, TheVectorMapShiftsByTheAmountSquaredInOneStep)
         EXPECT_EQ(Steps(c), steps + 1);
         undo(false);
         EXPECT_EQ(Read(c), before);
+    }
+}
+
+TEST_F(GlassDistortionEffectTest, SofteningKeepsAMapOfOneHeightAndItsShift) {
+    canvas* c = Shown(24, 30);
+    const Image before = OneLuminance(30, 24);
+    Write(c, before);
+    const Image expected = Shifted(before, 30, 24, 4, 0);
+    for (const double softness : {0.9, 2.5, 10.0}) {
+        SCOPED_TRACE(softness);
+        Fx::GlassDistortionArgs args = Vector(2.0f);
+        args.softness = Fixed(softness);
+        ASSERT_TRUE(Run(args));
+        EXPECT_EQ(Read(c), expected);
+        undo(false);
     }
 }
 

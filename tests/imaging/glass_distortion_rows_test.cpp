@@ -1,5 +1,6 @@
 // Glass Distortion's arithmetic: the map's heights, the normaliser's row
-// measure, the scale held to 32 bits and the displacement of each map kind.
+// measure, the scale held to 32 bits, the displacement of each map kind, the
+// softening radii and the running-window filter at its limits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +120,90 @@ TEST(GlassDistortionRows, DisplacementsPastThe32BitRangeAreHeld) {
                             dx.data(), dy.data());
     EXPECT_EQ(dx, (std::vector<int32_t>{kMost, kLeast}));
     EXPECT_EQ(dy, (std::vector<int32_t>{kLeast, kMost}));
+}
+
+TEST(GlassDistortionRows, SofteningRadii) {
+    const struct {
+        double softness;
+        int r, r1, r2;
+    } cases[] = {{0, 0, 0, 0}, {0.9, 0, 0, 0}, {1, 1, 1, 0}, {2.5, 2, 2, 0}, {3, 3, 2, 2}, {10, 10, 7, 7}, {50, 50, 35, 35}};
+    for (const auto& c : cases) {
+        const Im::GlassSoftenRadii radii = Im::glass_soften_radii(int32_t(c.softness * 65536));
+        EXPECT_EQ(radii.r, c.r) << c.softness;
+        EXPECT_EQ(radii.r1, c.r1) << c.softness;
+        EXPECT_EQ(radii.r2, c.r2) << c.softness;
+    }
+}
+
+// A stored map of a whole picture, every value `fill`.
+struct MapPlane {
+    int width, height;
+    std::vector<int32_t> values;
+    MapPlane(int w, int h, int32_t fill) : width(w), height(h), values(size_t(w * h), fill) {}
+    Im::GlassMapPlane plane() { return {values.data(), {0, 0, width, height}, width}; }
+    int32_t& at(int x, int y) { return values[size_t(y * width + x)]; }
+};
+
+TEST(GlassDistortionRows, SofteningSpreadsAPeakIntoABoxAndKeepsAFlatMap) {
+    MapPlane map(20, 20, 0);
+    map.at(10, 10) = 25 * 64;
+    // Softness 2.5: one box filter of radius 2 across, then down.
+    Im::soften_glass_map(map.plane(), {4, 4, 16, 16}, Im::glass_soften_radii(int32_t(2.5 * 65536)), false, nullptr);
+    for (int y = 4; y < 16; ++y)
+        for (int x = 4; x < 16; ++x)
+            EXPECT_EQ(map.at(x, y), std::abs(x - 10) <= 2 && std::abs(y - 10) <= 2 ? 64 : 0) << x << "," << y;
+    MapPlane flat(30, 30, 6400);
+    Im::soften_glass_map(flat.plane(), {5, 5, 25, 25}, Im::glass_soften_radii(10 * 65536), false, nullptr);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 25; ++x) ASSERT_EQ(flat.at(x, y), 6400) << x << "," << y;
+    // Below a softness of 1 the windows are of one value.
+    MapPlane peak(9, 9, 0);
+    peak.at(4, 4) = 999;
+    const std::vector<int32_t> before = peak.values;
+    Im::soften_glass_map(peak.plane(), {0, 0, 9, 9}, Im::glass_soften_radii(int32_t(0.9 * 65536)), false, nullptr);
+    EXPECT_EQ(peak.values, before);
+}
+
+TEST(GlassDistortionRows, SofteningRepeatsTheRectanglesBottomAndRightButReadsAboveAndLeft) {
+    // 100 inside the rectangle, 1000 around it within the picture.
+    MapPlane map(24, 24, 1000);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) map.at(x, y) = 100;
+    Im::soften_glass_map(map.plane(), {8, 8, 16, 16}, Im::glass_soften_radii(1 * 65536), false, nullptr);
+    // Radius 1: the last row and column see only themselves beyond the edge.
+    EXPECT_EQ(map.at(15, 15), 100);
+    EXPECT_EQ(map.at(12, 15), 100);
+    // The first row and column read the picture above and left of the rectangle.
+    EXPECT_EQ(map.at(12, 8), (1000 + 100 + 100) / 3);
+    EXPECT_EQ(map.at(8, 12), (1000 + 100 + 100) / 3);
+    EXPECT_GT(map.at(8, 8), 400);
+    // Nothing right of or below the rectangle is written.
+    EXPECT_EQ(map.at(16, 12), 1000);
+    EXPECT_EQ(map.at(12, 16), 1000);
+}
+
+TEST(GlassDistortionRows, AWrappingWholePictureSoftensAcrossItsEdges) {
+    MapPlane wrapped(10, 6, 0), held(10, 6, 0);
+    for (int y = 0; y < 6; ++y) wrapped.at(0, y) = held.at(0, y) = 300;
+    const Im::GlassSoftenRadii radii = Im::glass_soften_radii(1 * 65536);
+    Im::soften_glass_map(wrapped.plane(), {0, 0, 10, 6}, radii, true, nullptr);
+    Im::soften_glass_map(held.plane(), {0, 0, 10, 6}, radii, false, nullptr);
+    EXPECT_EQ(wrapped.at(9, 3), 100) << "the left column reaches round to the right";
+    EXPECT_EQ(wrapped.at(0, 3), 100);
+    EXPECT_EQ(held.at(9, 3), 0);
+    EXPECT_EQ(held.at(0, 3), 200) << "the edge repeats";
+}
+
+TEST(GlassDistortionRows, ACancelStopsTheFilteringAtItsLine) {
+    MapPlane map(8, 8, 0);
+    map.at(3, 0) = map.at(3, 1) = 90;
+    int lines = 0;
+    Im::soften_glass_map(map.plane(), {0, 0, 8, 8}, Im::glass_soften_radii(1 * 65536), false, [&lines] {
+        return ++lines == 1;
+    });
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(map.at(2, 0), 30) << "the first line is filtered";
+    EXPECT_EQ(map.at(2, 1), 0) << "the second is not";
 }
 
 } // namespace
