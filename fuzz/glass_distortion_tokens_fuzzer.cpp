@@ -15,8 +15,9 @@
 namespace {
 
 script_handler glass_distortion_handler(uint16_t token) {
-    return token == Zantiq::Orvella::Effects::kGlassDistortionToken ? script_vocabulary().to_table[token].handler
-                                                                    : nullptr;
+    return token == Zantiq::Orvella::Effects::kGlassDistortionToken
+               ? script_vocabulary().to_table[token].handler
+               : nullptr;
 }
 
 } // namespace

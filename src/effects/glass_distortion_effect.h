@@ -25,8 +25,8 @@ inline constexpr int16_t kGlassFast = 1, kGlassGood = 2;
 
 struct GlassDistortionArgs : TypedEffectArguments<GlassDistortionArgs> {
     int16_t usingSource = kGlassFromPaper;
-    int32_t softness = 0;  // 16.16 pixels, 0 to 50
-    int16_t map = 1;       // Imaging::GlassMap: 1 refraction, 2 vector, 3 angle
+    int32_t softness = 0; // 16.16 pixels, 0 to 50
+    int16_t map = 1;      // Imaging::GlassMap: 1 refraction, 2 vector, 3 angle
     int16_t quality = kGlassGood;
     float amount = 1.0f;   // 0.5 to 16
     int16_t variance = 1;  // samples averaged along the displacement, 1 to 20
@@ -46,7 +46,8 @@ class GlassDistortionEffect : public Effect {
 public:
     bool create(IEffectArguments*) override { return true; }
     void finalize() override {}
-    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
     // Records "glass_distortion" with the played settings.
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }

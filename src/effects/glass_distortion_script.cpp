@@ -41,8 +41,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // A normaliser the line gives is held to what a float holds.
 constexpr Script::FieldRange kNormaliserRange{-FLT_MAX, FLT_MAX};
 
-TokenField<GlassLine> GlassFixedField(const char* name, int32_t GlassLine::*member, double most, const char* format,
-                                      Script::FieldListing list) {
+TokenField<GlassLine> GlassFixedField(const char* name, int32_t GlassLine::*member, double most,
+                                      const char* format, Script::FieldListing list) {
     TokenField<GlassLine> f{name, member, {0, most}, Script::kAnyValue, format, list};
     f.fixed_point = true;
     f.real_held = true;
@@ -54,21 +54,42 @@ TokenField<GlassLine> GlassFixedField(const char* name, int32_t GlassLine::*memb
 // number a float holds.
 std::vector<TokenField<GlassLine>> GlassFields(size_t count) {
     std::vector<TokenField<GlassLine>> fields = {
-        {"scale", &GlassLine::amount, {0.0999, 10000}, Script::kAnyValue, "%10.5f",
+        {"scale",
+         &GlassLine::amount,
+         {0.0999, 10000},
+         Script::kAnyValue,
+         "%10.5f",
          Script::SliderFloat(19, -1.0, 4.0, 1.0 / 64, 2)},
-        {"using", &GlassLine::usingSource, {1, 6}, Script::kAnyValue, "%d", Script::ShortValue(556, 1, 4)},
+        {"using",
+         &GlassLine::usingSource,
+         {1, 6},
+         Script::kAnyValue,
+         "%d",
+         Script::ShortValue(556, 1, 4)},
         {"normalize", &GlassLine::normaliser, kNormaliserRange, kNormaliserRange, "%10.5f"},
-        {"nsamples", &GlassLine::variance, {1, 20}, Script::kAnyValue, "%d", Script::SliderShort(4, 1, 20, 0)},
+        {"nsamples",
+         &GlassLine::variance,
+         {1, 20},
+         Script::kAnyValue,
+         "%d",
+         Script::SliderShort(4, 1, 20, 0)},
         {"inv", &GlassLine::inverted, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(319)},
         GlassFixedField("direc", &GlassLine::direction, kTwoPi, "%7.4f",
                         Script::SliderFixed(320, 0, Imaging::kGlassFullTurn, 655, 2)),
-        {"quality", &GlassLine::quality, {1, 2}, Script::kAnyValue, "%d", Script::ShortValue(558, 1, 2)},
-        GlassFixedField("soften", &GlassLine::softness, 50, "%8.2f", Script::SliderFixed(318, 0, 50 * 65536, 6554, 1)),
+        {"quality",
+         &GlassLine::quality,
+         {1, 2},
+         Script::kAnyValue,
+         "%d",
+         Script::ShortValue(558, 1, 2)},
+        GlassFixedField("soften", &GlassLine::softness, 50, "%8.2f",
+                        Script::SliderFixed(318, 0, 50 * 65536, 6554, 1)),
         {"map", &GlassLine::map, {1, 3}, Script::kAnyValue, "%d", Script::ShortValue(557, 1, 3)},
         {"behind", &GlassLine::behind, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(402)},
     };
     // A line may end after "nsamples": the later values keep their defaults.
-    for (size_t i = 4; i < fields.size(); ++i) fields[i].optional = true;
+    for (size_t i = 4; i < fields.size(); ++i)
+        fields[i].optional = true;
     fields.resize(count);
     return fields;
 }
@@ -86,13 +107,15 @@ TokenDescriptor<GlassLine> GlassForm(size_t count, Script::LengthCheck check) {
 }
 
 const TokenDescriptor<GlassLine> kGlassLine = GlassForm(10, Script::LengthCheck::kExact);
-const TokenDescriptor<GlassLine> kGlassLineWithoutBehind = GlassForm(9, Script::LengthCheck::kExact);
+const TokenDescriptor<GlassLine> kGlassLineWithoutBehind =
+    GlassForm(9, Script::LengthCheck::kExact);
 const TokenDescriptor<GlassLine> kGlassLineOlder = GlassForm(4, Script::LengthCheck::kAtLeast);
 
 // The form a stored token of the header's length has.
 const TokenDescriptor<GlassLine>& GlassFormOf(const token_header* header) {
     if (header == nullptr || header->length == Script::TokenLength(kGlassLine)) return kGlassLine;
-    if (header->length == Script::TokenLength(kGlassLineWithoutBehind)) return kGlassLineWithoutBehind;
+    if (header->length == Script::TokenLength(kGlassLineWithoutBehind))
+        return kGlassLineWithoutBehind;
     return kGlassLineOlder;
 }
 
@@ -127,39 +150,56 @@ bool PlayGlass(const GlassLine& line, bool older) {
     effect->played = played;
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kGlassDistortionName, &args, kGlassDistortionToken))
+    if (EffectsManager::getInstance()->scriptEffect(kGlassDistortionName, &args,
+                                                    kGlassDistortionToken))
         rec_glass_distortion(args, played);
     return true;
 }
 
-bool PlayGlassLine(const GlassLine& line) { return PlayGlass(line, false); }
-bool PlayOlderGlassLine(const GlassLine& line) { return PlayGlass(line, true); }
+bool PlayGlassLine(const GlassLine& line) {
+    return PlayGlass(line, false);
+}
+bool PlayOlderGlassLine(const GlassLine& line) {
+    return PlayGlass(line, true);
+}
 
 } // namespace
 
 void rec_glass_distortion(const GlassDistortionArgs& a, const GlassPlayedSettings& played) {
-    const GlassLine line{a.amount,   a.usingSource, played.normaliser, a.variance, int16_t(a.inverted ? 1 : 0),
-                         a.direction, a.quality,    a.softness,        a.map,      int16_t(played.fromBehind ? 1 : 0)};
+    const GlassLine line{a.amount,
+                         a.usingSource,
+                         played.normaliser,
+                         a.variance,
+                         int16_t(a.inverted ? 1 : 0),
+                         a.direction,
+                         a.quality,
+                         a.softness,
+                         a.map,
+                         int16_t(played.fromBehind ? 1 : 0)};
     Script::PutToken(kGlassLine, nullptr, line);
 }
 
-bool proc_glass_distortion(short request, session_channel* channel, token_header* header, char** text,
-                           bool alternate) {
+bool proc_glass_distortion(short request, session_channel* channel, token_header* header,
+                           char** text, bool alternate) {
     if (request == kRequestParse)
-        return Script::HandleToken(kGlassLine, PlayGlassLine, request, channel, header, text, alternate);
+        return Script::HandleToken(kGlassLine, PlayGlassLine, request, channel, header, text,
+                                   alternate);
     const TokenDescriptor<GlassLine>& form = GlassFormOf(header);
     if (request == kRequestWrite) {
         // Every token prints the whole line, the values it lacks at their defaults.
         GlassLine line;
-        if (!Script::LengthAccepted(form, request, header) || !Script::ReadToken(form, channel, header, line))
+        if (!Script::LengthAccepted(form, request, header) ||
+            !Script::ReadToken(form, channel, header, line))
             return false;
         script_output(Script::TextLine(kGlassLine, line).c_str());
         return true;
     }
-    return Script::HandleToken(form, &form == &kGlassLineOlder ? PlayOlderGlassLine : PlayGlassLine, request, channel,
-                               header, text, alternate);
+    return Script::HandleToken(form, &form == &kGlassLineOlder ? PlayOlderGlassLine : PlayGlassLine,
+                               request, channel, header, text, alternate);
 }
 
-void attach_glass_distortion_script() { attach_script_handler("proc_glass_distortion", proc_glass_distortion); }
+void attach_glass_distortion_script() {
+    attach_script_handler("proc_glass_distortion", proc_glass_distortion);
+}
 
 } // namespace Zantiq::Orvella::Effects

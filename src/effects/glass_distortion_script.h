@@ -11,7 +11,8 @@ struct GlassDistortionArgs;
 struct GlassPlayedSettings;
 
 // The handler of the line and its tokens.
-bool proc_glass_distortion(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_glass_distortion(short request, session_channel* channel, token_header* header,
+                           char** text, bool alternate);
 
 // Writes the token of `args` and the played settings into every running recording.
 void rec_glass_distortion(const GlassDistortionArgs& args, const GlassPlayedSettings& played);

@@ -43,12 +43,12 @@ uint32_t sample_plane(const SamplePlane& plane, int64_t x, int64_t y, SampleForm
 // The average of `count` samples at (x + j dx, y + j dy), j = 1 .. count (one
 // sample at the full displacement for a count of 1 or less), each byte
 // rounded as (sum + count / 2) / count.
-uint32_t sample_along(const SamplePlane& plane, int64_t x, int64_t y, int32_t dx, int32_t dy, int count,
-                      SampleForm form);
+uint32_t sample_along(const SamplePlane& plane, int64_t x, int64_t y, int32_t dx, int32_t dy,
+                      int count, SampleForm form);
 
 // One row of `width` displaced samples: out[i] is sample_along at
 // (x0 + i * 65536, y) by (dx[i], dy[i]).
-void displace_row(const SamplePlane& plane, int64_t x0, int64_t y, const int32_t* dx, const int32_t* dy, int width,
-                  int count, SampleForm form, uint32_t* out);
+void displace_row(const SamplePlane& plane, int64_t x0, int64_t y, const int32_t* dx,
+                  const int32_t* dy, int width, int count, SampleForm form, uint32_t* out);
 
 } // namespace Zantiq::Orvella::Imaging

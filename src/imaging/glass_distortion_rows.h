@@ -51,8 +51,9 @@ GlassSteering glass_steering(int32_t direction);
 // The 16.16 displacement of each of `width` pixels of a map row (`cur` holds
 // width + 1 values, `prev` the row above); a softened map's values are 64
 // times a plain one's. Displacements beyond the 32-bit range are held to it.
-void glass_displacements(GlassMap map, const GlassSteering& steering, int32_t scale, const int16_t* cur,
-                         const int16_t* prev, int width, bool softened, int32_t* dx, int32_t* dy);
+void glass_displacements(GlassMap map, const GlassSteering& steering, int32_t scale,
+                         const int16_t* cur, const int16_t* prev, int width, bool softened,
+                         int32_t* dx, int32_t* dy);
 
 // The radii of the softening: the softness's whole pixels r, then one box
 // filter of radius r1 and a second of radius r2 (0: none).
@@ -75,7 +76,9 @@ struct GlassMapPlane {
     int32_t* values = nullptr;
     GlassArea area;
     ptrdiff_t stride = 0;
-    int32_t& at(int column, int row) const { return values[(row - area.top) * stride + (column - area.left)]; }
+    int32_t& at(int column, int row) const {
+        return values[(row - area.top) * stride + (column - area.left)];
+    }
 };
 
 // Softens the stored map around `rect` in four running-window passes
@@ -85,7 +88,8 @@ struct GlassMapPlane {
 // from the other side. The plane must hold `rect` grown by radii.reach() within
 // the picture. `cancelled` is asked after each line; true stops the filtering
 // there.
-void soften_glass_map(const GlassMapPlane& plane, const GlassArea& rect, const GlassSoftenRadii& radii, bool wraps,
+void soften_glass_map(const GlassMapPlane& plane, const GlassArea& rect,
+                      const GlassSoftenRadii& radii, bool wraps,
                       const std::function<bool()>& cancelled);
 
 } // namespace Zantiq::Orvella::Imaging

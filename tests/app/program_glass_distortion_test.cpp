@@ -22,7 +22,8 @@ protected:
     void Stripes() {
         Pixels row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {
-            for (int x = 0; x < doc->width; ++x) row[size_t(x)] = ((x + y) / 3) % 2 ? 0x00E0C0A0u : 0x00204060u;
+            for (int x = 0; x < doc->width; ++x)
+                row[size_t(x)] = ((x + y) / 3) % 2 ? 0x00E0C0A0u : 0x00204060u;
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
         }
     }
@@ -31,7 +32,8 @@ protected:
 
 TEST_F(ProgramGlassDistortion, TheMenuItemAndTheLineDistortTheDocumentInOneStep) {
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
-    ASSERT_NE(manager->findEffect("GlassDistortion"), nullptr) << "registered by the started program";
+    ASSERT_NE(manager->findEffect("GlassDistortion"), nullptr)
+        << "registered by the started program";
     Stripes();
     const Pixels before = Read(doc);
     int steps = Steps();
@@ -41,8 +43,9 @@ TEST_F(ProgramGlassDistortion, TheMenuItemAndTheLineDistortTheDocumentInOneStep)
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before);
 
-    const std::string line = "glass_distortion scale 3 using 1 normalize 0 nsamples 4 inv 1 direc 1 quality 2 "
-                             "soften 2.5 map 1 behind 0\n";
+    const std::string line =
+        "glass_distortion scale 3 using 1 normalize 0 nsamples 4 inv 1 direc 1 quality 2 "
+        "soften 2.5 map 1 behind 0\n";
     steps = Steps();
     ASSERT_EQ(Play("glass.txt", line), "");
     const Pixels first = Read(doc);

@@ -36,7 +36,8 @@ protected:
     static Image OneLuminance(int width, int height) {
         Image out(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out[size_t(y * width + x)] = kGlassSameLuminance[(x * x + 2 * y + x * y) % 3];
+            for (int x = 0; x < width; ++x)
+                out[size_t(y * width + x)] = kGlassSameLuminance[(x * x + 2 * y + x * y) % 3];
         return out;
     }
     // `image` with each pixel taken from (x + dx, y + dy), held at the edges.
@@ -44,7 +45,8 @@ protected:
         Image out(image.size());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int sx = std::clamp(x + dx, 0, width - 1), sy = std::clamp(y + dy, 0, height - 1);
+                const int sx = std::clamp(x + dx, 0, width - 1),
+                          sy = std::clamp(y + dy, 0, height - 1);
                 out[size_t(y * width + x)] = image[size_t(sy * width + sx)];
             }
         return out;
@@ -65,7 +67,9 @@ protected:
         if (recorded) *recorded = channel.text();
         return applied;
     }
-    static std::string Line(const std::string& values) { return std::string(kGlassScriptHead) + "glass_distortion " + values + "\n"; }
+    static std::string Line(const std::string& values) {
+        return std::string(kGlassScriptHead) + "glass_distortion " + values + "\n";
+    }
 };
 
 TEST_F(GlassDistortionEffectTest, TheVectorMapShiftsByTheAmountSquaredInOneStep) {
@@ -80,7 +84,8 @@ TEST_F(GlassDistortionEffectTest, TheVectorMapShiftsByTheAmountSquaredInOneStep)
         {2.0f, 0, 4, 0},
         {1.0f, 0, 1, 0},
         {2.0f, Zantiq::Orvella::Imaging::kGlassFullTurn / 4, 0, 4}, // a quarter turn: downwards
-        {1.5f, Zantiq::Orvella::Imaging::kGlassFullTurn / 2, -2, 0}, // half a turn: 2.25 to the left
+        {1.5f, Zantiq::Orvella::Imaging::kGlassFullTurn / 2, -2,
+         0}, // half a turn: 2.25 to the left
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.amount << " " << k.direction);
@@ -113,7 +118,8 @@ TEST_F(GlassDistortionEffectTest, SofteningKeepsAMapOfOneHeightAndItsShift) {
 TEST_F(GlassDistortionEffectTest, OnlyTheSelectedPixelsMoveAndEachKeepsItsMaskByte) {
     canvas* c = Shown(16, 16);
     Image before = OneLuminance(16, 16);
-    for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 7) << 24;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] |= uint32_t(i % 7) << 24;
     // The selection is made first: it fills the canvas's mask bytes.
     ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     Write(c, before);
@@ -125,9 +131,32 @@ TEST_F(GlassDistortionEffectTest, OnlyTheSelectedPixelsMoveAndEachKeepsItsMaskBy
         for (int x = 0; x < 16; ++x) {
             const size_t i = size_t(y * 16 + x);
             const bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
-            EXPECT_EQ(after[i] & 0xFFFFFFu, (inside ? shifted[i] : before[i]) & 0xFFFFFFu) << x << "," << y;
+            EXPECT_EQ(after[i] & 0xFFFFFFu, (inside ? shifted[i] : before[i]) & 0xFFFFFFu)
+                << x << "," << y;
             EXPECT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
         }
+}
+
+TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours) {
+    canvas* c = Shown(12, 20);
+    layer* l = Layer(c);
+    Image before = OneLuminance(20, 12);
+    for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t((i % 20) * 12) << 24;
+    Write(l, before);
+    c->set_selected_cruiser(l);
+    const Image shifted = Shifted(before, 20, 12, 4, 0);
+    for (const bool protect : {false, true}) {
+        SCOPED_TRACE(protect);
+        l->mask_protect = protect;
+        ASSERT_TRUE(Run(Vector(2.0f)));
+        const Image after = Read(l);
+        for (size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(after[i] & 0xFFFFFFu, shifted[i] & 0xFFFFFFu) << i;
+            ASSERT_EQ(after[i] >> 24, (protect ? shifted[i] : before[i]) >> 24) << i;
+        }
+        undo(false);
+        EXPECT_EQ(Read(l), before);
+    }
 }
 
 TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
@@ -151,7 +180,10 @@ TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
         {"no samples", [](Fx::GlassDistortionArgs& a) { a.variance = 0; }},
         {"21 samples", [](Fx::GlassDistortionArgs& a) { a.variance = 21; }},
         {"direction below 0", [](Fx::GlassDistortionArgs& a) { a.direction = -1; }},
-        {"direction past a turn", [](Fx::GlassDistortionArgs& a) { a.direction = Zantiq::Orvella::Imaging::kGlassFullTurn + 1; }},
+        {"direction past a turn",
+         [](Fx::GlassDistortionArgs& a) {
+             a.direction = Zantiq::Orvella::Imaging::kGlassFullTurn + 1;
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -175,7 +207,8 @@ TEST_F(GlassDistortionEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels)
     std::string recorded;
     ASSERT_TRUE(Run(args, &recorded));
     const Image once = Read(c);
-    EXPECT_NE(recorded.find("glass_distortion scale    2.00000 using 3 normalize    0.00000 nsamples 1 inv 0 direc  "
+    EXPECT_NE(recorded.find("glass_distortion scale    2.00000 using 3 normalize    0.00000 "
+                            "nsamples 1 inv 0 direc  "
                             "0.0000 quality 1 soften     0.00 map 2 behind 0\n"),
               std::string::npos)
         << recorded;
@@ -191,36 +224,47 @@ TEST_F(GlassDistortionEffectTest, LinesHoldTheirValuesToTheirRanges) {
         const char* values;
         const char* printed; // empty: refused
     } cases[] = {
-        {"scale 0.01 using 9 normalize -3 nsamples 40 inv 7 direc 9 quality 0 soften 80 map 5 behind 2",
-         "glass_distortion scale    0.09990 using 6 normalize   -3.00000 nsamples 20 inv 1 direc  6.2832 quality 1 "
+        {"scale 0.01 using 9 normalize -3 nsamples 40 inv 7 direc 9 quality 0 soften 80 map 5 "
+         "behind 2",
+         "glass_distortion scale    0.09990 using 6 normalize   -3.00000 nsamples 20 inv 1 direc  "
+         "6.2832 quality 1 "
          "soften    50.00 map 3 behind 1\n"},
         // Without "inv" the later values keep their defaults; "behind" may be left out.
         {"scale 2 using 1 normalize 0 nsamples 3",
-         "glass_distortion scale    2.00000 using 1 normalize    0.00000 nsamples 3 inv 0 direc  0.0000 quality 1 "
+         "glass_distortion scale    2.00000 using 1 normalize    0.00000 nsamples 3 inv 0 direc  "
+         "0.0000 quality 1 "
          "soften     0.00 map 1 behind 0\n"},
         {"scale 2 using 1 normalize 0 nsamples 3 inv 1 direc 1.5 quality 2 soften 2.5 map 3",
-         "glass_distortion scale    2.00000 using 1 normalize    0.00000 nsamples 3 inv 1 direc  1.5000 quality 2 "
+         "glass_distortion scale    2.00000 using 1 normalize    0.00000 nsamples 3 inv 1 direc  "
+         "1.5000 quality 2 "
          "soften     2.50 map 3 behind 0\n"},
         // A normaliser past a float's range is held to it.
-        {"scale 2 using 1 normalize 1e300 nsamples 3", "normalize 340282346638528859811704183484516925440.00000"},
+        {"scale 2 using 1 normalize 1e300 nsamples 3",
+         "normalize 340282346638528859811704183484516925440.00000"},
         {"scale 2 using 1 nsamples 3", ""},
-        {"scale 2 using 1 normalize 0 nsamples 3 inv 0 direc 0 quality 1 soften 0 map 1 behind 0 extra", ""},
+        {"scale 2 using 1 normalize 0 nsamples 3 inv 0 direc 0 quality 1 soften 0 map 1 behind 0 "
+         "extra",
+         ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.values);
         bool read = false;
-        const std::vector<unsigned char> bytes = orvella_test::session_from_text(Line(k.values), &read);
+        const std::vector<unsigned char> bytes =
+            orvella_test::session_from_text(Line(k.values), &read);
         EXPECT_EQ(read, *k.printed != 0);
         const std::string text = orvella_test::session_to_text(bytes);
-        if (*k.printed) EXPECT_NE(text.find(k.printed), std::string::npos) << text;
-        else EXPECT_EQ(text.find("glass_distortion"), std::string::npos) << text;
+        if (*k.printed)
+            EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("glass_distortion"), std::string::npos) << text;
     }
     // Every value of the line in 36 bytes.
     orvella_test::RecordingChannel channel;
     Fx::rec_glass_distortion(Vector(2.0f), Fx::GlassPlayedSettings{});
     const std::vector<unsigned char> bytes = channel.bytes();
     const unsigned char head[] = {0, 63, 0, 0, 0, 0, 0, 36};
-    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head)), bytes.end());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head)),
+              bytes.end());
 }
 
 // The bytes of a line's session with its token cut to `length`: the values
@@ -239,14 +283,17 @@ std::vector<unsigned char> GlassTokenCut(const std::string& text, uint8_t length
 }
 
 TEST_F(GlassDistortionEffectTest, ShorterTokensPrintAndPlayWithTheirLaterValuesAtDefaults) {
-    const std::string full = Line("scale 2 using 3 normalize 0 nsamples 20 inv 1 direc 1.5 quality 2 soften 2.5 map 3 behind 1");
+    const std::string full = Line("scale 2 using 3 normalize 0 nsamples 20 inv 1 direc 1.5 quality "
+                                  "2 soften 2.5 map 3 behind 1");
     const struct {
         uint8_t length;
         const char* printed;
     } cases[] = {
-        {34, "glass_distortion scale    2.00000 using 3 normalize    0.00000 nsamples 20 inv 1 direc  1.5000 quality 2 "
+        {34, "glass_distortion scale    2.00000 using 3 normalize    0.00000 nsamples 20 inv 1 "
+             "direc  1.5000 quality 2 "
              "soften     2.50 map 3 behind 0\n"},
-        {20, "glass_distortion scale    2.00000 using 3 normalize    0.00000 nsamples 20 inv 0 direc  0.0000 quality 1 "
+        {20, "glass_distortion scale    2.00000 using 3 normalize    0.00000 nsamples 20 inv 0 "
+             "direc  0.0000 quality 1 "
              "soften     0.00 map 1 behind 0\n"},
     };
     for (const auto& k : cases) {
@@ -261,21 +308,24 @@ TEST_F(GlassDistortionEffectTest, ShorterTokensPrintAndPlayWithTheirLaterValuesA
     const Image before = OneLuminance(40, 12);
     Write(c, before);
     g_stroke.stroke_direc = 0;
-    const std::vector<unsigned char> older =
-        GlassTokenCut(Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 2 soften 0 map 1"), 20);
+    const std::vector<unsigned char> older = GlassTokenCut(
+        Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 2 soften 0 map 1"), 20);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
         ASSERT_TRUE(playback_session(older.data(), older.size(), "layers", false));
         recorded = channel.text();
     }
-    EXPECT_NE(recorded.find("nsamples 20 inv 0 direc  0.0000 quality 1 soften     0.00 map 2 behind 0\n"), std::string::npos)
+    EXPECT_NE(
+        recorded.find("nsamples 20 inv 0 direc  0.0000 quality 1 soften     0.00 map 2 behind 0\n"),
+        std::string::npos)
         << recorded;
     const Image after = Read(c);
     EXPECT_NE(after, before);
     // The same as the full line with those values.
     undo(false);
-    ASSERT_TRUE(Play(Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 1 soften 0 map 2")));
+    ASSERT_TRUE(Play(
+        Line("scale 1 using 3 normalize 0 nsamples 20 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), after);
 }
 
@@ -284,11 +334,13 @@ TEST_F(GlassDistortionEffectTest, ATinyNormaliserFromALineTakesEveryPixelToTheFa
     const Image before = OneLuminance(16, 10);
     Write(c, before);
     // 16 squared over 1e-7: far past the 32-bit scale.
-    ASSERT_TRUE(Play(Line("scale 16 using 3 normalize 0.0000001 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
+    ASSERT_TRUE(Play(Line(
+        "scale 16 using 3 normalize 0.0000001 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), Shifted(before, 16, 10, 16, 0));
     undo(false);
     // And backwards for a tiny negative one.
-    ASSERT_TRUE(Play(Line("scale 16 using 3 normalize -0.0000001 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
+    ASSERT_TRUE(Play(Line("scale 16 using 3 normalize -0.0000001 nsamples 1 inv 0 direc 0 quality "
+                          "1 soften 0 map 2")));
     EXPECT_EQ(Read(c), Shifted(before, 16, 10, -16, 0));
 }
 
@@ -297,7 +349,8 @@ TEST_F(GlassDistortionEffectTest, APlayedNormaliserStaysForLaterRuns) {
     const Image before = OneLuminance(24, 12);
     Write(c, before);
     // Half the measured normaliser doubles the shift: 2 x 2 / 50 of the height 100.
-    ASSERT_TRUE(Play(Line("scale 2 using 3 normalize 50 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
+    ASSERT_TRUE(Play(
+        Line("scale 2 using 3 normalize 50 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2")));
     EXPECT_EQ(Read(c), Shifted(before, 24, 12, 8, 0));
     undo(false);
     std::string recorded;
@@ -312,7 +365,9 @@ TEST_F(GlassDistortionEffectTest, ASourceTheLineReadsButTheEffectRefusesChangesN
     Write(c, before);
     const int steps = Steps(c);
     std::string recorded;
-    EXPECT_TRUE(Play(Line("scale 2 using 6 normalize 0 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2"), &recorded));
+    EXPECT_TRUE(
+        Play(Line("scale 2 using 6 normalize 0 nsamples 1 inv 0 direc 0 quality 1 soften 0 map 2"),
+             &recorded));
     EXPECT_EQ(Read(c), before);
     EXPECT_EQ(Steps(c), steps);
     EXPECT_EQ(recorded.find("glass_distortion"), std::string::npos) << recorded;

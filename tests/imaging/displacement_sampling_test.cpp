@@ -22,7 +22,8 @@ struct RampPlane {
     std::vector<uint32_t> words;
     RampPlane(int w, int h) : width(w), height(h), words(size_t(w * h)) {
         for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c) words[size_t(r * w + c)] = grey(10 * c + 100 * r);
+            for (int c = 0; c < w; ++c)
+                words[size_t(r * w + c)] = grey(10 * c + 100 * r);
     }
     static uint32_t grey(int g) { return 0xFF000000u | uint32_t(g) * 0x010101u; }
     Im::SamplePlane plane(Im::PlaneEdges edges = Im::PlaneEdges::kClamp, int shift = 0) const {
@@ -47,7 +48,8 @@ TEST(DisplacementSampling, NearestRoundsToThePixelAndHoldsOrRepeatsTheEdges) {
         {Im::PlaneEdges::kWrapColumnsShifted, 4 * kOne, 0, 100},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Im::sample_plane(ramp.plane(c.edges, 1), c.x, c.y, Im::SampleForm::kNearest), RampPlane::grey(c.grey))
+        EXPECT_EQ(Im::sample_plane(ramp.plane(c.edges, 1), c.x, c.y, Im::SampleForm::kNearest),
+                  RampPlane::grey(c.grey))
             << int(c.edges) << " " << c.x << "," << c.y;
 }
 
@@ -62,14 +64,15 @@ TEST(DisplacementSampling, BilinearCentresAreExactAndCornersMixFourPixels) {
         {Im::PlaneEdges::kClamp, kOne + half, kOne + half, 110}, // a pixel's centre
         {Im::PlaneEdges::kClamp, 2 * kOne, half, 15},            // between two pixels of a row
         {Im::PlaneEdges::kClamp, 2 * kOne, 2 * kOne, 165},       // the corner of four pixels
-        {Im::PlaneEdges::kClamp, 0, 0, 0},                       // the top-left corner holds the edge
-        {Im::PlaneEdges::kClamp, 4 * kOne, 3 * kOne, 230},       // the bottom-right corner too
-        {Im::PlaneEdges::kClamp, 40 * kOne, half, 30},           // far right: the edge column
-        {Im::PlaneEdges::kWrap, 4 * kOne, half, 15},             // the seam mixes the last and first columns
-        {Im::PlaneEdges::kWrap, half, 3 * kOne, 100},            // the last and first rows
+        {Im::PlaneEdges::kClamp, 0, 0, 0},                 // the top-left corner holds the edge
+        {Im::PlaneEdges::kClamp, 4 * kOne, 3 * kOne, 230}, // the bottom-right corner too
+        {Im::PlaneEdges::kClamp, 40 * kOne, half, 30},     // far right: the edge column
+        {Im::PlaneEdges::kWrap, 4 * kOne, half, 15},  // the seam mixes the last and first columns
+        {Im::PlaneEdges::kWrap, half, 3 * kOne, 100}, // the last and first rows
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Im::sample_plane(ramp.plane(c.edges), c.x, c.y, Im::SampleForm::kBilinear), RampPlane::grey(c.grey))
+        EXPECT_EQ(Im::sample_plane(ramp.plane(c.edges), c.x, c.y, Im::SampleForm::kBilinear),
+                  RampPlane::grey(c.grey))
             << int(c.edges) << " " << c.x << "," << c.y;
 }
 
@@ -85,7 +88,8 @@ TEST(DisplacementSampling, APlaneOfOnePixelOrNoneIsSafe) {
     const uint32_t one = 0x12345678u;
     const Im::SamplePlane single{&one, 1, 1, 1};
     for (const auto form : {Im::SampleForm::kNearest, Im::SampleForm::kBilinear})
-        for (const int64_t p : {int64_t(0), int64_t(-3) * kOne, int64_t(7) * kOne + 5, int64_t(1) << 60})
+        for (const int64_t p :
+             {int64_t(0), int64_t(-3) * kOne, int64_t(7) * kOne + 5, int64_t(1) << 60})
             EXPECT_EQ(Im::sample_plane(single, p, -p, form), one) << p;
     EXPECT_EQ(Im::sample_plane(Im::SamplePlane{}, 0, 0, Im::SampleForm::kBilinear), 0u);
 }
@@ -95,19 +99,23 @@ TEST(DisplacementSampling, TheTransparentFormFadesOutBeyondTheEdgesAndKeepsTheCo
     // line) the sample is half covered and still red.
     const std::vector<uint32_t> red(4, 0x00FF0000u);
     const Im::SamplePlane plane{red.data(), 2, 2, 2};
-    const uint32_t inside = Im::sample_plane(plane, kOne, kOne, Im::SampleForm::kBilinearTransparent);
+    const uint32_t inside =
+        Im::sample_plane(plane, kOne, kOne, Im::SampleForm::kBilinearTransparent);
     EXPECT_EQ(inside, 0x00FF0000u);
     const uint32_t edge = Im::sample_plane(plane, 0, kOne, Im::SampleForm::kBilinearTransparent);
     EXPECT_EQ(edge & 0x00FFFFFFu, 0x00FF0000u);
     EXPECT_NEAR(int(edge >> 24), 128, 1);
     // Far outside: fully transparent.
-    EXPECT_EQ(Im::sample_plane(plane, -5 * kOne, kOne, Im::SampleForm::kBilinearTransparent) >> 24, 255u);
+    EXPECT_EQ(Im::sample_plane(plane, -5 * kOne, kOne, Im::SampleForm::kBilinearTransparent) >> 24,
+              255u);
     // A transparent neighbour lends no colour: green beside transparent white.
     const std::vector<uint32_t> mixed = {0x0000FF00u, 0xFFFFFFFFu};
     const Im::SamplePlane pair{mixed.data(), 2, 1, 2};
-    const uint32_t between = Im::sample_plane(pair, kOne, kOne / 2, Im::SampleForm::kBilinearTransparent);
+    const uint32_t between =
+        Im::sample_plane(pair, kOne, kOne / 2, Im::SampleForm::kBilinearTransparent);
     EXPECT_EQ(between & 0x00FFFFFFu, 0x0000FF00u);
-    EXPECT_EQ(Im::sample_plane(pair, kOne, kOne / 2, Im::SampleForm::kBilinear) & 0x00FFFFFFu, 0x007FFF7Fu);
+    EXPECT_EQ(Im::sample_plane(pair, kOne, kOne / 2, Im::SampleForm::kBilinear) & 0x00FFFFFFu,
+              0x007FFF7Fu);
 }
 
 TEST(DisplacementSampling, SamplesAlongADisplacementAverageRounded) {
@@ -120,14 +128,16 @@ TEST(DisplacementSampling, SamplesAlongADisplacementAverageRounded) {
     // 20 samples reach past the edge: pixels 1..7, then 13 times pixel 7:
     // (280 + 910 + 10) / 20.
     for (const auto& c : cases)
-        EXPECT_EQ(Im::sample_along(plane, 0, 0, int32_t(kOne), 0, c.count, Im::SampleForm::kNearest),
-                  RampPlane::grey(c.grey))
+        EXPECT_EQ(
+            Im::sample_along(plane, 0, 0, int32_t(kOne), 0, c.count, Im::SampleForm::kNearest),
+            RampPlane::grey(c.grey))
             << c.count;
     // (0 + 0 + 1) / 3 rounds down to 0, (1 + 1 + 0 + 0) / 4 rounds up to 1.
     const std::vector<uint32_t> bits = {0, 0, 1, 1};
     const Im::SamplePlane steps{bits.data(), 4, 1, 4};
     EXPECT_EQ(Im::sample_along(steps, -kOne, 0, int32_t(kOne), 0, 3, Im::SampleForm::kNearest), 0u);
-    EXPECT_EQ(Im::sample_along(steps, 4 * kOne, 0, -int32_t(kOne), 0, 4, Im::SampleForm::kNearest), 1u);
+    EXPECT_EQ(Im::sample_along(steps, 4 * kOne, 0, -int32_t(kOne), 0, 4, Im::SampleForm::kNearest),
+              1u);
 }
 
 TEST(DisplacementSampling, ARowTakesEachPixelsOwnDisplacement) {
@@ -135,10 +145,10 @@ TEST(DisplacementSampling, ARowTakesEachPixelsOwnDisplacement) {
     const std::vector<int32_t> dx = {0, int32_t(kOne), -int32_t(kOne), 0x7FFFFFFF};
     const std::vector<int32_t> dy = {int32_t(kOne), 0, 0, 0};
     std::vector<uint32_t> out(dx.size());
-    Im::displace_row(ramp.plane(), kOne, 0, dx.data(), dy.data(), int(dx.size()), 1, Im::SampleForm::kNearest,
-                     out.data());
-    EXPECT_EQ(out, (std::vector<uint32_t>{RampPlane::grey(110), RampPlane::grey(30), RampPlane::grey(20),
-                                          RampPlane::grey(50)}));
+    Im::displace_row(ramp.plane(), kOne, 0, dx.data(), dy.data(), int(dx.size()), 1,
+                     Im::SampleForm::kNearest, out.data());
+    EXPECT_EQ(out, (std::vector<uint32_t>{RampPlane::grey(110), RampPlane::grey(30),
+                                          RampPlane::grey(20), RampPlane::grey(50)}));
 }
 
 } // namespace
