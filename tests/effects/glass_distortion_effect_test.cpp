@@ -14,6 +14,7 @@
 #include "effects/glass_distortion_effect.h"
 #include "effects/glass_distortion_script.h"
 #include "imaging/glass_distortion_rows.h"
+#include "masks/channel_list.h"
 #include "script/stroke_driver.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
@@ -141,7 +142,8 @@ TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours
     canvas* c = Shown(12, 20);
     layer* l = Layer(c);
     Image before = OneLuminance(20, 12);
-    for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t((i % 20) * 12) << 24;
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] |= uint32_t((i % 20) * 12) << 24;
     Write(l, before);
     c->set_selected_cruiser(l);
     const Image shifted = Shifted(before, 20, 12, 4, 0);
@@ -157,6 +159,34 @@ TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours
         undo(false);
         EXPECT_EQ(Read(l), before);
     }
+}
+
+TEST_F(GlassDistortionEffectTest, AChannelBeingEditedMovesByTheImagesMapAndTheImageStays) {
+    canvas* c = Shown(8, 24);
+    const Image before = OneLuminance(24, 8);
+    Write(c, before);
+    TKvoStringUTF8 name;
+    user_mask* m = new_user_mask(c, c, name);
+    ASSERT_NE(m, nullptr);
+    mask_entry* entry = new_mask(c, c, mask_channel, name, m);
+    ASSERT_NE(entry, nullptr);
+    std::vector<uint32_t> values(24);
+    for (int x = 0; x < 24; ++x)
+        values[size_t(x)] = uint32_t(x * 10);
+    for (short y = 0; y < 8; ++y)
+        ASSERT_TRUE(put_mask_span(m, y, 0, 24, values.data(), 0));
+    select_mask(c, entry, true);
+    // The image's luminance of 100 everywhere: 4 pixels to the right.
+    ASSERT_TRUE(Run(Vector(2.0f)));
+    EXPECT_EQ(Read(c), before);
+    std::vector<uint32_t> out(24);
+    for (short y = 0; y < 8; ++y) {
+        ASSERT_TRUE(get_mask_span(m, y, 0, 24, out.data(), 0));
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(out[size_t(x)] & 0xFF, uint32_t(std::min(x + 4, 23) * 10)) << x << "," << y;
+    }
+    select_mask(c, nullptr, true);
+    dispose_mask_params(c);
 }
 
 TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
