@@ -12,6 +12,7 @@
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
 #include "effects/fade_command.h"
+#include "effects/glass_distortion_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -51,6 +52,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
+    (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -85,6 +87,7 @@ void effects_init() {
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_dye_concentration_effect();
+    attach_glass_distortion_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

@@ -406,7 +406,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_free_transform", "transforms"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_glass_distortion", "effects"},
     {"proc_grout_color_change", "effects"},
     {"proc_hmax_squeeze_slider", "brush engine"},
     {"proc_hmin_squeeze_slider", "brush engine"},

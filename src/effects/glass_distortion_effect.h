@@ -1,0 +1,77 @@
+// Glass Distortion as an effect of the framework, under the name
+// "GlassDistortion": each pixel of the target (the canvas, a layer, or the
+// channel or layer mask being edited) is fetched from a position displaced by
+// a height map made from the paper grain, the brush strokes (the difference
+// from the clone source), the image's or the clone source's luminance,
+// optionally softened first. Its menu item runs the default settings until
+// the effect's dialog is built; its script line is "glass_distortion".
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kGlassDistortionName = "GlassDistortion";
+inline constexpr short kGlassDistortionToken = 63;
+
+// Map sources: 1 the paper, 2 the brush strokes, 3 the image's luminance,
+// 4 the clone source's luminance.
+inline constexpr int16_t kGlassFromPaper = 1, kGlassFromBrushStrokes = 2, kGlassFromImage = 3,
+                         kGlassFromCloneSource = 4;
+// Qualities: 1 the nearest pixel, 2 bilinear samples.
+inline constexpr int16_t kGlassFast = 1, kGlassGood = 2;
+
+struct GlassDistortionArgs : TypedEffectArguments<GlassDistortionArgs> {
+    int16_t usingSource = kGlassFromPaper;
+    int32_t softness = 0; // 16.16 pixels, 0 to 50
+    int16_t map = 1;      // Imaging::GlassMap: 1 refraction, 2 vector, 3 angle
+    int16_t quality = kGlassGood;
+    float amount = 1.0f;   // 0.5 to 16
+    int16_t variance = 1;  // samples averaged along the displacement, 1 to 20
+    int32_t direction = 0; // 16.16 radians, 0 to a full turn
+    bool inverted = false; // the map's complement
+};
+
+// The playback's settings that outlast the line: the normaliser to use
+// instead of measuring one (0: measure) and whether a layer's samples come
+// from the canvas below it.
+struct GlassPlayedSettings {
+    float normaliser = 0.0f;
+    bool fromBehind = false;
+};
+
+class GlassDistortionEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
+    // Records "glass_distortion" with the played settings.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // A layer's displaced pixels may land this far past its former bounds.
+    int maxGrowLayerWithSelection() override { return kGlassLayerGrowth; }
+    // Sources 1 to 4, softness 0 to 50, map 1 to 3, quality 1 or 2, amount
+    // 0.5 to 16, 1 to 20 samples, a direction within a turn.
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    // Set by the playback of a line; they stay for later runs.
+    GlassPlayedSettings played;
+
+    static constexpr int kGlassLayerGrowth = 50;
+};
+
+// The effect in the manager's registry, or null.
+GlassDistortionEffect* glass_distortion_effect();
+
+// Distorts the current document (the channel or mask being edited, its
+// selected image layer, or the canvas) as the menu item does: one undo step,
+// redrawn and recorded; false when nothing was changed.
+bool run_glass_distortion(const GlassDistortionArgs& args);
+
+// The menu item attached.
+void attach_glass_distortion_effect();
+
+} // namespace Zantiq::Orvella::Effects
