@@ -2,6 +2,7 @@
 #include "effects/dialog_memory.h"
 
 #include "effects/fade_command.h"
+#include "effects/maze_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/posterize_effect.h"
 #include "effects/surface_lighting_dialog.h"

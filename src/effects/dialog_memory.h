@@ -1,7 +1,7 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
 // colours of the last OK, the percentage Edit > Fade fades by, the last
-// Posterize level count).
+// Posterize level count, the last maze settings).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -12,6 +12,7 @@ class SurfaceLightingMemory;
 struct FadeMemory;
 struct PopArtFillMemory;
 struct PosterizeMemory;
+struct MazeMemory;
 
 class DialogMemory {
 public:
@@ -25,6 +26,7 @@ public:
     OwnedPart<PopArtFillMemory> popArtFill;
     OwnedPart<FadeMemory> fade;
     OwnedPart<PosterizeMemory> posterize;
+    OwnedPart<MazeMemory> maze;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

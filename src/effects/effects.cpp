@@ -14,6 +14,7 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
+#include "effects/maze_effect.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
@@ -48,6 +49,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
+    (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
 }
 
 void effects_init() {
@@ -77,6 +79,7 @@ void effects_init() {
     attach_negative_effect();
     attach_fade_command();
     attach_posterize_effect();
+    attach_maze_effect();
     attach_effect_dialogs();
 }
 
