@@ -20,7 +20,7 @@ constexpr double kLineFixedOne = 65536.0;
 constexpr double kLineUnbounded = 1e300;
 
 // Nearest, an exact half going down.
-int RoundHalfDown(double v) { return int(std::ceil(v - 0.5)); }
+int LineRoundHalfDown(double v) { return int(std::ceil(v - 0.5)); }
 
 // The radius a 16.16 half-width draws: half a pixel more for a solid edge,
 // never under half a pixel.
@@ -137,21 +137,21 @@ void LineRenderer::write(uint32_t& pixel, double c, bool grey) const {
     const bool full = c >= 1.0;
     if (mMask) {
         uint32_t g = 255;
-        if (!full) g = mProfile.empty() ? uint32_t(RoundHalfDown(c * 255.0)) : mProfile[size_t(RoundHalfDown(c * 4096.0))];
+        if (!full) g = mProfile.empty() ? uint32_t(LineRoundHalfDown(c * 255.0)) : mProfile[size_t(LineRoundHalfDown(c * 4096.0))];
         pixel = (pixel & 0x00FFFFFFu) | (std::max(pixel >> 24, g) << 24);
     } else if (grey) {
         if (full) {
             pixel |= 0x00FFFFFFu;
             return;
         }
-        const auto v = uint32_t(RoundHalfDown(c * 255.0));
+        const auto v = uint32_t(LineRoundHalfDown(c * 255.0));
         if (v > (pixel & 0xFFu)) pixel = v * 0x01010101u;
     } else {
         if (full) {
             pixel = 0xFF000000u | mColour;
             return;
         }
-        const auto a = uint32_t(RoundHalfDown(c * 255.0));
+        const auto a = uint32_t(LineRoundHalfDown(c * 255.0));
         if ((pixel >> 24) < a) pixel = a << 24 | mix_colors(0xFFFFFFu, mColour, static_cast<unsigned short>(a * 257));
     }
 }

@@ -87,7 +87,7 @@ struct ShadowBand {
     int at(int coordinate) const { return shadow_band_weight(width, (coordinate - start) * step); }
 };
 
-void OffsetAndGrow(const Rect& r, int dx, int dy, int g, ShadowArea& out) {
+void ShadowOffsetAndGrow(const Rect& r, int dx, int dy, int g, ShadowArea& out) {
     out = {r.top + dy - g, r.left + dx - g, r.bottom + dy + g, r.right + dx + g};
 }
 
@@ -110,14 +110,14 @@ int shadow_band_weight(int width, int d) {
 
 void get_outside_shadow_rect(const Rect& rect, int dx, int dy, int blur, Rect* out) {
     ShadowArea a{};
-    OffsetAndGrow(rect, dx, dy, blur / 2, a);
+    ShadowOffsetAndGrow(rect, dx, dy, blur / 2, a);
     if (out != nullptr) *out = ShadowRectOf(a);
 }
 
 void get_outside_emphasis_rect(const Rect& rect, int dx, int dy, int blur, Rect* out) {
     ShadowArea a{}, b{};
-    OffsetAndGrow(rect, dx, dy, blur / 2, a);
-    OffsetAndGrow(rect, -dx, -dy, blur / 2, b);
+    ShadowOffsetAndGrow(rect, dx, dy, blur / 2, a);
+    ShadowOffsetAndGrow(rect, -dx, -dy, blur / 2, b);
     const ShadowArea m{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                        std::max(a.right, b.right)};
     if (out != nullptr) *out = ShadowRectOf(m);
@@ -155,7 +155,7 @@ void render_outside_shadow(const Rect& rect, int dx, int dy, int blur, int32_t i
     // A blur below 0 is none.
     const int g = std::max(blur, 0);
     ShadowArea s{};
-    OffsetAndGrow(rect, dx, dy, g / 2, s);
+    ShadowOffsetAndGrow(rect, dx, dy, g / 2, s);
     if (s.top >= s.bottom || s.left >= s.right) return;
     // The bands start on their inner side, the side facing the centre.
     const ShadowBand fromTop{s.top + g - 1, g, -1}, fromBottom{s.bottom - g, g, 1};

@@ -20,7 +20,7 @@ namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
 
-constexpr int kSide = 64;
+constexpr int kLineSide = 64;
 constexpr uint32_t kInk = 0x2040C0u;
 
 int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
@@ -44,8 +44,8 @@ protected:
     // Draws a polyline into a fresh white preview and ends it.
     Image Preview(const std::vector<std::pair<double, double>>& points, double h1, double h2, bool solid,
                   Rect* bounds = nullptr) {
-        Image image(size_t(kSide) * kSide);
-        EXPECT_TRUE(renderer.start_preview_line_rendering(image.data(), kSide, kSide, kInk));
+        Image image(size_t(kLineSide) * kLineSide);
+        EXPECT_TRUE(renderer.start_preview_line_rendering(image.data(), kLineSide, kLineSide, kInk));
         Rect all{0, 0, 0, 0}, r{};
         bool any = false;
         for (size_t i = 1; i < points.size(); ++i)
@@ -64,7 +64,7 @@ protected:
         if (bounds != nullptr) *bounds = all;
         return image;
     }
-    static int Mask(const Image& image, int x, int y) { return int(image[size_t(y) * kSide + size_t(x)] >> 24); }
+    static int Mask(const Image& image, int x, int y) { return int(image[size_t(y) * kLineSide + size_t(x)] >> 24); }
 
     Im::LineRenderer renderer;
 };
@@ -83,8 +83,8 @@ TEST_F(LineRenderingTest, OneSegmentIsACapsuleOfItsTwoRadii) {
     };
     for (const Case& k : cases) EXPECT_EQ(Mask(image, k.x, k.y), k.mask) << k.x << "," << k.y;
     // A partly covered pixel is white moved towards the ink by its coverage.
-    EXPECT_EQ(image[size_t(24) * kSide + 30], 127u << 24 | mix_colors(0xFFFFFFu, kInk, 127 * 257));
-    EXPECT_EQ(image[size_t(20) * kSide + 30], 0xFF000000u | kInk);
+    EXPECT_EQ(image[size_t(24) * kLineSide + 30], 127u << 24 | mix_colors(0xFFFFFFu, kInk, 127 * 257));
+    EXPECT_EQ(image[size_t(20) * kLineSide + 30], 0xFF000000u | kInk);
     EXPECT_EQ(image[0], 0x00FFFFFFu) << "the preview starts white of mask 0";
     EXPECT_EQ(bounds.top, 14);
     EXPECT_EQ(bounds.left, 14);
@@ -107,8 +107,8 @@ TEST_F(LineRenderingTest, APolylineHasNoGapsAndRoundJoins) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const Image image = Preview(k.points, h, h, true);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kLineSide; ++y)
+            for (int x = 0; x < kLineSide; ++x) {
                 double d = 1e9;
                 for (size_t i = 1; i < k.points.size(); ++i)
                     d = std::min(d, SegmentDistance(x, y, k.points[i - 1], k.points[i]));
@@ -124,17 +124,17 @@ TEST_F(LineRenderingTest, ASoftEdgeFallsLinearlyAndCoverageOnlyGrows) {
 
     // A soft line laid over a solid one leaves its full pixels and only
     // raises the weaker ones.
-    Image image(size_t(kSide) * kSide);
-    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kSide, kSide, kInk));
+    Image image(size_t(kLineSide) * kLineSide);
+    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kLineSide, kLineSide, kInk));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(2), Fix(2), &r, true, false));
     ASSERT_TRUE(renderer.render_line_end(&r, true, false));
     const Image solid = image;
     ASSERT_TRUE(renderer.render_line(At(30, 10), At(30, 50), Fix(6), Fix(6), &r, false, false));
     ASSERT_TRUE(renderer.render_line_end(&r, false, false));
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const size_t i = size_t(y) * kSide + size_t(x);
+    for (int y = 0; y < kLineSide; ++y)
+        for (int x = 0; x < kLineSide; ++x) {
+            const size_t i = size_t(y) * kLineSide + size_t(x);
             EXPECT_GE(image[i] >> 24, solid[i] >> 24) << x << "," << y;
             if ((solid[i] >> 24) == 255) EXPECT_EQ(image[i], solid[i]) << x << "," << y;
         }
@@ -152,8 +152,8 @@ TEST_F(LineRenderingTest, AStartDiscWiderThanItsSegmentShowsWhole) {
 
 TEST_F(LineRenderingTest, ASegmentOfNoLengthChangesNothingAndKeepsThePendingOne) {
     const Image plain = Preview({{10, 10}, {40, 40}}, 2, 2, true);
-    Image image(size_t(kSide) * kSide);
-    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kSide, kSide, kInk));
+    Image image(size_t(kLineSide) * kLineSide);
+    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kLineSide, kLineSide, kInk));
     Rect r{1, 2, 3, 4};
     EXPECT_FALSE(renderer.render_line_end(&r, true, false)) << "nothing pending";
     EXPECT_FALSE(renderer.render_line(At(10, 10), At(10, 10), Fix(2), Fix(2), &r, true, false));
@@ -179,14 +179,14 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
         {Im::kLineProfileInverse, true, 191},
         {3, false, 0},
     };
-    const Image pixels = Noise(kSide, kSide, 4, false);
+    const Image pixels = Noise(kLineSide, kLineSide, 4, false);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
-        IPictureDatabase* picture = Database(kSide, kSide, pixels);
+        IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
         Image cleared = pixels;
         for (uint32_t& p : cleared) p &= 0x00FFFFFFu;
-        IPictureDatabase* mask = Database(kSide, kSide, cleared);
-        ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kSide, kSide, mask, true, false, kInk, 0, k.kind));
+        IPictureDatabase* mask = Database(kLineSide, kLineSide, cleared);
+        ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, false, kInk, 0, k.kind));
         ASSERT_EQ(renderer.profile_table() != nullptr, k.table);
         if (k.table) {
             EXPECT_EQ(renderer.profile_table()[2048], k.entry2048);
@@ -197,8 +197,8 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
         ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, false));
         ASSERT_TRUE(renderer.render_line_end(&r, false, false));
         renderer.end_line_rendering();
-        EXPECT_EQ(Read(picture, kSide, kSide), pixels) << "the picture untouched";
-        const Image out = Read(mask, kSide, kSide);
+        EXPECT_EQ(Read(picture, kLineSide, kLineSide), pixels) << "the picture untouched";
+        const Image out = Read(mask, kLineSide, kLineSide);
         for (int d = 0; d <= 4; ++d) {
             const double c = 1.0 - d / 4.0;
             const uint8_t* table = renderer.profile_table();
@@ -206,74 +206,74 @@ TEST_F(LineRenderingTest, TheMaskModeRaisesMaskBytesThroughTheBrushProfile) {
                                : d == 4 ? 0
                                : table != nullptr ? table[size_t(std::ceil(c * 4096.0 - 0.5))]
                                                   : int(std::ceil(c * 255.0 - 0.5));
-            EXPECT_EQ(int(out[size_t(30 + d) * kSide + 30] >> 24), expect) << d;
-            EXPECT_EQ(out[size_t(30 + d) * kSide + 30] & 0xFFFFFFu, cleared[size_t(30 + d) * kSide + 30] & 0xFFFFFFu);
+            EXPECT_EQ(int(out[size_t(30 + d) * kLineSide + 30] >> 24), expect) << d;
+            EXPECT_EQ(out[size_t(30 + d) * kLineSide + 30] & 0xFFFFFFu, cleared[size_t(30 + d) * kLineSide + 30] & 0xFFFFFFu);
         }
     }
     // The square profile: coverage 0.5 at 2 pixels from the centre line.
-    IPictureDatabase* picture = Database(kSide, kSide, pixels);
-    IPictureDatabase* mask = Database(kSide, kSide, Image(size_t(kSide) * kSide, 0));
-    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kSide, kSide, mask, true, false, kInk, 0, 1));
+    IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
+    IPictureDatabase* mask = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
+    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, false, kInk, 0, 1));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, false));
     ASSERT_TRUE(renderer.render_line_end(&r, false, false));
-    EXPECT_EQ(int(Read(mask, kSide, kSide)[size_t(32) * kSide + 30] >> 24), 64);
+    EXPECT_EQ(int(Read(mask, kLineSide, kLineSide)[size_t(32) * kLineSide + 30] >> 24), 64);
     // A kind outside 1 to 6 keeps the table as it is.
-    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kSide, kSide, mask, true, false, kInk, 0, 9));
+    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, false, kInk, 0, 9));
     ASSERT_NE(renderer.profile_table(), nullptr);
     EXPECT_EQ(renderer.profile_table()[2048], 64);
     renderer.end_line_rendering();
 }
 
 TEST_F(LineRenderingTest, UndoRenderColoursThePictureFromTheStoredPixelsByTheMask) {
-    const Image pixels = Noise(kSide, kSide, 8, true);
-    IPictureDatabase* picture = Database(kSide, kSide, pixels);
-    Image stored = Noise(kSide, kSide, 9, false);
+    const Image pixels = Noise(kLineSide, kLineSide, 8, true);
+    IPictureDatabase* picture = Database(kLineSide, kLineSide, pixels);
+    Image stored = Noise(kLineSide, kLineSide, 9, false);
     for (uint32_t& p : stored) p &= 0x00FFFFFFu;
-    IPictureDatabase* mask = Database(kSide, kSide, stored);
-    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kSide, kSide, mask, true, true, kInk, 40000, 3));
+    IPictureDatabase* mask = Database(kLineSide, kLineSide, stored);
+    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, true, true, kInk, 40000, 3));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, false));
     ASSERT_TRUE(renderer.render_line_end(&r, false, false));
     renderer.end_line_rendering();
-    const Image m = Read(mask, kSide, kSide), out = Read(picture, kSide, kSide);
+    const Image m = Read(mask, kLineSide, kLineSide), out = Read(picture, kLineSide, kLineSide);
     for (int y = 20; y < 40; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const size_t i = size_t(y) * kSide + size_t(x);
+        for (int x = 0; x < kLineSide; ++x) {
+            const size_t i = size_t(y) * kLineSide + size_t(x);
             const uint32_t w = ((m[i] >> 24) * 40000 + 127) / 255;
             const bool touched = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
             const uint32_t expect = touched ? (pixels[i] & 0xFF000000u) | mix_colors(m[i], kInk, uint16_t(w)) : pixels[i];
             EXPECT_EQ(out[i], expect) << x << "," << y;
         }
-    EXPECT_EQ(int(m[size_t(30) * kSide + 30] >> 24), 255);
+    EXPECT_EQ(int(m[size_t(30) * kLineSide + 30] >> 24), 255);
 }
 
 TEST_F(LineRenderingTest, TheGreyModeRaisesAllFourBytesAndAFullPixelIsWhite) {
-    Image image(size_t(kSide) * kSide);
-    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kSide, kSide, kInk));
+    Image image(size_t(kLineSide) * kLineSide);
+    ASSERT_TRUE(renderer.start_preview_line_rendering(image.data(), kLineSide, kLineSide, kInk));
     Rect r{};
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, true));
     ASSERT_TRUE(renderer.render_line_end(&r, false, true));
-    EXPECT_EQ(image[size_t(30) * kSide + 30], 0x00FFFFFFu) << "full: the colour bytes white, the mask byte kept";
+    EXPECT_EQ(image[size_t(30) * kLineSide + 30], 0x00FFFFFFu) << "full: the colour bytes white, the mask byte kept";
     // White's blue byte is already 255: nothing partial shows over it.
-    EXPECT_EQ(image[size_t(32) * kSide + 30], 0x00FFFFFFu);
+    EXPECT_EQ(image[size_t(32) * kLineSide + 30], 0x00FFFFFFu);
     std::fill(image.begin(), image.end(), 0u);
     ASSERT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, false, true));
     ASSERT_TRUE(renderer.render_line_end(&r, false, true));
-    EXPECT_EQ(image[size_t(32) * kSide + 30], 0x7F7F7F7Fu) << "coverage 0.5 on black";
+    EXPECT_EQ(image[size_t(32) * kLineSide + 30], 0x7F7F7F7Fu) << "coverage 0.5 on black";
     renderer.end_line_rendering();
 }
 
 TEST_F(LineRenderingTest, RefusedRowBuffersDrawNothingAndBoundsAreClipped) {
-    IPictureDatabase* picture = Database(kSide, kSide, Image(size_t(kSide) * kSide, 0));
+    IPictureDatabase* picture = Database(kLineSide, kLineSide, Image(size_t(kLineSide) * kLineSide, 0));
     renderer.refuseRowBuffers = true;
-    EXPECT_FALSE(renderer.start_picture_line_rendering(picture, kSide, kSide, nullptr, false, false, kInk, 0, 0));
+    EXPECT_FALSE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, nullptr, false, false, kInk, 0, 0));
     Rect r{};
     EXPECT_FALSE(renderer.render_line(At(10, 10), At(20, 20), Fix(2), Fix(2), &r, true, false) &&
                  renderer.render_line_end(&r, true, false));
-    EXPECT_EQ(Read(picture, kSide, kSide), Image(size_t(kSide) * kSide, 0));
+    EXPECT_EQ(Read(picture, kLineSide, kLineSide), Image(size_t(kLineSide) * kLineSide, 0));
 
-    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kSide, kSide, nullptr, false, false, kInk, 0, 0));
+    ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, nullptr, false, false, kInk, 0, 0));
     struct Case {
         double x1, y1, x2, y2, h1, h2;
         bool solid, inside;
