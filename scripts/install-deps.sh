@@ -16,7 +16,8 @@ PACKAGES=(
   libutf8proc-dev libexpat1-dev zlib1g-dev libsqlite3-dev
   # fonts, glyph outlines and the font the tests use
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  # the drawing layer (Cairo) and the windows on screen (Qt 6 Widgets)
+  # the drawing layer (Cairo, also the stroke the line renderer is measured
+  # beside) and the windows on screen (Qt 6 Widgets)
   libcairo2-dev qt6-base-dev
   # pen tablet input
   libx11-dev libxi-dev

@@ -18,6 +18,7 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
+#include "effects/maze_effect.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
@@ -60,6 +61,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
     (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
+    (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
 }
 
 void effects_init() {
@@ -93,6 +95,7 @@ void effects_init() {
     attach_fade_command();
     attach_posterize_effect();
     attach_video_legal_colors();
+    attach_maze_effect();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

@@ -427,7 +427,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_make_compound", "shapes"},
     {"proc_make_fractal_texture", "effects"},
     {"proc_marbleize", "effects"},
-    {"proc_maze", "effects"},
     {"proc_min_flow_slider", "brush engine"},
     {"proc_min_spread_slider", "brush engine"},
     {"proc_min_volume_slider", "brush engine"},

@@ -1,0 +1,82 @@
+// Maze as an effect of the framework, under the name "Maze": a seeded random
+// maze in two colours over the effect rectangle, with its solution in red on
+// request; its script line "maze" (token 260) and its menu item, which runs
+// the remembered or default settings until the effect's dialog is built.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+#include "imaging/maze.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kMazeName = "Maze";
+inline constexpr short kMazeToken = 260;
+inline constexpr int16_t kDefaultMazeThickness = 8;
+
+// What a maze is drawn with.
+struct MazeSettings {
+    uint8_t patterned = 0;     // walls only where the pattern allows them
+    uint8_t showSolution = 0;  // the solution painted red
+    int16_t patternNumber = 0; // 0 .. Imaging::kMazePatterns - 1
+    int32_t seed = 1;
+    int16_t thickness = kDefaultMazeThickness; // pixels per maze position, at least 1
+    uint32_t mazeColour = 0x000000;            // walls, 0RGB
+    uint32_t backgroundColour = 0xFFFFFF;      // corridors, 0RGB
+};
+
+struct MazeArguments : TypedEffectArguments<MazeArguments> {
+    MazeSettings maze;
+};
+
+// Whether the settings lie in the ranges the effect takes.
+bool maze_settings_valid(const MazeSettings& s);
+
+class MazeEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Draws the maze at the rectangle's top-left corner. A plain area is
+    // written whole, each pixel keeping its mask byte; otherwise the walls
+    // and corridors go through the selection. False, after its alert, when
+    // the rectangle holds fewer than two posts either way or the maze's
+    // arrays could not be made.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "maze".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    // The maze of the last run (the seeded generator's state lives in it).
+    Imaging::Maze& maze() { return mMaze; }
+
+private:
+    Imaging::Maze mMaze;
+};
+
+// Writes the token of `settings` into every running recording.
+void rec_maze(const MazeSettings& settings);
+
+// Draws a maze on the current document (its selected image layer or the
+// canvas) as the menu item does: one undo step, redrawn and recorded; false
+// when nothing was changed. A run that changes the document remembers its
+// settings for the menu item's next run.
+bool run_maze(const MazeSettings& settings);
+
+// The settings the menu item runs with: the last ones applied while the
+// program runs, else the defaults (a part of the program's DialogMemory).
+struct MazeMemory {
+    MazeSettings settings;
+};
+MazeMemory& maze_memory();
+
+bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The script command and the menu item attached.
+void attach_maze_effect();
+
+} // namespace Zantiq::Orvella::Effects
