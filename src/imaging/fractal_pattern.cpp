@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <numbers>
@@ -26,7 +27,8 @@ namespace {
 
 constexpr int kFractalPhaseSteps = 4096;
 constexpr short kFractalTitleList = 1;
-constexpr short kFractalTransformTitle = 400, kFractalSpectrumTitle = 401, kFractalPixelsTitle = 402;
+constexpr short kFractalTransformTitle = 400, kFractalSpectrumTitle = 401,
+                kFractalPixelsTitle = 402;
 constexpr float kFractalTwoPi = 6.2831855f;
 
 // A vector of `count` values after the tile manager has made room for it;
@@ -42,7 +44,9 @@ template <class T> bool FractalAllocate(std::vector<T>& v, size_t count) {
 }
 
 // The signed frequency of index i of n (n/2 counts as positive).
-int FractalFrequency(int i, int n) { return i <= n - i ? i : i - n; }
+int FractalFrequency(int i, int n) {
+    return i <= n - i ? i : i - n;
+}
 
 // A progress report that is ended on every way out.
 class FractalReport {
@@ -124,21 +128,24 @@ struct FractalExtremes {
 bool fractal_settings_valid(const FractalSettings& s) {
     const auto fraction = [](float v) { return v >= 0.0f && v <= 1.0f; }; // NaN fails
     return s.power >= -3.0f && s.power <= 1.0f && fraction(s.featureSize) && fraction(s.softness) &&
-           fraction(s.thinness) && std::fabs(s.angle) <= 7.0f && s.kind >= kFractalHeight && s.kind <= kFractalSlopes;
+           fraction(s.thinness) && std::fabs(s.angle) <= 7.0f && s.kind >= kFractalHeight &&
+           s.kind <= kFractalSlopes;
 }
 
 bool FractalSynthesis::four1(float* data, int n, bool forward) {
     if (n < 1 || (n & (n - 1)) != 0) return false;
     int log2n = 0;
     if (n >= 2) {
-        for (int m = n; m > 3; m >>= 1) ++log2n;
+        for (int m = n; m > 3; m >>= 1)
+            ++log2n;
         ++log2n;
     }
     if (mCosineEdge != n || mCosines.empty()) {
         mCosines.clear();
         mCosineEdge = 0;
         if (!FractalAllocate(mCosines, size_t(n))) return false;
-        for (int k = 0; k < n; ++k) mCosines[size_t(k)] = float(std::cos(2.0 * std::numbers::pi * double(k) / double(n)));
+        for (int k = 0; k < n; ++k)
+            mCosines[size_t(k)] = float(std::cos(2.0 * std::numbers::pi * double(k) / double(n)));
         mCosineEdge = n;
     }
     // Bit reversal of the complex values.
@@ -177,7 +184,38 @@ bool FractalSynthesis::four1(float* data, int n, bool forward) {
         }
     }
     const float scale = float(1.0 / std::sqrt(double(n)));
-    for (int i = 0; i < 2 * n; ++i) data[i] *= scale;
+    for (int i = 0; i < 2 * n; ++i)
+        data[i] *= scale;
+    return true;
+}
+
+bool FractalSynthesis::transformBack(float* spectrum, int n,
+                                     const std::function<void(double)>& progress) {
+    const size_t N = size_t(n);
+    const size_t block = std::min(N, size_t(kColumnsAtOnce));
+    std::vector<float> columns;
+    if (!FractalAllocate(columns, 2 * N * block)) return false;
+    for (size_t k = 0; k < N; ++k) {
+        if (!four1(spectrum + 2 * N * k, n, false)) return false;
+        if (progress) progress(double(k) / (2.0 * n));
+    }
+    // The columns a few at a time, so that each row of the spectrum is read
+    // and written a cache line at a time.
+    for (size_t k0 = 0; k0 < N; k0 += block) {
+        for (size_t y = 0; y < N; ++y)
+            for (size_t b = 0; b < block; ++b) {
+                columns[2 * (b * N + y)] = spectrum[2 * (y * N + k0 + b)];
+                columns[2 * (b * N + y) + 1] = spectrum[2 * (y * N + k0 + b) + 1];
+            }
+        for (size_t b = 0; b < block; ++b)
+            (void)four1(columns.data() + 2 * N * b, n, false);
+        for (size_t y = 0; y < N; ++y)
+            for (size_t b = 0; b < block; ++b) {
+                spectrum[2 * (y * N + k0 + b)] = columns[2 * (b * N + y)];
+                spectrum[2 * (y * N + k0 + b) + 1] = columns[2 * (b * N + y) + 1];
+            }
+        if (progress) progress(double(N + k0 + block) / (2.0 * n));
+    }
     return true;
 }
 
@@ -189,8 +227,11 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    if (!fractal_settings_valid(settings) || (preview ? previewPixels == nullptr : target == nullptr)) return false;
-    if (!preview && (target->pixel_db == nullptr || target->width < n || target->height < n)) return false;
+    if (!fractal_settings_valid(settings) ||
+        (preview ? previewPixels == nullptr : target == nullptr))
+        return false;
+    if (!preview && (target->pixel_db == nullptr || target->width < n || target->height < n))
+        return false;
     // The preview's floor, for the final pattern too: it is the one previewed,
     // and a feature size or thinness of 0 has no window or radius.
     const float featureSize = std::max(settings.featureSize, kSmallestFractalFraction);
@@ -199,10 +240,11 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
     const float p = settings.power - 0.5f;
     const size_t N = size_t(n);
 
-    std::vector<float> spectrum, phases, powers, column;
+    std::vector<float> spectrum, phases, powers;
     std::vector<uint32_t> row;
     if (!FractalAllocate(spectrum, N * N * 2) || !FractalAllocate(row, N) ||
-        !FractalAllocate(phases, size_t(kFractalPhaseSteps) * 2) || !FractalAllocate(powers, 3 * N)) {
+        !FractalAllocate(phases, size_t(kFractalPhaseSteps) * 2) ||
+        !FractalAllocate(powers, 3 * N)) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
@@ -212,7 +254,8 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
         phases[size_t(2 * k + 1)] = float(std::cos(double(theta)));
     }
     powers[0] = 0.0f;
-    for (size_t k = 1; k < powers.size(); ++k) powers[k] = std::pow(float(k) * 0.25f, p);
+    for (size_t k = 1; k < powers.size(); ++k)
+        powers[k] = std::pow(float(k) * 0.25f, p);
     const int powerCount = int(powers.size());
 
     const FractalBand band = FractalBandOf(featureSize, softness, thinness, n);
@@ -220,7 +263,8 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
     report.start(kFractalSpectrumTitle);
     const bool stretched = thinness < 1.0f;
     const bool turned = stretched && angle != 0.0f;
-    const double s = turned ? std::sin(double(angle)) : 0.0, c = turned ? std::cos(double(angle)) : 1.0;
+    const double s = turned ? std::sin(double(angle)) : 0.0,
+                 c = turned ? std::cos(double(angle)) : 1.0;
     for (int j = 0; j < n; ++j) {
         const int fy = FractalFrequency(j, n);
         float* out = spectrum.data() + 2 * N * size_t(j);
@@ -232,7 +276,8 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
                 const double u = turned ? fx * c - fy * s : double(fx);
                 const double v = (turned ? fx * s + fy * c : double(fy)) / double(thinness);
                 r = float(std::sqrt(u * u + v * v));
-                L = int(std::min(std::trunc(double(r) * 65536.0 + 0.5), double(std::numeric_limits<int>::max())));
+                L = int(std::min(std::trunc(double(r) * 65536.0 + 0.5),
+                                 double(std::numeric_limits<int>::max())));
             } else {
                 L = quick_length(short(fy), short(fx));
                 r = float(L) / 65536.0f;
@@ -272,33 +317,14 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
     std::memcpy(&spectrum[0], &half, sizeof half);
     std::memcpy(&spectrum[1], &half, sizeof half);
 
-    // The transform back: every row, then every column through a buffer.
-    // Without the buffer (or the cosine table) there is no pattern to show.
-    if (!FractalAllocate(column, 2 * N)) {
+    // Without the column buffer (or the cosine table) there is no pattern to
+    // show.
+    report.start(kFractalTransformTitle);
+    if (!transformBack(spectrum.data(), n,
+                       [&report](double f) { (void)report.fraction(f, false); })) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    report.start(kFractalTransformTitle);
-    for (int k = 0; k < n; ++k) {
-        if (!four1(spectrum.data() + 2 * N * size_t(k), n, false)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        (void)report.fraction(double(k) / (2.0 * n), false);
-    }
-    for (int k = 0; k < n; ++k) {
-        for (size_t y = 0; y < N; ++y) {
-            column[2 * y] = spectrum[2 * (y * N + size_t(k))];
-            column[2 * y + 1] = spectrum[2 * (y * N + size_t(k)) + 1];
-        }
-        (void)four1(column.data(), n, false);
-        for (size_t y = 0; y < N; ++y) {
-            spectrum[2 * (y * N + size_t(k))] = column[2 * y];
-            spectrum[2 * (y * N + size_t(k)) + 1] = column[2 * y + 1];
-        }
-        (void)report.fraction(double(n + k) / (2.0 * n), false);
-    }
-    column = {};
 
     // Moduli into the real slots, normalised to their own range.
     report.start(kFractalPixelsTitle);
@@ -342,7 +368,9 @@ bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* tar
             const float m = at(y, x), u = at(up(y), x), l = at(y, left(x));
             const uint32_t v = FractalByte(std::trunc(double(m * 255.0f + 0.5f)));
             switch (settings.kind) {
-            case kFractalHeight: pixels[x] = 0xFF000000u | v << 16 | v << 8 | v; break;
+            case kFractalHeight:
+                pixels[x] = 0xFF000000u | v << 16 | v << 8 | v;
+                break;
             case kFractalHeightAndDirection:
                 pixels[x] = 0xFF000000u | FractalDirection(m, u, l) << 16 | v << 8 | v;
                 break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class picture;
@@ -40,6 +41,10 @@ bool fractal_settings_valid(const FractalSettings& s);
 // edge.
 class FractalSynthesis {
 public:
+    // The columns the transform's column pass holds in its buffer at once
+    // (fewer for a smaller edge).
+    static constexpr int kColumnsAtOnce = 16;
+
     // Makes an n x n pattern (n a power of two, 2 to 2048), drawing its phases
     // from the program's random stream. In preview mode it goes into
     // `previewPixels` (n * n words) and nothing is reported; otherwise row by
@@ -48,12 +53,18 @@ public:
     // False, with an alert when memory or the picture's store failed, when
     // nothing (or, cancelled, not all) was made; settings that are not valid
     // make nothing.
-    bool make(const FractalSettings& settings, int n, picture* target, bool preview, uint32_t* previewPixels);
+    bool make(const FractalSettings& settings, int n, picture* target, bool preview,
+              uint32_t* previewPixels);
 
     // In-place complex transform of n interleaved (re, im) floats, n a power
     // of two, scaled by 1 / sqrt(n); `forward` false takes the positive
     // exponent. False when the cosine table could not be made (nothing done).
     bool four1(float* data, int n, bool forward);
+    // The two-dimensional transform back of an n x n spectrum in place: every
+    // row, then every column, through a buffer of kColumnsAtOnce columns;
+    // `progress` hears the fraction done. False, with the spectrum partly
+    // transformed, when the buffer or the cosine table could not be made.
+    bool transformBack(float* spectrum, int n, const std::function<void(double)>& progress);
 
 private:
     std::vector<float> mCosines; // cos(2πk/n), k < n

@@ -33,17 +33,19 @@ Image FractalPreview(const Im::FractalSettings& s, int n, int startSeed = kFract
     return out;
 }
 
-uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
+uint32_t FractalChannel(uint32_t p, int shift) {
+    return (p >> shift) & 0xFFu;
+}
 
 // Mean absolute difference of the green channel between each pixel and its
 // neighbour (dx, dy), wrapping.
-double MeanStep(const Image& img, int n, int dx, int dy) {
+double FractalMeanStep(const Image& img, int n, int dx, int dy) {
     double sum = 0;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const uint32_t a = img[size_t(y) * n + x];
             const uint32_t b = img[size_t((y + dy) % n) * n + size_t((x + dx) % n)];
-            sum += std::abs(int(Channel(a, 8)) - int(Channel(b, 8)));
+            sum += std::abs(int(FractalChannel(a, 8)) - int(FractalChannel(b, 8)));
         }
     return sum / (double(n) * n);
 }
@@ -103,10 +105,11 @@ TEST_F(FractalPattern, OutputKindsUseTheirChannelsAndTheWholeRange) {
         uint32_t least = 255, most = 0;
         for (uint32_t p : img) {
             opaque = opaque && (p >> 24) == 0xFF;
-            grey = grey && Channel(p, 16) == Channel(p, 8) && Channel(p, 8) == Channel(p, 0);
-            greenIsBlue = greenIsBlue && Channel(p, 8) == Channel(p, 0);
-            least = std::min(least, Channel(p, 8));
-            most = std::max(most, Channel(p, 8));
+            grey = grey && FractalChannel(p, 16) == FractalChannel(p, 8) &&
+                   FractalChannel(p, 8) == FractalChannel(p, 0);
+            greenIsBlue = greenIsBlue && FractalChannel(p, 8) == FractalChannel(p, 0);
+            least = std::min(least, FractalChannel(p, 8));
+            most = std::max(most, FractalChannel(p, 8));
         }
         EXPECT_TRUE(opaque) << c.kind;
         EXPECT_EQ(grey, c.grey) << c.kind;
@@ -138,14 +141,16 @@ TEST_F(FractalPattern, TheBandCutsCoefficientsWithoutDrawingForThem) {
         s.featureSize = c.featureSize;
         (void)FractalPreview(s, n);
         int expected = kFractalTestSeed;
-        for (int k = 0; k < c.draws; ++k) expected = random_step(expected);
+        for (int k = 0; k < c.draws; ++k)
+            expected = random_step(expected);
         EXPECT_EQ(::seed, expected) << c.featureSize;
     }
     // The band keeps the low frequencies out: neighbours differ more than
     // without it.
     Im::FractalSettings banded;
     banded.featureSize = 0.125f;
-    EXPECT_GT(MeanStep(FractalPreview(banded, n), n, 1, 0), MeanStep(FractalPreview({}, n), n, 1, 0));
+    EXPECT_GT(FractalMeanStep(FractalPreview(banded, n), n, 1, 0),
+              FractalMeanStep(FractalPreview({}, n), n, 1, 0));
 }
 
 TEST_F(FractalPattern, ThinnessStretchesFeaturesAlongTheTurnedAxis) {
@@ -154,10 +159,10 @@ TEST_F(FractalPattern, ThinnessStretchesFeaturesAlongTheTurnedAxis) {
     s.thinness = 0.25f;
     const Image upright = FractalPreview(s, n);
     // Vertical frequencies are damped: the streaks run down the picture.
-    EXPECT_LT(MeanStep(upright, n, 0, 1) * 2, MeanStep(upright, n, 1, 0));
+    EXPECT_LT(FractalMeanStep(upright, n, 0, 1) * 2, FractalMeanStep(upright, n, 1, 0));
     s.angle = float(std::numbers::pi / 2);
     const Image turned = FractalPreview(s, n);
-    EXPECT_LT(MeanStep(turned, n, 1, 0) * 2, MeanStep(turned, n, 0, 1));
+    EXPECT_LT(FractalMeanStep(turned, n, 1, 0) * 2, FractalMeanStep(turned, n, 0, 1));
 }
 
 TEST_F(FractalPattern, TilesAcrossItsEdges) {
@@ -166,8 +171,10 @@ TEST_F(FractalPattern, TilesAcrossItsEdges) {
     // The step from the last column to the first is like any other step.
     double wrap = 0, inner = 0;
     for (int y = 0; y < n; ++y) {
-        wrap += std::abs(int(Channel(img[size_t(y) * n + n - 1], 8)) - int(Channel(img[size_t(y) * n], 8)));
-        inner += std::abs(int(Channel(img[size_t(y) * n + n / 2 - 1], 8)) - int(Channel(img[size_t(y) * n + n / 2], 8)));
+        wrap += std::abs(int(FractalChannel(img[size_t(y) * n + n - 1], 8)) -
+                         int(FractalChannel(img[size_t(y) * n], 8)));
+        inner += std::abs(int(FractalChannel(img[size_t(y) * n + n / 2 - 1], 8)) -
+                          int(FractalChannel(img[size_t(y) * n + n / 2], 8)));
     }
     EXPECT_LT(wrap, inner * 3 + n);
 }
@@ -180,7 +187,8 @@ TEST_F(FractalPattern, ThePictureGetsThePreviewedPatternAndTheSameEveryRun) {
     s.featureSize = 0.4f;
     const Image preview = FractalPreview(s, n);
     EXPECT_EQ(FractalPreview(s, n), preview) << "the same random state makes the same pattern";
-    EXPECT_NE(FractalPreview(s, n, kFractalTestSeed + 1), preview) << "the phases come from the stream";
+    EXPECT_NE(FractalPreview(s, n, kFractalTestSeed + 1), preview)
+        << "the phases come from the stream";
     canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
     ASSERT_NE(c, nullptr);
     Im::FractalSynthesis synthesis;
@@ -206,7 +214,8 @@ TEST_F(FractalPattern, AFeatureSizeOrThinnessOfZeroMakesThePatternOfTheLeastFrac
         const Image img = FractalPreview(zero, n);
         EXPECT_EQ(img, FractalPreview(least, n)) << c.featureSize << " " << c.thinness;
         uint32_t most = 0;
-        for (uint32_t p : img) most = std::max(most, Channel(p, 8));
+        for (uint32_t p : img)
+            most = std::max(most, FractalChannel(p, 8));
         EXPECT_EQ(most, 255u) << "a pattern, not an undefined window";
     }
 }
@@ -222,7 +231,7 @@ TEST_F(FractalPattern, RefusalsWriteNothing) {
     EXPECT_EQ(alerts.shown.size(), 1u);
     // Without the column buffer there is no pattern: the run stops, told,
     // before a row is written.
-    RefusingPreparer refuse(2ull * n * sizeof(float));
+    RefusingPreparer refuse(2ull * n * sizeof(float) * Im::FractalSynthesis::kColumnsAtOnce);
     auto* was = Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refuse);
     const bool made = synthesis.make({}, n, c, false, nullptr);
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(was);
