@@ -10,6 +10,7 @@
 #include "effects/equalize_effect.h"
 #include "effects/fade_command.h"
 #include "effects/focus_filter_commands.h"
+#include "effects/fractal_pattern_dialog.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
@@ -77,6 +78,7 @@ void effects_init() {
     attach_negative_effect();
     attach_fade_command();
     attach_posterize_effect();
+    attach_fractal_pattern();
     attach_effect_dialogs();
 }
 
