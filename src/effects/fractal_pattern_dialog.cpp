@@ -17,7 +17,6 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
-#include "utility/fileutils.h"
 #include "utility/random.h"
 #include "utility/tile_memory.h"
 
@@ -242,7 +241,9 @@ bool FractalPatternDialog::makeDocument(int edge) {
     if (!GetIndexString(base, kFractalNameList, kFractalNameIndex)) base.FromUTF8("Untitled");
     const std::string name =
         std::string(base.GetUTF8()) + "-" + std::to_string(Document::untitled_index++);
-    const TKvoStringUTF8 path = GetUserFolderFile(TKvoStringUTF8(name.substr(0, 255).c_str()));
+    // The document is named as the other new documents are: by its name
+    // alone, which its window shows.
+    const TKvoStringUTF8 path(name.substr(0, 255).c_str());
     canvas* c = make_picture(short(edge), short(edge), path, 0, true, true);
     bool made = c != nullptr && mSynthesis.make(settings, edge, c, false, nullptr);
     if (made) {

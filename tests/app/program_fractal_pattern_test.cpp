@@ -140,6 +140,8 @@ TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine)
     EXPECT_EQ(made->height, 256);
     EXPECT_TRUE(made->changes);
     EXPECT_EQ(Orvella::Document::untitled_index, untitled + 1);
+    EXPECT_STREQ(made->name.GetUTF8(), ("Untitled-" + std::to_string(untitled)).c_str())
+        << "named as new documents are";
     const Pixels pattern = Read(made);
     bool greenIsBlue = true, grey = true;
     for (uint32_t p : pattern) {
