@@ -6,6 +6,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "utility/fixed.h"
@@ -63,11 +64,14 @@ public:
         wk_start(text);
         mOpen = true;
     }
-    // True when the user asked to stop (only where `cancel` allows it).
+    // True when the user asked to stop (only where `cancel` allows it); the
+    // stop is taken, so the next operation starts afresh.
     bool fraction(double f, bool cancel) {
         if (!mOpen) return false;
         const double held = std::clamp(f, 0.0, 65535.0 / 65536.0);
-        return wk_fraction(static_cast<unsigned short>(held * 65536.0), cancel);
+        if (!wk_fraction(static_cast<unsigned short>(held * 65536.0), cancel)) return false;
+        aborted = false;
+        return true;
     }
     void end() {
         if (mOpen) wk_done();

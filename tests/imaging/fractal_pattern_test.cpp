@@ -6,6 +6,9 @@
 #include "imaging_fixture.h"
 
 #include "imaging/fractal_pattern.h"
+#include "resources/common_routines.h"
+#include "resources/event_clock.h"
+#include "resources/progress.h"
 #include "utility/fixed.h"
 #include "utility/random.h"
 #include "utility/tile_memory.h"
@@ -249,6 +252,34 @@ TEST_F(FractalPattern, RefusalsWriteNothing) {
     wrong.kind = 4;
     EXPECT_FALSE(synthesis.make(wrong, n, c, false, nullptr));
     EXPECT_EQ(Read(c->pixel_db.get(), n, n), before);
+}
+
+TEST_F(FractalPattern, ACancelStopsAFinalRunButNeverAPreview) {
+    const int n = 64;
+    canvas* c = Document(n, n, Image(size_t(n) * n, 0x00FFFFFFu));
+    ASSERT_NE(c, nullptr);
+    const Image before = Read(c->pixel_db.get(), n, n);
+    const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
+    g_abortOperationIsAllowed = true;
+    wk_suppress_progress = false;
+    struct FractalCancelKeys : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
+    Im::FractalSynthesis synthesis;
+    const bool made = synthesis.make({}, n, c, false, nullptr);
+    Image preview(size_t(n) * n, 0);
+    const bool previewed = synthesis.make({}, n, nullptr, true, preview.data());
+    EventClock::set(nullptr);
+    g_abortOperationIsAllowed = allowed;
+    wk_suppress_progress = suppressed;
+    EXPECT_FALSE(made) << "cancelled while the spectrum was built";
+    EXPECT_FALSE(aborted) << "the cancel is taken";
+    EXPECT_EQ(pg_bar_stack, 0) << "every report is closed";
+    EXPECT_EQ(Read(c->pixel_db.get(), n, n), before);
+    EXPECT_TRUE(previewed) << "a preview reports nothing and is never cancelled";
+    EXPECT_EQ(*std::max_element(preview.begin(), preview.end()), 0xFFFFFFFFu)
+        << "a whole preview was drawn";
 }
 
 } // namespace
