@@ -196,6 +196,60 @@ TEST_F(ProgramFractalPattern, APatternThatCannotBeMadeIsToldAndNotRecorded) {
     EXPECT_FALSE(alerts.texts.empty()) << "the user is told";
 }
 
+// Refuses the room for the sizes above `most` bytes beside the preview.
+class FractalRoomUpTo final : public Orvella::Utility::IMemoryPreparer {
+public:
+    explicit FractalRoomUpTo(unsigned long long most) : most(most) {}
+    bool memory_prep(unsigned long long bytes) override {
+        return bytes <= 128ull * 128ull * 4ull + most;
+    }
+    unsigned long long most;
+};
+
+TEST_F(ProgramFractalPattern, TheLargerSizesAreOfferedAsFarAsMemoryAllows) {
+    struct Case {
+        unsigned long long room;
+        bool shown, third, fourth, fifth;
+    };
+    const Case cases[] = {
+        {0x1000000, true, true, true, true},   {0x400000, true, true, true, false},
+        {0x100000, true, true, false, false},  {0x40000, true, false, false, false},
+        {0x3FFFF, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        bool enabled[3] = {false, false, false};
+        host.asked.clear();
+        host.work = [&] {
+            const char* names[3] = {"Dlg-Fractal-Pattern-Radio-Enable3",
+                                    "Dlg-Fractal-Pattern-Radio-Enable4",
+                                    "Dlg-Fractal-Pattern-Radio-Enable5"};
+            for (int i = 0; i < 3; ++i)
+                enabled[i] = FractalSource<bool>(names[i])->getValue();
+            // The fifth size, whether it is offered or not.
+            Move(L"5", -1.5f, 1.0f, 0.0f, 0);
+            return 1;
+        };
+        FractalRoomUpTo room(c.room);
+        auto* was = Orvella::Utility::TileMemoryPreparer::set(&room);
+        alerts.texts.clear();
+        std::string recorded;
+        const std::string answer = Menu(&recorded);
+        Orvella::Utility::TileMemoryPreparer::set(was);
+        ASSERT_EQ(answer, "");
+        EXPECT_EQ(host.asked.size(), c.shown ? 1u : 0u) << c.room;
+        EXPECT_EQ(enabled[0], c.third) << c.room;
+        EXPECT_EQ(enabled[1], c.fourth) << c.room;
+        EXPECT_EQ(enabled[2], c.fifth) << c.room;
+        // A size not offered makes nothing and says why; too little memory
+        // for any size says so without the dialog.
+        if (!c.fifth) {
+            EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << c.room;
+            EXPECT_EQ(recorded.find("make_fractal_texture"), std::string::npos) << recorded;
+            EXPECT_FALSE(alerts.texts.empty()) << c.room;
+        }
+    }
+}
+
 TEST_F(ProgramFractalPattern, TheLineReadsItsRangesAndPrintsWhatItReads) {
     struct Case {
         const char* line;
