@@ -33,6 +33,8 @@ PACKAGES=(
   libvips-dev
   # benchmark only: the colour modulation Adjust Colour is measured beside
   libmagickcore-dev
+  # benchmark only: the two-dimensional transform the fractal pattern is measured beside
+  libfftw3-dev
   # benchmark only: the converter a headless open-and-save is measured beside
   imagemagick
   # benchmark only: the shaper and the text layout the text engine is measured beside

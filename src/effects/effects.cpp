@@ -14,6 +14,7 @@
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
 #include "effects/focus_filter_commands.h"
+#include "effects/fractal_pattern_dialog.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
@@ -96,6 +97,7 @@ void effects_init() {
     attach_posterize_effect();
     attach_video_legal_colors();
     attach_maze_effect();
+    attach_fractal_pattern();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

@@ -425,7 +425,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_liquid_ink_options", "layer operations"},
     {"proc_liquid_ink_type", "brush engine"},
     {"proc_make_compound", "shapes"},
-    {"proc_make_fractal_texture", "effects"},
     {"proc_marbleize", "effects"},
     {"proc_min_flow_slider", "brush engine"},
     {"proc_min_spread_slider", "brush engine"},

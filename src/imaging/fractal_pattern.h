@@ -1,0 +1,74 @@
+// Fractal textures by spectral synthesis: a square spectrum of power-law
+// amplitudes and random phases, shaped by a soft band window and a stretched,
+// rotated radius, transformed back and turned into height, slope-direction or
+// slope pixels, into a preview array or row by row into a picture. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class picture;
+
+namespace Zantiq::Orvella::Imaging {
+
+// The least feature size and thinness a pattern is made with: below it the
+// band window's lowest frequency and the stretched radius grow without bound.
+inline constexpr float kSmallestFractalFraction = 0.015625f;
+// The edges a pattern may have.
+inline constexpr int kSmallestFractalEdge = 2;
+inline constexpr int kLargestFractalEdge = 2048;
+
+// The output kinds: grey height; slope direction in red over the height in
+// green and blue; slope direction, horizontal and vertical slope.
+enum FractalKind : short { kFractalHeight = 1, kFractalHeightAndDirection = 2, kFractalSlopes = 3 };
+
+struct FractalSettings {
+    float power = -1.5f;      // spectral exponent, -3 .. 1
+    float featureSize = 1.0f; // 0 .. 1: the lowest frequency kept is 1 / featureSize
+    float angle = 0.0f;       // radians, of the stretch
+    float thinness = 1.0f;    // 0 .. 1: below 1 vertical frequencies count more
+    float softness = 0.0f;    // 0 .. 1: pulls the band's upper edge down to the lowest
+    short kind = kFractalHeight;
+};
+
+// Whether a pattern can be made from the settings: every number finite and
+// in its range (power -3 .. 1, the fractions 0 .. 1, the angle within ±2π),
+// the kind 1 to 3.
+bool fractal_settings_valid(const FractalSettings& s);
+
+// Makes patterns; keeps the transform's cosine table between patterns of one
+// edge.
+class FractalSynthesis {
+public:
+    // The columns the transform's column pass holds in its buffer at once
+    // (fewer for a smaller edge).
+    static constexpr int kColumnsAtOnce = 16;
+
+    // Makes an n x n pattern (n a power of two, 2 to 2048), drawing its phases
+    // from the program's random stream. In preview mode it goes into
+    // `previewPixels` (n * n words) and nothing is reported; otherwise row by
+    // row into `target`'s pixels under progress reports the user may cancel.
+    // Feature size and thinness below kSmallestFractalFraction count as it.
+    // False, with an alert when memory or the picture's store failed, when
+    // nothing (or, cancelled, not all) was made; settings that are not valid
+    // make nothing.
+    bool make(const FractalSettings& settings, int n, picture* target, bool preview,
+              uint32_t* previewPixels);
+
+    // In-place complex transform of n interleaved (re, im) floats, n a power
+    // of two, scaled by 1 / sqrt(n); `forward` false takes the positive
+    // exponent. False when the cosine table could not be made (nothing done).
+    bool four1(float* data, int n, bool forward);
+    // The two-dimensional transform back of an n x n spectrum in place: every
+    // row, then every column, through a buffer of kColumnsAtOnce columns;
+    // `progress` hears the fraction done. False, with the spectrum partly
+    // transformed, when the buffer or the cosine table could not be made.
+    bool transformBack(float* spectrum, int n, const std::function<void(double)>& progress);
+
+private:
+    std::vector<float> mCosines; // cos(2πk/n), k < n
+    int mCosineEdge = 0;
+};
+
+} // namespace Zantiq::Orvella::Imaging
