@@ -19,11 +19,13 @@
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/quick_warp_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
 #include "effects/transfer_correction.h"
+#include "effects/warp_scripts.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
@@ -48,6 +50,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
+    (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
 }
 
 void effects_init() {
@@ -77,6 +80,8 @@ void effects_init() {
     attach_negative_effect();
     attach_fade_command();
     attach_posterize_effect();
+    attach_quick_warp_effect();
+    attach_warp_scripts();
     attach_effect_dialogs();
 }
 
