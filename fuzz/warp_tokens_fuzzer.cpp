@@ -1,10 +1,12 @@
-// Fuzz target: the warp script lines "quick_warp" and "apply_marbling". The input is read both as
+// Fuzz target: the warp script lines "quick_warp", "apply_marbling" and
+// "image_warp" with its "vector_field" lines. The input is read both as
 // script text (read into a session, written back and read again) and as a
 // session of binary tokens, each written as text and played back (without a
 // document nothing is changed; marbling answers that it is not available).
 // Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "effects/image_warp_script.h"
 #include "effects/warp_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
@@ -16,6 +18,7 @@ namespace {
 script_handler warp_token_handler(uint16_t token) {
     switch (token) {
     case 61:
+    case 113:
     case 221: return script_vocabulary().to_table[token].handler;
     default: return nullptr;
     }
@@ -28,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
         Fx::attach_warp_scripts();
+        Fx::attach_image_warp_script();
         return true;
     }();
     (void)attached;

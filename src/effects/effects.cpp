@@ -14,6 +14,8 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
+#include "effects/image_warp_effect.h"
+#include "effects/image_warp_script.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
@@ -51,6 +53,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kPosterizeName, std::make_unique<PosterizeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
+    (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
 }
 
 void effects_init() {
@@ -82,6 +85,7 @@ void effects_init() {
     attach_posterize_effect();
     attach_quick_warp_effect();
     attach_warp_scripts();
+    attach_image_warp_script();
     attach_effect_dialogs();
 }
 
