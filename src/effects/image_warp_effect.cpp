@@ -36,8 +36,10 @@ bool ImageWarpArguments::addWarpFunc(ImageWarpFunction kind, short startH, short
     const double cx = (startH - sq.ox) / s, cy = (startV - sq.oy) / s;
     const double ex = (endH - sq.ox) / s, ey = (endV - sq.oy) / s;
     const double radius = std::sqrt((cx - ex) * (cx - ex) + (cy - ey) * (cy - ey));
-    warpFuncs.push_back(
-        Imaging::make_warp_func(int8_t(kind), cx, cy, (cx - ex) * double(size), (cy - ey) * double(size), radius));
+    // The values the line will carry, so that its replay gives these pixels.
+    warpFuncs.push_back(Imaging::make_warp_func(
+        int8_t(kind), image_warp_carried(cx), image_warp_carried(cy), image_warp_carried((cx - ex) * double(size)),
+        image_warp_carried((cy - ey) * double(size)), image_warp_carried(radius)));
     return true;
 }
 

@@ -25,8 +25,8 @@ struct ImageWarpArguments : TypedEffectArguments<ImageWarpArguments> {
 
     // Adds a warp from a drag in picture coordinates, from (startH, startV)
     // to (endH, endV), of strength `size`, normalised against the effect
-    // rectangle; false (nothing added) while the record has none or its list
-    // is full.
+    // rectangle, its values as the script line carries them; false (nothing
+    // added) while the record has none or its list is full.
     bool addWarpFunc(ImageWarpFunction kind, short startH, short startV, short endH, short endV, float size);
     // Adds a warp of exactly these values (the kind's low byte kept).
     void importWarpFunc(short kind, double centerX, double centerY, double offsetX, double offsetY, double radius);

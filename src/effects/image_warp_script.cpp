@@ -3,6 +3,8 @@
 // effects manager.
 #include "effects/image_warp_script.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -52,7 +54,8 @@ const TokenDescriptor<ImageWarpHead>& ImageWarpHeadLine() {
 }
 
 TokenField<VectorFieldLine> VectorValue(const char* name, double VectorFieldLine::*member) {
-    return TokenField<VectorFieldLine>{name, member, {kImageWarpLeast, kImageWarpMost}, Script::kAnyValue, "%7.5f"};
+    // Ten decimals give back the 2.30 fraction a value travels as.
+    return TokenField<VectorFieldLine>{name, member, {kImageWarpLeast, kImageWarpMost}, Script::kAnyValue, "%.10f"};
 }
 
 const TokenDescriptor<VectorFieldLine>& VectorFieldDeclared() {
@@ -150,8 +153,17 @@ bool PlayImageWarp(const std::vector<VectorFieldLine>& fields) {
 
 } // namespace
 
-int32_t image_warp_fraction(double value) { return int32_t(std::trunc(value * 1073741823.0)); }
+int32_t image_warp_fraction(double value) {
+    if (!(value == value)) return 0;
+    const double scaled = std::nearbyint(value * 1073741824.0);
+    return int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
+}
+
 double image_warp_value(int32_t fraction) { return fraction / 1073741824.0; }
+
+double image_warp_carried(double value) {
+    return image_warp_value(image_warp_fraction(std::clamp(value, kImageWarpLeast, kImageWarpMost)));
+}
 
 void put_image_warp_token(session_channel* channel, const ImageWarpArguments& a) {
     std::vector<VectorFieldLine> fields;

@@ -13,10 +13,15 @@ namespace Zantiq::Orvella::Effects {
 
 struct ImageWarpArguments;
 
-// The fraction a value travels as: trunc(value x (2^30 - 1)); read back as
-// value / 2^30.
+// The fraction a value travels as: value x 2^30 to the nearest whole number,
+// held to 32 bits; read back as fraction / 2^30, so a value read back is
+// written again as the same fraction.
 int32_t image_warp_fraction(double value);
 double image_warp_value(int32_t fraction);
+// A warp's value as its line carries it: held to -1..2 and taken to the
+// nearest 2^-30, so that a list applied and the line recorded from it give
+// the same pixels.
+double image_warp_carried(double value);
 
 // Writes the token of the record's warps into every running recording.
 void recordImageWarp(const ImageWarpArguments& args);

@@ -2,9 +2,10 @@
 // drag against the effect rectangle, a run in one undo step that records its
 // line and replays to the same pixels, refused lists changing nothing, the
 // selection limiting the change, and the line's text form, clamps, 2.30
-// fractions and stored length.
+// fractions (each read back written again the same) and stored length.
 #include "effects_fixture.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,14 +57,15 @@ TEST_F(ImageWarpEffectTest, AWarpFromADragIsNormalisedAgainstTheEffectRectangle)
     EXPECT_EQ(f.kind, 1);
     EXPECT_DOUBLE_EQ(f.centerX, 0.5);
     EXPECT_DOUBLE_EQ(f.centerY, 0.5);
-    EXPECT_DOUBLE_EQ(f.offsetX, 0.05);
+    EXPECT_NEAR(f.offsetX, 0.05, 1e-9) << "as the line carries it";
     EXPECT_DOUBLE_EQ(f.offsetY, 0.0);
-    EXPECT_DOUBLE_EQ(f.radius, 0.1);
-    EXPECT_NEAR(f.inverseRadiusSquared, 100.0, 1e-9);
+    EXPECT_NEAR(f.radius, 0.1, 1e-9);
+    EXPECT_EQ(f.radius, Fx::image_warp_carried(f.radius));
+    EXPECT_EQ(f.inverseRadiusSquared, 1.0 / (f.radius * f.radius));
     // Strength 0: no displacement, the radius of the drag all the same.
     EXPECT_EQ(a.warpFuncs[1].offsetX, 0.0);
     EXPECT_EQ(a.warpFuncs[1].offsetY, 0.0);
-    EXPECT_DOUBLE_EQ(a.warpFuncs[1].radius, 0.1);
+    EXPECT_NEAR(a.warpFuncs[1].radius, 0.1, 1e-9);
     // The list holds 255 warps at most.
     while (a.warpFuncs.size() < Fx::kImageWarpMostWarps)
         ASSERT_TRUE(a.addWarpFunc(Fx::ImageWarpFunction::Linear, 1, 1, 2, 2, 1.0f));
@@ -77,8 +79,8 @@ TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
     Write(c, before);
     const int steps = Steps(c);
     Fx::ImageWarpArguments args;
-    args.importWarpFunc(0, 0.5, 0.5, 0.1, 0.05, 0.3);
-    args.importWarpFunc(2, 0.3, 0.6, -0.05, 0.1, 0.2);
+    args.importWarpFunc(0, 0.5, 0.5, 0.125, 0.0625, 0.3125);
+    args.importWarpFunc(2, 0.25, 0.625, -0.0625, 0.125, 0.1875);
     std::string recorded;
     ASSERT_TRUE(Run(args, &recorded));
     const Image warped = Read(c);
@@ -87,8 +89,10 @@ TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
     EXPECT_EQ(warped[0], before[0]) << "a corner no warp reaches";
     for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(warped[i] >> 24, before[i] >> 24) << "the canvas's mask";
     EXPECT_NE(recorded.find("image_warp fields 2\n"
-                            "  vector_field type 0 x 0.50000 y 0.50000 dx 0.10000 dy 0.05000 radius 0.30000\n"
-                            "  vector_field type 2 x 0.30000 y 0.60000 dx -0.05000 dy 0.10000 radius 0.20000\n"
+                            "  vector_field type 0 x 0.5000000000 y 0.5000000000 dx 0.1250000000 dy 0.0625000000 "
+                            "radius 0.3125000000\n"
+                            "  vector_field type 2 x 0.2500000000 y 0.6250000000 dx -0.0625000000 dy 0.1250000000 "
+                            "radius 0.1875000000\n"
                             "end_image_warp\n"),
               std::string::npos)
         << recorded;
@@ -138,11 +142,11 @@ TEST_F(ImageWarpEffectTest, TheLineIsHeldToItsRangesAndNeedsEveryWarpItCounts) {
         const char* printed; // empty: refused
     } cases[] = {
         {"image_warp fields 1\n  vector_field type 1 x 0.5 y 0.25 dx -0.125 dy 0 radius 1\nend_image_warp\n",
-         "image_warp fields 1\n  vector_field type 1 x 0.50000 y 0.25000 dx -0.12500 dy 0.00000 radius 1.00000\n"
-         "end_image_warp\n"},
+         "image_warp fields 1\n  vector_field type 1 x 0.5000000000 y 0.2500000000 dx -0.1250000000 "
+         "dy 0.0000000000 radius 1.0000000000\nend_image_warp\n"},
         {"image_warp fields 1\n  vector_field type 300 x 9 y -9 dx 0 dy 0 radius 0.5\nend_image_warp\n",
-         "image_warp fields 1\n  vector_field type 255 x 2.00000 y -1.00000 dx 0.00000 dy 0.00000 radius 0.50000\n"
-         "end_image_warp\n"},
+         "image_warp fields 1\n  vector_field type 255 x 1.9999999991 y -1.0000000000 dx 0.0000000000 "
+         "dy 0.0000000000 radius 0.5000000000\nend_image_warp\n"},
         {"image_warp fields 0\nend_image_warp\n", "image_warp fields 0\nend_image_warp\n"},
         {"image_warp fields 2\n  vector_field type 0 x 0.5 y 0.5 dx 0 dy 0 radius 0.5\nend_image_warp\n", ""},
         {"image_warp fields 1\nend_image_warp\n", ""},
@@ -156,9 +160,20 @@ TEST_F(ImageWarpEffectTest, TheLineIsHeldToItsRangesAndNeedsEveryWarpItCounts) {
         EXPECT_EQ(read, *k.printed != 0);
         if (*k.printed) EXPECT_EQ(printed, k.printed);
     }
-    EXPECT_EQ(Fx::image_warp_fraction(1.0), 1073741823);
-    EXPECT_EQ(Fx::image_warp_fraction(-1.0), -1073741823);
-    EXPECT_DOUBLE_EQ(Fx::image_warp_value(1073741823), 1073741823.0 / 1073741824.0);
+    // Values travel as 2.30 fractions to the nearest 2^-30; one read back is
+    // written again as the same fraction, and 2 is held to 32 bits.
+    const struct {
+        double value;
+        int32_t fraction;
+    } fractions[] = {{1.0, 1073741824}, {-1.0, -1073741824}, {0.1, 107374182}, {2.0, 2147483647}, {0.0, 0}};
+    for (const auto& k : fractions) {
+        SCOPED_TRACE(k.value);
+        EXPECT_EQ(Fx::image_warp_fraction(k.value), k.fraction);
+        EXPECT_EQ(Fx::image_warp_fraction(Fx::image_warp_value(k.fraction)), k.fraction);
+    }
+    EXPECT_EQ(Fx::image_warp_carried(5.0), Fx::image_warp_value(2147483647));
+    EXPECT_EQ(Fx::image_warp_carried(-5.0), -1.0);
+    EXPECT_EQ(Fx::image_warp_carried(std::nan("")), 0.0);
     // Three warps: a header length of 76.
     Fx::ImageWarpArguments three;
     for (int i = 0; i < 3; ++i) three.importWarpFunc(0, 0.5, 0.5, 0.1, 0, 0.3);
