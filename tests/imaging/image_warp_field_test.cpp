@@ -16,7 +16,7 @@ namespace Im = Zantiq::Orvella::Imaging;
 
 // The x a unit warp along x of `kind` and radius 1 centred at 0 moves a
 // point at distance d to.
-double MovedBy(int8_t kind, double d) {
+double WarpMovedBy(int8_t kind, double d) {
     const std::vector<Im::WarpFunc> one{Im::make_warp_func(kind, 0, 0, 1, 0, 1)};
     double x = d, y = 0;
     (void)Im::apply_warp_funcs(one, x, y);
@@ -34,7 +34,7 @@ TEST(ImageWarpField, EachProfileIsOneAtTheCentreAndZeroAtTheRim) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << int(k.kind) << " at " << k.d);
-        EXPECT_NEAR(MovedBy(k.kind, k.d), k.weight, 1e-12);
+        EXPECT_NEAR(WarpMovedBy(k.kind, k.d), k.weight, 1e-12);
     }
 }
 
