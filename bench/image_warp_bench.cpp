@@ -1,5 +1,5 @@
 // Speed of Image Warp on one core: (1) a list of nine warps over a 4000 x
-// 3000 document of colour noise (one wide enough to move every pixel, eight
+// 3000 image layer of colour noise (one wide enough to move every pixel, eight
 // smaller ones across it) beside libvips' vips_mapim given, as its index
 // image, the source position our warp computes for every pixel, bilinear,
 // processor time per megapixel, vips_ratio above 1 when ours is faster (ours
@@ -9,7 +9,6 @@
 // semi-modal dialog runs it, in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
-#include "cascade_bench_picture.h"
 #include "headless_layer_program.h"
 #include "thread_clock.h"
 #include "warp_mapim_beside.h"
@@ -26,6 +25,7 @@
 #include "effects/image_warp_effect.h"
 #include "imaging/image_warp_field.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 
 namespace image_warp_bench {
 
@@ -36,9 +36,27 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 
-NoiseDocument& WarpDocument() {
-    static NoiseDocument document(kWidth, kHeight, 20261231u);
-    return document;
+// The started program's 4000 x 3000 image layer of colour noise (as the
+// preview's program is started, so both run in one process).
+HeadlessLayerProgram& WarpNoiseProgram() {
+    static HeadlessLayerProgram program(
+        kWidth, kHeight, 20261231u,
+        [](int, int, uint32_t& seed) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            return 0xFF000000u | (seed & 0x00FFFFFFu);
+        },
+        true);
+    return program;
+}
+
+bool ResetWarpNoise(HeadlessLayerProgram& program) {
+    for (int y = 0; y < kHeight; ++y)
+        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kWidth,
+                                 program.pixels().data() + size_t(y) * kWidth))
+            return false;
+    return true;
 }
 
 Fx::ImageWarpArguments NineWarps() {
@@ -68,9 +86,9 @@ std::vector<float> WarpIndex(const Fx::ImageWarpArguments& a) {
 void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    NoiseDocument& document = WarpDocument();
-    if (document.doc == nullptr || !document.reset()) {
-        state.SkipWithError("the document could not be made");
+    HeadlessLayerProgram& program = WarpNoiseProgram();
+    if (program.image() == nullptr) {
+        state.SkipWithError("the program or its layer could not be started");
         return;
     }
     Fx::ImageWarpEffect effect;
@@ -78,7 +96,7 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
     Rect whole{0, 0, kHeight, kWidth};
     double ours = 0;
     for (auto _ : state) {
-        args.init(document.doc);
+        args.init(program.image());
         const double start = thread_clock::ThreadSeconds();
         if (!effect.execute(&args, &whole, true, false, false)) {
             state.SkipWithError("the pass did not finish");
@@ -86,14 +104,15 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
         }
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
         state.PauseTiming();
-        (void)document.reset();
+        (void)ResetWarpNoise(program);
         state.ResumeTiming();
     }
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
-    std::vector<uint8_t> bytes(document.pixels.size() * 4);
-    for (size_t i = 0; i < document.pixels.size(); ++i)
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(document.pixels[i] >> (8 * b));
+    const std::vector<uint32_t>& pixels = program.pixels();
+    std::vector<uint8_t> bytes(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(pixels[i] >> (8 * b));
     const double vips = warp_mapim_beside::mapim_milliseconds(bytes, kWidth, kHeight, 4, WarpIndex(args), 3);
     if (vips > 0) {
         state.counters["vips_ms_per_mp"] = vips / kMegapixels;
