@@ -20,16 +20,20 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
 #include "effects/maze_effect.h"
+#include "effects/image_warp_effect.h"
+#include "effects/image_warp_script.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/quick_warp_effect.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
 #include "effects/transfer_correction.h"
+#include "effects/warp_scripts.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
@@ -63,6 +67,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kVideoLegalColorsName, std::make_unique<VideoLegalColorsEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
+    (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
+    (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
 }
 
 void effects_init() {
@@ -98,6 +104,9 @@ void effects_init() {
     attach_video_legal_colors();
     attach_maze_effect();
     attach_fractal_pattern();
+    attach_quick_warp_effect();
+    attach_warp_scripts();
+    attach_image_warp_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

@@ -22,6 +22,7 @@ class RunLoopTimer;
 namespace Zantiq::Orvella::Document {
 class DocEvent;
 class EditArea;
+class IOverlayContext;
 } // namespace Zantiq::Orvella::Document
 
 namespace Zantiq::Orvella::Effects {
@@ -37,6 +38,7 @@ struct SemiModalHooks {
     bool mouseUp = false;
     bool mouseMove = false;
     bool keyOnDialog = false;
+    bool overlay = false;
 };
 
 // When a control's preview runs. The default runs it at once, as scripts and
@@ -103,6 +105,8 @@ public:
     virtual void onSemiModalMouseUp(const Document::DocEvent&, Document::EditArea*) {}
     virtual void onSemiModalMouseMove(const Document::DocEvent&) {}
     virtual void onSemiModalKeyDownOnDialog(int /*keyCode*/) {}
+    // Draws over the document, before the edit area's own overlay.
+    virtual void onSemiModalOverlayDraw(Document::IOverlayContext&, Document::EditArea*) {}
 
     // Takes the preview back when this dialog's run is open (the entry
     // points' and the semi-modal host's Cancel); nothing otherwise, so that a

@@ -65,8 +65,11 @@ public:
     void onSemiModalKeyDownOnDialog(int keyCode) override {
         if constexpr (T::kSemiModalHooks.keyOnDialog) effectDialog.onSemiModalKeyDownOnDialog(keyCode);
     }
-    // The edit area's own overlay stays visible.
-    bool onOverlayDraw(Document::IOverlayContext&, Document::EditArea*) override { return true; }
+    // The dialog may draw first; the edit area's own overlay stays visible.
+    bool onOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override {
+        if constexpr (T::kSemiModalHooks.overlay) effectDialog.onSemiModalOverlayDraw(context, area);
+        return true;
+    }
 
     T& hosted() { return effectDialog; }
 

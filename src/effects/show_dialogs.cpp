@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/fade_dialog.h"
@@ -93,7 +94,7 @@ const std::array kEntries{
     Planned("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
             L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
     Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
-    Planned("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", L"EffectsManager/Image Warp", S, true),
+    Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
 };
 
 // The menu item of an entry with a dialog: its form, or the other one while

@@ -1,0 +1,174 @@
+// The lines "quick_warp" and "apply_marbling", declared with the descriptors;
+// a played Quick Warp line runs the effect through the manager and is
+// recorded again.
+#include "effects/warp_scripts.h"
+
+#include <cmath>
+#include <string>
+
+#include "effects/effects_manager.h"
+#include "effects/quick_warp_effect.h"
+#include "resources/common_routines.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::FieldRange;
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+// The script list's labels.
+constexpr short kWarpFirstSliderLabel = 205, kWarpSecondSliderLabel = 206, kWarpButtonsLabel = 207;
+constexpr int kWarpOne16 = 0x10000;
+
+int32_t WarpFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+
+// A 16.16 field a line must give within `least`..`most` (the line's units);
+// a stored token outside it is refused.
+template <class Record>
+TokenField<Record> WarpFixedField(const char* name, int32_t Record::*member, double least, double most,
+                                  Script::FieldListing list) {
+    TokenField<Record> f{name, member, {least, most}, {double(WarpFixed(least)), double(WarpFixed(most))}, "%10.5f",
+                         list};
+    f.fixed_point = true;
+    f.refuses_outside = true;
+    return f;
+}
+
+template <class Record>
+TokenField<Record> WarpShortField(const char* name, int16_t Record::*member, short least, short most,
+                                  Script::FieldListing list) {
+    TokenField<Record> f{name, member, {double(least), double(most)}, {double(least), double(most)}, "%d", list};
+    f.refuses_outside = true;
+    return f;
+}
+
+// ---- quick_warp ----
+
+struct QuickWarpLine {
+    int16_t type = 0;
+    int32_t power = 2 * kWarpOne16;
+    int32_t angle_factor = 2 * kWarpOne16;
+};
+
+TokenDescriptor<QuickWarpLine> QuickWarpDescriptor() {
+    TokenDescriptor<QuickWarpLine> d{
+        kQuickWarpToken,
+        "quick_warp",
+        {WarpShortField("type", &QuickWarpLine::type, 0, kQuickWarpShapes - 1,
+                        Script::RadioButtons(kWarpButtonsLabel, kQuickWarpShapes)),
+         WarpFixedField("power", &QuickWarpLine::power, kQuickWarpLeast, kQuickWarpMost,
+                        Script::SliderFixed(kWarpFirstSliderLabel, kWarpOne16, 0, 0, 0)),
+         WarpFixedField("angle_factor", &QuickWarpLine::angle_factor, kQuickWarpLeast, kQuickWarpMost,
+                        Script::SliderFixed(kWarpSecondSliderLabel, kWarpOne16, 0, 0, 0))}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const TokenDescriptor<QuickWarpLine>& QuickWarpDeclared() {
+    static const TokenDescriptor<QuickWarpLine> d = QuickWarpDescriptor();
+    return d;
+}
+
+bool PlayQuickWarp(const QuickWarpLine& line) {
+    QuickWarpArguments args;
+    args.type = line.type;
+    args.power = line.power / 65536.0;
+    args.angle_factor = line.angle_factor / 65536.0;
+    // Without a document nothing changes and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kQuickWarpName, &args, kQuickWarpToken)) rec_quick_warp(args);
+    return true;
+}
+
+// ---- apply_marbling ----
+
+TokenDescriptor<MarblingValues> MarblingDescriptor() {
+    using M = MarblingValues;
+    TokenField<M> horizontal = Script::FlagWord("horizontal", &M::horizontal);
+    horizontal.list = Script::RadioButtons(kWarpButtonsLabel, 2);
+    TokenField<M> quality = WarpShortField("quality", &M::quality, 1, 4, Script::ShortValue(213, 1, 4));
+    TokenDescriptor<M> d{kMarblingToken,
+                         "apply_marbling",
+                         {WarpFixedField("spacing", &M::spacing, 0.001, 1.0,
+                                         Script::SliderFixed(kWarpFirstSliderLabel, kWarpOne16 / 256, kWarpOne16, 0, 0)),
+                          WarpFixedField("offset", &M::offset, 0.0, 1.0,
+                                         Script::SliderFixed(kWarpSecondSliderLabel, 0, kWarpOne16, 0, 0)),
+                          horizontal,
+                          WarpFixedField("pull", &M::pull, -10.0, 10.0, Script::SliderFixed(209, 0, 10 * kWarpOne16, 0, 0)),
+                          WarpFixedField("waviness", &M::waviness, 0.0, 10.0,
+                                         Script::SliderFixed(210, 0, 10 * kWarpOne16, 0, 0)),
+                          WarpFixedField("wavelength", &M::wavelength, 0.0, 1.0,
+                                         Script::SliderFixed(211, 0, kWarpOne16, 0, 0)),
+                          WarpFixedField("phase", &M::phase, 0.0, 1.0, Script::SliderFixed(212, 0, kWarpOne16, 0, 0)),
+                          quality}};
+    // The direction's word ends the line.
+    d.text_order = {0, 1, 3, 4, 5, 6, 7, 2};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const TokenDescriptor<MarblingValues>& MarblingDeclared() {
+    static const TokenDescriptor<MarblingValues> d = MarblingDescriptor();
+    return d;
+}
+
+// The declared fields read in text order; the direction is "horizontal" or,
+// without it, the word "vertical", which must stand there.
+bool ParseMarbling(char** text, MarblingValues& v) {
+    const auto& d = MarblingDeclared();
+    if (!text) return false;
+    for (size_t i = 0; i < d.fields.size(); ++i)
+        if (!Script::descriptor_detail::ParseField(Script::TextField(d, i), text, v)) return false;
+    if (v.horizontal == 0 && !kw_next(text, "vertical")) return false;
+    return assure_eol(text);
+}
+
+bool PlayMarbling(const MarblingValues& v) {
+    if (MarblingScript::get().play(v) == MarblingRun::applied) return true;
+    tell_command_unavailable(MarblingDeclared().keyword);
+    aborted = true;
+    return false;
+}
+
+} // namespace
+
+void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& a) {
+    Script::PutToken(QuickWarpDeclared(), channel,
+                     QuickWarpLine{a.type, WarpFixed(a.power), WarpFixed(a.angle_factor)});
+}
+
+bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(QuickWarpDeclared(), PlayQuickWarp, request, channel, header, text);
+}
+
+bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool) {
+    const auto& d = MarblingDeclared();
+    if (request == kRequestParse) {
+        MarblingValues v;
+        if (!ParseMarbling(text, v)) return false;
+        if (channel) Script::PutToken(d, channel, v);
+        return true;
+    }
+    if (request == kRequestWrite) {
+        MarblingValues v;
+        if (!Script::LengthAccepted(d, request, header) || !Script::ReadToken(d, channel, header, v)) return false;
+        std::string line = Script::TextLine(d, v);
+        if (v.horizontal == 0) line.insert(line.size() - 1, " vertical");
+        script_output(line.c_str());
+        return true;
+    }
+    return Script::HandleToken(d, PlayMarbling, request, channel, header, text);
+}
+
+void attach_warp_scripts() {
+    attach_script_handler("proc_quick_warp", proc_quick_warp);
+    attach_script_handler("proc_marbleize", proc_marbleize);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,56 @@
+// The script commands "quick_warp" (token 221) and "apply_marbling" (token
+// 61): read, written, listed and played back. A played marbling line goes
+// through the door the marbling effect registers; until it does, the headless
+// default answers that it is not available and the line stops its script.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+struct QuickWarpArguments;
+
+inline constexpr short kMarblingToken = 61;
+
+// One set of marbling values as a line gives them (16.16 but the two words).
+struct MarblingValues {
+    int32_t spacing = 0;    // 0.001 to 1
+    int32_t offset = 0;     // 0 to 1
+    int16_t horizontal = 0; // non-zero: horizontal, 0: vertical
+    int32_t pull = 0;       // -10 to 10
+    int32_t waviness = 0;   // 0 to 10
+    int32_t wavelength = 0; // 0 to 1
+    int32_t phase = 0;      // 0 to 1
+    int16_t quality = 1;    // 1 to 4
+};
+
+// What a played marbling line came to.
+enum class MarblingRun : int8_t {
+    applied,     // the values were taken
+    unavailable, // the marbling effect is not in this program
+};
+
+// Waiting for: the marbling effect.
+class IMarblingScript {
+public:
+    virtual ~IMarblingScript() = default;
+    virtual MarblingRun play(const MarblingValues&) { return MarblingRun::unavailable; }
+};
+using MarblingScript = Registered<IMarblingScript>;
+
+// Writes the token of `args` into `channel`, or into every running recording
+// when it is null.
+void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& args);
+
+bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The script commands attached.
+void attach_warp_scripts();
+
+} // namespace Zantiq::Orvella::Effects

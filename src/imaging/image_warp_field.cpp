@@ -1,0 +1,110 @@
+// Image Warp's profiles, their composition and its row pass.
+#include "imaging/image_warp_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Zantiq::Orvella::Imaging {
+
+WarpFunc make_warp_func(int8_t kind, double centerX, double centerY, double offsetX, double offsetY, double radius) {
+    WarpFunc f;
+    f.kind = kind;
+    f.centerX = centerX;
+    f.centerY = centerY;
+    f.offsetX = offsetX;
+    f.offsetY = offsetY;
+    f.radius = radius;
+    f.radiusSquared = radius * radius;
+    // A radius of 0 gives infinite inverses; such a warp touches nothing.
+    f.inverseRadius = 1.0 / radius;
+    f.inverseRadiusSquared = 1.0 / f.radiusSquared;
+    return f;
+}
+
+bool warp_funcs_valid(const std::vector<WarpFunc>& funcs) {
+    if (funcs.empty()) return false;
+    return std::all_of(funcs.begin(), funcs.end(),
+                       [](const WarpFunc& f) { return f.kind >= 0 && f.kind < kImageWarpFunctions; });
+}
+
+WarpSquare warp_square(const Rect& r) {
+    WarpSquare s;
+    s.side = std::max(r.right - r.left, r.bottom - r.top);
+    if (s.side <= 0) s.side = 1;
+    s.ox = (double(r.right) + r.left - s.side) * 0.5;
+    s.oy = 0.5 * (double(r.bottom) + r.top - s.side);
+    return s;
+}
+
+namespace {
+
+double WarpWeight(const WarpFunc& f, double d2) {
+    switch (ImageWarpFunction(f.kind)) {
+    case ImageWarpFunction::Linear: return 1.0 - std::sqrt(d2) * f.inverseRadius;
+    case ImageWarpFunction::Smooth: {
+        const double t = 1.0 - std::sqrt(d2) * f.inverseRadius;
+        return (3.0 - 2.0 * t) * t * t;
+    }
+    case ImageWarpFunction::Spherical: return std::sqrt(1.0 - d2 * f.inverseRadiusSquared);
+    }
+    return 0.0;
+}
+
+// One warp's pull on the point; true when it touched it.
+inline bool ApplyOneWarp(const WarpFunc& f, double& x, double& y) {
+    const double dx = x - f.centerX, dy = y - f.centerY;
+    const double d2 = dx * dx + dy * dy;
+    // Not below the squared radius (a NaN neither): untouched.
+    if (!(d2 < f.radiusSquared)) return false;
+    const double w = WarpWeight(f, d2);
+    x += f.offsetX * w;
+    y += f.offsetY * w;
+    return true;
+}
+
+// The warps a row at normalised height y may reach, in list order. A warp is
+// left out only when no point of the row can come within its radius, however
+// far the warps before it move the point (no weight exceeds 4 in size), so
+// the row warps exactly as through the whole list.
+void WarpsReachingRow(const std::vector<WarpFunc>& funcs, double y, std::vector<const WarpFunc*>& out) {
+    out.clear();
+    double reach = 0.0;
+    for (const WarpFunc& f : funcs) {
+        const double band = std::fabs(y - f.centerY) - reach - 1e-9;
+        if (!(band >= f.radius && f.radius >= 0.0)) out.push_back(&f);
+        reach += 4.0 * std::fabs(f.offsetY);
+        if (!(reach < std::numeric_limits<double>::infinity())) reach = std::numeric_limits<double>::infinity();
+    }
+}
+
+} // namespace
+
+bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y) {
+    bool touched = false;
+    for (const WarpFunc& f : funcs) touched = ApplyOneWarp(f, x, y) || touched;
+    return touched;
+}
+
+void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
+                    int left, int width, uint32_t* row) {
+    const double side = square.side;
+    const double y0 = (v - square.oy) / side;
+    std::vector<const WarpFunc*> reaching;
+    WarpsReachingRow(funcs, y0, reaching);
+    if (reaching.empty()) return;
+    const double maxH = copy.width - 1, maxV = copy.height - 1;
+    for (int i = 0; i < width; ++i) {
+        double x = (left + i - square.ox) / side, y = y0;
+        bool touched = false;
+        for (const WarpFunc* f : reaching) touched = ApplyOneWarp(*f, x, y) || touched;
+        if (!touched) continue;
+        const double h = square.ox + x * side, vv = square.oy + y * side;
+        if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
+            row[i] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
+        else
+            row[i] = 0xFFFFFFFFu;
+    }
+}
+
+} // namespace Zantiq::Orvella::Imaging
