@@ -19,6 +19,7 @@
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/pop_art_fill_effect.h"
 #include "effects/posterize_effect.h"
+#include "effects/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -78,6 +79,7 @@ void effects_init() {
     attach_fade_command();
     attach_posterize_effect();
     attach_effect_dialogs();
+    attach_serigraphy();
 }
 
 } // namespace Zantiq::Orvella::Effects
