@@ -348,7 +348,7 @@ void SerigraphyDialog::show() {
 
 void SerigraphyDialog::playRecord(const SerigraphyArguments& arguments) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (Document::EditArea::GetCurrent() == nullptr) return;
+    if (Document::EditArea::GetCurrent() == nullptr || !serigraphy_arguments_valid(arguments)) return;
     EffectArea area;
     if (!area.setup(true)) return;
     if (!init_operations_undo(kSpotColorToken, nullptr)) return;
