@@ -37,6 +37,7 @@ struct SerigraphyArguments {
 bool serigraphy_arguments_valid(const SerigraphyArguments& arguments);
 Imaging::SpotColourSettings spot_colour_settings(const SerigraphyArguments& arguments);
 
+// Waiting for: the spot-colour layers.
 class ISpotColorLayers {
 public:
     virtual ~ISpotColorLayers() = default;
