@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kSerigraphyNormalCursor = -1;
 // The answers of the question on OK, and of the one before a second layer.
-constexpr short kCloseCreates = 2, kCloseStays = 3, kSameColourGoesOn = 1;
+constexpr short kSerigraphyCloseCreates = 2, kSerigraphyCloseStays = 3, kSerigraphySameColourGoesOn = 1;
 
 void SetSerigraphyCursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(number); }
 
@@ -235,6 +235,10 @@ void SerigraphyDialog::onCurrentColorChanged(unsigned int colour) {
     else mFillColor.setValue(colour & 0x00FFFFFFu);
 }
 
+void SerigraphyDialog::onColorSelectChanged() {
+    onCurrentColorChanged(Tools::DropperColors::get().ActiveColorValue());
+}
+
 void SerigraphyDialog::onPreviewRectChanged(const DataBinding::IDataSource*) {
     // The pane took another size: the preview starts again at it.
     if (!mActive) return;
@@ -268,7 +272,7 @@ void SerigraphyDialog::createLayer() {
 void SerigraphyDialog::onCreateLayer(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
     const uint32_t key = mArguments.matchColor & 0x00FFFFFFu;
     if (mUsedColors.count(key) != 0 &&
-        caution_alert(kSameColourList, kSameColour, TKvoStringUTF8(), 2) != kSameColourGoesOn) {
+        caution_alert(kSameColourList, kSameColour, TKvoStringUTF8(), 2) != kSerigraphySameColourGoesOn) {
         mChanged = false;
         return;
     }
@@ -304,8 +308,8 @@ void SerigraphyDialog::finish() {
 void SerigraphyDialog::onOK() {
     if (mChanged) {
         const short answer = stop_alert(kCloseQuestionList, kCloseQuestion, TKvoStringUTF8(), 3);
-        if (answer == kCloseStays) return;
-        if (answer == kCloseCreates) {
+        if (answer == kSerigraphyCloseStays) return;
+        if (answer == kSerigraphyCloseCreates) {
             openUndo();
             createLayer();
         }

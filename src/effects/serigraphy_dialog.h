@@ -110,6 +110,8 @@ public:
     // program's current colour.
     bool onSemiModalMouseDown(const Document::DocEvent& event) override;
     bool onSemiModalMouseMove(const Document::DocEvent& event) override;
+    // The colour controls set the current colour: the focused colour takes it.
+    void onColorSelectChanged() override;
     void redrawPreview(bool flag) override;
 
     void onCreateLayer(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);

@@ -20,6 +20,7 @@
 #include "picture/undo.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/services/user_experience_facets.h"
+#include "platform/ui/ui_geometry.h"
 #include "program_fixture.h"
 #include "resources/alerts.h"
 #include "tools/dropper_tool.h"
@@ -137,6 +138,12 @@ protected:
     }
     template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
         return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+    }
+    // A colour chosen with the colour controls: the current colour, then the
+    // open dialog told, as the window's colour controls do.
+    static void ChoosePaletteColour(uint32_t rgb) {
+        Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
+        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     int Steps() { return countqueue(&doc->undo_queue); }
     int Layers() { return countqueue(&doc->children); }
@@ -307,6 +314,39 @@ TEST_F(ProgramSerigraphy, TheLineMakesOneLayerAsAStepOfItsOwn) {
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Layers(), layers);
     EXPECT_TRUE(answering.shown.empty()) << answering.shown.front();
+}
+
+TEST_F(ProgramSerigraphy, ThePaletteSetsTheFocusedColourAndThePaneSizesThePreview) {
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ClickDocument(5, 20);
+    // With the ink control focused a colour chosen in the palette changes
+    // only the ink colour; with the match control focused only that one.
+    Fire(Dlg::kFillFocusName);
+    ChoosePaletteColour(0x00FF00u);
+    EXPECT_EQ(dialog->arguments().fillColor, 0x00FF00u);
+    EXPECT_EQ(dialog->arguments().matchColor, kBlue);
+    Fire(Dlg::kMatchFocusName);
+    ChoosePaletteColour(kYellow);
+    EXPECT_EQ(dialog->arguments().matchColor, kYellow);
+    EXPECT_EQ(dialog->arguments().fillColor, 0x00FF00u);
+
+    // A smaller pane: the preview is made again at its size, every word opaque.
+    auto* pane = Source<Orvella::Utility::Rect>(Dlg::kPreviewRectName);
+    ASSERT_NE(pane, nullptr);
+    pane->setValue(Orvella::Utility::Rect{0, 0, 24, 16}, nullptr);
+    const auto& image = dialog->previewImage();
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 24u);
+    EXPECT_EQ(image.height, 16u);
+    for (unsigned long i = 0; i < image.width * image.height; ++i) ASSERT_EQ(image.pixels[i] >> 24, 0xFFu) << i;
+    // Reset: the colours the dialog opened with, the numbers' defaults.
+    Source<float>(Dlg::kSmoothingName)->setValue(7.0f, nullptr);
+    Fire(Dlg::kResetName);
+    EXPECT_EQ(dialog->arguments().smoothing, 1.0f);
+    EXPECT_EQ(dialog->arguments().matchColor, 0xFF0000u);
+    Press(host.last->cancel);
+    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
 }
 
 } // namespace program_serigraphy_test
