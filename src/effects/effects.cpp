@@ -28,6 +28,7 @@
 #include "effects/pop_art_fill_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/quick_warp_effect.h"
+#include "effects/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
@@ -110,6 +111,7 @@ void effects_init() {
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();
+    attach_serigraphy();
 }
 
 } // namespace Zantiq::Orvella::Effects

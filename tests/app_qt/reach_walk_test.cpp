@@ -472,7 +472,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_shape_stroke_color", "shapes"},
     {"proc_sketch", "effects"},
     {"proc_smoothness_slider", "brush engine"},
-    {"proc_spot_color", "effects"},
     {"proc_spread_slider", "brush engine"},
     {"proc_subtractive_color_check_box", "brush engine"},
     {"proc_surface_texture", "effects"},
