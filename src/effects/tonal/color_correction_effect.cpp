@@ -145,6 +145,8 @@ bool ColorCorrectionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     return true;
 }
 
+void ColorCorrectionEffect::finalize() { CorrectionMenuState(false); }
+
 bool ColorCorrectionEffect::record(IEffectArguments*) { return rec_color_correction(mWindow.tables()); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -112,7 +112,8 @@ private:
 class ColorCorrectionEffect : public Effect {
 public:
     bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
+    // The end of a run enables the menus its runs disabled.
+    void finalize() override;
     // Performs the record's request; false, changing nothing, for an invalid record.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Applies the tables of the last run and records them: true only when the
