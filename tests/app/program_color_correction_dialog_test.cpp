@@ -81,6 +81,14 @@ protected:
             if (t.red[size_t(i)] != i || t.green[size_t(i)] != i || t.blue[size_t(i)] != i) return false;
         return true;
     }
+    // The tables the document's display draws the canvas through.
+    static bool DisplayIsIdentity() {
+        unsigned char tables[1024];
+        EXPECT_TRUE(tile_store::read_transfer_tables(tables));
+        for (int i = 0; i < 1024; ++i)
+            if (tables[i] != (i & 0xFF)) return false;
+        return true;
+    }
     static Pixels Through(const Pixels& pixels, const Orvella::Imaging::TransferTables& t) {
         Pixels out = pixels;
         for (uint32_t& p : out)
@@ -113,13 +121,15 @@ TEST_F(ProgramColorCorrectionDialog, CancelLeavesThePictureAndTheMenusAsTheyWere
         DragCurve(128, 127, 60);
         Source<short>("color-correction-selected-channel-radio")->setValue(0, nullptr);
         Source<float>("color-correction-bright")->setValue(0.6f, nullptr);
-        EXPECT_FALSE(TablesAreIdentity()) << "the display previews the curves";
+        EXPECT_FALSE(TablesAreIdentity());
+        EXPECT_FALSE(DisplayIsIdentity()) << "the display previews the curves";
         EXPECT_EQ(Read(doc), original) << "the pixels wait for OK";
         app_test::PressAnswer(host.last->cancel);
         recorded = channel.text();
     }
     EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
     EXPECT_TRUE(TablesAreIdentity());
+    EXPECT_TRUE(DisplayIsIdentity());
     EXPECT_EQ(Read(doc), original);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(recorded, "");
@@ -156,7 +166,8 @@ TEST_F(ProgramColorCorrectionDialog, OkAppliesEveryWayOfEditingInOneStepThatUndo
     EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
     const Pixels applied = Read(doc);
     EXPECT_EQ(applied, expected) << "the previewed tables burnt in";
-    EXPECT_TRUE(TablesAreIdentity()) << "the display no longer adds them";
+    EXPECT_TRUE(TablesAreIdentity());
+    EXPECT_TRUE(DisplayIsIdentity()) << "the display no longer adds them";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(MenusModal()) << "the menus work again after OK";
     EXPECT_EQ(recorded.rfind("correct_colors\n", 0), 0u) << recorded;
