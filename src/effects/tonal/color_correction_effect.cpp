@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "effects/tonal/color_correction_script.h"
+#include "effects/transfer_correction.h"
+#include "imaging/transfer_tables.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/services/app_services.h"
@@ -46,6 +48,23 @@ bool rec_color_correction(const Imaging::CorrectionTables& tables) {
     put_correct_colors_token(nullptr, tables);
     transfer.reset();
     return true;
+}
+
+bool do_brightness_contrast(IEffectArguments& args, const Rect& area, bool maskBySelection, int brightness,
+                            int contrast) {
+    Imaging::CorrectionCurves curves;
+    for (auto& c : curves) Imaging::set_unit_curve(c);
+    Imaging::CorrectionCurve& master = curves[Imaging::kCurveMaster];
+    master.brightness = int16_t(std::clamp(brightness, 0, 100));
+    master.contrast = int16_t(std::clamp(contrast, 0, 100));
+    Imaging::set_bc_curve(master);
+    const Imaging::CorrectionTables made = Imaging::correction_tables(curves);
+    Imaging::TransferTables tables;
+    Imaging::TransferTables::Table* into[4] = {&tables.red, &tables.green, &tables.blue, &tables.alpha};
+    for (size_t i = 0; i < 4; ++i) std::copy(made.table[i].begin(), made.table[i].end(), into[i]->begin());
+    return pass_tonal_rows(
+        args, area, maskBySelection,
+        [&tables](uint32_t* row, int n) { Imaging::transfer_pixels(tables, row, row, n); }, TonalPassProgress{});
 }
 
 void ColorCorrectionWindow::run(ColorCorrectionArguments& args, const Rect* rect) {
