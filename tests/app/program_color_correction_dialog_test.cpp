@@ -19,6 +19,8 @@
 #include "platform/services/app_services.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "program_fixture.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
 
@@ -184,6 +186,9 @@ TEST_F(ProgramColorCorrectionDialog, AutomaticPointsRepeatWithThePreviewUntilRes
     const Pixels original = Read(doc);
     ASSERT_EQ(Open(), "");
     ASSERT_TRUE(List("color-correction-preset")->setSelectedKey(Fx::u_autoset));
+    EXPECT_EQ(pg_bar_stack, 0) << "the count's progress report is closed again";
+    std::wstring title;
+    EXPECT_TRUE(GetIndexString(title, 1, 167)) << "the count's progress title ships";
     // The picture's red runs 40..199: the automatic black point takes it to 0.
     EXPECT_EQ(Orvella::Imaging::transfer_tables().red[40], 0);
     EXPECT_EQ(Orvella::Imaging::transfer_tables().red[199], 255);

@@ -37,7 +37,7 @@ struct RequestKeepingCorrection : Fx::ColorCorrectionEffect {
 };
 
 // The display's tables as the dialog leaves them, and what was applied.
-struct KeptTransfer : Fx::ICorrectionTransfer {
+struct CorrectionKeptTransfer : Fx::ICorrectionTransfer {
     void preview(const Im::CorrectionTables& t) override { shown = t; }
     Applied apply(const Im::CorrectionTables& t, short) override {
         applied.push_back(t);
@@ -48,7 +48,7 @@ struct KeptTransfer : Fx::ICorrectionTransfer {
     std::vector<Im::CorrectionTables> applied;
 };
 
-std::string IdentityLine() {
+std::string CorrectionIdentityLine() {
     std::string text;
     for (int i = 0; i < 256; ++i) text += (i ? "," : "") + std::to_string(i);
     return text;
@@ -63,7 +63,7 @@ DB::ListDataSource<Fx::ColorCorrectionMethod>* CorrectionList(const char* name) 
         DB::DataSourceRegistry::instance()->find(std::string(name), false));
 }
 
-const char* const kLineNames[4] = {Dialog::kRedLineName, Dialog::kGreenLineName, Dialog::kBlueLineName,
+const char* const kCorrectionLineNames[4] = {Dialog::kRedLineName, Dialog::kGreenLineName, Dialog::kBlueLineName,
                                    Dialog::kMasterLineName};
 
 class ColorCorrectionDialogTest : public EffectsTest {
@@ -82,7 +82,7 @@ protected:
         Fx::CorrectionTransfer::set(previousTransfer);
         EffectsTest::TearDown();
     }
-    static std::string Line(int channel) { return CorrectionSource<std::string>(kLineNames[channel])->getValue(); }
+    static std::string Line(int channel) { return CorrectionSource<std::string>(kCorrectionLineNames[channel])->getValue(); }
     static void Press(Dialog& d, int x, int y) {
         const Mouse at(x, y);
         d.onPickCurveLine(nullptr, &at);
@@ -104,7 +104,7 @@ protected:
     canvas* doc = nullptr;
     Image original;
     RequestKeepingCorrection* effect = nullptr;
-    KeptTransfer transfer;
+    CorrectionKeptTransfer transfer;
     Fx::ICorrectionTransfer* previousTransfer = nullptr;
 };
 
@@ -112,7 +112,7 @@ TEST_F(ColorCorrectionDialogTest, OpeningPublishesIdentityLinesAndShowsTheCurveC
     Dialog dialog;
     for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Line(ch), "1") << "nothing before set-up";
     ASSERT_TRUE(dialog.initialize());
-    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Line(ch), IdentityLine()) << ch;
+    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Line(ch), CorrectionIdentityLine()) << ch;
     EXPECT_EQ(effect->requests, std::vector<int16_t>{Fx::kCorrectionNoChange}) << "one first run";
     EXPECT_TRUE(CorrectionSource<bool>(Dialog::kGroupVisibleNames[0])->getValue());
     EXPECT_FALSE(CorrectionSource<bool>(Dialog::kGroupVisibleNames[1])->getValue());
@@ -144,8 +144,8 @@ TEST_F(ColorCorrectionDialogTest, ACurveDragRaisesTheMasterAroundThePressAndTheR
     EXPECT_EQ(master[128], 208);
     EXPECT_GT(master[100], 100);
     EXPECT_EQ(master[0], 0) << "outside the reach";
-    EXPECT_NE(Line(3), IdentityLine()) << "the edited line is published";
-    EXPECT_EQ(Line(0), IdentityLine());
+    EXPECT_NE(Line(3), CorrectionIdentityLine()) << "the edited line is published";
+    EXPECT_EQ(Line(0), CorrectionIdentityLine());
     EXPECT_EQ(transfer.shown.table[3][128], 208) << "the preview shows the new curve";
     EXPECT_EQ(Read(doc), original) << "a preview changes no pixel";
     Release(dialog);
@@ -205,7 +205,7 @@ TEST_F(ColorCorrectionDialogTest, FreehandBeginsWithTheFirstDragAndShowsThePoint
     Press(dialog, 50, 50);
     Release(dialog);
     EXPECT_EQ(effect->requests.size(), runs) << "a press and a release alone change nothing";
-    EXPECT_EQ(Line(3), IdentityLine());
+    EXPECT_EQ(Line(3), CorrectionIdentityLine());
     Drag(dialog, 50, 55);
     EXPECT_EQ(dialog.arguments().dragPhase, 0);
     EXPECT_EQ(dialog.arguments().curves[Im::kCurveMaster].levels[50], 200);
@@ -229,8 +229,8 @@ TEST_F(ColorCorrectionDialogTest, BrightnessAndContrastBelongToTheirChannel) {
     EXPECT_EQ(dialog.arguments().curves[Im::kCurveRed].brightness, 75);
     EXPECT_EQ(dialog.arguments().curves[Im::kCurveRed].contrast, 0);
     EXPECT_EQ(effect->requests.back(), Fx::kCorrectionContrast);
-    EXPECT_NE(Line(0), IdentityLine());
-    EXPECT_EQ(Line(1), IdentityLine());
+    EXPECT_NE(Line(0), CorrectionIdentityLine());
+    EXPECT_EQ(Line(1), CorrectionIdentityLine());
     CorrectionSource<short>(Dialog::kChannelName)->setValue(1, nullptr);
     EXPECT_EQ(CorrectionSource<float>(Dialog::kBrightnessName)->getValue(), 0.0f) << "green's own, neutral";
     EXPECT_EQ(CorrectionSource<float>(Dialog::kContrastName)->getValue(), 0.0f);
@@ -279,8 +279,8 @@ TEST_F(ColorCorrectionDialogTest, PresetsRunOnceAndAgainWhenThePreviewComesBack)
     Choose(Fx::kCorrectionPresetList, Fx::u_autoset);
     ASSERT_EQ(effect->requests.size(), runs + 1) << "u_none runs nothing";
     EXPECT_EQ(effect->requests.back(), Fx::kCorrectionAutomatic);
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NE(Line(ch), IdentityLine()) << ch;
-    EXPECT_EQ(Line(3), IdentityLine());
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NE(Line(ch), CorrectionIdentityLine()) << ch;
+    EXPECT_EQ(Line(3), CorrectionIdentityLine());
     const Im::CorrectionTables automatic = transfer.shown;
     EXPECT_EQ(automatic.table[0][0x60], 0);
 
@@ -300,9 +300,9 @@ TEST_F(ColorCorrectionDialogTest, ResetAndCancelPutTheCurvesBack) {
     Press(dialog, 100, 100);
     Drag(dialog, 100, 20);
     Release(dialog);
-    ASSERT_NE(Line(2), IdentityLine());
+    ASSERT_NE(Line(2), CorrectionIdentityLine());
     dialog.onResetEffect(nullptr, nullptr);
-    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Line(ch), IdentityLine()) << ch;
+    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Line(ch), CorrectionIdentityLine()) << ch;
     EXPECT_EQ(CorrectionSource<float>(Dialog::kBrightnessName)->getValue(), 0.0f);
     EXPECT_EQ(transfer.shown, Im::CorrectionTables::identity());
     EXPECT_EQ(dialog.arguments().channel, 2) << "the channel stays";
@@ -331,11 +331,11 @@ TEST_F(ColorCorrectionDialogTest, ResetAndCancelPutTheCurvesBack) {
 TEST_F(ColorCorrectionDialogTest, OkEndsItsOwnRunBeforeTheTablesAreApplied) {
     Fx::ICorrectionTransfer* dialogs = Fx::CorrectionTransfer::set(previousTransfer);
     // The program's own application: it refuses while another run is open.
-    struct RunCheckingTransfer : KeptTransfer {
+    struct RunCheckingTransfer : CorrectionKeptTransfer {
         Applied apply(const Im::CorrectionTables& t, short code) override {
             runOpenAtApply = Fx::EffectsManager::getInstance()->runOpen();
             if (runOpenAtApply) return Applied::unavailable;
-            return KeptTransfer::apply(t, code);
+            return CorrectionKeptTransfer::apply(t, code);
         }
         bool runOpenAtApply = true;
     } checking;
@@ -359,7 +359,7 @@ TEST_F(ColorCorrectionDialogTest, OkEndsItsOwnRunBeforeTheTablesAreApplied) {
 
 TEST_F(ColorCorrectionDialogTest, TheCurveControlReadsOnlyWholeLinesAndDrawsTheEditedCurveInItsColour) {
     std::array<int16_t, 256> levels{};
-    const std::string identity = IdentityLine();
+    const std::string identity = CorrectionIdentityLine();
     std::string high = identity;
     high.replace(high.rfind(',') + 1, std::string::npos, "256");
     const struct {

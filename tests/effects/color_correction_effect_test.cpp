@@ -2,7 +2,8 @@
 // and preview their tables, the record step with an applied, a cancelled
 // and a missing application, and the "correct_colors" line: its text form,
 // a curve's last line with pairs past the curve, damaged text, and playback;
-// and the image-wide brightness and contrast step of the underpainting.
+// the canvas channel shown alone during a run; and the image-wide brightness
+// and contrast step of the underpainting.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include "effects/tonal/color_correction_script.h"
 #include "effects/transfer_correction.h"
 #include "imaging/transfer_tables.h"
+#include "masks/channel_list.h"
+#include "masks/channel_view.h"
+#include "picture/canvas.h"
 #include "resources/common_routines.h"
 #include "support/session_text.h"
 
@@ -334,6 +338,45 @@ TEST_F(ColorCorrectionTest, BrightnessAndContrastPassTheAreaThroughTheirOwnMaste
         EXPECT_TRUE(Im::transfer_tables().is_unity());
     }
     EXPECT_TRUE(transfer.previewed.empty());
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// What the canvas shows while a run previews its tables.
+struct ViewTakingTransfer : Fx::ICorrectionTransfer {
+    void preview(const Im::CorrectionTables&) override {
+        shownAlone.push_back(canvas::GetCanvasMainBuffer()->view_mask_only);
+    }
+    std::vector<bool> shownAlone;
+};
+
+TEST_F(ColorCorrectionTest, ARunShowsTheCanvasChannelBeingEditedAloneUntilItEnds) {
+    canvas* doc = Shown(8, 8);
+    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    ViewTakingTransfer viewing;
+    Fx::CorrectionTransfer::set(&viewing);
+    Fx::ColorCorrectionEffect effect;
+    Fx::ColorCorrectionArguments a;
+    a.request = Fx::kCorrectionNoChange;
+    ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
+    user_mask* made = new_user_mask(doc, doc, TKvoStringUTF8("A"));
+    ASSERT_NE(made, nullptr);
+    mask_list_reset();
+    mask_entry* channel = find_mask_entry_from_user_mask(made);
+    ASSERT_NE(channel, nullptr);
+    select_mask(doc, channel, true);
+    ASSERT_EQ(masks::edited_mask_kind(doc), 2);
+    const bool before = doc->view_mask_only;
+    ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
+    EXPECT_EQ(viewing.shownAlone, (std::vector<bool>{false, true}));
+    EXPECT_EQ(doc->view_mask_only, before) << "the usual view once the run has ended";
+    Fx::CorrectionTransfer::set(&transfer);
+    select_mask(doc, nullptr, true);
+    dispose_mask_params(doc);
 }
 
 } // namespace

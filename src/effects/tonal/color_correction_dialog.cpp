@@ -21,14 +21,14 @@ namespace {
 
 namespace DB = DataBinding;
 
-constexpr const char* kChannelColourNames[4] = {"red", "green", "blue", "gray"};
-constexpr int kToneHalfWidth = 3;
+constexpr const char* kCorrectionChannelColours[4] = {"red", "green", "blue", "gray"};
+constexpr int kCorrectionToneHalfWidth = 3;
 
 const Framework::MouseEventArguments* CorrectionMouseOf(const DB::IEventArguments* arguments) {
     return dynamic_cast<const Framework::MouseEventArguments*>(arguments);
 }
 
-bool IsSelectionChange(const DB::IEventArguments* arguments) {
+bool CorrectionSelectionChange(const DB::IEventArguments* arguments) {
     const auto* changed = dynamic_cast<const DB::PropertyChangedEventArgs*>(arguments);
     return changed != nullptr && changed->propertyName() == DB::ListProperty::kSelection;
 }
@@ -240,7 +240,7 @@ void ColorCorrectionDialog::ColorModeChange(short channel) {
 }
 
 void ColorCorrectionDialog::onMethodSelectedChanged(const DB::IEventSender*, const DB::IEventArguments* arguments) {
-    if (!IsSelectionChange(arguments)) return;
+    if (!CorrectionSelectionChange(arguments)) return;
     params.method = int16_t(methodList.getSelectedKey());
     for (auto& visible : groupVisible) visible.setValue(false, nullptr);
     if (params.method >= kCorrectByCurve && params.method <= kCorrectBySpline)
@@ -253,7 +253,7 @@ void ColorCorrectionDialog::onChannelSourceChanged(const DB::IDataSource*) { onS
 void ColorCorrectionDialog::onSelectedChannel(const short& channel) {
     params.channel = channel;
     ColorModeChange(channel);
-    if (channel >= 0 && channel <= Imaging::kCurveMaster) colorSelect.setValue(kChannelColourNames[channel], nullptr);
+    if (channel >= 0 && channel <= Imaging::kCurveMaster) colorSelect.setValue(kCorrectionChannelColours[channel], nullptr);
 }
 
 void ColorCorrectionDialog::onPickCurveLine(const DB::IEventSender*, const DB::IEventArguments* arguments) {
@@ -264,7 +264,7 @@ void ColorCorrectionDialog::onPickCurveLine(const DB::IEventSender*, const DB::I
     if (params.method == kCorrectBySpline) {
         bool hit = false;
         for (int i = 0; i < Imaging::kSplineHandles; ++i)
-            hit = hit || (64 * i - kToneHalfWidth <= x && x <= 64 * i + kToneHalfWidth);
+            hit = hit || (64 * i - kCorrectionToneHalfWidth <= x && x <= 64 * i + kCorrectionToneHalfWidth);
         if (!hit) return;
     }
     params.pointX = x;
@@ -344,7 +344,7 @@ void ColorCorrectionDialog::onToneEditChanged(int k, const DB::IDataSource* sour
 }
 
 void ColorCorrectionDialog::onPresetSelectedChanged(const DB::IEventSender*, const DB::IEventArguments* arguments) {
-    if (!IsSelectionChange(arguments)) return;
+    if (!CorrectionSelectionChange(arguments)) return;
     params.preset = int16_t(presetList.getSelectedKey());
     if (params.preset <= kPresetNone) return;
     params.request = params.preset;
