@@ -328,6 +328,20 @@ TEST_F(ColorCorrectionDialogTest, ResetAndCancelPutTheCurvesBack) {
     EXPECT_EQ(effect->requests.size(), runs) << "unbound after Cancel";
 }
 
+TEST_F(ColorCorrectionDialogTest, ADialogEndedWithoutItsCancelLeavesTheDisplayWithoutItsTables) {
+    {
+        Dialog dialog;
+        ASSERT_TRUE(dialog.initialize());
+        Press(dialog, 128, 127);
+        Drag(dialog, 128, 40);
+        ASSERT_NE(transfer.shown, Im::CorrectionTables::identity());
+        dialog.cancelEffect(); // the modal form's Cancel
+    }
+    EXPECT_EQ(transfer.shown, Im::CorrectionTables::identity());
+    EXPECT_FALSE(manager->runOpen());
+    EXPECT_EQ(Read(doc), original);
+}
+
 TEST_F(ColorCorrectionDialogTest, OkEndsItsOwnRunBeforeTheTablesAreApplied) {
     Fx::ICorrectionTransfer* dialogs = Fx::CorrectionTransfer::set(previousTransfer);
     // The program's own application: it refuses while another run is open.

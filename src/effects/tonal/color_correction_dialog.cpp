@@ -82,6 +82,9 @@ ColorCorrectionDialog::ColorCorrectionDialog()
 
 ColorCorrectionDialog::~ColorCorrectionDialog() {
     disconnect();
+    // However the dialog ended (the modal form's Cancel takes only the run
+    // back), the display no longer adds its tables.
+    if (ownsEffect()) CorrectionTransfer::get().reset();
     channelSource.unregisterForChangeNotifications(&channelListener);
     pickHandler.clear();
     dragHandler.clear();
