@@ -145,4 +145,39 @@ double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, in
     return best;
 }
 
+double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                           const std::vector<uint8_t>& tables, int runs) {
+    if (!Started() || bands < 1 || tables.size() != size_t(256) * size_t(bands) ||
+        bytes.size() < size_t(width) * size_t(height) * size_t(bands))
+        return -1.0;
+    // A 256 x 1 table image whose band b maps band b: its bytes interleaved.
+    std::vector<uint8_t> entries(tables.size());
+    for (size_t i = 0; i < 256; ++i)
+        for (size_t b = 0; b < size_t(bands); ++b) entries[i * size_t(bands) + b] = tables[b * 256 + i];
+    VipsImage* lut = vips_image_new_from_memory(entries.data(), entries.size(), 256, 1, bands, VIPS_FORMAT_UCHAR);
+    if (lut == nullptr) return -1.0;
+    double best = -1.0;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
+                                                   VIPS_FORMAT_UCHAR);
+        if (in == nullptr) break;
+        const double start = ProcessMilliseconds();
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* result = nullptr;
+        if (vips_maplut(in, &out, lut, nullptr) == 0) result = vips_image_write_to_memory(out, &size);
+        const double ms = ProcessMilliseconds() - start;
+        if (out != nullptr) g_object_unref(out);
+        g_object_unref(in);
+        if (result == nullptr) {
+            best = -1.0;
+            break;
+        }
+        g_free(result);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    g_object_unref(lut);
+    return best;
+}
+
 } // namespace vips_beside

@@ -36,6 +36,13 @@ double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int heigh
 double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                                 const uint8_t* table, int runs);
 
+// The processor milliseconds of vips_maplut over `bytes` through a table of
+// its own for each band (`tables`: 256 bytes a band, band after band), the
+// mapped picture written to memory, best of `runs` runs on one thread;
+// negative on failure.
+double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                           const std::vector<uint8_t>& tables, int runs);
+
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);
 

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "autopaint/underpainting_steps.h"
 #include "commands/command_table.h"
+#include "effects/tonal/color_correction_effect.h"
+#include "effects/transfer_correction.h"
 #include "document/document_host.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"
@@ -27,6 +30,18 @@ BehaviorSlot& Slot() {
     static BehaviorSlot* const slot = new BehaviorSlot;
     return *slot;
 }
+
+// The underpainting's brightness and contrast step: Correct Colours' own,
+// over the prepared target.
+class CorrectionBrightnessContrast final : public IBrightnessContrast {
+public:
+    void apply(picture* target, const Rect& area, bool maskResult, int brightness, int contrast) override {
+        if (target == nullptr) return;
+        TransferCorrectionArgs args;
+        args.init(target);
+        (void)do_brightness_contrast(args, area, maskResult, brightness, contrast);
+    }
+};
 
 bool SameHundredths(double a, double b) { return std::lround(a * 100.0) == std::lround(b * 100.0); }
 
@@ -111,6 +126,8 @@ void ResetPendingUnderpainting() {
 bool UnderpaintingRunning() { return UnderpaintingBehavior::exists() && UnderpaintingBehavior::instance()->busy(); }
 
 void AttachUnderpainting() {
+    static CorrectionBrightnessContrast brightnessContrast;
+    (void)BrightnessContrast::set(&brightnessContrast);
     UndoLink().attach();
     attach_command("MenuUnknown|UnderpaintingApply", &CMDUnderpaintingApply, &CMDGenericUpdate);
     attach_command("MenuUnknown|UnderpaintingReset", &CMDUnderpaintingReset, &CMDGenericUpdate);

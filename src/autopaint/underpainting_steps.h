@@ -30,8 +30,7 @@ using UnderpaintingColorMatch = Registered<IUnderpaintingColorMatch>;
 
 // Brightness and contrast (0 to 100 each, 50 unchanged) over `area` of
 // `target` (target coordinates), blended through the selection when
-// `maskResult`.
-// Waiting for: the Brightness/Contrast effect.
+// `maskResult`. The underpainting registers Correct Colours' own step.
 class IBrightnessContrast {
 public:
     virtual ~IBrightnessContrast() = default;

@@ -39,6 +39,16 @@ void EffectsDialog::cancelEffect() {
     if (mOwnsEffect) EffectsManager::getInstance()->cancelEffect();
 }
 
+void EffectsDialog::endEffect() {
+    if (mWaitingPreview) mWaitingPreview->invalidate();
+    mWaitingPreview.reset();
+    if (!mOwnsEffect) return;
+    EffectsManager* manager = EffectsManager::getInstance();
+    manager->cancelEffect();
+    manager->deleteEffect();
+    mOwnsEffect = false;
+}
+
 void EffectsDialog::executeEffectSoon() {
     if (!PreviewTiming::get().deferred()) {
         executeEffect();

@@ -124,6 +124,11 @@ protected:
     // Runs a preview still waiting for the event loop now.
     void finishWaitingPreview();
 
+    // Ends this dialog's run now, leaving no step and the document as it
+    // was before the run (an effect applied by a run of its own afterwards
+    // needs the manager idle).
+    void endEffect();
+
     // The manager's createEffect, remembering that the run is this dialog's.
     bool createEffect(const std::string& name, IEffectArguments* args, bool dialogFlag, short undoCode);
 

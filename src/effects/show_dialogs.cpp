@@ -10,6 +10,7 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
@@ -60,8 +61,8 @@ const std::array kEntries{
             true),
     Planned("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", L"EffectsManager/FX Express Texture Dialog",
             S, true),
-    Planned("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", L"EffectsManager/FX Color Correction Dialog",
-            S, true),
+    Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
+                                 true),
     Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
             L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),

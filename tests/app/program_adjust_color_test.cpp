@@ -15,6 +15,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/services/user_experience_facets.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -28,32 +29,7 @@ namespace Orvella = Zantiq::Orvella;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 
-// The framework's dialog shown semi-modally: the test presses its buttons.
-class SemiModalAnswer final : public Orvella::Framework::IDialog {
-public:
-    int run() override { return 0; }
-    void release() override { delete this; }
-    bool openSemiModal(DB::IEventResponder* okResponder,
-                       DB::IEventResponder* cancelResponder) override {
-        ok = okResponder;
-        cancel = cancelResponder;
-        return true;
-    }
-    bool isReady() override { return true; }
-    DB::IEventResponder* ok = nullptr;
-    DB::IEventResponder* cancel = nullptr;
-};
-
-class SemiModalAnswers final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        last = new SemiModalAnswer;
-        return last;
-    }
-    std::vector<std::wstring> asked;
-    SemiModalAnswer* last = nullptr;
-};
+using app_test::SemiModalAnswers;
 
 class ProgramAdjustColor : public app_test::DocumentProgramTest {
 protected:
@@ -91,9 +67,7 @@ protected:
     }
     static void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
-        DB::EventClick click;
-        click.registerForEvent(button);
-        click.fireEvent(nullptr);
+        app_test::PressAnswer(button);
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 

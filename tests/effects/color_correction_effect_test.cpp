@@ -1,9 +1,12 @@
 // Correct Colours: the record's validity, the runs that reshape the curves
 // and preview their tables, the record step with an applied, a cancelled
 // and a missing application, and the "correct_colors" line: its text form,
-// a curve's last line with pairs past the curve, damaged text, and playback.
+// a curve's last line with pairs past the curve, damaged text, and playback;
+// the canvas channel shown alone during a run; and the image-wide brightness
+// and contrast step of the underpainting.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +14,11 @@
 
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
+#include "effects/transfer_correction.h"
+#include "imaging/transfer_tables.h"
+#include "masks/channel_list.h"
+#include "masks/channel_view.h"
+#include "picture/canvas.h"
 #include "resources/common_routines.h"
 #include "support/session_text.h"
 
@@ -284,6 +292,91 @@ TEST_F(ColorCorrectionTest, APlayedLineAppliesItsTablesAndIsRecordedAgain) {
     EXPECT_FALSE(Play(kCorrectionScriptHead + line, &recorded));
     EXPECT_EQ(recorded.find("correct_colors"), std::string::npos) << recorded;
     Fx::CorrectionTransfer::set(&transfer);
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// The underpainting's brightness and contrast step: the colours through the
+// master curve of those settings, the mask byte kept, only inside the area,
+// and nothing left in the process-wide tables or the dialog's curves.
+TEST_F(ColorCorrectionTest, BrightnessAndContrastPassTheAreaThroughTheirOwnMasterCurve) {
+    canvas* doc = Shown(8, 8);
+    Image original = Noise(8, 8, 3);
+    for (uint32_t& p : original) p |= 0x7F000000u;
+    Write(doc, original);
+    struct Case {
+        int brightness, contrast;
+    } cases[] = {{50, 50}, {75, 50}, {50, 20}, {100, 100}, {-40, 400}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.brightness);
+        Write(doc, original);
+        Im::CorrectionCurves curves;
+        for (auto& c : curves) Im::set_unit_curve(c);
+        curves[Im::kCurveMaster].brightness = int16_t(std::clamp(k.brightness, 0, 100));
+        curves[Im::kCurveMaster].contrast = int16_t(std::clamp(k.contrast, 0, 100));
+        Im::set_bc_curve(curves[Im::kCurveMaster]);
+        const Im::CorrectionTables t = Im::correction_tables(curves);
+        Fx::TransferCorrectionArgs args;
+        args.init(doc);
+        const Rect area{2, 1, 6, 7}; // rows 2..5, columns 1..6
+        ASSERT_TRUE(Fx::do_brightness_contrast(args, area, false, k.brightness, k.contrast));
+        const Image after = Read(doc);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint32_t p = original[size_t(y * 8 + x)];
+                const bool inside = y >= 2 && y < 6 && x >= 1 && x < 7;
+                const uint32_t expected =
+                    inside ? (p & 0xFF000000u) | uint32_t(t.table[0][(p >> 16) & 0xFF]) << 16 |
+                                 uint32_t(t.table[1][(p >> 8) & 0xFF]) << 8 | t.table[2][p & 0xFF]
+                           : p;
+                ASSERT_EQ(after[size_t(y * 8 + x)], expected) << x << "," << y;
+            }
+        EXPECT_TRUE(Im::transfer_tables().is_unity());
+    }
+    EXPECT_TRUE(transfer.previewed.empty());
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// What the canvas shows while a run previews its tables.
+struct ViewTakingTransfer : Fx::ICorrectionTransfer {
+    void preview(const Im::CorrectionTables&) override {
+        shownAlone.push_back(canvas::GetCanvasMainBuffer()->view_mask_only);
+    }
+    std::vector<bool> shownAlone;
+};
+
+TEST_F(ColorCorrectionTest, ARunShowsTheCanvasChannelBeingEditedAloneUntilItEnds) {
+    canvas* doc = Shown(8, 8);
+    ASSERT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    ViewTakingTransfer viewing;
+    Fx::CorrectionTransfer::set(&viewing);
+    Fx::ColorCorrectionEffect effect;
+    Fx::ColorCorrectionArguments a;
+    a.request = Fx::kCorrectionNoChange;
+    ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
+    user_mask* made = new_user_mask(doc, doc, TKvoStringUTF8("A"));
+    ASSERT_NE(made, nullptr);
+    mask_list_reset();
+    mask_entry* channel = find_mask_entry_from_user_mask(made);
+    ASSERT_NE(channel, nullptr);
+    select_mask(doc, channel, true);
+    ASSERT_EQ(masks::edited_mask_kind(doc), 2);
+    const bool before = doc->view_mask_only;
+    ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
+    EXPECT_EQ(viewing.shownAlone, (std::vector<bool>{false, true}));
+    EXPECT_EQ(doc->view_mask_only, before) << "the usual view once the run has ended";
+    Fx::CorrectionTransfer::set(&transfer);
+    select_mask(doc, nullptr, true);
+    dispose_mask_params(doc);
 }
 
 } // namespace

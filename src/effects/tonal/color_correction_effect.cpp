@@ -8,20 +8,48 @@
 #include <vector>
 
 #include "effects/tonal/color_correction_script.h"
+#include "effects/transfer_correction.h"
+#include "imaging/transfer_tables.h"
+#include "masks/channel_view.h"
+#include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/services/app_services.h"
 #include "resources/common_routines.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
+
+// The progress title of the automatic points: string list 1, entry 167.
+constexpr short kAutomaticPointsList = 1, kAutomaticPointsTitle = 167;
 
 // The menu bar and the palette menus are disabled while a run works on the
 // curves; a cancel enables them again.
 void CorrectionMenuState(bool modal) {
     if (auto* services = _AppServices()) services->modal_menu_state(modal);
 }
+
+// While a run works with a canvas channel being edited, the canvas shows that
+// channel alone; the usual view comes back when the run ends.
+class CorrectionChannelView {
+public:
+    CorrectionChannelView() {
+        const ::canvas* c = ::canvas::GetCanvasMainBuffer();
+        mShown = c != nullptr && masks::edited_mask_kind(c) == 2;
+        if (mShown) masks::temp_view_mask(true);
+    }
+    ~CorrectionChannelView() {
+        if (mShown) masks::temp_view_mask(false);
+    }
+    CorrectionChannelView(const CorrectionChannelView&) = delete;
+    CorrectionChannelView& operator=(const CorrectionChannelView&) = delete;
+
+private:
+    bool mShown = false;
+};
 
 } // namespace
 
@@ -48,8 +76,26 @@ bool rec_color_correction(const Imaging::CorrectionTables& tables) {
     return true;
 }
 
+bool do_brightness_contrast(IEffectArguments& args, const Rect& area, bool maskBySelection, int brightness,
+                            int contrast) {
+    Imaging::CorrectionCurves curves;
+    for (auto& c : curves) Imaging::set_unit_curve(c);
+    Imaging::CorrectionCurve& master = curves[Imaging::kCurveMaster];
+    master.brightness = int16_t(std::clamp(brightness, 0, 100));
+    master.contrast = int16_t(std::clamp(contrast, 0, 100));
+    Imaging::set_bc_curve(master);
+    const Imaging::CorrectionTables made = Imaging::correction_tables(curves);
+    Imaging::TransferTables tables;
+    Imaging::TransferTables::Table* into[4] = {&tables.red, &tables.green, &tables.blue, &tables.alpha};
+    for (size_t i = 0; i < 4; ++i) std::copy(made.table[i].begin(), made.table[i].end(), into[i]->begin());
+    return pass_tonal_rows(
+        args, area, maskBySelection,
+        [&tables](uint32_t* row, int n) { Imaging::transfer_pixels(tables, row, row, n); }, TonalPassProgress{});
+}
+
 void ColorCorrectionWindow::run(ColorCorrectionArguments& args, const Rect* rect) {
     if (args.channel < 0 || args.channel > Imaging::kCurveMaster) return;
+    const CorrectionChannelView channelView;
     Imaging::CorrectionCurve& current = args.curves[size_t(args.channel)];
     if (args.request == kCorrectionCancel) {
         for (auto& c : args.curves) Imaging::set_unit_curve(c);
@@ -121,8 +167,17 @@ void ColorCorrectionWindow::automaticPoints(ColorCorrectionArguments& args, cons
     const int width = rect->right - rect->left;
     std::vector<unsigned int> row(static_cast<size_t>(width));
     Imaging::ChannelHistograms h;
+    // The count reports its progress; a stop asked for is not acted on.
+    std::wstring title;
+    (void)GetIndexString(title, kAutomaticPointsList, kAutomaticPointsTitle);
+    wk_start(title);
+    const int height = rect->bottom - rect->top;
     for (int y = rect->top; y < rect->bottom; ++y) {
-        if (!tile_store::get_row(db, y, rect->left, width, row.data())) return;
+        (void)wk_fraction(int(int64_t(y - rect->top) * 65536 / height), false);
+        if (!tile_store::get_row(db, y, rect->left, width, row.data())) {
+            wk_done();
+            return;
+        }
         for (const unsigned int p : row) {
             ++h.count[0][(p >> 16) & 0xFF];
             ++h.count[1][(p >> 8) & 0xFF];
@@ -130,6 +185,7 @@ void ColorCorrectionWindow::automaticPoints(ColorCorrectionArguments& args, cons
         }
         h.total += width;
     }
+    wk_done();
     Imaging::automatic_points(h, mEditor.blackPoint, mEditor.whitePoint);
     Imaging::draw_black_white_points(args.curves, mEditor.blackPoint, mEditor.whitePoint);
 }
@@ -144,6 +200,8 @@ bool ColorCorrectionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     mWindow.run(*a, rect);
     return true;
 }
+
+void ColorCorrectionEffect::finalize() { CorrectionMenuState(false); }
 
 bool ColorCorrectionEffect::record(IEffectArguments*) { return rec_color_correction(mWindow.tables()); }
 

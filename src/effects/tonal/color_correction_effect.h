@@ -90,6 +90,15 @@ using CorrectionTransfer = Registered<ICorrectionTransfer>;
 // the application or nothing could apply them.
 bool rec_color_correction(const Imaging::CorrectionTables& tables);
 
+// Image-wide brightness and contrast (0 to 100 each, 50 unchanged) over
+// `area` of the target of `args`, blended through the selection when
+// `maskBySelection`: the colours go through the master curve of four curves
+// of this call's own, so a dialog's curves and the process-wide transfer
+// tables stay as they are. No undo step and no report. False when a row could
+// not be read or written.
+bool do_brightness_contrast(IEffectArguments& args, const Rect& area, bool maskBySelection, int brightness,
+                            int contrast);
+
 // Performs the requests of one Correct Colours session on its record's
 // curves, keeping the state of a drag, the last freehand point and the black
 // and white points between runs.
@@ -112,7 +121,8 @@ private:
 class ColorCorrectionEffect : public Effect {
 public:
     bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
+    // The end of a run enables the menus its runs disabled.
+    void finalize() override;
     // Performs the record's request; false, changing nothing, for an invalid record.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Applies the tables of the last run and records them: true only when the

@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
+#include "rip/picture_transfer.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -24,6 +25,9 @@ class TransferTablesCorrection : public ICorrectionTransfer {
 public:
     void preview(const Imaging::CorrectionTables& tables) override {
         LoadTables(tables);
+        // The display draws the canvas through its own copy of the tables.
+        RIP_load_transfer_tables(tables.table[0].data(), tables.table[1].data(), tables.table[2].data(),
+                                 tables.table[3].data());
         ::canvas* c = ::canvas::GetCanvasMainBuffer();
         if (c == nullptr) return;
         (void)Neighbour<ISelections>::get().is_selection_effect(c);
@@ -41,7 +45,10 @@ public:
         Imaging::transfer_tables().set_unity();
         return Applied::unavailable;
     }
-    void reset() override { reset_to_unity(); }
+    void reset() override {
+        RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+        reset_to_unity();
+    }
 };
 
 } // namespace
