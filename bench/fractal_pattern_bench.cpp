@@ -43,7 +43,7 @@ double FftwMilliseconds(int repeats, unsigned planning = FFTW_ESTIMATE) {
     auto* data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n * n));
     if (data == nullptr) return 0;
     fftwf_plan plan = fftwf_plan_dft_2d(kFractalBenchEdge, kFractalBenchEdge, data, data,
-                                        FFTW_BACKWARD, FFTW_ESTIMATE);
+                                        FFTW_BACKWARD, planning);
     double total = 0;
     for (int r = 0; r < repeats; ++r) {
         FillFractalSpectrum(&data[0][0], 2 * n * n);
