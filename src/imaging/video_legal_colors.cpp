@@ -31,8 +31,8 @@ void VideoLegalTables::build(short system) {
     mFixGamma = static_cast<int32_t>(65536.0 * s.gamma + 0.5);
     for (int i = 0; i < 256; ++i) {
         const double x = std::pow(i / 255.0, 1.0 / s.gamma) * 8192.0;
-        for (size_t k = 0; k < 9; ++k)
-            mTables[k][size_t(i)] = static_cast<int16_t>(static_cast<int32_t>(s.coefficients[k] * x));
+        for (std::size_t k = 0; k < 9; ++k)
+            mTables[k][std::size_t(i)] = static_cast<int16_t>(static_cast<int32_t>(s.coefficients[k] * x));
     }
     mChromaLimit = static_cast<int16_t>(static_cast<int32_t>(409600.0 / (100.0 - s.setup)));
     mChromaLimitSquared = int32_t(mChromaLimit) * int32_t(mChromaLimit);
@@ -45,7 +45,7 @@ void VideoLegalTables::enforce(const uint32_t* src, uint32_t* dst, int count) co
     const auto& t = mTables;
     for (int i = 0; i < count; ++i) {
         const uint32_t p = src[i];
-        const size_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        const std::size_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         const int16_t y = VideoTableSum(t[0][r], t[1][g], t[2][b]);
         const int16_t c1 = VideoTableSum(t[3][r], t[4][g], t[5][b]);
         const int16_t c2 = VideoTableSum(t[6][r], t[7][g], t[8][b]);
@@ -82,7 +82,7 @@ void VideoLegalTables::enforce(const uint32_t* src, uint32_t* dst, int count) co
         // Scaling the linear components by k^gamma scales the gamma-corrected
         // signal by k.
         const int64_t m = FixedPower(ZFixRatio(numerator, denominator), mFixGamma);
-        const auto scaled = [m](size_t v) { return uint32_t((int64_t(v) * m + 32768) >> 16) & 0xFF; };
+        const auto scaled = [m](std::size_t v) { return uint32_t((int64_t(v) * m + 32768) >> 16) & 0xFF; };
         dst[i] = (p & 0xFF000000u) | scaled(r) << 16 | scaled(g) << 8 | scaled(b);
     }
 }

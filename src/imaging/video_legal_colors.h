@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Zantiq::Orvella::Imaging {
@@ -30,7 +31,7 @@ public:
     int16_t chromaLimit() const { return mChromaLimit; }
     int16_t compositeLimit() const { return mCompositeLimit; }
     // Entry `level` of table `k` (Y·R, Y·G, Y·B, C1·R, ..., C2·B).
-    int16_t entry(int k, int level) const { return mTables[size_t(k)][size_t(level)]; }
+    int16_t entry(int k, int level) const { return mTables[std::size_t(k)][std::size_t(level)]; }
 
 private:
     std::array<std::array<int16_t, 256>, 9> mTables{};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "databinding/data_source_registry.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/negative_effect.h"

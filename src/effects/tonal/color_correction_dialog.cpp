@@ -12,6 +12,7 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "platform/classic/fix_math.h"
+#include "platform/services/user_experience_facets.h"
 #include "platform/ui/keyboard_state.h"
 #include "platform/ui/mouse_event_arguments.h"
 
