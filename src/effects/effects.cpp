@@ -26,6 +26,7 @@
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/surface_texture_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
@@ -51,6 +52,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
+    (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -85,6 +87,7 @@ void effects_init() {
     attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_dye_concentration_effect();
+    attach_surface_texture_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();

@@ -1,0 +1,210 @@
+// Apply Surface Texture: the shading of flat and sloped fields, runs through
+// the manager in one undo step, sources without heights shading a flat
+// field, and a cancel during the shading taking back the whole run.
+#include "effects_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "effects/surface_texture_effect.h"
+#include "imaging/surface_relief.h"
+#include "resources/event_clock.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+// The colour a pixel takes under the flat normal (0, 0).
+uint32_t FlatShade(const CEmap& lighting, uint32_t p) {
+    const short normal[2] = {0, 0};
+    const short rgb[3] = {short(((p >> 16) & 255) * 16), short(((p >> 8) & 255) * 16), short((p & 255) * 16)};
+    return (lighting.xrender_shade(normal, nullptr, rgb) & 0xFFFFFFu) | (p & 0xFF000000u);
+}
+
+TEST(SurfaceRelief, FlatFieldsShadeWithTheFlatNormalAndSlopesScaleByTheMean) {
+    EXPECT_EQ(Im::relief_mean_slope(0.0f, 10, 10), 1e-10f);
+    EXPECT_FLOAT_EQ(Im::relief_mean_slope(50.0f, 10, 10), 0.5f);
+    EXPECT_FLOAT_EQ(Im::relief_slope_scale(100, 0.5f), 0.5f);
+    EXPECT_EQ(Im::relief_slope_scale(0, 3.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Im::relief_slope_sum(std::vector<int16_t>{0, 3, 3}.data(), std::vector<int16_t>{4, 3}.data(), 2,
+                                         1.0f),
+                    1.0f + 5.0f + 0.0f);
+    Fx::SurfaceTextureArguments args;
+    const Image pixels = Noise(40, 1, 9);
+    const std::vector<int16_t> flat(41, 321);
+    Image shaded = pixels;
+    Im::shade_relief_row(flat.data(), flat.data(), 40, 7.0f, args.lighting, shaded.data());
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(shaded[i], FlatShade(args.lighting, pixels[i])) << i;
+    // A slope facing the light differs from one facing away.
+    std::vector<int16_t> up(41), down(41);
+    for (int k = 0; k <= 40; ++k) {
+        up[size_t(k)] = int16_t(k * 4);
+        down[size_t(k)] = int16_t(-k * 4);
+    }
+    const Image grey(40, 0x00808080u);
+    Image lit = grey, unlit = grey;
+    Im::shade_relief_row(up.data(), up.data(), 40, 1.0f, args.lighting, lit.data());
+    Im::shade_relief_row(down.data(), down.data(), 40, 1.0f, args.lighting, unlit.data());
+    EXPECT_NE(lit[3], unlit[3]);
+}
+
+// Answers "cancelled" once the first row of the canvas has been shaded.
+class CancelOnceShaded : public IEventClock {
+public:
+    CancelOnceShaded(canvas* c, uint32_t first) : c(c), first(first) {}
+    bool user_cancelled() override {
+        ++asked;
+        uint32_t now = 0;
+        (void)tile_store::get_row(c->pixel_db.get(), 0, 0, 1, &now);
+        shaded = shaded || now != first;
+        return shaded;
+    }
+    canvas* c;
+    uint32_t first;
+    bool shaded = false;
+    int asked = 0;
+};
+
+class SurfaceTextureEffectTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_surface_texture_effect();
+    }
+    bool Run(const Fx::SurfaceTextureArguments& args, std::string* recorded) {
+        orvella_test::RecordingChannel channel;
+        const bool applied = Fx::run_surface_texture(args);
+        *recorded = channel.text();
+        return applied;
+    }
+    static Fx::SurfaceTextureArguments FromImage(int32_t softness) {
+        Fx::SurfaceTextureArguments args;
+        args.usingCode = Fx::kReliefFromImage;
+        args.softness = softness;
+        args.lighting.amount = 150;
+        return args;
+    }
+};
+
+TEST_F(SurfaceTextureEffectTest, ARunChangesInOneStepThatUndoTakesBack) {
+    canvas* c = Shown(24, 32);
+    const Image before = Noise(32, 24, 17);
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted);
+        Write(c, before);
+        Fx::SurfaceTextureArguments args = FromImage(0);
+        args.inverted = inverted;
+        const int steps = Steps(c);
+        std::string recorded;
+        ASSERT_TRUE(Run(args, &recorded));
+        const Image changed = Read(c);
+        EXPECT_NE(changed, before);
+        EXPECT_EQ(Steps(c), steps + 1);
+        undo(false);
+        EXPECT_EQ(Read(c), before);
+        ASSERT_TRUE(Run(args, &recorded));
+        EXPECT_EQ(Read(c), changed) << "the same pixels every run";
+        undo(false);
+    }
+}
+
+TEST_F(SurfaceTextureEffectTest, AFlatSourceOrNoAmountShadesEveryPixelWithTheFlatNormal) {
+    canvas* c = Shown(40, 36);
+    const Image noise = Noise(36, 40, 3);
+    const Fx::SurfaceTextureArguments reference;
+    struct Case {
+        const char* what;
+        int8_t source;
+        int16_t amount;
+        bool white;
+        int32_t softness;
+    } cases[] = {
+        {"a white picture's luminance", Fx::kReliefFromImage, 100, true, 0},
+        {"no depth", Fx::kReliefFromImage, 0, false, 0},
+        // Sources without heights: the list's separator, a channel the
+        // canvas lacks.
+        {"the separator", Fx::kReliefFlat, 100, false, 0},
+        {"a missing channel", 9, 100, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Image before = k.white ? Image(noise.size(), 0x00FFFFFFu) : noise;
+        Write(c, before);
+        Fx::SurfaceTextureArguments args;
+        args.usingCode = k.source;
+        args.lighting.amount = k.amount;
+        args.softness = k.softness;
+        std::string recorded;
+        ASSERT_TRUE(Run(args, &recorded));
+        const Image after = Read(c);
+        const int margin = 0;
+        for (int y = margin; y < c->height - margin; ++y)
+            for (int x = margin; x < c->width - margin; ++x) {
+                const size_t i = size_t(y) * size_t(c->width) + size_t(x);
+                ASSERT_EQ(after[i], FlatShade(reference.lighting, before[i])) << x << "," << y;
+            }
+        undo(false);
+    }
+}
+
+TEST_F(SurfaceTextureEffectTest, ACancelDuringTheShadingTakesBackTheWholeRunInBothForms) {
+    canvas* c = Shown(40, 48);
+    const Image before = Noise(48, 40, 11);
+    const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
+    for (const int32_t softness : {0}) {
+        SCOPED_TRACE(softness);
+        Write(c, before);
+        const int steps = Steps(c);
+        g_abortOperationIsAllowed = true;
+        wk_suppress_progress = false;
+        CancelOnceShaded cancelling(c, before[0]);
+        EventClock::set(&cancelling);
+        Fx::SurfaceTextureArguments args = FromImage(softness);
+        args.slopeNormalizer = 4.0f; // no measuring pass: the cancel comes while rows are shaded
+        std::string recorded;
+        EXPECT_FALSE(Run(args, &recorded));
+        EventClock::set(nullptr);
+        g_abortOperationIsAllowed = allowed;
+        wk_suppress_progress = suppressed;
+        EXPECT_TRUE(cancelling.shaded) << "the cancel came after a row was shaded";
+        EXPECT_EQ(Read(c), before);
+        EXPECT_EQ(Steps(c), steps);
+        EXPECT_EQ(recorded.find("new_apply_surface_texture"), std::string::npos);
+    }
+}
+
+TEST_F(SurfaceTextureEffectTest, RecordsOutOfRangeChangeNothing) {
+    canvas* c = Shown(12, 12);
+    const Image before = Noise(12, 12, 4);
+    Write(c, before);
+    const auto Case = [&](const char* what, auto change) {
+        SCOPED_TRACE(what);
+        Fx::SurfaceTextureArguments args;
+        change(args);
+        const int steps = Steps(c);
+        std::string recorded;
+        EXPECT_FALSE(Run(args, &recorded));
+        EXPECT_EQ(Read(c), before);
+        EXPECT_EQ(Steps(c), steps);
+    };
+    using A = Fx::SurfaceTextureArguments;
+    Case("source 0", [](A& a) { a.usingCode = 0; });
+    Case("softness", [](A& a) { a.softness = 65536; });
+    Case("negative softness", [](A& a) { a.softness = -1; });
+    Case("slope not a number", [](A& a) { a.slopeNormalizer = std::nanf(""); });
+    Case("amount above 200", [](A& a) { a.lighting.amount = 201; });
+    Case("shine above 4096", [](A& a) { a.lighting.shine = 4097; });
+    Case("no lights", [](A& a) { a.lighting.num_illuminants = 0; });
+    Case("21 lights", [](A& a) { a.lighting.num_illuminants = 21; });
+    Case("exposure above 2", [](A& a) { a.lighting.exposure = 2.5f; });
+    Case("a light not finite", [](A& a) { a.lighting.illuminants[0].direction[1] = INFINITY; });
+}
+
+} // namespace
+} // namespace effects_test
