@@ -1,5 +1,6 @@
 // Apply Surface Texture through the effects framework: the height rows of
-// each source, the run over the rows, and the menu item.
+// each source, the run over the rows as they are or through a softened field
+// of heights, and the menu item.
 #include "effects/surface_texture_effect.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ namespace {
 
 namespace Im = Imaging;
 
-// The progress titles in string list 1: the mean slope, the shading.
-constexpr short kReliefMeasureTitle = 94, kReliefShadeTitle = 95;
+// The progress titles in string list 1: the heights and the mean slope, the
+// shading, the softening.
+constexpr short kReliefMeasureTitle = 94, kReliefShadeTitle = 95, kReliefSoftenTitle = 101;
 
 template <class T> std::unique_ptr<T[]> ReliefBuffer(size_t n) { return std::unique_ptr<T[]>(new (std::nothrow) T[n]); }
 
@@ -135,13 +137,15 @@ private:
     std::unique_ptr<uint8_t[]> mBytes;
 };
 
-// Where the height rows of the measuring and the shading come from.
+// Where the height rows of the measuring and the shading come from: the
+// source directly, or the softened field.
 class ReliefRows {
 public:
     virtual ~ReliefRows() = default;
     // w + 1 heights of row r from the rectangle's left; the picture row
     // (w + 1 pixels) into pictureRow().
     virtual bool heights(int r, int16_t* out) = 0;
+    virtual bool fromField() const = 0;
 };
 
 // The mean slope and the shading of the rectangle over two height rows that
@@ -193,10 +197,143 @@ public:
     bool heights(int r, int16_t* out) override {
         return mSource.fill(r, mRect.left, mRect.right - mRect.left + 1, out);
     }
+    bool fromField() const override { return false; }
 
 private:
     ReliefHeightRows& mSource;
     Rect mRect;
+};
+
+// The heights of a band round the rectangle, times 64, softened in place by
+// separable box passes, then read back as 16-bit heights.
+class SoftReliefRows : public ReliefRows {
+public:
+    SoftReliefRows(const SurfaceTextureArguments& a, ReliefHeightRows& source, const Rect& rect)
+        : mArgs(a), mSource(source), mRect(rect), mSoft(Im::relief_softening(a.softness)) {
+        const int v = mSoft.margin();
+        mTop = std::max(0, rect.top - v);
+        mBottom = std::min<int>(a.height, rect.bottom + v);
+        mLeft = std::max(0, rect.left - v);
+        mRight = std::min<int>(a.width, rect.right + v);
+        mField.reset(new (std::nothrow) int32_t[size_t(mBottom - mTop) * size_t(mRight - mLeft)]);
+        mWrap = rect.bottom - rect.top == a.height && rect.right - rect.left == a.width && a.patternMode;
+        // The softening reads no further than the rectangle on the main
+        // canvas, and no further than the picture anywhere.
+        const int grown = mSoft.u;
+        mLimitBottom = a.isCanvas ? rect.bottom : std::min<int>(a.height, rect.bottom + grown);
+        mLimitRight = a.isCanvas ? rect.right : std::min<int>(a.width, rect.right + grown);
+    }
+    bool ready() const { return mField != nullptr; }
+
+    // The band's heights; false after a cancel or a failed read.
+    bool derive() {
+        const int width = mRight - mLeft, rows = mBottom - mTop;
+        auto line = ReliefBuffer<int16_t>(size_t(width));
+        if (!line) return false;
+        const EffectRowProgress progress(kReliefMeasureTitle);
+        for (int y = mTop; y < mBottom; ++y) {
+            if (!mSource.fill(y, mLeft, width, line.get())) return false;
+            int32_t* out = at(y, mLeft);
+            for (int k = 0; k < width; ++k) out[k] = int32_t(line[size_t(k)]) * 64;
+            if (ReliefCancelled(mArgs, y - mTop + 1, rows)) return false;
+        }
+        return true;
+    }
+
+    // Two passes of 2r + 1, two more of 2x + 1 when x > 0; a cancel ends
+    // the softening where it stands.
+    void soften() {
+        const Rect a = Grown(mRect, mSoft.u), b = Grown(a, mSoft.r), c = Grown(b, mSoft.x);
+        const int span = std::max(c.right - c.left, c.bottom - c.top) + 16;
+        auto in = ReliefBuffer<int32_t>(size_t(span)), out = ReliefBuffer<int32_t>(size_t(span));
+        if (!in || !out) {
+            (void)stop_alert(kOutOfMemoryAlert);
+            return;
+        }
+        int steps = (a.bottom - a.top) + (b.right - b.left);
+        if (mSoft.x > 0) steps += (b.bottom - b.top) + (c.right - c.left);
+        const EffectRowProgress progress(kReliefSoftenTitle);
+        int done = 0;
+        const auto pass = [&](bool rowsPass, const Rect& over, const Rect& into, int radius) {
+            const int first = rowsPass ? into.top : into.left, last = rowsPass ? into.bottom : into.right;
+            const int from = rowsPass ? over.left : over.top, to = rowsPass ? over.right : over.bottom;
+            for (int line = first; line < last; ++line) {
+                readSpan(rowsPass, line, from, to, in.get());
+                Im::relief_box_span(in.get(), to - from, radius, out.get());
+                storeSpan(rowsPass, line, from + radius, to - radius, out.get() + radius);
+                if (ReliefCancelled(mArgs, ++done, steps)) return false;
+            }
+            return true;
+        };
+        if (!pass(true, b, a, mSoft.r) || !pass(false, b, b, mSoft.r)) return;
+        if (mSoft.x > 0 && pass(true, c, b, mSoft.x)) (void)pass(false, c, c, mSoft.x);
+    }
+
+    bool heights(int r, int16_t* out) override {
+        const int w = mRect.right - mRect.left;
+        if (!mSource.readPictureRow(r, mRect.left, w + 1)) return false;
+        if (r < 0) r = mArgs.patternMode ? mRect.bottom - mRect.top - 1 : 0;
+        for (int k = 0; k < w; ++k) out[k] = int16_t(value(r, mRect.left + k));
+        if (!mArgs.patternMode) out[w] = out[w - 1];
+        else out[w] = mRect.left == 0 ? out[0] : int16_t(value(r, 0));
+        return true;
+    }
+    bool fromField() const override { return true; }
+
+private:
+    static Rect Grown(const Rect& r, int by) {
+        return Rect{short(r.top - by), short(r.left - by), short(r.bottom + by), short(r.right + by)};
+    }
+    int32_t* at(int y, int x) { return mField.get() + size_t(y - mTop) * size_t(mRight - mLeft) + size_t(x - mLeft); }
+    // The field's word at (y, x), held to the band.
+    int32_t value(int y, int x) {
+        return *at(std::clamp(y, mTop, mBottom - 1), std::clamp(x, mLeft, mRight - 1));
+    }
+
+    // The span of `line` (a row, or a column) over [from, to): outside the
+    // limits a pattern wraps; otherwise a channel counts as 255 and the
+    // other sources repeat their nearest value inside.
+    void readSpan(bool rowsPass, int line, int from, int to, int32_t* span) {
+        const int across = rowsPass ? mLimitBottom : mLimitRight, along = rowsPass ? mLimitRight : mLimitBottom;
+        const bool channel = mArgs.usingCode >= kReliefFlat;
+        if (line < 0 || line >= across) {
+            if (!mWrap && channel) {
+                std::fill(span, span + (to - from), 255);
+                return;
+            }
+            line = mWrap ? (line < 0 ? line + across : line - across) : (line < 0 ? 0 : across - 1);
+        }
+        const int inFirst = std::max(from, 0), inLast = std::min(to, along) - 1;
+        for (int p = from; p < to; ++p) {
+            int q = p;
+            if (p < 0 || p >= along) {
+                if (mWrap) q = p < 0 ? p + along : p - along;
+                else if (channel) {
+                    span[p - from] = 255;
+                    continue;
+                } else q = p < 0 ? inFirst : inLast;
+            }
+            span[p - from] = rowsPass ? value(line, q) : value(q, line);
+        }
+    }
+    // Stores [from, to) of a span inside the limits.
+    void storeSpan(bool rowsPass, int line, int from, int to, const int32_t* values) {
+        const int across = rowsPass ? mLimitBottom : mLimitRight, along = rowsPass ? mLimitRight : mLimitBottom;
+        if (line < 0 || line >= across) return;
+        for (int p = std::max(from, 0); p < std::min(to, along); ++p) {
+            const int y = rowsPass ? line : p, x = rowsPass ? p : line;
+            if (y >= mTop && y < mBottom && x >= mLeft && x < mRight) *at(y, x) = values[p - from];
+        }
+    }
+
+    const SurfaceTextureArguments& mArgs;
+    ReliefHeightRows& mSource;
+    Rect mRect;
+    Im::ReliefSoftening mSoft;
+    int mTop = 0, mBottom = 0, mLeft = 0, mRight = 0;
+    int mLimitBottom = 0, mLimitRight = 0;
+    bool mWrap = false;
+    std::unique_ptr<int32_t[]> mField;
 };
 
 bool ReliefLightsAccepted(const CEmap& l) {
@@ -228,18 +365,31 @@ float apply_surface_texture(const SurfaceTextureArguments& a, IPictureDatabase* 
                             bool maskBySelection) {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (db == nullptr || w <= 0 || h <= 0) return 0.0f;
-    ReliefHeightRows source(a, db, size_t(w) + 1);
+    const Im::ReliefSoftening soft = Im::relief_softening(a.softness);
+    const size_t room = size_t(std::max(w, std::min<int>(a.width, rect.right + soft.margin()) -
+                                               std::max(0, rect.left - soft.margin()))) + 1;
+    ReliefHeightRows source(a, db, room);
     if (!source.ready()) {
         (void)stop_alert(kOutOfMemoryAlert);
         return 0.0f;
     }
-    PlainReliefRows rows(source, rect);
+    if (a.softness <= 0) {
+        PlainReliefRows rows(source, rect);
+        return ShadeRelief(a, db, rect, maskBySelection, rows, source);
+    }
+    SoftReliefRows rows(a, source, rect);
+    if (!rows.ready()) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return 0.0f;
+    }
+    if (!rows.derive()) return 0.0f;
+    rows.soften();
     return ShadeRelief(a, db, rect, maskBySelection, rows, source);
 }
 
 bool SurfaceTextureEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = SurfaceTextureArguments::of(args);
-    if (a == nullptr || a->isMask || a->usingCode < 1 || a->softness != 0 ||
+    if (a == nullptr || a->isMask || a->usingCode < 1 || a->softness < 0 || a->softness > kMostReliefSoftness ||
         !std::isfinite(a->slopeNormalizer) || a->slopeNormalizer < 0.0f || a->slopeNormalizer > kMostSlopeNormalizer)
         return false;
     const emap_impasto& l = a->lighting;

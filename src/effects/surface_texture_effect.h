@@ -2,7 +2,8 @@
 // "ApplySurfaceTexture": heights taken from the paper grain, the brush
 // strokes, the image's or the clone source's luminance or a channel become
 // surface normals that the record's environment map shades the picture or
-// layer (within the selection) with; its menu item runs the default settings until the effect's dialog is
+// layer (within the selection) with, from the field as it is or softened
+// first; its menu item runs the default settings until the effect's dialog is
 // built.
 #pragma once
 
@@ -50,7 +51,7 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
-    // A source of 1 or more, no softness, a finite slope normaliser 0 to
+    // A source of 1 or more, softness 0 to 50, a finite slope normaliser 0 to
     // 1e7, and a lighting of amount 0 to 200, picture, shine and reflection 0
     // to 4096, exposure 0 to 2 and 1 to 20 finite lights; a picture or layer,
     // not a channel.
@@ -58,7 +59,8 @@ public:
 };
 
 // Shades `rect` of `db`, a target of the record's size, position and pattern
-// flag. The mean slope used, or 0
+// flag, with the heights as they are or, with a softness above 0, softened
+// first. The mean slope used (in the field's 1/64 units when softened), or 0
 // when a cancel or a lack of memory stopped it, the rows written so far
 // standing.
 float apply_surface_texture(const SurfaceTextureArguments& args, IPictureDatabase* db, const Rect& rect,

@@ -1,4 +1,4 @@
-// The mean slope and the shading of Apply Surface Texture.
+// The mean slope, the shading and the box filter of Apply Surface Texture.
 #include "imaging/surface_relief.h"
 
 #include <cmath>
@@ -45,6 +45,30 @@ void shade_relief_row(const int16_t* here, const int16_t* above, int width, floa
         const short rgb[3] = {short(((p >> 16) & 0xFFu) * 16u), short(((p >> 8) & 0xFFu) * 16u),
                               short((p & 0xFFu) * 16u)};
         row[k] = (lighting.xrender_shade(normal, nullptr, rgb) & 0x00FFFFFFu) | (p & 0xFF000000u);
+    }
+}
+
+ReliefSoftening relief_softening(int32_t softness) {
+    ReliefSoftening s;
+    s.u = int(std::floor(float(softness) * (1.0f / 65536.0f)));
+    if (s.u >= 3) {
+        s.x = 71 * s.u / 100;
+        s.r = s.x;
+    } else {
+        s.r = s.u;
+    }
+    return s;
+}
+
+void relief_box_span(const int32_t* in, int count, int radius, int32_t* out) {
+    const int width = 2 * radius + 1;
+    if (count < width) return;
+    int32_t sum = 0;
+    for (int i = 0; i < width; ++i) sum += in[i];
+    for (int i = radius;; ++i) {
+        out[i] = sum / width;
+        if (i + radius + 1 >= count) break;
+        sum += in[i + radius + 1] - in[i - radius];
     }
 }
 

@@ -1,6 +1,7 @@
-// Apply Surface Texture: the shading of flat and sloped fields, runs through
-// the manager in one undo step, sources without heights shading a flat
-// field, and a cancel during the shading taking back the whole run.
+// Apply Surface Texture: the radii and box filter of the softening, the
+// shading of flat and sloped fields, runs through the manager in one undo
+// step, sources without heights shading a flat field, and a cancel during
+// the shading taking back the whole run in both forms.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -25,6 +26,45 @@ uint32_t FlatShade(const CEmap& lighting, uint32_t p) {
     const short normal[2] = {0, 0};
     const short rgb[3] = {short(((p >> 16) & 255) * 16), short(((p >> 8) & 255) * 16), short((p & 255) * 16)};
     return (lighting.xrender_shade(normal, nullptr, rgb) & 0xFFFFFFu) | (p & 0xFF000000u);
+}
+
+TEST(SurfaceRelief, SofteningRadiiFollowTheSoftness) {
+    struct Case {
+        double softness;
+        int u, r, x, margin;
+    } cases[] = {{0.5, 0, 0, 0, 0}, {2.5, 2, 2, 0, 4}, {3.0, 3, 2, 2, 7}, {50.0, 50, 35, 35, 120}, {0, 0, 0, 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.softness);
+        const Im::ReliefSoftening s = Im::relief_softening(Fixed(k.softness));
+        EXPECT_EQ(s.u, k.u);
+        EXPECT_EQ(s.r, k.r);
+        EXPECT_EQ(s.x, k.x);
+        EXPECT_EQ(s.margin(), k.margin);
+    }
+}
+
+TEST(SurfaceRelief, BoxSpansAverageTowardZeroAndWriteOnlyTheirInside) {
+    std::mt19937 random(5);
+    for (int radius : {0, 1, 4, 35}) {
+        SCOPED_TRACE(radius);
+        const int count = 2 * radius + 1 + 37;
+        std::vector<int32_t> in(static_cast<size_t>(count)), out(static_cast<size_t>(count), 777777);
+        for (int32_t& v : in) v = int32_t(random() % 97000) - 48500;
+        Im::relief_box_span(in.data(), count, radius, out.data());
+        for (int i = 0; i < count; ++i) {
+            if (i < radius || i >= count - radius) {
+                EXPECT_EQ(out[size_t(i)], 777777) << i;
+                continue;
+            }
+            int32_t sum = 0;
+            for (int j = i - radius; j <= i + radius; ++j) sum += in[size_t(j)];
+            EXPECT_EQ(out[size_t(i)], sum / (2 * radius + 1)) << i;
+        }
+    }
+    // A span shorter than its box is left alone.
+    int32_t shortIn[3] = {1, 2, 3}, shortOut[3] = {9, 9, 9};
+    Im::relief_box_span(shortIn, 3, 2, shortOut);
+    EXPECT_EQ(shortOut[1], 9);
 }
 
 TEST(SurfaceRelief, FlatFieldsShadeWithTheFlatNormalAndSlopesScaleByTheMean) {
@@ -92,19 +132,22 @@ protected:
     }
 };
 
-TEST_F(SurfaceTextureEffectTest, ARunChangesInOneStepThatUndoTakesBack) {
+TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepThatUndoTakesBack) {
     canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 17);
-    for (const bool inverted : {false, true}) {
-        SCOPED_TRACE(inverted);
+    Image plain;
+    for (const int32_t softness : {0, Fixed(2.5), Fixed(3.0)}) {
+        SCOPED_TRACE(softness);
         Write(c, before);
-        Fx::SurfaceTextureArguments args = FromImage(0);
-        args.inverted = inverted;
+        Fx::SurfaceTextureArguments args = FromImage(softness);
+        args.inverted = softness != 0;
         const int steps = Steps(c);
         std::string recorded;
         ASSERT_TRUE(Run(args, &recorded));
         const Image changed = Read(c);
         EXPECT_NE(changed, before);
+        if (softness == 0) plain = changed;
+        else EXPECT_NE(changed, plain) << "softened relief differs";
         EXPECT_EQ(Steps(c), steps + 1);
         undo(false);
         EXPECT_EQ(Read(c), before);
@@ -127,10 +170,13 @@ TEST_F(SurfaceTextureEffectTest, AFlatSourceOrNoAmountShadesEveryPixelWithTheFla
     } cases[] = {
         {"a white picture's luminance", Fx::kReliefFromImage, 100, true, 0},
         {"no depth", Fx::kReliefFromImage, 0, false, 0},
+        {"no depth, softened", Fx::kReliefFromImage, 0, false, Fixed(4)},
         // Sources without heights: the list's separator, a channel the
         // canvas lacks.
         {"the separator", Fx::kReliefFlat, 100, false, 0},
+        {"the separator, softened", Fx::kReliefFlat, 100, false, Fixed(3)},
         {"a missing channel", 9, 100, false, 0},
+        {"a missing channel, softened", 9, 100, false, Fixed(1)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -143,7 +189,9 @@ TEST_F(SurfaceTextureEffectTest, AFlatSourceOrNoAmountShadesEveryPixelWithTheFla
         std::string recorded;
         ASSERT_TRUE(Run(args, &recorded));
         const Image after = Read(c);
-        const int margin = 0;
+        // Softened, a channel counts as 255 beyond the picture's edges: only
+        // the pixels the margin keeps from them stay flat.
+        const int margin = k.softness ? Im::relief_softening(k.softness).margin() + 1 : 0;
         for (int y = margin; y < c->height - margin; ++y)
             for (int x = margin; x < c->width - margin; ++x) {
                 const size_t i = size_t(y) * size_t(c->width) + size_t(x);
@@ -157,7 +205,7 @@ TEST_F(SurfaceTextureEffectTest, ACancelDuringTheShadingTakesBackTheWholeRunInBo
     canvas* c = Shown(40, 48);
     const Image before = Noise(48, 40, 11);
     const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
-    for (const int32_t softness : {0}) {
+    for (const int32_t softness : {0, Fixed(2)}) {
         SCOPED_TRACE(softness);
         Write(c, before);
         const int steps = Steps(c);
@@ -195,7 +243,7 @@ TEST_F(SurfaceTextureEffectTest, RecordsOutOfRangeChangeNothing) {
     };
     using A = Fx::SurfaceTextureArguments;
     Case("source 0", [](A& a) { a.usingCode = 0; });
-    Case("softness", [](A& a) { a.softness = 65536; });
+    Case("softness above 50", [](A& a) { a.softness = Fx::kMostReliefSoftness + 1; });
     Case("negative softness", [](A& a) { a.softness = -1; });
     Case("slope not a number", [](A& a) { a.slopeNormalizer = std::nanf(""); });
     Case("amount above 200", [](A& a) { a.lighting.amount = 201; });
