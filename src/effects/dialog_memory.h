@@ -1,6 +1,7 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
-// colours of the last OK).
+// colours of the last OK, the diffuse share the older surface texture line
+// keeps).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -9,6 +10,7 @@ namespace Zantiq::Orvella::Effects {
 
 class SurfaceLightingMemory;
 struct PopArtFillMemory;
+struct OlderSurfaceTextureMemory;
 
 class DialogMemory {
 public:
@@ -20,6 +22,7 @@ public:
     // Made on first use; tests lend their own to start afresh.
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
+    OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -16,6 +16,7 @@
 #include "content/types/paper.h"
 #include "effects/dye_weight_rows.h"
 #include "effects/effect_utils.h"
+#include "effects/surface_texture_script.h"
 #include "imaging/apply_screen_rows.h"
 #include "imaging/surface_relief.h"
 #include "masks/channel_list.h"
@@ -408,7 +409,10 @@ bool SurfaceTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
 }
 
 bool SurfaceTextureEffect::record(IEffectArguments* args) {
-    return acceptsArguments(SurfaceTextureArguments::of(args));
+    const auto* a = SurfaceTextureArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_new_apply_surface_texture(*a);
+    return true;
 }
 
 bool run_surface_texture(const SurfaceTextureArguments& settings) {
@@ -420,6 +424,7 @@ bool run_surface_texture(const SurfaceTextureArguments& settings) {
     if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
         return false;
     SurfaceTextureArguments args = settings;
+    hold_to_surface_texture_line(args);
     EffectsManager* manager = EffectsManager::getInstance();
     bool applied = false;
     if (manager->createEffect(kSurfaceTextureName, &args, false, kSurfaceTextureUndoCode)) {
@@ -432,6 +437,7 @@ bool run_surface_texture(const SurfaceTextureArguments& settings) {
 
 void attach_surface_texture_effect() {
     attach_command("MenuSurfaceControl|Apply_Surface_Tex", &SurfaceTextureMenuCommand, &CMDNoDocumentUpdate);
+    attach_surface_texture_scripts();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -49,6 +49,7 @@ public:
     // A source without heights (code 5, a missing channel or one of a kind
     // without values) shades a flat field. A cancel takes the run back whole.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "new_apply_surface_texture".
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
     // A source of 1 or more, softness 0 to 50, a finite slope normaliser 0 to

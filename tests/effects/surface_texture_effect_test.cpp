@@ -1,7 +1,9 @@
 // Apply Surface Texture: the radii and box filter of the softening, the
 // shading of flat and sloped fields, runs through the manager in one undo
-// step, sources without heights shading a flat field, and a cancel during
-// the shading taking back the whole run in both forms.
+// step that record their line and replay to the same pixels, sources
+// without heights shading a flat field, a cancel during the shading taking
+// back the whole run in both forms, and both script lines' ranges, forms and
+// lengths.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -12,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "effects/dialog_memory.h"
 #include "effects/surface_texture_effect.h"
+#include "effects/surface_texture_script.h"
 #include "imaging/surface_relief.h"
 #include "resources/event_clock.h"
+#include "support/session_text.h"
 
 namespace effects_test {
 namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
+
+const char kSurfaceScriptHead[] = "is_orvella_3\nscript_version_number version 15\n";
 
 // The colour a pixel takes under the flat normal (0, 0).
 uint32_t FlatShade(const CEmap& lighting, uint32_t p) {
@@ -132,10 +139,9 @@ protected:
     }
 };
 
-TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepThatUndoTakesBack) {
+TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepRecordTheirLineAndReplayToTheSamePixels) {
     canvas* c = Shown(24, 32);
     const Image before = Noise(32, 24, 17);
-    Image plain;
     for (const int32_t softness : {0, Fixed(2.5), Fixed(3.0)}) {
         SCOPED_TRACE(softness);
         Write(c, before);
@@ -146,13 +152,21 @@ TEST_F(SurfaceTextureEffectTest, RunsChangeInOneStepThatUndoTakesBack) {
         ASSERT_TRUE(Run(args, &recorded));
         const Image changed = Read(c);
         EXPECT_NE(changed, before);
-        if (softness == 0) plain = changed;
-        else EXPECT_NE(changed, plain) << "softened relief differs";
         EXPECT_EQ(Steps(c), steps + 1);
+        EXPECT_NE(recorded.find("new_apply_surface_texture using 3 amount 150 picture 4096 shine 1434 zscale  "
+                                "0.00000 exposure  1.000 nlights 1 refl 0 soften "),
+                  std::string::npos)
+            << recorded;
+        EXPECT_NE(recorded.find(softness ? " inv 1\nlight brightness " : " inv 0\nlight brightness "),
+                  std::string::npos)
+            << recorded;
+        EXPECT_NE(recorded.find("end_apply_surface_texture\n"), std::string::npos) << recorded;
         undo(false);
         EXPECT_EQ(Read(c), before);
-        ASSERT_TRUE(Run(args, &recorded));
-        EXPECT_EQ(Read(c), changed) << "the same pixels every run";
+        std::string again;
+        ASSERT_TRUE(Play(recorded, &again));
+        EXPECT_EQ(Read(c), changed) << "the same pixels from the line";
+        EXPECT_EQ(again, recorded);
         undo(false);
     }
 }
@@ -252,6 +266,158 @@ TEST_F(SurfaceTextureEffectTest, RecordsOutOfRangeChangeNothing) {
     Case("21 lights", [](A& a) { a.lighting.num_illuminants = 21; });
     Case("exposure above 2", [](A& a) { a.lighting.exposure = 2.5f; });
     Case("a light not finite", [](A& a) { a.lighting.illuminants[0].direction[1] = INFINITY; });
+}
+
+// The bytes of a script of text lines.
+std::vector<unsigned char> SurfaceBytes(const std::string& lines, bool* read) {
+    return orvella_test::session_from_text(kSurfaceScriptHead + lines, read);
+}
+
+uint32_t BigEndian32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+TEST_F(SurfaceTextureEffectTest, TokensOfTheLongAndShortFormsReadTheirLengthAndNoMoreThanTwentyLights) {
+    canvas* c = Shown(16, 16);
+    const Image before = Noise(16, 16, 21);
+    Fx::SurfaceTextureArguments args = FromImage(0);
+    args.lighting.num_illuminants = 20;
+    for (int i = 0; i < 20; ++i)
+        args.lighting.illuminants[i] = {0, int16_t(i), 0.05f, {0.1f * float(i % 7) - 0.3f, 0.2f, 0.9f}, {1, 0.5f, 0}};
+    (void)args.lighting.compute_map();
+    orvella_test::RecordingChannel channel;
+    Fx::rec_new_apply_surface_texture(args);
+    const std::vector<unsigned char> bytes = channel.bytes();
+    const unsigned char head[] = {0, 156, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head));
+    ASSERT_NE(at, bytes.end());
+    const size_t start = size_t(at - bytes.begin());
+    ASSERT_EQ(BigEndian32(&bytes[start + 4]), 30u * 20u + 34u);
+    const size_t end = start + 634, lightsCount = start + 24;
+    ASSERT_EQ(bytes[lightsCount + 1], 20);
+
+    const auto Played = [&](const std::vector<unsigned char>& script) {
+        Write(c, before);
+        const int steps = Steps(c);
+        (void)playback_session(script.data(), script.size(), "surface", false);
+        const bool changed = Read(c) != before;
+        EXPECT_EQ(Steps(c), steps + (changed ? 1 : 0));
+        if (changed) undo(false);
+        return changed;
+    };
+    EXPECT_TRUE(Played(bytes));
+    // Twenty-one lights in a token of their length: the environment holds twenty.
+    std::vector<unsigned char> more = bytes;
+    more[lightsCount + 1] = 21;
+    const uint32_t longer = 30u * 21u + 34u;
+    for (int k = 0; k < 4; ++k) more[start + 4 + size_t(k)] = uint8_t(longer >> (24 - 8 * k));
+    more.insert(more.begin() + long(end), bytes.begin() + long(end) - 30, bytes.begin() + long(end));
+    EXPECT_FALSE(Played(more));
+    // The short form drops reflection, softness and inversion.
+    std::vector<unsigned char> shortForm = bytes;
+    shortForm.erase(shortForm.begin() + long(start) + 34, shortForm.begin() + long(start) + 42);
+    const uint32_t shorter = 30u * 20u + 26u;
+    for (int k = 0; k < 4; ++k) shortForm[start + 4 + size_t(k)] = uint8_t(shorter >> (24 - 8 * k));
+    EXPECT_TRUE(Played(shortForm));
+    const std::string text = orvella_test::session_to_text(shortForm);
+    EXPECT_NE(text.find("nlights 20 refl 0 soften  0.0 inv 0\n"), std::string::npos) << text;
+    // A length of neither form is refused.
+    std::vector<unsigned char> odd = bytes;
+    odd[start + 7] = uint8_t(odd[start + 7] - 2);
+    odd.erase(odd.begin() + long(end) - 2, odd.begin() + long(end));
+    EXPECT_FALSE(Played(odd));
+}
+
+TEST_F(SurfaceTextureEffectTest, LinesHoldTheirValuesToTheirRanges) {
+    const std::string light = "light brightness 1.000 conc 5 dir_x 0.500 dir_y 0.500 dir_z 0.707 red 1.000 green "
+                              "1.000 blue 1.000\n";
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += light;
+    struct Case {
+        std::string lines;
+        const char* printed; // empty: refused
+    } cases[] = {
+        // Held: amount to 200, exposure to 2, lights to 20 (and twenty must follow).
+        {"new_apply_surface_texture using 3 amount 300 picture 5000 shine -4 zscale 0 exposure 7 nlights 25 refl 9 "
+         "soften 80 inv 4\n" + twenty + "end_apply_surface_texture\n",
+         "new_apply_surface_texture using 3 amount 200 picture 4096 shine 0 zscale  0.00000 exposure  2.000 nlights "
+         "20 refl 9 soften 50.0 inv 1\n"},
+        {"new_apply_surface_texture using 3 amount 300 picture 5000 shine -4 zscale 0 exposure 7 nlights 25\n" + light +
+             "end_apply_surface_texture\n",
+         ""},
+        // An older head line without refl makes the long form with zeros.
+        {"new_apply_surface_texture using 2 amount 50 picture 10 shine 20 zscale 0.5 exposure 1 nlights 1\n" + light +
+             "end_apply_surface_texture\n",
+         "new_apply_surface_texture using 2 amount 50 picture 10 shine 20 zscale  0.50000 exposure  1.000 nlights 1 "
+         "refl 0 soften  0.0 inv 0\nlight brightness  1.000 conc 5 dir_x  0.500 dir_y  0.500 dir_z  0.707 red  1.000 "
+         "green  1.000 blue  1.000\nend_apply_surface_texture\n"},
+        {"new_apply_surface_texture using 2 amount 50 picture 10 shine 20 zscale 0.5 exposure 1 nlights 1\n" + light,
+         ""},
+        {"new_apply_surface_texture using 2 amount 50 picture 10 shine 20 zscale 0.5 exposure 1 nlights 1\n"
+         "lamp brightness 1\nend_apply_surface_texture\n",
+         ""},
+        // The older line: amount and direction as they stand, source to 1..8.
+        {"apply_surface_texture amount 300 light_direction 9 using 12 shiny\n",
+         "apply_surface_texture amount 300 light_direction 9 using 8 shiny\n"},
+        {"apply_surface_texture amount 40 light_direction 3 using 1\n",
+         "apply_surface_texture amount 40 light_direction 3 using 1\n"},
+        {"apply_surface_texture amount 40 light_direction 3 using 1 glossy\n", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lines);
+        bool read = false;
+        const std::vector<unsigned char> bytes = SurfaceBytes(k.lines, &read);
+        EXPECT_EQ(read, *k.printed != 0);
+        if (!*k.printed) continue;
+        const std::string text = orvella_test::session_to_text(bytes);
+        EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+    }
+}
+
+TEST_F(SurfaceTextureEffectTest, TheOlderLineLightsFromItsDirectionInOneStepAndKeepsTheDiffuseShare) {
+    Fx::OlderSurfaceTextureMemory memory;
+    const Fx::OlderSurfaceTextureMemory* lent = Fx::DialogMemoryOfProgram().olderSurfaceTexture.lend(&memory);
+    struct Case {
+        int16_t direction;
+        float x, y;
+    } cases[] = {{0, 0, 1}, {2, 1, 0}, {4, 0, -1}, {6, -1, 0}, {9, 1, 0}, {-1, 1, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.direction);
+        Fx::SurfaceTextureArguments args;
+        Fx::older_surface_texture_arguments(70, k.direction, 3, false, memory, args);
+        const illuminant& l = args.lighting.illuminants[0];
+        EXPECT_EQ(args.lighting.num_illuminants, 1);
+        EXPECT_NEAR(l.direction[0], k.x * 0.7071, 1e-3);
+        EXPECT_NEAR(l.direction[1], k.y * 0.7071, 1e-3);
+        EXPECT_EQ(args.slopeNormalizer, 1.0f);
+        EXPECT_EQ(args.lighting.amount, 70);
+        EXPECT_EQ(args.lighting.picture, 1);
+        EXPECT_EQ(args.lighting.shine, 4096);
+    }
+    Fx::SurfaceTextureArguments shiny, after;
+    Fx::older_surface_texture_arguments(70, 0, 3, true, memory, shiny);
+    EXPECT_EQ(shiny.lighting.picture, 0);
+    EXPECT_EQ(shiny.lighting.shine, 0);
+    Fx::older_surface_texture_arguments(70, 0, 3, false, memory, after);
+    EXPECT_EQ(after.lighting.shine, 0) << "the diffuse share stays as a shiny line left it";
+
+    canvas* c = Shown(20, 20);
+    const Image before = Noise(20, 20, 8);
+    Write(c, before);
+    const int steps = Steps(c);
+    const std::string line = std::string(kSurfaceScriptHead) + "apply_surface_texture amount 60 light_direction 1 using 3\n";
+    std::string recorded;
+    ASSERT_TRUE(Play(line, &recorded));
+    const Image first = Read(c);
+    EXPECT_NE(first, before);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_NE(recorded.find("apply_surface_texture amount 60 light_direction 1 using 3\n"), std::string::npos)
+        << recorded;
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+    ASSERT_TRUE(Play(line));
+    EXPECT_EQ(Read(c), first);
+    (void)Fx::DialogMemoryOfProgram().olderSurfaceTexture.lend(const_cast<Fx::OlderSurfaceTextureMemory*>(lent));
 }
 
 } // namespace
