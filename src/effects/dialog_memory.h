@@ -1,6 +1,7 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
-// colours of the last OK, the last maze settings).
+// colours of the last OK, the last maze settings, the diffuse share the older
+// surface texture line keeps).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -10,6 +11,7 @@ namespace Zantiq::Orvella::Effects {
 class SurfaceLightingMemory;
 struct PopArtFillMemory;
 struct MazeMemory;
+struct OlderSurfaceTextureMemory;
 
 class DialogMemory {
 public:
@@ -22,6 +24,7 @@ public:
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
     OwnedPart<MazeMemory> maze;
+    OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

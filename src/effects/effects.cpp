@@ -33,6 +33,7 @@
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/surface_texture_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/tonal/color_correction_effect.h"
@@ -60,6 +61,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
+    (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kNegativeName, std::make_unique<NegativeEffect>());
@@ -98,6 +100,7 @@ void effects_init() {
     attach_color_overlay_effect();
     attach_dye_concentration_effect();
     attach_glass_distortion_effect();
+    attach_surface_texture_effect();
     attach_equalize_effect();
     attach_negative_effect();
     attach_fade_command();
