@@ -1,18 +1,24 @@
 // Liquid ink: metaball weights, the five field operations on a real layer's
 // ink fields, the selection, softening of metaballs larger than the usual
 // soften buffer, concurrent updates of one pixel, the nine ink types of a
-// dab, and the even spacing of metaballs along paths on any thread count.
+// dab, the even spacing of metaballs along paths on any thread count, and
+// the field tiles had once per band of tile rows.
 #include <omp.h>
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/liquid_ink.h"
 #include "support/golden_image.h"
+#include "picture/paint_surface.h"
+#include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/test_support.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
@@ -518,6 +524,91 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
     }
     EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/liquid_ink_height"), heights, 64, 64));
     EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/liquid_ink_colour"), one.second, 64, 64));
+}
+
+// A paint surface over the tile store that counts the cells saved in one
+// field, can refuse to hold one of its cells, and notes how many of the
+// field's cells are held whenever a selection row is read.
+class BandCountingSurface : public IPaintSurface {
+public:
+    pixel_status hold_cell(IPictureDatabase* plane, int column, int row, uint32_t*& words,
+                           bool* was_held) override {
+        if (plane == field && column == refused.first && row == refused.second) {
+            words = nullptr;
+            note_failure(pixel_status::unreadable);
+            return pixel_status::unreadable;
+        }
+        return IPaintSurface::hold_cell(plane, column, row, words, was_held);
+    }
+    pixel_status save_cell(IPictureDatabase* plane, int column, int row, bool save,
+                           IPictureDatabase* saved) override {
+        if (plane == field) ++saves[{column, row}];
+        return IPaintSurface::save_cell(plane, column, row, save, saved);
+    }
+    pixel_status read_row_extended(IPictureDatabase* plane, int row, int column, int count,
+                                   uint32_t* dst) override {
+        if (plane != field) most_held_at_a_selection_row = std::max(most_held_at_a_selection_row, HeldCells());
+        return IPaintSurface::read_row_extended(plane, row, column, count, dst);
+    }
+    int HeldCells() {
+        int held = 0;
+        for (int r = 0; r < cells_down(field); ++r)
+            for (int c = 0; c < cells_across(field); ++c)
+                held += tile_store::tile_locked(tile_store::resident_tile(field, c, r)) ? 1 : 0;
+        return held;
+    }
+
+    IPictureDatabase* field = nullptr;
+    std::pair<int, int> refused{-1, -1};
+    std::map<std::pair<int, int>, int> saves;
+    int most_held_at_a_selection_row = 0;
+};
+
+// A metaball over the corner of four field tiles, drawn under the selection:
+// each tile is had once for its band of rows and stays held while the
+// selection rows are read, the ink is what the plain surface lays, and a
+// tile that cannot be had is a lost read on every row that needed it.
+TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
+    std::vector<unsigned> row(300, 0xFFFFFFFFu);
+    for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
+    glbOrvella.BSR.span_mode = 2;
+    const float centre = float(kPaintCellSize) - 40.0f, radius = 60.0f;
+    NewInk(300, 300);
+    metaball plain = Ball(centre, centre, radius, 0, 1);
+    ink->AddHeightMetaball(&plain);
+    const std::vector<unsigned> expected = Field(ink->height_db);
+
+    NewInk(300, 300);
+    BandCountingSurface surface;
+    surface.field = ink->height_db;
+    {
+        orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+        surface.begin_stroke();
+        metaball m = Ball(centre, centre, radius, 0, 1);
+        ink->AddHeightMetaball(&m);
+        EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
+        EXPECT_EQ(surface.HeldCells(), 0);
+    }
+    const std::map<std::pair<int, int>, int> once{{{0, 0}, 1}, {{0, 1}, 1}, {{1, 0}, 1}, {{1, 1}, 1}};
+    EXPECT_EQ(surface.saves, once);
+    EXPECT_EQ(surface.most_held_at_a_selection_row, 2);
+    EXPECT_EQ(Field(ink->height_db), expected);
+
+    NewInk(300, 300);
+    BandCountingSurface refusing;
+    refusing.field = ink->height_db;
+    refusing.refused = {1, 1};
+    {
+        orvella_test::ScopedSlot<PaintSurface> slot(&refusing);
+        refusing.begin_stroke();
+        metaball m = Ball(centre, centre, radius, 0, 1);
+        ink->AddHeightMetaball(&m);
+        // Rows 240 to 259 reach into the refused tile.
+        EXPECT_EQ(refusing.stroke_losses().failed_reads, uint32_t(m.bounds.bottom - kPaintCellSize));
+        EXPECT_EQ(refusing.HeldCells(), 0);
+    }
+    EXPECT_EQ(Height(int(centre) - 10, int(centre) - 10), 0.5f);
+    EXPECT_EQ(Height(kPaintCellSize + 5, kPaintCellSize + 5), -0.5f);
 }
 
 } // namespace liquid_ink_tests

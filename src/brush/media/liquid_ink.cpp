@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -75,14 +76,74 @@ void li_update(uint32_t& word, Fn fn) {
     }
 }
 
-// The words of a field's tile. Outside parallel regions the tile is made
-// writable here (without an undo copy: PretouchTiles makes those); inside
-// them only tiles made resident beforehand are used.
-uint32_t* li_tile_words(IPictureDatabase* db, int col, int row) {
-    IPaintSurface& surface = PaintSurface::get();
-    if (!omp_in_parallel() && !surface.save_cell(db, col, row, false, nullptr)) return nullptr;
-    return surface.held_cell(db, col, row);
-}
+// The words of the field's tiles along one band of tile rows, looked up once
+// per band instead of once per pixel row. Outside parallel regions each tile
+// is made writable (without an undo copy: PretouchTiles makes those) and held
+// until the band ends, so that what is read between its rows (the selection)
+// cannot evict it; inside them only tiles made resident beforehand are used.
+// A tile that cannot be had is asked for again on the next row, as each row
+// counts its own failure.
+class li_band_tiles {
+public:
+    li_band_tiles(IPictureDatabase* db, int first_col, int last_col)
+        : db_(db), first_col_(first_col), parallel_(omp_in_parallel() != 0),
+          count_(size_t(std::max(0, last_col - first_col + 1))) {
+        // Most metaballs span one or two tiles: those need no allocation.
+        if (count_ > near_.size()) far_.resize(count_);
+        tiles_ = count_ > near_.size() ? far_.data() : near_.data();
+    }
+    li_band_tiles(const li_band_tiles&) = delete;
+    li_band_tiles& operator=(const li_band_tiles&) = delete;
+    ~li_band_tiles() { release(); }
+
+    uint32_t* words(int col, int band) {
+        if (band != band_) {
+            release();
+            band_ = band;
+        }
+        slot& s = tiles_[size_t(col - first_col_)];
+        if (s.words == nullptr) s = fetch(col, band);
+        return s.words;
+    }
+
+private:
+    struct slot {
+        uint32_t* words = nullptr;
+        bool held_here = false; // released when the band ends
+    };
+
+    slot fetch(int col, int band) const {
+        IPaintSurface& surface = PaintSurface::get();
+        if (parallel_) return slot{surface.held_cell(db_, col, band), false};
+        slot s;
+        bool was_held = false;
+        uint32_t* held = nullptr;
+        if (!surface.hold_cell(db_, col, band, held, &was_held)) return s;
+        s.held_here = !was_held;
+        if (surface.save_cell(db_, col, band, false, nullptr)) {
+            s.words = surface.held_cell(db_, col, band);
+            if (s.words != nullptr) return s;
+        }
+        if (s.held_here) surface.release_cell(db_, col, band);
+        return slot{};
+    }
+
+    void release() {
+        for (size_t i = 0; i < count_; ++i) {
+            if (tiles_[i].held_here) PaintSurface::get().release_cell(db_, first_col_ + int(i), band_);
+            tiles_[i] = slot{};
+        }
+    }
+
+    IPictureDatabase* db_;
+    int first_col_;
+    bool parallel_;
+    int band_ = -1;
+    size_t count_;
+    std::array<slot, 4> near_{};
+    std::vector<slot> far_;
+    slot* tiles_ = nullptr;
+};
 
 float li_weight(const metaball& m, float d2) {
     if (d2 > m.outer_radius_sq) return 0.0f;
@@ -190,6 +251,7 @@ void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db
     const Rect b = m->bounds;
     const int count = b.right - b.left;
     const float offset = centres ? 0.5f : 0.0f;
+    li_band_tiles tiles(db, b.left / kPaintCellSize, (b.right - 1) / kPaintCellSize);
     for (int y = b.top; y < b.bottom; ++y) {
         if (selection) {
             scratch.scan.resize(size_t(count));
@@ -200,7 +262,7 @@ void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db
         for (int x = b.left; x < b.right;) {
             const int col = x / kPaintCellSize;
             const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
-            if (uint32_t* words = li_tile_words(db, col, y / kPaintCellSize))
+            if (uint32_t* words = tiles.words(col, y / kPaintCellSize))
                 run(words + size_t(y % kPaintCellSize) * kPaintCellSize + size_t(x % kPaintCellSize),
                     float(x) + offset, float(y) + offset, end - x, x,
                     selection ? scratch.scan.data() + (x - b.left) : nullptr);
@@ -352,12 +414,13 @@ void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float stre
 // of tiles that can't be had read as `missing`.
 static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, uint32_t missing) {
     const int cols = b.right - b.left;
+    li_band_tiles tiles(db, b.left / kPaintCellSize, (b.right - 1) / kPaintCellSize);
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right;) {
             const int col = x / kPaintCellSize;
             const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
             uint32_t* out = block + size_t(y - b.top) * size_t(cols) + size_t(x - b.left);
-            uint32_t* words = li_tile_words(db, col, y / kPaintCellSize);
+            uint32_t* words = tiles.words(col, y / kPaintCellSize);
             for (int i = 0; i < end - x; ++i)
                 out[i] = words ? std::atomic_ref<uint32_t>(words[size_t(y % kPaintCellSize) * kPaintCellSize +
                                                                  size_t(x % kPaintCellSize) + size_t(i)])
