@@ -1,7 +1,7 @@
 // Fuzz target: the image-processing script lines ("soften", "sharpen",
 // "highpass", "motion_blur", "brightness_contrast", "woodcut", "pop_art",
-// "blobs", "apply_screen", "equalize", "negative", "fade", "posterize" and
-// "enforce_video_legal"). The input is read both as script text (read
+// "blobs", "apply_screen", "equalize", "negative", "fade", "posterize",
+// "enforce_video_legal" and "image_processor"). The input is read both as script text (read
 // into a session, written back and read again) and as a session of binary
 // tokens, each written as text and played back (without a document nothing
 // is changed; the effects the program lacks answer that they are not
@@ -13,6 +13,7 @@
 #include "effects/fade_command.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processing_effects.h"
+#include "effects/image_processor_script.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -38,7 +39,8 @@ script_handler image_effect_handler(uint16_t token) {
     case 66:
     case 67:
     case 275:
-    case 303: return script_vocabulary().to_table[token].handler;
+    case 303:
+    case 304: return script_vocabulary().to_table[token].handler;
     default: return nullptr;
     }
 }
@@ -57,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fx::attach_fade_command();
         attach_script_handler("proc_posterize", Fx::proc_posterize);
         Fx::attach_video_legal_colors();
+        Fx::attach_image_processor_script();
         return true;
     }();
     (void)attached;

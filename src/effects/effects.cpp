@@ -18,6 +18,7 @@
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
+#include "effects/image_processor_script.h"
 #include "effects/image_processing_effects.h"
 #include "effects/maze_effect.h"
 #include "effects/image_warp_effect.h"
@@ -90,6 +91,7 @@ void effects_init() {
     attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
+    attach_image_processor_script();
     attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();

@@ -1,12 +1,14 @@
 // Soften, Sharpen, Highpass, Motion Blur and Pop Art Fill in the started
 // program: each played script line, with either aperture, and each menu item changes the
 // document in one undo step through the effects manager, the same every run,
-// and Undo takes it back.
+// and Undo takes it back; an "image_processor" line sharpens as the sharpen
+// line of its values does, and its other operations change nothing.
 #include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,47 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramImageEffects, AnImageProcessorLineSharpensAsItsSharpenLineDoes) {
+    Stripes(doc);
+    const Pixels before = Read(doc);
+    // Its aperture 1 is the disc: the sharpen line's aperture 2.
+    ASSERT_EQ(Play("fx.txt", "sharpen aperture_type 2 amount 3 highlight 0.8 shadow 0.4 red 1 green 0 blue 1\n"), "");
+    const Pixels sharpened = Read(doc);
+    ASSERT_NE(sharpened, before);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    const int steps = Steps();
+    ASSERT_EQ(Play("fx.txt", "image_processor operation 1 aperture_type 1 amount 3 highlight 0.8 shadow 0.4 "
+                             "sharpen_red 1 sharpen_green 0 sharpen_blue 1\n"),
+              "");
+    EXPECT_EQ(Read(doc), sharpened);
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    // Operations 0 and 2 read, print and play, changing nothing; values
+    // outside their ranges are held to them.
+    for (const char* line : {"image_processor operation 0 aperture_type 0 amount 250 highlight 2 shadow -1 "
+                             "sharpen_red 7 sharpen_green 0 sharpen_blue 0\n",
+                             "image_processor operation 2 aperture_type 1 amount 5 highlight 0.5 shadow 0.5 "
+                             "sharpen_red 1 sharpen_green 1 sharpen_blue 1\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Play("fx.txt", line), "");
+        EXPECT_EQ(Read(doc), before);
+        EXPECT_EQ(Steps(), steps);
+    }
+    bool read = false;
+    const std::string text = orvella_test::session_to_text(orvella_test::session_from_text(
+        "is_orvella_3\nscript_version_number version 15\nimage_processor operation 0 aperture_type 0 amount 250 "
+        "highlight 2 shadow -1 sharpen_red 7 sharpen_green 0 sharpen_blue 0\n",
+        &read));
+    ASSERT_TRUE(read);
+    EXPECT_NE(text.find("image_processor operation 0 aperture_type 0 amount 100.00000 highlight  1.00000 shadow  "
+                        "0.00000 sharpen_red 1 sharpen_green 0 sharpen_blue 0\n"),
+              std::string::npos)
+        << text;
+    // A line without all its values is refused.
+    EXPECT_NE(Play("fx.txt", "image_processor operation 1\n"), "");
+    EXPECT_EQ(Read(doc), before);
 }
 
 } // namespace program_image_effects_test

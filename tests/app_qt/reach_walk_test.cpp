@@ -412,7 +412,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_hmsqueeze_step_slider", "brush engine"},
     {"proc_hose_add_to_mask_check_box", "transforms"},
     {"proc_hose_use_brush_grid_check_box", "transforms"},
-    {"proc_image_processor", "effects"},
     {"proc_impasto_depth_slider", "brush engine"},
     {"proc_impasto_invert_check_box", "brush engine"},
     {"proc_impasto_negative_depth_check_box", "brush engine"},
