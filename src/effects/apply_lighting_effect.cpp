@@ -11,6 +11,7 @@
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "effects/preview_writer.h"
 #include "picture/canvas.h"
 #include "picture/emap.h"
@@ -335,22 +336,8 @@ void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffe
 void rec_lighting(const ApplyLightingArguments& args) { PutLightingToken(nullptr, LightingTokenOf(args)); }
 
 bool run_apply_lighting(const ApplyLightingArguments& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer or the canvas are lit.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
     ApplyLightingArguments args = settings;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kApplyLightingName, &args, false, kApplyLightingToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kApplyLightingName, args, kApplyLightingToken);
 }
 
 bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "imaging/apply_screen_rows.h"
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
@@ -198,22 +199,8 @@ bool ApplyScreenEffect::record(IEffectArguments* args) {
 void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, ApplyScreenLineOf(args)); }
 
 bool run_apply_screen(const ApplyScreenArgs& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer or the canvas take a screen.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
     ApplyScreenArgs args = settings;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kApplyScreenName, &args, false, kApplyScreenToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kApplyScreenName, args, kApplyScreenToken);
 }
 
 bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -10,6 +10,7 @@
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "imaging/dye_overlay_rows.h"
 #include "picture/canvas.h"
 #include "picture/obey_frisket.h"
@@ -160,21 +161,7 @@ void rec_color_overlay(const ColorOverlayArguments& args) {
 }
 
 bool run_color_overlay(ColorOverlayArguments& args) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer or the canvas are tinted.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kColorOverlayName, &args, false, kColorOverlayWithColorToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kColorOverlayName, args, kColorOverlayWithColorToken);
 }
 
 bool proc_color_overlay(short request, session_channel* channel, token_header* header, char** text, bool) {

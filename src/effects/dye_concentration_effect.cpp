@@ -11,6 +11,7 @@
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "imaging/dye_overlay_rows.h"
 #include "picture/canvas.h"
 #include "picture/obey_frisket.h"
@@ -135,22 +136,8 @@ void rec_adjust_dye(const DyeConcentrationArgument& args) {
 }
 
 bool run_dye_concentration(const DyeConcentrationArgument& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer or the canvas change.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
     DyeConcentrationArgument args = settings;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kDyeConcentrationName, &args, false, kDyeConcentrationToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kDyeConcentrationName, args, kDyeConcentrationToken);
 }
 
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -11,6 +11,7 @@
 #include "commands/command_table.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "effects/glass_distortion_script.h"
 #include "imaging/displacement_sampling.h"
 #include "imaging/glass_distortion_rows.h"
@@ -374,25 +375,8 @@ bool GlassDistortionEffect::record(IEffectArguments* args) {
 }
 
 bool run_glass_distortion(const GlassDistortionArgs& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer, the canvas, or a channel take the effect.
-    const cruiser* item = c->selected_cruiser;
-    const bool channel = c->current_mask != nullptr && c->current_mask->type >= mask_channel &&
-                         c->current_mask->type <= mask_layer_mask;
-    if (!channel && item != nullptr && item != c &&
-        (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
     GlassDistortionArgs args = settings;
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kGlassDistortionName, &args, false, kGlassDistortionToken)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kGlassDistortionName, args, kGlassDistortionToken, true);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "content/types/paper.h"
 #include "effects/dye_weight_rows.h"
 #include "effects/effect_utils.h"
+#include "effects/transfer_correction.h"
 #include "effects/surface_texture_script.h"
 #include "imaging/apply_screen_rows.h"
 #include "imaging/surface_relief.h"
@@ -416,23 +417,9 @@ bool SurfaceTextureEffect::record(IEffectArguments* args) {
 }
 
 bool run_surface_texture(const SurfaceTextureArguments& settings) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return false;
-    // Only the pixels of an image layer or the canvas change.
-    const cruiser* item = c->selected_cruiser;
-    if (item != nullptr && item != c && (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
-        return false;
     SurfaceTextureArguments args = settings;
     hold_to_surface_texture_line(args);
-    EffectsManager* manager = EffectsManager::getInstance();
-    bool applied = false;
-    if (manager->createEffect(kSurfaceTextureName, &args, false, kSurfaceTextureUndoCode)) {
-        applied = manager->executeEffect(&args);
-        if (applied) (void)manager->recordEffect(&args);
-    }
-    manager->deleteEffect();
-    return applied;
+    return run_pixel_effect(kSurfaceTextureName, args, kSurfaceTextureUndoCode);
 }
 
 void attach_surface_texture_effect() {

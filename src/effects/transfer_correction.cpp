@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvasedit/edit_shared.h"
 #include "imaging/transfer_tables.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
@@ -122,6 +123,19 @@ void reset_to_unity() {
     (void)Neighbour<ISelections>::get().is_selection_effect(c);
     Rect area = c->effect_rect;
     inval_picture_rect(c, &area);
+}
+
+bool run_pixel_effect(const char* name, IEffectArguments& args, short code, bool onChannel) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    const cruiser* item = c->selected_cruiser;
+    const bool channel = onChannel && c->current_mask != nullptr && c->current_mask->type >= mask_channel &&
+                         c->current_mask->type <= mask_layer_mask;
+    if (!channel && item != nullptr && item != c &&
+        (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    return run_tonal_effect(name, args, code);
 }
 
 bool run_tonal_effect(const char* name, IEffectArguments& args, short code) {

@@ -69,4 +69,10 @@ void reset_to_unity();
 // changed. A run already open is left alone.
 bool run_tonal_effect(const char* name, IEffectArguments& args, short code);
 
+// The same for an effect on the pixels of the current document's selected
+// image layer or its canvas (a channel being edited as well when
+// `onChannel`): false, nothing run, while another kind of layer or a
+// reference layer is selected.
+bool run_pixel_effect(const char* name, IEffectArguments& args, short code, bool onChannel = false);
+
 } // namespace Zantiq::Orvella::Effects
