@@ -13,6 +13,7 @@
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
 #include "platform/services/user_experience_facets.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "utility/random.h"
@@ -30,24 +31,6 @@ namespace program_fractal_pattern_test {
 namespace Orvella = Zantiq::Orvella;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
-
-class FractalAnsweringDialog final : public Orvella::Framework::IDialog {
-public:
-    explicit FractalAnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
-    int run() override { return work(); }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    std::function<int()> work;
-};
-class FractalAnsweringHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        return new FractalAnsweringDialog(work);
-    }
-    std::function<int()> work;
-    std::vector<std::wstring> asked;
-};
 
 // Refuses the room for a pattern's spectrum of edge 128.
 class SpectrumRefused final : public Orvella::Utility::IMemoryPreparer {
@@ -73,10 +56,10 @@ class ProgramFractalPattern : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        before = Orvella::Effects::SemiModalHost::set(&host);
+        host.install();
     }
     void TearDown() override {
-        Orvella::Effects::SemiModalHost::set(before);
+        host.uninstall();
         DocumentProgramTest::TearDown();
     }
     // Sets the dialog's controls while it shows: the size button, power,
@@ -97,8 +80,7 @@ protected:
         return answer;
     }
 
-    FractalAnsweringHost host;
-    Orvella::Effects::ISemiModalHost* before = nullptr;
+    app_test::AnsweringDialogHost host;
 };
 
 TEST_F(ProgramFractalPattern, CancelMakesNothingAndOkMakesTheDocumentAndItsLine) {

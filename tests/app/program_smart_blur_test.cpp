@@ -12,6 +12,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"
 #include "platform/services/user_experience_facets.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -28,32 +29,14 @@ namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 
 // The program's dialog service answering with the test's work.
-class AnsweringDialog final : public Orvella::Framework::IDialog {
-public:
-    explicit AnsweringDialog(std::function<int()> work) : work(std::move(work)) {}
-    int run() override { return work(); }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    std::function<int()> work;
-};
-class AnsweringHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        return new AnsweringDialog(work);
-    }
-    std::function<int()> work;
-    std::vector<std::wstring> asked;
-};
-
 class ProgramSmartBlur : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        before = Orvella::Effects::SemiModalHost::set(&host);
+        host.install();
     }
     void TearDown() override {
-        Orvella::Effects::SemiModalHost::set(before);
+        host.uninstall();
         DocumentProgramTest::TearDown();
     }
     static void Stripes(canvas* c) {
@@ -69,8 +52,7 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
-    AnsweringHost host;
-    Orvella::Effects::ISemiModalHost* before = nullptr;
+    app_test::AnsweringDialogHost host;
 };
 
 TEST_F(ProgramSmartBlur, TheMenuItemPreviewsCancelsAndAppliesInOneStep) {
