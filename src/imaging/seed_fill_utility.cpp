@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/lnx_quartz.h"
 #include "resample/pixel_loads.h"
 #include "rip/picture_database.h"
 
@@ -233,24 +234,15 @@ void fillSegment(Segment& segment, int32_t a, int32_t b) {
 }
 
 void lxfDpoint(const Lxf& m, const DPoint& in, DPoint& out) {
-    const DPoint p = in;
-    out.x = m.a * p.x + m.c * p.y + m.e;
-    out.y = m.b * p.x + m.d * p.y + m.f;
+    out = CGPointApplyAffineTransform(in, m);
 }
 
 void lxfLxf(const Lxf& first, const Lxf& second, Lxf& out) {
-    const Lxf A = first, B = second;
-    out.a = A.a * B.a + A.b * B.c;
-    out.b = A.a * B.b + A.b * B.d;
-    out.c = A.c * B.a + A.d * B.c;
-    out.d = A.c * B.b + A.d * B.d;
-    out.e = A.e * B.a + A.f * B.c + B.e;
-    out.f = A.e * B.b + A.f * B.d + B.f;
+    out = CGAffineTransformConcat(first, second);
 }
 
 void lxfBuildRotate(Lxf& m, double degrees) {
-    const double t = degrees * kSeedFillRadiansPerDegree;
-    m = Lxf{std::cos(t), std::sin(t), -std::sin(t), std::cos(t), 0.0, 0.0};
+    m = CGAffineTransformMakeRotation(degrees * kSeedFillRadiansPerDegree);
 }
 
 void lxfScale(Lxf& m, double sx, double sy) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/classic/mac_types.h"
+#include "platform/linux/lnx_quartz.h"
 
 class IPictureDatabase;
 
@@ -137,10 +138,8 @@ private:
 
 // ---------------------------------------------------------------- geometry
 
-struct DPoint {
-    double x = 0.0;
-    double y = 0.0;
-};
+// A point in shape or picture units.
+using DPoint = CGPoint;
 
 // The first and last point of a straight line of a shape.
 struct Segment {
@@ -156,11 +155,10 @@ struct Span {
     int16_t row = 0;
 };
 
-// Maps (x, y) to (a x + c y + e, b x + d y + f); the identity is
-// (1, 0, 0, 1, 0, 0).
-struct Lxf {
-    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
-};
+// Maps (x, y) to (a x + c y + tx, b x + d y + ty): the platform's affine
+// transform of six doubles.
+using Lxf = CGAffineTransform;
+inline constexpr Lxf kLxfIdentity{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
 // out := m applied to in (the two may be the same point).
 void lxfDpoint(const Lxf& m, const DPoint& in, DPoint& out);

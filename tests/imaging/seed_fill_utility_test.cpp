@@ -336,7 +336,7 @@ void ExpectSeedFillPoint(const Sf::DPoint& p, double x, double y, const std::str
 }
 
 TEST(SeedFillGeometry, TransformsComposeInOrderAndMayWriteInPlace) {
-    Sf::Lxf rotate;
+    Sf::Lxf rotate = Sf::kLxfIdentity;
     Sf::lxfBuildRotate(rotate, 90.0);
     Sf::DPoint p{1.0, 0.0};
     Sf::lxfDpoint(rotate, p, p);
@@ -345,9 +345,9 @@ TEST(SeedFillGeometry, TransformsComposeInOrderAndMayWriteInPlace) {
     // A move then a scale then a rotation by 30 degrees, against the steps
     // applied one after another.
     Sf::Lxf move{1, 0, 0, 1, 5, -2};
-    Sf::Lxf scale;
+    Sf::Lxf scale = Sf::kLxfIdentity;
     Sf::lxfScale(scale, 2.0, 3.0);
-    Sf::Lxf turn;
+    Sf::Lxf turn = Sf::kLxfIdentity;
     Sf::lxfBuildRotate(turn, 30.0);
     Sf::Lxf all = move;
     Sf::lxfLxf(all, scale, all);
