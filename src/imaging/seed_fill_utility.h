@@ -85,9 +85,10 @@ public:
     // Fills `holder` with a window of `rows` rows from rect.top over
     // rect.left ... rect.right (exclusive) of the picture's target and
     // answers true. False with the holder emptied when the picture has no
-    // pixels or database, the rectangle is empty, `rows` is not positive or
-    // the window would end past row 32767, memory runs out, or a row cannot
-    // be read. `database` is kept beside the window, not read.
+    // pixels or database, the rectangle is empty or wider than 32767
+    // columns, `rows` is not positive or the window would end past row
+    // 32767, memory runs out, or a row cannot be read. `database` is kept
+    // beside the window, not read.
     static bool create(const SeedFillPicture& picture, IPictureDatabase* database, const Rect& rect,
                        int rows, uint32_t fill, std::unique_ptr<Prefetch>& holder);
 
