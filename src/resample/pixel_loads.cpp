@@ -62,19 +62,21 @@ int cross_reach(int radius) {
 }
 
 void wrap_coord(const picture& p, int& h, int& v) {
-    const int width = p.width;
-    const int height = p.height;
+    wrap_coord(p.width, p.height, p.is_pattern, p.pattern_type, p.pattern_shift, h, v);
+}
+
+void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h, int& v) {
     if (width <= 0 || height <= 0) {
         h = 0;
         v = 0;
         return;
     }
-    if (!p.is_pattern) {
+    if (!pattern) {
         h = std::clamp(h, 0, width - 1);
         v = std::clamp(v, 0, height - 1);
         return;
     }
-    switch (p.pattern_type) {
+    switch (type) {
     case 1:
         h = floor_mod(h, width);
         v = floor_mod(v, height);
@@ -82,13 +84,13 @@ void wrap_coord(const picture& p, int& h, int& v) {
     case 2: {
         const int k = floor_div(v, height);
         v = floor_mod(v, height);
-        h = floor_mod(h + k * p.pattern_shift, width);
+        h = floor_mod(h + k * shift, width);
         break;
     }
     case 3: {
         const int k = floor_div(h, width);
         h = floor_mod(h, width);
-        v = floor_mod(v + k * p.pattern_shift, height);
+        v = floor_mod(v + k * shift, height);
         break;
     }
     default:

@@ -29,6 +29,10 @@ namespace resample {
 // Brings (h, v) into a picture of the given size: clamped to the edges, or
 // wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
 void wrap_coord(const picture& p, int& h, int& v);
+// The same rule for a picture described by its size and pattern settings
+// (the shift of the shifted kinds as `shift`); positions are 16-bit, so the
+// arithmetic cannot overflow for them.
+void wrap_coord(int width, int height, bool pattern, int type, int shift, int& h, int& v);
 // Reach of the five-point cross of the plain and dye averages: half the
 // radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
 int cross_reach(int radius);
