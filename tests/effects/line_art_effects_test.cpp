@@ -1,7 +1,8 @@
 // Sketch and Distress through the effects framework: what each makes of flat
-// and edged pictures in one undo step, the same every run; a stop asked for
-// by the user that takes the run back whole; records held to their ranges;
-// and their script lines read, printed and checked when stored.
+// and edged pictures in one undo step, the same every run, a layer keeping
+// its transparency; a stop asked for by the user that takes the run back
+// whole; records held to their ranges; and their script lines read, printed
+// and checked when stored.
 #include "effects_fixture.h"
 
 #include <cstring>
@@ -119,6 +120,32 @@ TEST_F(LineArtEffectsTest, DistressCutsAGreyAtTheWidenedThreshold) {
             for (int x = 0; x < w - 1; ++x) ASSERT_EQ(Grey(out[size_t(y) * size_t(w) + size_t(x)]), k.grey);
         undo(false);
         EXPECT_EQ(Read(c), Flat(w, h, k.level));
+    }
+}
+
+TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {
+    const int w = 20, h = 16;
+    canvas* c = Shown(h, w);
+    layer* l = Layer(c);
+    Image before = HalfDark(w, h);
+    for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t((i % size_t(w)) * 12) << 24;
+    Write(l, before);
+    c->set_selected_cruiser(l);
+    Fx::SketchArguments sketch;
+    Fx::DistressArguments distress = NoTexture();
+    struct Case {
+        const char* name;
+        Fx::IEffectArguments* args;
+        short token;
+    } cases[] = {{Fx::kSketchName, &sketch, Fx::kSketchToken}, {Fx::kDistressName, &distress, Fx::kDistressToken}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(Fx::run_focus_filter(k.name, k.args, k.token));
+        const Image after = Read(l);
+        EXPECT_NE(after, before);
+        for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
+        undo(false);
+        EXPECT_EQ(Read(l), before);
     }
 }
 
