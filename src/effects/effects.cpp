@@ -7,6 +7,7 @@
 #include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
 #include "effects/color_overlay_effect.h"
+#include "effects/distress_effect.h"
 #include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
@@ -31,6 +32,7 @@
 #include "effects/quick_warp_effect.h"
 #include "effects/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
+#include "effects/sketch_effect.h"
 #include "effects/smart_blur_effect.h"
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
@@ -73,6 +75,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
+    (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
+    (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
 }
 
 void effects_init() {
@@ -117,6 +121,8 @@ void effects_init() {
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();
     attach_serigraphy();
+    attach_sketch_effect();
+    attach_distress_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects

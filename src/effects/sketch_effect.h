@@ -1,0 +1,63 @@
+// Sketch through the effects framework, under the name "Sketch": the target
+// inside the effect's rectangle becomes a pencil drawing, grey lines on white
+// where the softened luminance has edges, optionally textured by the paper
+// grain, with faint isolated responses cleaned to white. Its script line
+// "sketch" (token 326) and its menu item, which runs the settings of the
+// last run (or the first ones) until the effect's dialog is built.
+#pragma once
+
+#include "effects/effects_manager.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kSketchName = "Sketch";
+inline constexpr short kSketchToken = 326;
+
+// The five values of a run, with the first run's.
+struct SketchSettings {
+    float sensitivity = 1.0f;    // 1 to 4: gain of the line detector
+    float smoothing = 1.2f;      // 1 to 6: soften radius before it
+    float grain = 0.0f;          // 0 to 2: paper texture on the lines, 0 none
+    float thresholdHigh = 0.4f;  // 0 to 1: above 1 - this a pixel may be cleaned
+    float thresholdLow = 0.1f;   // 0 to 1: ... when its neighbours are above 1 - this
+};
+
+struct SketchArguments : TypedEffectArguments<SketchArguments> {
+    SketchSettings settings;
+};
+
+class SketchEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // The drawing over `rect`; false (the manager puts the target back) when
+    // memory runs out, a row cannot be read or written, or the user stops.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "sketch".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // Every value in its range (not a number is outside); a picture or
+    // layer, not a channel.
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    // The values of the last run that began; the menu item runs them.
+    SketchSettings last;
+};
+
+// The drawing of `args`' settings over `r` of its database (the picture's
+// size in `width` and `height`), the rows written as the effect writes them;
+// false after a stop, when memory runs out or a row cannot be read or written.
+bool sketch_rect(SketchArguments& args, const Rect& r, bool maskBySelection);
+
+// Writes the token of the settings into every running recording.
+void rec_sketch(const SketchSettings& settings);
+
+bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
+// The script line and the menu item attached.
+void attach_sketch_effect();
+
+} // namespace Zantiq::Orvella::Effects
