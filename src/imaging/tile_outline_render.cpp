@@ -66,9 +66,10 @@ bool TileOutlineRenderer::grow_segments(size_t count) {
     return true;
 }
 
-bool TileOutlineRenderer::render_span(int x, int row, int length, int coverage) {
+bool TileOutlineRenderer::render_span(int x, int row, int length, const uint16_t* samples) {
     if (x + length <= 0 || x >= fWidth || row < 0 || row >= fRows) return true;
     if (x < 0) {
+        samples -= x;
         length += x;
         x = 0;
     }
@@ -83,11 +84,14 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, int coverage) 
         error("TileRen: The coverage plane could not be read");
         return false;
     }
-    if (coverage == -1) {
-        for (int i = 0; i < length; ++i) line[i] &= 0x00FFFFFFu;
-    } else {
-        const uint32_t f = 255u - ((uint32_t(coverage) >> 8) & 0xFFu);
-        for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i) {
+        const uint32_t k = samples[i];
+        if (k == 0) continue;
+        if (k >= 16) {
+            line[i] &= 0x00FFFFFFu;
+        } else {
+            // k of 16 samples scale the mask by 255 - 16k, rounded.
+            const uint32_t f = 255u - 16u * k;
             const uint32_t m = line[i] >> 24;
             line[i] = (line[i] & 0x00FFFFFFu) | (((m * f + 127u) / 255u) << 24);
         }
@@ -109,21 +113,13 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, int coverage) 
 }
 
 void TileOutlineRenderer::write_row(int row) {
-    int i = 0;
-    while (i < fCounters && !fFailed) {
-        const int k = fUsed[size_t(i)];
-        if (k == 0) {
-            ++i;
-        } else if (k < 16) {
-            fFailed = !render_span(fCounterMinX + i, row, 1, k * 4096);
-            ++i;
-        } else {
-            int run = 1;
-            while (i + run < fCounters && fUsed[size_t(i + run)] == 16) ++run;
-            fFailed = !render_span(fCounterMinX + i, row, run, -1);
-            i += run;
-        }
-    }
+    // One read and one write from the first covered column to the last:
+    // the columns between that cover nothing are written back unchanged.
+    int first = 0, last = fCounters - 1;
+    while (first < fCounters && fUsed[size_t(first)] == 0) ++first;
+    while (last > first && fUsed[size_t(last)] == 0) --last;
+    if (first < fCounters && !fFailed)
+        fFailed = !render_span(fCounterMinX + first, row, last - first + 1, fUsed.data() + first);
     std::fill(fUsed.begin(), fUsed.begin() + fCounters, uint16_t(0));
 }
 

@@ -26,7 +26,7 @@ public:
 
     // Carves the outline into `coverage` (the size set up): the mask byte of
     // each pixel falls by the share of its 16 samples inside the outline, to
-    // 0 when all are. Returns 1 with the rectangle of pixels written (empty
+    // 0 when all are; each row is read and written once. Returns 1 with the rectangle of pixels written (empty
     // when none passed the clipping), 0 when the outline lies wholly outside
     // the plane, and 0 with a reported message when the renderer is not set
     // up for the plane, the outline is not usable, or the plane cannot be
@@ -43,7 +43,8 @@ private:
 
     bool grow_segments(size_t count);
     void write_row(int row);
-    bool render_span(int x, int row, int length, int coverage);
+    // Scales the mask bytes of a run by the samples covered in each pixel.
+    bool render_span(int x, int row, int length, const uint16_t* samples);
 
     std::vector<int32_t> fBuckets; // a segment list per subrow
     std::vector<Segment> fSegments;
