@@ -1,0 +1,117 @@
+// The preview refresh of the Posterize, Super Soften and Fade dialogs: the
+// started program, headless, with a 1000 x 800 photograph on a layer; the
+// dialog set up as its entry point does, and each iteration a move of its
+// slider, timed until the dialog has run the effect and the view of the whole
+// document is composed again; in milliseconds per refresh, on one core.
+#include <benchmark/benchmark.h>
+
+#include "cascade_bench_picture.h"
+#include "headless_layer_program.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "databinding/data_source.h"
+#include "effects/effects_manager.h"
+#include "effects/negative_effect.h"
+#include "effects/tonal/fade_dialog.h"
+#include "effects/tonal/posterize_dialog.h"
+#include "effects/tonal/super_soften_dialog.h"
+#include "effects/transfer_correction.h"
+#include "picture/canvas.h"
+#include "picture/canvas_image.h"
+
+namespace tonal_dialogs_bench {
+
+namespace Fx = Zantiq::Orvella::Effects;
+namespace DB = Zantiq::Orvella::DataBinding;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kViewWidth = 1000, kViewHeight = 800;
+
+HeadlessLayerProgram& DialogProgram() {
+    static HeadlessLayerProgram program(
+        kViewWidth, kViewHeight, 521288629u,
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kViewWidth, x, y, seed); }, false);
+    return program;
+}
+
+// Sets the dialog up, then times each slider value (taken in turn from
+// `values`) through `move` and a composition of the view.
+template <class Dialog>
+void MeasureRefresh(benchmark::State& state, const std::vector<float>& values,
+                    const std::function<void(Dialog&, const DB::IDataSource*)>& move) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    canvas* c = DialogProgram().makeCurrent(state);
+    if (c == nullptr) {
+        omp_set_num_threads(threads);
+        return;
+    }
+    CanvasTransforms view;
+    int anchor[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
+    int centre[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
+    int identity[4] = {65536, 0, 0, 65536};
+    view.Init(anchor, centre, 65536, identity);
+    c->zoom = 65536;
+    Rect window{0, 0, int16_t(kViewHeight), int16_t(kViewWidth)};
+    std::vector<uint32_t> shown(size_t(kViewWidth) * kViewHeight);
+    {
+        auto dialog = std::make_unique<Dialog>();
+        if (!dialog->initialize() || !Fx::EffectsManager::getInstance()->runOpen()) {
+            state.SkipWithError("the dialog's run could not be begun");
+            omp_set_num_threads(threads);
+            return;
+        }
+        DB::DataSource<float> slider("tonal-dialogs-bench-slider", values.front(), false);
+        size_t next = 0;
+        double total = 0;
+        for (auto _ : state) {
+            slider.setValue(values[next++ % values.size()], nullptr);
+            const auto start = Clock::now();
+            move(*dialog, &slider);
+            (void)c->Image(shown.data(), window, view, false, c, true);
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            benchmark::DoNotOptimize(shown.data());
+        }
+        state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+        dialog->cancelEffect();
+    }
+    omp_set_num_threads(threads);
+}
+
+void BM_posterize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::PosterizeDialog>(state, {5.0f, 12.0f}, [](Fx::PosterizeDialog& d, const DB::IDataSource* s) {
+        d.onLevelsSliderChanged(s);
+    });
+}
+BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_super_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::SuperSoftenDialog>(state, {3.0f, 4.0f},
+                                          [](Fx::SuperSoftenDialog& d, const DB::IDataSource* s) {
+                                              d.onPixelsChanged(s);
+                                          });
+}
+BENCHMARK(BM_super_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    // The step to fade: the layer made negative.
+    if (DialogProgram().makeCurrent(state) == nullptr) return;
+    Fx::NegativeArgs negative;
+    if (!Fx::run_tonal_effect(Fx::kNegativeName, negative, Fx::kNegativeToken)) {
+        state.SkipWithError("there is no step to fade");
+        return;
+    }
+    MeasureRefresh<Fx::FadeDialog>(state, {0.3f, 0.6f}, [](Fx::FadeDialog& d, const DB::IDataSource* s) {
+        d.onFadeSliderChanged(s);
+    });
+}
+BENCHMARK(BM_fade_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace tonal_dialogs_bench
