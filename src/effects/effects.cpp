@@ -35,6 +35,7 @@
 #include "effects/surface_lighting_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
+#include "effects/zoom_blur_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
@@ -70,6 +71,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMazeName, std::make_unique<MazeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
+    (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
 }
 
 void effects_init() {
@@ -108,6 +110,7 @@ void effects_init() {
     attach_quick_warp_effect();
     attach_warp_scripts();
     attach_image_warp_script();
+    attach_zoom_blur_effect();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();
