@@ -6,6 +6,7 @@
 // must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "effects/depth_of_field_effect.h"
 #include "effects/zoom_blur_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
@@ -15,7 +16,9 @@
 namespace {
 
 script_handler focus_blur_handler(uint16_t token) {
-    return token == Zantiq::Orvella::Effects::kZoomBlurToken ? script_vocabulary().to_table[token].handler : nullptr;
+    namespace Fx = Zantiq::Orvella::Effects;
+    return token == Fx::kZoomBlurToken || token == Fx::kDepthOfFieldToken ? script_vocabulary().to_table[token].handler
+                                                                          : nullptr;
 }
 
 } // namespace
@@ -24,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         Zantiq::Orvella::Effects::attach_zoom_blur_script();
+        Zantiq::Orvella::Effects::attach_depth_of_field_script();
         return true;
     }();
     (void)attached;

@@ -7,6 +7,7 @@
 #include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
 #include "effects/color_overlay_effect.h"
+#include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
@@ -72,6 +73,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
+    (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
 }
 
 void effects_init() {
@@ -111,6 +113,7 @@ void effects_init() {
     attach_warp_scripts();
     attach_image_warp_script();
     attach_zoom_blur_effect();
+    attach_depth_of_field_effect();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();
