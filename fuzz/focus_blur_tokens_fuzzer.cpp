@@ -6,6 +6,7 @@
 // must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "effects/camera_motion_blur_effect.h"
 #include "effects/depth_of_field_effect.h"
 #include "effects/zoom_blur_effect.h"
 #include "script/builtin_vocabulary.h"
@@ -17,8 +18,9 @@ namespace {
 
 script_handler focus_blur_handler(uint16_t token) {
     namespace Fx = Zantiq::Orvella::Effects;
-    return token == Fx::kZoomBlurToken || token == Fx::kDepthOfFieldToken ? script_vocabulary().to_table[token].handler
-                                                                          : nullptr;
+    return token == Fx::kZoomBlurToken || token == Fx::kDepthOfFieldToken || token == Fx::kCameraMotionBlurToken
+               ? script_vocabulary().to_table[token].handler
+               : nullptr;
 }
 
 } // namespace
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         Zantiq::Orvella::Effects::attach_zoom_blur_script();
         Zantiq::Orvella::Effects::attach_depth_of_field_script();
+        Zantiq::Orvella::Effects::attach_camera_motion_blur_script();
         return true;
     }();
     (void)attached;

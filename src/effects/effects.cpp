@@ -6,6 +6,7 @@
 #include "effects/adjust_color_effect.h"
 #include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
+#include "effects/camera_motion_blur_effect.h"
 #include "effects/color_overlay_effect.h"
 #include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
@@ -74,6 +75,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
+    (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
 }
 
 void effects_init() {
@@ -114,6 +116,7 @@ void effects_init() {
     attach_image_warp_script();
     attach_zoom_blur_effect();
     attach_depth_of_field_effect();
+    attach_camera_motion_blur_effect();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

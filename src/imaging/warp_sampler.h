@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -116,5 +118,85 @@ inline void sample_bilinear16_transparent(const WarpSource& s, int64_t x, int64_
         out[b] = int(c < 0 ? 0 : c > 4080 ? 4080 : c);
     }
 }
+
+// `s` with a border of one pixel on every side that repeats the edge pixels
+// fully transparent (mask byte 0xFF, or 0 when the mask byte is opacity), so
+// that samples past the picture weigh nothing; the copy's positions are one
+// pixel further right and down. False when the copy cannot be had.
+inline bool transparent_border_copy(const WarpSource& s, bool opacityMask, std::vector<uint32_t>& copy,
+                                    WarpSource& bordered) {
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return false;
+    const int w = s.width + 2, h = s.height + 2;
+    try {
+        copy.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < h; ++y) {
+        const int sy = y < 1 ? 0 : y > s.height ? s.height - 1 : y - 1;
+        for (int x = 0; x < w; ++x) {
+            const int sx = x < 1 ? 0 : x > s.width ? s.width - 1 : x - 1;
+            uint32_t v = s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)];
+            if (sy != y - 1 || sx != x - 1) v = opacityMask ? v & 0x00FFFFFFu : v | 0xFF000000u;
+            copy[size_t(y) * size_t(w) + size_t(x)] = v;
+        }
+    }
+    bordered = WarpSource{copy.data(), w, h};
+    return true;
+}
+
+// The average of samples of a layer with transparency: colour weighted by
+// each sample's opacity, the mask byte the mean; no opaque weight at all
+// gives 0xFF000000.
+class TransparentSampleSum {
+public:
+    explicit TransparentSampleSum(bool opacityMask) : mOpacityMask(opacityMask) {}
+    void add(const int c[4]) {
+        const int64_t w = mOpacityMask ? c[3] : 4080 - c[3];
+        for (int i = 0; i < 3; ++i)
+            mSums[i] += (c[i] * w + 2048) >> 12;
+        mWeight += w;
+    }
+    uint32_t result(int count) const {
+        const int64_t q = mWeight >> 6;
+        if (q == 0 || count <= 0) return 0xFF000000u;
+        uint32_t word = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int64_t v = ((mSums[i] * 64 + q / 2) / q + 8) >> 4;
+            word |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
+        }
+        const int64_t a = ((mWeight + count / 2) / count + 8) >> 4;
+        return word | (uint32_t(mOpacityMask ? a : 255 - a) & 0xFFu) << 24;
+    }
+
+private:
+    bool mOpacityMask;
+    int64_t mSums[3] = {0, 0, 0};
+    int64_t mWeight = 0;
+};
+
+// The plain average of samples' low `bytes` bytes (3: blue, green, red; 1: a
+// channel's value); the other bytes of `own` are kept.
+class PlainSampleSum {
+public:
+    explicit PlainSampleSum(int bytes) : mBytes(bytes) {}
+    void add(const int c[4]) {
+        for (int i = 0; i < mBytes; ++i)
+            mSums[i] += c[i];
+    }
+    uint32_t result(int count, uint32_t own) const {
+        uint32_t word = own;
+        if (count <= 0) return word;
+        for (int i = 0; i < mBytes; ++i) {
+            const int64_t v = ((mSums[i] + count / 2) / count + 8) >> 4;
+            word = (word & ~(0xFFu << (8 * i))) | uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
+        }
+        return word;
+    }
+
+private:
+    int mBytes;
+    int64_t mSums[3] = {0, 0, 0};
+};
 
 } // namespace Zantiq::Orvella::Imaging

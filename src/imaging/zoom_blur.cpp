@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 namespace Zantiq::Orvella::Imaging {
@@ -12,67 +11,27 @@ namespace {
 
 constexpr int64_t kZoomOne = 65536;
 
-// The source with a border of one pixel on every side that repeats the edge
-// pixels fully transparent, so that samples past the target weigh nothing.
-bool ZoomBorderedCopy(const WarpSource& s, bool opacityMask, std::vector<uint32_t>& copy, WarpSource& bordered) {
-    const int w = s.width + 2, h = s.height + 2;
-    try {
-        copy.resize(size_t(w) * size_t(h));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (int y = 0; y < h; ++y) {
-        const int sy = std::clamp(y - 1, 0, s.height - 1);
-        for (int x = 0; x < w; ++x) {
-            const int sx = std::clamp(x - 1, 0, s.width - 1);
-            uint32_t v = s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)];
-            if (sy != y - 1 || sx != x - 1) v = opacityMask ? v & 0x00FFFFFFu : v | 0xFF000000u;
-            copy[size_t(y) * size_t(w) + size_t(x)] = v;
-        }
-    }
-    bordered = WarpSource{copy.data(), w, h};
-    return true;
-}
-
 uint32_t ZoomAlphaPixel(const WarpSource& s, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int count,
                         bool opacityMask) {
-    int64_t sums[3] = {0, 0, 0}, weight = 0;
+    TransparentSampleSum sum(opacityMask);
     for (int k = 0; k < count; ++k) {
         int c[4];
         sample_bilinear16_transparent(s, x + k * stepX, y + k * stepY, opacityMask, c);
-        const int64_t w = opacityMask ? c[3] : 4080 - c[3];
-        for (int i = 0; i < 3; ++i)
-            sums[i] += (c[i] * w + 2048) >> 12;
-        weight += w;
+        sum.add(c);
     }
-    const int64_t q = weight >> 6;
-    if (q == 0) return 0xFF000000u;
-    uint32_t word = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int64_t v = ((sums[i] * 64 + q / 2) / q + 8) >> 4;
-        word |= uint32_t(std::clamp<int64_t>(v, 0, 255)) << (8 * i);
-    }
-    const int64_t a = ((weight + count / 2) / count + 8) >> 4;
-    const uint32_t mask = uint32_t(opacityMask ? a : 255 - a) & 0xFFu;
-    return word | mask << 24;
+    return sum.result(count);
 }
 
 // Red, green and blue (or only the low byte) averaged; the rest of `own` kept.
 uint32_t ZoomPlainPixel(const WarpSource& s, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int count,
                         uint32_t own, int bytes) {
-    int64_t sums[3] = {0, 0, 0};
+    PlainSampleSum sum(bytes);
     for (int k = 0; k < count; ++k) {
         int c[4];
         sample_bilinear16(s, x + k * stepX, y + k * stepY, false, c);
-        for (int i = 0; i < bytes; ++i)
-            sums[i] += c[i];
+        sum.add(c);
     }
-    uint32_t word = own;
-    for (int i = 0; i < bytes; ++i) {
-        const int64_t v = ((sums[i] + count / 2) / count + 8) >> 4;
-        word = (word & ~(0xFFu << (8 * i))) | uint32_t(std::clamp<int64_t>(v, 0, 255)) << (8 * i);
-    }
-    return word;
+    return sum.result(count, own);
 }
 
 } // namespace
@@ -100,7 +59,7 @@ bool zoom_blur_rect(const WarpSource& source, const Rect& rect, const ZoomBlurSe
     WarpSource sampled = source;
     int64_t shift = 0;
     if (settings.mode == ZoomBlurMode::alpha) {
-        if (!ZoomBorderedCopy(source, settings.opacityMask, copy, sampled)) return false;
+        if (!transparent_border_copy(source, settings.opacityMask, copy, sampled)) return false;
         shift = kZoomOne;
     }
     const int bytes = settings.mode == ZoomBlurMode::channel ? 1 : 3;
