@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 // The title of the progress report, in string list 1, and the alert of no memory.
-constexpr short kCameraProgressTitle = 7;
+constexpr short kCameraProgressTitle = 733;
 constexpr short kCameraNoMemoryAlert = 11;
 
 IPictureDatabase* CameraTarget(const CameraMotionBlurArguments& a) {

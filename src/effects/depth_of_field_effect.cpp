@@ -25,7 +25,7 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 // The title of the progress report, in string list 1, and the alert of no memory.
-constexpr short kDepthProgressTitle = 5;
+constexpr short kDepthProgressTitle = 732;
 constexpr short kDepthNoMemoryAlert = 11;
 
 bool DepthRadiusInRange(float v) { return v >= kLeastDepthRadius && v <= kMostDepthRadius; } // NaN fails

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 // The title of the progress report, in string list 1, and the alert of no memory.
-constexpr short kZoomBlurProgressTitle = 5;
+constexpr short kZoomBlurProgressTitle = 731;
 constexpr short kZoomBlurNoMemoryAlert = 11;
 
 IPictureDatabase* ZoomBlurTarget(const ZoomBlurArguments& a) {
