@@ -6,8 +6,10 @@
 #include "effects/adjust_color_effect.h"
 #include "effects/apply_lighting_effect.h"
 #include "effects/apply_screen_effect.h"
+#include "effects/camera_motion_blur_effect.h"
 #include "effects/color_overlay_effect.h"
 #include "effects/distress_effect.h"
+#include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
@@ -39,6 +41,7 @@
 #include "effects/surface_texture_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
+#include "effects/zoom_blur_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
@@ -77,6 +80,9 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
     (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
+    (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
+    (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
+    (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
 }
 
 void effects_init() {
@@ -117,6 +123,9 @@ void effects_init() {
     attach_quick_warp_effect();
     attach_warp_scripts();
     attach_image_warp_script();
+    attach_zoom_blur_effect();
+    attach_depth_of_field_effect();
+    attach_camera_motion_blur_effect();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

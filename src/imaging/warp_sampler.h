@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -57,5 +59,144 @@ inline uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
     }
     return out;
 }
+
+// Each byte of the word at (x, y) times 16 (0 to 4080), out[0] the lowest
+// byte (blue) to out[3] the mask byte, as the picture samplers give them:
+// truncated, or with `round` both steps rounded half up. All 0 for an empty
+// source.
+inline void sample_bilinear16(const WarpSource& s, int64_t x, int64_t y, bool round, int out[4]) {
+    namespace d = warp_sampler_detail;
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
+    const d::Axis h = d::AxisAt(x, s.width);
+    const d::Axis v = d::AxisAt(y, s.height);
+    const uint32_t* top = s.pixels + int64_t(v.first) * s.width;
+    const uint32_t* bottom = s.pixels + int64_t(v.second) * s.width;
+    const uint32_t t0 = top[h.first], t1 = top[h.second], b0 = bottom[h.first], b1 = bottom[h.second];
+    const int down = round ? 1024 : 0, across = round ? 16384 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const int shift = 8 * i;
+        const auto column = [&](uint32_t upper, uint32_t lower) {
+            const int a = int((upper >> shift) & 0xFF), b = int((lower >> shift) & 0xFF);
+            return a * 16 + (((b - a) * v.fraction + down) >> 11);
+        };
+        const int left = column(t0, b0), right = column(t1, b1);
+        out[i] = left + (((right - left) * h.fraction + across) >> 15);
+    }
+}
+
+// The same four components for a picture whose mask byte is transparency
+// (opacity when `opacityMask`): each colour is interpolated weighted by its
+// pixel's opacity, so a fully transparent pixel lends no colour.
+inline void sample_bilinear16_transparent(const WarpSource& s, int64_t x, int64_t y, bool opacityMask, int out[4]) {
+    namespace d = warp_sampler_detail;
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
+    const d::Axis h = d::AxisAt(x, s.width);
+    const d::Axis v = d::AxisAt(y, s.height);
+    const uint32_t* top = s.pixels + int64_t(v.first) * s.width;
+    const uint32_t* bottom = s.pixels + int64_t(v.second) * s.width;
+    const uint32_t words[4] = {top[h.first], top[h.second], bottom[h.first], bottom[h.second]};
+    const auto lerp16 = [&](const int64_t c[4]) {
+        const int64_t left = c[0] * 16 + (((c[2] - c[0]) * v.fraction + 1024) >> 11);
+        const int64_t right = c[1] * 16 + (((c[3] - c[1]) * v.fraction + 1024) >> 11);
+        return left + (((right - left) * h.fraction + 16384) >> 15);
+    };
+    int64_t opacity[4], mask[4];
+    for (int i = 0; i < 4; ++i) {
+        mask[i] = int64_t(words[i] >> 24);
+        opacity[i] = opacityMask ? mask[i] : 255 - mask[i];
+    }
+    const int64_t o = lerp16(opacity);
+    out[3] = int(lerp16(mask));
+    if (o <= 0) return;
+    for (int b = 0; b < 3; ++b) {
+        int64_t weighted[4];
+        for (int i = 0; i < 4; ++i)
+            weighted[i] = int64_t((words[i] >> (8 * b)) & 0xFF) * opacity[i];
+        const int64_t c = (lerp16(weighted) * 16 + o / 2) / o;
+        out[b] = int(c < 0 ? 0 : c > 4080 ? 4080 : c);
+    }
+}
+
+// `s` with a border of one pixel on every side that repeats the edge pixels
+// fully transparent (mask byte 0xFF, or 0 when the mask byte is opacity), so
+// that samples past the picture weigh nothing; the copy's positions are one
+// pixel further right and down. False when the copy cannot be had.
+inline bool transparent_border_copy(const WarpSource& s, bool opacityMask, std::vector<uint32_t>& copy,
+                                    WarpSource& bordered) {
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return false;
+    const int w = s.width + 2, h = s.height + 2;
+    try {
+        copy.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < h; ++y) {
+        const int sy = y < 1 ? 0 : y > s.height ? s.height - 1 : y - 1;
+        for (int x = 0; x < w; ++x) {
+            const int sx = x < 1 ? 0 : x > s.width ? s.width - 1 : x - 1;
+            uint32_t v = s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)];
+            if (sy != y - 1 || sx != x - 1) v = opacityMask ? v & 0x00FFFFFFu : v | 0xFF000000u;
+            copy[size_t(y) * size_t(w) + size_t(x)] = v;
+        }
+    }
+    bordered = WarpSource{copy.data(), w, h};
+    return true;
+}
+
+// The average of samples of a layer with transparency: colour weighted by
+// each sample's opacity, the mask byte the mean; no opaque weight at all
+// gives 0xFF000000.
+class TransparentSampleSum {
+public:
+    explicit TransparentSampleSum(bool opacityMask) : mOpacityMask(opacityMask) {}
+    void add(const int c[4]) {
+        const int64_t w = mOpacityMask ? c[3] : 4080 - c[3];
+        for (int i = 0; i < 3; ++i)
+            mSums[i] += (c[i] * w + 2048) >> 12;
+        mWeight += w;
+    }
+    uint32_t result(int count) const {
+        const int64_t q = mWeight >> 6;
+        if (q == 0 || count <= 0) return 0xFF000000u;
+        uint32_t word = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int64_t v = ((mSums[i] * 64 + q / 2) / q + 8) >> 4;
+            word |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
+        }
+        const int64_t a = ((mWeight + count / 2) / count + 8) >> 4;
+        return word | (uint32_t(mOpacityMask ? a : 255 - a) & 0xFFu) << 24;
+    }
+
+private:
+    bool mOpacityMask;
+    int64_t mSums[3] = {0, 0, 0};
+    int64_t mWeight = 0;
+};
+
+// The plain average of samples' low `bytes` bytes (3: blue, green, red; 1: a
+// channel's value); the other bytes of `own` are kept.
+class PlainSampleSum {
+public:
+    explicit PlainSampleSum(int bytes) : mBytes(bytes) {}
+    void add(const int c[4]) {
+        for (int i = 0; i < mBytes; ++i)
+            mSums[i] += c[i];
+    }
+    uint32_t result(int count, uint32_t own) const {
+        uint32_t word = own;
+        if (count <= 0) return word;
+        for (int i = 0; i < mBytes; ++i) {
+            const int64_t v = ((mSums[i] + count / 2) / count + 8) >> 4;
+            word = (word & ~(0xFFu << (8 * i))) | uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
+        }
+        return word;
+    }
+
+private:
+    int mBytes;
+    int64_t mSums[3] = {0, 0, 0};
+};
 
 } // namespace Zantiq::Orvella::Imaging

@@ -394,7 +394,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_custom_tile", "effects"},
     {"proc_delete_back", "shapes"},
     {"proc_depth_method_popup", "brush engine"},
-    {"proc_depth_of_field", "effects"},
     {"proc_distort", "transforms"},
     {"proc_draw_to_popup", "brush engine"},
     {"proc_duplicate", "shapes"},
@@ -440,7 +439,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_oil_trailoff_slider", "brush engine"},
     {"proc_oil_viscosity_slider", "brush engine"},
     {"proc_oil_wetness_slider", "brush engine"},
-    {"proc_path_blur", "effects"},
     {"proc_place", "transforms"},
     {"proc_place_elements", "effects"},
     {"proc_plugin", "plug-in layers"},
@@ -479,7 +477,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_vmin_squeeze_slider", "brush engine"},
     {"proc_volume_slider", "brush engine"},
     {"proc_wing_change", "shapes"},
-    {"proc_zoomblur", "effects"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built

@@ -1,0 +1,111 @@
+// Camera Motion Blur through the effects framework: the range check, the
+// copy of the target that every sample reads, the pass of the imaging
+// library, the selection blend and the write back, and the menu item.
+#include "effects/camera_motion_blur_effect.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "effects/effect_utils.h"
+#include "effects/focus_filter_commands.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The title of the progress report, in string list 1, and the alert of no memory.
+constexpr short kCameraProgressTitle = 733;
+constexpr short kCameraNoMemoryAlert = 11;
+
+IPictureDatabase* CameraTarget(const CameraMotionBlurArguments& a) {
+    if (a.database != nullptr) return a.database;
+    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
+}
+
+void CameraMotionBlurMenuCommand(const CMDParams&) {
+    CameraMotionBlurArguments args;
+    constexpr int kPoints = kDefaultCameraPathLength + 1;
+    args.path = Imaging::straight_camera_path(kDefaultCameraPathLength << 16, 0, kPoints);
+    if (run_focus_filter(kCameraMotionBlurName, &args, kCameraMotionBlurToken))
+        set_last_effect("MenuFocus|Camera_Motion_Blur");
+}
+
+bool CameraMotionBlurMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
+}
+
+} // namespace
+
+bool CameraMotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = CameraMotionBlurArguments::of(args);
+    return a != nullptr && !a->isMask && a->bias >= 0.0 && a->bias <= 1.0 && // NaN fails
+           a->path.size() <= size_t(Imaging::kMostCameraPoints);
+}
+
+bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = CameraMotionBlurArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = CameraTarget(*a);
+    const int width = a->width, height = a->height;
+    if (db == nullptr || width <= 0 || height <= 0) return false;
+    Rect r = *rect;
+    r.left = int16_t(std::max<int>(r.left, 0));
+    r.top = int16_t(std::max<int>(r.top, 0));
+    r.right = int16_t(std::min<int>(r.right, width));
+    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return true;
+
+    std::vector<uint32_t> copy, blurred;
+    try {
+        copy.resize(size_t(width) * size_t(height));
+        blurred.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        stop_alert(kCameraNoMemoryAlert);
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        if (!tile_store::get_row(db, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+    const bool transparent = a->itemProtect && !a->isCanvas;
+    {
+        const EffectRowProgress progress(kCameraProgressTitle);
+        const Imaging::WarpSource source{copy.data(), width, height};
+        const bool done = Imaging::camera_blur_rect(source, r, a->path, a->bias, transparent, a->itemInverted,
+                                                    blurred.data(), [&](int rows) {
+                                                        return EffectRowProgress::cancelled(rows, h) ||
+                                                               (a->cancel != nullptr && a->cancel->requested());
+                                                    });
+        // A stop asked for by the user takes the run back whole.
+        if (!done) return false;
+    }
+    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = blurred.data() + size_t(y) * size_t(w);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
+                                 copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), mode);
+        if (!tile_store::put_row(db, r.top + y, r.left, w, row)) return false;
+    }
+    return true;
+}
+
+bool CameraMotionBlurEffect::record(IEffectArguments* args) {
+    const auto* a = CameraMotionBlurArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    put_camera_motion_blur_token(nullptr, *a);
+    return true;
+}
+
+void attach_camera_motion_blur_effect() {
+    attach_command("MenuFocus|Camera_Motion_Blur", &CameraMotionBlurMenuCommand, &CameraMotionBlurMenuUpdate);
+    attach_camera_motion_blur_script();
+}
+
+} // namespace Zantiq::Orvella::Effects

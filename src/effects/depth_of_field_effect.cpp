@@ -1,0 +1,169 @@
+// Depth of Field through the effects framework: the range check, the
+// steering values, the pass of the imaging library over a copy of the
+// target, the selection blend and the write back, and the menu item.
+#include "effects/depth_of_field_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "content/types/paper.h"
+#include "effects/effect_utils.h"
+#include "effects/focus_filter_commands.h"
+#include "imaging/depth_of_field.h"
+#include "masks/clone_span.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The title of the progress report, in string list 1, and the alert of no memory.
+constexpr short kDepthProgressTitle = 732;
+constexpr short kDepthNoMemoryAlert = 11;
+
+bool DepthRadiusInRange(float v) { return v >= kLeastDepthRadius && v <= kMostDepthRadius; } // NaN fails
+
+IPictureDatabase* DepthTarget(const DepthOfFieldArguments& a) {
+    if (a.database != nullptr) return a.database;
+    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
+}
+
+bool DepthGetRun(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+    if (!values) return tile_store::get_row(db, row, column, count, run);
+    std::fill(run, run + count, 0u);
+    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
+}
+
+bool DepthPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+                  : tile_store::put_row(db, row, column, count, run);
+}
+
+uint8_t DepthLuminance(uint32_t p) {
+    return uint8_t((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
+}
+
+// The steering value of every pixel of `r`, row by row; false for a source
+// the effect does not know.
+bool DepthSteering(const DepthOfFieldArguments& a, const Rect& r, const std::vector<uint32_t>& copy,
+                   std::vector<uint8_t>& out) {
+    const int w = r.right - r.left;
+    std::vector<unsigned char> grain(static_cast<size_t>(w));
+    std::vector<uint32_t> clone(static_cast<size_t>(w));
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* row = out.data() + size_t(y - r.top) * size_t(w);
+        const short v = short(y + a.originV), h = short(r.left + a.originH);
+        switch (a.usingSource) {
+        case kDepthFromNothing: std::fill(row, row + w, uint8_t(255)); break;
+        case kDepthFromPaper:
+            Content::Paper::GetGrain(v, h, short(w), grain.data(), true);
+            std::copy(grain.begin(), grain.end(), row);
+            break;
+        case kDepthFromImage:
+            for (int x = 0; x < w; ++x)
+                row[x] = DepthLuminance(copy[size_t(y) * size_t(a.width) + size_t(r.left + x)]);
+            break;
+        case kDepthFromCloneSource:
+            masks::clone_get_lum(v, h, short(w), clone.data());
+            for (int x = 0; x < w; ++x)
+                row[x] = DepthLuminance(clone[size_t(x)]);
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+void DepthOfFieldMenuCommand(const CMDParams&) {
+    DepthOfFieldArguments args;
+    if (run_focus_filter(kDepthOfFieldName, &args, kDepthOfFieldToken)) set_last_effect("MenuFocus|Depth_Of_Field");
+}
+
+bool DepthOfFieldMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
+}
+
+} // namespace
+
+bool DepthOfFieldEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = DepthOfFieldArguments::of(args);
+    return a != nullptr && DepthRadiusInRange(a->maximum) && DepthRadiusInRange(a->minimum) && a->usingSource >= 0 &&
+           a->usingSource <= kMostDepthUsing;
+}
+
+bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = DepthOfFieldArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = DepthTarget(*a);
+    const int width = a->width, height = a->height;
+    if (db == nullptr || width <= 0 || height <= 0) return false;
+    Rect r = *rect;
+    r.left = int16_t(std::max<int>(r.left, 0));
+    r.top = int16_t(std::max<int>(r.top, 0));
+    r.right = int16_t(std::min<int>(r.right, width));
+    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return true;
+
+    const bool values = a->isMask;
+    std::vector<uint32_t> copy, blurred;
+    std::vector<uint8_t> steering;
+    try {
+        copy.resize(size_t(width) * size_t(height));
+        blurred.resize(size_t(w) * size_t(h));
+        steering.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        stop_alert(kDepthNoMemoryAlert);
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        if (!DepthGetRun(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+    if (!DepthSteering(*a, r, copy, steering)) return false;
+
+    const bool transparent = a->itemProtect && !a->isCanvas && !a->isMask;
+    const Imaging::ApertureMode mode = values        ? Imaging::ApertureMode::channel
+                                       : transparent ? Imaging::ApertureMode::alpha
+                                                     : Imaging::ApertureMode::colour;
+    const auto fixed = [](float v) { return int32_t(std::floor(double(v) * 65536.0 + 0.5)); };
+    {
+        const EffectRowProgress progress(kDepthProgressTitle);
+        const Imaging::WarpSource source{copy.data(), width, height};
+        const bool done = Imaging::depth_of_field_rect(
+            source, a->patternMode, r, fixed(a->minimum), fixed(a->maximum), steering.data(), mode, a->itemInverted,
+            blurred.data(), [&](int rows) {
+                return EffectRowProgress::cancelled(rows, h) || (a->cancel != nullptr && a->cancel->requested());
+            });
+        // A stop asked for by the user takes the run back whole.
+        if (!done) return false;
+    }
+    const FrisketBlendMode blend = transparent ? kFrisketFullBlend : kFrisketColourBlend;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = blurred.data() + size_t(y) * size_t(w);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
+                                 copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), blend);
+        if (!DepthPutRun(db, values, r.top + y, r.left, w, row)) return false;
+    }
+    return true;
+}
+
+bool DepthOfFieldEffect::record(IEffectArguments* args) {
+    const auto* a = DepthOfFieldArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_depth_of_field(*a);
+    return true;
+}
+
+void attach_depth_of_field_effect() {
+    attach_command("MenuFocus|Depth_Of_Field", &DepthOfFieldMenuCommand, &DepthOfFieldMenuUpdate);
+    attach_depth_of_field_script();
+}
+
+} // namespace Zantiq::Orvella::Effects

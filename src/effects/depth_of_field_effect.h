@@ -1,0 +1,60 @@
+// Depth of Field as an effect of the framework, under the name
+// "DepthOfField": each pixel blurred by a round lens whose radius between the
+// record's minimum and maximum a steering value picks (none, the paper grain,
+// the image's or the clone source's luminance), recorded as
+// "variable_blur_concentration" (token 257); the menu item Effects > Focus >
+// Depth Of Field runs the default settings until the effect's dialog takes
+// the item over.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+#include "effects/woodcut_depth_arguments.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kDepthOfFieldName = "DepthOfField";
+inline constexpr short kDepthOfFieldToken = 257;
+// The radii the effect takes, in pixels, and the most steering source.
+inline constexpr float kLeastDepthRadius = 1.0f, kMostDepthRadius = 100.0f;
+inline constexpr int16_t kMostDepthUsing = 10;
+
+// The steering sources the effect knows; any other value in range ends the
+// run at its first row without a change.
+enum DepthOfFieldUsing : int16_t {
+    kDepthFromNothing = 0,
+    kDepthFromPaper = 1,
+    kDepthFromImage = 2,
+    kDepthFromCloneSource = 3,
+};
+
+class DepthOfFieldEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // A transparent layer's blur spreads by the most radius.
+    int maxGrowLayerWithSelection() override { return 101; }
+    int maxGrowWithSelection() override { return 101; }
+    // Both radii 1 to 100, the source 0 to 10.
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// Writes the token of `args` into every running recording.
+void rec_depth_of_field(const DepthOfFieldArguments& args);
+
+// The handler of the line "variable_blur_concentration" and its token.
+bool proc_depth_of_field(short request, session_channel* channel, token_header* header, char** text,
+                         bool alternate);
+void attach_depth_of_field_script();
+
+// The menu item and the script line attached.
+void attach_depth_of_field_effect();
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,138 @@
+// Zoom Blur through the effects framework: the range check, the copy of the
+// target that every sample reads, the pass of the imaging library, the
+// selection blend and the write back, and the menu item.
+#include "effects/zoom_blur_effect.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "effects/effect_utils.h"
+#include "effects/focus_filter_commands.h"
+#include "imaging/zoom_blur.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The title of the progress report, in string list 1, and the alert of no memory.
+constexpr short kZoomBlurProgressTitle = 731;
+constexpr short kZoomBlurNoMemoryAlert = 11;
+
+IPictureDatabase* ZoomBlurTarget(const ZoomBlurArguments& a) {
+    if (a.database != nullptr) return a.database;
+    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
+}
+
+// A channel's values sit in the low byte of each word.
+bool ZoomGetRun(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+    if (!values) return tile_store::get_row(db, row, column, count, run);
+    std::fill(run, run + count, 0u);
+    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
+}
+
+bool ZoomPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+                  : tile_store::put_row(db, row, column, count, run);
+}
+
+void ZoomBlurMenuCommand(const CMDParams&) {
+    ZoomBlurArguments args;
+    if (run_focus_filter(kZoomBlurName, &args, kZoomBlurToken)) set_last_effect("MenuFocus|Zoom_Blur");
+}
+
+bool ZoomBlurMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
+}
+
+} // namespace
+
+bool ZoomBlurEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = ZoomBlurArguments::of(args);
+    return a != nullptr && a->amount >= 0.0 && a->amount <= 1.0; // NaN fails
+}
+
+bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = ZoomBlurArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = ZoomBlurTarget(*a);
+    const int width = a->width, height = a->height;
+    if (db == nullptr || width <= 0 || height <= 0) return false;
+    Rect r = *rect;
+    r.left = int16_t(std::max<int>(r.left, 0));
+    r.top = int16_t(std::max<int>(r.top, 0));
+    r.right = int16_t(std::min<int>(r.right, width));
+    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return true;
+
+    const bool values = a->isMask;
+    std::vector<uint32_t> copy, blurred;
+    try {
+        copy.resize(size_t(width) * size_t(height));
+        blurred.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        stop_alert(kZoomBlurNoMemoryAlert);
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        if (!ZoomGetRun(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+
+    Imaging::ZoomBlurSettings s;
+    s.amount = a->amount;
+    s.in = a->in;
+    // Without a centre the middle of the target is taken.
+    const bool noCentre = a->centreX == kZoomBlurNoCentre && a->centreY == kZoomBlurNoCentre;
+    const int64_t docX = noCentre ? (int64_t(a->originH) + width / 2) * 65536 : int64_t(a->centreX);
+    const int64_t docY = noCentre ? (int64_t(a->originV) + height / 2) * 65536 : int64_t(a->centreY);
+    s.centreX = docX - int64_t(a->originH) * 65536;
+    s.centreY = docY - int64_t(a->originV) * 65536;
+    const bool transparent = a->itemProtect && !a->isCanvas && !a->isMask;
+    s.mode = values ? Imaging::ZoomBlurMode::channel
+                    : transparent ? Imaging::ZoomBlurMode::alpha : Imaging::ZoomBlurMode::colour;
+    s.opacityMask = a->itemInverted;
+    {
+        const EffectRowProgress progress(kZoomBlurProgressTitle);
+        const Imaging::WarpSource source{copy.data(), width, height};
+        const bool done = Imaging::zoom_blur_rect(source, r, s, blurred.data(), [&](int rows) {
+            return EffectRowProgress::cancelled(rows, h) || (a->cancel != nullptr && a->cancel->requested());
+        });
+        // A stop asked for by the user takes the run back whole.
+        if (!done) return false;
+    }
+    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = blurred.data() + size_t(y) * size_t(w);
+        if (maskBySelection)
+            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
+                                 copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), mode);
+        if (!ZoomPutRun(db, values, r.top + y, r.left, w, row)) return false;
+    }
+    if (a->redrawRect != nullptr) {
+        a->redrawRect->left = int16_t(r.left + a->originH);
+        a->redrawRect->right = int16_t(r.right + a->originH);
+        a->redrawRect->top = int16_t(r.top + a->originV);
+        a->redrawRect->bottom = int16_t(r.bottom + a->originV);
+    }
+    return true;
+}
+
+bool ZoomBlurEffect::record(IEffectArguments* args) {
+    const auto* a = ZoomBlurArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_zoom_blur(*a);
+    return true;
+}
+
+void attach_zoom_blur_effect() {
+    attach_command("MenuFocus|Zoom_Blur", &ZoomBlurMenuCommand, &ZoomBlurMenuUpdate);
+    attach_zoom_blur_script();
+}
+
+} // namespace Zantiq::Orvella::Effects

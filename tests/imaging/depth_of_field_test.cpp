@@ -1,0 +1,126 @@
+// Depth of Field's lens aperture: its extent by radius, its weight tables,
+// the footprint at a plain and a wrapping edge, the weighted sums of each
+// mode, and the pass that picks an aperture by each pixel's steering value.
+#include "imaging_fixture.h"
+
+#include "imaging/depth_of_field.h"
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace imaging_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+TEST(LensAperture, TheExtentIsTheRadiusLessAHalfRoundedUp) {
+    const struct {
+        int32_t radius;
+        int extent;
+    } cases[] = {{0x8000, 0}, {0x10000, 1}, {0x18000, 1}, {0x18001, 2}, {0x28000, 2}, {0x30000, 3}, {100 << 16, 100}};
+    for (const auto& k : cases)
+        EXPECT_EQ(Im::LensAperture(k.radius).extent(), k.extent) << k.radius;
+}
+
+TEST(LensAperture, WeightsFallToZeroAtTheRadiusAndSumToOne) {
+    Im::LensAperture half(0x8000);
+    ASSERT_TRUE(half.compute());
+    EXPECT_EQ(half.weights(), std::vector<int32_t>{65536});
+    // Radius 1: the neighbours lie at distance 1 and weigh nothing.
+    Im::LensAperture one(0x10000);
+    ASSERT_TRUE(one.compute());
+    EXPECT_EQ(one.weights(), (std::vector<int32_t>{0, 0, 0, 0, 65536, 0, 0, 0, 0}));
+    Im::LensAperture three(3 << 16);
+    ASSERT_TRUE(three.compute());
+    const std::vector<int32_t>& w = three.weights();
+    ASSERT_EQ(w.size(), 49u);
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+            const int32_t v = w[size_t((i + 3) * 7 + j + 3)];
+            if (i * i + j * j >= 9) EXPECT_EQ(v, 0) << i << "," << j;
+            else EXPECT_GT(v, 0) << i << "," << j;
+            EXPECT_EQ(v, w[size_t((j + 3) * 7 + i + 3)]) << "symmetric";
+        }
+    const int64_t sum = std::accumulate(w.begin(), w.end(), int64_t(0));
+    EXPECT_NEAR(double(sum), 65536.0, 25.0);
+    EXPECT_GT(w[24], w[25]) << "the centre weighs most";
+}
+
+TEST(LensAperture, AFootprintPastAPlainEdgeRepeatsTheEdgeTransparentAndAWrapReadsRound) {
+    const int w = 10, h = 5;
+    std::vector<uint32_t> pixels(w * h);
+    for (int i = 0; i < w * h; ++i)
+        pixels[size_t(i)] = uint32_t(i);
+    const Im::WarpSource source{pixels.data(), w, h};
+    Im::LensAperture a(3 << 16);
+    std::vector<uint32_t> plain(49), wrapped(49);
+    a.load(source, false, 0, 2, plain.data());
+    a.load(source, true, 0, 2, wrapped.data());
+    // Row 0 of the kernel lies 3 rows above row 0: the top row, or row 2 wrapped.
+    EXPECT_EQ(plain[0], 0xFF000000u | 0u) << "column -1 takes column 0, marked transparent";
+    EXPECT_EQ(plain[1], 0u);
+    EXPECT_EQ(plain[6], 5u);
+    EXPECT_EQ(wrapped[0], uint32_t(2 * w + 9)) << "column -1 is column 9 of row 2";
+    EXPECT_EQ(wrapped[1], uint32_t(2 * w));
+    EXPECT_EQ(plain[3 * 7 + 3], uint32_t(2)) << "the centre";
+    EXPECT_EQ(plain[6 * 7 + 3], uint32_t(3 * w + 2));
+    a.load(source, false, 4, 9, plain.data());
+    EXPECT_EQ(plain[6 * 7 + 6], 0xFF000000u | uint32_t(4 * w + 9)) << "past the right and the bottom";
+}
+
+TEST(LensAperture, EachModeSumsItsBytes) {
+    Im::LensAperture a(2 << 16);
+    ASSERT_TRUE(a.compute());
+    const size_t n = a.weights().size();
+    const std::vector<uint32_t> flat(n, 0x37A05030u);
+    EXPECT_EQ(a.integrate(flat.data(), Im::ApertureMode::colour, false), 0x00A05030u) << "mask byte 0";
+    EXPECT_EQ(a.integrate(flat.data(), Im::ApertureMode::channel, false), 0x30u);
+    const std::vector<uint32_t> clear(n, 0xFF123456u);
+    EXPECT_EQ(a.integrate(clear.data(), Im::ApertureMode::alpha, false), 0xFF000000u);
+    const std::vector<uint32_t> opaque(n, 0x00123456u);
+    EXPECT_EQ(a.integrate(opaque.data(), Im::ApertureMode::alpha, false), 0x00123456u);
+    EXPECT_EQ(a.integrate(clear.data(), Im::ApertureMode::alpha, true), 0xFF123456u) << "opacity kept";
+    // Half the footprint transparent green: the colour is the opaque half's.
+    std::vector<uint32_t> half(n);
+    for (size_t k = 0; k < n; ++k)
+        half[k] = k % 2 ? 0xFF00FF00u : 0x00FF0000u;
+    const uint32_t mixed = a.integrate(half.data(), Im::ApertureMode::alpha, false);
+    EXPECT_EQ(mixed & 0x00FFFFFFu, 0x00FF0000u);
+    EXPECT_GT(mixed >> 24, 0x40u);
+    EXPECT_LT(mixed >> 24, 0xC0u);
+}
+
+TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
+    EXPECT_EQ(Im::lens_aperture_radius(1 << 16, 20 << 16, 0), 1 << 16);
+    EXPECT_EQ(Im::lens_aperture_radius(1 << 16, 20 << 16, 255), (1 << 16) + int32_t((19LL * 65536 * 255 + 128) >> 8));
+    const int w = 12, h = 12;
+    std::vector<uint32_t> checks(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            checks[size_t(y * w + x)] = ((x + y) % 2 ? 0x00FFFFFFu : 0u) | 0x11000000u;
+    const Im::WarpSource source{checks.data(), w, h};
+    const Rect all{0, 0, int16_t(h), int16_t(w)};
+    std::vector<uint8_t> values(w * h, 255);
+    // The left half at value 0 (most radius), the right half at 255 (radius 1: kept).
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            values[size_t(y * w + x)] = 0;
+    std::vector<uint32_t> out(w * h);
+    ASSERT_TRUE(Im::depth_of_field_rect(source, false, all, 1 << 16, 4 << 16, values.data(), Im::ApertureMode::colour,
+                                        false, out.data(), nullptr));
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            EXPECT_EQ(out[size_t(y * w + x)], checks[size_t(y * w + x)]) << x << "," << y;
+    const uint32_t blurred = out[size_t(6 * w + 3)];
+    EXPECT_EQ(blurred >> 24, 0x11u) << "its own mask byte";
+    EXPECT_GT(blurred & 0xFF, 0x40u);
+    EXPECT_LT(blurred & 0xFF, 0xC0u);
+    // A stop ends the pass.
+    EXPECT_FALSE(Im::depth_of_field_rect(source, false, all, 1 << 16, 4 << 16, values.data(),
+                                         Im::ApertureMode::colour, false, out.data(),
+                                         [](int rows) { return rows == 1; }));
+}
+
+} // namespace
+} // namespace imaging_test
