@@ -4,6 +4,7 @@
 // horizontal), so warps that read a copy of their target give the same words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -128,7 +129,7 @@ inline bool transparent_border_copy(const WarpSource& s, bool opacityMask, std::
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return false;
     const int w = s.width + 2, h = s.height + 2;
     try {
-        copy.resize(size_t(w) * size_t(h));
+        copy.resize(std::size_t(w) * std::size_t(h));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -136,9 +137,9 @@ inline bool transparent_border_copy(const WarpSource& s, bool opacityMask, std::
         const int sy = y < 1 ? 0 : y > s.height ? s.height - 1 : y - 1;
         for (int x = 0; x < w; ++x) {
             const int sx = x < 1 ? 0 : x > s.width ? s.width - 1 : x - 1;
-            uint32_t v = s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)];
+            uint32_t v = s.pixels[std::size_t(sy) * std::size_t(s.width) + std::size_t(sx)];
             if (sy != y - 1 || sx != x - 1) v = opacityMask ? v & 0x00FFFFFFu : v | 0xFF000000u;
-            copy[size_t(y) * size_t(w) + size_t(x)] = v;
+            copy[std::size_t(y) * std::size_t(w) + std::size_t(x)] = v;
         }
     }
     bordered = WarpSource{copy.data(), w, h};

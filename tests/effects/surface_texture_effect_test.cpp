@@ -19,6 +19,7 @@
 #include "effects/surface_texture_script.h"
 #include "imaging/surface_relief.h"
 #include "resources/event_clock.h"
+#include "resources/progress.h"
 #include "support/session_text.h"
 
 namespace effects_test {
