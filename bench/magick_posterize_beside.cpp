@@ -3,44 +3,14 @@
 
 #include <magick/MagickCore.h>
 
-#include <algorithm>
-#include <ctime>
+#include "magick_timing.h"
 
 namespace magick_posterize_beside {
 
-namespace {
-
-double PosterizeThreadMilliseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
-
-} // namespace
-
 double posterize_milliseconds(const std::vector<uint32_t>& pixels, int width, int height, int levels, int repeats) {
-    static const bool started = [] {
-        MagickCoreGenesis(nullptr, MagickFalse);
-        // One thread, as the program's run uses.
-        (void)SetMagickResourceLimit(ThreadResource, 1);
-        return true;
-    }();
-    if (!started || pixels.size() < size_t(width) * size_t(height)) return 0;
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    double best = 0;
-    for (int i = 0; i < repeats; ++i) {
-        // The words are blue, green, red, alpha bytes in memory.
-        Image* image = ConstituteImage(size_t(width), size_t(height), "BGRA", CharPixel, pixels.data(), exception);
-        if (image == nullptr) break;
-        const double start = PosterizeThreadMilliseconds();
-        const bool done = PosterizeImage(image, size_t(levels), MagickFalse) == MagickTrue;
-        const double spent = PosterizeThreadMilliseconds() - start;
-        DestroyImage(image);
-        if (!done) break;
-        best = i == 0 ? spent : std::min(best, spent);
-    }
-    DestroyExceptionInfo(exception);
-    return best;
+    return magick_timing::best_milliseconds(pixels, width, height, repeats, [&](Image* image, ExceptionInfo*) {
+        return PosterizeImage(image, size_t(levels), MagickFalse) == MagickTrue ? image : nullptr;
+    });
 }
 
 } // namespace magick_posterize_beside
