@@ -12,7 +12,7 @@
 
 #include "headless_layer_program.h"
 #include "thread_clock.h"
-#include "vips_mapim_beside.h"
+#include "vips_beside.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -143,7 +143,7 @@ void BM_glass_distortion_beside_vips_mapim(benchmark::State& state) {
         for (int b = 0; b < 4; ++b)
             bytes[i * 4 + size_t(b)] = uint8_t(pixels[i] >> (8 * b));
     const double vips =
-        vips_mapim_beside::mapim_milliseconds(bytes, kGlassWidth, kGlassHeight, 4, index, 3);
+        vips_beside::mapim_milliseconds(bytes, kGlassWidth, kGlassHeight, 4, index, 3);
     if (vips > 0) {
         const double vipsPerMp = vips / kGlassMegapixels;
         state.counters["vips_ms_per_mp"] = vipsPerMp;

@@ -11,7 +11,7 @@
 
 #include "headless_layer_program.h"
 #include "thread_clock.h"
-#include "vips_mapim_beside.h"
+#include "vips_beside.h"
 
 #include <omp.h>
 
@@ -113,7 +113,7 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
     std::vector<uint8_t> bytes(pixels.size() * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(pixels[i] >> (8 * b));
-    const double vips = vips_mapim_beside::mapim_milliseconds(bytes, kWidth, kHeight, 4, WarpIndex(args), 3);
+    const double vips = vips_beside::mapim_milliseconds(bytes, kWidth, kHeight, 4, WarpIndex(args), 3);
     if (vips > 0) {
         state.counters["vips_ms_per_mp"] = vips / kMegapixels;
         state.counters["vips_ratio"] = ours > 0 ? (vips / kMegapixels) / (ours / n) : 0;

@@ -1,4 +1,4 @@
-// libvips' Gaussian blur timed on a picture held in memory, for the effect
+// libvips' operations timed on a picture held in memory, for the effect
 // benchmarks (see vips_beside.h). Its operation cache is off, so every run
 // computes the blur anew.
 #include "vips_beside.h"
@@ -31,6 +31,31 @@ double ProcessMilliseconds() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
+// The best of `runs` runs of `operation(in, &out)` (its status: 0 done) over
+// a fresh image of the bytes, the result written to memory, in processor
+// milliseconds; negative when an image could not be made or a run failed.
+template <class Operation>
+double BestRun(const std::vector<uint8_t>& bytes, int width, int height, int bands, int runs, Operation operation) {
+    double best = -1.0;
+    for (int run = 0; run < std::max(runs, 1); ++run) {
+        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
+                                                   VIPS_FORMAT_UCHAR);
+        if (in == nullptr) return -1.0;
+        const double start = ProcessMilliseconds();
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* result = nullptr;
+        if (operation(in, &out) == 0) result = vips_image_write_to_memory(out, &size);
+        const double ms = ProcessMilliseconds() - start;
+        if (out != nullptr) g_object_unref(out);
+        g_object_unref(in);
+        if (result == nullptr) return -1.0;
+        g_free(result);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 std::vector<uint8_t> interleaved_bands(const std::vector<uint32_t>& words, int bands) {
@@ -44,25 +69,9 @@ std::vector<uint8_t> interleaved_bands(const std::vector<uint32_t>& words, int b
 double gaussian_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double sigma,
                              double min_ampl, int runs) {
     if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
-    double best = -1.0;
-    for (int run = 0; run < std::max(runs, 1); ++run) {
-        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
-                                                   VIPS_FORMAT_UCHAR);
-        if (in == nullptr) return -1.0;
-        const double start = ProcessMilliseconds();
-        VipsImage* out = nullptr;
-        size_t size = 0;
-        void* result = nullptr;
-        if (vips_gaussblur(in, &out, sigma, "min_ampl", min_ampl, nullptr) == 0)
-            result = vips_image_write_to_memory(out, &size);
-        const double ms = ProcessMilliseconds() - start;
-        if (out != nullptr) g_object_unref(out);
-        g_object_unref(in);
-        if (result == nullptr) return -1.0;
-        g_free(result);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
+    return BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        return vips_gaussblur(in, out, sigma, "min_ampl", min_ampl, nullptr);
+    });
 }
 
 double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
@@ -76,27 +85,9 @@ double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int heigh
         for (int x = 0; x < mask_width; ++x) *VIPS_MATRIX(matrix, x, y) = mask[size_t(y) * mask_width + x];
     vips_image_set_double(matrix, "scale", scale);
     vips_image_set_double(matrix, "offset", 0.0);
-    double best = -1.0;
-    for (int run = 0; run < std::max(runs, 1); ++run) {
-        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
-                                                   VIPS_FORMAT_UCHAR);
-        if (in == nullptr) break;
-        const double start = ProcessMilliseconds();
-        VipsImage* out = nullptr;
-        size_t size = 0;
-        void* result = nullptr;
-        if (vips_conv(in, &out, matrix, "precision", VIPS_PRECISION_INTEGER, nullptr) == 0)
-            result = vips_image_write_to_memory(out, &size);
-        const double ms = ProcessMilliseconds() - start;
-        if (out != nullptr) g_object_unref(out);
-        g_object_unref(in);
-        if (result == nullptr) {
-            best = -1.0;
-            break;
-        }
-        g_free(result);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
+    const double best = BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        return vips_conv(in, out, matrix, "precision", VIPS_PRECISION_INTEGER, nullptr);
+    });
     g_object_unref(matrix);
     return best;
 }
@@ -116,31 +107,17 @@ double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, in
     if (!Started() || table == nullptr || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
     VipsImage* lut = vips_image_new_from_memory(table, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
     if (lut == nullptr) return -1.0;
-    double best = -1.0;
-    for (int run = 0; run < std::max(runs, 1); ++run) {
-        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
-                                                   VIPS_FORMAT_UCHAR);
-        if (in == nullptr) break;
-        const double start = ProcessMilliseconds();
+    // The histogram is read out too, inside the timed run.
+    const double best = BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
         VipsImage* histogram = nullptr;
-        VipsImage* out = nullptr;
+        if (vips_hist_find(in, &histogram, nullptr) != 0) return -1;
         size_t size = 0;
-        void* result = nullptr;
-        void* counts = nullptr;
-        if (vips_hist_find(in, &histogram, nullptr) == 0) counts = vips_image_write_to_memory(histogram, &size);
-        if (counts != nullptr && vips_maplut(in, &out, lut, nullptr) == 0) result = vips_image_write_to_memory(out, &size);
-        const double ms = ProcessMilliseconds() - start;
-        if (histogram != nullptr) g_object_unref(histogram);
-        if (out != nullptr) g_object_unref(out);
-        g_object_unref(in);
+        void* counts = vips_image_write_to_memory(histogram, &size);
+        g_object_unref(histogram);
+        if (counts == nullptr) return -1;
         g_free(counts);
-        if (result == nullptr) {
-            best = -1.0;
-            break;
-        }
-        g_free(result);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
+        return vips_maplut(in, out, lut, nullptr);
+    });
     g_object_unref(lut);
     return best;
 }
@@ -156,27 +133,28 @@ double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
         for (size_t b = 0; b < size_t(bands); ++b) entries[i * size_t(bands) + b] = tables[b * 256 + i];
     VipsImage* lut = vips_image_new_from_memory(entries.data(), entries.size(), 256, 1, bands, VIPS_FORMAT_UCHAR);
     if (lut == nullptr) return -1.0;
-    double best = -1.0;
-    for (int run = 0; run < std::max(runs, 1); ++run) {
-        VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands,
-                                                   VIPS_FORMAT_UCHAR);
-        if (in == nullptr) break;
-        const double start = ProcessMilliseconds();
-        VipsImage* out = nullptr;
-        size_t size = 0;
-        void* result = nullptr;
-        if (vips_maplut(in, &out, lut, nullptr) == 0) result = vips_image_write_to_memory(out, &size);
-        const double ms = ProcessMilliseconds() - start;
-        if (out != nullptr) g_object_unref(out);
-        g_object_unref(in);
-        if (result == nullptr) {
-            best = -1.0;
-            break;
-        }
-        g_free(result);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
+    const double best = BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        return vips_maplut(in, out, lut, nullptr);
+    });
     g_object_unref(lut);
+    return best;
+}
+
+double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                          const std::vector<float>& index, int runs) {
+    const size_t pixels = size_t(width) * size_t(height);
+    if (!Started() || bytes.size() < pixels * size_t(bands) || index.size() < pixels * 2) return -1.0;
+    VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+    if (bilinear == nullptr) return -1.0;
+    const double best = BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        VipsImage* map = vips_image_new_from_memory(index.data(), pixels * 2 * sizeof(float), width, height, 2,
+                                                    VIPS_FORMAT_FLOAT);
+        if (map == nullptr) return -1;
+        const int status = vips_mapim(in, out, map, "interpolate", bilinear, nullptr);
+        g_object_unref(map);
+        return status;
+    });
+    g_object_unref(bilinear);
     return best;
 }
 

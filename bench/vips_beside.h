@@ -1,8 +1,7 @@
-// libvips' Gaussian blur and integer convolution, as the effect benchmarks
-// set them beside our filters:
-// a picture of 8-bit channels held in memory, blurred with a given spread and
-// its kernel cut where it falls below a given share of its peak, on one
-// worker thread, the result written to memory. The libvips headers stay in
+// libvips' operations as the effect benchmarks set them beside ours (the
+// Gaussian blur, integer convolution, table lookups and the displacement
+// map): a picture of 8-bit channels held in memory, on one worker thread,
+// the result written to memory. The libvips headers stay in
 // vips_beside.cpp, away from the other benchmarks' sources.
 #pragma once
 
@@ -45,5 +44,14 @@ double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
 
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);
+
+// The processor milliseconds of vips_mapim over `bytes` (width x height x
+// bands of 8 bits, interleaved) with the bilinear interpolator, `index`
+// holding two floats per output pixel (the source column and row, pixel
+// centres at whole numbers), best of `runs` runs on one thread; negative when
+// libvips could not start or the map failed. For the effects that displace
+// pixels (Glass Distortion, Image Warp).
+double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                          const std::vector<float>& index, int runs);
 
 } // namespace vips_beside
