@@ -19,6 +19,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,8 @@ using namespace Zantiq::Orvella::Content;
 
 namespace paper_lines {
 namespace {
+
+namespace Script = Zantiq::Orvella::Script;
 
 constexpr short kTokenPaperChange = 8;
 constexpr short kTokenGrainPosition = 86;
@@ -138,65 +141,43 @@ bool ChangeToken(short request, session_channel* channel, token_header* header, 
 
 // ---- the grain origin
 
-void PutGrainPosition(session_channel* channel, int16_t operation, int16_t row, int16_t column) {
-    const token_header header{uint16_t(kTokenGrainPosition), 0, 14};
-    const int16_t values[3] = {operation, row, column};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(values), 6, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&header), 8, 6);
-        token_put(reinterpret_cast<const char*>(values), 6, 1);
-    }
+// The values of a "grain_position" token: the operation (0 to 2) and the
+// grain's row and column origin (0 to 30000); a line's value outside them
+// is refused rather than held.
+struct GrainPositionLine {
+    int16_t operation = 0, row = 0, column = 0;
+};
+
+Script::TokenField<GrainPositionLine> GrainPositionField(const char* name, int16_t GrainPositionLine::*member,
+                                                          double most, Script::FieldListing list) {
+    Script::TokenField<GrainPositionLine> f{name, member, {0, most}, Script::kAnyValue, "%d", list};
+    f.refuses_outside = true;
+    return f;
 }
 
-bool ReadGrainPosition(session_channel* channel, const token_header* header, int16_t (&values)[3]) {
-    if (!header || header->length != 14) return false;
-    return session_get_bytes(channel, reinterpret_cast<char*>(values), 6, 1) == 0;
+const Script::TokenDescriptor<GrainPositionLine> kGrainPositionLine = [] {
+    Script::TokenDescriptor<GrainPositionLine> d{
+        kTokenGrainPosition,
+        "grain_position",
+        {GrainPositionField("oper", &GrainPositionLine::operation, 2, Script::ShortValue(227, 0, 2)),
+         GrainPositionField("row", &GrainPositionLine::row, 30000, Script::ShortValue(228, 1, 0)),
+         GrainPositionField("column", &GrainPositionLine::column, 30000, Script::ShortValue(229, 1, 0))}};
+    d.length_check = Script::LengthCheck::kAllExact;
+    return d;
+}();
+
+// The origin is the installed grain's; the operation is carried as it is.
+bool PlayGrainPosition(const GrainPositionLine& line) {
+    GrainStorage& grain = Grains().paper;
+    grain.rowOrg = line.row;
+    grain.colOrg = line.column;
+    Script::PutToken(kGrainPositionLine, nullptr,
+                     GrainPositionLine{line.operation, int16_t(grain.rowOrg), int16_t(grain.colOrg)});
+    return true;
 }
 
-bool GrainPositionProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short operation = 0, row = 0, column = 0;
-        // Values outside their ranges are refused rather than clamped.
-        if (!kw_short(text, "oper", &operation, -32768, 32767) || !kw_short(text, "row", &row, -32768, 32767) ||
-            !kw_short(text, "column", &column, -32768, 32767) || !assure_eol(text))
-            return false;
-        if (operation < 0 || operation > 2 || row < 0 || row > 30000 || column < 0 || column > 30000)
-            return script_parse_fail(kErrOutOfRange);
-        if (channel) PutGrainPosition(channel, operation, row, column);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t v[3];
-        if (!ReadGrainPosition(channel, header, v)) return false;
-        script_output(("grain_position oper " + std::to_string(v[0]) + " row " + std::to_string(v[1]) + " column " +
-                       std::to_string(v[2]) + "\n")
-                          .c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v[3];
-        if (!ReadGrainPosition(channel, header, v)) return false;
-        // The origin is the installed grain's; the operation is carried as it is.
-        GrainStorage& grain = Grains().paper;
-        grain.rowOrg = v[1];
-        grain.colOrg = v[2];
-        PutGrainPosition(nullptr, v[0], int16_t(grain.rowOrg), int16_t(grain.colOrg));
-        return true;
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        int16_t v[3];
-        if (!ReadGrainPosition(channel, header, v)) return false;
-        add_sl_short(227, at, 0, 2);
-        add_sl_short(228, at + 2, 1, 0);
-        add_sl_short(229, at + 4, 1, 0);
-        return true;
-    }
-    default: return true;
-    }
+bool GrainPositionProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kGrainPositionLine, PlayGrainPosition, request, channel, header, text, alternate);
 }
 
 // ---- paper settings as numbered parameters

@@ -167,6 +167,7 @@ enum class LengthCheck : uint8_t {
     kNone,
     kReplayExact, // playback refuses any other length: the token is not this command's
     kExact,       // writing and playback refuse any other length
+    kAllExact,    // writing, playback and listing refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
 };
@@ -549,6 +550,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
     case LengthCheck::kExact:
         return (request != kRequestReplay && request != kRequestWrite) || header->length == TokenLength(d);
+    case LengthCheck::kAllExact: return header->length == TokenLength(d);
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
     case LengthCheck::kAtLeastPlayed:
         return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
