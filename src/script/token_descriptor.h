@@ -25,7 +25,6 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 struct playback_state;
@@ -102,16 +101,9 @@ inline FieldListing LongValue(short label, int least, int most) {
     return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
 
-// A 32-bit unsigned member is a colour word 0x00RRGGBB: its name holds the
-// three keywords of its red, green and blue values (0 to 255), split by blanks.
-// An 8-bit member is one byte of the stream (a flag byte), read from a line
-// as a whole number held to `text` or as its flag word.
-template <class Record> struct TokenField {
-    using Member = std::variant<int16_t Record::*, int32_t Record::*, float Record::*, double Record::*,
-                                uint32_t Record::*, uint8_t Record::*>;
-
+// What a field is, apart from where its record keeps it.
+struct FieldProps {
     const char* name;             // the value's keyword in the line
-    Member member;                // where the record keeps it (its default there too)
     FieldRange text;              // what a line may give
     FieldRange stored = kAnyValue; // what a stored token may hold
     const char* format = "%d";    // the number's text form
@@ -160,6 +152,86 @@ template <class Record> struct TokenField {
     // A fixed-point field's real is held to `text` before it is made 16.16,
     // its half rounded up, so no real is too large for the line.
     bool real_held = false;
+};
+
+// The type of the member a field fills, in the order of TokenField::Member.
+enum class FieldType : uint8_t { kShort, kLong, kFloat, kDouble, kColour, kByte };
+
+// A field's value in one record: its type and where it lies.
+struct ConstFieldValue {
+    FieldType type;
+    const void* at;
+};
+struct FieldValue {
+    FieldType type;
+    void* at;
+
+    operator ConstFieldValue() const { return {type, at}; }
+};
+
+// The record member a field fills: a pointer to a member of one of the six
+// types, with its type. (A tagged union rather than a std::variant, whose
+// machinery costs much compile time for every record type.)
+template <class Record> class FieldMember {
+public:
+    FieldMember() { mAt.s = nullptr; }
+    FieldMember(int16_t Record::*m) : mType(FieldType::kShort) { mAt.s = m; }
+    FieldMember(int32_t Record::*m) : mType(FieldType::kLong) { mAt.l = m; }
+    FieldMember(float Record::*m) : mType(FieldType::kFloat) { mAt.f = m; }
+    FieldMember(double Record::*m) : mType(FieldType::kDouble) { mAt.d = m; }
+    FieldMember(uint32_t Record::*m) : mType(FieldType::kColour) { mAt.c = m; }
+    FieldMember(uint8_t Record::*m) : mType(FieldType::kByte) { mAt.b = m; }
+
+    FieldType type() const { return mType; }
+    void* in(Record& r) const {
+        switch (mType) {
+        case FieldType::kShort: return &(r.*mAt.s);
+        case FieldType::kLong: return &(r.*mAt.l);
+        case FieldType::kFloat: return &(r.*mAt.f);
+        case FieldType::kDouble: return &(r.*mAt.d);
+        case FieldType::kColour: return &(r.*mAt.c);
+        case FieldType::kByte: break;
+        }
+        return &(r.*mAt.b);
+    }
+
+private:
+    FieldType mType = FieldType::kShort;
+    union {
+        int16_t Record::*s;
+        int32_t Record::*l;
+        float Record::*f;
+        double Record::*d;
+        uint32_t Record::*c;
+        uint8_t Record::*b;
+    } mAt;
+};
+
+template <class Record> struct TokenField : FieldProps {
+    using Member = FieldMember<Record>;
+
+    // The values in the order of the field's properties, the member second.
+    TokenField(const char* name_, Member member_, FieldRange text_ = {}, FieldRange stored_ = kAnyValue,
+               const char* format_ = "%d", FieldListing list_ = {}, bool optional_ = false,
+               bool refuses_outside_ = false, bool fixed_point_ = false,
+               SliderParameterType slider_ = SliderParameterType(0), bool (*valid_)(int32_t) = nullptr,
+               bool wide_number_ = false, bool flag_word_ = false, bool unwritten_ = false,
+               bool check_word_ = false, short refusal_ = kErrOutOfRange, const char* group_ = nullptr,
+               const char* continued_ = nullptr, bool holds_stored_ = false, bool real_held_ = false)
+        : FieldProps{name_,         text_,         stored_,      format_,     list_,         optional_,
+                     refuses_outside_, fixed_point_, slider_,      valid_,      wide_number_,  flag_word_,
+                     unwritten_,    check_word_,   refusal_,     group_,      continued_,    holds_stored_,
+                     real_held_},
+          member(member_) {}
+    // A nameless field of no member, so that a list of fields can be cut.
+    TokenField() : FieldProps{"", kAnyValue} {}
+
+    Member member; // where the record keeps it (its default there too)
+
+    FieldType type() const { return member.type(); }
+    // The member in `r`.
+    FieldValue in(Record& r) const { return {type(), member.in(r)}; }
+    ConstFieldValue in(const Record& r) const { return {type(), member.in(const_cast<Record&>(r))}; }
 };
 
 // How a stored token's length is checked against the line's.
@@ -301,21 +373,18 @@ template <class T> constexpr short StreamKind() {
 
 template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, double> ? 12 : uint32_t(sizeof(T)); }
 
+// The work of each request on one field's value, whatever its record: built
+// once here rather than for every record type.
+uint32_t FieldSizeOf(FieldType type);
+bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
+bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
+bool ParseValue(const FieldProps& f, FieldValue v, char** text);
+void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
+void PutValue(ConstFieldValue v, session_channel* channel);
+void ListField(const FieldProps& f, int offset);
+
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
-    return std::visit(
-        [&](auto member) {
-            using T = std::remove_cvref_t<decltype(r.*member)>;
-            T v{};
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
-                return false;
-            if (check && !f.stored.holds(double(v))) {
-                if (!f.holds_stored) return false;
-                v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
-            }
-            r.*member = v;
-            return true;
-        },
-        f.member);
+    return ReadValue(f, f.in(r), channel, check);
 }
 
 // The three keywords of a colour field's name.
@@ -334,202 +403,19 @@ inline std::vector<std::string> ColourNames(const char* names) {
 // A check box's word into a 16-bit member: 1 for "checked", 0 for
 // "unchecked".
 template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** text, Record& r) {
-    skwhit(text);
-    char word[63];
-    if (!getid(text, word, false)) return script_parse_fail(kErrNotACheckBox);
-    const bool checked = std::strcmp(word, "checked") == 0;
-    if (!checked && std::strcmp(word, "unchecked") != 0) return script_parse_fail(kErrNotACheckBox);
-    return std::visit(
-        [&](auto member) {
-            using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, int16_t>) {
-                r.*member = checked ? 1 : 0;
-                return true;
-            } else
-                return false;
-        },
-        f.member);
+    return ParseCheckWordValue(f, f.in(r), text);
 }
 
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
-    if (f.unwritten) return true;
-    if (f.flag_word) {
-        if (kw_optional(text, f.name))
-            std::visit([&](auto member) { r.*member = 1; }, f.member);
-        return true;
-    }
-    if (f.optional && !kw_optional(text, f.name)) return true;
-    if (f.check_word) return ParseCheckWord(f, text, r);
-    // An optional field's keyword is taken already; a nameless one has none.
-    const char* name = f.optional || !*f.name ? nullptr : f.name;
-    // A refusing field reads the number whole (the least above the most
-    // holds nothing) and checks it after.
-    const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
-    const bool read = std::visit(
-        [&](auto member) {
-            using T = std::remove_cvref_t<decltype(r.*member)>;
-            if constexpr (std::is_same_v<T, int16_t>) {
-                if (f.wide_number) {
-                    int wide = 0;
-                    if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
-                    if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
-                    r.*member = int16_t(wide);
-                    return true;
-                }
-                return kw_short(text, name, &(r.*member), short(limit.least), short(limit.most));
-            }
-            else if constexpr (std::is_same_v<T, int32_t>) {
-                if (f.slider) {
-                    int stored = 0;
-                    if (!slider_number(text, f.slider, &stored)) return false;
-                    // A value outside `text` is held to it unless the field refuses it.
-                    if (!f.refuses_outside && !f.text.holds(stored))
-                        stored = stored < f.text.least ? int(f.text.least) : int(f.text.most);
-                    r.*member = stored;
-                    return true;
-                }
-                if (f.fixed_point && f.real_held) {
-                    double real = 0;
-                    if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
-                    r.*member = int32_t(std::trunc(real * 65536.0 + 0.5));
-                    return true;
-                }
-                return f.fixed_point ? kw_fixed(text, name, &(r.*member), limit.least, limit.most)
-                                     : kw_long(text, name, &(r.*member), int(limit.least), int(limit.most));
-            }
-            else if constexpr (std::is_same_v<T, float>)
-                return kw_float(text, name, &(r.*member), float(limit.least), float(limit.most));
-            else if constexpr (std::is_same_v<T, uint8_t>) {
-                short v = 0;
-                if (!kw_short(text, name, &v, short(limit.least), short(limit.most))) return false;
-                r.*member = uint8_t(v);
-                return true;
-            }
-            else if constexpr (std::is_same_v<T, uint32_t>) {
-                // A refusing colour fails at its first value beyond 0 to 255.
-                short rgb[3] = {0, 0, 0};
-                const std::vector<std::string> names = ColourNames(f.name);
-                for (int i = 0; i < 3; ++i) {
-                    if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
-                                  f.refuses_outside ? 0 : 255))
-                        return false;
-                    if (rgb[i] < 0 || rgb[i] > 255) return script_parse_fail(f.refusal);
-                }
-                r.*member = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
-                return true;
-            }
-            else
-                return kw_double(text, name, &(r.*member), limit.least, limit.most);
-        },
-        f.member);
-    if (!read) return false;
-    if (f.refuses_outside) {
-        // A fixed-point value is checked in the line's units, as `text` gives them.
-        const double scale = f.fixed_point ? 65536.0 : 1.0;
-        const bool inside = std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(r.*member)>;
-                // A colour's values were checked as they were read.
-                if constexpr (std::is_same_v<T, uint32_t>)
-                    return true;
-                else
-                    return f.text.holds(double(r.*member) / scale);
-            },
-            f.member);
-        if (!inside) return script_parse_fail(f.refusal);
-    }
-    if (f.valid && !std::visit([&](auto member) { return f.valid(int32_t(r.*member)); }, f.member))
-        return script_parse_fail(f.refusal);
-    // A slider's unit word follows its number, once the number is taken.
-    return !f.slider || slider_unit(text, f.slider);
+    return ParseValue(f, f.in(r), text);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
-    if (f.unwritten) return;
-    if (f.flag_word) {
-        if (std::visit([&](auto member) { return r.*member != 0; }, f.member)) {
-            line += ' ';
-            line += f.name;
-        }
-        return;
-    }
-    char number[512];
-    bool named = true;
-    std::visit(
-        [&](auto member) {
-            using T = std::remove_cvref_t<decltype(r.*member)>;
-            if (f.check_word)
-                std::snprintf(number, sizeof number, "%s", r.*member != 0 ? "checked" : "unchecked");
-            else if constexpr (std::is_same_v<T, uint32_t>) {
-                const std::vector<std::string> names = ColourNames(f.name);
-                const uint32_t c = r.*member;
-                std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
-                              names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
-                named = false;
-            } else if constexpr (std::is_same_v<T, int32_t>) {
-                if (f.slider)
-                    std::snprintf(number, sizeof number, "%s", slider_text(int(r.*member), f.slider).c_str());
-                else if (f.fixed_point)
-                    std::snprintf(number, sizeof number, f.format, double(r.*member) / 65536.0);
-                else
-                    std::snprintf(number, sizeof number, f.format, int(r.*member));
-            } else if constexpr (std::is_integral_v<T>)
-                std::snprintf(number, sizeof number, f.format, int(r.*member));
-            else
-                std::snprintf(number, sizeof number, f.format, double(r.*member));
-        },
-        f.member);
-    line += ' ';
-    if (named && *f.name) {
-        line += f.name;
-        line += ' ';
-    }
-    line += number;
+    AppendValue(f, f.in(r), line);
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream
-    return std::visit(
-        [](auto member) {
-            using T = std::remove_cvref_t<decltype(std::declval<Record&>().*member)>;
-            return StreamSize<T>();
-        },
-        f.member);
-}
-
-template <class Record> void ListField(const TokenField<Record>& f, int offset) {
-    const FieldListing& l = f.list;
-    switch (l.control) {
-    case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
-    case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
-    case ListControl::kSliderFloat:
-        add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
-        break;
-    case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
-    case ListControl::kSliderFixed:
-        if (l.key)
-            add_sl_slider_fixed(std::string(l.key), offset, int(l.least), int(l.most), int(l.step), l.extra);
-        else
-            add_sl_slider_fixed(l.label, offset, int(l.least), int(l.most), int(l.step), l.extra);
-        break;
-    case ListControl::kCheckBox:
-        if (l.key)
-            add_sl_check_box(std::string(l.key), offset);
-        else
-            add_sl_check_box(l.label, offset);
-        break;
-    case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
-    case ListControl::kShort:
-        if (l.key)
-            add_sl_short(std::string(l.key), offset, short(l.least), short(l.most));
-        else
-            add_sl_short(l.label, offset, short(l.least), short(l.most));
-        break;
-    case ListControl::kFloat: add_sl_float(l.label, offset, float(l.least), float(l.most)); break;
-    case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
-    case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
-    case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
-    case ListControl::kNone: break;
-    }
+    return FieldSizeOf(f.type());
 }
 
 } // namespace descriptor_detail
@@ -565,13 +451,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record's fields alone, without a header: a repeated part of a
 // longer token whose head PutToken wrote with the whole length.
 template <class Record> void PutFields(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    for (const auto& f : d.fields)
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(r.*member)>;
-                token_put_to(channel, &(r.*member), short(sizeof(T)), descriptor_detail::StreamKind<T>());
-            },
-            f.member);
+    for (const auto& f : d.fields) descriptor_detail::PutValue(f.in(r), channel);
 }
 
 template <class Record>

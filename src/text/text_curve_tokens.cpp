@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <variant>
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
@@ -90,13 +89,7 @@ uint32_t CurveTokenLength(int32_t count) { return kCurveTokenFixed + kCurvePiece
 int32_t CurvePackedSize(int32_t count) { return int32_t(kCurveHeaderBytes + kCurvePieceBytes * uint32_t(count)); }
 
 template <class Record> void CurvePutItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, const Record& r) {
-    for (const auto& item : items)
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(r.*member)>;
-                token_put_to(channel, &(r.*member), short(sizeof(T)), Script::descriptor_detail::StreamKind<T>());
-            },
-            item.field.member);
+    for (const auto& item : items) Script::descriptor_detail::PutValue(item.field.in(r), channel);
 }
 
 void PutCurveToken(session_channel* channel, const CurveChange& c) {
@@ -113,15 +106,10 @@ bool CurveReadItems(session_channel* channel, const std::vector<CurveItem<Record
     for (const auto& item : items) {
         if (list) {
             const int offset = get_session_offset(channel);
-            std::visit(
-                [&](auto member) {
-                    using T = std::remove_cvref_t<decltype(r.*member)>;
-                    if constexpr (std::is_same_v<T, float>)
-                        add_sl_float(item.label, offset, 1.0f, 0.0f);
-                    else
-                        add_sl_long(item.label, offset, 1, 0);
-                },
-                item.field.member);
+            if (item.field.type() == Script::FieldType::kFloat)
+                add_sl_float(item.label, offset, 1.0f, 0.0f);
+            else
+                add_sl_long(item.label, offset, 1, 0);
         }
         if (!Script::descriptor_detail::ReadField(item.field, channel, r, true)) return false;
     }

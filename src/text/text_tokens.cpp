@@ -123,13 +123,7 @@ void PutParameters(session_channel* channel, const TextParameters& p) {
                 token_put_to(channel, p.font, short(sizeof p.font), 0);
                 continue;
             }
-            std::visit(
-                [&](auto member) {
-                    using T = std::remove_cvref_t<decltype(p.*member)>;
-                    token_put_to(channel, &(p.*member), short(sizeof(T)),
-                                 Script::descriptor_detail::StreamKind<T>());
-                },
-                item.field.member);
+            Script::descriptor_detail::PutValue(item.field.in(p), channel);
         }
 }
 
@@ -145,20 +139,12 @@ bool ReadParameters(session_channel* channel, TextParameters& p, bool list) {
                 if (session_get_bytes(channel, p.font, short(sizeof p.font), 0) != 0) return false;
                 continue;
             }
-            if (list)
-                std::visit(
-                    [&](auto member) {
-                        using T = std::remove_cvref_t<decltype(p.*member)>;
-                        if constexpr (std::is_same_v<T, float>)
-                            add_sl_float(item.label, offset, 1.0f, 0.0f);
-                        else if constexpr (std::is_same_v<T, int32_t>)
-                            add_sl_long(item.label, offset, 1, 0);
-                        else if constexpr (std::is_same_v<T, int16_t>)
-                            add_sl_short(item.label, offset, 1, 0);
-                        else
-                            add_sl_Pixel(item.label, offset);
-                    },
-                    item.field.member);
+            if (list) switch (item.field.type()) {
+                case Script::FieldType::kFloat: add_sl_float(item.label, offset, 1.0f, 0.0f); break;
+                case Script::FieldType::kLong: add_sl_long(item.label, offset, 1, 0); break;
+                case Script::FieldType::kShort: add_sl_short(item.label, offset, 1, 0); break;
+                default: add_sl_Pixel(item.label, offset); break;
+                }
             if (!Script::descriptor_detail::ReadField(item.field, channel, p, true)) return false;
         }
     return true;

@@ -1,0 +1,249 @@
+// The field work of declared script lines: reading a value from a token or
+// a line, writing it as text or into a token, and listing it. A field is
+// handled here by its type and address alone, so this code is built once
+// instead of once for every record type a line declares.
+#include "script/token_descriptor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Zantiq::Orvella::Script::descriptor_detail {
+
+namespace {
+
+// Calls `fn` with the value as a reference of its own type.
+template <class V, class Fn> decltype(auto) WithValue(V v, Fn&& fn) {
+    using Cv = std::conditional_t<std::is_same_v<V, FieldValue>, void, const void>;
+    auto as = [&v](auto* typed) -> auto& {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        using Q = std::conditional_t<std::is_const_v<Cv>, const T, T>;
+        return *static_cast<Q*>(v.at);
+    };
+    switch (v.type) {
+    case FieldType::kShort: return fn(as(static_cast<int16_t*>(nullptr)));
+    case FieldType::kLong: return fn(as(static_cast<int32_t*>(nullptr)));
+    case FieldType::kFloat: return fn(as(static_cast<float*>(nullptr)));
+    case FieldType::kDouble: return fn(as(static_cast<double*>(nullptr)));
+    case FieldType::kColour: return fn(as(static_cast<uint32_t*>(nullptr)));
+    case FieldType::kByte: break;
+    }
+    return fn(as(static_cast<uint8_t*>(nullptr)));
+}
+
+template <class T>
+bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit) {
+    if constexpr (std::is_same_v<T, int16_t>) {
+        if (f.wide_number) {
+            int wide = 0;
+            if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
+            if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
+            value = int16_t(wide);
+            return true;
+        }
+        return kw_short(text, name, &value, short(limit.least), short(limit.most));
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        if (f.slider) {
+            int stored = 0;
+            if (!slider_number(text, f.slider, &stored)) return false;
+            // A value outside `text` is held to it unless the field refuses it.
+            if (!f.refuses_outside && !f.text.holds(stored))
+                stored = stored < f.text.least ? int(f.text.least) : int(f.text.most);
+            value = stored;
+            return true;
+        }
+        if (f.fixed_point && f.real_held) {
+            double real = 0;
+            if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+            value = int32_t(std::trunc(real * 65536.0 + 0.5));
+            return true;
+        }
+        return f.fixed_point ? kw_fixed(text, name, &value, limit.least, limit.most)
+                             : kw_long(text, name, &value, int(limit.least), int(limit.most));
+    } else if constexpr (std::is_same_v<T, float>) {
+        return kw_float(text, name, &value, float(limit.least), float(limit.most));
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        short v = 0;
+        if (!kw_short(text, name, &v, short(limit.least), short(limit.most))) return false;
+        value = uint8_t(v);
+        return true;
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        // A refusing colour fails at its first value beyond 0 to 255.
+        short rgb[3] = {0, 0, 0};
+        const std::vector<std::string> names = ColourNames(f.name);
+        for (int i = 0; i < 3; ++i) {
+            if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
+                          f.refuses_outside ? 0 : 255))
+                return false;
+            if (rgb[i] < 0 || rgb[i] > 255) return script_parse_fail(f.refusal);
+        }
+        value = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+        return true;
+    } else {
+        return kw_double(text, name, &value, limit.least, limit.most);
+    }
+}
+
+} // namespace
+
+uint32_t FieldSizeOf(FieldType type) {
+    switch (type) {
+    case FieldType::kShort: return StreamSize<int16_t>();
+    case FieldType::kLong: return StreamSize<int32_t>();
+    case FieldType::kFloat: return StreamSize<float>();
+    case FieldType::kDouble: return StreamSize<double>();
+    case FieldType::kColour: return StreamSize<uint32_t>();
+    case FieldType::kByte: break;
+    }
+    return StreamSize<uint8_t>();
+}
+
+bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, bool check) {
+    return WithValue(value, [&](auto& member) {
+        using T = std::remove_cvref_t<decltype(member)>;
+        T v{};
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
+            return false;
+        if (check && !f.stored.holds(double(v))) {
+            if (!f.holds_stored) return false;
+            v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
+        }
+        member = v;
+        return true;
+    });
+}
+
+bool ParseCheckWordValue(const FieldProps& f, FieldValue value, char** text) {
+    (void)f;
+    skwhit(text);
+    char word[63];
+    if (!getid(text, word, false)) return script_parse_fail(kErrNotACheckBox);
+    const bool checked = std::strcmp(word, "checked") == 0;
+    if (!checked && std::strcmp(word, "unchecked") != 0) return script_parse_fail(kErrNotACheckBox);
+    if (value.type != FieldType::kShort) return false;
+    *static_cast<int16_t*>(value.at) = checked ? 1 : 0;
+    return true;
+}
+
+bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
+    if (f.unwritten) return true;
+    if (f.flag_word) {
+        if (kw_optional(text, f.name)) WithValue(value, [](auto& member) { member = 1; });
+        return true;
+    }
+    if (f.optional && !kw_optional(text, f.name)) return true;
+    if (f.check_word) return ParseCheckWordValue(f, value, text);
+    // An optional field's keyword is taken already; a nameless one has none.
+    const char* name = f.optional || !*f.name ? nullptr : f.name;
+    // A refusing field reads the number whole (the least above the most
+    // holds nothing) and checks it after.
+    const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
+    if (!WithValue(value, [&](auto& member) { return ParseTyped(f, member, text, name, limit); })) return false;
+    if (f.refuses_outside) {
+        // A fixed-point value is checked in the line's units, as `text` gives them.
+        const double scale = f.fixed_point ? 65536.0 : 1.0;
+        const bool inside = WithValue(value, [&](auto& member) {
+            using T = std::remove_cvref_t<decltype(member)>;
+            // A colour's values were checked as they were read.
+            if constexpr (std::is_same_v<T, uint32_t>)
+                return true;
+            else
+                return f.text.holds(double(member) / scale);
+        });
+        if (!inside) return script_parse_fail(f.refusal);
+    }
+    if (f.valid && !WithValue(value, [&](auto& member) { return f.valid(int32_t(member)); }))
+        return script_parse_fail(f.refusal);
+    // A slider's unit word follows its number, once the number is taken.
+    return !f.slider || slider_unit(text, f.slider);
+}
+
+void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) {
+    if (f.unwritten) return;
+    if (f.flag_word) {
+        if (WithValue(value, [](const auto& member) { return member != 0; })) {
+            line += ' ';
+            line += f.name;
+        }
+        return;
+    }
+    char number[512];
+    bool named = true;
+    WithValue(value, [&](const auto& member) {
+        using T = std::remove_cvref_t<decltype(member)>;
+        if (f.check_word)
+            std::snprintf(number, sizeof number, "%s", member != 0 ? "checked" : "unchecked");
+        else if constexpr (std::is_same_v<T, uint32_t>) {
+            const std::vector<std::string> names = ColourNames(f.name);
+            const uint32_t c = member;
+            std::snprintf(number, sizeof number, "%s %d %s %d %s %d", names[0].c_str(), int((c >> 16) & 0xFF),
+                          names[1].c_str(), int((c >> 8) & 0xFF), names[2].c_str(), int(c & 0xFF));
+            named = false;
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            if (f.slider)
+                std::snprintf(number, sizeof number, "%s", slider_text(int(member), f.slider).c_str());
+            else if (f.fixed_point)
+                std::snprintf(number, sizeof number, f.format, double(member) / 65536.0);
+            else
+                std::snprintf(number, sizeof number, f.format, int(member));
+        } else if constexpr (std::is_integral_v<T>)
+            std::snprintf(number, sizeof number, f.format, int(member));
+        else
+            std::snprintf(number, sizeof number, f.format, double(member));
+    });
+    line += ' ';
+    if (named && *f.name) {
+        line += f.name;
+        line += ' ';
+    }
+    line += number;
+}
+
+void PutValue(ConstFieldValue value, session_channel* channel) {
+    WithValue(value, [&](const auto& member) {
+        using T = std::remove_cvref_t<decltype(member)>;
+        token_put_to(channel, &member, short(sizeof(T)), StreamKind<T>());
+    });
+}
+
+void ListField(const FieldProps& f, int offset) {
+    const FieldListing& l = f.list;
+    switch (l.control) {
+    case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
+    case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
+    case ListControl::kSliderFloat:
+        add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
+        break;
+    case ListControl::kSliderDouble: add_sl_slider_double(l.label, offset, l.least, l.most, l.step, l.extra); break;
+    case ListControl::kSliderFixed:
+        if (l.key)
+            add_sl_slider_fixed(std::string(l.key), offset, int(l.least), int(l.most), int(l.step), l.extra);
+        else
+            add_sl_slider_fixed(l.label, offset, int(l.least), int(l.most), int(l.step), l.extra);
+        break;
+    case ListControl::kCheckBox:
+        if (l.key)
+            add_sl_check_box(std::string(l.key), offset);
+        else
+            add_sl_check_box(l.label, offset);
+        break;
+    case ListControl::kPixel: add_sl_Pixel(l.label, offset); break;
+    case ListControl::kShort:
+        if (l.key)
+            add_sl_short(std::string(l.key), offset, short(l.least), short(l.most));
+        else
+            add_sl_short(l.label, offset, short(l.least), short(l.most));
+        break;
+    case ListControl::kFloat: add_sl_float(l.label, offset, float(l.least), float(l.most)); break;
+    case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
+    case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
+    case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
+    case ListControl::kNone: break;
+    }
+}
+
+} // namespace Zantiq::Orvella::Script::descriptor_detail
