@@ -19,6 +19,7 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "script/playback.h"
+#include "script/script_list.h"
 #include "script/vocabulary.h"
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
@@ -544,6 +545,70 @@ TEST_F(MosaicScriptTest, WithoutTheMosaicALineStopsTheScriptAndChangesNothing) {
         EXPECT_EQ(doc->paper_color, grout);
         EXPECT_EQ(Steps(doc), 0);
         EXPECT_EQ(recorded, "");
+    }
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// The script list shows each value of a token with its control, in the
+// token's order: a laying's count, then per tile its colour, eight sliders,
+// two point counts and a pair of coordinates per point.
+TEST_F(MosaicScriptTest, TheScriptListShowsEachValueWithItsControl) {
+    std::string tile =
+        "  mosaic_tile color red 1 green 2 blue 3 width 1 length 1 pressure 0 grout 0 random_cut 0 random_width 0 "
+        "random_length 0 random_grout 0 n_pts 3 n_out_pts 3\n";
+    for (int i = 0; i < 6; ++i) tile += "    mosaic_tile_boundary_point x 1 y " + std::to_string(i) + "\n";
+    struct Case {
+        std::string line;
+        short token;
+        std::vector<uint16_t> kinds;
+    };
+    const std::vector<uint16_t> laying = [] {
+        std::vector<uint16_t> k = {kElementLong, kElementPixel};
+        k.insert(k.end(), 8, kElementSliderFixed);
+        k.insert(k.end(), 2, kElementShort);
+        k.insert(k.end(), 12, kElementFixed);
+        return k;
+    }();
+    const Case cases[] = {
+        {"lay_tiles tiles 1 length 100\n" + tile + "end_lay_tiles\n", Fx::kLayTilesToken, laying},
+        {"color_tiles tiles 1\n  tile_location x 5 y 6 color red 1 green 2 blue 3\nend_color_tiles\n",
+         Fx::kColorTilesToken,
+         {kElementLong, kElementFixed, kElementFixed, kElementPixel}},
+        {"erase_tiles tiles 2\n  tile_location x 5 y 6\n  tile_location x 1 y 1\nend_erase_tiles\n",
+         Fx::kEraseTilesToken,
+         {kElementLong, kElementFixed, kElementFixed, kElementFixed, kElementFixed}},
+        {"grout_color_change red 1 green 2 blue 3\n", Fx::kGroutColorToken, {kElementPixel}},
+        {"respect_edge is 1\n", Fx::kRespectEdgeToken, {kElementShort}},
+        {"alloc_fd\n", Fx::kAllocTileDatabaseToken, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const MosaicRead r = ReadMosaic(k.line);
+        ASSERT_TRUE(r.read);
+        std::vector<uint16_t> kinds;
+        std::vector<int32_t> offsets;
+        script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+            kinds.push_back(e.element_kind);
+            offsets.push_back(e.value_offset);
+        };
+        session_channel* channel = session_init(1, r.bytes.data(), r.bytes.size());
+        const size_t at = TokenAt(r.bytes, k.token);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_TRUE(session_address(channel, int(at)));
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        EXPECT_TRUE(script_vocabulary().to_table[header.token].handler(kRequestList, channel, &header, nullptr, false));
+        session_dispose(channel);
+        script_list().sl_elt_proc = nullptr;
+        EXPECT_EQ(kinds, k.kinds);
+        // Each control stands at its value: the last one's value ends the token.
+        if (!offsets.empty()) EXPECT_LT(size_t(offsets.back()), at + header.length);
+        EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
     }
 }
 
