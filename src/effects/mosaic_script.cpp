@@ -204,12 +204,12 @@ template <class Record> uint32_t MosaicItemBytes(const TokenDescriptor<Record>& 
 // ---- the counted lines: a head line, a line per item, a closing line
 
 // The whole length of a counted token; above 32 bits when it cannot be one.
-template <class Item> uint64_t CountedLength(const TokenDescriptor<Item>& item, uint64_t count) {
+template <class Item> uint64_t MosaicCountedLength(const TokenDescriptor<Item>& item, uint64_t count) {
     return Script::TokenLength(kLayTilesCount) + count * MosaicItemBytes(item);
 }
 
 template <class Item>
-bool ParseCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, char** text,
+bool ParseMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, char** text,
                   std::vector<Item>& out) {
     MosaicCountLine count;
     if (!Script::ParseLine(head, text, count)) return false;
@@ -226,21 +226,21 @@ bool ParseCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescr
 }
 
 template <class Item>
-void PutCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
+void PutMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
                 session_channel* channel, const std::vector<Item>& items) {
     Script::PutToken(head, channel, MosaicCountLine{int32_t(items.size()), 0},
-                     uint32_t(CountedLength(item, items.size())));
+                     uint32_t(MosaicCountedLength(item, items.size())));
     for (const Item& it : items) Script::PutFields(item, channel, it);
 }
 
 // A stored counted token read whole: a count in range, exactly its length,
 // every item's values in range.
 template <class Item>
-bool ReadCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
+bool ReadMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
                  session_channel* channel, const token_header* header, std::vector<Item>& out) {
     MosaicCountLine count;
     if (!channel || !header || !Script::ReadToken(head, channel, header, count)) return false;
-    if (header->length != CountedLength(item, uint64_t(count.tiles))) return false;
+    if (header->length != MosaicCountedLength(item, uint64_t(count.tiles))) return false;
     for (int32_t i = 0; i < count.tiles; ++i) {
         Item it{};
         if (!Script::ReadToken(item, channel, header, it)) return false;
@@ -249,19 +249,19 @@ bool ReadCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescri
     return true;
 }
 
-void WriteLine(const std::string& line) { script_output(line.c_str()); }
+void WriteMosaicLine(const std::string& line) { script_output(line.c_str()); }
 
 template <class Item>
-void WriteCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
+void WriteMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
                   const std::vector<Item>& items) {
-    WriteLine(Script::TextLine(head, MosaicCountLine{int32_t(items.size()), 0}));
-    for (const Item& it : items) WriteLine("  " + Script::TextLine(item, it));
-    WriteLine(std::string("end_") + head.keyword + "\n");
+    WriteMosaicLine(Script::TextLine(head, MosaicCountLine{int32_t(items.size()), 0}));
+    for (const Item& it : items) WriteMosaicLine("  " + Script::TextLine(item, it));
+    WriteMosaicLine(std::string("end_") + head.keyword + "\n");
 }
 
 // Lists each value's control, then reads it (checked as playback checks it).
 template <class Record>
-bool ListValues(const TokenDescriptor<Record>& d, session_channel* channel, Record& r) {
+bool ListMosaicValues(const TokenDescriptor<Record>& d, session_channel* channel, Record& r) {
     for (const auto& f : d.fields) {
         Script::descriptor_detail::ListField(f, get_session_offset(channel));
         if (!Script::descriptor_detail::ReadField(f, channel, r, true)) return false;
@@ -270,33 +270,33 @@ bool ListValues(const TokenDescriptor<Record>& d, session_channel* channel, Reco
 }
 
 template <class Item>
-bool ListCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
+bool ListMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
                  session_channel* channel) {
     MosaicCountLine count;
-    if (!channel || !ListValues(head, channel, count)) return false;
+    if (!channel || !ListMosaicValues(head, channel, count)) return false;
     for (int32_t i = 0; i < count.tiles; ++i) {
         Item it{};
-        if (!ListValues(item, channel, it)) return false;
+        if (!ListMosaicValues(item, channel, it)) return false;
     }
     return true;
 }
 
 // The handler protocol of a counted line; `play` takes the items read.
 template <class Item, class Play>
-bool HandleCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, Play play,
+bool HandleMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, Play play,
                    short request, session_channel* channel, token_header* header, char** text) {
     std::vector<Item> items;
     switch (request) {
     case kRequestParse:
-        if (!ParseCounted(head, item, text, items)) return false;
-        if (channel) PutCounted(head, item, channel, items);
+        if (!ParseMosaicCounted(head, item, text, items)) return false;
+        if (channel) PutMosaicCounted(head, item, channel, items);
         return true;
     case kRequestWrite:
-        if (!ReadCounted(head, item, channel, header, items)) return false;
-        WriteCounted(head, item, items);
+        if (!ReadMosaicCounted(head, item, channel, header, items)) return false;
+        WriteMosaicCounted(head, item, items);
         return true;
-    case kRequestReplay: return ReadCounted(head, item, channel, header, items) && play(items);
-    case kRequestList: return ListCounted(head, item, channel);
+    case kRequestReplay: return ReadMosaicCounted(head, item, channel, header, items) && play(items);
+    case kRequestList: return ListMosaicCounted(head, item, channel);
     default: return true;
     }
 }
@@ -308,18 +308,18 @@ uint32_t MosaicTileBytes(const MosaicTileRecord& t) {
                                                   MosaicItemBytes(kMosaicBoundaryPoint);
 }
 
-uint64_t LaidLength(const std::vector<MosaicTileRecord>& tiles) {
+uint64_t MosaicLaidLength(const std::vector<MosaicTileRecord>& tiles) {
     uint64_t n = Script::TokenLength(kLayTilesCount);
     for (const MosaicTileRecord& t : tiles) n += MosaicTileBytes(t);
     return n;
 }
 
-MosaicTileHead HeadOf(const MosaicTileRecord& t) {
+MosaicTileHead MosaicHeadOf(const MosaicTileRecord& t) {
     const int32_t* a = t.attributes;
     return {t.colour, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], t.outline.count, t.grout.count};
 }
 
-MosaicTileRecord RecordOf(const MosaicTileHead& h) {
+MosaicTileRecord MosaicRecordOf(const MosaicTileHead& h) {
     MosaicTileRecord t;
     t.colour = h.colour;
     const int32_t values[8] = {h.width,           h.length,         h.pressure,       h.grout,
@@ -340,7 +340,7 @@ bool CloseMosaicOutline(TileOutline& o) {
     return Imaging::tile_boundary_bounds(o);
 }
 
-bool ParseLaidTiles(char** text, std::vector<MosaicTileRecord>& out) {
+bool ParseMosaicLaying(char** text, std::vector<MosaicTileRecord>& out) {
     MosaicCountLine count;
     if (!Script::ParseLine(kLayTilesHead, text, count)) return false;
     char buffer[kMosaicLineRoom];
@@ -350,7 +350,7 @@ bool ParseLaidTiles(char** text, std::vector<MosaicTileRecord>& out) {
         if (!continuation_line(&cursor, buffer, kMosaicTileHead.keyword) ||
             !Script::ParseLine(kMosaicTileHead, &cursor, head))
             return false;
-        MosaicTileRecord t = RecordOf(head);
+        MosaicTileRecord t = MosaicRecordOf(head);
         for (TileOutline* o : {&t.outline, &t.grout}) {
             for (int16_t p = 0; p < o->count; ++p) {
                 TilePoint point;
@@ -366,16 +366,16 @@ bool ParseLaidTiles(char** text, std::vector<MosaicTileRecord>& out) {
     char* cursor = nullptr;
     if (!continuation_line(&cursor, buffer, "end_lay_tiles") || !assure_eol(&cursor)) return false;
     // The head line's length is the token's: it must be the tiles' own.
-    if (uint64_t(uint32_t(count.length)) != LaidLength(out) || count.length < 0)
+    if (uint64_t(uint32_t(count.length)) != MosaicLaidLength(out) || count.length < 0)
         return script_parse_fail(kErrOutOfRange);
     return true;
 }
 
-void PutLaidTiles(session_channel* channel, const std::vector<MosaicTileRecord>& tiles) {
+void PutMosaicLaying(session_channel* channel, const std::vector<MosaicTileRecord>& tiles) {
     Script::PutToken(kLayTilesCount, channel, MosaicCountLine{int32_t(tiles.size()), 0},
-                     uint32_t(LaidLength(tiles)));
+                     uint32_t(MosaicLaidLength(tiles)));
     for (const MosaicTileRecord& t : tiles) {
-        Script::PutFields(kMosaicTileHead, channel, HeadOf(t));
+        Script::PutFields(kMosaicTileHead, channel, MosaicHeadOf(t));
         for (const TileOutline* o : {&t.outline, &t.grout})
             for (int16_t p = 0; p < o->count; ++p) Script::PutFields(kMosaicBoundaryPoint, channel, o->points[size_t(p)]);
     }
@@ -384,23 +384,23 @@ void PutLaidTiles(session_channel* channel, const std::vector<MosaicTileRecord>&
 // A stored token read whole, before any tile is made: a count in range,
 // every value in range, every outline usable and exactly the length the
 // tiles give. `list` shows each value's control before it is read.
-bool ReadLaidTiles(session_channel* channel, const token_header* header, std::vector<MosaicTileRecord>& out,
+bool ReadMosaicLaying(session_channel* channel, const token_header* header, std::vector<MosaicTileRecord>& out,
                    bool list = false) {
     if (!channel || !header) return false;
     const auto read = [&](const auto& d, auto& r) {
-        return list ? ListValues(d, channel, r) : Script::ReadToken(d, channel, header, r);
+        return list ? ListMosaicValues(d, channel, r) : Script::ReadToken(d, channel, header, r);
     };
     MosaicCountLine count;
     if (!read(kLayTilesCount, count)) return false;
     // Every tile takes at least its head's bytes: a count the length cannot
     // hold is refused before any is read.
-    const uint64_t least = CountedLength(kMosaicTileHead, uint64_t(count.tiles));
+    const uint64_t least = MosaicCountedLength(kMosaicTileHead, uint64_t(count.tiles));
     if (!list && header->length < least) return false;
     uint64_t length = Script::TokenLength(kLayTilesCount);
     for (int32_t i = 0; i < count.tiles; ++i) {
         MosaicTileHead head;
         if (!read(kMosaicTileHead, head)) return false;
-        MosaicTileRecord t = RecordOf(head);
+        MosaicTileRecord t = MosaicRecordOf(head);
         length += MosaicTileBytes(t);
         if (!list && length > header->length) return false;
         for (TileOutline* o : {&t.outline, &t.grout}) {
@@ -416,27 +416,27 @@ bool ReadLaidTiles(session_channel* channel, const token_header* header, std::ve
     return list || length == header->length;
 }
 
-void WriteLaidTiles(const std::vector<MosaicTileRecord>& tiles) {
-    WriteLine(Script::TextLine(kLayTilesHead,
-                               MosaicCountLine{int32_t(tiles.size()), int32_t(uint32_t(LaidLength(tiles)))}));
+void WriteMosaicLaying(const std::vector<MosaicTileRecord>& tiles) {
+    WriteMosaicLine(Script::TextLine(kLayTilesHead,
+                               MosaicCountLine{int32_t(tiles.size()), int32_t(uint32_t(MosaicLaidLength(tiles)))}));
     for (const MosaicTileRecord& t : tiles) {
-        WriteLine("  " + Script::TextLine(kMosaicTileHead, HeadOf(t)));
+        WriteMosaicLine("  " + Script::TextLine(kMosaicTileHead, MosaicHeadOf(t)));
         for (const TileOutline* o : {&t.outline, &t.grout})
             for (int16_t p = 0; p < o->count; ++p)
-                WriteLine("    " + Script::TextLine(kMosaicBoundaryPoint, o->points[size_t(p)]));
+                WriteMosaicLine("    " + Script::TextLine(kMosaicBoundaryPoint, o->points[size_t(p)]));
     }
-    WriteLine("end_lay_tiles\n");
+    WriteMosaicLine("end_lay_tiles\n");
 }
 
 // ---- playback
 
-IMosaicEffect& Mosaic() { return Neighbour<IMosaicEffect>::get(); }
+IMosaicEffect& MosaicEffect() { return Neighbour<IMosaicEffect>::get(); }
 
 // The current canvas when the mosaic can play a line on it. Without the
 // mosaic effect the line stops its script with that message; without a
 // canvas the line fails.
 canvas* MosaicCanvas(const char* keyword) {
-    if (!Mosaic().mosaic_available()) {
+    if (!MosaicEffect().mosaic_available()) {
         tell_command_unavailable(keyword);
         aborted = true;
         return nullptr;
@@ -444,13 +444,13 @@ canvas* MosaicCanvas(const char* keyword) {
     return canvas::GetCanvasMainBuffer();
 }
 
-void WholeCanvas(const canvas* c, int32_t* area) {
+void WholeMosaicCanvas(const canvas* c, int32_t* area) {
     area[0] = area[1] = 0;
     area[2] = int32_t(c->width) * 65536;
     area[3] = int32_t(c->height) * 65536;
 }
 
-void AddArea(const int32_t* bounds, int32_t* area, bool& any) {
+void AddMosaicArea(const int32_t* bounds, int32_t* area, bool& any) {
     if (!any) {
         for (int i = 0; i < 4; ++i) area[i] = bounds[i];
         any = true;
@@ -465,7 +465,7 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
     canvas* c = MosaicCanvas(kLayTilesHead.keyword);
     if (!c) return false;
     if (tiles.empty()) return true;
-    IMosaicEffect& mosaic = Mosaic();
+    IMosaicEffect& mosaic = MosaicEffect();
     std::vector<mosaic_tile*> made;
     made.reserve(tiles.size());
     int32_t area[4] = {0, 0, 0, 0};
@@ -478,7 +478,7 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
         }
         made.push_back(tile);
         const int32_t bounds[4] = {t.outline.left, t.outline.top, t.outline.right, t.outline.bottom};
-        AddArea(bounds, area, any);
+        AddMosaicArea(bounds, area, any);
     }
     for (mosaic_tile* tile : made) insqueue(c->mosaic_tiles.prev, mosaic_tile_link(tile));
     mosaic.rerender_mosaic_rect(c, area, false);
@@ -496,7 +496,7 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
 bool PlayEraseTiles(const std::vector<MosaicTileLocation>& places) {
     canvas* c = MosaicCanvas(kEraseTilesCount.keyword);
     if (!c) return false;
-    IMosaicEffect& mosaic = Mosaic();
+    IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false;
     for (const MosaicTileLocation& at : places) {
         mosaic_tile* tile = mosaic.pick_tile(c, at.x, at.y);
@@ -518,7 +518,7 @@ bool PlayEraseTiles(const std::vector<MosaicTileLocation>& places) {
 bool PlayColorTiles(const std::vector<MosaicTileColour>& places) {
     canvas* c = MosaicCanvas(kColorTilesCount.keyword);
     if (!c) return false;
-    IMosaicEffect& mosaic = Mosaic();
+    IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false, any = false;
     int32_t area[4] = {0, 0, 0, 0};
     for (const MosaicTileColour& at : places) {
@@ -530,7 +530,7 @@ bool PlayColorTiles(const std::vector<MosaicTileColour>& places) {
         mosaic.set_tile_color(tile, at.colour);
         int32_t bounds[4];
         mosaic.tile_bounds(tile, bounds);
-        AddArea(bounds, area, any);
+        AddMosaicArea(bounds, area, any);
         c->changes = true;
     }
     if (any) mosaic.rerender_mosaic_rect(c, area, false);
@@ -550,7 +550,7 @@ bool PlayInitMosaic(const MosaicGrout& g) {
     }
     const uint32_t before = c->paper_color;
     c->paper_color = g.colour;
-    const bool made = Mosaic().init_mosaic(c);
+    const bool made = MosaicEffect().init_mosaic(c);
     if (!made) c->paper_color = before;
     done_with_undo();
     if (made) rec_init_mosaic();
@@ -563,8 +563,8 @@ bool PlayGroutColour(const MosaicGrout& g) {
     if (undo_stack_entry* e = newest_undo_entry(c)) e->saved_int = int32_t(c->paper_color);
     c->paper_color = g.colour | 0xFF000000u;
     int32_t whole[4];
-    WholeCanvas(c, whole);
-    Mosaic().rerender_mosaic_rect(c, whole, true);
+    WholeMosaicCanvas(c, whole);
+    MosaicEffect().rerender_mosaic_rect(c, whole, true);
     c->changes = true;
     done_with_undo();
     rec_grout_color_change();
@@ -584,7 +584,7 @@ bool PlayResetMosaic() {
         add_undo_mosaic_erased(mosaic_tile_of(first));
         if (first->next != nullptr) break;
     }
-    Mosaic().set_respect_edge(c, false);
+    MosaicEffect().set_respect_edge(c, false);
     Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
     const bool filled = fill_picture_rect(c, &whole, c->paper_color, true, false);
     c->changes = true;
@@ -598,8 +598,8 @@ bool PlayRerenderMosaic() {
     canvas* c = MosaicCanvas(kRerenderMosaicLine.keyword);
     if (!c) return false;
     int32_t whole[4];
-    WholeCanvas(c, whole);
-    Mosaic().rerender_mosaic_rect(c, whole, true);
+    WholeMosaicCanvas(c, whole);
+    MosaicEffect().rerender_mosaic_rect(c, whole, true);
     c->changes = true;
     rec_rerender_mosaic();
     return true;
@@ -607,7 +607,7 @@ bool PlayRerenderMosaic() {
 
 bool PlayTilesIntoMask() {
     canvas* c = MosaicCanvas(kTilesIntoMaskLine.keyword);
-    if (!c || !Mosaic().render_tiles_into_friskets(c)) return false;
+    if (!c || !MosaicEffect().render_tiles_into_friskets(c)) return false;
     rec_render_tiles_into_mask();
     c->changes = true;
     return true;
@@ -616,7 +616,7 @@ bool PlayTilesIntoMask() {
 bool PlayRespectEdge(const MosaicRespectEdge& r) {
     canvas* c = MosaicCanvas(kRespectEdgeLine.keyword);
     if (!c) return false;
-    Mosaic().set_respect_edge(c, r.on != 0);
+    MosaicEffect().set_respect_edge(c, r.on != 0);
     c->changes = true;
     rec_respect_edge(r.on != 0);
     return true;
@@ -624,7 +624,7 @@ bool PlayRespectEdge(const MosaicRespectEdge& r) {
 
 bool PlayAllocTileDatabase() {
     canvas* c = MosaicCanvas(kAllocTileDatabaseLine.keyword);
-    if (!c || !Mosaic().alloc_td(c)) return false;
+    if (!c || !MosaicEffect().alloc_td(c)) return false;
     rec_alloc_fd();
     return true;
 }
@@ -635,25 +635,25 @@ bool proc_lay_tiles(short request, session_channel* channel, token_header* heade
     std::vector<MosaicTileRecord> tiles;
     switch (request) {
     case kRequestParse:
-        if (!ParseLaidTiles(text, tiles)) return false;
-        if (channel) PutLaidTiles(channel, tiles);
+        if (!ParseMosaicLaying(text, tiles)) return false;
+        if (channel) PutMosaicLaying(channel, tiles);
         return true;
     case kRequestWrite:
-        if (!ReadLaidTiles(channel, header, tiles)) return false;
-        WriteLaidTiles(tiles);
+        if (!ReadMosaicLaying(channel, header, tiles)) return false;
+        WriteMosaicLaying(tiles);
         return true;
-    case kRequestReplay: return ReadLaidTiles(channel, header, tiles) && PlayLayTiles(tiles);
-    case kRequestList: return ReadLaidTiles(channel, header, tiles, true);
+    case kRequestReplay: return ReadMosaicLaying(channel, header, tiles) && PlayLayTiles(tiles);
+    case kRequestList: return ReadMosaicLaying(channel, header, tiles, true);
     default: return true;
     }
 }
 
 bool proc_erase_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return HandleCounted(kEraseTilesCount, kMosaicLocation, PlayEraseTiles, request, channel, header, text);
+    return HandleMosaicCounted(kEraseTilesCount, kMosaicLocation, PlayEraseTiles, request, channel, header, text);
 }
 
 bool proc_color_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return HandleCounted(kColorTilesCount, kMosaicColouredLocation, PlayColorTiles, request, channel, header, text);
+    return HandleMosaicCounted(kColorTilesCount, kMosaicColouredLocation, PlayColorTiles, request, channel, header, text);
 }
 
 bool proc_init_mosaic(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -686,7 +686,7 @@ bool proc_alloc_fd(short request, session_channel* channel, token_header* header
 }
 
 // The current canvas's grout colour into a token of `d`.
-void RecordGrout(const TokenDescriptor<MosaicGrout>& d) {
+void RecordMosaicGrout(const TokenDescriptor<MosaicGrout>& d) {
     if (const canvas* c = canvas::GetCanvasMainBuffer()) Script::PutToken(d, nullptr, MosaicGrout{c->paper_color});
 }
 
@@ -696,15 +696,15 @@ MosaicTileLocation mosaic_tile_centre(const int32_t* bounds) {
     return {int32_t((int64_t(bounds[0]) + bounds[2]) / 2), int32_t((int64_t(bounds[1]) + bounds[3]) / 2)};
 }
 
-void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles) { PutLaidTiles(nullptr, tiles); }
+void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles) { PutMosaicLaying(nullptr, tiles); }
 void rec_erase_tiles(const std::vector<MosaicTileLocation>& tiles) {
-    PutCounted(kEraseTilesCount, kMosaicLocation, nullptr, tiles);
+    PutMosaicCounted(kEraseTilesCount, kMosaicLocation, nullptr, tiles);
 }
 void rec_color_tiles(const std::vector<MosaicTileColour>& tiles) {
-    PutCounted(kColorTilesCount, kMosaicColouredLocation, nullptr, tiles);
+    PutMosaicCounted(kColorTilesCount, kMosaicColouredLocation, nullptr, tiles);
 }
-void rec_init_mosaic() { RecordGrout(kInitMosaicLine); }
-void rec_grout_color_change() { RecordGrout(kGroutColorLine); }
+void rec_init_mosaic() { RecordMosaicGrout(kInitMosaicLine); }
+void rec_grout_color_change() { RecordMosaicGrout(kGroutColorLine); }
 void rec_reset_mosaic() { Script::PutToken(kResetMosaicLine, nullptr, Script::NoValues{}); }
 void rec_rerender_mosaic() { Script::PutToken(kRerenderMosaicLine, nullptr, Script::NoValues{}); }
 void rec_render_tiles_into_mask() { Script::PutToken(kTilesIntoMaskLine, nullptr, Script::NoValues{}); }

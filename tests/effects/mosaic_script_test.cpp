@@ -41,7 +41,7 @@ namespace {
 
 using Zantiq::Orvella::Imaging::TileOutline;
 using Zantiq::Orvella::Imaging::TilePoint;
-int32_t Px(double pixels) { return int32_t(std::lround(pixels * 65536.0)); }
+int32_t MosaicPx(double pixels) { return int32_t(std::lround(pixels * 65536.0)); }
 constexpr const char* kMosaicHead = "is_orvella_3\nscript_version_number version 15\n";
 
 std::string MosaicBody(const std::string& text) {
@@ -65,7 +65,7 @@ MosaicRead ReadMosaic(const std::string& lines) {
 
 // A mosaic that keeps what reaches it; it refuses to make tiles once
 // `tiles_allowed` are made (negative: never).
-class RecordingMosaic : public IMosaicEffect {
+class RecordingMosaicEffect : public IMosaicEffect {
 public:
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
@@ -122,7 +122,7 @@ public:
 };
 
 // A square outline of side `side` pixels at (x, y), 16.16.
-std::string Square(double x, double y, double side) {
+std::string MosaicSquare(double x, double y, double side) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "    mosaic_tile_boundary_point x %.2f y %.2f\n    mosaic_tile_boundary_point x %.2f y %.2f\n"
@@ -133,13 +133,13 @@ std::string Square(double x, double y, double side) {
 
 // A lay_tiles line of square tiles of side 10 at the given corners, each
 // with its grout a pixel wider, of the given colour's red.
-std::string LayTiles(const std::vector<std::pair<double, double>>& corners, int red = 10) {
+std::string MosaicLayTiles(const std::vector<std::pair<double, double>>& corners, int red = 10) {
     std::string tiles;
     for (const auto& [x, y] : corners) {
         tiles += "  mosaic_tile color red " + std::to_string(red) +
                  " green 20 blue 30 width 12.5 length 8.25 pressure 0.5 grout 1.5 random_cut 0.25 "
                  "random_width 0.75 random_length 0.1 random_grout 0.2 n_pts 4 n_out_pts 4\n";
-        tiles += Square(x, y, 10) + Square(x - 1, y - 1, 12);
+        tiles += MosaicSquare(x, y, 10) + MosaicSquare(x - 1, y - 1, 12);
     }
     const size_t length = 12 + corners.size() * (40 + 8 * 8);
     return "lay_tiles tiles " + std::to_string(corners.size()) + " length " + std::to_string(length) + "\n" + tiles +
@@ -182,7 +182,7 @@ protected:
     }
 
     orvella_test::ShippedStrings strings;
-    RecordingMosaic mosaic;
+    RecordingMosaicEffect mosaic;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
     canvas* doc = nullptr;
@@ -290,15 +290,15 @@ TEST_F(MosaicScriptTest, RecordedTokensPrintAndReadBackToTheSameBytes) {
     doc->paper_color = 0x00405060u;
     Fx::MosaicTileRecord tile;
     tile.colour = 0x00A0B0C0u;
-    for (int i = 0; i < 8; ++i) tile.attributes[i] = Px(0.25 * (i % 4 + 1));
+    for (int i = 0; i < 8; ++i) tile.attributes[i] = MosaicPx(0.25 * (i % 4 + 1));
     tile.outline.count = 3;
-    tile.outline.points = {{Px(1), Px(2)}, {Px(10.5), Px(2)}, {Px(1), Px(-7.75)}, {Px(1), Px(2)}};
+    tile.outline.points = {{MosaicPx(1), MosaicPx(2)}, {MosaicPx(10.5), MosaicPx(2)}, {MosaicPx(1), MosaicPx(-7.75)}, {MosaicPx(1), MosaicPx(2)}};
     tile.grout.count = 4;
-    tile.grout.points = {{0, 0}, {Px(12), 0}, {Px(12), Px(12)}, {0, Px(12)}, {0, 0}};
+    tile.grout.points = {{0, 0}, {MosaicPx(12), 0}, {MosaicPx(12), MosaicPx(12)}, {0, MosaicPx(12)}, {0, 0}};
     orvella_test::RecordingChannel channel;
     Fx::rec_lay_tiles({tile, tile});
-    Fx::rec_erase_tiles({{Px(3), Px(4)}, {Px(-5.5), 0}});
-    Fx::rec_color_tiles({{Px(3), Px(4), 0x00010203u}});
+    Fx::rec_erase_tiles({{MosaicPx(3), MosaicPx(4)}, {MosaicPx(-5.5), 0}});
+    Fx::rec_color_tiles({{MosaicPx(3), MosaicPx(4), 0x00010203u}});
     Fx::rec_init_mosaic();
     Fx::rec_grout_color_change();
     Fx::rec_reset_mosaic();
@@ -336,7 +336,7 @@ TEST_F(MosaicScriptTest, RecordedTokensPrintAndReadBackToTheSameBytes) {
 
 // Where the first token of type `token` begins in session bytes; npos when
 // there is none.
-size_t TokenAt(const std::vector<unsigned char>& bytes, short token) {
+size_t MosaicTokenAt(const std::vector<unsigned char>& bytes, short token) {
     session_channel* channel = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     size_t found = std::string::npos;
@@ -352,7 +352,7 @@ size_t TokenAt(const std::vector<unsigned char>& bytes, short token) {
     return found;
 }
 
-void Put32(std::vector<unsigned char>& bytes, size_t at, uint32_t v) {
+void PutMosaic32(std::vector<unsigned char>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 
@@ -363,9 +363,9 @@ TEST_F(MosaicScriptTest, StoredLayingsAreCheckedWholeBeforeAnyTileIsMade) {
     doc = Shown(64, 64);
     UseMosaic();
     // The line after it shows whether the playback went on.
-    const MosaicRead good = ReadMosaic(LayTiles({{2, 2}, {20, 2}, {40, 2}}) + "rerender_mosaic\n");
+    const MosaicRead good = ReadMosaic(MosaicLayTiles({{2, 2}, {20, 2}, {40, 2}}) + "rerender_mosaic\n");
     ASSERT_TRUE(good.read);
-    const size_t at = TokenAt(good.bytes, Fx::kLayTilesToken);
+    const size_t at = MosaicTokenAt(good.bytes, Fx::kLayTilesToken);
     ASSERT_NE(at, std::string::npos);
     // Offsets from the token's start: its length at 4, its count at 8; the
     // third tile's head at 12 + 2 * 104, its first point's x 40 further.
@@ -387,7 +387,7 @@ TEST_F(MosaicScriptTest, StoredLayingsAreCheckedWholeBeforeAnyTileIsMade) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::vector<unsigned char> bytes = good.bytes;
-        Put32(bytes, k.offset, k.value);
+        PutMosaic32(bytes, k.offset, k.value);
         mosaic.asked = 0;
         std::string recorded;
         PlayBytes(bytes, &recorded);
@@ -409,13 +409,13 @@ TEST_F(MosaicScriptTest, StoredLayingsAreCheckedWholeBeforeAnyTileIsMade) {
 TEST_F(MosaicScriptTest, ALayingThatFailsPartWayLeavesTheCanvasAsItWas) {
     doc = Shown(64, 64);
     UseMosaic();
-    ASSERT_TRUE(PlayLines(LayTiles({{2, 40}})));
+    ASSERT_TRUE(PlayLines(MosaicLayTiles({{2, 40}})));
     ASSERT_EQ(Tiles(), (std::vector<int>{1}));
     const int steps = Steps(doc);
     mosaic.renders.clear();
     mosaic.tiles_allowed = 3;
     std::string recorded;
-    PlayLines(LayTiles({{2, 2}, {20, 2}, {40, 2}}) + "rerender_mosaic\n", &recorded);
+    PlayLines(MosaicLayTiles({{2, 2}, {20, 2}, {40, 2}}) + "rerender_mosaic\n", &recorded);
     EXPECT_EQ(mosaic.asked, 4);
     EXPECT_EQ(mosaic.freed, (std::vector<int>{2, 3}));
     EXPECT_EQ(Tiles(), (std::vector<int>{1}));
@@ -430,21 +430,21 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     doc = Shown(64, 48);
     UseMosaic();
     std::string recorded;
-    const std::string laying = LayTiles({{2, 2}, {20, 2}, {2, 30}});
+    const std::string laying = MosaicLayTiles({{2, 2}, {20, 2}, {2, 30}});
     ASSERT_TRUE(PlayLines(laying, &recorded));
     EXPECT_EQ(recorded, ReadMosaic(laying).printed) << "laid tiles are recorded again as read";
     ASSERT_EQ(Tiles(), (std::vector<int>{1, 2, 3}));
     const mosaic_tile* first = mosaic_tile_of(doc->mosaic_tiles.next);
     EXPECT_EQ(first->colour, 0x000A141Eu);
     EXPECT_EQ(std::vector<int32_t>(first->attributes, first->attributes + 8),
-              (std::vector<int32_t>{Px(12.5), Px(8.25), Px(0.5), Px(1.5), Px(0.25), Px(0.75), Px(0.1), Px(0.2)}))
+              (std::vector<int32_t>{MosaicPx(12.5), MosaicPx(8.25), MosaicPx(0.5), MosaicPx(1.5), MosaicPx(0.25), MosaicPx(0.75), MosaicPx(0.1), MosaicPx(0.2)}))
         << "the sixth value is the one the line calls random_width";
     EXPECT_EQ(first->outline.count, 4);
     EXPECT_EQ(first->outline.points.back(), first->outline.points.front()) << "closed";
     EXPECT_EQ(std::vector<int32_t>({first->grout.left, first->grout.top, first->grout.right, first->grout.bottom}),
-              (std::vector<int32_t>{Px(1), Px(1), Px(13), Px(13)}));
+              (std::vector<int32_t>{MosaicPx(1), MosaicPx(1), MosaicPx(13), MosaicPx(13)}));
     ASSERT_EQ(mosaic.renders.size(), 1u);
-    EXPECT_EQ(mosaic.renders[0], (std::vector<int32_t>{Px(2), Px(2), Px(30), Px(40), 0})) << "the laid tiles' union";
+    EXPECT_EQ(mosaic.renders[0], (std::vector<int32_t>{MosaicPx(2), MosaicPx(2), MosaicPx(30), MosaicPx(40), 0})) << "the laid tiles' union";
     EXPECT_EQ(Steps(doc), 1);
 
     // The second tile is an edge tile: erasing keeps it; a place without a
@@ -456,7 +456,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
                           &recorded));
     EXPECT_EQ(recorded, "");
     EXPECT_EQ(Tiles(), (std::vector<int>{2, 3}));
-    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{Px(2), Px(2), Px(12), Px(12), 0}}));
+    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{MosaicPx(2), MosaicPx(2), MosaicPx(12), MosaicPx(12), 0}}));
     EXPECT_EQ(Steps(doc), 2);
 
     mosaic.renders.clear();
@@ -465,7 +465,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
                           &recorded));
     EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x00FF0001u);
     EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next->next)->colour, 0x00000900u);
-    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{Px(2), Px(2), Px(30), Px(40), 0}}));
+    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{MosaicPx(2), MosaicPx(2), MosaicPx(30), MosaicPx(40), 0}}));
     EXPECT_EQ(Steps(doc), 3);
     undo(false);
     EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.next)->colour, 0x000A141Eu) << "one step undoes both";
@@ -476,7 +476,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     mosaic.renders.clear();
     ASSERT_TRUE(PlayLines("grout_color_change red 1 green 2 blue 3\n", &recorded));
     EXPECT_EQ(doc->paper_color, 0xFF010203u);
-    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{0, 0, Px(48), Px(64), 1}}));
+    EXPECT_EQ(mosaic.renders, (std::vector<std::vector<int32_t>>{{0, 0, MosaicPx(48), MosaicPx(64), 1}}));
     EXPECT_EQ(recorded, "grout_color_change red 1 green 2 blue 3\n");
     undo(false);
     EXPECT_EQ(doc->paper_color, 0x00000000u);
@@ -520,7 +520,7 @@ TEST_F(MosaicScriptTest, WithoutTheMosaicALineStopsTheScriptAndChangesNothing) {
     Write(doc, before);
     const uint32_t grout = doc->paper_color;
     const std::string lines[] = {
-        LayTiles({{2, 2}}),
+        MosaicLayTiles({{2, 2}}),
         "erase_tiles tiles 1\n  tile_location x 7 y 7\nend_erase_tiles\n",
         "color_tiles tiles 1\n  tile_location x 7 y 7 color red 1 green 2 blue 3\nend_color_tiles\n",
         "init_mosaic grout_color red 1 green 2 blue 3\n",
@@ -597,7 +597,7 @@ TEST_F(MosaicScriptTest, TheScriptListShowsEachValueWithItsControl) {
             offsets.push_back(e.value_offset);
         };
         session_channel* channel = session_init(1, r.bytes.data(), r.bytes.size());
-        const size_t at = TokenAt(r.bytes, k.token);
+        const size_t at = MosaicTokenAt(r.bytes, k.token);
         ASSERT_NE(at, std::string::npos);
         ASSERT_TRUE(session_address(channel, int(at)));
         token_header header{};
