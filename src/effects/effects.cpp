@@ -26,6 +26,7 @@
 #include "effects/maze_effect.h"
 #include "effects/image_warp_effect.h"
 #include "effects/image_warp_script.h"
+#include "effects/mosaic_script.h"
 #include "effects/motion_blur_effect.h"
 #include "effects/negative_effect.h"
 #include "effects/pop_art_fill_dialog.h"
@@ -132,6 +133,7 @@ void effects_init() {
     attach_serigraphy();
     attach_sketch_effect();
     attach_distress_effect();
+    attach_mosaic_scripts();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,7 +2,7 @@
 // grout colour. The tiles and their attribute
 // records belong to the mosaic effect; undo holds them by pointer and asks the
 // effect, through IMosaicEffect, for a tile's bounds and colour, to re-render
-// an area and to free what an entry owns.
+// an area and to free what an entry owns. Played mosaic lines ask it too.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@
 
 class canvas;
 class undo_stack_entry;
+namespace Zantiq::Orvella::Imaging {
+struct TileOutline;
+}
 // Made by the mosaic effect. A tile is an element of the canvas's
 // `mosaic_tiles` list and an attribute record one of its `mosaic_attributes`
 // list; as with every list element of the document, the list link is the
@@ -22,12 +25,17 @@ struct mosaic_attributes;
 inline queue* mosaic_tile_link(mosaic_tile* tile) { return reinterpret_cast<queue*>(tile); }
 inline mosaic_tile* mosaic_tile_of(queue* link) { return reinterpret_cast<mosaic_tile*>(link); }
 
-// What undo asks of the mosaic effect. The defaults answer "none" and do
-// nothing; the effect registers its own implementation.
+// What undo and the played mosaic lines ask of the mosaic effect. The
+// defaults answer "none" and do nothing, and say that there is no mosaic, so
+// that a played line stops its script with that message before any change;
+// the effect registers its own implementation.
 // Waiting for: the mosaics.
 class IMosaicEffect {
 public:
     virtual ~IMosaicEffect() = default;
+    // Whether the mosaic effect is in the program; the played lines ask
+    // nothing else of it when it is not.
+    virtual bool mosaic_available() { return false; }
     // A tile's bounds in 16.16 fixed point (left, top, right, bottom).
     virtual void tile_bounds(mosaic_tile*, int32_t* bounds) {
         bounds[0] = bounds[1] = bounds[2] = bounds[3] = 0;
@@ -39,6 +47,30 @@ public:
     virtual void rerender_mosaic_rect(canvas*, int32_t* /*area*/, bool /*full*/) {}
     virtual void free_mosaic_tile(mosaic_tile*) {}
     virtual void free_mosaic_attributes(mosaic_attributes*) {}
+
+    // A new tile of the canvas's mosaic from a played line's values (its
+    // colour, its eight 16.16 attributes in the line's order and its two
+    // outlines, each closed and with its bounds), its attribute record
+    // assigned, not yet in the canvas's list; null when it cannot be made.
+    virtual mosaic_tile* alloc_mosaic_tile(canvas*, uint32_t /*colour*/, const int32_t* /*attributes*/,
+                                           const Zantiq::Orvella::Imaging::TileOutline& /*outline*/,
+                                           const Zantiq::Orvella::Imaging::TileOutline& /*grout*/) {
+        return nullptr;
+    }
+    // The tile of the canvas's list whose outline holds the 16.16 point.
+    virtual mosaic_tile* pick_tile(canvas*, int32_t /*x*/, int32_t /*y*/) { return nullptr; }
+    // Whether the tile is one of the four edge tiles, which erasing keeps.
+    virtual bool is_edge_tile(mosaic_tile*) { return false; }
+    // Makes the tile database, fills the colour pixels with the canvas's
+    // grout colour (each pixel's mask byte kept) and readies the outline
+    // renderer; false when it could not.
+    virtual bool init_mosaic(canvas*) { return false; }
+    // Makes the tile database alone and readies the outline renderer.
+    virtual bool alloc_td(canvas*) { return false; }
+    // Turns the respect-edge setting on or off (off forgets the edge tiles).
+    virtual void set_respect_edge(canvas*, bool /*on*/) {}
+    // Turns the tiles into the canvas's selection; false when it could not.
+    virtual bool render_tiles_into_friskets(canvas*) { return false; }
 };
 
 // Records of the newest entry of the active canvas, appended at the back of

@@ -1,0 +1,67 @@
+// The mosaic's script lines: laying, erasing and recolouring tiles, starting
+// the mosaic and its tile database, the grout colour, clearing and redrawing
+// it, tiles into the selection and the respect-edge setting. Each is
+// recorded, printed, read and listed here and played through IMosaicEffect.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/tile_outline.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr short kLayTilesToken = 157;
+inline constexpr short kEraseTilesToken = 158;
+inline constexpr short kColorTilesToken = 159;
+inline constexpr short kInitMosaicToken = 160;
+inline constexpr short kGroutColorToken = 161;
+inline constexpr short kResetMosaicToken = 222;
+inline constexpr short kRerenderMosaicToken = 223;
+inline constexpr short kTilesIntoMaskToken = 224;
+inline constexpr short kRespectEdgeToken = 225;
+inline constexpr short kAllocTileDatabaseToken = 226;
+
+// A laid tile as its line holds it: the colour (the top byte kept), the eight
+// 16.16 attributes in the line's order (width, length, pressure, grout,
+// random cut, random length tolerance, random width tolerance, random grout)
+// and the tile and grout outlines, each closed with its bounds.
+struct MosaicTileRecord {
+    uint32_t colour = 0;
+    int32_t attributes[8] = {};
+    Imaging::TileOutline outline;
+    Imaging::TileOutline grout;
+};
+
+// A tile's place as erasing and recolouring lines name it: its centre.
+struct MosaicTileLocation {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+struct MosaicTileColour {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t colour = 0;
+};
+
+// The middle of 16.16 bounds (left, top, right, bottom), each half of the
+// sum truncated toward zero.
+MosaicTileLocation mosaic_tile_centre(const int32_t* bounds);
+
+// The recorders, into every running recording. The grout colour of tokens
+// 160 and 161 is the current canvas's (nothing is written without one).
+void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles);
+void rec_erase_tiles(const std::vector<MosaicTileLocation>& tiles);
+void rec_color_tiles(const std::vector<MosaicTileColour>& tiles);
+void rec_init_mosaic();
+void rec_grout_color_change();
+void rec_reset_mosaic();
+void rec_rerender_mosaic();
+void rec_render_tiles_into_mask();
+void rec_respect_edge(bool on);
+void rec_alloc_fd();
+
+// The handlers attached to the script vocabulary.
+void attach_mosaic_scripts();
+
+} // namespace Zantiq::Orvella::Effects
