@@ -10,6 +10,7 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
@@ -76,8 +77,8 @@ const std::array kEntries{
     Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
     Planned("MenuFocus|Soften", "SoftenDialog", L"EffectsManager/FX Soften Dialog", M, false),
-    Planned("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
-            L"EffectsManager/FX Brightness Contrast Dialog", M, false),
+    Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
+                                    kBrightnessContrastLayout, M, false),
     Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
     Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
     Planned("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", L"EffectsManager/FX Apply Lighting Dialog", S,
