@@ -12,6 +12,7 @@
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
@@ -89,7 +90,7 @@ const std::array kEntries{
             L"EffectsManager/FX Apply Surface Texture Dialog", S, false),
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
     Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
-    Planned("MenuTonalControl|Equalize", "EqualizeDialog", L"EffectsManager/FX Equalize", M, false),
+    Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
     Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),

@@ -275,8 +275,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
     EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog",
-                                              "ColorCorrectionDialog", "EsotericaPopArtFillDlg", "FadeDialog",
-                                              "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
+                                              "ColorCorrectionDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
+                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
                                               "SuperSoftenDialog", "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
