@@ -15,6 +15,7 @@
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
@@ -73,7 +74,7 @@ const std::array kEntries{
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
-    Planned("MenuFocus|Sharpen", "SharpenDialog", L"EffectsManager/FX Sharpen Dialog", M, false),
+    Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
