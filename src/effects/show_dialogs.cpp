@@ -16,6 +16,7 @@
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
+#include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
@@ -78,7 +79,7 @@ const std::array kEntries{
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
-    Planned("MenuFocus|Soften", "SoftenDialog", L"EffectsManager/FX Soften Dialog", M, false),
+    Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),
     Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),

@@ -73,8 +73,8 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
     EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
     Stripes(doc);
     const Pixels before = Read(doc);
-    // Sharpen opens its dialog (program_sharpen_soften_test.cpp).
-    for (const char* item : {"MenuFocus|Soften", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+    // Soften and Sharpen open their dialogs (program_sharpen_soften_test.cpp).
+    for (const char* item : {"MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
         ASSERT_EQ(shell->handle({"command", item}), "");

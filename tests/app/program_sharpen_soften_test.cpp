@@ -1,8 +1,9 @@
-// Effects > Focus > Sharpen in the started program: its dialog opens at its
-// first values previewing what the played line of those values gives, moves,
-// cancels, applies as one undo step and records a line that replays to the
-// same pixels, comes back with its kept values, resets, and puts back kept
-// values its effect would refuse; its channel switches follow the aperture.
+// Effects > Focus > Sharpen and Soften in the started program: each dialog
+// opens at its first values previewing what the played line of those values
+// gives, moves, cancels, applies as one undo step and records a line that
+// replays to the same pixels, comes back with its kept values, resets, and
+// puts back kept values its effect would refuse; Sharpen's channel switches
+// follow the aperture, Soften's own preview switch gates its previews.
 #include "answering_dialogs.h"
 #include "databinding/events.h"
 #include "effects/effects_manager.h"
@@ -26,7 +27,8 @@ protected:
         DocumentProgramTest::SetUp();
         dialogs.install();
         dialogs.resettable = {"sharpen-amount", "sharpen-highlight", "sharpen-shadow", "sharpen-apeture",
-                              "sharpen-red",    "sharpen-green",     "sharpen-blue",   "enabled-checkbox"};
+                              "sharpen-red",    "sharpen-green",     "sharpen-blue",   "enabled-checkbox",
+                              "soften-amount",  "soften-aperture"};
     }
     void TearDown() override {
         dialogs.uninstall();
@@ -145,6 +147,86 @@ TEST_F(ProgramSharpenSoften, SharpensFromItsDialogAndRecordsALineThatReplays) {
     };
     ASSERT_EQ(Menu("MenuFocus|Sharpen"), "");
     EXPECT_EQ(reopened, 1.0f);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramSharpenSoften, SoftensFromItsDialogWithItsOwnPreviewSwitch) {
+    Stripes(doc);
+    const Pixels before = Read(doc);
+    const Pixels firstValues = PlayedPixels("soften aperture_type 1 amount 15.53\n");
+    const Pixels disc = PlayedPixels("soften aperture_type 2 amount 6\n");
+    ASSERT_NE(firstValues, before);
+    ASSERT_NE(disc, before);
+    const int steps = Steps();
+
+    Pixels opening, previewed, switchedOff;
+    dialogs.work = [&] {
+        auto* amount = Source<float>("soften-amount");
+        auto* aperture = Source<std::wstring>("soften-aperture");
+        auto* own = Source<bool>("soften-preview");
+        EXPECT_TRUE(amount && aperture && own) << "registered while it shows";
+        if (!amount || !aperture || !own) return 0;
+        opening = Read(doc);
+        aperture->setValue(L"2", nullptr);
+        amount->setValue(6.0f, nullptr);
+        previewed = Read(doc);
+        own->setValue(false, nullptr);
+        switchedOff = Read(doc);
+        amount->setValue(9.0f, nullptr);
+        EXPECT_EQ(Read(doc), before) << "nothing previews while the switch is off";
+        amount->setValue(6.0f, nullptr);
+        return 0;
+    };
+    ASSERT_EQ(Menu("MenuFocus|Soften"), "");
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0], L"EffectsManager/FX Soften Dialog");
+    EXPECT_EQ(opening, firstValues);
+    EXPECT_EQ(previewed, disc);
+    EXPECT_EQ(switchedOff, before) << "switching the preview off puts the document back";
+    EXPECT_EQ(Read(doc), before);
+    EXPECT_EQ(Steps(), steps);
+
+    // The switch stays off at the next opening: nothing previews, OK applies once.
+    std::string recorded;
+    Pixels reopened;
+    dialogs.work = [&] {
+        reopened = Read(doc);
+        return 1;
+    };
+    ASSERT_EQ(Menu("MenuFocus|Soften", &recorded), "");
+    EXPECT_EQ(reopened, before);
+    EXPECT_EQ(Read(doc), disc);
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_NE(recorded.find("soften aperture_type 2"), std::string::npos) << recorded;
+    ASSERT_EQ(Play("again.txt", recorded.substr(recorded.find("soften"))), "");
+    EXPECT_EQ(Read(doc), disc) << "the recorded line replays to the dialog's pixels";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+
+    // Reset leaves the switch as it is; an aperture the effect refuses is
+    // neither applied nor recorded, and comes back as "1".
+    bool ownAfterReset = true;
+    dialogs.work = [&] {
+        if (auto* own = Source<bool>("soften-preview")) own->setValue(true, nullptr);
+        EXPECT_EQ(Read(doc), disc);
+        if (auto* own = Source<bool>("soften-preview")) own->setValue(false, nullptr);
+        Reset();
+        ownAfterReset = Source<bool>("soften-preview") && Source<bool>("soften-preview")->getValue();
+        if (auto* aperture = Source<std::wstring>("soften-aperture")) aperture->setValue(L"x", nullptr);
+        return 1;
+    };
+    ASSERT_EQ(Menu("MenuFocus|Soften", &recorded), "");
+    EXPECT_FALSE(ownAfterReset) << "Reset leaves the preview switch";
+    EXPECT_EQ(recorded.find("soften"), std::string::npos) << recorded;
+    EXPECT_EQ(Read(doc), before);
+    EXPECT_EQ(Steps(), steps);
+    std::wstring aperture;
+    dialogs.work = [&] {
+        if (auto* a = Source<std::wstring>("soften-aperture")) aperture = a->getValue();
+        return 0;
+    };
+    ASSERT_EQ(Menu("MenuFocus|Soften"), "");
+    EXPECT_EQ(aperture, L"1");
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

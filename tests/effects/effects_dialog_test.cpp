@@ -277,7 +277,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog",
                                               "ColorCorrectionDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                               "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SharpenDialog",
-                                              "SmartBlurDialog", "SuperSoftenDialog", "VideoLegalColorsDialog"}))
+                                              "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
+                                              "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
