@@ -9,12 +9,12 @@ namespace Zantiq::Orvella::Imaging {
 
 namespace {
 
-constexpr int32_t kFixedOne = 0x10000;
-constexpr int32_t kFixedHalf = 0x8000;
-constexpr int32_t kTinyLevel = 2000;
+constexpr int32_t kCurveOne = 0x10000;
+constexpr int32_t kCurveHalf = 0x8000;
+constexpr int32_t kCurveTinyLevel = 2000;
 
 // v x 1000 in single precision, toward zero, held to 32 bits.
-int32_t ThousandthsOf(float v) {
+int32_t CurveThousandthsOf(float v) {
     const float scaled = v * 1000.0f;
     if (!(scaled == scaled)) return 0;
     if (scaled >= 2147483647.0f) return INT32_MAX;
@@ -22,7 +22,7 @@ int32_t ThousandthsOf(float v) {
     return int32_t(scaled);
 }
 
-int32_t TruncatedProduct(int32_t a, int32_t b) {
+int32_t CurveProduct(int32_t a, int32_t b) {
     const double p = double(a) * (1.0 / 65536.0) * double(b);
     if (p >= 2147483647.0) return INT32_MAX;
     if (p <= -2147483648.0) return INT32_MIN;
@@ -33,10 +33,10 @@ int32_t TruncatedProduct(int32_t a, int32_t b) {
 
 BrightnessContrastExponents brightness_contrast_exponents(float brightness, float contrast) {
     BrightnessContrastExponents e;
-    e.contrast = FixExp(ThousandthsOf(contrast));
-    const int32_t m = ThousandthsOf(brightness);
+    e.contrast = FixExp(CurveThousandthsOf(contrast));
+    const int32_t m = CurveThousandthsOf(brightness);
     e.brightness = FixExp(m == INT32_MIN ? INT32_MAX : -m);
-    e.product = TruncatedProduct(e.contrast, e.brightness);
+    e.product = CurveProduct(e.contrast, e.brightness);
     return e;
 }
 
@@ -44,10 +44,10 @@ int32_t brightness_contrast_level(const BrightnessContrastExponents& e, int32_t 
     const int32_t y = FixedPower(x, e.brightness);
     // Where x^b is tiny the dark end is taken straight from x, so that the
     // lower half's value keeps its precision.
-    if (x > 0 && y < kTinyLevel && e.brightness > kFixedOne)
-        return TruncatedProduct(FixedPower(2 * kFixedOne, e.contrast - kFixedOne), FixedPower(x, e.product));
-    if (y < kFixedHalf) return FixedPower(2 * y, e.contrast) / 2;
-    return kFixedOne - FixedPower(2 * kFixedOne - 2 * y, e.contrast) / 2;
+    if (x > 0 && y < kCurveTinyLevel && e.brightness > kCurveOne)
+        return CurveProduct(FixedPower(2 * kCurveOne, e.contrast - kCurveOne), FixedPower(x, e.product));
+    if (y < kCurveHalf) return FixedPower(2 * y, e.contrast) / 2;
+    return kCurveOne - FixedPower(2 * kCurveOne - 2 * y, e.contrast) / 2;
 }
 
 TransferTables::Table brightness_contrast_table(float brightness, float contrast, bool* identity) {
