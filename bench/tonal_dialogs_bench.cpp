@@ -1,4 +1,5 @@
-// The preview refresh of the Posterize, Super Soften and Fade dialogs: the
+// The preview refresh of the Posterize, Super Soften, Fade, Brightness and
+// Contrast, Equalize, Sharpen and Soften dialogs: the
 // started program, headless, with a 1000 x 800 photograph on a layer; the
 // dialog set up as its entry point does, and each iteration a move of its
 // slider, timed until the dialog has run the effect and the view of the whole
@@ -14,13 +15,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "databinding/data_source.h"
 #include "effects/effects_manager.h"
 #include "effects/negative_effect.h"
+#include "databinding/data_source_registry.h"
+#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "effects/tonal/sharpen_dialog.h"
+#include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/transfer_correction.h"
 #include "picture/canvas.h"
@@ -113,5 +120,38 @@ void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_fade_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_brightness_contrast_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::BrightnessContrastDialog>(state, {25.0f, -30.0f},
+                                                 [](Fx::BrightnessContrastDialog& d, const DB::IDataSource* s) {
+                                                     d.onBrightnessSliderChanged(s);
+                                                 });
+}
+BENCHMARK(BM_brightness_contrast_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_equalize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    // The dialog reads its own gamma source, which the move sets.
+    MeasureRefresh<Fx::EqualizeDialog>(state, {0.3f, 0.7f}, [](Fx::EqualizeDialog&, const DB::IDataSource* s) {
+        auto* gamma = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(Fx::kEqualizeGammaName), false));
+        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
+        if (gamma != nullptr && moved != nullptr) gamma->setValue(moved->getValue(), nullptr);
+    });
+}
+BENCHMARK(BM_equalize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_sharpen_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::SharpenDialog>(state, {2.0f, 3.0f}, [](Fx::SharpenDialog& d, const DB::IDataSource* s) {
+        d.onAmountSliderChanged(s);
+    });
+}
+BENCHMARK(BM_sharpen_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, [](Fx::SoftenDialog& d, const DB::IDataSource* s) {
+        d.onSoftenAmountSliderChanged(s);
+    });
+}
+BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace tonal_dialogs_bench

@@ -43,6 +43,7 @@
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
@@ -84,6 +85,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
+    (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
 }
 
 void effects_init() {
@@ -106,6 +108,7 @@ void effects_init() {
     attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
+    install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
     attach_apply_screen_effect();

@@ -1,6 +1,6 @@
 // Equalize through the effects framework: the mapping burnt in through the
-// transfer tables, its token and script line, and the menu item that takes
-// the black and white points from the target's histogram.
+// transfer tables, its token and script line, the histogram of the target
+// and the run that takes the black and white points from it.
 #include "effects/equalize_effect.h"
 
 #include <array>
@@ -99,28 +99,6 @@ bool PlayEqualize(const EqualizeLine& line) {
     return true;
 }
 
-// The histogram of the run's target over its effect area: the luminance of
-// pixels, the values of a channel.
-std::array<uint64_t, 256> EqualizeHistogram(const EffectsManager& manager) {
-    std::array<uint64_t, 256> counts{};
-    ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    picture* target = manager.currentTarget();
-    if (c == nullptr || target == nullptr) return counts;
-    const bool channel = manager.targetsMask();
-    IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();
-    const Rect r = manager.effectArea();
-    const int width = r.right - r.left;
-    if (db == nullptr || width <= 0) return counts;
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int y = r.top; y < r.bottom; ++y) {
-        if (!read_tonal_row(db, channel, y, r.left, width, row.data())) continue;
-        for (uint32_t v : row) ++counts[channel ? (v & 0xFFu) : Imaging::histogram_luminance(v)];
-    }
-    return counts;
-}
-
-void EqualizeMenuCommand(const CMDParams&) { (void)run_equalize_automatic(); }
-
 } // namespace
 
 // ---------------------------------------------------------------- Equalize
@@ -159,6 +137,23 @@ void rec_equalize(const EqualizeArgs& args) {
     Script::PutToken(kEqualizeWithWidth, nullptr, line);
 }
 
+std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, const Rect& r) {
+    std::array<uint64_t, 256> counts{};
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    picture* target = manager.currentTarget();
+    if (c == nullptr || target == nullptr) return counts;
+    const bool channel = manager.targetsMask();
+    IPictureDatabase* db = channel ? c->current_mask->mask->database.get() : target->pixel_db.get();
+    const int width = r.right - r.left;
+    if (db == nullptr || width <= 0) return counts;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!read_tonal_row(db, channel, y, r.left, width, row.data())) continue;
+        for (uint32_t v : row) ++counts[channel ? (v & 0xFFu) : Imaging::histogram_luminance(v)];
+    }
+    return counts;
+}
+
 bool run_equalize_automatic() {
     ORVELLA_ASSERT_MAIN_THREAD();
     EffectsManager* manager = EffectsManager::getInstance();
@@ -166,7 +161,7 @@ bool run_equalize_automatic() {
     EqualizeArgs args;
     bool applied = false;
     if (manager->createEffect(kEqualizeName, &args, false, kEqualizeToken)) {
-        const Imaging::EqualizePoints points = Imaging::equalize_automatic_points(EqualizeHistogram(*manager));
+        const Imaging::EqualizePoints points = Imaging::equalize_automatic_points(equalize_histogram(*manager, manager->effectArea()));
         args.black = points.black;
         args.white = points.white;
         applied = manager->executeEffect(&args);
@@ -193,7 +188,6 @@ bool proc_equalize(short request, session_channel* channel, token_header* header
 }
 
 void attach_equalize_effect() {
-    attach_command("MenuTonalControl|Equalize", &EqualizeMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_equalize", proc_equalize);
 }
 

@@ -1,8 +1,11 @@
 // Equalize as an effect of the framework, under the name "Equalize" (token
 // 50): the levels of the target stretched between a black and a white point
-// through the transfer tables; its script line "equalize" and its menu item,
-// which takes the points from the target's histogram until the dialog is built.
+// through the transfer tables; its script line "equalize", and the histogram
+// of the target the dialog shows and the automatic run takes its points from.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "effects/effects_manager.h"
 
@@ -32,15 +35,19 @@ public:
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+// The counts of the levels of the open run's target over `area` (target
+// coordinates): the luminance of pixels, a channel's values. All 0 without
+// a run or a target.
+std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, const Rect& area);
 // Writes the token of `args` into every running recording.
 void rec_equalize(const EqualizeArgs& args);
 // Equalizes the current document with the black and white points taken from
-// its own histogram, as the menu item does: one undo step, redrawn and
+// its own histogram, as Auto Set and OK do: one undo step, redrawn and
 // recorded; false when nothing was changed.
 bool run_equalize_automatic();
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_equalize_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,5 +1,5 @@
-// The menu items of Soften, Sharpen, Highpass and Motion Blur with the
-// circular aperture, run through the effects manager.
+// The menu items of Highpass and Motion Blur with the circular aperture,
+// run through the effects manager.
 #include "effects/focus_filter_commands.h"
 
 #include "canvasedit/effect_recorders.h"
@@ -19,23 +19,6 @@ using D = FocusFilterDefaults;
 // Runs the item's effect; once applied it becomes the last effect used.
 void RunFocusItem(const char* item, const char* name, IEffectArguments* args, short undoCode) {
     if (run_focus_filter(name, args, undoCode)) set_last_effect(item);
-}
-
-void FocusSoftenCommand(const CMDParams&) {
-    SoftenArguments args;
-    args.image.aperture_type = Imaging::kDiscAperture;
-    args.image.amount = D::kSoftenRadius;
-    RunFocusItem("MenuFocus|Soften", kSoftenName, &args, CanvasEdit::kSoftenToken);
-}
-
-void FocusSharpenCommand(const CMDParams&) {
-    SharpenArguments args;
-    args.image.aperture_type = Imaging::kDiscAperture;
-    args.image.amount = D::kSharpenRadius;
-    args.image.highlight = D::kSharpenHighlight;
-    args.image.shadow = D::kSharpenShadow;
-    args.image.red = args.image.green = args.image.blue = 1;
-    RunFocusItem("MenuFocus|Sharpen", kSharpenName, &args, CanvasEdit::kSharpenToken);
 }
 
 void FocusHighpassCommand(const CMDParams&) {
@@ -73,8 +56,6 @@ bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode) 
 }
 
 void attach_focus_filter_commands() {
-    attach_command("MenuFocus|Soften", &FocusSoftenCommand, &FocusFilterUpdate);
-    attach_command("MenuFocus|Sharpen", &FocusSharpenCommand, &FocusFilterUpdate);
     attach_command("MenuEsoterica|Highpass", &FocusHighpassCommand, &FocusFilterUpdate);
     attach_command("MenuFocus|Motion_Blur", &FocusMotionBlurCommand, &FocusFilterUpdate);
 }

@@ -1,5 +1,5 @@
-// The menu items of the disc-aperture effects: Effects > Focus > Soften,
-// Sharpen and Motion Blur and Effects > Esoterica > Highpass, each run once
+// The menu items of the disc-aperture effects without a dialog yet: Effects >
+// Focus > Motion Blur and Effects > Esoterica > Highpass, each run once
 // through the effects manager as one undo step with the default settings
 // below (the circular aperture), until their dialogs take the items over.
 #pragma once
@@ -10,10 +10,6 @@ class IEffectArguments;
 
 // The settings the menu items run with.
 struct FocusFilterDefaults {
-    static constexpr float kSoftenRadius = 3.0f;
-    static constexpr float kSharpenRadius = 3.0f;
-    static constexpr float kSharpenHighlight = 1.0f;
-    static constexpr float kSharpenShadow = 1.0f;
     static constexpr float kHighpassRadius = 10.0f;
     static constexpr float kMotionRadius = 10.0f;
     static constexpr float kMotionAngle = 0.0f;
@@ -25,7 +21,7 @@ struct FocusFilterDefaults {
 // another effect runs.
 bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode);
 
-// Attaches the four menu items.
+// Attaches the two menu items.
 void attach_focus_filter_commands();
 
 } // namespace Zantiq::Orvella::Effects

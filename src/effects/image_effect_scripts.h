@@ -29,7 +29,7 @@ public:
 };
 using MotionBlurScript = Registered<IMotionBlurScript>;
 
-// Waiting for: the Brightness and Contrast effect.
+// The Brightness and Contrast effect registers it (tonal/brightness_contrast_effect.h).
 class IBrightnessContrastScript {
 public:
     virtual ~IBrightnessContrastScript() = default;

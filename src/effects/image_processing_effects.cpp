@@ -187,8 +187,9 @@ BaseImageProcessingArguments* SharpenEffect::own(IEffectArguments* args) const {
 }
 
 bool SharpenEffect::record(IEffectArguments* args) {
+    // Values a replay would refuse are not recorded.
     const auto* a = SharpenArguments::of(args);
-    if (a == nullptr) return false;
+    if (!acceptsArguments(a)) return false;
     CanvasEdit::rec_sharpen(Recorded(a->image));
     return true;
 }

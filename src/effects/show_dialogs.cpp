@@ -10,9 +10,13 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "effects/tonal/sharpen_dialog.h"
+#include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "picture/canvas.h"
@@ -71,13 +75,13 @@ const std::array kEntries{
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
-    Planned("MenuFocus|Sharpen", "SharpenDialog", L"EffectsManager/FX Sharpen Dialog", M, false),
+    Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
-    Planned("MenuFocus|Soften", "SoftenDialog", L"EffectsManager/FX Soften Dialog", M, false),
-    Planned("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
-            L"EffectsManager/FX Brightness Contrast Dialog", M, false),
+    Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
+    Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
+                                    kBrightnessContrastLayout, M, false),
     Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
     Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
     Planned("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", L"EffectsManager/FX Apply Lighting Dialog", S,
@@ -88,7 +92,7 @@ const std::array kEntries{
             L"EffectsManager/FX Apply Surface Texture Dialog", S, false),
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
     Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
-    Planned("MenuTonalControl|Equalize", "EqualizeDialog", L"EffectsManager/FX Equalize", M, false),
+    Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
     Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),

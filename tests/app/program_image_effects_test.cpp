@@ -1,6 +1,7 @@
 // Soften, Sharpen, Highpass, Motion Blur and Pop Art Fill in the started
-// program: each played script line, with either aperture, and each menu item changes the
-// document in one undo step through the effects manager, the same every run,
+// program: each played script line, with either aperture, and each menu item
+// without a dialog changes the document in one undo step through the effects
+// manager, the same every run,
 // and Undo takes it back; an "image_processor" line sharpens as the sharpen
 // line of its values does, and its other operations change nothing.
 #include "commands/menu_update_rules.h"
@@ -72,8 +73,8 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
     EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
     Stripes(doc);
     const Pixels before = Read(doc);
-    for (const char* item :
-         {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+    // Soften and Sharpen open their dialogs (program_sharpen_soften_test.cpp).
+    for (const char* item : {"MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
         ASSERT_EQ(shell->handle({"command", item}), "");

@@ -1,5 +1,8 @@
-// Equalize and Negative in the started program: each menu item and script
-// line changes the document in one undo step, the same every run.
+// Equalize and Negative in the started program: each menu item (Equalize's
+// through its dialog) and script line changes the document in one undo step,
+// the same every run.
+#include "answering_dialogs.h"
+#include "databinding/events.h"
 #include "effects/effects_manager.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
@@ -45,10 +48,20 @@ TEST_F(ProgramTonalCorrections, EqualizeFromTheMenuAndTheLine) {
     ASSERT_NE(Zantiq::Orvella::Effects::EffectsManager::getInstance()->findEffect("Equalize"), nullptr);
     NarrowRamp();
     const Pixels before = Read(doc);
-    // The menu item takes its points from the picture: the ramp spreads over
-    // nearly the whole range.
+    // The menu item's dialog, Auto Set and OK take the points from the
+    // picture: the ramp spreads over nearly the whole range.
     int steps = Steps();
+    app_test::AnsweringDialogHost dialogs;
+    dialogs.install();
+    dialogs.work = [] {
+        auto* autoSet =
+            Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find("onEqualizeAutoSetClick");
+        EXPECT_NE(autoSet, nullptr);
+        if (autoSet) autoSet->onEvent(nullptr, nullptr, nullptr);
+        return 1;
+    };
     ASSERT_EQ(Menu("MenuTonalControl|Equalize"), "");
+    dialogs.uninstall();
     const Pixels menu = Read(doc);
     EXPECT_EQ(Steps(), steps + 1);
     const auto [least, most] = BlueRange(menu);

@@ -274,9 +274,11 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
-    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "ColorCorrectionDialog", "EsotericaPopArtFillDlg",
-                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
-                                              "SuperSoftenDialog", "VideoLegalColorsDialog"}))
+    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog",
+                                              "ColorCorrectionDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
+                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SharpenDialog",
+                                              "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
+                                              "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
@@ -285,9 +287,9 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* sharpen = Fx::find_effect_dialog_entry("MenuFocus|Sharpen");
-    ASSERT_NE(sharpen, nullptr);
-    EXPECT_FALSE(Fx::show_effect_dialog_entry(*sharpen, false)) << "a planned entry shows nothing";
+    const Fx::EffectDialogEntry* highpass = Fx::find_effect_dialog_entry("MenuEsoterica|Highpass");
+    ASSERT_NE(highpass, nullptr);
+    EXPECT_FALSE(Fx::show_effect_dialog_entry(*highpass, false)) << "a planned entry shows nothing";
 
     // The menu item: modal by default, semi-modal with the modifier held.
     Fx::attach_effect_dialogs();

@@ -187,6 +187,40 @@ TEST_F(ImageProcessingEffectsTest, RecordsOutOfRangeAndTheUnavailableDiscChangeN
     }
 }
 
+// An effect's own record writes nothing for values its run refuses, so a
+// recorded line always replays.
+TEST_F(ImageProcessingEffectsTest, EachRecordRefusesWhatItsRunRefuses) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        int16_t aperture;
+        float amount, highlight, shadow;
+        bool recorded;
+    } cases[] = {
+        {"Sharpen", 1, 2.0f, 1.0f, 0.0f, true},   {"Sharpen", 2, 100.0f, 0.0f, 1.0f, true},
+        {"Sharpen", 1, 100.5f, 1.0f, 1.0f, false}, {"Sharpen", 3, 2.0f, 1.0f, 1.0f, false},
+        {"Sharpen", 0, 2.0f, 1.0f, 1.0f, false},   {"Sharpen", 1, 2.0f, 1.5f, 1.0f, false},
+        {"Sharpen", 1, 2.0f, 1.0f, nan, false},    {"Soften", 1, 100.5f, 0, 0, false},
+        {"Soften", 2, 3.0f, 0, 0, true},           {"Highpass", 0, 3.0f, 0, 0, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.name << " " << k.aperture << " " << k.amount << " " << k.highlight);
+        Fx::SoftenArguments soften;
+        Fx::HighpassArguments highpass;
+        Fx::SharpenArguments sharpen;
+        Fx::BaseImageProcessingArguments* args = &sharpen;
+        if (std::string(k.name) == "Soften") args = &soften;
+        if (std::string(k.name) == "Highpass") args = &highpass;
+        args->values().aperture_type = k.aperture;
+        args->values().amount = k.amount;
+        sharpen.image.highlight = k.highlight;
+        sharpen.image.shadow = k.shadow;
+        orvella_test::RecordingChannel channel;
+        EXPECT_EQ(manager->findEffect(k.name)->record(args), k.recorded);
+        EXPECT_EQ(channel.text().empty(), !k.recorded) << channel.text();
+    }
+}
+
 TEST_F(ImageProcessingEffectsTest, TheDiscApertureRunsTheRegisteredFilter) {
     canvas* c = Shown(32, 32);
     Write(c, Noise(32, 32, 9));

@@ -1,0 +1,32 @@
+// MagickCore's tonal and sharpening operations timed on one thread over a
+// copy of the pixels.
+#include "magick_tonal_beside.h"
+
+#include <magick/MagickCore.h>
+
+#include "magick_timing.h"
+
+namespace magick_tonal_beside {
+
+double brightness_contrast_milliseconds(const std::vector<uint32_t>& pixels, int width, int height,
+                                        double brightness, double contrast, int repeats) {
+    return magick_timing::best_milliseconds(pixels, width, height, repeats, [&](Image* image, ExceptionInfo*) {
+        return BrightnessContrastImage(image, brightness, contrast) == MagickTrue ? image : nullptr;
+    });
+}
+
+double equalize_milliseconds(const std::vector<uint32_t>& pixels, int width, int height, int repeats) {
+    return magick_timing::best_milliseconds(pixels, width, height, repeats, [&](Image* image, ExceptionInfo*) {
+        return EqualizeImage(image) == MagickTrue ? image : nullptr;
+    });
+}
+
+double unsharp_mask_milliseconds(const std::vector<uint32_t>& pixels, int width, int height, double sigma,
+                                 double gain, int repeats) {
+    return magick_timing::best_milliseconds(pixels, width, height, repeats,
+                                            [&](Image* image, ExceptionInfo* exception) {
+                                                return UnsharpMaskImage(image, 0.0, sigma, gain, 0.0, exception);
+                                            });
+}
+
+} // namespace magick_tonal_beside

@@ -1,0 +1,54 @@
+// The Brightness and Contrast dialog: two sliders ("brightness-contrast-
+// brightness" and "-contrast", -100 to 100, 0 at first and after Reset) kept
+// from one opening and session to the next, and a preview switch of its own
+// ("brightness-contrast-preview", on at every opening) for the live preview
+// on the document.
+#pragma once
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/tonal/brightness_contrast_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kBrightnessContrastLayout = L"EffectsManager/FX Brightness Contrast Dialog";
+inline constexpr const char* kBrightnessContrastBrightnessName = "brightness-contrast-brightness";
+inline constexpr const char* kBrightnessContrastContrastName = "brightness-contrast-contrast";
+inline constexpr const char* kBrightnessContrastPreviewName = "brightness-contrast-preview";
+
+class BrightnessContrastDialog : public EffectsDialog {
+public:
+    BrightnessContrastDialog();
+    // The sliders leave the registry (storing their values) before the base ends the run.
+    ~BrightnessContrastDialog() override;
+
+    // Binds the controls, begins a "BrightnessContrast" run (undo code 67) and
+    // previews the restored values; a kept value the effect would refuse
+    // comes back as 0 first.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+    // Runs only while this dialog's own preview switch is on.
+    void executeEffect() override;
+    // Either preview switch: on previews, off puts the document back.
+    void onPreviewChanged(const DataBinding::IDataSource* source) override;
+    // With the preview off the effect is applied first; values the effect
+    // refuses are neither applied nor recorded.
+    void onOK() override;
+    void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
+    void onContrastSliderChanged(const DataBinding::IDataSource* source);
+
+    const BrightnessContrastArgs& arguments() const { return params; }
+
+private:
+    BrightnessContrastArgs params;
+    DataBinding::ReflectBinding<BrightnessContrastDialog> brightnessListener;
+    DataBinding::ResettableDataSource<float> brightnessSource;
+    DataBinding::ReflectBinding<BrightnessContrastDialog> contrastListener;
+    DataBinding::ResettableDataSource<float> contrastSource;
+    DataBinding::ReflectBinding<BrightnessContrastDialog> ownPreviewListener;
+    DataBinding::DataSource<bool> ownPreview;
+};
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,83 @@
+// The Equalize dialog.
+#include "effects/tonal/equalize_dialog.h"
+
+#include "databinding/typed_data_source.h"
+#include "effects/effects_manager.h"
+#include "picture/picture.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The frequencies of the open run's target over `area`.
+void EqualizeTableOf(const Rect& area, EqualizeDiagram::Frequencies& table) {
+    const EffectsManager& manager = *EffectsManager::getInstance();
+    uint64_t total = 0;
+    const std::array<uint64_t, 256> counts = equalize_histogram(manager, area);
+    for (uint64_t n : counts) total += n;
+    EqualizeDiagram::countersToFrequencies(counts, total, table);
+}
+
+} // namespace
+
+EqualizeDialog::EqualizeDialog()
+    : ignoreEnabled(kEqualizeIgnoreEnabledName, true, false), ignoreSelection(kEqualizeIgnoreName, false, false),
+      blackSource(kEqualizeBlackName, params.black, false), whiteSource(kEqualizeWhiteName, params.white, false),
+      gammaSource(kEqualizeGammaName, params.gamma, false),
+      autoSetHandler(kEqualizeAutoSetName, this, &EqualizeDialog::onAutoSetClicked),
+      histogram(kEqualizeDiagramName, blackSource, whiteSource) {}
+
+EqualizeDialog::~EqualizeDialog() {
+    ignoreSelection.unregisterForChangeNotifications(&ignoreListener);
+    blackSource.unregisterForChangeNotifications(&blackListener);
+    whiteSource.unregisterForChangeNotifications(&whiteListener);
+    gammaSource.unregisterForChangeNotifications(&gammaListener);
+    autoSetHandler.clear();
+}
+
+bool EqualizeDialog::setupEffect() {
+    ignoreListener.bind(&ignoreSelection, this, &EqualizeDialog::onIgnoreSelectionChanged, false);
+    blackListener.bind(&blackSource, this, &EqualizeDialog::onValueChanged, false);
+    whiteListener.bind(&whiteSource, this, &EqualizeDialog::onValueChanged, false);
+    gammaListener.bind(&gammaSource, this, &EqualizeDialog::onValueChanged, false);
+    takeValues();
+    if (!createEffect(kEqualizeName, &params, true, kEqualizeToken)) return false;
+    executeEffect();
+    const EffectsManager& manager = *EffectsManager::getInstance();
+    const Rect area = manager.effectArea();
+    Rect whole{0, 0, 0, 0};
+    if (const picture* target = manager.currentTarget()) whole = Rect{0, 0, target->height, target->width};
+    const bool limited = area.left != whole.left || area.top != whole.top || area.right != whole.right ||
+                         area.bottom != whole.bottom;
+    ignoreEnabled.setValue(limited, nullptr);
+    EqualizeTableOf(area, areaTable);
+    if (limited) EqualizeTableOf(whole, wholeTable);
+    histogram.setFrequencyTable(currentTable().data());
+    return true;
+}
+
+const EqualizeDiagram::Frequencies& EqualizeDialog::currentTable() const {
+    return ignoreEnabled.getValue() && ignoreSelection.getValue() ? wholeTable : areaTable;
+}
+
+void EqualizeDialog::onAutoSetClicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+    histogram.autoComputeMarkers();
+}
+
+void EqualizeDialog::takeValues() {
+    params.black = blackSource.getValue();
+    params.white = whiteSource.getValue();
+    params.gamma = gammaSource.getValue();
+}
+
+void EqualizeDialog::onValueChanged(const DataBinding::IDataSource*) {
+    takeValues();
+    executeEffectSoon();
+}
+
+void EqualizeDialog::onIgnoreSelectionChanged(const DataBinding::IDataSource*) {
+    histogram.setFrequencyTable(currentTable().data());
+    executeEffectSoon();
+}
+
+} // namespace Zantiq::Orvella::Effects

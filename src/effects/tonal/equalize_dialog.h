@@ -1,0 +1,69 @@
+// The Equalize dialog: the black point, white point and gamma
+// ("equalize-black", "-white", "-gamma"; 0, 1 and 0.5 at every opening and
+// after Reset) previewed live on the document, the histogram of the affected
+// area with draggable markers ("equalize-diagram"), Auto Set
+// ("onEqualizeAutoSetClick") placing the markers from the histogram's ends,
+// and, when a selection limits the effect ("equalize-ignore-selection-
+// enabled"), the switch "equalize-ignore-selection" that shows and sets the
+// markers from the whole picture's histogram instead.
+#pragma once
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/equalize_diagram.h"
+#include "effects/equalize_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kEqualizeLayout = L"EffectsManager/FX Equalize";
+inline constexpr const char* kEqualizeBlackName = "equalize-black";
+inline constexpr const char* kEqualizeWhiteName = "equalize-white";
+inline constexpr const char* kEqualizeGammaName = "equalize-gamma";
+inline constexpr const char* kEqualizeDiagramName = "equalize-diagram";
+inline constexpr const char* kEqualizeIgnoreEnabledName = "equalize-ignore-selection-enabled";
+inline constexpr const char* kEqualizeIgnoreName = "equalize-ignore-selection";
+inline constexpr const char* kEqualizeAutoSetName = "onEqualizeAutoSetClick";
+
+class EqualizeDialog : public EffectsDialog {
+public:
+    EqualizeDialog();
+    ~EqualizeDialog() override;
+
+    // Begins an "Equalize" run (undo code 50), previews the defaults and
+    // counts the histograms of the area and, when they differ, of the whole
+    // picture.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+    void onAutoSetClicked(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    void onValueChanged(const DataBinding::IDataSource* source);
+    void onIgnoreSelectionChanged(const DataBinding::IDataSource* source);
+
+    // The table the control shows and Auto Set reads: the whole picture's
+    // while the selection is ignored, the area's otherwise.
+    const EqualizeDiagram::Frequencies& currentTable() const;
+    const EqualizeArgs& arguments() const { return params; }
+    const EqualizeDiagram& diagram() const { return histogram; }
+
+private:
+    // The record from the three sources.
+    void takeValues();
+
+    EqualizeArgs params;
+    DataBinding::DataSource<bool> ignoreEnabled;
+    DataBinding::ReflectBinding<EqualizeDialog> ignoreListener;
+    DataBinding::DataSource<bool> ignoreSelection;
+    DataBinding::ReflectBinding<EqualizeDialog> blackListener;
+    DataBinding::ResettableDataSource<float> blackSource;
+    DataBinding::ReflectBinding<EqualizeDialog> whiteListener;
+    DataBinding::ResettableDataSource<float> whiteSource;
+    DataBinding::ReflectBinding<EqualizeDialog> gammaListener;
+    DataBinding::ResettableDataSource<float> gammaSource;
+    DataBinding::EventHandler<EqualizeDialog> autoSetHandler;
+    EqualizeDiagram histogram;
+    EqualizeDiagram::Frequencies areaTable{};
+    EqualizeDiagram::Frequencies wholeTable{};
+};
+
+} // namespace Zantiq::Orvella::Effects
