@@ -1,14 +1,16 @@
 // Fuzz target: the surface-control script lines "apply_lighting" with its
-// light lines, "color_overlay", "color_overlay_with_color" and
-// "adjust_dye_concentration". The input is read both as script text (read
-// into a session, written back and read again) and as a session of binary
-// tokens, each written as text and played back (without a document nothing
-// is changed). Any input must end in a result, never a crash or a hang.
+// light lines, "color_overlay", "color_overlay_with_color",
+// "adjust_dye_concentration" and "express_texture". The input is read both
+// as script text (read into a session, written back and read again) and as
+// a session of binary tokens, each written as text and played back (without
+// a document nothing is changed). Any input must end in a result, never a
+// crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "effects/apply_lighting_effect.h"
 #include "effects/color_overlay_effect.h"
 #include "effects/dye_concentration_effect.h"
+#include "effects/express_texture_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -21,6 +23,7 @@ script_handler surface_effect_handler(uint16_t token) {
     case 17:
     case 18:
     case 62:
+    case 149:
     case 353: return script_vocabulary().to_table[token].handler;
     default: return nullptr;
     }
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_lighting", Fx::proc_lighting);
         Fx::attach_color_overlay_effect();
         Fx::attach_dye_concentration_effect();
+        Fx::attach_express_texture_effect();
         return true;
     }();
     (void)attached;

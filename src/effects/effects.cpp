@@ -14,6 +14,7 @@
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
+#include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
 #include "effects/focus_filter_commands.h"
@@ -69,6 +70,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
     (void)manager.registerEffect(kDyeConcentrationName, std::make_unique<DyeConcentrationEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
+    (void)manager.registerEffect(kExpressTextureName, std::make_unique<ExpressTextureEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
@@ -116,6 +118,7 @@ void effects_init() {
     attach_color_overlay_effect();
     attach_dye_concentration_effect();
     attach_glass_distortion_effect();
+    attach_express_texture_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
     attach_negative_effect();

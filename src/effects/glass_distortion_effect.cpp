@@ -42,13 +42,11 @@ enum class GlassTarget : uint8_t {
     kProtectedLayer, // all four bytes of a layer whose transparency is protected
 };
 
+// The kind of target by the flags init derived.
 GlassTarget GlassTargetOf(const GlassDistortionArgs& a) {
     if (a.isMask) return GlassTarget::kChannel;
-    const ::canvas* c = ::canvas::GetCanvasMainBuffer();
-    if (c != nullptr && c->current_mask != nullptr && c->current_mask->type == mask_transparency)
-        return GlassTarget::kMaskByte;
-    if (!a.isCanvas && a.itemProtect && !LayerOperations::Picking().preserve_transparency())
-        return GlassTarget::kProtectedLayer;
+    if (a.typeOneChannel) return GlassTarget::kMaskByte;
+    if (a.useLayerMasking) return GlassTarget::kProtectedLayer;
     return GlassTarget::kColour;
 }
 
@@ -225,14 +223,42 @@ GlassDistortionEffect* glass_distortion_effect() {
         EffectsManager::getInstance()->findEffect(kGlassDistortionName));
 }
 
+void GlassDistortionArgs::init(picture* p) {
+    IEffectArguments::init(p);
+    initInternal(p);
+}
+
+void GlassDistortionArgs::init(canvas* c, user_mask* m) {
+    IEffectArguments::init(c, m);
+    initInternal(c);
+}
+
+void GlassDistortionArgs::initInternal(picture* p) {
+    const ::canvas* main = ::canvas::GetCanvasMainBuffer();
+    const mask_entry* entry = main != nullptr ? main->current_mask : nullptr;
+    channelTarget =
+        entry != nullptr && entry->type >= mask_channel && entry->type <= mask_layer_mask;
+    typeOneChannel = entry != nullptr && entry->type == mask_transparency;
+    useLayerMasking = layerMaskInverted = false;
+    // A layer's own masking applies unless a channel is being edited.
+    const auto* l = dynamic_cast<const layer*>(p);
+    if (l != nullptr && !channelTarget && !typeOneChannel && !LayerOperations::Picking().preserve_transparency() &&
+        l->mask_protect) {
+        useLayerMasking = true;
+        layerMaskInverted = l->mask_inverted;
+    }
+    target = p;
+}
+
 bool GlassDistortionEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = GlassDistortionArgs::of(args);
+    // In this order, the first failure ending the test.
     return a != nullptr && a->usingSource >= kGlassFromPaper &&
-           a->usingSource <= kGlassFromCloneSource && a->softness >= 0 &&
-           a->softness <= 50 * 65536 && a->map >= 1 && a->map <= 3 &&
-           (a->quality == kGlassFast || a->quality == kGlassGood) && a->amount >= 0.5f &&
-           a->amount <= 16.0f && a->variance >= 1 && a->variance <= 20 && a->direction >= 0 &&
-           a->direction <= Im::kGlassFullTurn;
+           a->usingSource <= kGlassFromCloneSource && a->map >= 1 && a->map <= 3 &&
+           (a->quality == kGlassFast || a->quality == kGlassGood) &&
+           uint32_t(a->softness) <= uint32_t(50 * 65536) && a->amount >= 0.5f &&
+           a->amount <= 16.0f && a->variance >= 1 && a->variance <= 20 &&
+           uint32_t(a->direction) <= uint32_t(Im::kGlassFullTurn);
 }
 
 bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection,

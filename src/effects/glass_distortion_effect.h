@@ -11,6 +11,10 @@
 
 #include "effects/effects_manager.h"
 
+class canvas;
+class picture;
+struct user_mask;
+
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kGlassDistortionName = "GlassDistortion";
@@ -32,6 +36,26 @@ struct GlassDistortionArgs : TypedEffectArguments<GlassDistortionArgs> {
     int16_t variance = 1;  // samples averaged along the displacement, 1 to 20
     int32_t direction = 0; // 16.16 radians, 0 to a full turn
     bool inverted = false; // the map's complement
+    // A flag of the plug-in layer's variant of the record: carried with the
+    // rest, not acted on here.
+    bool pluginFlag = false;
+
+    // Derived from the target and the current channel by every init: a
+    // layer's masking is inverted; the current channel is a channel or layer
+    // mask (kinds 2 to 4); it is the transparency (kind 1); the layer's
+    // transparency is protected and not preserved program-wide, so its mask
+    // bytes move with its colours.
+    bool layerMaskInverted = false;
+    bool channelTarget = false;
+    bool typeOneChannel = false;
+    bool useLayerMasking = false;
+    // The picture init was given (the canvas for a channel).
+    picture* target = nullptr;
+
+    void init(picture* p) override;
+    void init(canvas* c, user_mask* m) override;
+    // The derived flags and the target alone.
+    void initInternal(picture* p);
 };
 
 // The playback's settings that outlast the line: the normaliser to use
@@ -51,15 +75,19 @@ public:
     // Records "glass_distortion" with the played settings.
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
-    // A layer's displaced pixels may land this far past its former bounds.
-    int maxGrowLayerWithSelection() override { return kGlassLayerGrowth; }
-    // Sources 1 to 4, softness 0 to 50, map 1 to 3, quality 1 or 2, amount
-    // 0.5 to 16, 1 to 20 samples, a direction within a turn.
+    // An image layer without a selection is distorted over its whole
+    // rectangle, past the canvas's edges too.
+    bool canUseWholeLayer() override { return true; }
+    // Sources 1 to 4, map 1 to 3, quality 1 or 2, softness 0 to 50, amount
+    // 0.5 to 16, 1 to 20 samples, a direction within a turn (0 to 0x64880);
+    // the 32-bit fields as unsigned, so negative values fail.
     bool acceptsArguments(const IEffectArguments* args) override;
 
     // Set by the playback of a line; they stay for later runs.
     GlassPlayedSettings played;
 
+    // How far past the rectangle the displaced pixels of a protected layer or
+    // of the transparency may land.
     static constexpr int kGlassLayerGrowth = 50;
 };
 

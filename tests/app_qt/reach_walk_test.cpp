@@ -395,7 +395,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_distort", "transforms"},
     {"proc_draw_to_popup", "brush engine"},
     {"proc_duplicate", "shapes"},
-    {"proc_express_texture", "effects"},
     {"proc_floater_body", "content libraries"},
     {"proc_flow_slider", "brush engine"},
     {"proc_free_transform", "transforms"},

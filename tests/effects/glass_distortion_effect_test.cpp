@@ -1,12 +1,14 @@
 // Glass Distortion through the manager: a picture of one luminance shifted by
 // the vector map exactly as far as the amount says, softened or not, through
-// a selection, out-of-range records refused, and the line: its text, its three
-// token lengths, a tiny normaliser held to the farthest shift, and a played
-// normaliser kept for the later runs.
+// a selection, over a whole layer past the canvas, the record's flags derived
+// from its target, records at and out of their ranges, and the line: its
+// text, its three token lengths, a tiny normaliser held to the farthest
+// shift, and a played normaliser kept for the later runs.
 #include "effects_fixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "effects/glass_distortion_effect.h"
 #include "effects/glass_distortion_script.h"
 #include "imaging/glass_distortion_rows.h"
+#include "layerops/layer_picking.h"
 #include "masks/channel_list.h"
 #include "script/stroke_driver.h"
 #include "selection/rect_selection.h"
@@ -161,6 +164,141 @@ TEST_F(GlassDistortionEffectTest, AProtectedLayerMovesItsMaskBytesWithItsColours
     }
 }
 
+TEST_F(GlassDistortionEffectTest, ALayerPastTheCanvasIsDistortedOverItsWholeRectangle) {
+    canvas* c = Shown(10, 20);
+    layer* l = Layer(c);
+    // Six of the layer's columns lie left of the canvas.
+    l->h = -6;
+    const Image before = OneLuminance(20, 10);
+    Write(l, before);
+    c->set_selected_cruiser(l);
+    ASSERT_TRUE(Run(Vector(2.0f)));
+    EXPECT_EQ(Read(l), Shifted(before, 20, 10, 4, 0));
+    undo(false);
+    EXPECT_EQ(Read(l), before);
+}
+
+TEST_F(GlassDistortionEffectTest, InitDerivesTheMaskingFlagsFromTheTargetAndTheChannel) {
+    canvas* c = Shown(8, 8);
+    layer* l = Layer(c);
+    auto& picking = Zantiq::Orvella::LayerOperations::Picking();
+    const bool preserved = picking.preserve_transparency();
+    const struct {
+        const char* what;
+        bool onLayer, protect, inverted, preserve;
+        int channelKind; // -1: no current channel
+        bool channelTarget, typeOne, useMasking, maskInverted;
+    } cases[] = {
+        {"protected layer", true, true, false, false, -1, false, false, true, false},
+        {"protected, inverted layer", true, true, true, false, -1, false, false, true, true},
+        {"inverted layer, not protected", true, false, true, false, -1, false, false, false, false},
+        {"transparency preserved", true, true, true, true, -1, false, false, false, false},
+        {"canvas", false, true, true, false, -1, false, false, false, false},
+        {"composite entry current", true, true, false, false, mask_composite, false, false, true,
+         false},
+        {"transparency being edited", true, true, true, false, mask_transparency, false, true,
+         false, false},
+        {"channel being edited", true, true, true, false, mask_channel, true, false, false, false},
+        {"layer mask being edited", true, true, false, false, mask_layer_mask, true, false, false,
+         false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        l->mask_protect = k.protect;
+        l->mask_inverted = k.inverted;
+        picking.set_preserve_transparency(k.preserve, false);
+        mask_entry entry;
+        entry.type = mask_type(std::max(k.channelKind, 0));
+        c->current_mask = k.channelKind < 0 ? nullptr : &entry;
+        picture* target = k.onLayer ? static_cast<picture*>(l) : c;
+        Fx::GlassDistortionArgs args;
+        args.init(target);
+        c->current_mask = nullptr;
+        EXPECT_EQ(args.channelTarget, k.channelTarget);
+        EXPECT_EQ(args.typeOneChannel, k.typeOne);
+        EXPECT_EQ(args.useLayerMasking, k.useMasking);
+        EXPECT_EQ(args.layerMaskInverted, k.maskInverted);
+        EXPECT_EQ(args.target, target);
+        EXPECT_EQ(args.isCanvas, !k.onLayer);
+    }
+    picking.set_preserve_transparency(preserved, false);
+
+    // A channel's record takes the canvas as its target; the flags follow the
+    // current entry, and a later init leaves none of them behind.
+    TKvoStringUTF8 name;
+    user_mask* m = new_user_mask(c, c, name);
+    ASSERT_NE(m, nullptr);
+    mask_entry entry;
+    entry.type = mask_channel;
+    c->current_mask = &entry;
+    Fx::GlassDistortionArgs args;
+    args.init(c, m);
+    c->current_mask = nullptr;
+    EXPECT_TRUE(args.isMask);
+    EXPECT_TRUE(args.channelTarget);
+    EXPECT_EQ(args.target, c);
+    l->mask_protect = true;
+    args.init(l);
+    EXPECT_FALSE(args.channelTarget);
+    EXPECT_TRUE(args.useLayerMasking);
+    EXPECT_FALSE(args.isMask);
+    dispose_mask_params(c);
+}
+
+TEST_F(GlassDistortionEffectTest, AProtectedLayerKeepsItsMaskBytesWhileTransparencyIsPreserved) {
+    canvas* c = Shown(12, 20);
+    layer* l = Layer(c);
+    Image before = OneLuminance(20, 12);
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] |= uint32_t((i % 20) * 12) << 24;
+    Write(l, before);
+    c->set_selected_cruiser(l);
+    l->mask_protect = true;
+    auto& picking = Zantiq::Orvella::LayerOperations::Picking();
+    const bool preserved = picking.preserve_transparency();
+    picking.set_preserve_transparency(true, false);
+    const bool ran = Run(Vector(2.0f));
+    picking.set_preserve_transparency(preserved, false);
+    ASSERT_TRUE(ran);
+    const Image after = Read(l), shifted = Shifted(before, 20, 12, 4, 0);
+    for (size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i] & 0xFFFFFFu, shifted[i] & 0xFFFFFFu) << i;
+        ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
+    }
+}
+
+TEST_F(GlassDistortionEffectTest, RecordsAtTheEndsOfTheirRangesAreTaken) {
+    Fx::GlassDistortionEffect* effect = Fx::glass_distortion_effect();
+    ASSERT_NE(effect, nullptr);
+    struct Case {
+        const char* what;
+        void (*set)(Fx::GlassDistortionArgs&);
+    } cases[] = {
+        {"amount 0.5", [](Fx::GlassDistortionArgs& a) { a.amount = 0.5f; }},
+        {"amount 16", [](Fx::GlassDistortionArgs& a) { a.amount = 16.0f; }},
+        {"softness 50", [](Fx::GlassDistortionArgs& a) { a.softness = 50 * 65536; }},
+        {"direction 0x64880", [](Fx::GlassDistortionArgs& a) { a.direction = 0x64880; }},
+        // Two pi rounded to 16.16.
+        {"direction a turn", [](Fx::GlassDistortionArgs& a) { a.direction = 411775; }},
+        {"20 samples, good, angle map, clone source",
+         [](Fx::GlassDistortionArgs& a) {
+             a.variance = 20;
+             a.quality = Fx::kGlassGood;
+             a.map = 3;
+             a.usingSource = Fx::kGlassFromCloneSource;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fx::GlassDistortionArgs args = Vector(2.0f);
+        k.set(args);
+        EXPECT_TRUE(effect->acceptsArguments(&args));
+    }
+    // The plain header and another effect's record are refused.
+    Fx::IEffectArguments header;
+    EXPECT_FALSE(effect->acceptsArguments(&header));
+}
+
 TEST_F(GlassDistortionEffectTest, AChannelBeingEditedMovesByTheImagesMapAndTheImageStays) {
     canvas* c = Shown(8, 24);
     const Image before = OneLuminance(24, 8);
@@ -205,6 +343,8 @@ TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
         {"map 4", [](Fx::GlassDistortionArgs& a) { a.map = 4; }},
         {"quality 3", [](Fx::GlassDistortionArgs& a) { a.quality = 3; }},
         {"amount 0.4", [](Fx::GlassDistortionArgs& a) { a.amount = 0.4f; }},
+        {"amount 0.49", [](Fx::GlassDistortionArgs& a) { a.amount = 0.49f; }},
+        {"amount 16.01", [](Fx::GlassDistortionArgs& a) { a.amount = 16.01f; }},
         {"amount 16.5", [](Fx::GlassDistortionArgs& a) { a.amount = 16.5f; }},
         {"amount not a number", [](Fx::GlassDistortionArgs& a) { a.amount = std::nanf(""); }},
         {"no samples", [](Fx::GlassDistortionArgs& a) { a.variance = 0; }},
@@ -214,6 +354,8 @@ TEST_F(GlassDistortionEffectTest, RecordsOutOfRangeChangeNothing) {
          [](Fx::GlassDistortionArgs& a) {
              a.direction = Zantiq::Orvella::Imaging::kGlassFullTurn + 1;
          }},
+        {"direction the lowest negative", [](Fx::GlassDistortionArgs& a) { a.direction = INT32_MIN; }},
+        {"softness the lowest negative", [](Fx::GlassDistortionArgs& a) { a.softness = INT32_MIN; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,0 +1,73 @@
+// Express Texture as an effect of the framework, under the name
+// "ExpressTexture": the target becomes a grey, high-contrast rendering of its
+// brightness offset by a texture (the paper grain, the image's or the clone
+// source's luminance, or a channel of the channel list); its script line
+// "express_texture" (token 149) and its menu item, which runs the remembered
+// or default settings until the effect's dialog is built.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effects_manager.h"
+
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kExpressTextureName = "ExpressTexture";
+// The token, and the undo code of a run.
+inline constexpr short kExpressTextureToken = 149;
+
+// The texture sources: 1 the paper grain, 2 the image's luminance, 3 the
+// clone source's; 5 and above channel number source - 4 of the channel list.
+inline constexpr int16_t kExpressFromPaper = 1, kExpressFromImage = 2,
+                         kExpressFromCloneSource = 3, kExpressFromChannel = 5;
+// The greatest threshold, grain and contrast.
+inline constexpr double kMostExpressTexture = 4.0;
+
+struct ExpressTextureArguments : TypedEffectArguments<ExpressTextureArguments> {
+    int16_t usingSource = kExpressFromPaper;
+    double thresh1 = 1.1;  // the threshold: 255 times it is taken off
+    double thresh2 = 0.8;  // the texture's weight
+    double contrast = 3.0; // its square stretches the result
+};
+
+class ExpressTextureEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Works on the channel or layer mask being edited, the mask bytes while
+    // the transparency is, else the colours. A channel the list lacks, or of
+    // a kind without values, stops the run before its first row.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
+    // Records "express_texture".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // Threshold, grain and contrast each 0 to 4 (not a number fails); a
+    // source of 1 to 3 or 5 and above (0 and 4 name none).
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// Writes the token of `args` into every running recording.
+void rec_express_texture(const ExpressTextureArguments& args);
+
+// Expresses the current document (the channel being edited, its selected
+// image layer, or the canvas) as the menu item does: one undo step, redrawn
+// and recorded; false when nothing was changed.
+bool run_express_texture(const ExpressTextureArguments& args);
+
+// The settings the menu item runs: the values the effect's dialog keeps in
+// its sources ("express-texture-threshold", "express-texture-grain",
+// "express-texture-contrast") while they are registered, else the defaults;
+// the paper as the source.
+ExpressTextureArguments express_texture_menu_settings();
+
+bool proc_express_texture(short request, session_channel* channel, token_header* header,
+                          char** text, bool alternate);
+
+// The script command and the menu item attached.
+void attach_express_texture_effect();
+
+} // namespace Zantiq::Orvella::Effects
