@@ -43,6 +43,10 @@ CustomTileClip CustomTileInside(const Sf::SeedFillPicture& picture, const Rect& 
     return c;
 }
 
+// The bit tests of the passes' inner loops, inline (x is never negative here).
+inline bool CustomTileBit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80u >> (x & 7))) != 0; }
+inline void CustomTileSet(uint8_t* row, int x) { row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7))); }
+
 // A modulus that stays non-negative for positions above or left of the picture.
 int CustomTileMod(int v, int m) {
     const int r = v % m;
@@ -68,7 +72,7 @@ void CustomTileBricks(const Rect& rect, const CustomTileSettings& s, CustomTileB
         // Joints sit on picture columns, so they stay put whatever the rectangle.
         const int shift = CustomTileMod(y, 2 * h) < h ? 0 : half;
         for (int c = CustomTileMod(w - CustomTileMod(rect.left + shift, w), w); c < bits.width; c += w)
-            Sf::setBit(row, c);
+            CustomTileSet(row, c);
     }
 }
 
@@ -79,7 +83,7 @@ void CustomTileLine(CustomTileBits& bits, int x0, int y0, int x1, int y1) {
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        if (x0 >= 0 && y0 >= 0 && x0 < bits.width && y0 < bits.height) Sf::setBit(bits.row(y0), x0);
+        if (x0 >= 0 && y0 >= 0 && x0 < bits.width && y0 < bits.height) CustomTileSet(bits.row(y0), x0);
         if (x0 == x1 && y0 == y1) return;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -218,7 +222,7 @@ CustomTileResult CustomTileThreshold(const Sf::SeedFillPicture& picture, const R
             return CustomTileResult::failed;
         uint8_t* row = bits.row(y - rect.top);
         for (int i = 0; i < n; ++i)
-            if (int(values[size_t(i)]) < s.threshold) Sf::setBit(row, column + i);
+            if (int(values[size_t(i)]) < s.threshold) CustomTileSet(row, column + i);
     }
     return CustomTileResult::done;
 }
@@ -244,8 +248,8 @@ public:
         if (x < mClip.left || x >= mClip.right || y < mTop || y >= mClip.bottom) return false;
         uint8_t* row = mTaken.row(y - mClip.top);
         const int c = x - mClip.left;
-        if (Sf::isBitSet(row, c) != 0) return false;
-        Sf::setBit(row, c);
+        if (CustomTileBit(row, c)) return false;
+        CustomTileSet(row, c);
         uint32_t p = 0;
         if (mWindow != nullptr && mWindow->contains(x, y))
             p = mWindow->pixel(x, y);
@@ -274,6 +278,19 @@ private:
     const Sf::Prefetch* mWindow = nullptr;
     int mTop = 0;
     uint64_t mRed = 0, mGreen = 0, mBlue = 0, mCount = 0;
+};
+
+// A weight of the smoothing window and its place: row of the ring, column
+// from the window's left.
+struct CustomTileTap {
+    int row = 0, column = 0;
+    uint32_t weight = 0;
+};
+
+// A run of one row and the colour of its region.
+struct CustomTileRun {
+    int left = 0, right = 0; // inclusive
+    uint32_t colour = 0;
 };
 
 } // namespace
@@ -314,7 +331,7 @@ CustomTileResult custom_tile_draw_grout(const Sf::SeedFillPicture& picture, cons
         const uint8_t* row = bits.row(y - rect.top);
         if (!tile_store::get_row(picture.target, y, clip.left, n, pixels.data())) return CustomTileResult::failed;
         for (int i = 0; i < n; ++i)
-            if (Sf::isBitSet(row, column + i) != 0)
+            if (CustomTileBit(row, column + i))
                 pixels[size_t(i)] = (pixels[size_t(i)] & 0xFF000000u) | (s.groutColour & 0x00FFFFFFu);
         if (!access.write(y, clip.left, n, pixels.data())) return CustomTileResult::failed;
     }
@@ -336,7 +353,7 @@ CustomTileResult custom_tile_fill_tiles(const Sf::SeedFillPicture& picture, cons
         const uint8_t* from = bits.row(y + dy);
         uint8_t* to = taken.row(y);
         for (int x = 0; x < w; ++x)
-            if (Sf::isBitSet(from, x + dx) != 0) Sf::setBit(to, x);
+            if (CustomTileBit(from, x + dx)) CustomTileSet(to, x);
     }
 
     std::unique_ptr<Sf::Prefetch> window;
@@ -345,21 +362,29 @@ CustomTileResult custom_tile_fill_tiles(const Sf::SeedFillPicture& picture, cons
     (void)Sf::Prefetch::create(picture, picture.target, windowRect, kCustomTileWindowRows, 0u, window);
 
     CustomTileTiles region(picture, clip, taken);
-    std::vector<uint32_t> run(static_cast<size_t>(w));
+    // The runs each row takes, written once the scan has passed the row: every
+    // region that reaches a row starts on it or above, so by then it is whole.
+    std::vector<std::vector<CustomTileRun>> pending(static_cast<size_t>(h));
+    std::vector<uint32_t> out(static_cast<size_t>(w));
     if (CustomTileStopped(access, CustomTileStep::tiles, 0, h)) return CustomTileResult::cancelled;
     for (int y = clip.top; y < clip.bottom; ++y) {
         if (y > clip.top && window != nullptr && !window->advancePrefetch()) window.reset();
         const uint8_t* row = taken.row(y - clip.top);
         for (int x = clip.left; x < clip.right; ++x) {
-            if (Sf::isBitSet(row, x - clip.left) != 0) continue;
+            if (CustomTileBit(row, x - clip.left)) continue;
             region.start(y, window.get());
             (void)access.seedFill(x, y, region);
             const uint32_t colour = region.colour();
-            for (const Sf::Span& span : region.spans) {
-                const int n = span.right - span.left + 1;
-                std::fill(run.begin(), run.begin() + n, colour);
-                if (!access.write(span.row, span.left, n, run.data())) return CustomTileResult::failed;
-            }
+            for (const Sf::Span& span : region.spans)
+                pending[size_t(span.row - clip.top)].push_back(CustomTileRun{span.left, span.right, colour});
+        }
+        std::vector<CustomTileRun>& runs = pending[size_t(y - clip.top)];
+        if (!runs.empty()) {
+            if (!tile_store::get_row(picture.target, y, clip.left, w, out.data())) return CustomTileResult::failed;
+            for (const CustomTileRun& r : runs)
+                std::fill(out.begin() + (r.left - clip.left), out.begin() + (r.right - clip.left + 1), r.colour);
+            if (!access.write(y, clip.left, w, out.data())) return CustomTileResult::failed;
+            std::vector<CustomTileRun>().swap(runs);
         }
         if (CustomTileStopped(access, CustomTileStep::tiles, y + 1 - clip.top, h)) return CustomTileResult::cancelled;
     }
@@ -388,7 +413,7 @@ CustomTileResult custom_tile_smooth(const Sf::SeedFillPicture& picture, const Re
         if (!tile_store::get_row(picture.target, y, clip.left, n, at)) return false;
         const uint8_t* row = bits.row(r);
         for (int i = 0; i < n; ++i)
-            at[i] = (at[i] & 0x00FFFFFFu) | (Sf::isBitSet(row, dx + i) != 0 ? 0u : 0xFF000000u);
+            at[i] = (at[i] & 0x00FFFFFFu) | (CustomTileBit(row, dx + i) ? 0u : 0xFF000000u);
         return true;
     };
     const int first = clip.top - rect.top;
@@ -396,11 +421,19 @@ CustomTileResult custom_tile_smooth(const Sf::SeedFillPicture& picture, const Re
         if (!load(ring[size_t(k + 1)], first - radius + k)) return CustomTileResult::failed;
     std::vector<uint32_t> out(static_cast<size_t>(n));
     const uint32_t threshold = uint32_t(std::clamp(s.threshold, 0, 256));
+    // The window's taps of weight above 0, row by row, and the ring's rows.
+    std::vector<CustomTileTap> taps;
+    for (int k = 0; k < side; ++k)
+        for (int j = 0; j < side; ++j)
+            if (const uint8_t wt = weights[size_t(k) * size_t(side) + size_t(j)]; wt != 0)
+                taps.push_back(CustomTileTap{k, j, wt});
+    std::vector<const uint32_t*> lines(static_cast<size_t>(side));
     if (CustomTileStopped(access, CustomTileStep::smoothing, 0, h)) return CustomTileResult::cancelled;
     for (int i = first; i < first + h; ++i) {
         // The ring moves down one row: its last buffer takes row i + radius.
         std::rotate(ring.begin(), ring.begin() + 1, ring.end());
         if (!load(ring.back(), i + radius)) return CustomTileResult::failed;
+        for (int k = 0; k < side; ++k) lines[size_t(k)] = ring[size_t(k)].data();
         const std::vector<uint32_t>& centre = ring[size_t(radius)];
         for (int c = 0; c < n; ++c) {
             const size_t at = size_t(radius + dx + c);
@@ -408,17 +441,13 @@ CustomTileResult custom_tile_smooth(const Sf::SeedFillPicture& picture, const Re
             out[size_t(c)] = p;
             if ((p >> 24) >= threshold) continue;
             uint32_t sr = 0, sg = 0, sb = 0, sw = 0;
-            const uint8_t* w = weights.data();
-            for (int k = 0; k < side; ++k) {
-                const uint32_t* line = ring[size_t(k)].data() + at - size_t(radius);
-                for (int j = 0; j < side; ++j, ++w) {
-                    const uint32_t q = line[j];
-                    if (*w == 0 || (!s.useGrout && (q >> 24) < threshold)) continue;
-                    sr += *w * ((q >> 16) & 0xFFu);
-                    sg += *w * ((q >> 8) & 0xFFu);
-                    sb += *w * (q & 0xFFu);
-                    sw += *w;
-                }
+            for (const CustomTileTap& t : taps) {
+                const uint32_t q = lines[size_t(t.row)][at - size_t(radius) + size_t(t.column)];
+                if (!s.useGrout && (q >> 24) < threshold) continue;
+                sr += t.weight * ((q >> 16) & 0xFFu);
+                sg += t.weight * ((q >> 8) & 0xFFu);
+                sb += t.weight * (q & 0xFFu);
+                sw += t.weight;
             }
             if (sw > 0) out[size_t(c)] = (p & 0xFF000000u) | (sr / sw) << 16 | (sg / sw) << 8 | (sb / sw);
         }
