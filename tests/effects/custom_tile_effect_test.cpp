@@ -159,6 +159,39 @@ TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
     }
 }
 
+TEST_F(CustomTileEffectTest, AChannelTheListLacksReadsTheTargetsOwnMaskBytes) {
+    // Left half mask byte 0 (grout), right half 255: two regions, split where
+    // the mask bytes change, each keeping its mask bytes.
+    canvas* c = Shown(10, 16);
+    Image before = Noise(16, 10, 11);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 8; x < 16; ++x) before[size_t(y * 16 + x)] |= 0xFF000000u;
+    Write(c, before);
+    Fx::CustomTileEffectArguments args;
+    args.usingSource = 11 + 20; // channel 21 of none
+    args.groutColour = 0x00336699u;
+    args.blurPasses = 0;
+    ASSERT_TRUE(Run(args));
+    const Image after = Read(c);
+    Image right;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 8; x < 16; ++x) right.push_back(before[size_t(y * 16 + x)]);
+    uint64_t r = 0, g = 0, b = 0;
+    for (const uint32_t p : right) {
+        r += (p >> 16) & 0xFF;
+        g += (p >> 8) & 0xFF;
+        b += p & 0xFF;
+    }
+    const uint64_t n = right.size();
+    const uint32_t mean = uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t p = after[size_t(y * 16 + x)];
+            EXPECT_EQ(p & 0x00FFFFFFu, x < 8 ? 0x00336699u : mean) << x << "," << y;
+            EXPECT_EQ(p >> 24, before[size_t(y * 16 + x)] >> 24) << x << "," << y;
+        }
+}
+
 TEST_F(CustomTileEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
     canvas* c = Shown(20, 20);
     Image before = Noise(20, 20, 10);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/custom_tile.h"
@@ -110,6 +111,34 @@ TEST_F(CustomTileTest, SquaresOfScaleTenCrossAtTheMiddleElevenPixelsApart) {
             const bool line = (x - 30 + 66) % 11 == 0 || (y - 25 + 66) % 11 == 0;
             EXPECT_EQ(bits.grout(x, y), line) << x << "," << y << "\n" << Mask(bits, y);
         }
+}
+
+TEST_F(CustomTileTest, EveryShapeLatticeReachesEveryCornerOfTheRectangle) {
+    // The lattice is walked from the middle: each quarter of the rectangle,
+    // however the shapes are turned and sized, gets its grout and its tiles.
+    const int w = 150, h = 110;
+    IPictureDatabase* db = Database(w, h, Noise(w, h, 6, false));
+    for (int shape = Im::kCustomTileFirstShape; shape <= Im::kCustomTileLastShape; ++shape)
+        for (const double angle : {0.0, 33.0, 90.0, 180.0})
+            for (const int scale : {1, 10, 40}) {
+                SCOPED_TRACE(testing::Message() << "shape " << shape << " angle " << angle << " scale " << scale);
+                Im::CustomTileSettings s;
+                s.selection = shape;
+                s.angle = angle;
+                s.scale = scale;
+                Im::CustomTileBits bits;
+                ASSERT_EQ(Im::custom_tile_draw_grout(Picture(db, w, h), Rect{0, 0, int16_t(h), int16_t(w)}, s,
+                                                     Access(db, w), bits),
+                          Im::CustomTileResult::done);
+                for (const auto& [x0, y0] : {std::pair{0, 0}, std::pair{w / 2, 0}, std::pair{0, h / 2},
+                                             std::pair{w / 2, h / 2}}) {
+                    int grout = 0;
+                    for (int y = y0; y < y0 + h / 2; ++y)
+                        for (int x = x0; x < x0 + w / 2; ++x) grout += bits.grout(x, y) ? 1 : 0;
+                    EXPECT_GT(grout, 0) << "quarter at " << x0 << "," << y0;
+                    EXPECT_LT(grout, (w / 2) * (h / 2)) << "quarter at " << x0 << "," << y0;
+                }
+            }
 }
 
 TEST_F(CustomTileTest, WithoutGroutTheRectangleBecomesOneTileOfItsAverage) {
