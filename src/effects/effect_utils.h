@@ -19,10 +19,11 @@ class IEffectArguments;
 using ProgressProc = void (*)(float);
 
 // The progress report of an effect's pass over rows, open while it lives:
-// the busy cursor and the report titled by entry `title` of string list 1.
+// the busy cursor and the report titled by entry `title` of string list
+// `list` (1 unless given).
 class EffectRowProgress {
 public:
-    explicit EffectRowProgress(short title);
+    explicit EffectRowProgress(short title, short list = 1);
     ~EffectRowProgress();
     EffectRowProgress(const EffectRowProgress&) = delete;
     EffectRowProgress& operator=(const EffectRowProgress&) = delete;

@@ -8,6 +8,7 @@
 #include "effects/apply_screen_effect.h"
 #include "effects/camera_motion_blur_effect.h"
 #include "effects/color_overlay_effect.h"
+#include "effects/custom_tile_effect.h"
 #include "effects/distress_effect.h"
 #include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
@@ -85,6 +86,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSketchName, std::make_unique<SketchEffect>());
     (void)manager.registerEffect(kDistressName, std::make_unique<DistressEffect>());
     (void)manager.registerEffect(kZoomBlurName, std::make_unique<ZoomBlurEffect>());
+    (void)manager.registerEffect(kCustomTileName, std::make_unique<CustomTileEffect>());
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
@@ -131,6 +133,7 @@ void effects_init() {
     attach_warp_scripts();
     attach_image_warp_script();
     attach_zoom_blur_effect();
+    attach_custom_tile_effect();
     attach_depth_of_field_effect();
     attach_camera_motion_blur_effect();
     attach_effect_dialogs();

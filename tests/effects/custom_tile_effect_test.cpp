@@ -1,0 +1,217 @@
+// Custom Tile through the manager: a run records its line, which replays to
+// the same pixels; lines hold their values to their ranges, print back as
+// read and keep the token's length; angles and scales replay in whole units;
+// refused records change nothing; only the selection changes.
+#include "effects_fixture.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effects/custom_tile_effect.h"
+#include "effects/transfer_correction.h"
+#include "selection/rect_selection.h"
+#include "support/session_text.h"
+
+namespace effects_test {
+namespace {
+
+constexpr const char* kTileScriptHead = "is_orvella_3\nscript_version_number version 15\n";
+constexpr const char* kTileDefaults =
+    "custom_tile using 8 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 2 blur_passes 2 thickness 1 "
+    "brick_width 12 brick_height 6 angle  0.0 scale 10.0 threshold 128\n";
+
+class CustomTileEffectTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_custom_tile_effect();
+    }
+    bool Run(Fx::CustomTileEffectArguments& args, std::string* recorded = nullptr) {
+        orvella_test::RecordingChannel channel;
+        const bool applied = Fx::run_pixel_effect(Fx::kCustomTileName, args, Fx::kCustomTileToken);
+        if (recorded) *recorded = channel.text();
+        return applied;
+    }
+    static Fx::CustomTileEffectArguments Bricks() {
+        Fx::CustomTileEffectArguments args;
+        args.usingSource = 0;
+        args.brickWidth = 8;
+        args.brickHeight = 4;
+        args.groutColour = 0x00102030u;
+        return args;
+    }
+};
+
+TEST_F(CustomTileEffectTest, ARunRecordsItsLineWhichReplaysToTheSamePixels) {
+    canvas* c = Shown(24, 30);
+    const Image before = Noise(30, 24, 7);
+    Write(c, before);
+    Fx::CustomTileEffectArguments args = Bricks();
+    args.angle = 33.9f;
+    std::string recorded;
+    ASSERT_TRUE(Run(args, &recorded));
+    const Image once = Read(c);
+    EXPECT_NE(once, before);
+    EXPECT_NE(recorded.find("custom_tile using 0 red1 16 green1 32 blue1 48 use_grout 1 blur_radius 2 blur_passes 2 "
+                            "thickness 1 brick_width 8 brick_height 4 angle 33.0 scale 10.0 threshold 128\n"),
+              std::string::npos)
+        << recorded;
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), once);
+    EXPECT_EQ(again, recorded);
+}
+
+TEST_F(CustomTileEffectTest, LinesHoldTheirValuesToTheirRanges) {
+    const struct {
+        std::string line;
+        std::string printed; // empty: refused
+    } cases[] = {
+        {kTileDefaults, kTileDefaults},
+        {"custom_tile using 99 red1 300 green1 -4 blue1 7 use_grout 5 blur_radius 0 blur_passes 9 thickness 40 "
+         "brick_width 1 brick_height 500 angle 200 scale 0.25 threshold 0\n",
+         "custom_tile using 42 red1 255 green1 0 blue1 7 use_grout 1 blur_radius 1 blur_passes 5 thickness 20 "
+         "brick_width 2 brick_height 100 angle 180.0 scale  1.0 threshold 1\n"},
+        {"custom_tile using 3 red1 1 green1 2 blue1 3 use_grout 0 blur_radius 20 blur_passes 0 thickness 3 "
+         "brick_width 100 brick_height 2 angle 44.5 scale 99.9 threshold 255\n",
+         "custom_tile using 3 red1 1 green1 2 blue1 3 use_grout 0 blur_radius 20 blur_passes 0 thickness 3 "
+         "brick_width 100 brick_height 2 angle 44.5 scale 99.9 threshold 255\n"},
+        {"custom_tile using 8 red1 0 green1 0 blue1 0 use_grout 1\n", ""},
+        {std::string(kTileDefaults).insert(std::string(kTileDefaults).size() - 1, " extra"), ""},
+        {"custom_tile using x red1 0 green1 0 blue1 0 use_grout 1 blur_radius 2 blur_passes 2 thickness 1 "
+         "brick_width 12 brick_height 6 angle 0 scale 10 threshold 128\n",
+         ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        bool read = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(kTileScriptHead + k.line, &read);
+        EXPECT_EQ(read, !k.printed.empty());
+        const std::string text = orvella_test::session_to_text(bytes);
+        if (!k.printed.empty())
+            EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("custom_tile"), std::string::npos) << text;
+    }
+    // The header (token 276, 36 bytes in all) and the eleven fields.
+    orvella_test::RecordingChannel channel;
+    Fx::rec_ct(Fx::CustomTileEffectArguments{});
+    const std::vector<unsigned char> bytes = channel.bytes();
+    const unsigned char head[] = {1, 20, 0, 0, 0, 0, 0, 36};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head)), bytes.end());
+}
+
+TEST_F(CustomTileEffectTest, AnglesAndScalesReplayInWholeUnits) {
+    canvas* c = Shown(40, 40);
+    const Image before = Noise(40, 40, 8);
+    Write(c, before);
+    const std::string line = "custom_tile using 2 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 1 blur_passes 0 "
+                             "thickness 1 brick_width 12 brick_height 6 angle 44.5 scale 6.5 threshold 128\n";
+    std::string again;
+    ASSERT_TRUE(Play(std::string(kTileScriptHead) + line, &again));
+    const Image played = Read(c);
+    EXPECT_NE(again.find("angle 45.0 scale  7.0"), std::string::npos) << again;
+    undo(false);
+    Fx::CustomTileEffectArguments args;
+    args.usingSource = 2;
+    args.blurRadius = 1;
+    args.blurPasses = 0;
+    args.angle = 45;
+    args.scale = 7;
+    ASSERT_TRUE(Run(args));
+    EXPECT_EQ(Read(c), played);
+}
+
+TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
+    canvas* c = Shown(12, 12);
+    const Image before = Noise(12, 12, 9);
+    Write(c, before);
+    const int steps = Steps(c);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        void (*spoil)(Fx::CustomTileEffectArguments&, float);
+    } cases[] = {
+        {"source past the channels", [](Fx::CustomTileEffectArguments& a, float) { a.usingSource = 43; }},
+        {"brick too narrow", [](Fx::CustomTileEffectArguments& a, float) { a.brickWidth = 1.5f; }},
+        {"angle not a number", [](Fx::CustomTileEffectArguments& a, float n) { a.angle = n; }},
+        {"scale too large", [](Fx::CustomTileEffectArguments& a, float) { a.scale = 100.5f; }},
+        {"blur radius 0", [](Fx::CustomTileEffectArguments& a, float) { a.blurRadius = 0; }},
+        {"six passes", [](Fx::CustomTileEffectArguments& a, float) { a.blurPasses = 6; }},
+        {"threshold 0", [](Fx::CustomTileEffectArguments& a, float) { a.threshold = 0; }},
+        {"grout too thick", [](Fx::CustomTileEffectArguments& a, float) { a.groutThickness = 21; }},
+        {"colour with a top byte", [](Fx::CustomTileEffectArguments& a, float) { a.groutColour = 0x01000000u; }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fx::CustomTileEffectArguments args = Bricks();
+        k.spoil(args, nan);
+        std::string recorded;
+        EXPECT_FALSE(Run(args, &recorded));
+        EXPECT_EQ(recorded.find("custom_tile"), std::string::npos);
+        EXPECT_EQ(Read(c), before);
+        EXPECT_EQ(Steps(c), steps);
+    }
+}
+
+TEST_F(CustomTileEffectTest, AChannelTheListLacksReadsTheTargetsOwnMaskBytes) {
+    // Left half mask byte 0 (grout), right half 255: two regions, split where
+    // the mask bytes change, each keeping its mask bytes.
+    canvas* c = Shown(10, 16);
+    Image before = Noise(16, 10, 11);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 8; x < 16; ++x) before[size_t(y * 16 + x)] |= 0xFF000000u;
+    Write(c, before);
+    Fx::CustomTileEffectArguments args;
+    args.usingSource = 11 + 20; // channel 21 of none
+    args.groutColour = 0x00336699u;
+    args.blurPasses = 0;
+    ASSERT_TRUE(Run(args));
+    const Image after = Read(c);
+    Image right;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 8; x < 16; ++x) right.push_back(before[size_t(y * 16 + x)]);
+    uint64_t r = 0, g = 0, b = 0;
+    for (const uint32_t p : right) {
+        r += (p >> 16) & 0xFF;
+        g += (p >> 8) & 0xFF;
+        b += p & 0xFF;
+    }
+    const uint64_t n = right.size();
+    const uint32_t mean = uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t p = after[size_t(y * 16 + x)];
+            EXPECT_EQ(p & 0x00FFFFFFu, x < 8 ? 0x00336699u : mean) << x << "," << y;
+            EXPECT_EQ(p >> 24, before[size_t(y * 16 + x)] >> 24) << x << "," << y;
+        }
+}
+
+TEST_F(CustomTileEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
+    canvas* c = Shown(20, 20);
+    Image before = Noise(20, 20, 10);
+    for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 7) << 24;
+    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{3, 5, 15, 17}, false));
+    Write(c, before);
+    Fx::CustomTileEffectArguments args = Bricks();
+    ASSERT_TRUE(Run(args));
+    const Image after = Read(c);
+    bool changed = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const size_t i = size_t(y * 20 + x);
+            const bool inside = x >= 5 && x < 17 && y >= 3 && y < 15;
+            if (!inside) EXPECT_EQ(after[i], before[i]) << x << "," << y;
+            changed = changed || after[i] != before[i];
+            EXPECT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
+        }
+    EXPECT_TRUE(changed);
+}
+
+} // namespace
+} // namespace effects_test
