@@ -5,13 +5,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/menu_refresh.h"
 #include "effects/effect_utils.h"
 #include "effects/preview_writer.h"
 #include "effects/serigraphy_script.h"
@@ -25,9 +26,9 @@
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
-#include "commands/menu_refresh.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
+#include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 #include "rip/rip_color_helpers.h"
@@ -108,9 +109,10 @@ SpotColorResult SpotDistances(IPictureDatabase* source, const Rect& r, const Ima
                               IPictureDatabase* values, SpotStages& stages) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<uint32_t> row(static_cast<size_t>(w));
+    Imaging::SpotDistanceMemo memo(matcher);
     for (int y = r.top; y < r.bottom; ++y) {
         if (!tile_store::get_row(source, y, r.left, w, row.data())) return SpotColorResult::failed;
-        for (uint32_t& p : row) p = std::bit_cast<uint32_t>(matcher.distance(p));
+        for (uint32_t& p : row) p = std::bit_cast<uint32_t>(memo.distance(p));
         if (!tile_store::put_row(values, y - r.top, 0, w, row.data())) return SpotColorResult::failed;
         if (stages.report(float(y - r.top + 1) / float(h))) return SpotColorResult::cancelled;
     }
@@ -201,9 +203,10 @@ SpotColorResult SpotLayerRows(picture* source, picture* destination, const Rect&
             return SpotColorResult::failed;
         wrote = true;
         // Once writing has begun the layer is finished whole.
-        if (stages.reported()) (void)wk_fraction(float(y - r.top + 1) / float(h) * SpotStages::kStage +
-                                                      3.0f * SpotStages::kStage,
-                                                  false);
+        if (stages.reported()) {
+            const float written = float(y - r.top + 1) / float(h);
+            (void)wk_fraction((3.0f + written) * SpotStages::kStage, false);
+        }
     }
     return wrote ? SpotColorResult::done : SpotColorResult::failed;
 }

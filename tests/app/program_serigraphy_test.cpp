@@ -499,6 +499,18 @@ TEST_F(ProgramSerigraphy, ALayerIsNamedAfterTheLightnessSaturationAndHueOfItsInk
     }
 }
 
+TEST_F(ProgramSerigraphy, WithEveryWeightingZeroTheInkCoversEverything) {
+    Orvella::Effects::SerigraphyArguments a;
+    a.matchColor = kBlue;
+    a.fillColor = 0x102030u;
+    a.distanceWeighting = 0.0f;
+    a.threshold = 3.0f;
+    ASSERT_EQ(Play("spot.txt", Orvella::Effects::spot_color_line(a)), "");
+    const Pixels ink = TopLayer();
+    ASSERT_EQ(ink.size(), original.size());
+    for (size_t i = 0; i < ink.size(); ++i) ASSERT_EQ(ink[i], 0x00102030u) << i;
+}
+
 TEST_F(ProgramSerigraphy, SpotLayersKeepTheirNamesAndNotesThroughSaveAndOpen) {
     Orvella::Effects::SerigraphyArguments blue, red;
     blue.matchColor = blue.fillColor = kBlue;
