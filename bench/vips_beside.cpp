@@ -158,4 +158,33 @@ double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int heig
     return best;
 }
 
+double lab_de76_milliseconds(const std::vector<uint8_t>& bytes, int width, int height,
+                             const std::vector<double>& labs, int runs) {
+    const size_t colours = labs.size() / 3;
+    if (!Started() || colours == 0 || labs.size() % 3 != 0 || bytes.size() < size_t(width) * size_t(height) * 3)
+        return -1.0;
+    return BestRun(bytes, width, height, 3, runs, [&](VipsImage* in, VipsImage** out) {
+        VipsImage* linear = nullptr;
+        VipsImage* lab = nullptr;
+        if (vips_sRGB2scRGB(in, &linear, nullptr) != 0) return -1;
+        const int converted =
+            vips_colourspace(linear, &lab, VIPS_INTERPRETATION_LAB, "source_space", VIPS_INTERPRETATION_scRGB, nullptr);
+        g_object_unref(linear);
+        if (converted != 0) return -1;
+        std::vector<VipsImage*> distances;
+        int status = 0;
+        for (size_t k = 0; k < colours && status == 0; ++k) {
+            VipsImage* ink = vips_image_new_from_image(lab, &labs[k * 3], 3);
+            VipsImage* distance = nullptr;
+            status = ink == nullptr ? -1 : vips_dE76(lab, ink, &distance, nullptr);
+            if (ink != nullptr) g_object_unref(ink);
+            if (distance != nullptr) distances.push_back(distance);
+        }
+        if (status == 0) status = vips_bandjoin(distances.data(), out, int(distances.size()), nullptr);
+        for (VipsImage* d : distances) g_object_unref(d);
+        g_object_unref(lab);
+        return status;
+    });
+}
+
 } // namespace vips_beside

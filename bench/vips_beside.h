@@ -54,4 +54,13 @@ int gaussian_taps(double sigma, double min_ampl);
 double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                           const std::vector<float>& index, int runs);
 
+// The processor milliseconds of converting `bytes` (width x height x 3 of 8
+// bits, red first) to L*a*b* (vips_sRGB2scRGB, then vips_colourspace) and
+// taking vips_dE76 to each colour of `labs` (L, a, b after one another), the
+// distances written to memory as one picture of a band per colour, best of
+// `runs` runs on one thread; negative on failure. For the spot-colour
+// separation.
+double lab_de76_milliseconds(const std::vector<uint8_t>& bytes, int width, int height,
+                             const std::vector<double>& labs, int runs);
+
 } // namespace vips_beside

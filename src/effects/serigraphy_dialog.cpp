@@ -207,7 +207,7 @@ void SerigraphyDialog::redrawPreview(bool) {
     if (mPreviewImage.pixels == nullptr || mPreviewImage.width != static_cast<unsigned long>(width) ||
         mPreviewImage.height != static_cast<unsigned long>(height))
         mPreviewImage.makeBlankPicture(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
-    (void)SpotColorLayers::get().spot_color_rect(shown, nullptr, r, mArea.useSelection, true, mArguments);
+    (void)spot_color_rect(shown, nullptr, r, mArea.useSelection, true, mArguments);
     const PreviewPixels& display = preview_writer().display();
     const uint32_t* front = prev_pix_buf_get_front_buf_base();
     if (front == nullptr || mPreviewImage.pixels == nullptr || display.width < width) return;
@@ -264,9 +264,12 @@ void SerigraphyDialog::openUndo() {
     mUndoOpened = init_operations_undo(kSpotColorToken, nullptr);
 }
 
-void SerigraphyDialog::createLayer() {
-    (void)SpotColorLayers::get().create_spot_layer(mArea.docCanvas, mArea.target, mArea.bounds, mArea.useSelection,
-                                                   mArguments);
+bool SerigraphyDialog::createLayer() {
+    // The first layer opens the step once its ink is separated.
+    return create_spot_layer(mArea.docCanvas, mArea.target, mArea.bounds, mArea.useSelection, mArguments, [this] {
+               openUndo();
+               return mUndoOpened;
+           }) == SpotColorResult::done;
 }
 
 void SerigraphyDialog::onCreateLayer(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
@@ -276,8 +279,8 @@ void SerigraphyDialog::onCreateLayer(const DataBinding::IEventSender*, const Dat
         mChanged = false;
         return;
     }
-    openUndo();
-    createLayer();
+    // A stopped layer leaves the settings to be made into a layer still.
+    if (!createLayer()) return;
     // The fill colour is kept: with colours picked on the document it is the
     // match colour.
     mUsedColors.insert(mArguments.fillColor & 0x00FFFFFFu);
@@ -309,10 +312,7 @@ void SerigraphyDialog::onOK() {
     if (mChanged) {
         const short answer = stop_alert(kCloseQuestionList, kCloseQuestion, TKvoStringUTF8(), 3);
         if (answer == kSerigraphyCloseStays) return;
-        if (answer == kSerigraphyCloseCreates) {
-            openUndo();
-            createLayer();
-        }
+        if (answer == kSerigraphyCloseCreates) (void)createLayer();
     }
     finish();
 }
@@ -355,10 +355,15 @@ void SerigraphyDialog::playRecord(const SerigraphyArguments& arguments) {
     if (Document::EditArea::GetCurrent() == nullptr || !serigraphy_arguments_valid(arguments)) return;
     EffectArea area;
     if (!area.setup(true)) return;
-    if (!init_operations_undo(kSpotColorToken, nullptr)) return;
-    (void)SpotColorLayers::get().create_spot_layer(area.docCanvas, area.target, area.bounds, area.useSelection,
-                                                   arguments);
-    done_with_undo();
+    // The step opens once the ink is separated: a stopped separation leaves none.
+    bool opened = false;
+    const SpotColorResult made =
+        create_spot_layer(area.docCanvas, area.target, area.bounds, area.useSelection, arguments, [&opened] {
+            opened = init_operations_undo(kSpotColorToken, nullptr);
+            return opened;
+        });
+    if (opened) done_with_undo();
+    if (made == SpotColorResult::failed && opened) undo(true, true);
     menu_update();
 }
 

@@ -139,7 +139,9 @@ private:
     // Starts the shared preview over the target at the pane's size.
     bool startPreview();
     void openUndo();
-    void createLayer();
+    // One layer into the opening's undo step (which the first layer made
+    // opens); false when it was stopped or could not be made.
+    bool createLayer();
     void finish();
 
     SerigraphyArguments mArguments;

@@ -3,6 +3,8 @@
 // entry, outside the dialog.
 #include "effects/serigraphy_script.h"
 
+#include <string>
+
 #include "effects/serigraphy_dialog.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -50,6 +52,10 @@ bool proc_spot_color(short request, session_channel* channel, token_header* head
 } // namespace
 
 void rec_spot_color(const SerigraphyArguments& arguments) { Script::PutToken(SpotColorLine(), nullptr, arguments); }
+
+std::string spot_color_line(const SerigraphyArguments& arguments) {
+    return Script::TextLine(SpotColorLine(), arguments);
+}
 
 void attach_serigraphy_script() { attach_script_handler("proc_spot_color", proc_spot_color); }
 

@@ -1,13 +1,18 @@
-// The headless spot-colour layers: the separation through the float
-// database's softening, and an ordinary image layer per ink.
+// The spot-colour separation (distances from the match colour, softened
+// through the float database, turned into ink coverage) and the layers it
+// makes, one image layer per ink, noted, recorded and shown in the panel.
 #include "effects/spot_color_layers.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "commands/menu_refresh.h"
 #include "effects/effect_utils.h"
 #include "effects/preview_writer.h"
 #include "effects/serigraphy_script.h"
@@ -22,6 +27,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 #include "rip/rip_color_helpers.h"
@@ -31,6 +38,9 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 constexpr short kSpotLayerFailedAlert = 590;
+constexpr short kSpotProgressTitle = 611;
+// The longest note a layer keeps.
+constexpr size_t kSpotNoteLength = 255;
 
 // The string of list 1 a spot layer of this ink is named after: by its
 // lightness, its saturation, then its hue (256 steps a turn, blue at 0).
@@ -49,38 +59,173 @@ short SpotLayerNameEntry(uint32_t ink) {
     return 615;
 }
 
+// The progress report of a separation in four equal stages (distances,
+// softening, coverage, writing), or nothing for a preview. Once the user
+// asks to stop, `stopped` stays true.
+class SpotStages {
+public:
+    static constexpr float kStage = 0.25f;
+
+    explicit SpotStages(bool reported) : mWas(progress_mapping()) {
+        if (!reported) return;
+        mReport.emplace(kSpotProgressTitle);
+        progress_mapping() = {kStage, 0.0f};
+    }
+    ~SpotStages() {
+        if (mReport) progress_mapping() = mWas;
+    }
+    SpotStages(const SpotStages&) = delete;
+    SpotStages& operator=(const SpotStages&) = delete;
+
+    bool reported() const { return mReport.has_value(); }
+    // The stage's progress; true once stopped.
+    bool report(float fraction) {
+        if (mReport && fracproc(fraction)) mStopped = true;
+        return stopped();
+    }
+    Imaging::FilterProgress filterProgress() {
+        if (!mReport) return {};
+        return [this](float f) { (void)report(f); };
+    }
+    ProgressProc proc() const { return mReport ? &fracproc_callback : nullptr; }
+    // Ends a stage; true when the separation goes on.
+    bool next() {
+        if (mReport) progress_mapping().offset += kStage;
+        return !stopped();
+    }
+    // A stop asked for through a plain progress callback leaves the
+    // program's flag set.
+    bool stopped() const { return mStopped || (mReport && aborted); }
+
+private:
+    ProgressMapping mWas;
+    std::optional<EffectRowProgress> mReport;
+    bool mStopped = false;
+};
+
 // The distances of every pixel of `r` of the source from the match colour,
 // stored as floats in place of the pixels of `values` (the rectangle's size).
-bool SpotDistances(IPictureDatabase* source, const Rect& r, const Imaging::SpotColourMatcher& matcher,
-                   IPictureDatabase* values) {
-    const int w = r.right - r.left;
+SpotColorResult SpotDistances(IPictureDatabase* source, const Rect& r, const Imaging::SpotColourMatcher& matcher,
+                              IPictureDatabase* values, SpotStages& stages) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<uint32_t> row(static_cast<size_t>(w));
+    Imaging::SpotDistanceMemo memo(matcher);
     for (int y = r.top; y < r.bottom; ++y) {
-        if (!tile_store::get_row(source, y, r.left, w, row.data())) return false;
-        for (uint32_t& p : row) p = std::bit_cast<uint32_t>(matcher.distance(p));
-        if (!tile_store::put_row(values, y - r.top, 0, w, row.data())) return false;
+        if (!tile_store::get_row(source, y, r.left, w, row.data())) return SpotColorResult::failed;
+        for (uint32_t& p : row) p = std::bit_cast<uint32_t>(memo.distance(p));
+        if (!tile_store::put_row(values, y - r.top, 0, w, row.data())) return SpotColorResult::failed;
+        if (stages.report(float(y - r.top + 1) / float(h))) return SpotColorResult::cancelled;
     }
-    return true;
+    return SpotColorResult::done;
 }
 
 // The ink of `r` as pixels of the fill colour whose mask byte is the
 // coverage (0 full ink), in a database of the rectangle's size.
-bool SpotInk(picture* source, const Rect& r, const SerigraphyArguments& arguments, picture_database& ink) {
+SpotColorResult SpotInk(picture* source, const Rect& r, const SerigraphyArguments& arguments, picture_database& ink,
+                        SpotStages& stages) {
     const short w = short(r.right - r.left), h = short(r.bottom - r.top);
     picture_database scratch;
     picture_database::new_database(ink, source, w, h, 0xFF000000u, tile_data_pixels, false, 0, 0);
     picture_database::new_database(scratch, source, w, h, 0xFF000000u, tile_data_pixels, false, 0, 0);
-    if (!ink.valid() || !scratch.valid()) return false;
+    if (!ink.valid() || !scratch.valid()) return SpotColorResult::failed;
     const Imaging::SpotColourMatcher matcher(spot_colour_settings(arguments));
-    if (!SpotDistances(source->pixel_db.get(), r, matcher, ink.get())) return false;
+    const SpotColorResult measured = SpotDistances(source->pixel_db.get(), r, matcher, ink.get(), stages);
+    if (measured != SpotColorResult::done) return measured;
+    if (!stages.next()) return SpotColorResult::cancelled;
     Rect local{0, 0, h, w};
     if (arguments.smoothing > 0.0f) {
         Imaging::CFloatDatabase engine;
-        if (engine.Soften(ink.get(), scratch.get(), local, arguments.smoothing, {}) != Imaging::FilterStatus::done)
-            return false;
+        if (engine.Soften(ink.get(), scratch.get(), local, arguments.smoothing, stages.filterProgress()) !=
+            Imaging::FilterStatus::done)
+            return stages.stopped() ? SpotColorResult::cancelled : SpotColorResult::failed;
     }
-    convert_to_masked_pixel(ink, &local, matcher.inkLimit(), arguments.fillColor, nullptr);
-    return true;
+    if (!stages.next()) return SpotColorResult::cancelled;
+    convert_to_masked_pixel(ink, &local, matcher.inkLimit(), arguments.fillColor, stages.proc());
+    if (!stages.next()) return SpotColorResult::cancelled;
+    return SpotColorResult::done;
+}
+
+// The part of `rect` inside the source; empty when they do not meet.
+Rect SpotArea(const picture* source, const Rect& rect) {
+    return Rect{std::max<short>(rect.top, 0), std::max<short>(rect.left, 0), std::min(rect.bottom, source->height),
+                std::min(rect.right, source->width)};
+}
+
+bool SpotUsable(const picture* source, const Rect& r, const SerigraphyArguments& arguments) {
+    return source != nullptr && source->pixel_db.valid() && serigraphy_arguments_valid(arguments) &&
+           r.bottom > r.top && r.right > r.left;
+}
+
+// The separated ink of `r` laid over the source into the preview's rows.
+SpotColorResult SpotPreviewRows(picture* source, const Rect& r, bool useSelection, const picture_database& ink,
+                                std::vector<uint32_t>& result, std::vector<uint32_t>& under) {
+    const int w = r.right - r.left;
+    uint32_t* at = prev_write_start_pix_buf();
+    if (at == nullptr) return SpotColorResult::failed;
+    short rows = 0;
+    for (int y = r.top; y < r.bottom; ++y, ++rows) {
+        if (!tile_store::get_row(ink.get(), y - r.top, 0, w, result.data()) ||
+            !tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data()))
+            break;
+        if (useSelection)
+            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), kFrisketMaskOnly);
+        for (int x = 0; x < w; ++x) at[x] = Imaging::spot_colour_over(under[size_t(x)], result[size_t(x)]);
+        at += preview_write_next_scan(at, short(w));
+    }
+    prev_write_end_pix_buf(at, rows);
+    return SpotColorResult::done;
+}
+
+// The separated ink of `r` written into the destination where each source
+// pixel lies on the canvas.
+SpotColorResult SpotLayerRows(picture* source, picture* destination, const Rect& r, bool useSelection,
+                              const picture_database& ink, std::vector<uint32_t>& result,
+                              std::vector<uint32_t>& under, SpotStages& stages) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const bool sourceIsCanvas = dynamic_cast<canvas*>(source) != nullptr;
+    const int dh = (sourceIsCanvas ? 0 : source->h) - destination->h;
+    const int dv = (sourceIsCanvas ? 0 : source->v) - destination->v;
+    bool wrote = false;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int row = y + dv;
+        if (row < 0 || row >= destination->height) continue;
+        if (!tile_store::get_row(ink.get(), y - r.top, 0, w, result.data())) return SpotColorResult::failed;
+        if (useSelection) {
+            if (!tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data()))
+                return SpotColorResult::failed;
+            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), kFrisketMaskOnly);
+        }
+        // The columns that land inside the destination.
+        const int first = std::max(0, -(r.left + dh)), last = std::min(w, destination->width - (r.left + dh));
+        if (last <= first) continue;
+        if (!tile_store::put_row(destination->pixel_db.get(), row, r.left + dh + first, last - first,
+                                 result.data() + first))
+            return SpotColorResult::failed;
+        wrote = true;
+        // Once writing has begun the layer is finished whole.
+        if (stages.reported()) {
+            const float written = float(y - r.top + 1) / float(h);
+            (void)wk_fraction((3.0f + written) * SpotStages::kStage, false);
+        }
+    }
+    return wrote ? SpotColorResult::done : SpotColorResult::failed;
+}
+
+// The separation of a usable area into `ink`, with the two row buffers;
+// alert 11 when memory runs out.
+SpotColorResult SpotSeparate(picture* source, const Rect& r, const SerigraphyArguments& arguments,
+                             picture_database& ink, std::vector<uint32_t>& result, std::vector<uint32_t>& under,
+                             SpotStages& stages) {
+    try {
+        result.resize(size_t(r.right - r.left));
+        under.resize(size_t(r.right - r.left));
+    } catch (const std::bad_alloc&) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return SpotColorResult::failed;
+    }
+    const SpotColorResult separated = SpotInk(source, r, arguments, ink, stages);
+    if (separated == SpotColorResult::failed) (void)stop_alert(kOutOfMemoryAlert);
+    return separated;
 }
 
 } // namespace
@@ -104,74 +249,38 @@ Imaging::SpotColourSettings spot_colour_settings(const SerigraphyArguments& a) {
     return s;
 }
 
-bool ISpotColorLayers::spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
-                                       bool preview, const SerigraphyArguments& arguments) {
-    if (source == nullptr || !source->pixel_db.valid() || !serigraphy_arguments_valid(arguments)) return false;
-    const Rect r{std::max<short>(rect.top, 0), std::max<short>(rect.left, 0), std::min(rect.bottom, source->height),
-                 std::min(rect.right, source->width)};
-    if (r.bottom <= r.top || r.right <= r.left) return false;
-    const int w = r.right - r.left;
-    std::vector<uint32_t> result, under;
-    try {
-        result.resize(size_t(w));
-        under.resize(size_t(w));
-    } catch (const std::bad_alloc&) {
-        (void)stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
+SpotColorResult spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
+                                bool preview, const SerigraphyArguments& arguments) {
+    if (source == nullptr) return SpotColorResult::failed;
+    const Rect r = SpotArea(source, rect);
+    if (!SpotUsable(source, r, arguments) || (destination == nullptr && !preview)) return SpotColorResult::failed;
+    SpotStages stages(destination != nullptr);
     picture_database ink;
-    if (!SpotInk(source, r, arguments, ink)) {
-        (void)stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-
-    if (destination == nullptr) {
-        if (!preview) return false;
-        uint32_t* at = prev_write_start_pix_buf();
-        if (at == nullptr) return false;
-        short rows = 0;
-        for (int y = r.top; y < r.bottom; ++y, ++rows) {
-            if (!tile_store::get_row(ink.get(), y - r.top, 0, w, result.data()) ||
-                !tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data()))
-                break;
-            if (useSelection)
-                restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(),
-                                     kFrisketMaskOnly);
-            for (int x = 0; x < w; ++x) at[x] = Imaging::spot_colour_over(under[size_t(x)], result[size_t(x)]);
-            at += preview_write_next_scan(at, short(w));
-        }
-        prev_write_end_pix_buf(at, rows);
-        return true;
-    }
-
-    // Where a source pixel lies in the destination: through the canvas.
-    const bool sourceIsCanvas = dynamic_cast<canvas*>(source) != nullptr;
-    const int dh = (sourceIsCanvas ? 0 : source->h) - destination->h;
-    const int dv = (sourceIsCanvas ? 0 : source->v) - destination->v;
-    bool wrote = false;
-    for (int y = r.top; y < r.bottom; ++y) {
-        const int row = y + dv;
-        if (row < 0 || row >= destination->height) continue;
-        if (!tile_store::get_row(ink.get(), y - r.top, 0, w, result.data())) return false;
-        if (useSelection) {
-            if (!tile_store::get_row(source->pixel_db.get(), y, r.left, w, under.data())) return false;
-            restore_frisket_mask(source, short(y), r.left, short(w), result.data(), under.data(), kFrisketMaskOnly);
-        }
-        // The columns that land inside the destination.
-        const int first = std::max(0, -(r.left + dh)), last = std::min(w, destination->width - (r.left + dh));
-        if (last <= first) continue;
-        if (!tile_store::put_row(destination->pixel_db.get(), row, r.left + dh + first, last - first,
-                                 result.data() + first))
-            return false;
-        wrote = true;
-    }
-    return wrote;
+    std::vector<uint32_t> result, under;
+    const SpotColorResult separated = SpotSeparate(source, r, arguments, ink, result, under, stages);
+    if (separated != SpotColorResult::done) return separated;
+    if (destination == nullptr) return SpotPreviewRows(source, r, useSelection, ink, result, under);
+    return SpotLayerRows(source, destination, r, useSelection, ink, result, under, stages);
 }
 
-bool ISpotColorLayers::create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
-                                         const SerigraphyArguments& arguments) {
-    if (c == nullptr || target == nullptr || !serigraphy_arguments_valid(arguments)) return false;
+SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
+                                  const SerigraphyArguments& arguments, const std::function<bool()>& openStep) {
     layers::LayersModel* model = layers::installed_model();
+    if (c == nullptr || target == nullptr || model == nullptr) return SpotColorResult::failed;
+    const Rect r = SpotArea(target, bounds);
+    if (!SpotUsable(target, r, arguments)) return SpotColorResult::failed;
+    aborted = false;
+    SpotStages stages(true);
+    // The ink first: a stopped separation leaves the document as it was.
+    picture_database ink;
+    std::vector<uint32_t> result, under;
+    const SpotColorResult separated = SpotSeparate(target, r, arguments, ink, result, under, stages);
+    if (separated != SpotColorResult::done) {
+        aborted = false;
+        return separated;
+    }
+    if (openStep && !openStep()) return SpotColorResult::failed;
+
     // Over the selection's bounds, or the whole canvas.
     Rect over{0, 0, c->height, c->width};
     if (Neighbour<ISelections>::get().is_selection_effect(c) && c->effect_rect.bottom > c->effect_rect.top &&
@@ -183,24 +292,31 @@ bool ISpotColorLayers::create_spot_layer(canvas* c, picture* target, const Rect&
     options.name_it = false;
     options.select = false;
     options.exact_bounds = true;
-    cruiser* made = model == nullptr ? nullptr
-                                     : layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
-                                                              over.bottom - over.top, options);
-    auto* l = dynamic_cast<layer*>(made);
+    auto* l = dynamic_cast<layer*>(layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
+                                                          over.bottom - over.top, options));
     if (l == nullptr) {
         (void)stop_alert(kSpotLayerFailedAlert);
-        return false;
+        return SpotColorResult::failed;
     }
     TKvoStringUTF8 base;
     if (GetIndexString(base, 1, SpotLayerNameEntry(arguments.fillColor)))
         layers::set_cruiser_name_to_highest_number(c, base, l->name);
     add_undo_insert(l, nullptr, c);
-    (void)spot_color_rect(target, l, bounds, useSelection, false, arguments);
+    (void)SpotLayerRows(target, l, r, useSelection, ink, result, under, stages);
+
+    std::string note = spot_color_line(arguments);
+    while (!note.empty() && note.back() == '\n') note.pop_back();
+    if (note.size() > kSpotNoteLength) note.resize(kSpotNoteLength);
+    TKvoStringUTF8 text;
+    text.FromUTF8(note.c_str());
+    l->AddNote(text);
     rec_spot_color(arguments);
-    model->layers_changed(c);
+    model->RunCreateRawLayer(c, l);
+    model->flo_reset(true);
     Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
-    model->update_menus();
-    return true;
+    c->changes = true;
+    menu_update();
+    return SpotColorResult::done;
 }
 
 } // namespace Zantiq::Orvella::Effects

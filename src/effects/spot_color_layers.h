@@ -1,15 +1,13 @@
 // The Serigraphy record and the spot-colour layers it makes: the separation
 // of a rectangle into the coverage of one ink (for a layer or for the shared
-// preview), and the making of one layer holding that ink. The headless
-// default makes an ordinary image layer per ink; the program's spot-colour
-// layers register their own.
+// preview), and the making of one layer holding that ink.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "imaging/spot_colour_rows.h"
 #include "platform/classic/mac_types.h"
-#include "platform/core/registered.h"
 
 class canvas;
 class picture;
@@ -37,24 +35,33 @@ struct SerigraphyArguments {
 bool serigraphy_arguments_valid(const SerigraphyArguments& arguments);
 Imaging::SpotColourSettings spot_colour_settings(const SerigraphyArguments& arguments);
 
-// Waiting for: the spot-colour layers.
-class ISpotColorLayers {
-public:
-    virtual ~ISpotColorLayers() = default;
-    // The separation of `rect` of `source` (its own coordinates). With a
-    // destination the ink is written into it where each source pixel lies on
-    // the canvas; with `preview` and no destination it is laid over the
-    // source into the shared preview's rows. With `useSelection` the
-    // selection limits it. False when nothing could be written.
-    virtual bool spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
-                                 bool preview, const SerigraphyArguments& arguments);
-    // A new image layer over the selection's bounds (or the whole canvas)
-    // holding the ink of `bounds` of `target`, inserted at the top, recorded
-    // into the open undo entry and as a "spot_color" line. Alert 590 and false
-    // when it cannot be made.
-    virtual bool create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
-                                   const SerigraphyArguments& arguments);
+// How a separation ended.
+enum class SpotColorResult {
+    done,      // written
+    cancelled, // the user stopped it before anything was written
+    failed,    // bad arguments, no pixels, or no memory (alert 11 shown)
 };
-using SpotColorLayers = Registered<ISpotColorLayers>;
+
+// The separation of `rect` of `source` (its own coordinates). With a
+// destination the ink is written into it where each source pixel lies on the
+// canvas, under a progress report the user may stop; with `preview` and no
+// destination it is laid over the source into the shared preview's rows,
+// without a report. With `useSelection` the selection limits it. A stopped
+// separation writes nothing.
+SpotColorResult spot_color_rect(picture* source, picture* destination, const Rect& rect, bool useSelection,
+                                bool preview, const SerigraphyArguments& arguments);
+
+// One spot-colour layer: the ink of `bounds` of `target` is separated first
+// (the user may stop it, and then nothing changes); then a new image layer
+// over the selection's bounds (or the whole canvas) is put on top, named after
+// its ink with the next free number, filled with the ink, noted with its
+// "spot_color" line, recorded into the open undo entry and as that line, and
+// shown in the layers panel. Alert 590 and `failed` when the layer cannot be
+// made. Main thread; the undo step is the caller's: `openStep`, when given,
+// is called once the ink is separated and before the layer is made, and its
+// false makes nothing (so a stopped separation opens no step).
+SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
+                                  const SerigraphyArguments& arguments,
+                                  const std::function<bool()>& openStep = {});
 
 } // namespace Zantiq::Orvella::Effects

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
@@ -59,6 +58,9 @@ float SpotColourMatcher::distance(uint32_t rgb) const {
     if (mSettings.lumWeighting != 0.0f) d += mSettings.lumWeighting * std::fabs(mCentre.L - p.L) * 0.01f;
     return d;
 }
+
+SpotDistanceMemo::SpotDistanceMemo(const SpotColourMatcher& matcher)
+    : mMatcher(matcher), mKeys(size_t(1) << kSlotBits, 0xFFFFFFFFu), mValues(size_t(1) << kSlotBits, 0.0f) {}
 
 uint32_t spot_colour_over(uint32_t source, uint32_t ink) {
     const uint32_t m = ink >> 24;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -42,6 +43,29 @@ private:
     float mHue = 0.0f; // a fraction of a turn in [0, 1)
     float mChroma = 0.0f;
     float mLimit = 0.0f;
+};
+
+// The matcher's distances kept for the colours met last: a picture's pixels
+// repeat their colours, and each distance costs cube roots and an arctangent.
+// Gives exactly the matcher's values.
+class SpotDistanceMemo {
+public:
+    explicit SpotDistanceMemo(const SpotColourMatcher& matcher);
+    float distance(uint32_t rgb) {
+        const uint32_t key = rgb & 0x00FFFFFFu;
+        const size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+        if (mKeys[slot] != key) {
+            mKeys[slot] = key;
+            mValues[slot] = mMatcher.distance(key);
+        }
+        return mValues[slot];
+    }
+
+private:
+    static constexpr int kSlotBits = 18;
+    const SpotColourMatcher& mMatcher;
+    std::vector<uint32_t> mKeys;  // 0xFFFFFFFF: empty (no colour has a top byte)
+    std::vector<float> mValues;
 };
 
 // An ink pixel of the separation laid over the source pixel as the preview

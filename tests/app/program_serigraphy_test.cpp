@@ -4,7 +4,10 @@
 // preview, Create Layer making an ink layer, OK ending the layers' undo step
 // (so undo takes them back and the next step is a step of its own), the
 // questions on OK and before a second layer of a colour, Cancel taking every
-// layer back in one undo, and the "spot_color" line making one layer.
+// layer back in one undo, and the "spot_color" line making one layer. A
+// made layer is named after its ink, noted with its line, recorded and shown
+// in the layers panel, and keeps its name and note through save and open; a
+// separation the user stops changes nothing.
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
@@ -15,6 +18,8 @@
 #include "document/pointer_entry.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/serigraphy_dialog.h"
+#include "effects/serigraphy_script.h"
+#include "layerops/layer_operation.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -23,6 +28,8 @@
 #include "platform/ui/ui_geometry.h"
 #include "program_fixture.h"
 #include "resources/alerts.h"
+#include "resources/event_clock.h"
+#include "support/session_text.h"
 #include "tools/dropper_tool.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +49,42 @@ using Dlg = Orvella::Effects::SerigraphyDialog;
 using Pixels = std::vector<uint32_t>;
 
 constexpr uint32_t kBlue = 0x0000FFu, kYellow = 0xFFFF00u;
+namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+
+// Answers the progress reports' question whether the user stopped: no for
+// the first `after` questions, then yes; counts them.
+struct StopAfter final : IEventClock {
+    explicit StopAfter(int after) : after(after), was(EventClock::set(this)) {}
+    ~StopAfter() override { EventClock::set(was); }
+    StopAfter(const StopAfter&) = delete;
+    StopAfter& operator=(const StopAfter&) = delete;
+    bool user_cancelled() override { return ++asked > after; }
+    int after;
+    int asked = 0;
+    IEventClock* was;
+};
+
+// Keeps the change of every notification of the layers panel's source.
+struct PanelNotices final : DB::IDataListener {
+    PanelNotices() : source(*Orvella::LayerOperations::OrvellaLayersDataSource()) {
+        source.registerForChangeNotifications(this, false);
+    }
+    ~PanelNotices() override { source.unregisterForChangeNotifications(this); }
+    PanelNotices(const PanelNotices&) = delete;
+    PanelNotices& operator=(const PanelNotices&) = delete;
+    void onSourceChanged(const DB::IDataSource*) override { seen.push_back(source.GetLastOperationResult()); }
+    bool inserted(const cruiser* item) const {
+        for (const auto& d : seen)
+            if (d.GetChangeDescription() == Layers::kChangeInserted && d.GetArgumentScalar() != nullptr &&
+                d.GetArgumentScalar() == static_cast<const Zantiq::Orvella::DataBinding::ILayerListItem*>(
+                                             Orvella::LayerOperations::Panel().WrapperForExistingCruiser(
+                                                 const_cast<cruiser*>(item))))
+                return true;
+        return false;
+    }
+    Zantiq::Orvella::DataBinding::LayersDataSource& source;
+    std::vector<Layers::OperationChangeDescription> seen;
+};
 
 class SerigraphyWindow final : public Orvella::Framework::IDialog {
 public:
@@ -161,6 +204,9 @@ protected:
             std::copy(row.begin(), row.end(), out.begin() + std::ptrdiff_t(y) * doc->width);
         }
         return out;
+    }
+    layer* Top() {
+        return emptyqueue(&doc->children) ? nullptr : dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
     }
     bool NewestStepOpen() {
         undo_stack_entry* newest = newest_undo_entry(doc);
@@ -347,6 +393,168 @@ TEST_F(ProgramSerigraphy, ThePaletteSetsTheFocusedColourAndThePaneSizesThePrevie
     EXPECT_EQ(dialog->arguments().matchColor, 0xFF0000u);
     Press(host.last->cancel);
     EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+}
+
+TEST_F(ProgramSerigraphy, AMadeLayerIsNamedNotedRecordedAndShownInThePanel) {
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ClickDocument(5, 20);
+    PanelNotices panel;
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Fire(Dlg::kCreateLayerName);
+        recorded = recording.text();
+    }
+    layer* made = Top();
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->name.GetUTF8(), "Blue Ink 1");
+    const std::string line = Orvella::Effects::spot_color_line(dialog->arguments());
+    EXPECT_EQ(recorded, line);
+    ASSERT_EQ(line.back(), '\n');
+    EXPECT_EQ(std::string(made->note.GetUTF8()), line.substr(0, line.size() - 1)) << "the note is the line";
+    EXPECT_TRUE(panel.inserted(made)) << "the panel is told of the new layer";
+    EXPECT_TRUE(doc->changes);
+    // A second layer of the same ink takes the next number.
+    answering.answers = {1};
+    Fire(Dlg::kCreateLayerName);
+    ASSERT_NE(Top(), made);
+    EXPECT_STREQ(Top()->name.GetUTF8(), "Blue Ink 2");
+    Press(host.last->ok);
+    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+}
+
+TEST_F(ProgramSerigraphy, ASeparationTheUserStopsChangesNothing) {
+    // How often one layer asks whether the user stopped.
+    int questions = 0;
+    {
+        StopAfter never(1 << 30);
+        Dlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        ClickDocument(5, 20);
+        EXPECT_EQ(never.asked, 0) << "the preview runs without a report";
+        Fire(Dlg::kCreateLayerName);
+        questions = never.asked;
+        Press(host.last->cancel);
+    }
+    ASSERT_GT(questions, 3);
+    const int steps = Steps(), layers = Layers();
+    // Stopped at the first row, in the distances, in the softening and at the
+    // last question before writing.
+    for (const int after : {0, 5, questions / 2, questions - 1}) {
+        SCOPED_TRACE(after);
+        Orvella::Tools::DropperColors::get().SetRGB(0xFF0000u, 0);
+        Dlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        ClickDocument(5, 20);
+        PanelNotices panel;
+        std::string recorded;
+        {
+            StopAfter stop(after);
+            orvella_test::RecordingChannel recording;
+            Fire(Dlg::kCreateLayerName);
+            recorded = recording.text();
+            EXPECT_GT(stop.asked, after);
+        }
+        EXPECT_EQ(Layers(), layers) << "no layer";
+        EXPECT_EQ(Steps(), steps) << "no step";
+        EXPECT_EQ(recorded, "") << "no line";
+        EXPECT_TRUE(panel.seen.empty()) << "no notice";
+        EXPECT_TRUE(dialog->changed()) << "the settings are still to be made into a layer";
+        EXPECT_EQ(Read(doc), original);
+        // The dialog goes on: the next layer is made and OK keeps it.
+        Fire(Dlg::kCreateLayerName);
+        EXPECT_EQ(Layers(), layers + 1);
+        Press(host.last->ok);
+        EXPECT_EQ(Steps(), steps + 1);
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Layers(), layers);
+    }
+    // A played line the user stops leaves no layer and no step.
+    {
+        StopAfter stop(3);
+        (void)Play("spot.txt", Orvella::Effects::spot_color_line(Orvella::Effects::SerigraphyArguments{}));
+        EXPECT_GT(stop.asked, 3);
+    }
+    EXPECT_EQ(Layers(), layers);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ProgramSerigraphy, ALayerIsNamedAfterTheLightnessSaturationAndHueOfItsInk) {
+    const struct {
+        uint32_t ink;
+        const char* name;
+    } cases[] = {{0x000000u, "Black Ink 1"}, {0xFFFFFFu, "White Ink 1"},   {0x808080u, "Grey Ink 1"},
+                 {0xFF0000u, "Red Ink 1"},   {0xFFFF00u, "Yellow Ink 1"},  {0x00FF00u, "Green Ink 1"},
+                 {0x00FFFFu, "Cyan Ink 1"},  {0x0000FFu, "Blue Ink 1"},    {0xFF00FFu, "Magenta Ink 1"},
+                 {0x0A0A0Au, "Black Ink 2"}, {0x8A8A80u, "Grey Ink 2"},    {0xF0F0F8u, "White Ink 2"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Orvella::Effects::SerigraphyArguments a;
+        a.matchColor = kBlue;
+        a.fillColor = k.ink;
+        ASSERT_EQ(Play("spot.txt", Orvella::Effects::spot_color_line(a)), "");
+        ASSERT_NE(Top(), nullptr);
+        EXPECT_STREQ(Top()->name.GetUTF8(), k.name);
+    }
+}
+
+TEST_F(ProgramSerigraphy, WithEveryWeightingZeroTheInkCoversEverything) {
+    Orvella::Effects::SerigraphyArguments a;
+    a.matchColor = kBlue;
+    a.fillColor = 0x102030u;
+    a.distanceWeighting = 0.0f;
+    a.threshold = 3.0f;
+    ASSERT_EQ(Play("spot.txt", Orvella::Effects::spot_color_line(a)), "");
+    const Pixels ink = TopLayer();
+    ASSERT_EQ(ink.size(), original.size());
+    for (size_t i = 0; i < ink.size(); ++i) ASSERT_EQ(ink[i], 0x00102030u) << i;
+}
+
+TEST_F(ProgramSerigraphy, SpotLayersKeepTheirNamesAndNotesThroughSaveAndOpen) {
+    Orvella::Effects::SerigraphyArguments blue, red;
+    blue.matchColor = blue.fillColor = kBlue;
+    red.matchColor = kYellow;
+    red.fillColor = 0xC80000u;
+    red.hueWeighting = 0.5f;
+    for (const auto& a : {blue, red, blue}) ASSERT_EQ(Play("spot.txt", Orvella::Effects::spot_color_line(a)), "");
+    struct Kept {
+        std::string name, note;
+        Pixels pixels;
+    };
+    const auto keptOf = [](canvas* c) {
+        std::vector<Kept> out;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) {
+            auto* l = dynamic_cast<layer*>(cruiser::FromLink(q));
+            if (l == nullptr) continue;
+            // The ink and its coverage; where there is none the file keeps no colour.
+            Pixels pixels = Read(l);
+            for (uint32_t& p : pixels)
+                if ((p >> 24) == 0xFFu) p = 0xFF000000u;
+            out.push_back({l->name.GetUTF8(), l->note.GetUTF8(), pixels});
+        }
+        return out;
+    };
+    const std::vector<Kept> made = keptOf(doc);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].name, "Blue Ink 1");
+    EXPECT_EQ(made[1].name, "Red Ink 1");
+    EXPECT_EQ(made[2].name, "Blue Ink 2");
+    EXPECT_NE(made[1].note.find("hue_weighting  0.50000"), std::string::npos) << made[1].note;
+
+    const std::string path = scratch.path() + "/inks.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    const std::vector<Kept> again = keptOf(opened);
+    ASSERT_EQ(again.size(), made.size());
+    for (size_t k = 0; k < made.size(); ++k) {
+        SCOPED_TRACE(made[k].name);
+        EXPECT_EQ(again[k].name, made[k].name);
+        EXPECT_EQ(again[k].note, made[k].note);
+        EXPECT_EQ(again[k].pixels, made[k].pixels);
+    }
 }
 
 } // namespace program_serigraphy_test

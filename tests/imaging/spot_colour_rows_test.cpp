@@ -1,6 +1,7 @@
 // The spot-colour distances: L*a*b* of the extremes, each weighting's term on
-// its own (the hue's wrapping round the turn), the limit of the ink, and the
-// preview's blend of an ink pixel over the picture.
+// its own (the hue's wrapping round the turn), the limit of the ink, the memo
+// that keeps the distances met last, and the preview's blend of an ink pixel
+// over the picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,9 @@
 #include <random>
 
 #include "imaging/spot_colour_rows.h"
+
+#include <bit>
+#include <vector>
 
 namespace spot_colour_rows_test {
 namespace {
@@ -79,6 +83,27 @@ TEST(SpotColourRows, HueDifferencesWrapRoundTheTurn) {
     EXPECT_NEAR(Im::SpotColourMatcher(Weights(0, 1, 0, 0, below)).distance(above),
                 1.0f - std::fabs(hue(below) - hue(above)), 1e-4f);
     EXPECT_LT(Im::SpotColourMatcher(Weights(0, 1, 0, 0, below)).distance(above), 0.05f);
+}
+
+TEST(SpotColourRows, TheMemoGivesTheMatchersOwnDistancesThroughCollisionsAndMaskBytes) {
+    const Im::SpotColourMatcher matcher(Weights(0.7f, 0.3f, 0.2f, 0.1f, 0x3070C0u));
+    Im::SpotDistanceMemo memo(matcher);
+    // Many more colours than the memo keeps, each asked twice a while apart
+    // and once with another mask byte, so that slots are taken over.
+    uint32_t seed = 12345u;
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 400000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        colours.push_back(seed);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < colours.size(); i += 1 + size_t(pass)) {
+            const uint32_t c = colours[i] ^ (pass == 0 ? 0u : 0xFF000000u);
+            ASSERT_EQ(std::bit_cast<uint32_t>(memo.distance(c)), std::bit_cast<uint32_t>(matcher.distance(c)))
+                << std::hex << c;
+        }
+    // The colour whose key could be mistaken for an empty slot.
+    EXPECT_EQ(memo.distance(0xFFFFFFFFu), matcher.distance(0x00FFFFFFu));
 }
 
 TEST(SpotColourRows, InkShowsOverThePictureByItsCoverage) {
