@@ -1,8 +1,7 @@
 // Depth of Field through the effects framework: the range check, the
 // steering values (a channel's read where the target lies on the canvas),
 // the room asked of the tile manager, the pass of the imaging library over a
-// copy of the target, the selection blend and the write back, and the menu
-// item.
+// copy of the target, the selection blend and the write back.
 #include "effects/depth_of_field_effect.h"
 
 #include <algorithm>
@@ -10,11 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "imaging/depth_of_field.h"
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
@@ -169,15 +165,6 @@ unsigned long long DepthRunBytes(int width, int height, int w, int h, int32_t le
            (unsigned long long)w * h + 4ull * cells;
 }
 
-void DepthOfFieldMenuCommand(const CMDParams&) {
-    DepthOfFieldArguments args;
-    if (run_focus_filter(kDepthOfFieldName, &args, kDepthOfFieldToken)) set_last_effect("MenuFocus|Depth_Of_Field");
-}
-
-bool DepthOfFieldMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
-}
-
 } // namespace
 
 bool DepthOfFieldEffect::acceptsArguments(const IEffectArguments* args) {
@@ -256,7 +243,6 @@ bool DepthOfFieldEffect::record(IEffectArguments* args) {
 }
 
 void attach_depth_of_field_effect() {
-    attach_command("MenuFocus|Depth_Of_Field", &DepthOfFieldMenuCommand, &DepthOfFieldMenuUpdate);
     attach_depth_of_field_script();
 }
 

@@ -2,9 +2,8 @@
 // "DepthOfField": each pixel blurred by a round lens whose radius between the
 // record's minimum and maximum a steering value picks (none, the paper grain,
 // the image's or the clone source's luminance, or a channel), recorded as
-// "variable_blur_concentration" (token 257); the menu item Effects > Focus >
-// Depth Of Field runs the default settings until the effect's dialog takes
-// the item over.
+// "variable_blur_concentration" (token 257); its dialog is
+// depth_of_field_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +55,7 @@ bool proc_depth_of_field(short request, session_channel* channel, token_header* 
                          bool alternate);
 void attach_depth_of_field_script();
 
-// The menu item and the script line attached.
+// The script line attached.
 void attach_depth_of_field_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/depth_of_field_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
@@ -66,7 +67,7 @@ const std::array kEntries{
     Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
             L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
-    Planned("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", L"EffectsManager/FX Depth Of Field Dialog", S, true),
+    Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
     Planned("MenuFocus|Zoom_Blur", "ZoomBlurDialog", L"EffectsManager/FX Zoom Blur Dialog", S, true),
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
