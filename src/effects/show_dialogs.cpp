@@ -16,6 +16,7 @@
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
+#include "effects/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 
@@ -68,7 +69,7 @@ const std::array kEntries{
             L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
-    Planned("MenuFocus|Zoom_Blur", "ZoomBlurDialog", L"EffectsManager/FX Zoom Blur Dialog", S, true),
+    Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),

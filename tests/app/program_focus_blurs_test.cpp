@@ -1,7 +1,7 @@
 // Zoom Blur, Depth of Field and Camera Motion Blur in the started program:
-// the Zoom Blur and Camera Motion Blur menu items blur the document in one
-// undo step (towards its middle, along the default straight path; Depth of
-// Field's opens its dialog), and each line blurs it the same way every run.
+// Camera Motion Blur's menu item blurs the document in one undo step along the
+// default straight path (the other two open their dialogs), and each line
+// blurs it the same way every run.
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -37,7 +37,7 @@ TEST_F(ProgramFocusBlurs, EachMenuItemAndLineBlurTheDocumentInOneStep) {
         const char* item; // null: the item opens a dialog
         const char* line;
     } blurs[] = {
-        {"ZoomBlur", "MenuFocus|Zoom_Blur", "zoom_blur amount 0.7 in 0 cen_x 5 cen_y 6\n"},
+        {"ZoomBlur", nullptr, "zoom_blur amount 0.7 in 0 cen_x 5 cen_y 6\n"},
         {"DepthOfField", nullptr, "variable_blur_concentration maximum 6 minimum 1 using 2\n"},
         {"CameraMotionBlur", "MenuFocus|Camera_Motion_Blur",
          "path_blur bias 0.5 size 24\n  hex_data  00000000000000000005000000000000000A000000000000\n"},

@@ -1,9 +1,11 @@
-// Effects > Focus > Depth Of Field in the started program, its semi-modal
-// dialog answered as a user would: a change shows on the document, Cancel
-// puts it back with no step and no line, OK is one step that records its
-// line, which plays back to the same pixels; the values come back at the next
-// opening; the document's channels follow the list's separator.
+// Effects > Focus > Depth Of Field and Zoom Blur in the started program, their
+// semi-modal dialogs answered as a user would: a change shows on the
+// document, Cancel puts it back with no step and no line, OK is one step that
+// records its line, which plays back to the same pixels; the values come back
+// at the next opening; Zoom Blur's centre is where a click on the document
+// falls.
 #include "databinding/data_source_registry.h"
+#include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
@@ -14,6 +16,7 @@
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "platform/binding/data_binding_events.h"
 #include "program_fixture.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
@@ -68,6 +71,12 @@ protected:
         EXPECT_EQ(host.asked.back(), layout);
         return Orvella::SemiModalDialog::current() != nullptr;
     }
+    // The dialog's Reset button.
+    static void Reset() {
+        DB::Event fired;
+        ASSERT_TRUE(DB::EventResponderRegistry::instance()->bind("onResetEffect", &fired));
+        fired.fireEvent(nullptr, nullptr);
+    }
     void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
         app_test::PressAnswer(button);
@@ -87,7 +96,16 @@ TEST_F(ProgramFocusDialogs, DepthOfFieldPreviewsCancelsAndAppliesInOneStepThatPl
     {
         orvella_test::RecordingChannel channel;
         ASSERT_TRUE(Open("MenuFocus|Depth_Of_Field", L"EffectsManager/FX Depth Of Field Dialog"));
-        EXPECT_NE(Read(doc), original) << "the first preview shows at once";
+        const Pixels first = Read(doc);
+        EXPECT_NE(first, original) << "the first preview shows at once";
+        // Reset brings back 20, 1 and the image's luminance.
+        Source<float>("depth-of-field-minsize")->setValue(9.0f, nullptr);
+        Source<float>("depth-of-field-maxsize")->setValue(2.0f, nullptr);
+        ASSERT_TRUE(Using()->setSelectedIndex(1));
+        EXPECT_NE(Read(doc), first);
+        Reset();
+        EXPECT_EQ(Source<float>("depth-of-field-maxsize")->getValue(), 1.0f);
+        EXPECT_EQ(Read(doc), first);
         auto* most = Source<float>("depth-of-field-minsize");
         ASSERT_NE(most, nullptr);
         EXPECT_EQ(most->getValue(), 20.0f);
@@ -152,6 +170,75 @@ TEST_F(ProgramFocusDialogs, DepthOfFieldListsTheChannelsAfterASeparatorAndSteers
     EXPECT_NE(steered, original);
     Press(host.last->cancel);
     EXPECT_EQ(Read(doc), original);
+}
+
+TEST_F(ProgramFocusDialogs, ZoomBlurCentresWhereTheClickFallsAndAppliesInOneStepThatPlaysBack) {
+    const int steps = Steps();
+    std::string recorded;
+    Pixels clicked, middle;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Open("MenuFocus|Zoom_Blur", L"EffectsManager/FX Zoom Blur Dialog"));
+        auto* amount = Source<float>("Zoom-Blur-Amount");
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->getValue(), 0.1f);
+        middle = Read(doc);
+        EXPECT_NE(middle, original) << "the first preview shows at once";
+        amount->setValue(0.4f, nullptr);
+        const Pixels stronger = Read(doc);
+        EXPECT_NE(stronger, middle);
+        // A click on the document places the centre there: the press goes
+        // where the document's pointer path hands it while the dialog is open.
+        Orvella::Document::DocEvent click(area);
+        click.windowPoint = Orvella::Document::DocPoint{5, 4};
+        auto& pointer = Orvella::Document::SemiModalPointer::get();
+        EXPECT_TRUE(pointer.mouseDown(click)) << "the dialog takes the press, no tool";
+        EXPECT_TRUE(pointer.mouseUp(click));
+        clicked = Read(doc);
+        EXPECT_NE(clicked, stronger) << "the centre moved";
+        Press(host.last->ok);
+        recorded = channel.text();
+        // The centre is the picture point under the click, as the view maps it.
+        Point window{4, 5}, picturePoint{0, 0};
+        area->window_point_to_picture_point(&window, &picturePoint);
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "cen_x %1.4f cen_y %1.4f\n", double(picturePoint.h),
+                      double(picturePoint.v));
+        EXPECT_NE(recorded.find(std::string("zoom_blur amount  0.40000 in 0 ") + expected), std::string::npos)
+            << recorded;
+    }
+    EXPECT_EQ(Read(doc), clicked);
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), original);
+    ASSERT_EQ(Play("zoom.txt", recorded), "");
+    EXPECT_EQ(Read(doc), clicked) << "the line plays back to the same pixels";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+
+    // Opened again: the amount comes back, the centre is the middle again;
+    // a click far outside the picture still places the centre; Reset takes
+    // the amount, the direction and the centre back; Cancel leaves nothing.
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Open("MenuFocus|Zoom_Blur", L"EffectsManager/FX Zoom Blur Dialog"));
+        EXPECT_EQ(Source<float>("Zoom-Blur-Amount")->getValue(), 0.4f);
+        const Pixels again = Read(doc);
+        EXPECT_NE(again, clicked);
+        Orvella::Document::DocEvent outside(area);
+        outside.windowPoint = Orvella::Document::DocPoint{-300, 190};
+        EXPECT_TRUE(Orvella::Document::SemiModalPointer::get().mouseDown(outside));
+        EXPECT_NE(Read(doc), again);
+        Source<bool>("Zoom-Blur-ZoomIn")->setValue(true, nullptr);
+        Reset();
+        EXPECT_EQ(Source<float>("Zoom-Blur-Amount")->getValue(), 0.1f);
+        EXPECT_FALSE(Source<bool>("Zoom-Blur-ZoomIn")->getValue());
+        EXPECT_EQ(Read(doc), middle) << "the defaults about the middle";
+        Press(host.last->cancel);
+        EXPECT_EQ(channel.text(), "");
+    }
+    EXPECT_EQ(Read(doc), original);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_focus_dialogs_test

@@ -277,7 +277,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "ColorCorrectionDialog", "DepthOfFieldDialog",
                                               "EsotericaPopArtFillDlg", "FadeDialog", "ImageWarpDialog",
                                               "PosterizeDialog", "SmartBlurDialog", "SuperSoftenDialog",
-                                              "VideoLegalColorsDialog"}))
+                                              "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
