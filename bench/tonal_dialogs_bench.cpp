@@ -1,5 +1,5 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
-// Contrast, Equalize, Sharpen and Soften dialogs: the
+// Contrast, Equalize, Sharpen, Soften, Depth of Field and Zoom Blur dialogs: the
 // started program, headless, with a 1000 x 800 photograph on a layer; the
 // dialog set up as its entry point does, and each iteration a move of its
 // slider, timed until the dialog has run the effect and the view of the whole
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "effects/depth_of_field_dialog.h"
 #include "effects/effects_manager.h"
 #include "effects/negative_effect.h"
 #include "databinding/data_source_registry.h"
@@ -30,6 +31,7 @@
 #include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/transfer_correction.h"
+#include "effects/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/canvas_image.h"
 
@@ -98,6 +100,24 @@ void BM_posterize_preview_1000x800_after_a_slider_move(benchmark::State& state) 
     });
 }
 BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The lens steered by the image's luminance, its size where darkest moved
+// about the dialog's first 20 pixels (the lightest stays at 1).
+void BM_depth_of_field_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::DepthOfFieldDialog>(state, {19.0f, 20.0f},
+                                           [](Fx::DepthOfFieldDialog& d, const DB::IDataSource* s) {
+                                               d.onMaximumChanged(s);
+                                           });
+}
+BENCHMARK(BM_depth_of_field_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Zoom out about the middle, the amount moved about the dialog's first 0.1.
+void BM_zoom_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f}, [](Fx::ZoomBlurDialog& d, const DB::IDataSource* s) {
+        d.onAmountSliderChanged(s);
+    });
+}
+BENCHMARK(BM_zoom_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_super_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     MeasureRefresh<Fx::SuperSoftenDialog>(state, {3.0f, 4.0f},

@@ -1,10 +1,9 @@
 // Depth of Field as an effect of the framework, under the name
 // "DepthOfField": each pixel blurred by a round lens whose radius between the
 // record's minimum and maximum a steering value picks (none, the paper grain,
-// the image's or the clone source's luminance), recorded as
-// "variable_blur_concentration" (token 257); the menu item Effects > Focus >
-// Depth Of Field runs the default settings until the effect's dialog takes
-// the item over.
+// the image's or the clone source's luminance, or a channel), recorded as
+// "variable_blur_concentration" (token 257); its dialog is
+// depth_of_field_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +22,15 @@ inline constexpr short kDepthOfFieldToken = 257;
 inline constexpr float kLeastDepthRadius = 1.0f, kMostDepthRadius = 100.0f;
 inline constexpr int16_t kMostDepthUsing = 10;
 
-// The steering sources the effect knows; any other value in range ends the
-// run at its first row without a change.
+// The steering sources the effect knows. 4 is the list's separator and ends
+// the run without a change; 5 to 10 name the channel at list position
+// using - 4, and one the list lacks ends the run the same way.
 enum DepthOfFieldUsing : int16_t {
     kDepthFromNothing = 0,
     kDepthFromPaper = 1,
     kDepthFromImage = 2,
     kDepthFromCloneSource = 3,
+    kDepthSeparator = 4,
 };
 
 class DepthOfFieldEffect : public Effect {
@@ -54,7 +55,7 @@ bool proc_depth_of_field(short request, session_channel* channel, token_header* 
                          bool alternate);
 void attach_depth_of_field_script();
 
-// The menu item and the script line attached.
+// The script line attached.
 void attach_depth_of_field_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/depth_of_field_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
@@ -19,6 +20,7 @@
 #include "effects/tonal/soften_dialog.h"
 #include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
+#include "effects/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 
@@ -70,8 +72,8 @@ const std::array kEntries{
     Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
             L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
-    Planned("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", L"EffectsManager/FX Depth Of Field Dialog", S, true),
-    Planned("MenuFocus|Zoom_Blur", "ZoomBlurDialog", L"EffectsManager/FX Zoom Blur Dialog", S, true),
+    Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
+    Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),

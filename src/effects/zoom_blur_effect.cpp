@@ -1,16 +1,13 @@
 // Zoom Blur through the effects framework: the range check, the copy of the
 // target that every sample reads, the pass of the imaging library, the
-// selection blend and the write back, and the menu item.
+// selection blend and the write back.
 #include "effects/zoom_blur_effect.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "imaging/zoom_blur.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
@@ -40,15 +37,6 @@ bool ZoomGetRun(IPictureDatabase* db, bool values, int row, int column, int coun
 bool ZoomPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
     return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
                   : tile_store::put_row(db, row, column, count, run);
-}
-
-void ZoomBlurMenuCommand(const CMDParams&) {
-    ZoomBlurArguments args;
-    if (run_focus_filter(kZoomBlurName, &args, kZoomBlurToken)) set_last_effect("MenuFocus|Zoom_Blur");
-}
-
-bool ZoomBlurMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
 }
 
 } // namespace
@@ -131,7 +119,6 @@ bool ZoomBlurEffect::record(IEffectArguments* args) {
 }
 
 void attach_zoom_blur_effect() {
-    attach_command("MenuFocus|Zoom_Blur", &ZoomBlurMenuCommand, &ZoomBlurMenuUpdate);
     attach_zoom_blur_script();
 }
 

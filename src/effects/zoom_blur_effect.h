@@ -1,8 +1,7 @@
 // Zoom Blur as an effect of the framework, under the name "ZoomBlur": its
 // argument record, the effect that smears the target along the lines through
-// a centre, its recorder of "zoom_blur" (token 258) and the menu item
-// Effects > Focus > Zoom Blur, which runs the remembered settings (the
-// defaults at first) until the effect's dialog takes the item over.
+// a centre and its recorder of "zoom_blur" (token 258); its dialog is
+// zoom_blur_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +46,7 @@ void rec_zoom_blur(const ZoomBlurArguments& args);
 bool proc_zoomblur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 void attach_zoom_blur_script();
 
-// The menu item and the script line attached.
+// The script line attached.
 void attach_zoom_blur_effect();
 
 } // namespace Zantiq::Orvella::Effects

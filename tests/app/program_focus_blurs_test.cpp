@@ -1,7 +1,7 @@
 // Zoom Blur, Depth of Field and Camera Motion Blur in the started program:
-// each menu item blurs the document in one undo step (towards its middle, by
-// its luminance, along the default straight path), and each line blurs it the
-// same way every run.
+// Camera Motion Blur's menu item blurs the document in one undo step along the
+// default straight path (the other two open their dialogs), and each line
+// blurs it the same way every run.
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -34,11 +34,11 @@ protected:
 TEST_F(ProgramFocusBlurs, EachMenuItemAndLineBlurTheDocumentInOneStep) {
     const struct {
         const char* effect;
-        const char* item;
+        const char* item; // null: the item opens a dialog
         const char* line;
     } blurs[] = {
-        {"ZoomBlur", "MenuFocus|Zoom_Blur", "zoom_blur amount 0.7 in 0 cen_x 5 cen_y 6\n"},
-        {"DepthOfField", "MenuFocus|Depth_Of_Field", "variable_blur_concentration maximum 6 minimum 1 using 2\n"},
+        {"ZoomBlur", nullptr, "zoom_blur amount 0.7 in 0 cen_x 5 cen_y 6\n"},
+        {"DepthOfField", nullptr, "variable_blur_concentration maximum 6 minimum 1 using 2\n"},
         {"CameraMotionBlur", "MenuFocus|Camera_Motion_Blur",
          "path_blur bias 0.5 size 24\n  hex_data  00000000000000000005000000000000000A000000000000\n"},
     };
@@ -49,11 +49,13 @@ TEST_F(ProgramFocusBlurs, EachMenuItemAndLineBlurTheDocumentInOneStep) {
         SCOPED_TRACE(blur.effect);
         ASSERT_NE(manager->findEffect(blur.effect), nullptr) << "registered by the started program";
         int steps = Steps();
-        ASSERT_EQ(shell->handle({"command", blur.item}), "");
-        EXPECT_NE(Read(doc), before);
-        EXPECT_EQ(Steps(), steps + 1);
-        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-        EXPECT_EQ(Read(doc), before);
+        if (blur.item != nullptr) {
+            ASSERT_EQ(shell->handle({"command", blur.item}), "");
+            EXPECT_NE(Read(doc), before);
+            EXPECT_EQ(Steps(), steps + 1);
+            ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+            EXPECT_EQ(Read(doc), before);
+        }
 
         steps = Steps();
         ASSERT_EQ(Play("blur.txt", blur.line), "");

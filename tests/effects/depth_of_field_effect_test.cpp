@@ -1,7 +1,9 @@
 // Depth of Field through the manager: a run records its line, which replays
 // to the same pixels; lines hold their values to their ranges; records the
 // effect refuses, and a steering source it does not know, change nothing;
-// the least radius of 1 keeps the picture; only the selection changes.
+// the least radius of 1 keeps the picture; only the selection changes; a
+// channel steers the lens at each pixel's place on the canvas; room the tile
+// manager refuses changes nothing.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -12,20 +14,41 @@
 
 #include "effects/depth_of_field_effect.h"
 #include "effects/focus_filter_commands.h"
+#include "masks/channel_list.h"
+#include "resources/alerts.h"
 #include "selection/rect_selection.h"
+#include "support/alert_recorder.h"
 #include "support/session_text.h"
+#include "utility/tile_memory.h"
 
 namespace effects_test {
 namespace {
 
 constexpr const char* kDepthScriptHead = "is_orvella_3\nscript_version_number version 15\n";
 
+// A tile manager that refuses every request for room and counts them.
+class DepthRefusingPreparer : public Zantiq::Orvella::Utility::IMemoryPreparer {
+public:
+    bool memory_prep(unsigned long long) override {
+        ++requests;
+        return false;
+    }
+    int requests = 0;
+};
+
 class DepthOfFieldEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_depth_of_field_effect();
+        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
+    void TearDown() override {
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        EffectsTest::TearDown();
+    }
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
     // A dark and light checkerboard of 3-pixel squares.
     static Image Checks(int width, int height) {
         Image out(size_t(width) * size_t(height));
@@ -109,8 +132,8 @@ TEST_F(DepthOfFieldEffectTest, RecordsTheEffectRefusesChangeNothing) {
         float maximum, minimum;
         int16_t usingSource;
     } cases[] = {{0.5f, 1, 2}, {20, 101, 2}, {nan, 1, 2}, {20, 1, -1}, {20, 1, 11},
-                 // In range, but no source the effect knows.
-                 {20, 1, 4}};
+                 // In range: the list's separator, and a channel the list lacks.
+                 {20, 1, 4}, {20, 1, 5}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.maximum << " " << k.minimum << " " << k.usingSource);
         Fx::DepthOfFieldArguments args;
@@ -153,6 +176,90 @@ TEST_F(DepthOfFieldEffectTest, TheLeastRadiusKeepsThePictureAndTheSelectionBound
             EXPECT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
         }
     EXPECT_TRUE(changed);
+}
+
+TEST_F(DepthOfFieldEffectTest, AChannelSteersTheLensAtEachPixelsPlaceOnTheCanvas) {
+    // The layer lies 6 columns and 2 rows into the canvas. The channel is 255
+    // (the least radius: the pixel stays) left of its column 10 and 0 (the
+    // widest lens) from there on, so the sharp edge shows where the layer
+    // read it: a canvas channel at the layer's place on the canvas, a layer's
+    // own channel at the layer's own columns.
+    constexpr int kLeft = 6, kTop = 2, kWidth = 16, kHeight = 10, kEdge = 10;
+    const struct {
+        const char* what;
+        mask_type kind;
+        int sharpUntil; // the layer's first blurred column
+    } cases[] = {{"a canvas channel", mask_channel, kEdge - kLeft}, {"the layer's own channel", mask_layer_channel, kEdge}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        canvas* c = Shown(20, 30);
+        layer* l = make_picture_scrap(short(kHeight), short(kWidth), 0xFF000000u, false);
+        ASSERT_NE(l, nullptr);
+        l->kind = kCruiserImage;
+        l->h = kLeft, l->v = kTop;
+        l->bounds = Rect{int16_t(kTop), int16_t(kLeft), int16_t(kTop + kHeight), int16_t(kLeft + kWidth)};
+        append_cruiser(&c->children, l);
+        c->set_selected_cruiser(l);
+        const Image before = Checks(kWidth, kHeight);
+        Write(l, before);
+        picture* owner = k.kind == mask_channel ? static_cast<picture*>(c) : static_cast<picture*>(l);
+        TKvoStringUTF8 name("Steer");
+        user_mask* m = new_user_mask(c, owner, name);
+        ASSERT_NE(m, nullptr);
+        // The list's head is the composite image; the rebuild puts the channel after it.
+        TKvoStringUTF8 composite;
+        ASSERT_NE(new_mask(c, c, mask_composite, composite, nullptr), nullptr);
+        mask_list_reset();
+        std::vector<uint32_t> values(size_t(owner->width));
+        for (int x = 0; x < owner->width; ++x)
+            values[size_t(x)] = x < kEdge ? 255u : 0u;
+        for (short y = 0; y < owner->height; ++y)
+            ASSERT_TRUE(put_mask_span(m, y, 0, short(owner->width), values.data(), 0));
+        ASSERT_NE(get_indexed_mask(1, false), nullptr);
+        ASSERT_EQ(get_indexed_mask(1, false)->type, k.kind);
+
+        Fx::DepthOfFieldArguments args;
+        args.usingSource = 5; // the list's first channel
+        args.minimum = 1.0f;
+        args.maximum = 3.0f;
+        std::string recorded;
+        ASSERT_TRUE(Run(args, &recorded));
+        EXPECT_NE(recorded.find("variable_blur_concentration"), std::string::npos);
+        const Image after = Read(l);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y * kWidth + x);
+                if (x < k.sharpUntil)
+                    EXPECT_EQ(after[i], before[i]) << x << "," << y;
+                else
+                    EXPECT_NE(after[i], before[i]) << x << "," << y;
+            }
+        undo(false);
+        EXPECT_EQ(Read(l), before);
+        c->set_selected_cruiser(nullptr);
+        if (owner != c) dispose_mask_params(owner);
+        dispose_mask_params(c);
+    }
+}
+
+TEST_F(DepthOfFieldEffectTest, RoomTheTileManagerRefusesChangesNothing) {
+    canvas* c = Shown(12, 12);
+    const Image before = Checks(12, 12);
+    Write(c, before);
+    const int steps = Steps(c);
+    DepthRefusingPreparer refusing;
+    Zantiq::Orvella::Utility::IMemoryPreparer* previous =
+        Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
+    Fx::DepthOfFieldArguments args;
+    std::string recorded;
+    const bool applied = Run(args, &recorded);
+    Zantiq::Orvella::Utility::TileMemoryPreparer::set(previous);
+    EXPECT_FALSE(applied);
+    EXPECT_GE(refusing.requests, 1);
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps);
+    EXPECT_EQ(recorded.find("variable_blur_concentration"), std::string::npos);
+    EXPECT_EQ(alerts.shown.size(), 1u) << "the user is told there is no room";
 }
 
 } // namespace

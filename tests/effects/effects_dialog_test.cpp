@@ -274,11 +274,11 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
-    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog",
-                                              "ColorCorrectionDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
-                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SharpenDialog",
-                                              "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
-                                              "VideoLegalColorsDialog"}))
+    EXPECT_EQ(withDialog,
+              (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "ColorCorrectionDialog",
+                                     "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg", "FadeDialog",
+                                     "ImageWarpDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
+                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);

@@ -1,6 +1,7 @@
 // Zoom Blur through the manager: a run records its line, which replays to the
 // same pixels; lines hold their values to their ranges and the token keeps
-// its length; refused amounts change nothing; only the selection changes.
+// its length; refused amounts change nothing; only the selection changes; a
+// run the user stops answers that it failed and leaves nothing.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #include "effects/focus_filter_commands.h"
 #include "effects/zoom_blur_effect.h"
+#include "resources/common_routines.h"
+#include "resources/event_clock.h"
+#include "resources/progress.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
@@ -156,6 +160,33 @@ TEST_F(ZoomBlurEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
             EXPECT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
         }
     EXPECT_TRUE(changed);
+}
+
+TEST_F(ZoomBlurEffectTest, ARunTheUserStopsFailsAndLeavesNeitherPixelsNorStepNorLine) {
+    canvas* c = Shown(30, 36);
+    const Image before = Rings(36, 30);
+    Write(c, before);
+    const int steps = Steps(c);
+    const bool allowed = g_abortOperationIsAllowed, suppressed = wk_suppress_progress;
+    g_abortOperationIsAllowed = true;
+    wk_suppress_progress = false;
+    struct ZoomCancelLater : IEventClock {
+        int asked = 0;
+        bool user_cancelled() override { return ++asked > 5; }
+    } cancelling;
+    EventClock::set(&cancelling);
+    Fx::ZoomBlurArguments args;
+    args.amount = 0.6;
+    std::string recorded;
+    const bool applied = Run(args, &recorded);
+    EventClock::set(nullptr);
+    g_abortOperationIsAllowed = allowed;
+    wk_suppress_progress = suppressed;
+    EXPECT_FALSE(applied) << "the effect answers what its pass did";
+    EXPECT_GT(cancelling.asked, 5);
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps);
+    EXPECT_EQ(recorded.find("zoom_blur"), std::string::npos) << recorded;
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// The Depth of Field dialog.
+#include "effects/depth_of_field_dialog.h"
+
+#include <string>
+
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "platform/strings/kvo_string.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The list's separator between the four sources and the channels.
+constexpr const wchar_t* kDepthSeparatorLabel = L"-";
+
+} // namespace
+
+DepthOfFieldDialog::DepthOfFieldDialog()
+    : maximumSource(DepthOfFieldArguments::kMaximumName, DepthOfFieldArguments{}.maximum, true),
+      minimumSource(DepthOfFieldArguments::kMinimumName, DepthOfFieldArguments{}.minimum, true),
+      usingSource(DepthOfFieldArguments::kUsingListName, DepthOfFieldArguments::kUsingName,
+                  short(kDepthFromImage), false) {
+    // The list file gives the four sources in their order; the channels the
+    // effect can name (list positions 1 to 6) follow the separator.
+    if (usingSource.count() == static_cast<unsigned long>(kDepthSeparator) && get_indexed_mask(1, false) != nullptr) {
+        usingSource.addBack(kDepthSeparator, kDepthSeparatorLabel, false);
+        for (short key = kDepthSeparator + 1; key <= kMostDepthUsing; ++key) {
+            const mask_entry* channel = get_indexed_mask(key - kDepthSeparator, false);
+            if (channel == nullptr) break;
+            usingSource.addBack(key, std::wstring(channel->name), true);
+        }
+    }
+    (void)usingSource.setSelectedKey(short(kDepthFromImage));
+    applyChanges = true;
+}
+
+DepthOfFieldDialog::~DepthOfFieldDialog() {
+    disconnect();
+    maximumSource.finalize();
+    minimumSource.finalize();
+}
+
+void DepthOfFieldDialog::disconnect() {
+    maximumSource.unregisterForChangeNotifications(&maximumListener);
+    minimumSource.unregisterForChangeNotifications(&minimumListener);
+    usingSource.unregisterForChangeNotifications(&usingListener);
+}
+
+bool DepthOfFieldDialog::setupEffect() {
+    maximumListener.bind(&maximumSource, this, &DepthOfFieldDialog::onMaximumChanged, false);
+    minimumListener.bind(&minimumSource, this, &DepthOfFieldDialog::onMinimumChanged, false);
+    usingListener.bind(&usingSource, this, &DepthOfFieldDialog::onUsingChanged, false);
+    params.maximum = maximumSource.getValue();
+    params.minimum = minimumSource.getValue();
+    const unsigned long chosen = usingSource.getSelectedIndex();
+    params.usingSource = chosen == DataBinding::NoSelection ? int16_t(kDepthFromImage) : int16_t(chosen);
+    // Every run shows its progress and can be stopped.
+    if (!createEffect(kDepthOfFieldName, &params, true, kDepthOfFieldToken)) return false;
+    executeEffect();
+    return true;
+}
+
+void DepthOfFieldDialog::onSize(float DepthOfFieldArguments::*field, const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (typed == nullptr || !applyChanges) return;
+    params.*field = typed->getValue();
+    executeEffectSoon();
+}
+
+void DepthOfFieldDialog::onMaximumChanged(const DataBinding::IDataSource* source) {
+    onSize(&DepthOfFieldArguments::maximum, source);
+}
+
+void DepthOfFieldDialog::onMinimumChanged(const DataBinding::IDataSource* source) {
+    onSize(&DepthOfFieldArguments::minimum, source);
+}
+
+void DepthOfFieldDialog::onUsingChanged(const DataBinding::IDataSource*) {
+    if (!applyChanges) return;
+    const unsigned long chosen = usingSource.getSelectedIndex();
+    if (chosen == DataBinding::NoSelection) return;
+    params.usingSource = int16_t(chosen);
+    executeEffectSoon();
+}
+
+void DepthOfFieldDialog::onLibraryItemChanged(unsigned int libraryCode) {
+    if ((libraryCode == kPaperLibraryCode && params.usingSource == kDepthFromPaper) ||
+        (libraryCode == kPatternLibraryCode && params.usingSource == kDepthFromCloneSource))
+        executeEffectSoon();
+}
+
+void DepthOfFieldDialog::onResetEffect(const DataBinding::IEventSender* sender,
+                                       const DataBinding::IEventArguments* arguments) {
+    applyChanges = false;
+    maximumSource.reset();
+    minimumSource.reset();
+    (void)usingSource.setSelectedKey(short(kDepthFromImage));
+    params.maximum = maximumSource.getValue();
+    params.minimum = minimumSource.getValue();
+    params.usingSource = kDepthFromImage;
+    applyChanges = true;
+    // The framework's reset puts the preview switch back and runs the one preview.
+    EffectsDialog::onResetEffect(sender, arguments);
+}
+
+void DepthOfFieldDialog::onCancel() {
+    executeEnabled = false;
+    disconnect();
+}
+
+void DepthOfFieldDialog::onOK() {
+    if (!ownsEffect() || !executeEnabled) return;
+    finishWaitingPreview();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (!previewOn() || !manager->wasExecuted()) (void)manager->executeEffect(&params);
+    // A run the effect refused or the user stopped is not recorded: the line
+    // would replay to something else than the document shows.
+    if (!manager->wasExecuted()) return;
+    (void)manager->recordEffect(&params);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,103 @@
+// The Zoom Blur dialog.
+#include "effects/zoom_blur_dialog.h"
+
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
+#include "picture/canvas.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The cursor shown over the document while the dialog waits for a centre.
+constexpr int kZoomCentreCursor = 2;
+
+} // namespace
+
+ZoomBlurDialog::ZoomBlurDialog()
+    : amountSource(kAmountName, kDefaultAmount, true), zoomInSource(kZoomInName, false, true) {
+    applyChanges = true;
+}
+
+ZoomBlurDialog::~ZoomBlurDialog() {
+    disconnect();
+    amountSource.finalize();
+    zoomInSource.finalize();
+}
+
+void ZoomBlurDialog::disconnect() {
+    amountSource.unregisterForChangeNotifications(&amountListener);
+    zoomInSource.unregisterForChangeNotifications(&zoomInListener);
+}
+
+bool ZoomBlurDialog::setupEffect() {
+    amountListener.bind(&amountSource, this, &ZoomBlurDialog::onAmountSliderChanged, false);
+    zoomInListener.bind(&zoomInSource, this, &ZoomBlurDialog::onZoomInChanged, false);
+    params.amount = double(amountSource.getValue());
+    params.in = zoomInSource.getValue();
+    params.centreX = params.centreY = kZoomBlurNoCentre;
+    if (!createEffect(kZoomBlurName, &params, false, kZoomBlurToken)) return false;
+    executeEffect();
+    return true;
+}
+
+void ZoomBlurDialog::onAmountSliderChanged(const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (typed == nullptr || !applyChanges) return;
+    params.amount = double(typed->getValue());
+    executeEffectSoon();
+}
+
+void ZoomBlurDialog::onZoomInChanged(const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
+    if (typed == nullptr || !applyChanges) return;
+    params.in = typed->getValue();
+    executeEffectSoon();
+}
+
+void ZoomBlurDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
+    Document::CCursor::set_cursor(kZoomCentreCursor);
+    if (area == nullptr || !executeEnabled) return;
+    Point window = event.windowPoint.toPoint();
+    int fixed[2] = {0, 0};
+    area->window_point_to_picture_fixed(&window, fixed);
+    params.centreX = fixed[0];
+    params.centreY = fixed[1];
+    executeEffectSoon();
+}
+
+void ZoomBlurDialog::onSemiModalMouseMove(const Document::DocEvent&) {
+    Document::CCursor::set_cursor(kZoomCentreCursor);
+}
+
+void ZoomBlurDialog::onResetEffect(const DataBinding::IEventSender* sender,
+                                   const DataBinding::IEventArguments* arguments) {
+    applyChanges = false;
+    amountSource.reset();
+    zoomInSource.reset();
+    params.amount = double(amountSource.getValue());
+    params.in = zoomInSource.getValue();
+    params.centreX = params.centreY = kZoomBlurNoCentre;
+    applyChanges = true;
+    // The framework's reset puts the preview switch back and runs the one preview.
+    EffectsDialog::onResetEffect(sender, arguments);
+}
+
+void ZoomBlurDialog::onCancel() {
+    executeEnabled = false;
+    disconnect();
+}
+
+void ZoomBlurDialog::onOK() {
+    if (!ownsEffect() || !executeEnabled) return;
+    finishWaitingPreview();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (!previewOn() || !manager->wasExecuted()) (void)manager->executeEffect(&params);
+    // A run the user stopped is not recorded.
+    if (!manager->wasExecuted()) return;
+    (void)manager->recordEffect(&params);
+    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+}
+
+} // namespace Zantiq::Orvella::Effects
