@@ -4,6 +4,7 @@
 // picture in a preview.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     explicit SpotDistanceMemo(const SpotColourMatcher& matcher);
     float distance(uint32_t rgb) {
         const uint32_t key = rgb & 0x00FFFFFFu;
-        const size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+        const std::size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
         if (mKeys[slot] != key) {
             mKeys[slot] = key;
             mValues[slot] = mMatcher.distance(key);
