@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/camera_motion_blur_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
@@ -63,8 +64,8 @@ const std::array kEntries{
             S, true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
-    Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
-            L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
+    Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
+                                  kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Planned("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", L"EffectsManager/FX Depth Of Field Dialog", S, true),
     Planned("MenuFocus|Zoom_Blur", "ZoomBlurDialog", L"EffectsManager/FX Zoom Blur Dialog", S, true),

@@ -274,7 +274,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
-    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "ColorCorrectionDialog", "EsotericaPopArtFillDlg",
+    EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "CameraMotionBlurDialog", "ColorCorrectionDialog", "EsotericaPopArtFillDlg",
                                               "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
                                               "SuperSoftenDialog", "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
