@@ -1,4 +1,4 @@
-// The menu items of Soften, Sharpen, Highpass and Motion Blur with the
+// The menu items of Soften, Sharpen and Highpass with the
 // circular aperture, run through the effects manager.
 #include "effects/focus_filter_commands.h"
 
@@ -7,7 +7,6 @@
 #include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "effects/image_processing_effects.h"
-#include "effects/motion_blur_effect.h"
 #include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -45,14 +44,6 @@ void FocusHighpassCommand(const CMDParams&) {
     RunFocusItem("MenuEsoterica|Highpass", kHighpassName, &args, CanvasEdit::kHighpassToken);
 }
 
-void FocusMotionBlurCommand(const CMDParams&) {
-    MotionBlurArguments args;
-    args.image.amount = D::kMotionRadius;
-    args.angle = D::kMotionAngle;
-    args.thinness = D::kMotionThinness;
-    RunFocusItem("MenuFocus|Motion_Blur", kMotionBlurName, &args, CanvasEdit::kMotionBlurToken);
-}
-
 bool FocusFilterUpdate(CMDUpdateParams& params) {
     return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
 }
@@ -76,7 +67,6 @@ void attach_focus_filter_commands() {
     attach_command("MenuFocus|Soften", &FocusSoftenCommand, &FocusFilterUpdate);
     attach_command("MenuFocus|Sharpen", &FocusSharpenCommand, &FocusFilterUpdate);
     attach_command("MenuEsoterica|Highpass", &FocusHighpassCommand, &FocusFilterUpdate);
-    attach_command("MenuFocus|Motion_Blur", &FocusMotionBlurCommand, &FocusFilterUpdate);
 }
 
 } // namespace Zantiq::Orvella::Effects

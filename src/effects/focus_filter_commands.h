@@ -1,5 +1,5 @@
-// The menu items of the disc-aperture effects: Effects > Focus > Soften,
-// Sharpen and Motion Blur and Effects > Esoterica > Highpass, each run once
+// The menu items of the disc-aperture effects: Effects > Focus > Soften and
+// Sharpen and Effects > Esoterica > Highpass, each run once
 // through the effects manager as one undo step with the default settings
 // below (the circular aperture), until their dialogs take the items over.
 #pragma once
@@ -15,9 +15,6 @@ struct FocusFilterDefaults {
     static constexpr float kSharpenHighlight = 1.0f;
     static constexpr float kSharpenShadow = 1.0f;
     static constexpr float kHighpassRadius = 10.0f;
-    static constexpr float kMotionRadius = 10.0f;
-    static constexpr float kMotionAngle = 0.0f;
-    static constexpr float kMotionThinness = 0.25f;
 };
 
 // Runs the named effect once on the current document with `args`; true when
@@ -25,7 +22,7 @@ struct FocusFilterDefaults {
 // another effect runs.
 bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode);
 
-// Attaches the four menu items.
+// Attaches the three menu items.
 void attach_focus_filter_commands();
 
 } // namespace Zantiq::Orvella::Effects

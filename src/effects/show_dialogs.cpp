@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/image_warp_dialog.h"
+#include "effects/motion_blur_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
@@ -74,7 +75,7 @@ const std::array kEntries{
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
     Planned("MenuFocus|Sharpen", "SharpenDialog", L"EffectsManager/FX Sharpen Dialog", M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
-    Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
+    Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
     Planned("MenuFocus|Soften", "SoftenDialog", L"EffectsManager/FX Soften Dialog", M, false),
     Planned("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",

@@ -73,7 +73,7 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
     Stripes(doc);
     const Pixels before = Read(doc);
     for (const char* item :
-         {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+         {"MenuFocus|Soften", "MenuFocus|Sharpen", "MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
         ASSERT_EQ(shell->handle({"command", item}), "");

@@ -275,7 +275,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
     EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "CameraMotionBlurDialog", "ColorCorrectionDialog", "EsotericaPopArtFillDlg",
-                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
+                                              "FadeDialog", "ImageWarpDialog", "MotionBlurDialog", "PosterizeDialog", "SmartBlurDialog",
                                               "SuperSoftenDialog", "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
