@@ -1,5 +1,7 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
-// Contrast, Equalize, Sharpen, Soften, Depth of Field and Zoom Blur dialogs: the
+// Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur and Motion
+// Blur dialogs (and of Camera Motion Blur, along a straight path of 20
+// pixels): the
 // started program, headless, with a 1000 x 800 photograph on a layer; the
 // dialog set up as its entry point does, and each iteration a move of its
 // slider, timed until the dialog has run the effect and the view of the whole
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
 #include "effects/effects_manager.h"
+#include "effects/motion_blur_dialog.h"
 #include "effects/negative_effect.h"
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
@@ -173,5 +177,24 @@ void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f}, [](Fx::MotionBlurDialog& d, const DB::IDataSource* s) {
+        d.onMotionBlurRadiusSliderChanged(s);
+    });
+}
+BENCHMARK(BM_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    Fx::CameraPathStore& path = Fx::camera_path_store();
+    path.ensure();
+    *path.buffer() = Zantiq::Orvella::Imaging::straight_camera_path(20 << 16, 0, 21);
+    MeasureRefresh<Fx::CameraMotionBlurDialog>(state, {0.3f, 0.7f},
+                                               [](Fx::CameraMotionBlurDialog& d, const DB::IDataSource* s) {
+                                                   d.onBiasSliderChanged(s);
+                                               });
+    path.clear();
+}
+BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace tonal_dialogs_bench

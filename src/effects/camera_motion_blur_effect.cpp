@@ -1,16 +1,13 @@
 // Camera Motion Blur through the effects framework: the range check, the
 // copy of the target that every sample reads, the pass of the imaging
-// library, the selection blend and the write back, and the menu item.
+// library, the selection blend and the write back.
 #include "effects/camera_motion_blur_effect.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -27,18 +24,6 @@ constexpr short kCameraNoMemoryAlert = 11;
 IPictureDatabase* CameraTarget(const CameraMotionBlurArguments& a) {
     if (a.database != nullptr) return a.database;
     return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
-void CameraMotionBlurMenuCommand(const CMDParams&) {
-    CameraMotionBlurArguments args;
-    constexpr int kPoints = kDefaultCameraPathLength + 1;
-    args.path = Imaging::straight_camera_path(kDefaultCameraPathLength << 16, 0, kPoints);
-    if (run_focus_filter(kCameraMotionBlurName, &args, kCameraMotionBlurToken))
-        set_last_effect("MenuFocus|Camera_Motion_Blur");
-}
-
-bool CameraMotionBlurMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
 }
 
 } // namespace
@@ -103,9 +88,6 @@ bool CameraMotionBlurEffect::record(IEffectArguments* args) {
     return true;
 }
 
-void attach_camera_motion_blur_effect() {
-    attach_command("MenuFocus|Camera_Motion_Blur", &CameraMotionBlurMenuCommand, &CameraMotionBlurMenuUpdate);
-    attach_camera_motion_blur_script();
-}
+void attach_camera_motion_blur_effect() { attach_camera_motion_blur_script(); }
 
 } // namespace Zantiq::Orvella::Effects

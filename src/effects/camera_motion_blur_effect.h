@@ -1,9 +1,7 @@
 // Camera Motion Blur as an effect of the framework, under the name
 // "CameraMotionBlur": the picture averaged along a camera path, recorded as
-// "path_blur" (token 259) with the path as hexadecimal bytes. Until the
-// effect's dialog takes the document drag that draws the path, the menu item
-// Effects > Focus > Camera Motion Blur runs a straight path of
-// kDefaultCameraPathLength pixels to the right, sharp at its middle.
+// "path_blur" (token 259) with the path as hexadecimal bytes. Its dialog
+// (camera_motion_blur_dialog.h) takes the path from a drag on the document.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +17,6 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kCameraMotionBlurName = "CameraMotionBlur";
 inline constexpr short kCameraMotionBlurToken = 259;
-inline constexpr int kDefaultCameraPathLength = 20;
 
 struct CameraMotionBlurArguments : TypedEffectArguments<CameraMotionBlurArguments> {
     // The place along the path that stays sharp: 0 its first point, 1 its last.
@@ -49,7 +46,7 @@ void put_camera_motion_blur_token(session_channel* channel, const CameraMotionBl
 bool proc_path_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 void attach_camera_motion_blur_script();
 
-// The menu item and the script line attached.
+// The script line attached (the menu item opens the dialog).
 void attach_camera_motion_blur_effect();
 
 } // namespace Zantiq::Orvella::Effects

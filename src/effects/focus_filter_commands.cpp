@@ -1,5 +1,5 @@
-// The menu items of Highpass and Motion Blur with the circular aperture,
-// run through the effects manager.
+// The menu item of Highpass with the circular aperture, run through the
+// effects manager.
 #include "effects/focus_filter_commands.h"
 
 #include "canvasedit/effect_recorders.h"
@@ -7,7 +7,6 @@
 #include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "effects/image_processing_effects.h"
-#include "effects/motion_blur_effect.h"
 #include "platform/core/main_thread.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -26,14 +25,6 @@ void FocusHighpassCommand(const CMDParams&) {
     args.image.aperture_type = Imaging::kDiscAperture;
     args.image.amount = D::kHighpassRadius;
     RunFocusItem("MenuEsoterica|Highpass", kHighpassName, &args, CanvasEdit::kHighpassToken);
-}
-
-void FocusMotionBlurCommand(const CMDParams&) {
-    MotionBlurArguments args;
-    args.image.amount = D::kMotionRadius;
-    args.angle = D::kMotionAngle;
-    args.thinness = D::kMotionThinness;
-    RunFocusItem("MenuFocus|Motion_Blur", kMotionBlurName, &args, CanvasEdit::kMotionBlurToken);
 }
 
 bool FocusFilterUpdate(CMDUpdateParams& params) {
@@ -57,7 +48,6 @@ bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode) 
 
 void attach_focus_filter_commands() {
     attach_command("MenuEsoterica|Highpass", &FocusHighpassCommand, &FocusFilterUpdate);
-    attach_command("MenuFocus|Motion_Blur", &FocusMotionBlurCommand, &FocusFilterUpdate);
 }
 
 } // namespace Zantiq::Orvella::Effects

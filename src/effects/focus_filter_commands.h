@@ -1,5 +1,5 @@
-// The menu items of the disc-aperture effects without a dialog yet: Effects >
-// Focus > Motion Blur and Effects > Esoterica > Highpass, each run once
+// The menu item of the disc-aperture effect without a dialog yet: Effects >
+// Esoterica > Highpass, run once
 // through the effects manager as one undo step with the default settings
 // below (the circular aperture), until their dialogs take the items over.
 #pragma once
@@ -11,9 +11,6 @@ class IEffectArguments;
 // The settings the menu items run with.
 struct FocusFilterDefaults {
     static constexpr float kHighpassRadius = 10.0f;
-    static constexpr float kMotionRadius = 10.0f;
-    static constexpr float kMotionAngle = 0.0f;
-    static constexpr float kMotionThinness = 0.25f;
 };
 
 // Runs the named effect once on the current document with `args`; true when
@@ -21,7 +18,7 @@ struct FocusFilterDefaults {
 // another effect runs.
 bool run_focus_filter(const char* name, IEffectArguments* args, short undoCode);
 
-// Attaches the two menu items.
+// Attaches the menu item.
 void attach_focus_filter_commands();
 
 } // namespace Zantiq::Orvella::Effects

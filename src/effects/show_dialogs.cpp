@@ -7,8 +7,10 @@
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
 #include "effects/image_warp_dialog.h"
+#include "effects/motion_blur_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
@@ -69,8 +71,8 @@ const std::array kEntries{
             S, true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
-    Planned("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
-            L"EffectsManager/FX Camera Motion Blur Dialog", S, true),
+    Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
+                                  kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
     Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
@@ -79,7 +81,7 @@ const std::array kEntries{
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
-    Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),
+    Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
     Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",

@@ -1,7 +1,6 @@
 // Zoom Blur, Depth of Field and Camera Motion Blur in the started program:
-// Camera Motion Blur's menu item blurs the document in one undo step along the
-// default straight path (the other two open their dialogs), and each line
-// blurs it the same way every run.
+// their menu items open their dialogs, and each line blurs the document the
+// same way every run.
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -39,7 +38,7 @@ TEST_F(ProgramFocusBlurs, EachMenuItemAndLineBlurTheDocumentInOneStep) {
     } blurs[] = {
         {"ZoomBlur", nullptr, "zoom_blur amount 0.7 in 0 cen_x 5 cen_y 6\n"},
         {"DepthOfField", nullptr, "variable_blur_concentration maximum 6 minimum 1 using 2\n"},
-        {"CameraMotionBlur", "MenuFocus|Camera_Motion_Blur",
+        {"CameraMotionBlur", nullptr,
          "path_blur bias 0.5 size 24\n  hex_data  00000000000000000005000000000000000A000000000000\n"},
     };
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();

@@ -73,8 +73,8 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
     EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
     Stripes(doc);
     const Pixels before = Read(doc);
-    // Soften and Sharpen open their dialogs (program_sharpen_soften_test.cpp).
-    for (const char* item : {"MenuFocus|Motion_Blur", "MenuEsoterica|Highpass"}) {
+    // Soften, Sharpen and Motion Blur open their dialogs.
+    for (const char* item : {"MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
         ASSERT_EQ(shell->handle({"command", item}), "");

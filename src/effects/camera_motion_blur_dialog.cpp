@@ -1,0 +1,83 @@
+// The Camera Motion Blur dialog.
+#include "effects/camera_motion_blur_dialog.h"
+
+#include "databinding/typed_data_source.h"
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
+#include "effects/dialog_memory.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The cursor shown while a path is dragged.
+constexpr int kCameraDragCursor = 2;
+
+} // namespace
+
+CameraPathStore& camera_path_store() { return DialogMemoryOfProgram().cameraPath.get(); }
+
+CameraMotionBlurDialog::CameraMotionBlurDialog() : biasSource(kCameraMotionBlurBiasName, 0.1f, true) {}
+
+CameraMotionBlurDialog::~CameraMotionBlurDialog() {
+    biasSource.unregisterForChangeNotifications(&biasListener);
+    biasSource.finalize();
+}
+
+bool CameraMotionBlurDialog::setupEffect() {
+    biasListener.bind(&biasSource, this, &CameraMotionBlurDialog::onBiasSliderChanged, false);
+    params.bias = double(biasSource.getValue());
+    if (!createEffect(kCameraMotionBlurName, &params, true, kCameraMotionBlurToken)) return false;
+    executeEffect();
+    return true;
+}
+
+IEffectArguments* CameraMotionBlurDialog::getParams() {
+    CameraPathStore& store = camera_path_store();
+    store.ensure();
+    params.path = store.points();
+    return &params;
+}
+
+void CameraMotionBlurDialog::onBiasSliderChanged(const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (typed == nullptr) return;
+    params.bias = double(typed->getValue());
+    executeEffectSoon();
+}
+
+void CameraMotionBlurDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
+    if (!executeEnabled) return;
+    Document::CCursor::set_cursor(kCameraDragCursor);
+    mCapture = std::make_unique<CameraPathCapture>(camera_path_store(), area);
+    mCapture->press(event);
+}
+
+void CameraMotionBlurDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
+    if (mCapture) mCapture->move(event);
+}
+
+void CameraMotionBlurDialog::onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea*) {
+    if (!mCapture) return;
+    (void)mCapture->release(event);
+    mCapture.reset();
+    executeEffect();
+    Document::CCursor::set_arrow_cursor();
+}
+
+void CameraMotionBlurDialog::onResetEffect(const DataBinding::IEventSender* sender,
+                                           const DataBinding::IEventArguments* arguments) {
+    camera_path_store().clear();
+    EffectsDialog::onResetEffect(sender, arguments);
+    Document::CCursor::set_arrow_cursor();
+}
+
+void CameraMotionBlurDialog::onCancel() {
+    camera_path_store().clear();
+    mCapture.reset();
+    executeEnabled = false;
+    biasSource.unregisterForChangeNotifications(&biasListener);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,82 @@
+// The Motion Blur dialog.
+#include "effects/motion_blur_dialog.h"
+
+#include "canvasedit/effect_recorders.h"
+#include "databinding/typed_data_source.h"
+#include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The float a slider reports, or false for a source of another kind.
+bool MotionSliderValue(const DataBinding::IDataSource* source, float& value) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (typed == nullptr) return false;
+    value = typed->getValue();
+    return true;
+}
+
+} // namespace
+
+MotionBlurDialog::MotionBlurDialog()
+    : radiusSource(kMotionBlurRadiusName, 10.0f, true), angleSource(kMotionBlurAngleName, 0.0f, true),
+      thinnessSource(kMotionBlurThinnessName, 0.1f, true), ownPreview(kMotionBlurPreviewName, true, false) {}
+
+MotionBlurDialog::~MotionBlurDialog() {
+    radiusSource.unregisterForChangeNotifications(&radiusListener);
+    angleSource.unregisterForChangeNotifications(&angleListener);
+    thinnessSource.unregisterForChangeNotifications(&thinnessListener);
+    ownPreview.unregisterForChangeNotifications(&ownPreviewListener);
+    radiusSource.finalize();
+    angleSource.finalize();
+    thinnessSource.finalize();
+}
+
+bool MotionBlurDialog::setupEffect() {
+    radiusListener.bind(&radiusSource, this, &MotionBlurDialog::onMotionBlurRadiusSliderChanged, false);
+    angleListener.bind(&angleSource, this, &MotionBlurDialog::onMotionBlurAngleSliderChanged, false);
+    thinnessListener.bind(&thinnessSource, this, &MotionBlurDialog::onMotionBlurThinnessSliderChanged, false);
+    ownPreviewListener.bind(&ownPreview, this, &MotionBlurDialog::onPreviewChanged, false);
+    params.image.amount = radiusSource.getValue();
+    params.angle = angleSource.getValue();
+    params.thinness = thinnessSource.getValue();
+    if (!createEffect(kMotionBlurName, &params, false, CanvasEdit::kMotionBlurToken)) return false;
+    executeEffect();
+    return true;
+}
+
+void MotionBlurDialog::executeEffect() {
+    if (ownPreview.getValue()) EffectsDialog::executeEffect();
+}
+
+void MotionBlurDialog::onPreviewChanged(const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
+    if (typed == nullptr) return;
+    if (typed->getValue())
+        executeEffect();
+    else if (ownsEffect())
+        EffectsManager::getInstance()->cancelPreview();
+}
+
+void MotionBlurDialog::onOK() {
+    if (!ownPreview.getValue()) EffectsDialog::executeEffect();
+    EffectsDialog::onOK();
+}
+
+void MotionBlurDialog::onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source) {
+    if (!MotionSliderValue(source, params.image.amount)) return;
+    executeEffectSoon();
+}
+
+void MotionBlurDialog::onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source) {
+    if (!MotionSliderValue(source, params.angle)) return;
+    executeEffectSoon();
+}
+
+void MotionBlurDialog::onMotionBlurThinnessSliderChanged(const DataBinding::IDataSource* source) {
+    if (!MotionSliderValue(source, params.thinness)) return;
+    executeEffectSoon();
+}
+
+} // namespace Zantiq::Orvella::Effects

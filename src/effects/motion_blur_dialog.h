@@ -1,0 +1,59 @@
+// The Motion Blur dialog: the radius ("motion-blur-radius", 10 pixels), the
+// angle ("motion-blur-angle", 0 radians) and the thinness
+// ("motion-blur-thinness", 0.1), kept from one opening and session to the
+// next, previewed on the document while both the preview switch and the
+// dialog's own ("motion-blur-preview") are on. OK applies and records the
+// blur, also with the dialog's preview off.
+#pragma once
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/motion_blur_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kMotionBlurLayout = L"EffectsManager/FX Motion Blur Dialog";
+inline constexpr const char* kMotionBlurRadiusName = "motion-blur-radius";
+inline constexpr const char* kMotionBlurAngleName = "motion-blur-angle";
+inline constexpr const char* kMotionBlurThinnessName = "motion-blur-thinness";
+inline constexpr const char* kMotionBlurPreviewName = "motion-blur-preview";
+
+class MotionBlurDialog : public EffectsDialog {
+public:
+    MotionBlurDialog();
+    // The values leave the registry (storing them) before the base ends the run.
+    ~MotionBlurDialog() override;
+
+    // Binds the controls, begins a "MotionBlur" run (undo code and token 9)
+    // and previews the values kept.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+    // The base's run while the dialog's own preview is on.
+    void executeEffect() override;
+    // Either switch: on runs the preview again, off takes it back.
+    void onPreviewChanged(const DataBinding::IDataSource* source) override;
+    // Runs the effect first when the dialog's own preview kept it from the
+    // document, then applies and records it.
+    void onOK() override;
+
+    void onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source);
+    void onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source);
+    void onMotionBlurThinnessSliderChanged(const DataBinding::IDataSource* source);
+
+    const MotionBlurArguments& arguments() const { return params; }
+
+private:
+    DataBinding::ReflectBinding<MotionBlurDialog> radiusListener;
+    DataBinding::ResettableDataSource<float> radiusSource;
+    DataBinding::ReflectBinding<MotionBlurDialog> angleListener;
+    DataBinding::ResettableDataSource<float> angleSource;
+    DataBinding::ReflectBinding<MotionBlurDialog> thinnessListener;
+    DataBinding::ResettableDataSource<float> thinnessSource;
+    DataBinding::ReflectBinding<MotionBlurDialog> ownPreviewListener;
+    DataBinding::DataSource<bool> ownPreview;
+    MotionBlurArguments params;
+};
+
+} // namespace Zantiq::Orvella::Effects
