@@ -8,6 +8,7 @@
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
 #include "effects/image_warp_dialog.h"
+#include "effects/place_elements_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
@@ -96,6 +97,7 @@ const std::array kEntries{
             L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
     Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
+    Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 
 // The menu item of an entry with a dialog: its form, or the other one while

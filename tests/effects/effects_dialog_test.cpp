@@ -273,10 +273,10 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.command != nullptr) EXPECT_TRUE(commands.insert(entry.command).second) << entry.command;
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
-    EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
+    EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog, (std::set<std::string>{"AdjustColorDialog", "ColorCorrectionDialog", "EsotericaPopArtFillDlg",
-                                              "FadeDialog", "ImageWarpDialog", "PosterizeDialog", "SmartBlurDialog",
-                                              "SuperSoftenDialog", "VideoLegalColorsDialog"}))
+                                              "FadeDialog", "ImageWarpDialog", "PlaceElementsDialog", "PosterizeDialog",
+                                              "SmartBlurDialog", "SuperSoftenDialog", "VideoLegalColorsDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
