@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "utility/random.h"
@@ -151,6 +152,53 @@ double SphereDraw(int32_t& state) {
     return 2.0 * double(state) / double(kSphereRandomModulus) - 1.0;
 }
 
+// The points of a relaxation pass, one array a coordinate.
+struct SpherePointArrays {
+    std::vector<double> x, y, z;
+};
+
+// One relaxation pass: every point's next position, each neighbour weighed
+// by its cosine raised to 2^Power where the cosine is above 0. The weight of
+// a pair is the same both ways, so each pair is weighed once and pushes both
+// its points; neighbours facing away add nothing, so the sums need no test.
+template <int Power> void SphereRelaxPass(const SpherePointArrays& p, SpherePointArrays& next) {
+    const size_t n = p.x.size();
+    SpherePointArrays& sum = next;
+    std::fill(sum.x.begin(), sum.x.end(), 0.0);
+    std::fill(sum.y.begin(), sum.y.end(), 0.0);
+    std::fill(sum.z.begin(), sum.z.end(), 0.0);
+    for (size_t j = 0; j < n; ++j) {
+        const double xj = p.x[j], yj = p.y[j], zj = p.z[j];
+        double sx = 0, sy = 0, sz = 0;
+        for (size_t k = j + 1; k < n; ++k) {
+            double c = xj * p.x[k] + yj * p.y[k] + zj * p.z[k];
+            c = c > 0 ? c : 0;
+            for (int i = 0; i < Power; ++i) c *= c;
+            const double dx = (p.x[k] - xj) * c, dy = (p.y[k] - yj) * c, dz = (p.z[k] - zj) * c;
+            sx += dx;
+            sy += dy;
+            sz += dz;
+            sum.x[k] -= dx;
+            sum.y[k] -= dy;
+            sum.z[k] -= dz;
+        }
+        sum.x[j] += sx;
+        sum.y[j] += sy;
+        sum.z[j] += sz;
+    }
+    for (size_t j = 0; j < n; ++j) {
+        next.x[j] = p.x[j] - 0.2 * sum.x[j];
+        next.y[j] = p.y[j] - 0.2 * sum.y[j];
+        next.z[j] = p.z[j] - 0.2 * sum.z[j];
+    }
+}
+
+template <int... Powers>
+void SphereRelaxPassOf(int power, const SpherePointArrays& p, SpherePointArrays& next,
+                       std::integer_sequence<int, Powers...>) {
+    (void)((power == Powers ? (SphereRelaxPass<Powers>(p, next), true) : false) || ...);
+}
+
 // n points on the unit sphere, drawn evenly in the shell between radius 0.5
 // and 1 and pushed apart by `iterations` relaxation passes; false when the
 // layout was stopped.
@@ -167,26 +215,25 @@ bool RelaxSpherePoints(const SphereElementSettings& s, int32_t seed, std::vector
         const double l2 = SphereDot(v, v);
         if (l2 >= 0.25 && l2 <= 1.0 && SphereNormalise(v)) points.push_back(v);
     }
-    std::vector<SphereVector> next(n);
+    SpherePointArrays p{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
+    for (size_t j = 0; j < n; ++j) {
+        p.x[j] = points[j].x;
+        p.y[j] = points[j].y;
+        p.z[j] = points[j].z;
+    }
+    SpherePointArrays next = p;
     for (int pass = 0; pass < s.iterations; ++pass) {
+        SphereRelaxPassOf(s.dotPower, p, next, std::make_integer_sequence<int, 11>{});
         for (size_t j = 0; j < n; ++j) {
-            const SphereVector& pj = points[j];
-            SphereVector sum;
-            for (size_t k = 0; k < n; ++k) {
-                if (k == j) continue;
-                double c = SphereDot(pj, points[k]);
-                if (!(c > 0)) continue;
-                for (int i = 0; i < s.dotPower; ++i) c *= c;
-                sum.x += (points[k].x - pj.x) * c;
-                sum.y += (points[k].y - pj.y) * c;
-                sum.z += (points[k].z - pj.z) * c;
-            }
-            next[j] = {pj.x - 0.2 * sum.x, pj.y - 0.2 * sum.y, pj.z - 0.2 * sum.z};
+            SphereVector v{next.x[j], next.y[j], next.z[j]};
+            if (!SphereNormalise(v)) continue;
+            p.x[j] = v.x;
+            p.y[j] = v.y;
+            p.z[j] = v.z;
         }
-        for (size_t j = 0; j < n; ++j)
-            if (SphereNormalise(next[j])) points[j] = next[j];
         if (stop && stop(float(pass + 1) / float(s.iterations))) return false;
     }
+    for (size_t j = 0; j < n; ++j) points[j] = {p.x[j], p.y[j], p.z[j]};
     return true;
 }
 
