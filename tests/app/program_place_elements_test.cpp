@@ -8,6 +8,7 @@
 #include "effects/effects_manager.h"
 #include "imaging/sphere_elements.h"
 #include "picture/canvas.h"
+#include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "support/session_text.h"
 #include "answering_dialogs.h"
@@ -220,6 +221,31 @@ TEST_F(ProgramPlaceElements, ElementsOfOneDepthArePaintedWhole) {
     for (const Im::SphereElement& e : elements)
         EXPECT_NE(after[size_t(e.y) * size_t(doc->width) + size_t(e.x)] & 0xFFFFFFu, doc->paper_color & 0xFFFFFFu)
             << e.x;
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// On an image layer the elements keep their canvas places: the layer is
+// painted there, the canvas not at all, and Undo takes the layer back.
+TEST_F(ProgramPlaceElements, OnALayerTheLayerIsPaintedAtTheElementsCanvasPlaces) {
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    std::vector<Im::SphereElement> elements(2);
+    elements[0].x = 70;
+    elements[0].y = 40;
+    elements[1].x = 150;
+    elements[1].y = 90;
+    elements[1].depth = 1.0f;
+    const Pixels canvasBefore = Read(doc), layerBefore = Read(l);
+    ASSERT_EQ(Play(Line(elements)), "");
+    const Pixels layerAfter = Read(l);
+    EXPECT_EQ(Read(doc), canvasBefore) << "the canvas is not painted";
+    for (const Im::SphereElement& e : elements) {
+        const size_t at = size_t(e.y - l->v) * size_t(l->width) + size_t(e.x - l->h);
+        EXPECT_NE(layerAfter[at], layerBefore[at]) << e.x;
+    }
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(l), layerBefore);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
