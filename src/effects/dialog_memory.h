@@ -1,7 +1,8 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
 // colours of the last OK, the last maze settings, the diffuse share the older
-// surface texture line keeps, the camera path of Camera Motion Blur).
+// surface texture line keeps, the camera path of Camera Motion Blur, the
+// Place Elements settings).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -13,6 +14,7 @@ struct PopArtFillMemory;
 struct MazeMemory;
 struct OlderSurfaceTextureMemory;
 class CameraPathStore;
+struct PlaceElementsMemory;
 
 class DialogMemory {
 public:
@@ -27,6 +29,7 @@ public:
     OwnedPart<MazeMemory> maze;
     OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
     OwnedPart<CameraPathStore> cameraPath;
+    OwnedPart<PlaceElementsMemory> placeElements;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -26,6 +26,7 @@
 #include "effects/image_processor_script.h"
 #include "effects/image_processing_effects.h"
 #include "effects/maze_effect.h"
+#include "effects/place_elements_effect.h"
 #include "effects/image_warp_effect.h"
 #include "effects/image_warp_script.h"
 #include "effects/mosaic_script.h"
@@ -90,6 +91,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
+    (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
 }
 
 void effects_init() {
@@ -136,6 +138,7 @@ void effects_init() {
     attach_custom_tile_effect();
     attach_depth_of_field_effect();
     attach_camera_motion_blur_effect();
+    attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

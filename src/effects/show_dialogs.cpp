@@ -11,6 +11,7 @@
 #include "effects/depth_of_field_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/motion_blur_dialog.h"
+#include "effects/place_elements_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
@@ -104,6 +105,7 @@ const std::array kEntries{
             L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
     Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
+    Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 
 // The menu item of an entry with a dialog: its form, or the other one while

@@ -432,7 +432,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_oil_viscosity_slider", "brush engine"},
     {"proc_oil_wetness_slider", "brush engine"},
     {"proc_place", "transforms"},
-    {"proc_place_elements", "effects"},
     {"proc_plugin", "plug-in layers"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},

@@ -273,13 +273,13 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
         if (entry.command != nullptr) EXPECT_TRUE(commands.insert(entry.command).second) << entry.command;
         if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
     }
-    EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
+    EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "CameraMotionBlurDialog",
                                      "ColorCorrectionDialog", "DepthOfFieldDialog", "EqualizeDialog",
                                      "EsotericaPopArtFillDlg", "FadeDialog", "ImageWarpDialog", "MotionBlurDialog",
-                                     "PosterizeDialog", "SharpenDialog", "SmartBlurDialog", "SoftenDialog",
-                                     "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
+                                     "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
+                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
