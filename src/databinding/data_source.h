@@ -118,4 +118,18 @@ protected:
     bool mFinalized = false;
 };
 
+// The data sources of the common value types are compiled once, in
+// data_source_instances.cpp, rather than in every file that names them.
+extern template class DataSource<bool>;
+extern template class DataSource<short>;
+extern template class DataSource<int>;
+extern template class DataSource<unsigned int>;
+extern template class DataSource<unsigned long>;
+extern template class DataSource<float>;
+extern template class DataSource<double>;
+extern template class DataSource<std::string>;
+extern template class DataSource<std::wstring>;
+extern template class DataSource<TKvoStringUTF8>;
+extern template class DataSource<Utility::ImageBuffer*>;
+
 } // namespace Zantiq::Orvella::DataBinding

@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <concepts>
+#include <string>
 #include <vector>
+
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
 
 namespace Zantiq::Orvella::DataBinding {
 
@@ -189,5 +194,17 @@ private:
         if (mHasChangedListeners.empty()) mHasChangedListeners.swap(hasChanged);
     }
 };
+
+// Compiled once, in data_source_instances.cpp, for the common value types
+// that convert to bool (the text types cannot: clang instantiates the
+// constrained conversion above for every type).
+extern template class TypedDataSource<bool>;
+extern template class TypedDataSource<short>;
+extern template class TypedDataSource<int>;
+extern template class TypedDataSource<unsigned int>;
+extern template class TypedDataSource<unsigned long>;
+extern template class TypedDataSource<float>;
+extern template class TypedDataSource<double>;
+extern template class TypedDataSource<Utility::ImageBuffer*>;
 
 } // namespace Zantiq::Orvella::DataBinding
