@@ -20,14 +20,14 @@ bool MotionSliderValue(const DataBinding::IDataSource* source, float& value) {
 } // namespace
 
 MotionBlurDialog::MotionBlurDialog()
-    : radiusSource(kMotionBlurRadiusName, 10.0f, true), angleSource(kMotionBlurAngleName, 0.0f, true),
-      thinnessSource(kMotionBlurThinnessName, 0.1f, true), ownPreview(kMotionBlurPreviewName, true, false) {}
+    : SwitchedPreviewDialog(kMotionBlurPreviewName, false),
+      radiusSource(kMotionBlurRadiusName, 10.0f, true), angleSource(kMotionBlurAngleName, 0.0f, true),
+      thinnessSource(kMotionBlurThinnessName, 0.1f, true) {}
 
 MotionBlurDialog::~MotionBlurDialog() {
     radiusSource.unregisterForChangeNotifications(&radiusListener);
     angleSource.unregisterForChangeNotifications(&angleListener);
     thinnessSource.unregisterForChangeNotifications(&thinnessListener);
-    ownPreview.unregisterForChangeNotifications(&ownPreviewListener);
     radiusSource.finalize();
     angleSource.finalize();
     thinnessSource.finalize();
@@ -37,7 +37,7 @@ bool MotionBlurDialog::setupEffect() {
     radiusListener.bind(&radiusSource, this, &MotionBlurDialog::onMotionBlurRadiusSliderChanged, false);
     angleListener.bind(&angleSource, this, &MotionBlurDialog::onMotionBlurAngleSliderChanged, false);
     thinnessListener.bind(&thinnessSource, this, &MotionBlurDialog::onMotionBlurThinnessSliderChanged, false);
-    ownPreviewListener.bind(&ownPreview, this, &MotionBlurDialog::onPreviewChanged, false);
+    bindPreviewSwitch();
     params.image.amount = radiusSource.getValue();
     params.angle = angleSource.getValue();
     params.thinness = thinnessSource.getValue();
@@ -46,23 +46,8 @@ bool MotionBlurDialog::setupEffect() {
     return true;
 }
 
-void MotionBlurDialog::executeEffect() {
-    if (ownPreview.getValue()) EffectsDialog::executeEffect();
-}
 
-void MotionBlurDialog::onPreviewChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
-    if (typed == nullptr) return;
-    if (typed->getValue())
-        executeEffect();
-    else if (ownsEffect())
-        EffectsManager::getInstance()->cancelPreview();
-}
 
-void MotionBlurDialog::onOK() {
-    if (!ownPreview.getValue()) EffectsDialog::executeEffect();
-    EffectsDialog::onOK();
-}
 
 void MotionBlurDialog::onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source) {
     if (!MotionSliderValue(source, params.image.amount)) return;

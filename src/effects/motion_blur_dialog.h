@@ -9,7 +9,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/effects_dialog.h"
+#include "effects/switched_preview_dialog.h"
 #include "effects/motion_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -20,7 +20,7 @@ inline constexpr const char* kMotionBlurAngleName = "motion-blur-angle";
 inline constexpr const char* kMotionBlurThinnessName = "motion-blur-thinness";
 inline constexpr const char* kMotionBlurPreviewName = "motion-blur-preview";
 
-class MotionBlurDialog : public EffectsDialog {
+class MotionBlurDialog : public SwitchedPreviewDialog {
 public:
     MotionBlurDialog();
     // The values leave the registry (storing them) before the base ends the run.
@@ -30,13 +30,6 @@ public:
     // and previews the values kept.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
-    // The base's run while the dialog's own preview is on.
-    void executeEffect() override;
-    // Either switch: on runs the preview again, off takes it back.
-    void onPreviewChanged(const DataBinding::IDataSource* source) override;
-    // Runs the effect first when the dialog's own preview kept it from the
-    // document, then applies and records it.
-    void onOK() override;
 
     void onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source);
     void onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source);
@@ -51,8 +44,6 @@ private:
     DataBinding::ResettableDataSource<float> angleSource;
     DataBinding::ReflectBinding<MotionBlurDialog> thinnessListener;
     DataBinding::ResettableDataSource<float> thinnessSource;
-    DataBinding::ReflectBinding<MotionBlurDialog> ownPreviewListener;
-    DataBinding::DataSource<bool> ownPreview;
     MotionBlurArguments params;
 };
 

@@ -7,17 +7,15 @@
 namespace Zantiq::Orvella::Effects {
 
 BrightnessContrastDialog::BrightnessContrastDialog()
-    : brightnessSource(kBrightnessContrastBrightnessName, 0.0f, true),
-      contrastSource(kBrightnessContrastContrastName, 0.0f, true),
-      ownPreview(kBrightnessContrastPreviewName, true, false) {}
+    : SwitchedPreviewDialog(kBrightnessContrastPreviewName, false),
+      brightnessSource(kBrightnessContrastBrightnessName, 0.0f, true),
+      contrastSource(kBrightnessContrastContrastName, 0.0f, true) {}
 
 BrightnessContrastDialog::~BrightnessContrastDialog() {
     brightnessSource.unregisterForChangeNotifications(&brightnessListener);
     contrastSource.unregisterForChangeNotifications(&contrastListener);
-    ownPreview.unregisterForChangeNotifications(&ownPreviewListener);
     brightnessSource.finalize();
     contrastSource.finalize();
-    ownPreview.finalize();
 }
 
 bool BrightnessContrastDialog::setupEffect() {
@@ -26,7 +24,7 @@ bool BrightnessContrastDialog::setupEffect() {
     if (!brightness_contrast_values_valid(0.0f, contrastSource.getValue())) contrastSource.reset();
     brightnessListener.bind(&brightnessSource, this, &BrightnessContrastDialog::onBrightnessSliderChanged, false);
     contrastListener.bind(&contrastSource, this, &BrightnessContrastDialog::onContrastSliderChanged, false);
-    ownPreviewListener.bind(&ownPreview, this, &BrightnessContrastDialog::onPreviewChanged, false);
+    bindPreviewSwitch();
     params.brightness = brightnessSource.getValue();
     params.contrast = contrastSource.getValue();
     if (!createEffect(kBrightnessContrastName, &params, false, kBrightnessContrastToken)) return false;
@@ -34,24 +32,8 @@ bool BrightnessContrastDialog::setupEffect() {
     return true;
 }
 
-void BrightnessContrastDialog::executeEffect() {
-    if (ownPreview.getValue()) EffectsDialog::executeEffect();
-}
 
-void BrightnessContrastDialog::onPreviewChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
-    if (typed == nullptr) return;
-    if (typed->getValue())
-        executeEffect();
-    else if (ownsEffect())
-        EffectsManager::getInstance()->cancelPreview();
-}
 
-void BrightnessContrastDialog::onOK() {
-    // The document was put back when the preview went off.
-    if (!ownPreview.getValue()) EffectsDialog::executeEffect();
-    EffectsDialog::onOK();
-}
 
 void BrightnessContrastDialog::onBrightnessSliderChanged(const DataBinding::IDataSource* source) {
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);

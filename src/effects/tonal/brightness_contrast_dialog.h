@@ -8,7 +8,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/effects_dialog.h"
+#include "effects/switched_preview_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -18,7 +18,7 @@ inline constexpr const char* kBrightnessContrastBrightnessName = "brightness-con
 inline constexpr const char* kBrightnessContrastContrastName = "brightness-contrast-contrast";
 inline constexpr const char* kBrightnessContrastPreviewName = "brightness-contrast-preview";
 
-class BrightnessContrastDialog : public EffectsDialog {
+class BrightnessContrastDialog : public SwitchedPreviewDialog {
 public:
     BrightnessContrastDialog();
     // The sliders leave the registry (storing their values) before the base ends the run.
@@ -29,13 +29,6 @@ public:
     // comes back as 0 first.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
-    // Runs only while this dialog's own preview switch is on.
-    void executeEffect() override;
-    // Either preview switch: on previews, off puts the document back.
-    void onPreviewChanged(const DataBinding::IDataSource* source) override;
-    // With the preview off the effect is applied first; values the effect
-    // refuses are neither applied nor recorded.
-    void onOK() override;
     void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
     void onContrastSliderChanged(const DataBinding::IDataSource* source);
 
@@ -47,8 +40,6 @@ private:
     DataBinding::ResettableDataSource<float> brightnessSource;
     DataBinding::ReflectBinding<BrightnessContrastDialog> contrastListener;
     DataBinding::ResettableDataSource<float> contrastSource;
-    DataBinding::ReflectBinding<BrightnessContrastDialog> ownPreviewListener;
-    DataBinding::DataSource<bool> ownPreview;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,16 +9,14 @@
 namespace Zantiq::Orvella::Effects {
 
 SoftenDialog::SoftenDialog()
-    : amountSource(kSoftenAmountName, kSoftenDefaultAmount, true), apertureSource(kSoftenApertureName, L"1", true),
-      ownPreview(kSoftenPreviewName, true, true) {}
+    : SwitchedPreviewDialog(kSoftenPreviewName, true),
+      amountSource(kSoftenAmountName, kSoftenDefaultAmount, true), apertureSource(kSoftenApertureName, L"1", true) {}
 
 SoftenDialog::~SoftenDialog() {
     amountSource.unregisterForChangeNotifications(&amountListener);
     apertureSource.unregisterForChangeNotifications(&apertureListener);
-    ownPreview.unregisterForChangeNotifications(&ownPreviewListener);
     amountSource.finalize();
     apertureSource.finalize();
-    ownPreview.finalize();
 }
 
 bool SoftenDialog::setupEffect() {
@@ -28,7 +26,7 @@ bool SoftenDialog::setupEffect() {
     if (aperture != Imaging::kGaussianAperture && aperture != Imaging::kDiscAperture) apertureSource.reset();
     amountListener.bind(&amountSource, this, &SoftenDialog::onSoftenAmountSliderChanged, false);
     apertureListener.bind(&apertureSource, this, &SoftenDialog::onSoftenApertureRadioChanged, false);
-    ownPreviewListener.bind(&ownPreview, this, &SoftenDialog::onPreviewChanged, false);
+    bindPreviewSwitch();
     params.image.amount = amountSource.getValue();
     // The aperture the dialog shows is the one it previews.
     params.image.aperture_type = aperture_type_of(apertureSource.getValue());
@@ -37,25 +35,8 @@ bool SoftenDialog::setupEffect() {
     return true;
 }
 
-void SoftenDialog::executeEffect() {
-    if (ownPreview.getValue()) EffectsDialog::executeEffect();
-}
 
-void SoftenDialog::onPreviewChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<bool>*>(source);
-    if (typed == nullptr) return;
-    // Both switches must be on for a preview.
-    if (typed->getValue())
-        executeEffect();
-    else if (ownsEffect())
-        EffectsManager::getInstance()->cancelPreview();
-}
 
-void SoftenDialog::onOK() {
-    // The document was put back when the preview went off.
-    if (!ownPreview.getValue()) EffectsDialog::executeEffect();
-    EffectsDialog::onOK();
-}
 
 void SoftenDialog::onSoftenAmountSliderChanged(const DataBinding::IDataSource* source) {
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);

@@ -10,7 +10,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/effects_dialog.h"
+#include "effects/switched_preview_dialog.h"
 #include "effects/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -21,7 +21,7 @@ inline constexpr const char* kSoftenApertureName = "soften-aperture";
 inline constexpr const char* kSoftenPreviewName = "soften-preview";
 inline constexpr float kSoftenDefaultAmount = 15.53f;
 
-class SoftenDialog : public EffectsDialog {
+class SoftenDialog : public SwitchedPreviewDialog {
 public:
     SoftenDialog();
     // The sources leave the registry (storing their values) before the base ends the run.
@@ -32,13 +32,6 @@ public:
     // as its default first.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
-    // Runs only while "soften-preview" is on.
-    void executeEffect() override;
-    // Either preview switch: on previews, off puts the document back.
-    void onPreviewChanged(const DataBinding::IDataSource* source) override;
-    // With "soften-preview" off the effect is applied first; values the
-    // effect refuses are neither applied nor recorded.
-    void onOK() override;
     void onSoftenAmountSliderChanged(const DataBinding::IDataSource* source);
     void onSoftenApertureRadioChanged(const DataBinding::IDataSource* source);
 
@@ -49,8 +42,6 @@ private:
     DataBinding::ResettableDataSource<float> amountSource;
     DataBinding::ReflectBinding<SoftenDialog> apertureListener;
     DataBinding::ResettableDataSource<std::wstring> apertureSource;
-    DataBinding::ReflectBinding<SoftenDialog> ownPreviewListener;
-    DataBinding::DataSource<bool> ownPreview;
     SoftenArguments params;
 };
 
