@@ -1,7 +1,8 @@
 // The Express Texture dialog's texture sources: their key texts both ways
 // (other values than the Glass Distortion ones), the shipped list file, and
 // the persistent list: the index it stores, a new list starting on the paper
-// item, and a stored index that is no number leaving the list usable.
+// item, and a stored index that is no number leaving the list and the dialog
+// usable.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "databinding/binding_fixture.h"
 #include "databinding/list_data_source.h"
 #include "effects/surface/express_texture_choices.h"
+#include "effects/surface/express_texture_dialog.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "support/test_support.h"
@@ -102,6 +104,14 @@ TEST_F(ExpressTextureListTest, AStoredIndexThatIsNoNumberKeepsThePaperItem) {
         EXPECT_EQ(DB::BindingServices()->findDataSource(Fx::kExpressUsingList, false),
                   static_cast<DB::IDataSource*>(list.get()));
         list.reset();
+        // The dialog builds the same list: it opens on paper.
+        std::unique_ptr<Fx::ExpressTextureDialog> dialog;
+        ASSERT_NO_THROW(dialog = std::make_unique<Fx::ExpressTextureDialog>());
+        const auto* again = dynamic_cast<const ExpressUsingList*>(
+            DB::BindingServices()->findDataSource(Fx::kExpressUsingList, false));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getSelectedKey(), Fx::ExpressTextureUsing::kPaper);
+        dialog.reset();
         DB::DataSourceRegistry::instance()->finalize();
     }
 }
