@@ -1,8 +1,9 @@
 // Fuzz target: the list files of the Glass Distortion dialogs' choices (the
-// sources, the maps and the qualities) read by their typed lists: any file
-// gives keys of the enumeration, 0 for a text naming none, and a selection of
-// an item or none.
+// sources, the maps and the qualities) and of Express Texture's sources read
+// by their typed lists: any file gives keys of the enumeration, 0 for a text
+// naming none, and a selection of an item or none.
 #include "databinding/list_data_source.h"
+#include "effects/surface/express_texture_choices.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -47,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadGlassChoiceList(Fx::GlassDistortionUsing::kPaper);
     LoadGlassChoiceList(Fx::GlassDistortionMap::kRefraction);
     LoadGlassChoiceList(Fx::GlassDistortionQuality::kGood);
+    LoadGlassChoiceList(Fx::ExpressTextureUsing::kPaper);
     return 0;
 }

@@ -1,6 +1,5 @@
 // Express Texture through the effects framework: the row pass over the
-// target by the kind of channel being edited, its texture values, and the
-// menu item.
+// target by the kind of channel being edited and its texture values.
 #include "effects/express_texture_effect.h"
 
 #include <algorithm>
@@ -11,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_commands.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "effects/dye_weight_rows.h"
@@ -57,10 +54,6 @@ double ExpressRemembered(const char* name, double fallback) {
     if (source == nullptr) return fallback;
     const double value = source->getValue();
     return ExpressAmountValid(value) ? value : fallback;
-}
-
-void ExpressTextureMenuCommand(const CMDParams&) {
-    (void)run_express_texture(express_texture_menu_settings());
 }
 
 } // namespace
@@ -163,8 +156,6 @@ ExpressTextureArguments express_texture_menu_settings() {
 }
 
 void attach_express_texture_effect() {
-    attach_command("MenuSurfaceControl|Express_Texture", &ExpressTextureMenuCommand,
-                   &CMDEffectType3Update);
     attach_script_handler("proc_express_texture", proc_express_texture);
 }
 

@@ -1,9 +1,8 @@
 // Express Texture as an effect of the framework, under the name
 // "ExpressTexture": the target becomes a grey, high-contrast rendering of its
 // brightness offset by a texture (the paper grain, the image's or the clone
-// source's luminance, or a channel of the channel list); its script line
-// "express_texture" (token 149) and its menu item, which runs the remembered
-// or default settings until the effect's dialog is built.
+// source's luminance, or a channel of the channel list) and its script line
+// "express_texture" (token 149); its dialog is surface/express_texture_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -54,11 +53,11 @@ public:
 void rec_express_texture(const ExpressTextureArguments& args);
 
 // Expresses the current document (the channel being edited, its selected
-// image layer, or the canvas) as the menu item does: one undo step, redrawn
-// and recorded; false when nothing was changed.
+// image layer, or the canvas) without the dialog: one undo step, redrawn and
+// recorded; false when nothing was changed.
 bool run_express_texture(const ExpressTextureArguments& args);
 
-// The settings the menu item runs: the values the effect's dialog keeps in
+// The settings of a run without the dialog: the values the dialog keeps in
 // its sources ("express-texture-threshold", "express-texture-grain",
 // "express-texture-contrast") while they are registered, else the defaults;
 // the paper as the source.
@@ -67,7 +66,7 @@ ExpressTextureArguments express_texture_menu_settings();
 bool proc_express_texture(short request, session_channel* channel, token_header* header,
                           char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_express_texture_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -14,6 +14,7 @@
 #include "effects/place_elements_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/express_texture_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -68,8 +69,8 @@ const std::array kEntries{
             false),
     Planned("MenuFocus|Glass_Distortion", "GlassDistortionDialog", L"EffectsManager/FX Glass Distortion Dialog", S,
             true),
-    Planned("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", L"EffectsManager/FX Express Texture Dialog",
-            S, true),
+    Shown<ExpressTextureDialog>("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", kExpressTextureLayout, S,
+                                true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
     Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",

@@ -277,9 +277,10 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "CameraMotionBlurDialog",
                                      "ColorCorrectionDialog", "DepthOfFieldDialog", "EqualizeDialog",
-                                     "EsotericaPopArtFillDlg", "FadeDialog", "ImageWarpDialog", "MotionBlurDialog",
-                                     "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
-                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
+                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog", "ImageWarpDialog",
+                                     "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog",
+                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
+                                     "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);

@@ -1,0 +1,77 @@
+// The Express Texture dialog: what gives the texture (paper, the image's or
+// the original's luminance, from the persistent "express-texture-using"
+// list, which starts on paper at every opening) and the threshold, grain and
+// contrast (kept in persistent sources), each change previewed live on the
+// document. It stays open beside the document; a change of paper or pattern
+// previews again while that library gives the texture.
+#pragma once
+
+#include "databinding/list_data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/express_texture_effect.h"
+#include "effects/surface/express_texture_choices.h"
+#include "platform/binding/data_binding_events.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kExpressTextureLayout = L"EffectsManager/FX Express Texture Dialog";
+
+class ExpressTextureDialog : public EffectsDialog {
+public:
+    static constexpr const char* kThresholdName = "express-texture-threshold";
+    static constexpr const char* kGrainName = "express-texture-grain";
+    static constexpr const char* kContrastName = "express-texture-contrast";
+    static constexpr SemiModalHooks kSemiModalHooks{true};
+
+    // The amounts from their remembered values, the list on paper.
+    ExpressTextureDialog();
+    // The sources leave the registry (storing their values) before the base ends the run.
+    ~ExpressTextureDialog() override;
+
+    // Binds the amounts and the list and begins an "ExpressTexture" run (undo
+    // code 149) with the first preview; remembered amounts the effect would
+    // refuse go back to their defaults first.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+    // The amounts back to 1.1, 0.8 and 3, the list to paper, one preview.
+    void onResetEffect(const DataBinding::IEventSender* sender,
+                       const DataBinding::IEventArguments* arguments) override;
+    // Stops previewing; the host takes the preview back.
+    void onCancel() override;
+    // Applies the effect when the preview did not and records it only when it ran.
+    void onOK() override;
+    // A paper change previews again while paper gives the texture, a pattern
+    // change while the original's luminance does.
+    void onLibraryItemChanged(unsigned int libraryCode) override;
+
+    // The list's "selection" announcement: its key becomes the texture
+    // source (0, which the effect refuses, when nothing is selected).
+    void onUsingSelectedChanged(const DataBinding::IEventSender* sender,
+                                const DataBinding::IEventArguments* arguments);
+    // A float source's value becomes the amount it drives, then the preview runs.
+    void onThresholdSliderChanged(const DataBinding::IDataSource* source);
+    void onGrainSliderChanged(const DataBinding::IDataSource* source);
+    void onContrastSliderChanged(const DataBinding::IDataSource* source);
+
+    const ExpressTextureArguments& arguments() const { return params; }
+
+private:
+    void onAmount(double ExpressTextureArguments::*field, const DataBinding::IDataSource* source);
+    void takeSources();
+    void disconnect();
+
+    DataBinding::ListDataSource<ExpressTextureUsing> usingList;
+    DataBinding::ResettableDataSource<float> thresholdSource;
+    DataBinding::ResettableDataSource<float> grainSource;
+    DataBinding::ResettableDataSource<float> contrastSource;
+    DataBinding::ReflectBinding<ExpressTextureDialog> thresholdListener;
+    DataBinding::ReflectBinding<ExpressTextureDialog> grainListener;
+    DataBinding::ReflectBinding<ExpressTextureDialog> contrastListener;
+    DataBinding::EventHandler<ExpressTextureDialog> usingHandler;
+    ExpressTextureArguments params;
+    bool applyChanges = false;
+};
+
+} // namespace Zantiq::Orvella::Effects
