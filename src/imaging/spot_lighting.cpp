@@ -3,6 +3,7 @@
 #include "imaging/spot_lighting.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -64,6 +65,27 @@ FirefliesList& FirefliesList::operator=(const FirefliesList& other) {
     return *this;
 }
 
+std::string FirefliesList::text() const {
+    std::string out;
+    char field[48];
+    for (const auto& light : mLights) {
+        if (!light) continue;
+        if (!out.empty()) out += '|';
+        for (float v : {light->x, light->y, light->distance, light->vx, light->vy, light->vz, light->spread,
+                        light->brightness}) {
+            std::snprintf(field, sizeof field, "%.9g;", double(v));
+            out += field;
+        }
+        std::snprintf(field, sizeof field, "%u", unsigned(light->colour));
+        out += field;
+    }
+    return out;
+}
+
+void FirefliesList::remove(size_t index) {
+    if (index < mLights.size()) mLights.erase(mLights.begin() + std::ptrdiff_t(index));
+}
+
 FirefliesList FirefliesList::create(const std::string& text) {
     Utility::String::Tokenizer<char> tokens(text, kLightDelimiters);
     std::vector<std::string> lightTexts;
@@ -113,6 +135,17 @@ void FireflyRecord::update_dependents() {
     channel[1] = float((colour >> 8) & 0xFFu) * scale;
     channel[2] = float(colour & 0xFFu) * scale;
 }
+
+void FireflyRecord::setElevation(float elevation) {
+    float h = std::sqrt(vx * vx + vy * vy);
+    if (h == 0.0f) h = 1.0f;
+    const float s = std::sin(elevation), c = std::cos(elevation);
+    vz = s;
+    vx = vx / h * c;
+    vy = c * (vy / h);
+}
+
+float FireflyRecord::getElevation() const { return float(std::asin(double(vz))); }
 
 bool FireflyRecord::finite() const {
     for (float v : {x, y, distance, vx, vy, vz, spread, brightness})

@@ -51,6 +51,11 @@ public:
     void update_dependents();
     // Whether every stored value is a finite number.
     bool finite() const;
+    // Turns the direction to `elevation` (radians) above the picture,
+    // keeping its heading (one with none keeps none and only rises); the
+    // elevation read back from vz.
+    void setElevation(float elevation);
+    float getElevation() const;
 };
 
 // The ordered lights of an Apply Lighting run. A copy has lights of its own
@@ -68,6 +73,11 @@ public:
     // blank one. Throws as FireflyRecord::create does for any bad light and
     // gives no partial list.
     static FirefliesList create(const std::string& text);
+    // The list's text as create reads it back to the same values (nine
+    // significant digits a value, the colour as a whole number).
+    std::string text() const;
+    // Removes the light at `index` (nothing when there is none).
+    void remove(size_t index);
 
     void add(std::shared_ptr<FireflyRecord> light) { mLights.push_back(std::move(light)); }
     const std::vector<std::shared_ptr<FireflyRecord>>& getList() const { return mLights; }

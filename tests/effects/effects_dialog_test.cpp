@@ -275,7 +275,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "ColorCorrectionDialog",
+              (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "BrightnessContrastDialog",
+                                     "ColorCorrectionDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg", "FadeDialog",
                                      "ImageWarpDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
                                      "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
