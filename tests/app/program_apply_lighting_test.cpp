@@ -170,7 +170,8 @@ TEST_F(ProgramApplyLighting, TheMenuItemsDialogAndTheLineLightTheDocumentInOneSt
 // One red light over no ambient light, at the middle, straight above it.
 const char* const kRedLight = "0.5;0.5;0.5;0;0;1;0.5;1;16711680";
 
-// A light list that does not read, or holds a light out of range, is told;
+// A light list that does not read, or holds a light out of range, is told in
+// the list's state line;
 // the preview, the lights and what OK applies stay those of the last good
 // list, and a good text after it is taken.
 TEST_F(ProgramApplyLighting, ALightTextThatDoesNotReadIsToldAndTheLastGoodListStays) {
@@ -184,7 +185,9 @@ TEST_F(ProgramApplyLighting, ALightTextThatDoesNotReadIsToldAndTheLastGoodListSt
     lights->setValue(kRedLight, nullptr);
     const Pixels red = Preview();
     ASSERT_FALSE(red.empty());
-    EXPECT_TRUE(alerts.texts.empty());
+    auto* state = Source<std::string>("apply-lighting-lights-state");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getValue(), "1 light");
     const char* const bad[] = {
         "0.5;0.5;0.5;0;0;1;0.5;1",            // eight numbers
         "0.5;0.5;0,5;0;0;1;0.5;1;16711680",   // a comma
@@ -193,11 +196,13 @@ TEST_F(ProgramApplyLighting, ALightTextThatDoesNotReadIsToldAndTheLastGoodListSt
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        const size_t told = alerts.texts.size();
         lights->setValue(text, nullptr);
-        EXPECT_EQ(alerts.texts.size(), told + 1) << "the user is told";
+        EXPECT_EQ(state->getValue().rfind("The light list does not read (", 0), 0u) << "the user is told";
+        EXPECT_NE(state->getValue().find("the last good list of 1 light is kept."), std::string::npos);
         EXPECT_EQ(Preview(), red) << "the last good lights stay";
+        EXPECT_EQ(lights->getValue(), text) << "what was typed stays to be mended";
     }
+    EXPECT_TRUE(alerts.texts.empty()) << "typing is not interrupted";
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;

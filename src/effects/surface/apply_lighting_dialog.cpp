@@ -5,13 +5,12 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <string>
 
 #include "effects/effects_manager.h"
 #include "picture/picture.h"
 #include "picture/canvas.h"
-#include "platform/strings/kvo_string.h"
 #include "platform/ui/mouse_event_arguments.h"
-#include "resources/alerts.h"
 #include "tools/dropper_tool.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -28,11 +27,9 @@ constexpr float kNewLightSpread = 0.5f;
 // The first opening's lights: those of the default surface lighting.
 std::string FirstLightsText() { return default_apply_lighting().lights.text(); }
 
-void TellBadLights(const std::string& why) {
-    (void)note_alert(1, 0,
-                     TKvoStringUTF8(std::string("The light list could not be used (") + why +
-                                    "). The lights stay as they were."),
-                     0);
+// What the list's state line says of a list that reads.
+std::string LightsCountText(size_t count) {
+    return count == 1 ? std::string("1 light") : std::to_string(count) + " lights";
 }
 
 } // namespace
@@ -71,6 +68,7 @@ ApplyLightingDialog::ApplyLightingDialog()
       mLights(kLightsName, FirstLightsText(), true),
       mDirectionalColour(kDirectionalColourName, 0xFFFFFFu, false),
       mAmbientColour(kAmbientColourName, 0xFFFFFFu, false),
+      mLightsState(kLightsStateName, std::string(), false),
       mDirectionalFocus(kDirectionalFocusEvent, this, &ApplyLightingDialog::onDirectionalSelectorGotFocus),
       mAmbientFocus(kAmbientFocusEvent, this, &ApplyLightingDialog::onAmbientSelectorGotFocus),
       mPreviewDown(kPreviewMouseDown, this, &ApplyLightingDialog::onPreviewMouseDown),
@@ -90,6 +88,7 @@ ApplyLightingDialog::ApplyLightingDialog()
         params.lights = FirefliesList::create(first);
         mGoodText = first;
     }
+    if (mLightsState.getValue().empty()) mLightsState.setValue(LightsCountText(params.lights.size()), nullptr);
     params.updateAmbient();
     mPicked = params.lights.size() > 0 ? 0 : -1;
     showPickedLight();
@@ -104,6 +103,7 @@ ApplyLightingDialog::~ApplyLightingDialog() {
     mLights.finalize();
     mDirectionalColour.finalize();
     mAmbientColour.finalize();
+    mLightsState.finalize();
     mPreviewImage.finalize();
 }
 
@@ -193,27 +193,34 @@ void ApplyLightingDialog::onFireflyChange(const DataBinding::IDataSource*) {
     FirefliesList read;
     try {
         read = FirefliesList::create(text);
-    } catch (const std::exception& e) {
-        TellBadLights(std::string("a light is not nine numbers: ") + e.what());
+    } catch (const std::exception&) {
+        tellBadLights("a light is not nine numbers split by \";\"");
         return;
     }
     if (read.size() > size_t(kMostLightingLights)) {
-        TellBadLights("more than 1000 lights");
+        tellBadLights("more than 1000 lights");
         return;
     }
     for (const auto& light : read.getList())
         if (!apply_lighting_light_accepted(*light)) {
-            TellBadLights("a value is out of range");
+            tellBadLights("a value is out of range");
             return;
         }
     params.lights = std::move(read);
     mGoodText = text;
+    mLightsState.setValue(LightsCountText(params.lights.size()), nullptr);
     if (mPicked >= int(params.lights.size())) mPicked = int(params.lights.size()) - 1;
     if (mPicked < 0 && params.lights.size() > 0) mPicked = 0;
     if (!mApplying) return;
     showPickedLight();
     previewExecution();
     executeEffectSoon();
+}
+
+void ApplyLightingDialog::tellBadLights(const std::string& why) {
+    mLightsState.setValue("The light list does not read (" + why + "); the last good list of " +
+                              LightsCountText(params.lights.size()) + " is kept.",
+                          nullptr);
 }
 
 void ApplyLightingDialog::onDirectionalColorChange(const DataBinding::IDataSource*) {

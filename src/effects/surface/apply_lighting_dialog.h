@@ -40,6 +40,8 @@ public:
     static constexpr const char* kAmbientName = "apply-lighting-ambient";
     static constexpr const char* kDirectionalName = "apply-lighting-directional";
     static constexpr const char* kLightsName = "apply-lighting-fireflies-list";
+    // The state of the list's text: how many lights it holds, or why it does not read.
+    static constexpr const char* kLightsStateName = "apply-lighting-lights-state";
     static constexpr const char* kDirectionalColourName = "apply-lighting-dialog-directional-color";
     static constexpr const char* kAmbientColourName = "apply-lighting-dialog-ambient-color";
     static constexpr const char* kDirectionalFocusEvent = "applyLighting-directionalColor-onGotFocus";
@@ -79,7 +81,8 @@ public:
     void onAmbientChange(const DataBinding::IDataSource*);
     void onAmbientColorChange(const DataBinding::IDataSource*);
     // Reads the list's text; a text that does not read, or lights the effect
-    // would refuse, are told and the last good list stays.
+    // would refuse, are told in the state line (the text is typed a key at a
+    // time, so no alert) and the last good list stays.
     void onFireflyChange(const DataBinding::IDataSource*);
     void onDirectionalColorChange(const DataBinding::IDataSource*);
     void onDirectionalExternalColorChange(const DataBinding::IDataSource*);
@@ -108,6 +111,7 @@ private:
     // The picked light's values into its controls, without acting on them.
     void showPickedLight();
     void moveLightTo(const DataBinding::IEventArguments* arguments);
+    void tellBadLights(const std::string& why);
 
     ApplyLightingArguments params;
     Utility::ImageBuffer mSampled, mLit;
@@ -116,6 +120,7 @@ private:
     DataBinding::ResettableDataSource<unsigned int> mDirectional;
     DataBinding::ResettableDataSource<std::string> mLights;
     DataBinding::ResettableDataSource<unsigned int> mDirectionalColour, mAmbientColour;
+    DataBinding::DataSource<std::string> mLightsState;
     DataBinding::ReflectBinding<ApplyLightingDialog> mBindings[11];
     DataBinding::EventHandler<ApplyLightingDialog> mDirectionalFocus, mAmbientFocus, mPreviewDown, mPreviewMove,
         mAddLight, mRemoveLight;
