@@ -197,8 +197,8 @@ TEST_F(ProgramApplyLighting, ALightTextThatDoesNotReadIsToldAndTheLastGoodListSt
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         lights->setValue(text, nullptr);
-        EXPECT_EQ(state->getValue().rfind("The light list does not read (", 0), 0u) << "the user is told";
-        EXPECT_NE(state->getValue().find("the last good list of 1 light is kept."), std::string::npos);
+        EXPECT_EQ(state->getValue().rfind("Not read: ", 0), 0u) << "the user is told";
+        EXPECT_NE(state->getValue().find("; 1 light kept."), std::string::npos) << state->getValue();
         EXPECT_EQ(Preview(), red) << "the last good lights stay";
         EXPECT_EQ(lights->getValue(), text) << "what was typed stays to be mended";
     }

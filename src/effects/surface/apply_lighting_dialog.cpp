@@ -194,7 +194,7 @@ void ApplyLightingDialog::onFireflyChange(const DataBinding::IDataSource*) {
     try {
         read = FirefliesList::create(text);
     } catch (const std::exception&) {
-        tellBadLights("a light is not nine numbers split by \";\"");
+        tellBadLights("a light needs nine numbers");
         return;
     }
     if (read.size() > size_t(kMostLightingLights)) {
@@ -218,9 +218,7 @@ void ApplyLightingDialog::onFireflyChange(const DataBinding::IDataSource*) {
 }
 
 void ApplyLightingDialog::tellBadLights(const std::string& why) {
-    mLightsState.setValue("The light list does not read (" + why + "); the last good list of " +
-                              LightsCountText(params.lights.size()) + " is kept.",
-                          nullptr);
+    mLightsState.setValue("Not read: " + why + "; " + LightsCountText(params.lights.size()) + " kept.", nullptr);
 }
 
 void ApplyLightingDialog::onDirectionalColorChange(const DataBinding::IDataSource*) {
