@@ -220,7 +220,8 @@ TEST_F(ProgramApplyLighting, ALightTextThatDoesNotReadIsToldAndTheLastGoodListSt
 
 // A drag on the preview moves the picked light and relights the preview (the
 // document only with the preview on); Cancel leaves nothing; the exposure
-// comes back at the next opening, and Reset takes everything back.
+// comes back at the next opening, and Reset takes everything back; a
+// remembered light text that does not read is told and kept.
 TEST_F(ProgramApplyLighting, ADragMovesTheLightCancelLeavesNothingAndValuesAreRemembered) {
     Gradient();
     const Pixels before = Read(doc);
@@ -261,6 +262,15 @@ TEST_F(ProgramApplyLighting, ADragMovesTheLightCancelLeavesNothingAndValuesAreRe
     EXPECT_EQ(Source<float>("apply-lighting-exposure")->getValue(), 0.89f);
     EXPECT_EQ(Source<std::string>("apply-lighting-fireflies-list")->getValue(),
               Zantiq::Orvella::Effects::default_apply_lighting().lights.text());
+    const Pixels reset = Preview();
+    // A remembered text that does not read is told at the next opening and
+    // kept to be mended; the first opening's lights are lit meanwhile.
+    Source<std::string>("apply-lighting-fireflies-list")->setValue("0.5;0.5|x", nullptr);
+    Press(host.last->cancel);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Source<std::string>("apply-lighting-fireflies-list")->getValue(), "0.5;0.5|x");
+    EXPECT_EQ(Source<std::string>("apply-lighting-lights-state")->getValue().rfind("Not read: ", 0), 0u);
+    EXPECT_EQ(Preview(), reset);
     Press(host.last->cancel);
     EXPECT_EQ(Read(doc), before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

@@ -78,17 +78,15 @@ ApplyLightingDialog::ApplyLightingDialog()
     // The document shows the effect only when the user turns the preview on.
     preview.setValue(false, nullptr);
     // The remembered exposure, ambient level and lights; a remembered text
-    // that does not read leaves the first opening's lights.
+    // that does not read is told and kept to be mended, over the first
+    // opening's lights.
     params.exposure = mExposure.getValue();
     params.ambientLevel = mAmbient.getValue();
     mDirectionalColour.setValue(mDirectional.getValue() & 0xFFFFFFu, nullptr);
+    mGoodText = FirstLightsText();
+    params.lights = FirefliesList::create(mGoodText);
+    mLightsState.setValue(LightsCountText(params.lights.size()), nullptr);
     onFireflyChange(&mLights);
-    if (mGoodText != mLights.getValue()) {
-        const std::string first = FirstLightsText();
-        params.lights = FirefliesList::create(first);
-        mGoodText = first;
-    }
-    if (mLightsState.getValue().empty()) mLightsState.setValue(LightsCountText(params.lights.size()), nullptr);
     params.updateAmbient();
     mPicked = params.lights.size() > 0 ? 0 : -1;
     showPickedLight();
