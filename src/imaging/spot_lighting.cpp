@@ -3,6 +3,7 @@
 #include "imaging/spot_lighting.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
