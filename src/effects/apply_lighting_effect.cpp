@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "effects/effect_utils.h"
 #include "effects/transfer_correction.h"
 #include "effects/preview_writer.h"
@@ -202,19 +201,12 @@ bool PlayLighting(const LightingToken& t) {
 
 bool LightingFraction(float v, float most) { return v >= 0.0f && v <= most; } // NaN fails
 
-bool LightAccepted(const FireflyRecord& l) {
-    return l.finite() && l.distance >= 0.0f && l.spread >= 0.0f && LightingFraction(l.brightness, 2.0f) &&
-           l.colour <= 0xFFFFFFu;
-}
-
 // The row of `source`'s picture at buffer place `k` of `count` over `span`
 // pixels from `first`: the ends take the ends, a single place the middle.
 int SampledPlace(int first, int span, int k, int count) {
     if (count <= 1) return first + (span - 1) / 2;
     return first + ((count - 1) / 2 + k * (span - 1)) / (count - 1);
 }
-
-void ApplyLightingMenuCommand(const CMDParams&) { (void)run_apply_lighting(default_apply_lighting()); }
 
 } // namespace
 
@@ -229,6 +221,11 @@ void ApplyLightingArguments::updateAmbient() {
     ambientRed = float((ambientColour >> 16) & 0xFFu) / 255.0f * ambientLevel;
     ambientGreen = float((ambientColour >> 8) & 0xFFu) / 255.0f * ambientLevel;
     ambientBlue = float(ambientColour & 0xFFu) / 255.0f * ambientLevel;
+}
+
+bool apply_lighting_light_accepted(const FireflyRecord& l) {
+    return l.finite() && l.distance >= 0.0f && l.spread >= 0.0f && LightingFraction(l.brightness, 2.0f) &&
+           l.colour <= 0xFFFFFFu;
 }
 
 ApplyLightingArguments default_apply_lighting() {
@@ -259,7 +256,7 @@ bool ApplyLightingEffect::acceptsArguments(const IEffectArguments* args) {
         a->lights.size() > size_t(kMostLightingLights))
         return false;
     return std::all_of(a->lights.getList().begin(), a->lights.getList().end(),
-                       [](const auto& l) { return l != nullptr && LightAccepted(*l); });
+                       [](const auto& l) { return l != nullptr && apply_lighting_light_accepted(*l); });
 }
 
 bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
@@ -354,7 +351,6 @@ bool proc_lighting(short request, session_channel* channel, token_header* header
 }
 
 void attach_apply_lighting_effect() {
-    attach_command("MenuSurfaceControl|Apply_Lighting", &ApplyLightingMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_lighting", proc_lighting);
 }
 

@@ -2,8 +2,8 @@
 // "ApplyLighting": coloured spotlights and an ambient light, scaled by an
 // exposure, light the picture or layer (within the selection); the sampling
 // of a document rectangle into a preview buffer and its lighting; its script
-// line "apply_lighting" (token 62) and its menu item, which runs the default
-// settings and lights until the effect's dialog is built.
+// line "apply_lighting" (token 62); the menu item opens the dialog
+// (effects/surface/apply_lighting_dialog.h).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,10 @@ public:
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+// Whether the effect takes this light: finite values, distance and spread
+// not negative, brightness 0 to 2, a colour of 0RGB.
+bool apply_lighting_light_accepted(const FireflyRecord& light);
+
 // Fills `buffer` (its size set) with the nearest pixels of `rect` of
 // `source`, the paper under a floating item. A buffer of one row or column
 // takes the rectangle's middle row or column.
@@ -68,22 +72,21 @@ void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffe
                          const FirefliesList& lights, float exposure, float ambientRed, float ambientGreen,
                          float ambientBlue, bool masked);
 
-// The settings the menu item runs: the dialog's exposure and ambient light
-// with a spotlight for each light of the default surface lighting, aimed at
-// the middle of the picture.
+// The dialog's first settings: its exposure and ambient light with a
+// spotlight for each light of the default surface lighting, aimed at the
+// middle of the picture.
 ApplyLightingArguments default_apply_lighting();
 
 // Writes the token of `args` into every running recording.
 void rec_lighting(const ApplyLightingArguments& args);
 
-// Lights the current document (its selected image layer, or the canvas) as
-// the menu item does: one undo step, redrawn and recorded; false when nothing
-// was changed.
+// Lights the current document (its selected image layer, or the canvas) in
+// one undo step, redrawn and recorded; false when nothing was changed.
 bool run_apply_lighting(const ApplyLightingArguments& args);
 
 bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_apply_lighting_effect();
 
 } // namespace Zantiq::Orvella::Effects

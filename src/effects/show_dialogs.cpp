@@ -14,6 +14,7 @@
 #include "effects/place_elements_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
@@ -90,8 +91,8 @@ const std::array kEntries{
                                     kBrightnessContrastLayout, M, false),
     Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
     Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
-    Planned("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", L"EffectsManager/FX Apply Lighting Dialog", S,
-            false),
+    Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
+                               false),
     Planned("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
             L"EffectsManager/FX Adjust Dye Concentration", S, false),
     Planned("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",

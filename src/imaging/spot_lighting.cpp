@@ -3,8 +3,15 @@
 #include "imaging/spot_lighting.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+
+#include "databinding/tokenizer.h"
+#include "platform/prefvalues/qzv_pref_plain.h"
+#include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -18,7 +25,78 @@ uint32_t LitChannel(uint32_t pixel, int shift, float scale) {
     return uint32_t(v) << shift;
 }
 
+// The delimiter sets of a light list's text: between lights, between a light's fields.
+const std::string kLightDelimiters = "|";
+const std::string kLightFieldDelimiters = ";";
+constexpr size_t kLightFields = 9;
+
+// One field of a light's text as the preferences read a real number.
+float LightTextField(const std::vector<std::string>& fields, size_t index) {
+    const QzvPref::Detail::ConversionPolicy<float> reals;
+    return reals.FromString(utf8_to_w(fields.at(index))).Get<float>();
+}
+
 } // namespace
+
+std::shared_ptr<FireflyRecord> FireflyRecord::create(const std::string& text) {
+    Utility::String::Tokenizer<char> tokens(text, kLightFieldDelimiters);
+    std::vector<std::string> fields;
+    fields.reserve(kLightFields);
+    tokens.getTokens(fields);
+    float v[kLightFields] = {};
+    for (size_t i = 0; i < kLightFields; ++i) v[i] = LightTextField(fields, i);
+    // The fraction dropped, kept as 32 bits; a value no 32 bits hold (NaN too)
+    // becomes 0xFFFFFFFF, which no light accepts.
+    const double c = double(v[8]);
+    const uint32_t colour = c > -4294967296.0 && c < 4294967296.0 ? uint32_t(int64_t(c)) : 0xFFFFFFFFu;
+    return create(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], colour);
+}
+
+FirefliesList::FirefliesList(const FirefliesList& other) {
+    mLights.reserve(other.mLights.size());
+    for (const auto& light : other.mLights)
+        mLights.push_back(light ? std::make_shared<FireflyRecord>(*light) : nullptr);
+}
+
+FirefliesList& FirefliesList::operator=(const FirefliesList& other) {
+    if (this != &other) {
+        FirefliesList copy(other);
+        mLights.swap(copy.mLights);
+    }
+    return *this;
+}
+
+std::string FirefliesList::text() const {
+    std::string out;
+    char field[48];
+    for (const auto& light : mLights) {
+        if (!light) continue;
+        if (!out.empty()) out += '|';
+        for (float v : {light->x, light->y, light->distance, light->vx, light->vy, light->vz, light->spread,
+                        light->brightness}) {
+            std::snprintf(field, sizeof field, "%.9g;", double(v));
+            out += field;
+        }
+        std::snprintf(field, sizeof field, "%u", unsigned(light->colour));
+        out += field;
+    }
+    return out;
+}
+
+void FirefliesList::remove(size_t index) {
+    if (index < mLights.size()) mLights.erase(mLights.begin() + std::ptrdiff_t(index));
+}
+
+FirefliesList FirefliesList::create(const std::string& text) {
+    Utility::String::Tokenizer<char> tokens(text, kLightDelimiters);
+    std::vector<std::string> lightTexts;
+    lightTexts.reserve(text.size() / 100);
+    tokens.getTokens(lightTexts);
+    FirefliesList list;
+    list.mLights.reserve(lightTexts.size());
+    for (const std::string& lightText : lightTexts) list.add(FireflyRecord::create(lightText));
+    return list;
+}
 
 std::shared_ptr<FireflyRecord> FireflyRecord::create(float x, float y, float distance, float vx, float vy, float vz,
                                                      float spread, float brightness, uint32_t colour) {
@@ -59,6 +137,17 @@ void FireflyRecord::update_dependents() {
     channel[2] = float(colour & 0xFFu) * scale;
 }
 
+void FireflyRecord::setElevation(float elevation) {
+    float h = std::sqrt(vx * vx + vy * vy);
+    if (h == 0.0f) h = 1.0f;
+    const float s = std::sin(elevation), c = std::cos(elevation);
+    vz = s;
+    vx = vx / h * c;
+    vy = c * (vy / h);
+}
+
+float FireflyRecord::getElevation() const { return float(std::asin(double(vz))); }
+
 bool FireflyRecord::finite() const {
     for (float v : {x, y, distance, vx, vy, vz, spread, brightness})
         if (!std::isfinite(v)) return false;
@@ -82,23 +171,30 @@ bool light_image(const Utility::ImageBuffer& source, Utility::ImageBuffer& desti
         return false;
     std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[width + 4]);
     if (!row) return false;
-    const auto& list = lights.getList();
-    for (const auto& light : list) {
-        light->update_rectangle_dependents(0, 0, int(height), int(width));
-        light->update_dependents();
+    // The derived values and the row scratch live in this run's own copies.
+    std::vector<FireflyRecord> list;
+    try {
+        list.reserve(lights.size());
+        for (const auto& light : lights.getList())
+            if (light) list.push_back(*light);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (FireflyRecord& light : list) {
+        light.update_rectangle_dependents(0, 0, int(height), int(width));
+        light.update_dependents();
     }
     for (unsigned long i = 0; i < height; ++i) {
-        for (const auto& light : list) {
-            light->dy = light->ly - float(i);
-            light->q = light->dy * light->dy + light->height * light->height;
-            light->dot = -(light->lx * light->vx + light->dy * light->vy + light->height * light->vz);
-            light->dx = light->lx;
+        for (FireflyRecord& light : list) {
+            light.dy = light.ly - float(i);
+            light.q = light.dy * light.dy + light.height * light.height;
+            light.dot = -(light.lx * light.vx + light.dy * light.vy + light.height * light.vz);
+            light.dx = light.lx;
         }
         const uint32_t* in = source.pixels + i * width;
         for (unsigned long j = 0; j < width; ++j) {
             float sum[3] = {ambientRed, ambientGreen, ambientBlue};
-            for (const auto& light : list) {
-                FireflyRecord& l = *light;
+            for (FireflyRecord& l : list) {
                 const float d2 = l.dx * l.dx + l.q;
                 if (d2 <= 0.0f) {
                     for (int c = 0; c < 3; ++c) sum[c] += l.channel[c];

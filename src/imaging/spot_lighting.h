@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/image/image_buffer.h"
@@ -21,6 +22,12 @@ public:
     // towards the light; spread the cone's half-angle in radians).
     static std::shared_ptr<FireflyRecord> create(float x, float y, float distance, float vx, float vy, float vz,
                                                  float spread, float brightness, uint32_t colour);
+    // A shared light read from its text: at least nine fields split by ";"
+    // (x, y, dist, vx, vy, vz, spread, brightness, colour; any further ones
+    // ignored), each a number of the characters "0123456789+-dDeE."; the
+    // colour's fraction is dropped. std::out_of_range for a missing field,
+    // QzvPref::Detail::BadConversion for one that is not a number.
+    static std::shared_ptr<FireflyRecord> create(const std::string& text);
 
     // Stored.
     float x = 0, y = 0, distance = 0;
@@ -44,11 +51,34 @@ public:
     void update_dependents();
     // Whether every stored value is a finite number.
     bool finite() const;
+    // Turns the direction to `elevation` (radians) above the picture,
+    // keeping its heading (one with none keeps none and only rises); the
+    // elevation read back from vz.
+    void setElevation(float elevation);
+    float getElevation() const;
 };
 
-// The ordered lights of an Apply Lighting run.
+// The ordered lights of an Apply Lighting run. A copy has lights of its own
+// (the same values), so two runs or an editor and a run never share one.
 class FirefliesList {
 public:
+    FirefliesList() = default;
+    FirefliesList(const FirefliesList& other);
+    FirefliesList& operator=(const FirefliesList& other);
+    FirefliesList(FirefliesList&&) noexcept = default;
+    FirefliesList& operator=(FirefliesList&&) noexcept = default;
+    ~FirefliesList() = default;
+
+    // The lights of a list's text: light texts split by "|", up to the first
+    // blank one. Throws as FireflyRecord::create does for any bad light and
+    // gives no partial list.
+    static FirefliesList create(const std::string& text);
+    // The list's text as create reads it back to the same values (nine
+    // significant digits a value, the colour as a whole number).
+    std::string text() const;
+    // Removes the light at `index` (nothing when there is none).
+    void remove(size_t index);
+
     void add(std::shared_ptr<FireflyRecord> light) { mLights.push_back(std::move(light)); }
     const std::vector<std::shared_ptr<FireflyRecord>>& getList() const { return mLights; }
     size_t size() const { return mLights.size(); }
@@ -65,7 +95,8 @@ float lighting_rsqrt(float d2);
 // Lights `source` into `destination` (the same size) with `lights` over the
 // ambient red, green and blue: each channel becomes source x exposure x
 // (ambient + the light each spotlight adds), rounded and held to 0..255, the
-// top byte kept. The lights' derived values are set for the whole image.
+// top byte kept. The run works on its own copies of the lights, so the
+// list's records are only read and runs may share them.
 // False, the destination untouched, when the sizes differ, either is empty
 // or the scratch cannot be had.
 bool light_image(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination, const FirefliesList& lights,

@@ -275,12 +275,12 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "CameraMotionBlurDialog",
-                                     "ColorCorrectionDialog", "DepthOfFieldDialog", "EqualizeDialog",
-                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog", "ImageWarpDialog",
-                                     "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog",
-                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
-                                     "ZoomBlurDialog"}))
+              (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "BrightnessContrastDialog",
+                                     "CameraMotionBlurDialog", "ColorCorrectionDialog", "DepthOfFieldDialog",
+                                     "EqualizeDialog", "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog",
+                                     "ImageWarpDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",
+                                     "SharpenDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
+                                     "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);

@@ -3,11 +3,16 @@
 // buffer sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/spot_lighting.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 namespace spot_lighting_test {
 namespace {
@@ -119,6 +124,124 @@ TEST(SpotLighting, TheReciprocalSquareRootIsCloseEverywhere) {
     for (float d2 : {1e-6f, 0.25f, 1.0f, 2.0f, 25.0f, 1e6f, 4e11f}) {
         const double exact = 1.0 / std::sqrt(double(d2));
         EXPECT_NEAR(Im::lighting_rsqrt(d2) / exact, 1.0, 2e-3) << d2;
+    }
+}
+
+// Two valid light texts and what they read as.
+const std::string kLightOne = "0.5;0.5;0.6;0;-0.8;0.6;0.5;1;16777215";
+const std::string kLightTwo = "0.2;0.8;0.3;0.6;0;0.8;0.4;0.7;16711680";
+
+std::vector<float> Stored(const Im::FireflyRecord& l) {
+    return {l.x, l.y, l.distance, l.vx, l.vy, l.vz, l.spread, l.brightness, float(l.colour)};
+}
+
+TEST(LightListText, SeparatorsSpacesAndABlankLightShapeTheList) {
+    const std::vector<float> one{0.5f, 0.5f, 0.6f, 0.0f, -0.8f, 0.6f, 0.5f, 1.0f, 16777215.0f};
+    const std::vector<float> two{0.2f, 0.8f, 0.3f, 0.6f, 0.0f, 0.8f, 0.4f, 0.7f, 16711680.0f};
+    struct Case {
+        std::string text;
+        std::vector<std::vector<float>> lights;
+    } cases[] = {
+        {"", {}},
+        {" | ||  |", {}},
+        {kLightOne + "|" + kLightTwo, {one, two}},
+        {kLightOne + "||" + kLightTwo, {one, two}},
+        {"|" + kLightOne + "|" + kLightTwo + "|", {one, two}},
+        {"  " + kLightOne + " |  " + kLightTwo + "  ", {one, two}},
+        // A blank light text ends the list: what follows is not read at all.
+        {kLightOne + "| |" + kLightTwo, {one}},
+        {kLightOne + "|  |garbage", {one}},
+        // Spaces around fields, a tenth field ignored, exponents and signs.
+        {" 0.5 ; 0.5;0.6 ;0;-0.8;0.6;0.5;1; 16777215 ;99", {one}},
+        {"5e-1;0.5;6E-1;0;-0.8;0.6;0.5;+1;16777215", {one}},
+        // The colour's fraction is dropped.
+        {"0;0;0;0;0;1;0;0;255.9", {{0, 0, 0, 0, 0, 1, 0, 0, 255.0f}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const Im::FirefliesList list = Im::FirefliesList::create(k.text);
+        ASSERT_EQ(list.size(), k.lights.size());
+        for (size_t i = 0; i < k.lights.size(); ++i) {
+            ASSERT_TRUE(list.getList()[i]);
+            EXPECT_EQ(Stored(*list.getList()[i]), k.lights[i]) << i;
+        }
+    }
+}
+
+TEST(LightListText, AShortLightOrAFieldThatIsNoNumberFailsTheWholeList) {
+    const std::string missing[] = {
+        "0.5;0.5;0.6;0;-0.8;0.6;0.5;1",                  // eight fields
+        "0.5;0.5;0.6; ;-0.8;0.6;0.5;1;16777215",         // a blank field ends the fields
+        kLightOne + "|0.5;0.5",                          // the second light is short
+    };
+    for (const std::string& text : missing) EXPECT_THROW(Im::FirefliesList::create(text), std::out_of_range) << text;
+    const std::string notNumbers[] = {
+        "0,5;0.5;0.6;0;-0.8;0.6;0.5;1;16777215",   // a comma as decimal point
+        "0.5;0.5;0.6;0;-0.8;0.6;0.5;1;white",
+        "0.5;0.5;0.6;0;-0.8;0.6;0.5;1;0x10",
+        "0.5;0.5;0.6;0\t;-0.8;0.6;0.5;1;1",        // a tab is not trimmed
+        kLightTwo + "|" + "nan;0;0;0;0;1;0;0;0",
+    };
+    for (const std::string& text : notNumbers) {
+        EXPECT_THROW(Im::FirefliesList::create(text), QzvPref::Detail::BadConversion) << text;
+    }
+}
+
+// A copied list has lights of its own: a change through the copy, or the
+// values a run derives, never reach the first list.
+TEST(LightListText, ACopyHasItsOwnLights) {
+    Im::FirefliesList first = Im::FirefliesList::create(kLightOne + "|" + kLightTwo);
+    Im::FirefliesList copy(first);
+    Im::FirefliesList assigned;
+    assigned = first;
+    copy.getList()[0]->brightness = 0.25f;
+    assigned.getList()[1]->x = 0.9f;
+    EXPECT_EQ(first.getList()[0]->brightness, 1.0f);
+    EXPECT_EQ(first.getList()[1]->x, 0.2f);
+    EXPECT_EQ(copy.getList()[1]->x, 0.2f);
+    const Im::FirefliesList& same = assigned;
+    assigned = same;
+    EXPECT_EQ(assigned.size(), 2u);
+    EXPECT_EQ(assigned.getList()[1]->x, 0.9f);
+}
+
+// Two runs at once over the same lights, on images of other sizes (so the
+// lights' values for each differ), give what each gives alone.
+TEST(LightListText, RunsAtOnceOverSharedLightsDoNotDisturbEachOther) {
+    const Im::FirefliesList lights = Im::FirefliesList::create(kLightOne + "|" + kLightTwo);
+    const ImageBuffer small = Solid(61, 47, 0x00808080u), large = Solid(97, 83, 0x00808080u);
+    ImageBuffer smallAlone = Solid(61, 47, 0), largeAlone = Solid(97, 83, 0);
+    ASSERT_TRUE(Im::light_image(small, smallAlone, lights, 1.0f, 0.2f, 0.2f, 0.2f));
+    ASSERT_TRUE(Im::light_image(large, largeAlone, lights, 1.0f, 0.2f, 0.2f, 0.2f));
+    for (int round = 0; round < 20; ++round) {
+        ImageBuffer smallLit = Solid(61, 47, 0), largeLit = Solid(97, 83, 0);
+        std::thread other([&] { (void)Im::light_image(large, largeLit, lights, 1.0f, 0.2f, 0.2f, 0.2f); });
+        (void)Im::light_image(small, smallLit, lights, 1.0f, 0.2f, 0.2f, 0.2f);
+        other.join();
+        ASSERT_TRUE(std::equal(smallLit.pixels, smallLit.pixels + 61 * 47, smallAlone.pixels)) << round;
+        ASSERT_TRUE(std::equal(largeLit.pixels, largeLit.pixels + 97 * 83, largeAlone.pixels)) << round;
+    }
+}
+
+// A light at elevation 0, at distance 0 or with no cone gives finite
+// values: away from its own pixel every pixel keeps the ambient light.
+TEST(SpotLighting, ALightOfNoHeightDistanceOrConeLeavesTheAmbientLightAlone) {
+    struct Case {
+        const char* what;
+        float distance, vx, vz, spread;
+    } cases[] = {{"elevation 0", 0.3f, -1.0f, 0.0f, 0.5f},
+                 {"distance 0", 0.0f, 0.6f, 0.8f, 0.5f},
+                 {"spread 0", 0.3f, 0.6f, 0.8f, 0.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const ImageBuffer src = Solid(20, 10, 0x00808080u);
+        ImageBuffer dst = Solid(20, 10, 0);
+        Im::FirefliesList lights;
+        // Aimed at (10, 5); pixel (0, 0) lies outside any cone it has.
+        lights.add(Im::FireflyRecord::create(0.5f, 0.5f, k.distance, k.vx, 0.0f, k.vz, k.spread, 1.0f, 0xFFFFFFu));
+        ASSERT_TRUE(Im::light_image(src, dst, lights, 1.0f, 0.5f, 0.5f, 0.5f));
+        EXPECT_EQ(dst.pixels[0], 0x00404040u);
+        for (unsigned long i = 0; i < 200; ++i) EXPECT_GE(dst.pixels[i] & 0xFFu, 0x40u) << i;
     }
 }
 

@@ -8,6 +8,8 @@
 #include "prefs/settings_store.h"
 #include "prefs_dialog_fixture.h"
 
+#include <vector>
+
 namespace orvella_prefs_test {
 namespace {
 
@@ -385,6 +387,34 @@ TEST(PrefsDialogTokenizer, Trim) {
     for (auto [text, expected] : cases) {
         Tokenizer::trim(text);
         EXPECT_EQ(text, expected);
+    }
+}
+
+// A walk over a text: runs of delimiters skipped, tokens trimmed, the first
+// blank token ending it; getTokens reads from the start and leaves the walk
+// where it was.
+TEST(PrefsDialogTokenizer, WalkAndAllTokens) {
+    struct Case {
+        std::string text, delimiters;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"a|b", "|", {"a", "b"}},
+        {"||a|||b||", "|", {"a", "b"}},
+        {" a | b ", "|", {"a", "b"}},
+        {"a| |b", "|", {"a"}},
+        {"a;b|c", ";|", {"a", "b", "c"}},
+        {"", "|", {}},
+        {"\ta|b", "|", {"\ta", "b"}},
+    };
+    for (const Case& k : cases) {
+        Tokenizer walk(k.text, k.delimiters);
+        const std::string first = walk.getNextToken();
+        std::vector<std::string> all{"stale"};
+        EXPECT_EQ(walk.getTokens(all), k.tokens.size()) << k.text;
+        EXPECT_EQ(all, k.tokens) << k.text;
+        EXPECT_EQ(first, k.tokens.empty() ? "" : k.tokens[0]);
+        // The walk goes on from where it stood before getTokens.
+        EXPECT_EQ(walk.getNextToken(), k.tokens.size() > 1 ? k.tokens[1] : "") << k.text;
     }
 }
 
