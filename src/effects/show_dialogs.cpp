@@ -8,6 +8,7 @@
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/glass_distortion_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
@@ -63,8 +64,8 @@ const std::array kEntries{
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
             false),
-    Planned("MenuFocus|Glass_Distortion", "GlassDistortionDialog", L"EffectsManager/FX Glass Distortion Dialog", S,
-            true),
+    Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
+                                 true),
     Planned("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", L"EffectsManager/FX Express Texture Dialog",
             S, true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
