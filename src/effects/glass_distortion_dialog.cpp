@@ -61,6 +61,11 @@ int32_t glass_direction_field(float direction) {
     return GlassSaturated<int32_t>(units / 65536.0 / kGlassDirectionDivisor * 65536.0 + 0.5);
 }
 
+float glass_amount_of_scale(float scale) {
+    const double steps = std::log(std::fabs(double(scale))) / 0.6931471805599453 * 65536.0 + 0.5;
+    return float(GlassSaturated<int32_t>(steps)) * (1.0f / 65536.0f);
+}
+
 GlassDistortionDialog::GlassDistortionDialog()
     : softnessSource(kGlassSoftnessName, kDefaultSoftness, true),
       amountSource(kGlassAmountName, kDefaultAmount, true),

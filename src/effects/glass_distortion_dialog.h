@@ -36,6 +36,10 @@ int32_t glass_softness_field(float softness);
 float glass_scale_field(float amount);
 int16_t glass_variance_field(float variance);
 int32_t glass_direction_field(float direction);
+// The amount slider's value of a scale: log2 |scale| in steps of 2^-16, the
+// half step added before truncating toward zero (a zero or non-finite scale
+// saturates).
+float glass_amount_of_scale(float scale);
 
 class GlassDistortionDialog : public EffectsDialog {
 public:

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/depth_of_field_dialog.h"
 #include "effects/glass_distortion_dialog.h"
+#include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
@@ -77,7 +78,9 @@ const std::array kEntries{
     Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
-    Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
+    // Opened by its plug-in layer with the layer's options: no menu item.
+    EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
+                      &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Planned("MenuFocus|Motion_Blur", "MotionBlurDialog", L"EffectsManager/FX Motion Blur Dialog", M, false),

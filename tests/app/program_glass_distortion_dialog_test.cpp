@@ -3,14 +3,20 @@
 // of source or amount shows on the document, Cancel puts it back with no step
 // and no line, OK is one step that records its line, which plays back to the
 // same pixels; the sliders come back at the next opening, the lists do not.
+// A plug-in layer's options dialog opens from its entry over the current
+// layer's options, and its Cancel leaves the shared sliders at its defaults
+// and the document at the layer's checkpoint.
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "document/edit_area.h"
+#include "effects/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/show_dialogs.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
 #include "program_fixture.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
@@ -129,6 +135,61 @@ TEST_F(ProgramGlassDialog, PreviewsCancelsAndAppliesInOneStepThatPlaysBack) {
     ASSERT_EQ(Play("glass.txt", recorded), "");
     EXPECT_EQ(Read(doc), applied) << "the line plays back to the same pixels";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A current plug-in layer, rendering as the effect would with its options.
+class GlassLayerStandIn final : public Orvella::Effects::IGlassDistortionLayers {
+public:
+    bool currentOptions(Orvella::Effects::GlassDistortionOptionsArgs& options) override {
+        options = layer;
+        return true;
+    }
+    void render(const Orvella::Effects::GlassDistortionOptionsArgs& options) override {
+        if (options.pluginFlag) ++renders;
+    }
+    void storeOptions(const Orvella::Effects::GlassDistortionOptionsArgs& options) override { stored = options; }
+    Orvella::Effects::GlassDistortionOptionsArgs layer, stored;
+    int renders = 0;
+};
+
+TEST_F(ProgramGlassDialog, TheLayerOptionsDialogOpensFromItsEntryAndCancelGoesBackToTheCheckpoint) {
+    GlassLayerStandIn layers;
+    struct Registration {
+        Orvella::Effects::IGlassDistortionLayers* was;
+        ~Registration() { Orvella::Effects::GlassDistortionLayers::set(was); }
+    } registration{Orvella::Effects::GlassDistortionLayers::set(&layers)};
+    const Orvella::Effects::EffectDialogEntry* entry = nullptr;
+    for (const auto& e : Orvella::Effects::effect_dialog_entries())
+        if (std::string(e.dialogClass) == "GlassDistortionOptionsDialog") entry = &e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->command, nullptr) << "no menu item: its layer opens it";
+
+    // The checkpoint the layer's making left, then a step standing for it.
+    layers.layer.checkpoint = get_undo_checkpoint();
+    layers.layer.amount = 4.0f;
+    layers.layer.softness = 5 * 65536;
+    layers.layer.pluginFlag = true; // the layer shows its renders
+    ASSERT_EQ(Play("glass.txt", "glass_distortion scale 4 using 3 normalize 0 nsamples 1\n"), "");
+    ASSERT_NE(Read(doc), original);
+    ASSERT_TRUE(Orvella::Effects::show_effect_dialog_entry(*entry, false));
+    ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+    EXPECT_EQ(host.asked.back(), L"EffectsManager/FX Glass Distortion Options Dialog");
+    EXPECT_EQ(Source<float>("glass-distortion-amount")->getValue(), 2.0f) << "the layer's scale 4";
+    EXPECT_EQ(Source<float>("glass-distortion-softness")->getValue(), 5.0f);
+    EXPECT_EQ(layers.renders, 0) << "opening renders nothing";
+    Source<float>("glass-distortion-variance")->setValue(3.0f, nullptr);
+    EXPECT_EQ(layers.renders, 1);
+    Press(host.last->cancel);
+    EXPECT_EQ(Read(doc), original) << "back to the checkpoint";
+    EXPECT_EQ(layers.renders, 1) << "Cancel renders nothing";
+
+    // The shared sliders start from the options dialog's defaults.
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Source<float>("glass-distortion-softness")->getValue(), 0.0f);
+    EXPECT_EQ(Source<float>("glass-distortion-amount")->getValue(), 0.58f);
+    EXPECT_EQ(Source<float>("glass-distortion-variance")->getValue(), 1.0f);
+    EXPECT_FALSE(Source<bool>("glass-distortion-inverted")->getValue());
+    Press(host.last->cancel);
 }
 
 } // namespace program_glass_distortion_dialog_test

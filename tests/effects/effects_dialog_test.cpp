@@ -277,7 +277,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "ColorCorrectionDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg", "FadeDialog",
-                                     "GlassDistortionDialog",
+                                     "GlassDistortionDialog", "GlassDistortionOptionsDialog",
                                      "ImageWarpDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
                                      "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
