@@ -1,11 +1,11 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
-// Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur and Motion
-// Blur dialogs (and of Camera Motion Blur, along a straight path of 20
-// pixels): the
-// started program, headless, with a 1000 x 800 photograph on a layer; the
-// dialog set up as its entry point does, and each iteration a move of its
-// slider, timed until the dialog has run the effect and the view of the whole
-// document is composed again; in milliseconds per refresh, on one core.
+// Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur
+// and Glass Distortion dialogs (and of Camera Motion Blur, along a straight
+// path of 20 pixels): the started program, headless, with a 1000 x 800
+// photograph on a layer; the dialog set up as its entry point does, and each
+// iteration a move of its slider, timed until the dialog has run the effect
+// and the view of the whole document is composed again; in milliseconds per
+// refresh, on one core.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -24,6 +24,7 @@
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
 #include "effects/effects_manager.h"
+#include "effects/glass_distortion_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/negative_effect.h"
 #include "databinding/data_source_registry.h"
@@ -122,6 +123,16 @@ void BM_zoom_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) 
     });
 }
 BENCHMARK(BM_zoom_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Refraction by the paper, softened by 3, the amount moved about 0.5 (a scale
+// of about 1.4).
+void BM_glass_distortion_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::GlassDistortionDialog>(state, {0.5f, 0.6f},
+                                              [](Fx::GlassDistortionDialog& d, const DB::IDataSource* s) {
+                                                  d.onAmountSliderChanged(s);
+                                              });
+}
+BENCHMARK(BM_glass_distortion_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_super_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     MeasureRefresh<Fx::SuperSoftenDialog>(state, {3.0f, 4.0f},

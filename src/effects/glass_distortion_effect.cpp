@@ -1,6 +1,6 @@
 // Glass Distortion through the effects framework: the height map from its
 // source, the normaliser and scale, the optional softening of the map, the
-// displaced samples written by the kind of target, and the menu item.
+// displaced samples written by the kind of target.
 #include "effects/glass_distortion_effect.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
 #include "effects/transfer_correction.h"
@@ -405,16 +404,7 @@ bool run_glass_distortion(const GlassDistortionArgs& settings) {
     return run_pixel_effect(kGlassDistortionName, args, kGlassDistortionToken, true);
 }
 
-namespace {
-
-void GlassDistortionMenuCommand(const CMDParams&) {
-    (void)run_glass_distortion(GlassDistortionArgs{});
-}
-
-} // namespace
-
 void attach_glass_distortion_effect() {
-    attach_command("MenuFocus|Glass_Distortion", &GlassDistortionMenuCommand, &CMDNoDocumentUpdate);
     attach_glass_distortion_script();
 }
 

@@ -3,8 +3,8 @@
 // channel or layer mask being edited) is fetched from a position displaced by
 // a height map made from the paper grain, the brush strokes (the difference
 // from the clone source), the image's or the clone source's luminance,
-// optionally softened first. Its menu item runs the default settings until
-// the effect's dialog is built; its script line is "glass_distortion".
+// optionally softened first. Its script line is "glass_distortion"; its
+// dialog is glass_distortion_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -95,11 +95,11 @@ public:
 GlassDistortionEffect* glass_distortion_effect();
 
 // Distorts the current document (the channel or mask being edited, its
-// selected image layer, or the canvas) as the menu item does: one undo step,
+// selected image layer, or the canvas) in one run of its own: one undo step,
 // redrawn and recorded; false when nothing was changed.
 bool run_glass_distortion(const GlassDistortionArgs& args);
 
-// The menu item attached.
+// The script line attached.
 void attach_glass_distortion_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,8 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/glass_distortion_dialog.h"
+#include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/place_elements_dialog.h"
@@ -68,8 +70,8 @@ const std::array kEntries{
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
             false),
-    Planned("MenuFocus|Glass_Distortion", "GlassDistortionDialog", L"EffectsManager/FX Glass Distortion Dialog", S,
-            true),
+    Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
+                                 true),
     Shown<ExpressTextureDialog>("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", kExpressTextureLayout, S,
                                 true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
@@ -81,7 +83,9 @@ const std::array kEntries{
     Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
     Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
             true),
-    Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
+    // Opened by its plug-in layer with the layer's options: no menu item.
+    EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
+                      &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),

@@ -1,7 +1,7 @@
-// Glass Distortion in the started program: the menu item distorts the
-// document by the paper in one undo step, and the "glass_distortion" line
-// distorts it the same way every run; a line the effect refuses changes
-// nothing and leaves no step.
+// Glass Distortion in the started program: the "glass_distortion" line
+// distorts the document in one undo step, the same way every run; a line the
+// effect refuses changes nothing and leaves no step. (The menu item opens the
+// dialog: program_glass_distortion_dialog_test.cpp.)
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -30,23 +30,16 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
 };
 
-TEST_F(ProgramGlassDistortion, TheMenuItemAndTheLineDistortTheDocumentInOneStep) {
+TEST_F(ProgramGlassDistortion, TheLineDistortsTheDocumentInOneStep) {
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
     ASSERT_NE(manager->findEffect("GlassDistortion"), nullptr)
         << "registered by the started program";
     Stripes();
     const Pixels before = Read(doc);
-    int steps = Steps();
-    ASSERT_EQ(shell->handle({"command", "MenuFocus|Glass_Distortion"}), "");
-    EXPECT_NE(Read(doc), before) << "refracted by the paper's grain";
-    EXPECT_EQ(Steps(), steps + 1);
-    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
-    EXPECT_EQ(Read(doc), before);
-
     const std::string line =
         "glass_distortion scale 3 using 1 normalize 0 nsamples 4 inv 1 direc 1 quality 2 "
         "soften 2.5 map 1 behind 0\n";
-    steps = Steps();
+    const int steps = Steps();
     ASSERT_EQ(Play("glass.txt", line), "");
     const Pixels first = Read(doc);
     EXPECT_NE(first, before);

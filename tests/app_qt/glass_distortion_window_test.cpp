@@ -1,11 +1,24 @@
-// Effects > Focus > Glass Distortion in the program on screen: the menu item
-// refracts the document by the paper in one undo step, as the line with the
-// default settings does, and the screen shows it; Undo takes it back.
+// Effects > Focus > Glass Distortion in the program on screen: the item opens
+// the dialog beside the document with its three lists, four sliders and the
+// inverted and preview boxes; its first preview is what the line of its
+// default settings makes, a slider move shows on the document and the screen
+// follows; Cancel puts the document back exactly with no step; OK is one step
+// that undo takes back exactly.
 #include "window_fixture.h"
 
+#include "platform/timer/run_loop.h"
+
+#include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QSlider>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,6 +39,7 @@ protected:
             for (int x = 0; x < 64; ++x) row[size_t(x)] = ((x + y) / 4) % 2 ? 0x00F0D0B0u : 0x00103050u;
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 64, row.data()));
         }
+        original = Pixels();
     }
     std::vector<uint32_t> Pixels() {
         std::vector<uint32_t> out(size_t(64) * 48);
@@ -34,27 +48,81 @@ protected:
         return out;
     }
     int Steps() { return countqueue(&document->undo_queue); }
+    static void TurnLoop() {
+        using namespace std::chrono_literals;
+        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
+        screen_check::Settle();
+    }
+    QDialog* Open() {
+        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+        Menu("MenuFocus|Glass_Distortion");
+        screen_check::Settle();
+        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Glass Distortion Dialog"))
+                return dialog;
+        ADD_FAILURE() << "no Glass Distortion window";
+        return nullptr;
+    }
+    static void Close(QDialog& dialog, const QString& text) {
+        QPushButton* found = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text) found = b;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        screen_check::Settle();
+    }
+    // The amount slider (the second) moved as a drag of it does.
+    static void MoveAmount(QDialog& dialog, int value) {
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        ASSERT_EQ(sliders.size(), 4) << "softness, amount, variance and direction";
+        sliders[1]->setValue(value);
+        screen_check::Settle();
+        TurnLoop();
+    }
+    std::vector<uint32_t> original;
 };
 
-TEST_F(GlassDistortionWindow, TheMenuItemRefractsAsTheLineOfItsDefaultsDoes) {
+TEST_F(GlassDistortionWindow, PreviewCancelAndOk) {
     ASSERT_TRUE(enabled("MenuFocus|Glass_Distortion"));
-    const std::vector<uint32_t> before = Pixels();
     const std::string line =
         scratch.write("glass.txt", "is_orvella_3\nscript_version_number version 15\nglass_distortion scale 1 "
-                                   "using 1 normalize 0 nsamples 1 inv 0 direc 0 quality 2 soften 0 map 1 behind 0\n");
+                                   "using 1 normalize 0 nsamples 1 inv 0 direc 0 quality 2 soften 3 map 1 behind 0\n");
     ASSERT_EQ(shell->handle({"play", line}), "");
     const std::vector<uint32_t> played = Pixels();
-    ASSERT_NE(played, before);
+    ASSERT_NE(played, original);
     Menu("MenuEdit|Undo");
-    ASSERT_EQ(Pixels(), before);
+    ASSERT_EQ(Pixels(), original);
 
     const int steps = Steps();
-    Menu("MenuFocus|Glass_Distortion");
-    EXPECT_EQ(Pixels(), played);
+    QDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChildren<QComboBox*>().size(), 3) << "source, map and quality";
+    EXPECT_EQ(dialog->findChildren<QCheckBox*>().size(), 2) << "inverted and preview";
+    TurnLoop();
+    EXPECT_EQ(Pixels(), played) << "the first preview is the defaults' line";
+    MoveAmount(*dialog, 200);
+    const std::vector<uint32_t> previewed = Pixels();
+    EXPECT_NE(previewed, played) << "the slider's move shows on the document";
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
+    Close(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Mismatch(), "");
+
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    TurnLoop();
+    EXPECT_EQ(Pixels(), previewed) << "the amount stayed from the last opening";
+    Close(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(Pixels(), previewed) << "OK keeps the preview";
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(Mismatch(), "") << "the screen shows the distorted canvas";
+    EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(Pixels(), before);
+    EXPECT_EQ(Pixels(), original);
     EXPECT_EQ(Mismatch(), "");
 }
 

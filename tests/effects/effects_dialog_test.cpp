@@ -278,9 +278,10 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
               (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "DepthOfFieldDialog",
                                      "EqualizeDialog", "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog",
-                                     "ImageWarpDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",
-                                     "SharpenDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
-                                     "VideoLegalColorsDialog", "ZoomBlurDialog"}))
+                                     "GlassDistortionDialog", "GlassDistortionOptionsDialog", "ImageWarpDialog",
+                                     "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog",
+                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
+                                     "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
