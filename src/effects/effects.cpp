@@ -42,6 +42,7 @@
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
 #include "effects/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -90,6 +91,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kDepthOfFieldName, std::make_unique<DepthOfFieldEffect>());
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
+    (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
 }
 
 void effects_init() {
@@ -143,6 +145,7 @@ void effects_init() {
     attach_sketch_effect();
     attach_distress_effect();
     attach_mosaic_scripts();
+    attach_woodcut_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects
