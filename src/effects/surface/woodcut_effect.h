@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
 #include "effects/woodcut_depth_arguments.h"
 
@@ -15,7 +16,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kWoodcutName = "Woodcut";
 // The token number, also the operation code of the run's undo entry.
-inline constexpr short kWoodcutToken = 303;
+inline constexpr short kWoodcutToken = CanvasEdit::kWoodcutToken;
 
 // The colour sources of a record's colour options text.
 enum WoodcutColourSource : int16_t {
