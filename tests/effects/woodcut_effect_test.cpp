@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <omp.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,25 @@ TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
     EXPECT_GT(white, 0);
     // White on the lightest tint: a shift, not a division by 255.
     EXPECT_EQ(Product(0xFFFFFFu, 0xFFFFFFu), 0xFEFEFEu);
+}
+
+TEST_F(WoodcutEffectTest, TheSamePixelsAtAnyThreadCount) {
+    const int w = 40, h = 30;
+    canvas* c = Shown(h, w);
+    const Image start = Noise(w, h, 17);
+    const int threads = omp_get_max_threads();
+    Image first;
+    for (int n : {1, 3, 4}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        Write(c, start);
+        Fx::WoodcutArguments args;
+        ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
+        if (first.empty()) first = Read(c);
+        EXPECT_EQ(Read(c), first);
+        undo(false);
+    }
+    omp_set_num_threads(threads);
 }
 
 TEST_F(WoodcutEffectTest, TheColourCountUsedIsStoredBack) {
