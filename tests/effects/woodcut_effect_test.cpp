@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kWoodcutHead = "is_orvella_3\nscript_version_number version 15\n";
 
 // Black on the left half, white on the right, each row a little different.
-Image Halves(int width, int height) {
+Image WoodcutHalves(int width, int height) {
     Image out(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -38,14 +38,14 @@ Image Halves(int width, int height) {
     return out;
 }
 
-uint32_t Product(uint32_t cut, uint32_t colour) {
+uint32_t WoodcutProduct(uint32_t cut, uint32_t colour) {
     uint32_t out = 0;
     for (int shift : {16, 8, 0}) out |= ((((cut >> shift) & 0xFF) * ((colour >> shift) & 0xFF)) >> 8) << shift;
     return out;
 }
 
 // Two reference colours, black and white, filled with two tints.
-void TwoTints(Fx::WoodcutArguments& a) {
+void WoodcutTwoTints(Fx::WoodcutArguments& a) {
     a.colorOptions = L"2";
     a.numberOfColors = 2.0f;
     a.matchColors[0] = 0x000000u, a.fillColors[0] = 0x203040u;
@@ -122,7 +122,7 @@ TEST_F(WoodcutEffectTest, EachPixelTakesTheFillOfItsNearestReferenceColour) {
 TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
     const int w = 32, h = 24;
     canvas* c = Shown(h, w);
-    const Image start = Halves(w, h);
+    const Image start = WoodcutHalves(w, h);
     struct Run {
         bool black, colour;
         Image out;
@@ -132,7 +132,7 @@ TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
         Write(c, start);
         const int steps = Steps(c);
         Fx::WoodcutArguments args;
-        TwoTints(args);
+        WoodcutTwoTints(args);
         args.outputBlack = run.black;
         args.outputColor = run.colour;
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
@@ -154,12 +154,12 @@ TEST_F(WoodcutEffectTest, TheBlackCutMultipliesTheColourLayerInOneStep) {
         ASSERT_EQ(cut[i] & 0xFFFFFFu, g << 16 | g << 8 | g) << "the cut is grey at " << i;
         black += g == 0, white += g == 0xFF;
         ASSERT_TRUE(colour[i] == 0x203040u || colour[i] == 0xF0E0D0u) << i;
-        ASSERT_EQ(both[i], Product(cut[i], colour[i])) << i;
+        ASSERT_EQ(both[i], WoodcutProduct(cut[i], colour[i])) << i;
     }
     EXPECT_GT(black, 0);
     EXPECT_GT(white, 0);
     // White on the lightest tint: a shift, not a division by 255.
-    EXPECT_EQ(Product(0xFFFFFFu, 0xFFFFFFu), 0xFEFEFEu);
+    EXPECT_EQ(WoodcutProduct(0xFFFFFFu, 0xFFFFFFu), 0xFEFEFEu);
 }
 
 TEST_F(WoodcutEffectTest, TheSamePixelsAtAnyThreadCount) {
@@ -236,7 +236,7 @@ TEST_F(WoodcutEffectTest, TheColourCountUsedIsStoredBack) {
 TEST_F(WoodcutEffectTest, EveryPixelKeepsItsMaskByte) {
     const int w = 24, h = 16;
     canvas* c = Shown(h, w);
-    Image start = Halves(w, h);
+    Image start = WoodcutHalves(w, h);
     for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i * 7 % 256) << 24;
     struct Case {
         bool black, colour;
@@ -245,7 +245,7 @@ TEST_F(WoodcutEffectTest, EveryPixelKeepsItsMaskByte) {
         SCOPED_TRACE(testing::Message() << "black " << k.black << " colour " << k.colour);
         Write(c, start);
         Fx::WoodcutArguments args;
-        TwoTints(args);
+        WoodcutTwoTints(args);
         args.outputBlack = k.black;
         args.outputColor = k.colour;
         ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, &args, Fx::kWoodcutToken));
