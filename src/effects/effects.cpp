@@ -43,6 +43,7 @@
 #include "effects/super_soften_effect.h"
 #include "effects/surface_lighting_dialog.h"
 #include "effects/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -92,6 +93,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
+    (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
 }
 
 void effects_init() {
@@ -146,6 +148,7 @@ void effects_init() {
     attach_sketch_effect();
     attach_distress_effect();
     attach_mosaic_scripts();
+    attach_woodcut_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -39,7 +39,7 @@ public:
 };
 using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
 
-// Waiting for: the Woodcut effect.
+// The Woodcut effect registers it (surface/woodcut_effect.h).
 class IWoodcutScript {
 public:
     virtual ~IWoodcutScript() = default;

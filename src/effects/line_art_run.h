@@ -1,4 +1,4 @@
-// What the Sketch and Distress runs share: their working databases, the
+// What the Sketch, Distress and Woodcut runs share: their working databases, the
 // staged progress report whose stop takes the run back, and the writing of
 // the grey result rows into the target through the selection.
 #pragma once
@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::Effects {
 
 class IEffectArguments;
 
-// Up to three databases of the picture's size, each pixel 0xFF000000,
+// Up to four databases of the picture's size, each pixel 0xFF000000,
 // disposed of with the holder.
 class LineArtDatabases {
 public:
@@ -32,7 +32,7 @@ public:
 
 private:
     void release();
-    std::array<IPictureDatabase*, 3> mDatabases{};
+    std::array<IPictureDatabase*, 4> mDatabases{};
 };
 
 // The progress report of a run of `stages` equal steps, open while it lives,

@@ -40,9 +40,10 @@ struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Utility::_NonC
     float heaviness = 0.5f;
     float numberOfColors = 16.0f;
     float colorEdge = 3.0f;
-    // 0x00RRGGBB; left unset here: their users fill the first numberOfColors.
-    uint32_t matchColors[kWoodcutColourTableSize];
-    uint32_t fillColors[kWoodcutColourTableSize];
+    // 0x00RRGGBB, black until a run or the dialog fills the first
+    // numberOfColors: a run that uses the tables as they stand reads them.
+    uint32_t matchColors[kWoodcutColourTableSize] = {};
+    uint32_t fillColors[kWoodcutColourTableSize] = {};
 };
 
 // Whether the Woodcut effect takes the record: erosion time 0 to 20, 1 to 256

@@ -76,14 +76,12 @@ TEST_F(ProgramApplyScreen, ALineOfAnEffectNotInTheProgramStopsItsScript) {
     Ramp();
     const Pixels before = Read(doc);
     const int steps = Steps();
-    (void)Play("woodcut.txt",
-               "woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 n_colors 1 "
-               "color_edge 3 output_black 1 output_color 0\n  match_color red 1 green 2 blue 3\n"
-               "  fill_color red 7 green 8 blue 9\nend_woodcut\n"
+    (void)Play("blobs.txt",
+               "blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1\n"
                "apply_screen using 2 threshold1 1.2 threshold2 0.6 red1 250 green1 0 blue1 0 red2 0 green2 250 "
                "blue2 0 red3 0 green3 0 blue3 250\n");
     ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts.front().find("woodcut"), std::string::npos) << alerts.texts.front();
+    EXPECT_NE(alerts.texts.front().find("blobs"), std::string::npos) << alerts.texts.front();
     EXPECT_EQ(Read(doc), before) << "the line after it is not played";
     EXPECT_EQ(Steps(), steps);
 }

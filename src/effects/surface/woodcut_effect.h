@@ -1,0 +1,84 @@
+// Woodcut through the effects framework, under the name "Woodcut": the
+// effect's rectangle becomes a woodcut print, a black cut found from the
+// luminance's edges by repeated soften-and-threshold passes, multiplied over
+// a softened colour layer whose every pixel takes the fill colour of its
+// nearest reference colour. The played "woodcut" line runs it, and so does
+// its menu item, with the values of the last run.
+#pragma once
+
+#include <cstdint>
+
+#include "canvasedit/effect_recorders.h"
+#include "effects/effects_manager.h"
+#include "effects/woodcut_depth_arguments.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kWoodcutName = "Woodcut";
+// The token number, also the operation code of the run's undo entry.
+inline constexpr short kWoodcutToken = CanvasEdit::kWoodcutToken;
+
+// The colour sources of a record's colour options text.
+enum WoodcutColourSource : int16_t {
+    kWoodcutCurrentColourSet = 0, // the current colour set, up to 256 colours
+    kWoodcutComputedColours = 1,  // a median-cut set of the picture
+    kWoodcutTablesAsTheyStand = 2, // any other value: the record's tables
+};
+
+// The colour options text as a number: its leading decimal integer, 0 when
+// there is none.
+int16_t woodcut_colour_source(const std::wstring& text);
+
+// Every value and both tables of `from` into `to`.
+void copy_woodcut_values(const WoodcutArguments& from, WoodcutArguments& to);
+
+class WoodcutEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Refuses another record or values out of range. Fills the tables from
+    // the colour source (colour output only), builds the layers over `rect`
+    // and writes them through the selection when `maskBySelection`; the
+    // record's colour count becomes the number of colours used. False (the
+    // manager puts the target back) when the working databases cannot be
+    // had, a row cannot be read or written, or the user stops.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "woodcut" with the tables as they stand (colour source 2), so
+    // a replay gives the same colours; false for a refused record.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    // The reference and fill tables of the record's colour source over
+    // `rect` of its target; the number of colours of the run.
+    int calculateColourSet(WoodcutArguments& a, const Rect& rect);
+    // Starts a colour pass of `colours` reference colours: the cache empty.
+    void beginColourPass(int colours);
+    // Replaces each pixel's colour by the fill colour of its nearest
+    // reference colour (ties to the lower index), its mask byte kept. With no
+    // reference colour the pixels keep their colours.
+    void separateScanline(uint32_t* pixels, int count, const uint32_t* match, const uint32_t* fill);
+
+    // The values of the last run that began; the menu item runs them.
+    WoodcutArguments last;
+
+private:
+    bool woodcutRect(WoodcutArguments& a, const Rect& rect, bool obeySelection);
+
+    struct CacheEntry {
+        uint32_t key = 0;
+        uint32_t colour = 0;
+        uint32_t hits = 0;
+    };
+    static constexpr int kCacheSize = 4;
+
+    int mColourCount = 0;
+    int mErosionPasses = 0;
+    int mCacheUsed = 0;
+    CacheEntry mCache[kCacheSize];
+};
+
+// The effect registered with its script line's door and its menu item.
+void attach_woodcut_effect();
+
+} // namespace Zantiq::Orvella::Effects
