@@ -11,6 +11,7 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/quick_warp_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -55,7 +56,7 @@ const std::array kEntries{
     Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
                                   kVideoLegalColorsLayout, M, false),
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
-    Planned("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", L"EffectsManager/FX QuickWarp Dialog", M, false),
+    Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     Planned("MenuEsoterica|Maze", "MazeDialog", L"EffectsManager/FX Maze Dialog", O, false),
     Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),

@@ -277,8 +277,9 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "ColorCorrectionDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg", "FadeDialog",
-                                     "ImageWarpDialog", "PosterizeDialog", "SharpenDialog", "SmartBlurDialog",
-                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
+                                     "ImageWarpDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
+                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
+                                     "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
