@@ -1,7 +1,7 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
 // colours of the last OK, the last maze settings, the diffuse share the older
-// surface texture line keeps).
+// surface texture line keeps, the Colour Overlay list entry).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -12,6 +12,7 @@ class SurfaceLightingMemory;
 struct PopArtFillMemory;
 struct MazeMemory;
 struct OlderSurfaceTextureMemory;
+struct ColorOverlayMemory;
 
 class DialogMemory {
 public:
@@ -25,6 +26,7 @@ public:
     OwnedPart<PopArtFillMemory> popArtFill;
     OwnedPart<MazeMemory> maze;
     OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
+    OwnedPart<ColorOverlayMemory> colorOverlay;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

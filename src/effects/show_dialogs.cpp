@@ -11,6 +11,7 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
@@ -75,8 +76,8 @@ const std::array kEntries{
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     Shown<DepthOfFieldDialog>("MenuFocus|Depth_Of_Field", "DepthOfFieldDialog", kDepthOfFieldLayout, S, true),
     Shown<ZoomBlurDialog>("MenuFocus|Zoom_Blur", "ZoomBlurDialog", kZoomBlurLayout, S, true),
-    Planned("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", L"EffectsManager/FX Color Overlay Dialog", S,
-            true),
+    Shown<ColorOverlayDialog>("MenuSurfaceControl|Color_Overlay", "ColorOverlayDialog", kColorOverlayLayout, S,
+                              true),
     Planned(nullptr, "GlassDistortionOptionsDialog", L"EffectsManager/FX Glass Distortion Options Dialog", O, false),
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),

@@ -276,10 +276,10 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 42u);
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "BrightnessContrastDialog", "ColorCorrectionDialog",
-                                     "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg", "FadeDialog",
-                                     "ImageWarpDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
-                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
-                                     "ZoomBlurDialog"}))
+                                     "ColorOverlayDialog", "DepthOfFieldDialog", "EqualizeDialog",
+                                     "EsotericaPopArtFillDlg", "FadeDialog", "ImageWarpDialog", "PosterizeDialog",
+                                     "QuickWarpDialog", "SharpenDialog", "SmartBlurDialog", "SoftenDialog",
+                                     "SuperSoftenDialog", "VideoLegalColorsDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
