@@ -75,11 +75,11 @@ protected:
         return dynamic_cast<DB::ListDataSource<short>*>(
             DB::DataSourceRegistry::instance()->find(std::string("Color-Overlay-Using"), false));
     }
+    // The current colour changed, and the open dialog told as the window's
+    // colour palette tells it.
     static void CurrentColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        // The window tells the open dialog, as the colour palette does.
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current())
-            open->onColorSelectChanged();
+        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     // The pixels a played line gives, taken back afterwards.
     Pixels Played(const std::string& line) {

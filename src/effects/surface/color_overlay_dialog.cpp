@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "databinding/data_source_registry.h"
 #include "document/doc_event.h"
 #include "document/pointer_entry.h"
 #include "effects/dialog_memory.h"
@@ -69,6 +70,9 @@ ColorOverlayDialog::~ColorOverlayDialog() {
 }
 
 void ColorOverlayDialog::disconnect() {
+    if (currentColour != nullptr)
+        currentColour->unregisterForChangeNotifications(&currentColourListener);
+    currentColour = nullptr;
     colourSource.unregisterForChangeNotifications(&colourListener);
     opacitySource.unregisterForChangeNotifications(&opacityListener);
     modelSource.unregisterForChangeNotifications(&modelListener);
@@ -78,6 +82,11 @@ void ColorOverlayDialog::disconnect() {
 bool ColorOverlayDialog::setupEffect() {
     colourSource.setValue(current_overlay_colour(), nullptr);
     colourListener.bind(&colourSource, this, &ColorOverlayDialog::onColorSelectorChanged, false);
+    currentColour =
+        DataBinding::DataSourceRegistry::instance()->find(std::string(kCurrentColourName), false);
+    if (currentColour != nullptr)
+        currentColourListener.bind(currentColour, this, &ColorOverlayDialog::onCurrentColourChanged,
+                                   false);
     opacityListener.bind(&opacitySource, this, &ColorOverlayDialog::onOpacitySliderChanged, false);
     modelListener.bind(&modelSource, this, &ColorOverlayDialog::onModelRadioChanged, false);
     usingListener.bind(&usingSource, this, &ColorOverlayDialog::onUsingChanged, false);
@@ -131,6 +140,10 @@ void ColorOverlayDialog::onLibraryItemChanged(unsigned int libraryCode) {
 void ColorOverlayDialog::onColorSelectChanged() {
     // A colour that really changes previews through its listener.
     colourSource.setValue(current_overlay_colour(), nullptr);
+}
+
+void ColorOverlayDialog::onCurrentColourChanged(const DataBinding::IDataSource*) {
+    onColorSelectChanged();
 }
 
 void ColorOverlayDialog::onSemiModalMouseMove(const Document::DocEvent&) {

@@ -1,7 +1,8 @@
 // The Colour Overlay dialog: the opacity and the mixing model (kept in
 // persistent sources), what weighs the colour (uniform, the paper, the
 // image's or the clone source's luminance, or a channel; the choice kept
-// while the program runs) and the colour, which follows the current colour;
+// while the program runs) and the colour, which follows the current colour
+// (its registered source, "current-color-rgb", when the program has one);
 // every change previewed live on the document. It stays open beside the
 // document; a change of paper or pattern re-runs the preview when it weighs.
 #pragma once
@@ -32,6 +33,8 @@ public:
     static constexpr const char* kModelName = "Color-Overlay-Model";
     static constexpr const char* kUsingName = "Color-Overlay-Using";
     static constexpr const char* kColourName = "Color-Overlay-SelectedColor";
+    // The current colour's registered source, which the dialog's colour follows.
+    static constexpr const char* kCurrentColourName = "current-color-rgb";
     // The separator entry's place; the channels follow it.
     static constexpr short kSeparatorEntry = 4;
     static constexpr SemiModalHooks kSemiModalHooks{true, true, false, false, true};
@@ -64,6 +67,7 @@ public:
     // "0" dye concentration, "1" hiding power; another number the effect refuses.
     void onModelRadioChanged(const DataBinding::IDataSource* source);
     void onColorSelectorChanged(const DataBinding::IDataSource* source);
+    void onCurrentColourChanged(const DataBinding::IDataSource* source);
     // The list's selection (index + 1) becomes the weight while changes apply.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
@@ -76,6 +80,8 @@ private:
     DataBinding::ResettableDataSource<float> opacitySource;
     DataBinding::ResettableDataSource<std::wstring> modelSource;
     DataBinding::ReflectBinding<ColorOverlayDialog> colourListener;
+    DataBinding::IDataSource* currentColour = nullptr;
+    DataBinding::ReflectBinding<ColorOverlayDialog> currentColourListener;
     DataBinding::ReflectBinding<ColorOverlayDialog> opacityListener;
     DataBinding::ReflectBinding<ColorOverlayDialog> modelListener;
     DataBinding::ListDataSource<short> usingSource;
