@@ -1,5 +1,5 @@
 // Colour Overlay through the effects framework: the row pass with its weight
-// sources, the two tokens and their script lines, and the menu item.
+// sources, the two tokens and their script lines.
 #include "effects/color_overlay_effect.h"
 
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "effects/effect_utils.h"
 #include "effects/transfer_correction.h"
 #include "imaging/dye_overlay_rows.h"
@@ -63,14 +62,12 @@ const TokenDescriptor<OverlayLine> kOverlayWithColourLine =
 // The progress title of the run, in string list 1.
 constexpr short kColorOverlayProgressTitle = 46;
 
-uint32_t CurrentOverlayColour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
-
 bool PlayOverlay(const OverlayLine& line, bool withColour) {
     ColorOverlayArguments args;
     args.opacity = line.opacity;
     args.usingSource = line.usingSource;
     args.model = line.model;
-    args.colour = withColour ? line.colour : CurrentOverlayColour();
+    args.colour = withColour ? line.colour : current_overlay_colour();
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kColorOverlayName, &args,
@@ -82,13 +79,9 @@ bool PlayOverlay(const OverlayLine& line, bool withColour) {
 bool PlayOlderOverlay(const OverlayLine& line) { return PlayOverlay(line, false); }
 bool PlayOverlayWithColour(const OverlayLine& line) { return PlayOverlay(line, true); }
 
-void ColorOverlayMenuCommand(const CMDParams&) {
-    ColorOverlayArguments args;
-    args.colour = CurrentOverlayColour();
-    (void)run_color_overlay(args);
-}
-
 } // namespace
+
+uint32_t current_overlay_colour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
 
 bool ColorOverlayEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = ColorOverlayArguments::of(args);
@@ -174,7 +167,6 @@ bool proc_color_overlay_with_color(short request, session_channel* channel, toke
 }
 
 void attach_color_overlay_effect() {
-    attach_command("MenuSurfaceControl|Color_Overlay", &ColorOverlayMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_color_overlay", proc_color_overlay);
     attach_script_handler("proc_color_overlay_with_color", proc_color_overlay_with_color);
 }

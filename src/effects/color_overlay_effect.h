@@ -3,8 +3,8 @@
 // colour, evenly or weighted by the paper grain, the image's or the clone
 // source's luminance or a channel, as a dye or as an opaque coat; its script
 // lines "color_overlay" (token 18, the current colour) and
-// "color_overlay_with_color" (token 353), and its menu item, which runs the
-// default settings with the current colour until the effect's dialog is built.
+// "color_overlay_with_color" (token 353); its menu item opens the Colour
+// Overlay dialog.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,9 @@ public:
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+// The current colour as the overlay takes it (0x00RRGGBB).
+uint32_t current_overlay_colour();
+
 // Writes token 353 of `args` into every running recording.
 void rec_color_overlay(const ColorOverlayArguments& args);
 
@@ -58,7 +61,7 @@ bool proc_color_overlay(short request, session_channel* channel, token_header* h
 bool proc_color_overlay_with_color(short request, session_channel* channel, token_header* header, char** text,
                                    bool alternate);
 
-// The script commands and the menu item attached.
+// The script commands attached.
 void attach_color_overlay_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,7 +2,7 @@
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
 // colours of the last OK, the last maze settings, the diffuse share the older
 // surface texture line keeps, the camera path of Camera Motion Blur, the
-// Place Elements settings).
+// Place Elements settings, the Colour Overlay list entry).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -15,6 +15,7 @@ struct MazeMemory;
 struct OlderSurfaceTextureMemory;
 class CameraPathStore;
 struct PlaceElementsMemory;
+struct ColorOverlayMemory;
 
 class DialogMemory {
 public:
@@ -30,6 +31,7 @@ public:
     OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
     OwnedPart<CameraPathStore> cameraPath;
     OwnedPart<PlaceElementsMemory> placeElements;
+    OwnedPart<ColorOverlayMemory> colorOverlay;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -133,7 +133,6 @@ void effects_init() {
     attach_video_legal_colors();
     attach_maze_effect();
     attach_fractal_pattern();
-    attach_quick_warp_effect();
     attach_warp_scripts();
     attach_image_warp_script();
     attach_zoom_blur_effect();

@@ -8,10 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "effects/warp_scripts.h"
 #include "imaging/quick_warp_field.h"
 #include "layerops/layer_picking.h"
@@ -30,11 +27,6 @@ bool QuickWarpValueValid(double v) { return v >= kQuickWarpLeast && v <= kQuickW
 IPictureDatabase* QuickWarpTarget(const QuickWarpArguments& a) {
     if (a.database != nullptr) return a.database;
     return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
-void QuickWarpMenuCommand(const CMDParams&) {
-    QuickWarpArguments args;
-    if (run_focus_filter(kQuickWarpName, &args, kQuickWarpToken)) set_last_effect("MenuSurfaceControl|Quick_Warp");
 }
 
 } // namespace
@@ -100,9 +92,5 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
 }
 
 void rec_quick_warp(const QuickWarpArguments& a) { put_quick_warp_token(nullptr, a); }
-
-void attach_quick_warp_effect() {
-    attach_command("MenuSurfaceControl|Quick_Warp", &QuickWarpMenuCommand, &CMDNoDocumentUpdate);
-}
 
 } // namespace Zantiq::Orvella::Effects

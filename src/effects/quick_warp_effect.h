@@ -1,8 +1,7 @@
 // Quick Warp as an effect of the framework, under the name "QuickWarp": the
 // picture inside the effect rectangle takes the colours at positions moved by
 // one of five shapes (sphere, bump, valley, swirl, ripple), recorded as
-// "quick_warp" (token 221); its menu item runs the default sphere until the
-// effect's dialog is built.
+// "quick_warp" (token 221); its menu item opens the Quick Warp dialog.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +41,5 @@ bool perform_scaling(QuickWarpArguments& args, const Rect& rect);
 
 // Writes the token of `args` into every running recording.
 void rec_quick_warp(const QuickWarpArguments& args);
-
-// Quick Warp's menu item attached.
-void attach_quick_warp_effect();
 
 } // namespace Zantiq::Orvella::Effects

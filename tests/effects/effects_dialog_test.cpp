@@ -276,10 +276,11 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "BrightnessContrastDialog",
-                                     "CameraMotionBlurDialog", "ColorCorrectionDialog", "DepthOfFieldDialog",
-                                     "EqualizeDialog", "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog",
-                                     "GlassDistortionDialog", "GlassDistortionOptionsDialog", "ImageWarpDialog",
-                                     "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog", "SharpenDialog",
+                                     "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
+                                     "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
+                                     "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
+                                     "GlassDistortionOptionsDialog", "ImageWarpDialog", "MotionBlurDialog",
+                                     "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
                                      "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
