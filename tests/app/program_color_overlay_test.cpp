@@ -15,6 +15,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "answering_dialogs.h"
 #include "program_fixture.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
