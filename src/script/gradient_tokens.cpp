@@ -23,6 +23,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "platform/strings/kvo_string.h"
 
 #include <algorithm>
@@ -495,21 +496,21 @@ bool GradationOptionsProc(short request, session_channel* channel, token_header*
     }
 }
 
+// "express_in_image": a replay takes only the bare token.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kExpressInImageLine =
+    Zantiq::Orvella::Script::BareLine(kTokenExpressInImage, "express_in_image",
+                                      Zantiq::Orvella::Script::LengthCheck::kReplayExact);
+
+bool PlayExpressInImage() {
+    update_ramp_statics(GetEditItem());
+    // The express records itself again; without a document nothing changes.
+    (void)GradientPictures().expressInImage();
+    return true;
+}
+
 bool ExpressInImageProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, kTokenExpressInImage);
-        return true;
-    case kRequestWrite: script_output("express_in_image\n"); return true;
-    case kRequestReplay:
-        if (!header || header->length != 8) return false;
-        update_ramp_statics(GetEditItem());
-        // The express records itself again; without a document nothing changes.
-        (void)GradientPictures().expressInImage();
-        return true;
-    default: return true;
-    }
+    return Zantiq::Orvella::Script::HandleBareToken(kExpressInImageLine, PlayExpressInImage, request, channel,
+                                                    header, text);
 }
 
 bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
