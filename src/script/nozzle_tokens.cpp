@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -139,25 +140,19 @@ bool NozzleBodyProc(short request, session_channel* channel, token_header* heade
 
 // ---- "check_out_nozzle"
 
+// Every request but reading a line takes only the bare token.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kCheckOutNozzleLine =
+    Zantiq::Orvella::Script::BareLine(kTokenCheckOutNozzle, "check_out_nozzle",
+                                      Zantiq::Orvella::Script::LengthCheck::kAllExact);
+
+bool PlayCheckOutNozzle() {
+    if (DBLibraryItem* nozzle = SelectedNozzle()) (void)CheckOutNozzle(*nozzle);
+    return true;
+}
+
 bool CheckOutNozzleProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        if (channel) {
-            const token_header bare{uint16_t(kTokenCheckOutNozzle), 0, 8};
-            token_put_inner(channel, reinterpret_cast<const char*>(&bare), 8, 6);
-        }
-        return true;
-    case kRequestWrite:
-        if (!header || header->length != 8) return false;
-        script_output("check_out_nozzle\n");
-        return true;
-    case kRequestReplay:
-        if (!header || header->length != 8) return false;
-        if (DBLibraryItem* nozzle = SelectedNozzle()) (void)CheckOutNozzle(*nozzle);
-        return true;
-    default: return header && header->length == 8;
-    }
+    return Zantiq::Orvella::Script::HandleBareToken(kCheckOutNozzleLine, PlayCheckOutNozzle, request, channel,
+                                                    header, text);
 }
 
 // ---- "nozzle_scale_slider"
