@@ -139,10 +139,23 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
     if (f.check_word) return ParseCheckWordValue(f, value, text);
     // An optional field's keyword is taken already; a nameless one has none.
     const char* name = f.optional || !*f.name ? nullptr : f.name;
+    // A quoted number stands after its keyword.
+    bool quoted = false;
+    if (f.quotes_allowed) {
+        if (name && !kw_next(text, name)) return false;
+        name = nullptr;
+        skwhit(text);
+        quoted = **text == '"';
+        if (quoted) ++*text;
+    }
     // A refusing field reads the number whole (the least above the most
     // holds nothing) and checks it after.
     const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
     if (!WithValue(value, [&](auto& member) { return ParseTyped(f, member, text, name, limit); })) return false;
+    if (quoted) {
+        if (**text != '"') return script_parse_fail(kErrStringIncomplete);
+        ++*text;
+    }
     if (f.refuses_outside) {
         // A fixed-point value is checked in the line's units, as `text` gives them.
         const double scale = f.fixed_point ? 65536.0 : 1.0;

@@ -152,6 +152,10 @@ struct FieldProps {
     // A fixed-point field's real is held to `text` before it is made 16.16,
     // its half rounded up, so no real is too large for the line.
     bool real_held = false;
+    // The line may give the number in double quotes (after its keyword); an
+    // opening quote without its closing one is refused as an incomplete
+    // string. The text form writes it bare.
+    bool quotes_allowed = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.

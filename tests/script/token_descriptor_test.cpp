@@ -646,5 +646,46 @@ TEST_F(TokenDescriptorTest, AHeldRealIsTakenToItsRangeBeforeItIsMadeFixedPoint) 
     }
 }
 
+// A number the line may quote reads the same with its quotes or without; a
+// quote left open is an incomplete string, and the text form writes the
+// number bare.
+TEST_F(TokenDescriptorTest, AQuotedNumberReadsAsItsNumberAndAnOpenQuoteIsRefused) {
+    TokenField<Width> nameless{"", &Width::width, kAnyValue, kAnyValue, "%f"};
+    TokenField<Width> named{"width", &Width::width, kAnyValue, kAnyValue, "%f"};
+    for (TokenField<Width>* f : {&nameless, &named}) {
+        f->fixed_point = true;
+        f->quotes_allowed = true;
+    }
+    struct Case {
+        const TokenField<Width>* field;
+        const char* text;
+        short error; // 0: taken
+        int32_t width;
+    };
+    for (const Case& k : std::vector<Case>{{&nameless, " 1.5\n", 0, 98304},
+                                           {&nameless, " \"1.5\"\n", 0, 98304},
+                                           {&nameless, " \"-0.25 \"\n", 0, -16384},
+                                           {&nameless, " \"1.5\n", kErrStringIncomplete, 0},
+                                           {&nameless, " \"1.5 2\"\n", kErrStringIncomplete, 0},
+                                           {&nameless, " 1.5\"\n", kErrTrailingText, 0},
+                                           {&nameless, " \"\"\n", kErrNotANumber, 0},
+                                           {&named, " width \"2\"\n", 0, 131072},
+                                           {&named, " width 2\n", 0, 131072},
+                                           {&named, " \"width 2\"\n", kErrKeywordMissing, 0}}) {
+        SCOPED_TRACE(k.text);
+        const TokenDescriptor<Width> line{304, "angle", {*k.field}};
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.text, k.text + std::strlen(k.text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(w.width, k.width);
+        else EXPECT_EQ(err_code, k.error);
+    }
+    EXPECT_EQ(TextLine(TokenDescriptor<Width>{304, "angle", {nameless}}, Width{98304}), "angle 1.500000\n");
+    EXPECT_EQ(TextLine(TokenDescriptor<Width>{304, "angle", {named}}, Width{98304}), "angle width 1.500000\n");
+}
+
 } // namespace
 } // namespace token_descriptor_test
