@@ -687,5 +687,122 @@ TEST_F(TokenDescriptorTest, AQuotedNumberReadsAsItsNumberAndAnOpenQuoteIsRefused
     EXPECT_EQ(TextLine(TokenDescriptor<Width>{304, "angle", {named}}, Width{98304}), "angle width 1.500000\n");
 }
 
+struct Named {
+    std::string library, item;
+};
+
+// "named "library" "item"": two quoted texts, each a padded string in the
+// token, which they must fill exactly.
+TokenDescriptor<Named> NamedLine() {
+    TokenDescriptor<Named> d{305,
+                             "named",
+                             {{"", &Named::library, {0, 255}, kAnyValue, "%d", PascalString(20)},
+                              {"", &Named::item, {0, 255}, kAnyValue, "%d", PascalString(21)}}};
+    d.length_check = LengthCheck::kAtLeast;
+    d.lists_read = true;
+    return d;
+}
+
+std::vector<unsigned char> NamedToken(uint32_t length, std::vector<unsigned char> body) {
+    std::vector<unsigned char> b = {0x01, 0x31, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                    uint8_t(length >> 8), uint8_t(length)};
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// A text's length is checked once the line has ended, so trailing text keeps
+// its own code; the recorded form of the line is what the token keeps.
+TEST_F(TokenDescriptorTest, QuotedTextsBecomePaddedStringsOfTheirLengths) {
+    const std::string longest(255, 'x'), longer(256, 'x');
+    struct Case {
+        std::string line;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const std::vector<Case> cases = {
+        {" \"ab\" \"\"\n", 0, NamedToken(14, {2, 'a', 'b', 0, 0, 0})},
+        {" \"abc\" \"d\"\n", 0, NamedToken(14, {3, 'a', 'b', 'c', 1, 'd'})},
+        {" \"" + longer + "\" \"d\"\n", kErrOutOfRange, {}},
+        {" \"" + longer + "\" \"d\" more\n", kErrTrailingText, {}},
+        {" \"ab\"\n", kErrStringMissing, {}},
+        {" \"ab\" \"d\n", kErrStringIncomplete, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line.substr(0, 40));
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.line.begin(), k.line.end());
+        buffer.push_back('\0');
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Named>(NamedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // The longest text fills its 256 bytes; the recorded form is put.
+    auto recorded = NamedLine();
+    recorded.recorded = [](Named& n) { n.library = "kept"; };
+    const std::string line = " \"" + longest + "\" \"d\"\n";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    char* cursor = buffer.data();
+    session_channel* channel = token_start(1, 2);
+    ASSERT_TRUE(HandleToken<Named>(recorded, nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), NamedToken(16, {4, 'k', 'e', 'p', 't', 0, 1, 'd'}));
+    token_end(channel);
+    session_dispose(channel);
+    Named n{longest, "d"};
+    EXPECT_EQ(RecordLength(NamedLine(), n), 8u + 256u + 2u);
+}
+
+// A token is read only when its texts fill it exactly (a text is read to its
+// first zero byte); the list then shows each text's control over its padded
+// string, and a damaged token shows nothing.
+TEST_F(TokenDescriptorTest, ATokenOfTextsIsReadAndListedOnlyWhenTheyFillIt) {
+    struct Case {
+        std::vector<unsigned char> token;
+        const char* text; // null: refused
+    } cases[] = {
+        {NamedToken(14, {3, 'a', 'b', 'c', 1, 'd'}), "named \"abc\" \"d\"\n"},
+        {NamedToken(12, {0, 0, 0, 0}), "named \"\" \"\"\n"},
+        {NamedToken(16, {3, 'a', 'b', 'c', 1, 'd', 0, 0}), nullptr},        // bytes past the texts
+        {NamedToken(14, {3, 'a', 0, 'c', 1, 'd'}), nullptr},                // a zero byte inside a text
+        {NamedToken(10, {0, 0}), nullptr},                                  // shorter than two texts
+        {NamedToken(14, {5, 'a', 'b', 'c', 1, 'd'}), nullptr},              // a text past the token
+    };
+    std::vector<std::tuple<uint16_t, int32_t, int32_t>> listed;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+        listed.emplace_back(e.element_kind, e.value_offset, e.value_size);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token.size());
+        for (short request : {kRequestWrite, kRequestList}) {
+            session_channel* channel = session_init(1, c.token.data(), c.token.size());
+            token_header header{};
+            ASSERT_EQ(session_get_header(channel, &header), 0);
+            script_writer().ochan = std::tmpfile();
+            listed.clear();
+            EXPECT_EQ(HandleToken<Named>(NamedLine(), nullptr, request, channel, &header, nullptr), c.text != nullptr);
+            std::rewind(script_writer().ochan);
+            char written[600] = {};
+            const size_t n = std::fread(written, 1, sizeof written - 1, script_writer().ochan);
+            std::fclose(script_writer().ochan);
+            script_writer().ochan = nullptr;
+            session_dispose(channel);
+            if (request == kRequestWrite) {
+                EXPECT_EQ(std::string(written, n), c.text ? c.text : "");
+            } else if (c.text && c.token[8] == 3) {
+                const decltype(listed) expected = {{kElementPascalString, 8, 4}, {kElementPascalString, 12, 2}};
+                EXPECT_EQ(listed, expected);
+            } else if (!c.text) {
+                EXPECT_TRUE(listed.empty());
+            }
+        }
+    }
+    script_list().sl_elt_proc = nullptr;
+}
+
 } // namespace
 } // namespace token_descriptor_test
