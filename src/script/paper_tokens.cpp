@@ -88,15 +88,9 @@ void RecordCurrentFlowMap(session_channel* channel) {
             ScriptContent::PutLibraryItem(channel, kTokenFlowMapChange, flowMaps->GetKey(), flowMap->GetKey());
 }
 
-// What a token keeps of a line's names: each as the program's own text
-// keeps it, a paper library's by its recorded name.
-void RecordedNames(ScriptContent::LibraryItemLine& line) {
-    line.library = w_to_utf8(utf8_to_w(line.library));
-    line.item = w_to_utf8(utf8_to_w(line.item));
-}
+void RecordedNames(ScriptContent::LibraryItemLine& line) { ScriptContent::KeepRecordedNames(line, nullptr); }
 void RecordedPaperNames(ScriptContent::LibraryItemLine& line) {
-    line.library = w_to_utf8(RecordedPaperLibraryName(utf8_to_w(line.library)));
-    line.item = w_to_utf8(utf8_to_w(line.item));
+    ScriptContent::KeepRecordedNames(line, RecordedPaperLibraryName);
 }
 
 const Script::TokenDescriptor<ScriptContent::LibraryItemLine> kPaperChangeLine =
@@ -457,6 +451,12 @@ Zantiq::Orvella::Script::TokenDescriptor<LibraryItemLine> LibraryItemDescriptor(
     d.lists_read = true;
     d.recorded = recorded;
     return d;
+}
+
+void KeepRecordedNames(LibraryItemLine& line, std::wstring (*recordedLibrary)(const std::wstring&)) {
+    const std::wstring library = utf8_to_w(line.library);
+    line.library = w_to_utf8(recordedLibrary ? recordedLibrary(library) : library);
+    line.item = w_to_utf8(utf8_to_w(line.item));
 }
 
 int ScaledPlayback(const playback_state* state) { return state && state->mapped ? int(state->scale_h) : 0; }

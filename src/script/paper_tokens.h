@@ -57,6 +57,9 @@ struct LibraryItemLine {
 Zantiq::Orvella::Script::TokenDescriptor<LibraryItemLine> LibraryItemDescriptor(short token, const char* keyword,
                                                                                short libraryLabel, short itemLabel,
                                                                                void (*recorded)(LibraryItemLine&));
+// The names as the token keeps them: each as the program's own text keeps
+// it, the library's by `recordedLibrary` when there is one.
+void KeepRecordedNames(LibraryItemLine& line, std::wstring (*recordedLibrary)(const std::wstring&));
 // Header, library string and item string.
 void PutLibraryItem(session_channel* channel, short token, const std::wstring& library, const std::wstring& item);
 // The two strings of such a token, which must fill it exactly.
