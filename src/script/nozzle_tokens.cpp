@@ -78,50 +78,31 @@ DBLibraryItem* SelectedNozzle() {
 
 // ---- "nozzle_change"
 
-bool NozzleChangeProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, item;
-        if (!input_qstring(text, library) || !input_qstring(text, item) || !assure_eol(text)) return false;
-        if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (channel)
-            ScriptContent::PutLibraryItem(channel, kTokenNozzleChange, RecordedNozzleLibraryName(utf8_to_w(library)),
-                                          utf8_to_w(item));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        script_output(("nozzle_change \"" + library + "\" \"" + item + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
-        return ScriptContent::PlayLibraryItem(
-            text, item,
-            [&] {
-                // Choosing a nozzle sets the scale to 1; a scaled playback
-                // then stamps it at the playback's scale.
-                const int selected = LookUpAndSelect(libraryName, key);
-                if (const int scale = ScriptContent::ScaledPlayback(text); scale && selected > 0)
-                    NozzleHose().setScale(float(scale) / 65536.0f);
-                return selected;
-            },
-            RecordCurrentNozzle);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(337, at, first);
-        add_sl_pascal_string(338, at + first, short(ScriptContent::PaddedSize(item)));
-        return true;
-    }
-    default: return true;
-    }
+void RecordedNozzleNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, RecordedNozzleLibraryName);
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<ScriptContent::LibraryItemLine> kNozzleChangeLine =
+    ScriptContent::LibraryItemDescriptor(kTokenNozzleChange, "nozzle_change", 337, 338, RecordedNozzleNames);
+
+bool PlayNozzleChange(const ScriptContent::LibraryItemLine& line, const playback_state* state) {
+    const std::wstring libraryName = utf8_to_w(line.library), key = utf8_to_w(line.item);
+    return ScriptContent::PlayLibraryItem(
+        state, line.item,
+        [&] {
+            // Choosing a nozzle sets the scale to 1; a scaled playback
+            // then stamps it at the playback's scale.
+            const int selected = LookUpAndSelect(libraryName, key);
+            if (const int scale = ScriptContent::ScaledPlayback(state); scale && selected > 0)
+                NozzleHose().setScale(float(scale) / 65536.0f);
+            return selected;
+        },
+        RecordCurrentNozzle);
+}
+
+bool NozzleChangeProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleTokenWith(kNozzleChangeLine, PlayNozzleChange, request, channel, header,
+                                                    text, alternate);
 }
 
 // ---- "nozzle_body"
