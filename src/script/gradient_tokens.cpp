@@ -16,6 +16,7 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/paper_tokens.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/script_in.h"
@@ -203,13 +204,6 @@ void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     if (n < 255) pascal[n + 1] = 0;
 }
 
-// The two names of a "gradation" token, which must fill it exactly.
-bool ReadGradation(session_channel* channel, token_header* header, std::string& library, std::string& gradient) {
-    if (!header || header->length < 12) return false;
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, gradient) != 0) return false;
-    return header->length == 8 + PaddedSize(library) + PaddedSize(gradient);
-}
-
 // A "gradation_body" token: the names' size, the names and the data, the sizes
 // checked against the token's length before anything is allocated.
 bool ReadBody(session_channel* channel, token_header* header, std::string& library, std::string& gradient,
@@ -251,10 +245,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- playing
 
-const playback_state* PlaybackOf(char** text) {
-    return text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-}
-
 // Selects the gradient in its library, installing it again when it is the
 // selected one already; false when the library refuses.
 bool SelectGradient(GradientLibrary& library, Gradient& gradient) {
@@ -288,8 +278,7 @@ void PointSelectorAt(GradientLibrary& library, const std::wstring& key) {
         (void)selector.SelectByIndex(0);
 }
 
-bool PlayGradation(const std::string& libraryText, const std::string& gradientText, char** text) {
-    const playback_state* playback = PlaybackOf(text);
+bool PlayGradation(const std::string& libraryText, const std::string& gradientText, const playback_state* playback) {
     if (playback && playback->script_version < kFirstKeyedVersion) {
         aborted = true;
         return false;
@@ -357,37 +346,23 @@ bool PlayOptions(const Options& o) {
 
 // ---- the handlers
 
-bool GradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, gradient;
-        if (!input_qstring(text, library) || !input_qstring(text, gradient) || !assure_eol(text)) return false;
-        if (library.size() > 255 || gradient.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (channel) PutGradation(channel, CommonToPlatform(utf8_to_w(library)), utf8_to_w(gradient));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        script_output(("gradation " + Quoted(library) + " " + Quoted(gradient) + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        return PlayGradation(library, gradient, text);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        const short first = short(PaddedSize(library));
-        add_sl_pascal_string(kLibraryLabel, at, first);
-        add_sl_pascal_string(kGradientLabel, at + first, short(PaddedSize(gradient)));
-        return true;
-    }
-    default: return true;
-    }
+// "gradation "library" "gradient"": the library's common default name is
+// kept as this platform's.
+void RecordedGradationNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, CommonToPlatform);
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<ScriptContent::LibraryItemLine> kGradationLine =
+    ScriptContent::LibraryItemDescriptor(kTokenGradation, "gradation", kLibraryLabel, kGradientLabel,
+                                         RecordedGradationNames);
+
+bool PlayGradationLine(const ScriptContent::LibraryItemLine& line, const playback_state* playback) {
+    return PlayGradation(line.library, line.item, playback);
+}
+
+bool GradationProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleTokenWith(kGradationLine, PlayGradationLine, request, channel, header, text,
+                                                    alternate);
 }
 
 void WriteBodyText(const std::string& library, const std::string& gradient, const std::string& data) {
