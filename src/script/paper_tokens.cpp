@@ -442,13 +442,18 @@ Zantiq::Orvella::Script::TokenDescriptor<LibraryItemLine> LibraryItemDescriptor(
                                                                                void (*recorded)(LibraryItemLine&)) {
     namespace Script = Zantiq::Orvella::Script;
     const Script::FieldRange names{0, 255};
+    // A longer name refuses the line.
+    const bool refused = true;
     Script::TokenDescriptor<LibraryItemLine> d{
         token,
         keyword,
-        {{"", &LibraryItemLine::library, names, Script::kAnyValue, "%d", Script::PascalString(libraryLabel)},
-         {"", &LibraryItemLine::item, names, Script::kAnyValue, "%d", Script::PascalString(itemLabel)}}};
+        {{"", &LibraryItemLine::library, names, Script::kAnyValue, "%d", Script::PascalString(libraryLabel), false,
+          refused},
+         {"", &LibraryItemLine::item, names, Script::kAnyValue, "%d", Script::PascalString(itemLabel), false,
+          refused}}};
     d.length_check = Script::LengthCheck::kAtLeast;
     d.lists_read = true;
+    d.values_fill = true;
     d.recorded = recorded;
     return d;
 }

@@ -103,8 +103,13 @@ uint32_t ValueSize(ConstFieldValue v) {
     return v.type == FieldType::kText ? PaddedTextSize(*static_cast<const std::string*>(v.at)) : FieldSizeOf(v.type);
 }
 
-bool TextFits(const FieldProps& f, ConstFieldValue v) {
-    return v.type != FieldType::kText || f.text.holds(double(static_cast<const std::string*>(v.at)->size()));
+bool HoldText(const FieldProps& f, FieldValue v) {
+    if (v.type != FieldType::kText) return true;
+    auto& text = *static_cast<std::string*>(v.at);
+    if (f.text.holds(double(text.size()))) return true;
+    if (f.refuses_outside) return false;
+    text.resize(std::size_t(std::max(0.0, f.text.most)));
+    return true;
 }
 
 uint32_t FieldSizeOf(FieldType type) {

@@ -163,7 +163,8 @@ struct FieldProps {
 // The type of the member a field fills, in the order of TokenField::Member.
 // A text field (a std::string) is a quoted string in the line and a Pascal
 // string padded to an even length in the token; its `text` range gives the
-// lengths a line may give, checked once the line has ended.
+// lengths a line may give, checked once the line has ended (a longer text is
+// cut to it, or refused when the field refuses what is outside).
 enum class FieldType : uint8_t { kShort, kLong, kFloat, kDouble, kColour, kByte, kText };
 
 // A field's value in one record: its type and where it lies.
@@ -247,8 +248,7 @@ template <class Record> struct TokenField : FieldProps {
 };
 
 // How a stored token's length is checked against the line's (a line with
-// text against its least length, a length byte and its pad per text field;
-// its token must besides end where its last value ends).
+// text against its least length, a length byte and its pad per text field).
 enum class LengthCheck : uint8_t {
     kNone,
     kReplayExact, // playback refuses any other length: the token is not this command's
@@ -297,6 +297,9 @@ template <class Record> struct TokenDescriptor {
     // What the token keeps of a parsed line, where it is not what the line
     // gave (a library's recorded name).
     void (*recorded)(Record&) = nullptr;
+    // A stored token is read only when it ends where its last value ends
+    // (its texts fill it exactly).
+    bool values_fill = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -398,9 +401,10 @@ template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, do
 uint32_t FieldSizeOf(FieldType type);
 // A value's size in the stream: a text's padded string, a number's type.
 uint32_t ValueSize(ConstFieldValue v);
-// Whether a text value is longer than the field's `text` range lets a line
-// give; true for any other value.
-bool TextFits(const FieldProps& f, ConstFieldValue v);
+// Holds a line's text to the lengths the field's `text` range gives; false
+// (the line refused) when it is longer and the field refuses it. Any other
+// value is left alone.
+bool HoldText(const FieldProps& f, FieldValue v);
 bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
@@ -444,11 +448,6 @@ template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in
     return FieldSizeOf(f.type());
 }
 
-template <class Record> bool HoldsText(const TokenDescriptor<Record>& d) {
-    for (const auto& f : d.fields)
-        if (f.type() == FieldType::kText) return true;
-    return false;
-}
 
 } // namespace descriptor_detail
 
@@ -512,8 +511,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (!channel) return d.fields.empty();
     for (const auto& f : d.fields)
         if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
-    // A token holding text ends where its last value ends.
-    return !descriptor_detail::HoldsText(d) || (header && header->length == RecordLength(d, r));
+    return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
 namespace descriptor_detail {
@@ -548,7 +546,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
     }
     if (!assure_eol(text)) return false;
     for (const auto& f : d.fields)
-        if (!descriptor_detail::TextFits(f, f.in(r))) return script_parse_fail(f.refusal);
+        if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     return !d.accept || d.accept(r);
 }
 

@@ -692,14 +692,15 @@ struct Named {
 };
 
 // "named "library" "item"": two quoted texts, each a padded string in the
-// token, which they must fill exactly.
+// token, which they must fill exactly; a longer text refuses the line.
 TokenDescriptor<Named> NamedLine() {
     TokenDescriptor<Named> d{305,
                              "named",
-                             {{"", &Named::library, {0, 255}, kAnyValue, "%d", PascalString(20)},
-                              {"", &Named::item, {0, 255}, kAnyValue, "%d", PascalString(21)}}};
+                             {{"", &Named::library, {0, 255}, kAnyValue, "%d", PascalString(20), false, true},
+                              {"", &Named::item, {0, 255}, kAnyValue, "%d", PascalString(21), false, true}}};
     d.length_check = LengthCheck::kAtLeast;
     d.lists_read = true;
+    d.values_fill = true;
     return d;
 }
 
@@ -755,6 +756,26 @@ TEST_F(TokenDescriptorTest, QuotedTextsBecomePaddedStringsOfTheirLengths) {
     session_dispose(channel);
     Named n{longest, "d"};
     EXPECT_EQ(RecordLength(NamedLine(), n), 8u + 256u + 2u);
+    // A text the field does not refuse is cut to its longest; a token need
+    // not end with its texts then.
+    auto held = NamedLine();
+    for (auto& f : held.fields) f.refuses_outside = false;
+    held.values_fill = false;
+    const std::string cut = " \"" + std::string(300, 'y') + "\" \"d\"\n";
+    buffer.assign(cut.begin(), cut.end());
+    buffer.push_back('\0');
+    cursor = buffer.data();
+    Named parsed;
+    ASSERT_TRUE(ParseLine(held, &cursor, parsed));
+    EXPECT_EQ(parsed.library, std::string(255, 'y'));
+    const std::vector<unsigned char> longer_token = NamedToken(16, {3, 'a', 'b', 'c', 1, 'd', 0, 0});
+    channel = session_init(1, longer_token.data(), longer_token.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    Named read;
+    EXPECT_TRUE(ReadToken(held, channel, &header, read));
+    EXPECT_EQ(read.library, "abc");
+    session_dispose(channel);
 }
 
 // A token is read only when its texts fill it exactly (a text is read to its
