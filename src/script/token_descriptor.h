@@ -300,6 +300,8 @@ template <class Record> struct TokenDescriptor {
     // A stored token is read only when it ends where its last value ends
     // (its texts fill it exactly).
     bool values_fill = false;
+    // The line ends with its values: what follows them is not read.
+    bool rest_unread = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -544,7 +546,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
-    if (!assure_eol(text)) return false;
+    if (!d.rest_unread && !assure_eol(text)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     return !d.accept || d.accept(r);

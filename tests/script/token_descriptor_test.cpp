@@ -825,5 +825,35 @@ TEST_F(TokenDescriptorTest, ATokenOfTextsIsReadAndListedOnlyWhenTheyFillIt) {
     script_list().sl_elt_proc = nullptr;
 }
 
+// A line that ends with its values takes what follows them unread; any other
+// refuses it as trailing text.
+TEST_F(TokenDescriptorTest, ALineThatEndsWithItsValuesLeavesTheRestUnread) {
+    auto unread = ModeLine(LengthCheck::kNone, false);
+    unread.rest_unread = true;
+    const auto whole = ModeLine(LengthCheck::kNone, false);
+    for (const auto& [line, text, taken] : std::vector<std::tuple<const TokenDescriptor<Mode>*, const char*, bool>>{
+             {&unread, " 2 and more\n", true}, {&unread, " 2\n", true}, {&whole, " 2 and more\n", false},
+             {&unread, " more\n", false}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Mode m;
+        EXPECT_EQ(ParseLine(*line, &cursor, m), taken);
+        if (taken) EXPECT_EQ(m.mode, 2);
+        if (line == &whole) EXPECT_EQ(err_code, kErrTrailingText);
+    }
+    auto bare = BareLine(306, "save");
+    bare.rest_unread = true;
+    char text[] = " as well\n";
+    char* cursor = text;
+    session_channel* channel = token_start(1, 2);
+    EXPECT_TRUE(HandleBareToken(bare, nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x32, 0, 0, 0, 0, 0, 8}));
+    token_end(channel);
+    session_dispose(channel);
+}
+
 } // namespace
 } // namespace token_descriptor_test
