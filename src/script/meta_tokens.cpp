@@ -319,25 +319,28 @@ bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool
     }
 }
 
-bool proc_is_orvella_3(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+// "is_orvella_3": the script was recorded by this program's generation; the
+// line ends at its keyword.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kVersionedLine = [] {
+    auto d = Zantiq::Orvella::Script::BareLine(132, "is_orvella_3");
+    d.rest_unread = true;
+    return d;
+}();
+
+} // namespace
+
+bool proc_is_orvella_3(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r == kRequestRegister) {
         register_keyword("is_orvella_3", proc_is_orvella_3);
         register_token(132, proc_is_orvella_3, 0x0101);
         return true;
-    case kRequestParse:
-        putHeader(c, 132, 8);
-        return true;
-    case kRequestWrite:
-        script_output("is_orvella_3\n");
-        return true;
-    case kRequestReplay:
-        if (playback_state* st = stateOf(t)) st->versioned = true;
-        if (!script_sessions().broadcasting_suspended) putHeader(nullptr, 132, 8);
-        return true;
-    default:
-        return true;
     }
+    if (r != kRequestReplay) return Zantiq::Orvella::Script::HandleBareToken(kVersionedLine, nullptr, r, c, h, t);
+    if (playback_state* st = stateOf(t)) st->versioned = true;
+    Zantiq::Orvella::Script::PutToken(kVersionedLine, nullptr, Zantiq::Orvella::Script::NoValues{});
+    return true;
 }
 
 bool proc_script_version_number(short r, session_channel* c, token_header* h, char** t, bool) {
