@@ -488,35 +488,33 @@ bool ExpressInImageProc(short request, session_channel* channel, token_header* h
                                                     header, text);
 }
 
-bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string name;
-        if (!input_qstring(text, name) || !assure_eol(text)) return false;
-        if (name.size() > 255) return script_parse_fail(kErrOutOfRange);
-        unsigned char pascal[256];
-        ToPascal(name, pascal);
-        if (channel) rec_pascal_string_direct(channel, kTokenCaptureGradation, pascal);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string name;
-        if (!header || header->length < 10 || session_get_pstring2(channel, name) != 0) return false;
-        if (header->length != 8 + PaddedSize(name)) return false;
-        if (request == kRequestWrite) script_output(("capture_gradation " + Quoted(name) + "\n").c_str());
-        if (request == kRequestList) add_sl_pascal_string(kCaptureNameLabel, at, short(PaddedSize(name)));
-        if (request == kRequestReplay) {
-            // A capture that makes nothing does not stop the playback.
-            std::wstring key = utf8_to_w(name);
-            (void)GradientPictures().captureGradient(key);
-        }
-        return true;
-    }
-    default: return true;
-    }
+// "capture_gradation "name"": the name of the gradient the capture makes, at
+// most 255 bytes, which fills the token exactly.
+struct CaptureLine {
+    std::string name;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<CaptureLine> kCaptureGradationLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<CaptureLine> name{"", &CaptureLine::name, {0, 255}, Script::kAnyValue, "%d",
+                                         Script::PascalString(kCaptureNameLabel)};
+    name.refuses_outside = true;
+    Script::TokenDescriptor<CaptureLine> d{kTokenCaptureGradation, "capture_gradation", {name}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.values_fill = true;
+    return d;
+}();
+
+// A capture that makes nothing does not stop the playback.
+bool PlayCaptureGradation(const CaptureLine& line) {
+    std::wstring key = utf8_to_w(line.name);
+    (void)GradientPictures().captureGradient(key);
+    return true;
+}
+
+bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kCaptureGradationLine, PlayCaptureGradation, request, channel, header,
+                                                text, alternate);
 }
 
 struct Face {
