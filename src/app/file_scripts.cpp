@@ -13,6 +13,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 #include <cstdio>
@@ -367,22 +368,12 @@ bool proc_save_as_eps(short request, session_channel* c, token_header* h, char**
 
 // ---- save, revert, close: tokens without fields ----
 
-bool bareHandler(short request, session_channel* c, char** text, uint16_t token, const char* keyword,
-                 bool (*perform)()) {
-    switch (request) {
-    case kRequestParse:
-        // A save line ends at its keyword; anything after it is not read.
-        if (token != kSaveToken && !assure_eol(text)) return false;
-        rec_token_direct(c, short(token));
-        return true;
-    case kRequestWrite:
-        script_output((std::string(keyword) + "\n").c_str());
-        return true;
-    case kRequestReplay:
-        return perform();
-    default:
-        return true;
-    }
+bool bareHandler(short request, session_channel* c, token_header* h, char** text, uint16_t token,
+                 const char* keyword, bool (*perform)()) {
+    auto line = Script::BareLine(short(token), keyword);
+    // A save line ends at its keyword; anything after it is not read.
+    line.rest_unread = token == kSaveToken;
+    return Script::HandleBareToken(line, perform, request, c, h, text);
 }
 
 // A played save writes the document's own file, which the replay policy
@@ -410,14 +401,14 @@ bool replayClose() {
     return true;
 }
 
-bool proc_save(short request, session_channel* c, token_header*, char** text, bool) {
-    return bareHandler(request, c, text, kSaveToken, "save", &replaySave);
+bool proc_save(short request, session_channel* c, token_header* h, char** text, bool) {
+    return bareHandler(request, c, h, text, kSaveToken, "save", &replaySave);
 }
-bool proc_revert(short request, session_channel* c, token_header*, char** text, bool) {
-    return bareHandler(request, c, text, kRevertToken, "revert", &replayRevert);
+bool proc_revert(short request, session_channel* c, token_header* h, char** text, bool) {
+    return bareHandler(request, c, h, text, kRevertToken, "revert", &replayRevert);
 }
-bool proc_close(short request, session_channel* c, token_header*, char** text, bool) {
-    return bareHandler(request, c, text, kCloseToken, "close", &replayClose);
+bool proc_close(short request, session_channel* c, token_header* h, char** text, bool) {
+    return bareHandler(request, c, h, text, kCloseToken, "close", &replayClose);
 }
 
 // The path as a script stores it; empty (said) when too long to record.

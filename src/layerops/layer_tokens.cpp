@@ -105,27 +105,35 @@ void PutMove(session_channel* channel, const std::string& item, const std::strin
     Put(channel, target.data(), target.size(), 0);
 }
 
-// A text as a length byte, its bytes and a pad byte when the length is even.
-std::string PascalText(const std::string& text) {
-    std::string s(1, char(uint8_t(std::min<size_t>(text.size(), 255))));
-    s.append(text, 0, 255);
-    if (s.size() % 2) s.push_back('\0');
-    return s;
-}
+// "floating_select "path"": the chosen layers' path, cut to 255 bytes.
+struct SelectLine {
+    std::string path;
+};
+const Script::TokenDescriptor<SelectLine> kSelectLine = [] {
+    Script::TokenDescriptor<SelectLine> d{
+        kSelectToken, "floating_select", {{"", &SelectLine::path, {0, 255}, Script::kAnyValue}}};
+    d.unlisted = true;
+    return d;
+}();
 
-void PutName(session_channel* channel, const std::string& name, int16_t dv, int16_t dh, int16_t method) {
-    const std::string text = PascalText(name);
-    PutHeader(channel, kNameToken, 0, 14 + text.size());
-    const int16_t values[3] = {dv, dh, method};
-    Put(channel, values, 6, 1);
-    Put(channel, text.data(), text.size(), 0);
-}
-
-void PutSelect(session_channel* channel, const std::string& path) {
-    const std::string text = PascalText(path);
-    PutHeader(channel, kSelectToken, 0, 8 + text.size());
-    Put(channel, text.data(), text.size(), 0);
-}
+// "floating_name_and_options "name" top T left L algorithm A": the token
+// holds the three numbers before the name.
+struct NameLine {
+    int16_t top = 0, left = 0, method = 0;
+    std::string name;
+};
+const Script::TokenDescriptor<NameLine> kNameLine = [] {
+    const Script::FieldRange side{-32767, 32767};
+    Script::TokenDescriptor<NameLine> d{kNameToken,
+                                        "floating_name_and_options",
+                                        {{"top", &NameLine::top, side},
+                                         {"left", &NameLine::left, side},
+                                         {"algorithm", &NameLine::method, {0, 25}},
+                                         {"", &NameLine::name, {0, 255}}}};
+    d.text_order = {3, 0, 1, 2};
+    d.unlisted = true;
+    return d;
+}();
 
 // ---------------------------------------------------------------- reading tokens
 
@@ -139,8 +147,6 @@ bool ReadPath(session_channel* channel, int32_t size, std::string& path) {
     }
     return true;
 }
-
-bool ReadPascal(session_channel* channel, std::string& text) { return session_get_pstring2(channel, text) == 0; }
 
 // The path lines of a text token: exactly `size` characters from lines that
 // start with "string_data", blanks between them skipped.
@@ -258,88 +264,55 @@ void rec_floating_select(canvas* c) {
         return true;
     }, 1);
     if (paths.size() > 255) return; // too long for the token: not recorded
-    PutSelect(nullptr, paths);
+    Script::PutToken(kSelectLine, nullptr, SelectLine{paths});
 }
 
 void rec_float_name(cruiser* item, short dv, short dh) {
     if (item == nullptr) return;
     const auto* l = dynamic_cast<const layer*>(item);
-    PutName(nullptr, std::string(item->name.GetUTF8()), dv, dh, l ? l->composite_method : 0);
+    Script::PutToken(kNameLine, nullptr,
+                     NameLine{dv, dh, int16_t(l ? l->composite_method : 0), std::string(item->name.GetUTF8())});
 }
 
 // ---------------------------------------------------------------- floating_select (90)
 
-bool proc_float_select(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string path;
-        if (!input_qstring(text, path) || !assure_eol(text)) return false;
-        if (path.size() > 255) path.resize(255);
-        PutSelect(channel, path);
-        return true;
-    }
-    case kRequestWrite: {
-        std::string path;
-        if (!ReadPascal(channel, path)) return false;
-        script_output(("floating_select \"" + path + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string path;
-        if (!ReadPascal(channel, path)) return false;
-        // A path that names no layer is refused and not recorded again.
-        if (!set_float_path(path)) return false;
-        Report({Layers::kOperationDone, Layers::kChangeAll});
-        PutSelect(nullptr, path);
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+// A path that names no layer is refused and not recorded again.
+bool PlaySelect(const SelectLine& line) {
+    if (!set_float_path(line.path)) return false;
+    Report({Layers::kOperationDone, Layers::kChangeAll});
+    Script::PutToken(kSelectLine, nullptr, line);
+    return true;
+}
+
+} // namespace
+
+bool proc_float_select(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kSelectLine, PlaySelect, request, channel, header, text, alternate);
 }
 
 // ---------------------------------------------------------------- floating_name_and_options (91)
 
-bool proc_float_name(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string name;
-        short top = 0, left = 0, method = 0;
-        if (!input_qstring(text, name) || !kw_short(text, "top", &top, -32767, 32767) ||
-            !kw_short(text, "left", &left, -32767, 32767) || !kw_short(text, "algorithm", &method, 0, 25) ||
-            !assure_eol(text))
-            return false;
-        PutName(channel, name, top, left, method);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t values[3] = {};
-        std::string name;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(values), 6, 1) != 0 || !ReadPascal(channel, name))
-            return false;
-        if (request == kRequestWrite) {
-            char line[360];
-            std::snprintf(line, sizeof line, "floating_name_and_options \"%s\" top %d left %d algorithm %d\n",
-                          name.c_str(), values[0], values[1], values[2]);
-            script_output(line);
-            return true;
-        }
-        canvas* c = MainCanvas();
-        cruiser* current = c ? c->selected_cruiser : nullptr;
-        if (current == nullptr) return false;
-        const int16_t method = std::clamp<int16_t>(values[2], 0, 25);
-        layers::change_float_item(c, current, Utf8Text(name), values[0], values[1], method);
-        if (auto* item = Panel().WrapperForExistingCruiser(current))
-            Report({Layers::kOperationDone, Layers::kChangeAttributes, static_cast<DataBinding::ILayerListItem*>(item)});
-        PutName(nullptr, name, values[0], values[1], method);
-        return true;
-    }
-    case kRequestList:
-        return true;
-    default:
-        return true;
-    }
+namespace {
+
+bool PlayName(const NameLine& line) {
+    canvas* c = MainCanvas();
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr) return false;
+    NameLine played = line;
+    played.method = std::clamp<int16_t>(line.method, 0, 25);
+    layers::change_float_item(c, current, Utf8Text(played.name), played.top, played.left, played.method);
+    if (auto* item = Panel().WrapperForExistingCruiser(current))
+        Report({Layers::kOperationDone, Layers::kChangeAttributes, static_cast<DataBinding::ILayerListItem*>(item)});
+    Script::PutToken(kNameLine, nullptr, played);
+    return true;
+}
+
+} // namespace
+
+bool proc_float_name(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kNameLine, PlayName, request, channel, header, text, alternate);
 }
 
 // ---------------------------------------------------------------- open and close group (92)

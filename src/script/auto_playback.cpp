@@ -8,6 +8,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "utility/random.h"
 
 #include <climits>
@@ -126,43 +127,55 @@ bool runAutoPlayback(bool replay, int count) {
     return true;
 }
 
-void putInto(session_channel* channel, const void* data, short n, short code) {
-    token_put_inner(channel, static_cast<const char*>(data), n, code);
+namespace Script = Zantiq::Orvella::Script;
+
+// Tokens 68 to 70: bare lines that set the two mode flags.
+const Script::TokenDescriptor<Script::NoValues> kRecordLine = Script::BareLine(kTokenRecord, "stroke_record");
+const Script::TokenDescriptor<Script::NoValues> kPlaybackLine = Script::BareLine(kTokenPlayback, "stroke_playback");
+const Script::TokenDescriptor<Script::NoValues> kStopPlaybackLine =
+    Script::BareLine(kTokenStopPlayback, "stroke_stop_playback");
+
+bool playRecordMode() {
+    recorded_stroke().stroke_record = true;
+    recorded_stroke().stroke_playback = false;
+    AutoPlaybackHost().MenuUpdate();
+    return true;
+}
+bool playPlaybackMode() {
+    recorded_stroke().stroke_playback = true;
+    AutoPlaybackHost().MenuUpdate();
+    return true;
+}
+bool playStopPlaybackMode() {
+    recorded_stroke().stroke_playback = false;
+    AutoPlaybackHost().MenuUpdate();
+    return true;
 }
 
-// Tokens 68 to 70: bare tokens that set the two mode flags.
-bool modeToken(short request, session_channel* c, char** text, short token, const char* keyword,
-               script_handler self) {
-    IAutoPlaybackHost& host = AutoPlaybackHost();
-    switch (request) {
-    case kRequestRegister:
-        register_keyword(keyword, self);
-        register_token(token, self, kNeedsDocument);
-        return true;
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(c, token);
-        return true;
-    case kRequestWrite: {
-        const std::string line = std::string(keyword) + "\n";
-        script_output(line.c_str());
+bool modeToken(const Script::TokenDescriptor<Script::NoValues>& line, bool (*play)(), short request,
+               session_channel* c, token_header* header, char** text, script_handler self) {
+    if (request == kRequestRegister) {
+        register_keyword(line.keyword, self);
+        register_token(line.token, self, kNeedsDocument);
         return true;
     }
-    case kRequestReplay:
-        if (token == kTokenRecord) {
-            recorded_stroke().stroke_record = true;
-            recorded_stroke().stroke_playback = false;
-        } else {
-            recorded_stroke().stroke_playback = token == kTokenPlayback;
-        }
-        host.MenuUpdate();
-        return true;
-    default:
-        return true;
-    }
+    return Script::HandleBareToken(line, play, request, c, header, text);
 }
 
-bool readCount(session_channel* c, int* count) { return session_get_bytes(c, reinterpret_cast<char*>(count), 4, 3) == 0; }
+// "auto_playback N": the number of strokes a replay paints.
+struct AutoPlaybackCount {
+    int32_t count = 0;
+};
+const Script::TokenDescriptor<AutoPlaybackCount> kAutoPlaybackLine{
+    kTokenAutoPlayback,
+    "auto_playback",
+    {{"", &AutoPlaybackCount::count, {INT_MIN, INT_MAX}, Script::kAnyValue, "%d",
+      Script::LongValue(97, 1, 1000000000)}}};
+
+bool playAutoPlayback(const AutoPlaybackCount& line) {
+    runAutoPlayback(true, line.count);
+    return true;
+}
 
 } // namespace
 
@@ -186,11 +199,7 @@ void toggle_playback_stroke() {
 
 bool do_auto_playback() { return runAutoPlayback(false, 0); }
 
-void rec_stroke_auto_playback(int count) {
-    const token_header h{uint16_t(kTokenAutoPlayback), 0, 12};
-    token_put(reinterpret_cast<const char*>(&h), 8, 6);
-    token_put(reinterpret_cast<const char*>(&count), 4, 3);
-}
+void rec_stroke_auto_playback(int count) { Script::PutToken(kAutoPlaybackLine, nullptr, AutoPlaybackCount{count}); }
 
 int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect& area, Rect& dirty, bool replay,
                  int count) {
@@ -256,45 +265,21 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
     return result;
 }
 
-bool proc_stroke_record(short r, session_channel* c, token_header*, char** text, bool) {
-    return modeToken(r, c, text, kTokenRecord, "stroke_record", proc_stroke_record);
+bool proc_stroke_record(short r, session_channel* c, token_header* h, char** text, bool) {
+    return modeToken(kRecordLine, playRecordMode, r, c, h, text, proc_stroke_record);
 }
-bool proc_stroke_playback(short r, session_channel* c, token_header*, char** text, bool) {
-    return modeToken(r, c, text, kTokenPlayback, "stroke_playback", proc_stroke_playback);
+bool proc_stroke_playback(short r, session_channel* c, token_header* h, char** text, bool) {
+    return modeToken(kPlaybackLine, playPlaybackMode, r, c, h, text, proc_stroke_playback);
 }
-bool proc_stroke_stop_playback(short r, session_channel* c, token_header*, char** text, bool) {
-    return modeToken(r, c, text, kTokenStopPlayback, "stroke_stop_playback", proc_stroke_stop_playback);
+bool proc_stroke_stop_playback(short r, session_channel* c, token_header* h, char** text, bool) {
+    return modeToken(kStopPlaybackLine, playStopPlaybackMode, r, c, h, text, proc_stroke_stop_playback);
 }
 
-bool proc_stroke_auto_playback(short request, session_channel* c, token_header*, char** text, bool) {
-    int count = 0;
-    switch (request) {
-    case kRequestRegister:
+bool proc_stroke_auto_playback(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    if (request == kRequestRegister) {
         register_keyword("auto_playback", proc_stroke_auto_playback);
         register_token(kTokenAutoPlayback, proc_stroke_auto_playback, kNeedsDocument);
         return true;
-    case kRequestParse: {
-        if (!kw_long(text, nullptr, &count, INT_MIN, INT_MAX) || !assure_eol(text)) return false;
-        const token_header h{uint16_t(kTokenAutoPlayback), 0, 12};
-        putInto(c, &h, 8, 6);
-        putInto(c, &count, 4, 3);
-        return true;
     }
-    case kRequestWrite: {
-        if (!readCount(c, &count)) return false;
-        char line[40];
-        std::snprintf(line, sizeof line, "auto_playback %d\n", count);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!readCount(c, &count)) return false;
-        runAutoPlayback(true, count);
-        return true;
-    case kRequestList:
-        add_sl_long(97, get_session_offset(c), 1, 1000000000);
-        return readCount(c, &count);
-    default:
-        return true;
-    }
+    return Script::HandleToken(kAutoPlaybackLine, playAutoPlayback, request, c, h, text, alternate);
 }

@@ -16,6 +16,7 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/paper_tokens.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/script_in.h"
@@ -23,6 +24,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "platform/strings/kvo_string.h"
 
 #include <algorithm>
@@ -202,13 +204,6 @@ void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     if (n < 255) pascal[n + 1] = 0;
 }
 
-// The two names of a "gradation" token, which must fill it exactly.
-bool ReadGradation(session_channel* channel, token_header* header, std::string& library, std::string& gradient) {
-    if (!header || header->length < 12) return false;
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, gradient) != 0) return false;
-    return header->length == 8 + PaddedSize(library) + PaddedSize(gradient);
-}
-
 // A "gradation_body" token: the names' size, the names and the data, the sizes
 // checked against the token's length before anything is allocated.
 bool ReadBody(session_channel* channel, token_header* header, std::string& library, std::string& gradient,
@@ -250,10 +245,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- playing
 
-const playback_state* PlaybackOf(char** text) {
-    return text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-}
-
 // Selects the gradient in its library, installing it again when it is the
 // selected one already; false when the library refuses.
 bool SelectGradient(GradientLibrary& library, Gradient& gradient) {
@@ -287,8 +278,7 @@ void PointSelectorAt(GradientLibrary& library, const std::wstring& key) {
         (void)selector.SelectByIndex(0);
 }
 
-bool PlayGradation(const std::string& libraryText, const std::string& gradientText, char** text) {
-    const playback_state* playback = PlaybackOf(text);
+bool PlayGradation(const std::string& libraryText, const std::string& gradientText, const playback_state* playback) {
     if (playback && playback->script_version < kFirstKeyedVersion) {
         aborted = true;
         return false;
@@ -356,37 +346,23 @@ bool PlayOptions(const Options& o) {
 
 // ---- the handlers
 
-bool GradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, gradient;
-        if (!input_qstring(text, library) || !input_qstring(text, gradient) || !assure_eol(text)) return false;
-        if (library.size() > 255 || gradient.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (channel) PutGradation(channel, CommonToPlatform(utf8_to_w(library)), utf8_to_w(gradient));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        script_output(("gradation " + Quoted(library) + " " + Quoted(gradient) + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        return PlayGradation(library, gradient, text);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, gradient;
-        if (!ReadGradation(channel, header, library, gradient)) return false;
-        const short first = short(PaddedSize(library));
-        add_sl_pascal_string(kLibraryLabel, at, first);
-        add_sl_pascal_string(kGradientLabel, at + first, short(PaddedSize(gradient)));
-        return true;
-    }
-    default: return true;
-    }
+// "gradation "library" "gradient"": the library's common default name is
+// kept as this platform's.
+void RecordedGradationNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, CommonToPlatform);
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<ScriptContent::LibraryItemLine> kGradationLine =
+    ScriptContent::LibraryItemDescriptor(kTokenGradation, "gradation", kLibraryLabel, kGradientLabel,
+                                         RecordedGradationNames);
+
+bool PlayGradationLine(const ScriptContent::LibraryItemLine& line, const playback_state* playback) {
+    return PlayGradation(line.library, line.item, playback);
+}
+
+bool GradationProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleTokenWith(kGradationLine, PlayGradationLine, request, channel, header, text,
+                                                    alternate);
 }
 
 void WriteBodyText(const std::string& library, const std::string& gradient, const std::string& data) {
@@ -495,52 +471,50 @@ bool GradationOptionsProc(short request, session_channel* channel, token_header*
     }
 }
 
-bool ExpressInImageProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        rec_token_direct(channel, kTokenExpressInImage);
-        return true;
-    case kRequestWrite: script_output("express_in_image\n"); return true;
-    case kRequestReplay:
-        if (!header || header->length != 8) return false;
-        update_ramp_statics(GetEditItem());
-        // The express records itself again; without a document nothing changes.
-        (void)GradientPictures().expressInImage();
-        return true;
-    default: return true;
-    }
+// "express_in_image": a replay takes only the bare token.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kExpressInImageLine =
+    Zantiq::Orvella::Script::BareLine(kTokenExpressInImage, "express_in_image",
+                                      Zantiq::Orvella::Script::LengthCheck::kReplayExact);
+
+bool PlayExpressInImage() {
+    update_ramp_statics(GetEditItem());
+    // The express records itself again; without a document nothing changes.
+    (void)GradientPictures().expressInImage();
+    return true;
 }
 
-bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string name;
-        if (!input_qstring(text, name) || !assure_eol(text)) return false;
-        if (name.size() > 255) return script_parse_fail(kErrOutOfRange);
-        unsigned char pascal[256];
-        ToPascal(name, pascal);
-        if (channel) rec_pascal_string_direct(channel, kTokenCaptureGradation, pascal);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string name;
-        if (!header || header->length < 10 || session_get_pstring2(channel, name) != 0) return false;
-        if (header->length != 8 + PaddedSize(name)) return false;
-        if (request == kRequestWrite) script_output(("capture_gradation " + Quoted(name) + "\n").c_str());
-        if (request == kRequestList) add_sl_pascal_string(kCaptureNameLabel, at, short(PaddedSize(name)));
-        if (request == kRequestReplay) {
-            // A capture that makes nothing does not stop the playback.
-            std::wstring key = utf8_to_w(name);
-            (void)GradientPictures().captureGradient(key);
-        }
-        return true;
-    }
-    default: return true;
-    }
+bool ExpressInImageProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleBareToken(kExpressInImageLine, PlayExpressInImage, request, channel,
+                                                    header, text);
+}
+
+// "capture_gradation "name"": the name of the gradient the capture makes, at
+// most 255 bytes, which fills the token exactly.
+struct CaptureLine {
+    std::string name;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<CaptureLine> kCaptureGradationLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<CaptureLine> name{"", &CaptureLine::name, {0, 255}, Script::kAnyValue, "%d",
+                                         Script::PascalString(kCaptureNameLabel)};
+    name.refuses_outside = true;
+    Script::TokenDescriptor<CaptureLine> d{kTokenCaptureGradation, "capture_gradation", {name}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.values_fill = true;
+    return d;
+}();
+
+// A capture that makes nothing does not stop the playback.
+bool PlayCaptureGradation(const CaptureLine& line) {
+    std::wstring key = utf8_to_w(line.name);
+    (void)GradientPictures().captureGradient(key);
+    return true;
+}
+
+bool CaptureGradationProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kCaptureGradationLine, PlayCaptureGradation, request, channel, header,
+                                                text, alternate);
 }
 
 struct Face {

@@ -219,48 +219,34 @@ bool proc_playback_reference(short r, session_channel* c, token_header* h, char*
 }
 
 
-bool proc_view_rot_angle(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+// "view_rot_angle A": the view's rotation in radians (16.16), which a line
+// may give as a quoted real; playback only reads it.
+struct ViewRotation {
+    int32_t angle = 0;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<ViewRotation> kViewRotationLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<ViewRotation> angle{"", &ViewRotation::angle, Script::kAnyValue, Script::kAnyValue, "%f",
+                                           Script::SliderFixed(248, 0, 411776, 1143, 5)};
+    angle.fixed_point = true;
+    // Read whole: the angle is not held to a range.
+    angle.refuses_outside = true;
+    angle.quotes_allowed = true;
+    return Script::TokenDescriptor<ViewRotation>{80, "view_rot_angle", {angle}};
+}();
+
+} // namespace
+
+bool proc_view_rot_angle(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    if (r == kRequestRegister) {
         register_keyword("view_rot_angle", proc_view_rot_angle);
         register_token(80, proc_view_rot_angle, 0x0002);
         return true;
-    case kRequestParse: {
-        // The angle in radians as a real; a quoted real reads too.
-        skwhit(t);
-        const bool quoted = **t == '"';
-        if (quoted) ++*t;
-        int v = 0;
-        if (!kw_fixed(t, nullptr, &v, 1, 0)) return false;
-        if (quoted) {
-            if (**t != '"') return script_parse_fail(kErrStringIncomplete);
-            ++*t;
-        }
-        if (!assure_eol(t)) return false;
-        putHeader(c, 80, 12);
-        put(c, &v, 4, 3);
-        return true;
     }
-    case kRequestWrite: {
-        int v = 0;
-        if (!readLong(c, &v)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "view_rot_angle %f\n", double(v) / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int v = 0;
-        return readLong(c, &v);
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(248, get_session_offset(c), 0, 411776, 1143, 5);
-        int v = 0;
-        return readLong(c, &v);
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kViewRotationLine, [](const ViewRotation&) { return true; }, r, c, h,
+                                                t, alternate);
 }
 
 bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool) {
@@ -333,25 +319,28 @@ bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool
     }
 }
 
-bool proc_is_orvella_3(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+// "is_orvella_3": the script was recorded by this program's generation; the
+// line ends at its keyword.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kVersionedLine = [] {
+    auto d = Zantiq::Orvella::Script::BareLine(132, "is_orvella_3");
+    d.rest_unread = true;
+    return d;
+}();
+
+} // namespace
+
+bool proc_is_orvella_3(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r == kRequestRegister) {
         register_keyword("is_orvella_3", proc_is_orvella_3);
         register_token(132, proc_is_orvella_3, 0x0101);
         return true;
-    case kRequestParse:
-        putHeader(c, 132, 8);
-        return true;
-    case kRequestWrite:
-        script_output("is_orvella_3\n");
-        return true;
-    case kRequestReplay:
-        if (playback_state* st = stateOf(t)) st->versioned = true;
-        if (!script_sessions().broadcasting_suspended) putHeader(nullptr, 132, 8);
-        return true;
-    default:
-        return true;
     }
+    if (r != kRequestReplay) return Zantiq::Orvella::Script::HandleBareToken(kVersionedLine, nullptr, r, c, h, t);
+    if (playback_state* st = stateOf(t)) st->versioned = true;
+    Zantiq::Orvella::Script::PutToken(kVersionedLine, nullptr, Zantiq::Orvella::Script::NoValues{});
+    return true;
 }
 
 bool proc_script_version_number(short r, session_channel* c, token_header* h, char** t, bool) {

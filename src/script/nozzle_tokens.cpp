@@ -20,6 +20,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -77,50 +78,31 @@ DBLibraryItem* SelectedNozzle() {
 
 // ---- "nozzle_change"
 
-bool NozzleChangeProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, item;
-        if (!input_qstring(text, library) || !input_qstring(text, item) || !assure_eol(text)) return false;
-        if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (channel)
-            ScriptContent::PutLibraryItem(channel, kTokenNozzleChange, RecordedNozzleLibraryName(utf8_to_w(library)),
-                                          utf8_to_w(item));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        script_output(("nozzle_change \"" + library + "\" \"" + item + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
-        return ScriptContent::PlayLibraryItem(
-            text, item,
-            [&] {
-                // Choosing a nozzle sets the scale to 1; a scaled playback
-                // then stamps it at the playback's scale.
-                const int selected = LookUpAndSelect(libraryName, key);
-                if (const int scale = ScriptContent::ScaledPlayback(text); scale && selected > 0)
-                    NozzleHose().setScale(float(scale) / 65536.0f);
-                return selected;
-            },
-            RecordCurrentNozzle);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(337, at, first);
-        add_sl_pascal_string(338, at + first, short(ScriptContent::PaddedSize(item)));
-        return true;
-    }
-    default: return true;
-    }
+void RecordedNozzleNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, RecordedNozzleLibraryName);
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<ScriptContent::LibraryItemLine> kNozzleChangeLine =
+    ScriptContent::LibraryItemDescriptor(kTokenNozzleChange, "nozzle_change", 337, 338, RecordedNozzleNames);
+
+bool PlayNozzleChange(const ScriptContent::LibraryItemLine& line, const playback_state* state) {
+    const std::wstring libraryName = utf8_to_w(line.library), key = utf8_to_w(line.item);
+    return ScriptContent::PlayLibraryItem(
+        state, line.item,
+        [&] {
+            // Choosing a nozzle sets the scale to 1; a scaled playback
+            // then stamps it at the playback's scale.
+            const int selected = LookUpAndSelect(libraryName, key);
+            if (const int scale = ScriptContent::ScaledPlayback(state); scale && selected > 0)
+                NozzleHose().setScale(float(scale) / 65536.0f);
+            return selected;
+        },
+        RecordCurrentNozzle);
+}
+
+bool NozzleChangeProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleTokenWith(kNozzleChangeLine, PlayNozzleChange, request, channel, header,
+                                                    text, alternate);
 }
 
 // ---- "nozzle_body"
@@ -139,25 +121,19 @@ bool NozzleBodyProc(short request, session_channel* channel, token_header* heade
 
 // ---- "check_out_nozzle"
 
+// Every request but reading a line takes only the bare token.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kCheckOutNozzleLine =
+    Zantiq::Orvella::Script::BareLine(kTokenCheckOutNozzle, "check_out_nozzle",
+                                      Zantiq::Orvella::Script::LengthCheck::kAllExact);
+
+bool PlayCheckOutNozzle() {
+    if (DBLibraryItem* nozzle = SelectedNozzle()) (void)CheckOutNozzle(*nozzle);
+    return true;
+}
+
 bool CheckOutNozzleProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        if (channel) {
-            const token_header bare{uint16_t(kTokenCheckOutNozzle), 0, 8};
-            token_put_inner(channel, reinterpret_cast<const char*>(&bare), 8, 6);
-        }
-        return true;
-    case kRequestWrite:
-        if (!header || header->length != 8) return false;
-        script_output("check_out_nozzle\n");
-        return true;
-    case kRequestReplay:
-        if (!header || header->length != 8) return false;
-        if (DBLibraryItem* nozzle = SelectedNozzle()) (void)CheckOutNozzle(*nozzle);
-        return true;
-    default: return header && header->length == 8;
-    }
+    return Zantiq::Orvella::Script::HandleBareToken(kCheckOutNozzleLine, PlayCheckOutNozzle, request, channel,
+                                                    header, text);
 }
 
 // ---- "nozzle_scale_slider"

@@ -88,55 +88,34 @@ void RecordCurrentFlowMap(session_channel* channel) {
             ScriptContent::PutLibraryItem(channel, kTokenFlowMapChange, flowMaps->GetKey(), flowMap->GetKey());
 }
 
-bool ChangeToken(short request, session_channel* channel, token_header* header, char** text, short token,
-                 const char* keyword) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, item;
-        if (!input_qstring(text, library) || !input_qstring(text, item) || !assure_eol(text)) return false;
-        if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
-        std::wstring recorded = utf8_to_w(library);
-        if (token == kTokenPaperChange) recorded = RecordedPaperLibraryName(recorded);
-        if (channel) ScriptContent::PutLibraryItem(channel, token, recorded, utf8_to_w(item));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        script_output((std::string(keyword) + " \"" + library + "\" \"" + item + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
-        if (token == kTokenFlowMapChange)
-            return ScriptContent::PlayLibraryItem(
-                text, item, [&] { return SelectFlowMap(libraryName, key); },
-                [] { RecordCurrentFlowMap(nullptr); });
-        // Selecting a paper installs it, which records the change again.
-        return ScriptContent::PlayLibraryItem(
-            text, item,
-            [&] {
-                PaperLibrary* found = nullptr;
-                Paper* paper = nullptr;
-                return FindPaperResource(libraryName, key, found, paper) ? SelectIn(*found, *paper) : 0;
-            },
-            RecordCurrentPaper);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        // Each key's line covers its padded string.
-        const short first = short(ScriptContent::PaddedSize(library));
-        const bool flowMap = token == kTokenFlowMapChange;
-        add_sl_pascal_string(flowMap ? kFlowMapLibraryLabel : 225, at, first);
-        add_sl_pascal_string(flowMap ? kFlowMapLabel : 226, at + first, short(ScriptContent::PaddedSize(item)));
-        return true;
-    }
-    default: return true;
-    }
+void RecordedNames(ScriptContent::LibraryItemLine& line) { ScriptContent::KeepRecordedNames(line, nullptr); }
+void RecordedPaperNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, RecordedPaperLibraryName);
+}
+
+const Script::TokenDescriptor<ScriptContent::LibraryItemLine> kPaperChangeLine =
+    ScriptContent::LibraryItemDescriptor(kTokenPaperChange, "texture", 225, 226, RecordedPaperNames);
+const Script::TokenDescriptor<ScriptContent::LibraryItemLine> kFlowMapChangeLine =
+    ScriptContent::LibraryItemDescriptor(kTokenFlowMapChange, "flowmap", kFlowMapLibraryLabel, kFlowMapLabel,
+                                         RecordedNames);
+
+bool PlayPaperChange(const ScriptContent::LibraryItemLine& line, const playback_state* state) {
+    const std::wstring libraryName = utf8_to_w(line.library), key = utf8_to_w(line.item);
+    // Selecting a paper installs it, which records the change again.
+    return ScriptContent::PlayLibraryItem(
+        state, line.item,
+        [&] {
+            PaperLibrary* found = nullptr;
+            Paper* paper = nullptr;
+            return FindPaperResource(libraryName, key, found, paper) ? SelectIn(*found, *paper) : 0;
+        },
+        RecordCurrentPaper);
+}
+
+bool PlayFlowMapChange(const ScriptContent::LibraryItemLine& line, const playback_state* state) {
+    const std::wstring libraryName = utf8_to_w(line.library), key = utf8_to_w(line.item);
+    return ScriptContent::PlayLibraryItem(
+        state, line.item, [&] { return SelectFlowMap(libraryName, key); }, [] { RecordCurrentFlowMap(nullptr); });
 }
 
 // ---- the grain origin
@@ -321,11 +300,11 @@ template <std::size_t N> bool SettingProc(short r, session_channel* c, token_hea
     return SettingToken(kSettings[N], r, c, t);
 }
 
-bool PaperChangeProc(short r, session_channel* c, token_header* h, char** t, bool) {
-    return ChangeToken(r, c, h, t, kTokenPaperChange, "texture");
+bool PaperChangeProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    return Script::HandleTokenWith(kPaperChangeLine, PlayPaperChange, r, c, h, t, alternate);
 }
-bool FlowMapChangeProc(short r, session_channel* c, token_header* h, char** t, bool) {
-    return ChangeToken(r, c, h, t, kTokenFlowMapChange, "flowmap");
+bool FlowMapChangeProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    return Script::HandleTokenWith(kFlowMapChangeLine, PlayFlowMapChange, r, c, h, t, alternate);
 }
 
 struct Face {
@@ -458,17 +437,50 @@ bool ReadLibraryItem(session_channel* channel, const token_header* header, std::
     return header->length == 8 + PaddedSize(library) + PaddedSize(item);
 }
 
-int ScaledPlayback(char** playback) {
-    const auto* state = playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr;
-    return state && state->mapped ? int(state->scale_h) : 0;
+Zantiq::Orvella::Script::TokenDescriptor<LibraryItemLine> LibraryItemDescriptor(short token, const char* keyword,
+                                                                               short libraryLabel, short itemLabel,
+                                                                               void (*recorded)(LibraryItemLine&)) {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange names{0, 255};
+    // A longer name refuses the line.
+    const bool refused = true;
+    Script::TokenDescriptor<LibraryItemLine> d{
+        token,
+        keyword,
+        {{"", &LibraryItemLine::library, names, Script::kAnyValue, "%d", Script::PascalString(libraryLabel), false,
+          refused},
+         {"", &LibraryItemLine::item, names, Script::kAnyValue, "%d", Script::PascalString(itemLabel), false,
+          refused}}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.values_fill = true;
+    d.recorded = recorded;
+    return d;
 }
 
-bool BeforeKeyedItems(char** playback) {
-    const auto* state = playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr;
+void KeepRecordedNames(LibraryItemLine& line, std::wstring (*recordedLibrary)(const std::wstring&)) {
+    const std::wstring library = utf8_to_w(line.library);
+    line.library = w_to_utf8(recordedLibrary ? recordedLibrary(library) : library);
+    line.item = w_to_utf8(utf8_to_w(line.item));
+}
+
+int ScaledPlayback(const playback_state* state) { return state && state->mapped ? int(state->scale_h) : 0; }
+
+int ScaledPlayback(char** playback) {
+    return ScaledPlayback(playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr);
+}
+
+bool BeforeKeyedItems(const playback_state* state) {
     return state && state->script_version < paper_lines::kFirstKeyedVersion;
 }
 
 bool PlayLibraryItem(char** playback, const std::string& itemName, const std::function<int()>& select,
+                     const std::function<void()>& recordCurrent) {
+    return PlayLibraryItem(playback ? reinterpret_cast<const playback_state*>(*playback) : nullptr, itemName, select,
+                           recordCurrent);
+}
+
+bool PlayLibraryItem(const playback_state* playback, const std::string& itemName, const std::function<int()>& select,
                      const std::function<void()>& recordCurrent) {
     // Scripts before keyed items named them otherwise.
     if (BeforeKeyedItems(playback)) {

@@ -3,12 +3,15 @@
 // library-and-item token form the nozzle lines share.
 #pragma once
 
+#include "script/token_descriptor.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 struct session_channel;
 struct token_header;
+struct playback_state;
 
 namespace Zantiq::Orvella::Content {
 class Paper;
@@ -45,6 +48,18 @@ namespace ScriptContent {
 // A padded length-prefixed string's size in the stream (L + 1 rounded up
 // to even, L at most 255).
 std::size_t PaddedSize(const std::string& text);
+// The line "KEYWORD "library" "item"" of such a token: two quoted names of
+// at most 255 bytes, each a padded string in the token, which they fill
+// exactly; the script list shows them under the two labels.
+struct LibraryItemLine {
+    std::string library, item;
+};
+Zantiq::Orvella::Script::TokenDescriptor<LibraryItemLine> LibraryItemDescriptor(short token, const char* keyword,
+                                                                               short libraryLabel, short itemLabel,
+                                                                               void (*recorded)(LibraryItemLine&));
+// The names as the token keeps them: each as the program's own text keeps
+// it, the library's by `recordedLibrary` when there is one.
+void KeepRecordedNames(LibraryItemLine& line, std::wstring (*recordedLibrary)(const std::wstring&));
 // Header, library string and item string.
 void PutLibraryItem(session_channel* channel, short token, const std::wstring& library, const std::wstring& item);
 // The two strings of such a token, which must fill it exactly.
@@ -54,6 +69,8 @@ bool ReadLibraryItem(session_channel* channel, const token_header* header, std::
 // failed; a missing item asks the user (the missing-item dialog), going on
 // records `recordCurrent`. Sets `aborted` on failure.
 bool PlayLibraryItem(char** playback, const std::string& itemName, const std::function<int()>& select,
+                     const std::function<void()>& recordCurrent);
+bool PlayLibraryItem(const playback_state* playback, const std::string& itemName, const std::function<int()>& select,
                      const std::function<void()>& recordCurrent);
 // The recorded form of a library name through the legacy pairs of the
 // string list (A entries recorded for B keys); `ignoreCase` for papers.
@@ -76,8 +93,9 @@ template <class Library> Library* OpenExisting(const std::wstring& key) {
 }
 // The playback's scale (16.16) when it is scaled, else 0.
 int ScaledPlayback(char** playback);
+int ScaledPlayback(const playback_state* playback);
 // Whether the playback's script predates keyed library items.
-bool BeforeKeyedItems(char** playback);
+bool BeforeKeyedItems(const playback_state* playback);
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b);
 
 } // namespace ScriptContent

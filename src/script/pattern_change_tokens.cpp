@@ -18,6 +18,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -91,42 +92,22 @@ void RecordCurrentPattern() {
             rec_pattern_change(library->GetKey(), pattern->GetKey());
 }
 
-bool PatternChangeProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, item;
-        if (!input_qstring(text, library) || !input_qstring(text, item) || !assure_eol(text)) return false;
-        if (library.size() > 255 || item.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (channel)
-            ScriptContent::PutLibraryItem(channel, kTokenPatternChange,
-                                          RecordedPatternLibraryName(utf8_to_w(library)), utf8_to_w(item));
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        script_output(("pattern_change \"" + library + "\" \"" + item + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const std::wstring libraryName = utf8_to_w(library), key = utf8_to_w(item);
-        const int scale = ScriptContent::ScaledPlayback(text);
-        return ScriptContent::PlayLibraryItem(
-            text, item, [&] { return SelectPattern(libraryName, key, scale); }, RecordCurrentPattern);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, item;
-        if (!ScriptContent::ReadLibraryItem(channel, header, library, item)) return false;
-        const short first = short(ScriptContent::PaddedSize(library));
-        add_sl_pascal_string(340, at, first);
-        add_sl_pascal_string(341, at + first, short(ScriptContent::PaddedSize(item)));
-        return true;
-    }
-    default: return true;
-    }
+void RecordedPatternNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, RecordedPatternLibraryName);
+}
+
+const TokenDescriptor<ScriptContent::LibraryItemLine> kPatternChangeLine =
+    ScriptContent::LibraryItemDescriptor(kTokenPatternChange, "pattern_change", 340, 341, RecordedPatternNames);
+
+bool PlayPatternChange(const ScriptContent::LibraryItemLine& line, const playback_state* state) {
+    const std::wstring libraryName = utf8_to_w(line.library), key = utf8_to_w(line.item);
+    const int scale = ScriptContent::ScaledPlayback(state);
+    return ScriptContent::PlayLibraryItem(
+        state, line.item, [&] { return SelectPattern(libraryName, key, scale); }, RecordCurrentPattern);
+}
+
+bool PatternChangeProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return HandleTokenWith(kPatternChangeLine, PlayPatternChange, request, channel, header, text, alternate);
 }
 
 bool PatternScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {

@@ -13,6 +13,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 #include <algorithm>
@@ -145,25 +146,24 @@ bool CaptureProc(short request, session_channel* channel, token_header* header, 
     }
 }
 
-// The bare tokens: define_pattern, toggle_pattern and check_out_pattern.
+// The bare tokens: define_pattern, toggle_pattern and check_out_pattern; a
+// replay takes only the bare token.
+bool PlayDefinePattern() { return PatternScriptHost::get().definePattern(false); }
+bool PlayCheckOutPattern() { return PatternScriptHost::get().checkOutPattern(); }
+bool PlayTogglePattern() { return PatternScriptHost::get().togglePattern(); }
+
 template <short Token>
 bool BareProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    const char* keyword = Token == kTokenDefinePattern   ? "define_pattern\n"
-                          : Token == kTokenTogglePattern ? "toggle_pattern\n"
-                                                         : "check_out_pattern\n";
-    switch (request) {
-    case kRequestParse:
-        if (!text || !assure_eol(text)) return false;
-        token_put_header(channel, Token, kBareLength);
-        return true;
-    case kRequestWrite: script_output(keyword); return true;
-    case kRequestReplay:
-        if (!header || header->length != kBareLength) return false;
-        if (Token == kTokenDefinePattern) return PatternScriptHost::get().definePattern(false);
-        if (Token == kTokenCheckOutPattern) return PatternScriptHost::get().checkOutPattern();
-        return PatternScriptHost::get().togglePattern();
-    default: return true;
-    }
+    static const auto line = BareLine(Token,
+                                      Token == kTokenDefinePattern   ? "define_pattern"
+                                      : Token == kTokenTogglePattern ? "toggle_pattern"
+                                                                     : "check_out_pattern",
+                                      LengthCheck::kReplayExact);
+    return HandleBareToken(line,
+                           Token == kTokenDefinePattern     ? PlayDefinePattern
+                           : Token == kTokenCheckOutPattern ? PlayCheckOutPattern
+                                                            : PlayTogglePattern,
+                           request, channel, header, text);
 }
 
 bool ReadOptions(session_channel* channel, const token_header* header, int16_t& type, int32_t& offset) {

@@ -4,6 +4,7 @@
 // instead of once for every record type a line declares.
 #include "script/token_descriptor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@ template <class V, class Fn> decltype(auto) WithValue(V v, Fn&& fn) {
     case FieldType::kFloat: return fn(as(static_cast<float*>(nullptr)));
     case FieldType::kDouble: return fn(as(static_cast<double*>(nullptr)));
     case FieldType::kColour: return fn(as(static_cast<uint32_t*>(nullptr)));
+    case FieldType::kText: // a text is taken before any number's work
     case FieldType::kByte: break;
     }
     return fn(as(static_cast<uint8_t*>(nullptr)));
@@ -88,7 +90,27 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
     }
 }
 
+// A text value's stored size: its length byte, at most 255 bytes and a pad
+// to an even length.
+uint32_t PaddedTextSize(const std::string& text) {
+    const uint32_t n = 1 + uint32_t(std::min<std::size_t>(text.size(), 255));
+    return n + n % 2;
+}
+
 } // namespace
+
+uint32_t ValueSize(ConstFieldValue v) {
+    return v.type == FieldType::kText ? PaddedTextSize(*static_cast<const std::string*>(v.at)) : FieldSizeOf(v.type);
+}
+
+bool HoldText(const FieldProps& f, FieldValue v) {
+    if (v.type != FieldType::kText) return true;
+    auto& text = *static_cast<std::string*>(v.at);
+    if (f.text.holds(double(text.size()))) return true;
+    if (f.refuses_outside) return false;
+    text.resize(std::size_t(std::max(0.0, f.text.most)));
+    return true;
+}
 
 uint32_t FieldSizeOf(FieldType type) {
     switch (type) {
@@ -97,12 +119,16 @@ uint32_t FieldSizeOf(FieldType type) {
     case FieldType::kFloat: return StreamSize<float>();
     case FieldType::kDouble: return StreamSize<double>();
     case FieldType::kColour: return StreamSize<uint32_t>();
+    case FieldType::kText: return 2; // the empty string
     case FieldType::kByte: break;
     }
     return StreamSize<uint8_t>();
 }
 
 bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, bool check) {
+    // A text is read to its first zero byte; its size in the stream is
+    // what it keeps.
+    if (value.type == FieldType::kText) return session_get_pstring2(channel, *static_cast<std::string*>(value.at)) == 0;
     return WithValue(value, [&](auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
         T v{};
@@ -139,10 +165,25 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
     if (f.check_word) return ParseCheckWordValue(f, value, text);
     // An optional field's keyword is taken already; a nameless one has none.
     const char* name = f.optional || !*f.name ? nullptr : f.name;
+    if (value.type == FieldType::kText)
+        return (!name || kw_next(text, name)) && input_qstring(text, *static_cast<std::string*>(value.at));
+    // A quoted number stands after its keyword.
+    bool quoted = false;
+    if (f.quotes_allowed) {
+        if (name && !kw_next(text, name)) return false;
+        name = nullptr;
+        skwhit(text);
+        quoted = **text == '"';
+        if (quoted) ++*text;
+    }
     // A refusing field reads the number whole (the least above the most
     // holds nothing) and checks it after.
     const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
     if (!WithValue(value, [&](auto& member) { return ParseTyped(f, member, text, name, limit); })) return false;
+    if (quoted) {
+        if (**text != '"') return script_parse_fail(kErrStringIncomplete);
+        ++*text;
+    }
     if (f.refuses_outside) {
         // A fixed-point value is checked in the line's units, as `text` gives them.
         const double scale = f.fixed_point ? 65536.0 : 1.0;
@@ -169,6 +210,17 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             line += ' ';
             line += f.name;
         }
+        return;
+    }
+    if (value.type == FieldType::kText) {
+        line += ' ';
+        if (*f.name) {
+            line += f.name;
+            line += ' ';
+        }
+        line += '"';
+        line += *static_cast<const std::string*>(value.at);
+        line += '"';
         return;
     }
     char number[512];
@@ -204,13 +256,22 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
 }
 
 void PutValue(ConstFieldValue value, session_channel* channel) {
+    if (value.type == FieldType::kText) {
+        const std::string& text = *static_cast<const std::string*>(value.at);
+        const std::size_t n = std::min<std::size_t>(text.size(), 255);
+        std::string padded(1, char(n));
+        padded.append(text, 0, n);
+        if (padded.size() % 2) padded.push_back('\0');
+        token_put_to(channel, padded.data(), short(padded.size()), 0);
+        return;
+    }
     WithValue(value, [&](const auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
         token_put_to(channel, &member, short(sizeof(T)), StreamKind<T>());
     });
 }
 
-void ListField(const FieldProps& f, int offset) {
+void ListField(const FieldProps& f, int offset, uint32_t size) {
     const FieldListing& l = f.list;
     switch (l.control) {
     case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
@@ -242,6 +303,7 @@ void ListField(const FieldProps& f, int offset) {
     case ListControl::kFixed: add_sl_Fixed(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
     case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
+    case ListControl::kPascalString: add_sl_pascal_string(l.label, offset, short(size)); break;
     case ListControl::kNone: break;
     }
 }

@@ -58,6 +58,7 @@ enum class ListControl : uint8_t {
     kFixed,
     kDouble,
     kLong,
+    kPascalString, // a text field's padded string
 };
 
 struct FieldListing {
@@ -100,6 +101,7 @@ inline FieldListing ShortValue(short label, short least, short most) {
 inline FieldListing LongValue(short label, int least, int most) {
     return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
+inline FieldListing PascalString(short label) { return {ListControl::kPascalString, label, 0, 0, 0, 0}; }
 
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
@@ -152,10 +154,18 @@ struct FieldProps {
     // A fixed-point field's real is held to `text` before it is made 16.16,
     // its half rounded up, so no real is too large for the line.
     bool real_held = false;
+    // The line may give the number in double quotes (after its keyword); an
+    // opening quote without its closing one is refused as an incomplete
+    // string. The text form writes it bare.
+    bool quotes_allowed = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
-enum class FieldType : uint8_t { kShort, kLong, kFloat, kDouble, kColour, kByte };
+// A text field (a std::string) is a quoted string in the line and a Pascal
+// string padded to an even length in the token; its `text` range gives the
+// lengths a line may give, checked once the line has ended (a longer text is
+// cut to it, or refused when the field refuses what is outside).
+enum class FieldType : uint8_t { kShort, kLong, kFloat, kDouble, kColour, kByte, kText };
 
 // A field's value in one record: its type and where it lies.
 struct ConstFieldValue {
@@ -169,7 +179,7 @@ struct FieldValue {
     operator ConstFieldValue() const { return {type, at}; }
 };
 
-// The record member a field fills: a pointer to a member of one of the six
+// The record member a field fills: a pointer to a member of one of the seven
 // types, with its type. (A tagged union rather than a std::variant, whose
 // machinery costs much compile time for every record type.)
 template <class Record> class FieldMember {
@@ -181,6 +191,7 @@ public:
     FieldMember(double Record::*m) : mType(FieldType::kDouble) { mAt.d = m; }
     FieldMember(uint32_t Record::*m) : mType(FieldType::kColour) { mAt.c = m; }
     FieldMember(uint8_t Record::*m) : mType(FieldType::kByte) { mAt.b = m; }
+    FieldMember(std::string Record::*m) : mType(FieldType::kText) { mAt.t = m; }
 
     FieldType type() const { return mType; }
     void* in(Record& r) const {
@@ -190,6 +201,7 @@ public:
         case FieldType::kFloat: return &(r.*mAt.f);
         case FieldType::kDouble: return &(r.*mAt.d);
         case FieldType::kColour: return &(r.*mAt.c);
+        case FieldType::kText: return &(r.*mAt.t);
         case FieldType::kByte: break;
         }
         return &(r.*mAt.b);
@@ -204,6 +216,7 @@ private:
         double Record::*d;
         uint32_t Record::*c;
         uint8_t Record::*b;
+        std::string Record::*t;
     } mAt;
 };
 
@@ -234,7 +247,8 @@ template <class Record> struct TokenField : FieldProps {
     ConstFieldValue in(const Record& r) const { return {type(), member.in(const_cast<Record&>(r))}; }
 };
 
-// How a stored token's length is checked against the line's.
+// How a stored token's length is checked against the line's (a line with
+// text against its least length, a length byte and its pad per text field).
 enum class LengthCheck : uint8_t {
     kNone,
     kReplayExact, // playback refuses any other length: the token is not this command's
@@ -277,6 +291,17 @@ template <class Record> struct TokenDescriptor {
     // The fields' order in the text line (indexes into `fields`) where it is
     // not the token's; empty: the token's order.
     std::vector<uint8_t> text_order = {};
+    // The script list reads the whole token as playback does before it shows
+    // each field's control at its place; a damaged token lists nothing.
+    bool lists_read = false;
+    // What the token keeps of a parsed line, where it is not what the line
+    // gave (a library's recorded name).
+    void (*recorded)(Record&) = nullptr;
+    // A stored token is read only when it ends where its last value ends
+    // (its texts fill it exactly).
+    bool values_fill = false;
+    // The line ends with its values: what follows them is not read.
+    bool rest_unread = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -376,12 +401,19 @@ template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, do
 // The work of each request on one field's value, whatever its record: built
 // once here rather than for every record type.
 uint32_t FieldSizeOf(FieldType type);
+// A value's size in the stream: a text's padded string, a number's type.
+uint32_t ValueSize(ConstFieldValue v);
+// Holds a line's text to the lengths the field's `text` range gives; false
+// (the line refused) when it is longer and the field refuses it. Any other
+// value is left alone.
+bool HoldText(const FieldProps& f, FieldValue v);
 bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
-void ListField(const FieldProps& f, int offset);
+// `size`: the value's in the stream, which a text's control covers.
+void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
     return ReadValue(f, f.in(r), channel, check);
@@ -414,16 +446,25 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
     AppendValue(f, f.in(r), line);
 }
 
-template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream
+template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
     return FieldSizeOf(f.type());
 }
 
+
 } // namespace descriptor_detail
 
-// The token's whole length in the stream, its header included.
+// The token's whole length in the stream, its header included (the least,
+// for a line with text).
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
     for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    return n;
+}
+
+// The length of the token of record `r`, its header included.
+template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
+    uint32_t n = 8;
+    for (const auto& f : d.fields) n += descriptor_detail::ValueSize(f.in(r));
     return n;
 }
 
@@ -457,7 +498,7 @@ template <class Record> void PutFields(const TokenDescriptor<Record>& d, session
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
-                              length != 0 ? length : TokenLength(d)};
+                              length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     PutFields(d, channel, r);
 }
@@ -472,7 +513,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (!channel) return d.fields.empty();
     for (const auto& f : d.fields)
         if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
-    return true;
+    return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
 namespace descriptor_detail {
@@ -505,7 +546,9 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
-    if (!assure_eol(text)) return false;
+    if (!d.rest_unread && !assure_eol(text)) return false;
+    for (const auto& f : d.fields)
+        if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     return !d.accept || d.accept(r);
 }
 
@@ -534,10 +577,20 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (!channel) return d.fields.empty();
     Record r{};
+    if (d.lists_read) {
+        int at = get_session_offset(channel);
+        if (!ReadToken(d, channel, header, r)) return false;
+        for (const auto& f : d.fields) {
+            const uint32_t size = descriptor_detail::ValueSize(f.in(r));
+            descriptor_detail::ListField(f, at, size);
+            at += int(size);
+        }
+        return true;
+    }
     if (d.lists_ahead) {
         int at = get_session_offset(channel);
         for (const auto& f : d.fields) {
-            descriptor_detail::ListField(f, at);
+            descriptor_detail::ListField(f, at, descriptor_detail::FieldSize(f));
             at += int(descriptor_detail::FieldSize(f));
         }
         for (const auto& f : d.fields)
@@ -545,7 +598,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         return true;
     }
     for (const auto& f : d.fields) {
-        descriptor_detail::ListField(f, get_session_offset(channel));
+        descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
@@ -556,6 +609,12 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 template <class Record> using ReplayAction = bool (*)(const Record&);
 
 namespace descriptor_detail {
+
+template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
+    for (const auto& f : d.fields)
+        if (f.continued) return true;
+    return false;
+}
 
 // Writes a line and its continuation lines each on its own, so that each is
 // held to the longest line by itself.
@@ -579,11 +638,13 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
     case kRequestParse:
         if (d.alternate) r.*d.alternate = alternate;
         if (!ParseLine(d, text, r)) return false;
+        if (d.recorded) d.recorded(r);
         if (channel) PutToken(d, channel, r);
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        WriteLines(TextLine(d, r));
+        if (Continues(d)) WriteLines(TextLine(d, r));
+        else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
     case kRequestList: return d.unlisted || ListToken(d, channel, header);

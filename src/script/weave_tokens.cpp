@@ -16,12 +16,14 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/paper_tokens.h"
 #include "script/script_controls.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/text_args.h"
 
 #include <algorithm>
@@ -139,12 +141,6 @@ void PutWeavingChange(session_channel* channel, const std::wstring& library, con
     const token_header header{uint16_t(kTokenWeaving), 0, uint32_t(8 + body.size())};
     PutWeaveBytes(channel, reinterpret_cast<const char*>(&header), 8, 6);
     PutWeaveBytes(channel, body.data(), body.size(), 0);
-}
-
-bool ReadWeaveNames(session_channel* channel, token_header* header, std::string& library, std::string& weave) {
-    if (!header || header->length < 12) return false;
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, weave) != 0) return false;
-    return header->length == 8 + WeaveNameFieldSize(library.size()) + WeaveNameFieldSize(weave.size());
 }
 
 // A draft text as the token holds it: its NUL, then a pad to an even length.
@@ -341,51 +337,40 @@ bool SelectWeave(const std::string& library, const std::string& weave) {
 
 // ---- handlers
 
-bool WeavingProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, weave;
-        if (!input_qstring(text, library) || !input_qstring(text, weave) || !assure_eol(text)) return false;
-        if (library.size() > 255 || weave.size() > 255) return script_parse_fail(kErrOutOfRange);
-        PutWeavingChange(channel, utf8_to_w(library), utf8_to_w(weave));
+// "weaving "library" "weave"": the library as it is recorded.
+std::wstring RecordedWeaveLibrary(const std::wstring& key) {
+    std::wstring recorded = key;
+    AliasWeaveLibraryForRecording(recorded);
+    return recorded;
+}
+void RecordedWeaveNames(ScriptContent::LibraryItemLine& line) {
+    ScriptContent::KeepRecordedNames(line, RecordedWeaveLibrary);
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<ScriptContent::LibraryItemLine> kWeavingLine =
+    ScriptContent::LibraryItemDescriptor(kTokenWeaving, "weaving", 135, 136, RecordedWeaveNames);
+
+bool PlayWeaving(const ScriptContent::LibraryItemLine& line) {
+    const std::string& weave = line.item;
+    if (SelectWeave(line.library, weave)) {
+        // The choice is recorded again under the names of the moment.
+        if (WeaveLibrary* current = WeaveLibrary::Current()) PutWeavingChange(nullptr, current->GetKey(), utf8_to_w(weave));
         return true;
     }
-    case kRequestWrite: {
-        std::string library, weave;
-        if (!ReadWeaveNames(channel, header, library, weave)) return false;
-        script_output(("weaving " + QuotedWeaveText(library) + " " + QuotedWeaveText(weave) + "\n").c_str());
+    std::string name = weave.substr(0, 255);
+    unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
+    std::memcpy(pascal + 1, name.data(), name.size());
+    if (handle_lost_lib_item(kLostWeaveKind, pascal, 0)) {
+        if (WeaveLibrary* current = WeaveLibrary::Current())
+            PutWeavingChange(nullptr, current->GetKey(), current->GetSelectedItemKey());
         return true;
     }
-    case kRequestReplay: {
-        std::string library, weave;
-        if (!ReadWeaveNames(channel, header, library, weave)) return false;
-        if (SelectWeave(library, weave)) {
-            // The choice is recorded again under the names of the moment.
-            if (WeaveLibrary* current = WeaveLibrary::Current()) PutWeavingChange(nullptr, current->GetKey(), utf8_to_w(weave));
-            return true;
-        }
-        std::string name = weave.substr(0, 255);
-        unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
-        std::memcpy(pascal + 1, name.data(), name.size());
-        if (handle_lost_lib_item(kLostWeaveKind, pascal, 0)) {
-            if (WeaveLibrary* current = WeaveLibrary::Current())
-                PutWeavingChange(nullptr, current->GetKey(), current->GetSelectedItemKey());
-            return true;
-        }
-        aborted = true;
-        return false;
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string library, weave;
-        if (!ReadWeaveNames(channel, header, library, weave)) return false;
-        const short first = short(WeaveNameFieldSize(library.size()));
-        add_sl_pascal_string(135, at, first);
-        add_sl_pascal_string(136, at + first, short(WeaveNameFieldSize(weave.size())));
-        return true;
-    }
-    default: return true;
-    }
+    aborted = true;
+    return false;
+}
+
+bool WeavingProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kWeavingLine, PlayWeaving, request, channel, header, text, alternate);
 }
 
 bool WeavingDraftProc(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -646,5 +646,214 @@ TEST_F(TokenDescriptorTest, AHeldRealIsTakenToItsRangeBeforeItIsMadeFixedPoint) 
     }
 }
 
+// A number the line may quote reads the same with its quotes or without; a
+// quote left open is an incomplete string, and the text form writes the
+// number bare.
+TEST_F(TokenDescriptorTest, AQuotedNumberReadsAsItsNumberAndAnOpenQuoteIsRefused) {
+    TokenField<Width> nameless{"", &Width::width, kAnyValue, kAnyValue, "%f"};
+    TokenField<Width> named{"width", &Width::width, kAnyValue, kAnyValue, "%f"};
+    for (TokenField<Width>* f : {&nameless, &named}) {
+        f->fixed_point = true;
+        f->quotes_allowed = true;
+    }
+    struct Case {
+        const TokenField<Width>* field;
+        const char* text;
+        short error; // 0: taken
+        int32_t width;
+    };
+    for (const Case& k : std::vector<Case>{{&nameless, " 1.5\n", 0, 98304},
+                                           {&nameless, " \"1.5\"\n", 0, 98304},
+                                           {&nameless, " \"-0.25 \"\n", 0, -16384},
+                                           {&nameless, " \"1.5\n", kErrStringIncomplete, 0},
+                                           {&nameless, " \"1.5 2\"\n", kErrStringIncomplete, 0},
+                                           {&nameless, " 1.5\"\n", kErrTrailingText, 0},
+                                           {&nameless, " \"\"\n", kErrNotANumber, 0},
+                                           {&named, " width \"2\"\n", 0, 131072},
+                                           {&named, " width 2\n", 0, 131072},
+                                           {&named, " \"width 2\"\n", kErrKeywordMissing, 0}}) {
+        SCOPED_TRACE(k.text);
+        const TokenDescriptor<Width> line{304, "angle", {*k.field}};
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.text, k.text + std::strlen(k.text) + 1);
+        char* cursor = buffer.data();
+        Width w;
+        EXPECT_EQ(ParseLine(line, &cursor, w), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(w.width, k.width);
+        else EXPECT_EQ(err_code, k.error);
+    }
+    EXPECT_EQ(TextLine(TokenDescriptor<Width>{304, "angle", {nameless}}, Width{98304}), "angle 1.500000\n");
+    EXPECT_EQ(TextLine(TokenDescriptor<Width>{304, "angle", {named}}, Width{98304}), "angle width 1.500000\n");
+}
+
+struct Named {
+    std::string library, item;
+};
+
+// "named "library" "item"": two quoted texts, each a padded string in the
+// token, which they must fill exactly; a longer text refuses the line.
+TokenDescriptor<Named> NamedLine() {
+    TokenDescriptor<Named> d{305,
+                             "named",
+                             {{"", &Named::library, {0, 255}, kAnyValue, "%d", PascalString(20), false, true},
+                              {"", &Named::item, {0, 255}, kAnyValue, "%d", PascalString(21), false, true}}};
+    d.length_check = LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.values_fill = true;
+    return d;
+}
+
+std::vector<unsigned char> NamedToken(uint32_t length, std::vector<unsigned char> body) {
+    std::vector<unsigned char> b = {0x01, 0x31, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                    uint8_t(length >> 8), uint8_t(length)};
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// A text's length is checked once the line has ended, so trailing text keeps
+// its own code; the recorded form of the line is what the token keeps.
+TEST_F(TokenDescriptorTest, QuotedTextsBecomePaddedStringsOfTheirLengths) {
+    const std::string longest(255, 'x'), longer(256, 'x');
+    struct Case {
+        std::string line;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const std::vector<Case> cases = {
+        {" \"ab\" \"\"\n", 0, NamedToken(14, {2, 'a', 'b', 0, 0, 0})},
+        {" \"abc\" \"d\"\n", 0, NamedToken(14, {3, 'a', 'b', 'c', 1, 'd'})},
+        {" \"" + longer + "\" \"d\"\n", kErrOutOfRange, {}},
+        {" \"" + longer + "\" \"d\" more\n", kErrTrailingText, {}},
+        {" \"ab\"\n", kErrStringMissing, {}},
+        {" \"ab\" \"d\n", kErrStringIncomplete, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line.substr(0, 40));
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.line.begin(), k.line.end());
+        buffer.push_back('\0');
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Named>(NamedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // The longest text fills its 256 bytes; the recorded form is put.
+    auto recorded = NamedLine();
+    recorded.recorded = [](Named& n) { n.library = "kept"; };
+    const std::string line = " \"" + longest + "\" \"d\"\n";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    char* cursor = buffer.data();
+    session_channel* channel = token_start(1, 2);
+    ASSERT_TRUE(HandleToken<Named>(recorded, nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), NamedToken(16, {4, 'k', 'e', 'p', 't', 0, 1, 'd'}));
+    token_end(channel);
+    session_dispose(channel);
+    Named n{longest, "d"};
+    EXPECT_EQ(RecordLength(NamedLine(), n), 8u + 256u + 2u);
+    // A text the field does not refuse is cut to its longest; a token need
+    // not end with its texts then.
+    auto held = NamedLine();
+    for (auto& f : held.fields) f.refuses_outside = false;
+    held.values_fill = false;
+    const std::string cut = " \"" + std::string(300, 'y') + "\" \"d\"\n";
+    buffer.assign(cut.begin(), cut.end());
+    buffer.push_back('\0');
+    cursor = buffer.data();
+    Named parsed;
+    ASSERT_TRUE(ParseLine(held, &cursor, parsed));
+    EXPECT_EQ(parsed.library, std::string(255, 'y'));
+    const std::vector<unsigned char> longer_token = NamedToken(16, {3, 'a', 'b', 'c', 1, 'd', 0, 0});
+    channel = session_init(1, longer_token.data(), longer_token.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    Named read;
+    EXPECT_TRUE(ReadToken(held, channel, &header, read));
+    EXPECT_EQ(read.library, "abc");
+    session_dispose(channel);
+}
+
+// A token is read only when its texts fill it exactly (a text is read to its
+// first zero byte); the list then shows each text's control over its padded
+// string, and a damaged token shows nothing.
+TEST_F(TokenDescriptorTest, ATokenOfTextsIsReadAndListedOnlyWhenTheyFillIt) {
+    struct Case {
+        std::vector<unsigned char> token;
+        const char* text; // null: refused
+    } cases[] = {
+        {NamedToken(14, {3, 'a', 'b', 'c', 1, 'd'}), "named \"abc\" \"d\"\n"},
+        {NamedToken(12, {0, 0, 0, 0}), "named \"\" \"\"\n"},
+        {NamedToken(16, {3, 'a', 'b', 'c', 1, 'd', 0, 0}), nullptr},        // bytes past the texts
+        {NamedToken(14, {3, 'a', 0, 'c', 1, 'd'}), nullptr},                // a zero byte inside a text
+        {NamedToken(10, {0, 0}), nullptr},                                  // shorter than two texts
+        {NamedToken(14, {5, 'a', 'b', 'c', 1, 'd'}), nullptr},              // a text past the token
+    };
+    std::vector<std::tuple<uint16_t, int32_t, int32_t>> listed;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+        listed.emplace_back(e.element_kind, e.value_offset, e.value_size);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token.size());
+        for (short request : {kRequestWrite, kRequestList}) {
+            session_channel* channel = session_init(1, c.token.data(), c.token.size());
+            token_header header{};
+            ASSERT_EQ(session_get_header(channel, &header), 0);
+            script_writer().ochan = std::tmpfile();
+            listed.clear();
+            EXPECT_EQ(HandleToken<Named>(NamedLine(), nullptr, request, channel, &header, nullptr), c.text != nullptr);
+            std::rewind(script_writer().ochan);
+            char written[600] = {};
+            const size_t n = std::fread(written, 1, sizeof written - 1, script_writer().ochan);
+            std::fclose(script_writer().ochan);
+            script_writer().ochan = nullptr;
+            session_dispose(channel);
+            if (request == kRequestWrite) {
+                EXPECT_EQ(std::string(written, n), c.text ? c.text : "");
+            } else if (c.text && c.token[8] == 3) {
+                const decltype(listed) expected = {{kElementPascalString, 8, 4}, {kElementPascalString, 12, 2}};
+                EXPECT_EQ(listed, expected);
+            } else if (!c.text) {
+                EXPECT_TRUE(listed.empty());
+            }
+        }
+    }
+    script_list().sl_elt_proc = nullptr;
+}
+
+// A line that ends with its values takes what follows them unread; any other
+// refuses it as trailing text.
+TEST_F(TokenDescriptorTest, ALineThatEndsWithItsValuesLeavesTheRestUnread) {
+    auto unread = ModeLine(LengthCheck::kNone, false);
+    unread.rest_unread = true;
+    const auto whole = ModeLine(LengthCheck::kNone, false);
+    for (const auto& [line, text, taken] : std::vector<std::tuple<const TokenDescriptor<Mode>*, const char*, bool>>{
+             {&unread, " 2 and more\n", true}, {&unread, " 2\n", true}, {&whole, " 2 and more\n", false},
+             {&unread, " more\n", false}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        Mode m;
+        EXPECT_EQ(ParseLine(*line, &cursor, m), taken);
+        if (taken) EXPECT_EQ(m.mode, 2);
+        if (line == &whole) EXPECT_EQ(err_code, kErrTrailingText);
+    }
+    auto bare = BareLine(306, "save");
+    bare.rest_unread = true;
+    char text[] = " as well\n";
+    char* cursor = text;
+    session_channel* channel = token_start(1, 2);
+    EXPECT_TRUE(HandleBareToken(bare, nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x32, 0, 0, 0, 0, 0, 8}));
+    token_end(channel);
+    session_dispose(channel);
+}
+
 } // namespace
 } // namespace token_descriptor_test
