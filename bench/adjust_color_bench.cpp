@@ -76,9 +76,7 @@ void BM_adjust_color_beside_modulate(benchmark::State& state) {
         state.counters["magick_ratio"] = ours > 0 ? (magick / kMegapixels) / (ours / n) : 0;
     }
     // The layer back as it was for the benchmarks after.
-    for (int y = 0; y < kHeight; ++y)
-        (void)tile_store::put_row(program.image()->pixel_db.get(), y, 0, kWidth,
-                                  program.pixels().data() + size_t(y) * kWidth);
+    (void)program.restorePixels();
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_adjust_color_beside_modulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);

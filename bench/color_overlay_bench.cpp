@@ -33,22 +33,9 @@ constexpr uint32_t kCoColour = 0xFF2010u;
 HeadlessLayerProgram& OverlayNoiseProgram() {
     static HeadlessLayerProgram program(
         kCoWidth, kCoHeight, 20261229u,
-        [](int, int, uint32_t& seed) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            return 0xFF000000u | (seed & 0x00FFFFFFu);
-        },
+        noise_pixel,
         true);
     return program;
-}
-
-bool ResetOverlayNoise(HeadlessLayerProgram& program) {
-    for (int y = 0; y < kCoHeight; ++y)
-        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kCoWidth,
-                                 program.pixels().data() + size_t(y) * kCoWidth))
-            return false;
-    return true;
 }
 
 // pixman's best time of `runs` composites, in milliseconds of this thread.
@@ -108,7 +95,7 @@ void BM_color_overlay_beside_pixman(benchmark::State& state) {
         }
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
         state.PauseTiming();
-        (void)ResetOverlayNoise(program);
+        (void)program.restorePixels();
         state.ResumeTiming();
     }
     const double n = double(state.iterations()) * kCoMegapixels;

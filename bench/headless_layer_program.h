@@ -26,10 +26,19 @@
 
 // A pixel of a stand-in photograph `width` pixels wide: a dark left half and a
 // light right half with soft bands and grain from the running seed.
-inline uint32_t photograph_pixel(int width, int x, int y, uint32_t& seed) {
+// The running seed one xorshift step on.
+inline uint32_t next_seed(uint32_t& seed) {
     seed ^= seed << 13;
     seed ^= seed >> 17;
     seed ^= seed << 5;
+    return seed;
+}
+
+// An opaque pixel of random colour: noise, which no effect can skip.
+inline uint32_t noise_pixel(int, int, uint32_t& seed) { return 0xFF000000u | (next_seed(seed) & 0x00FFFFFFu); }
+
+inline uint32_t photograph_pixel(int width, int x, int y, uint32_t& seed) {
+    next_seed(seed);
     const uint32_t base = x < width / 2 ? 40u : 180u;
     const uint32_t r = base + (y >> 5) % 50 + (seed & 15), g = base + (x >> 6) % 40 + (seed >> 8 & 15),
                    b = base + (seed >> 16 & 31);
@@ -40,7 +49,8 @@ class HeadlessLayerProgram {
 public:
     using PixelOf = std::function<uint32_t(int x, int y, uint32_t& seed)>;
 
-    HeadlessLayerProgram(int width, int height, uint32_t seed, const PixelOf& pixel, bool keepPixels) {
+    HeadlessLayerProgram(int width, int height, uint32_t seed, const PixelOf& pixel, bool keepPixels)
+        : mWidth(width), mHeight(height) {
         using namespace Zantiq::Orvella;
         mFolder = bench_user_folders("orvella-bench");
         if (mFolder.empty()) return;
@@ -94,8 +104,18 @@ public:
         return mDocument;
     }
     std::vector<uint32_t>& pixels() { return mPixels; }
+    // Puts the kept pixels back into the layer, as a run found them; false
+    // when a row cannot be written (or none were kept).
+    bool restorePixels() {
+        if (mLayer == nullptr || mPixels.size() != size_t(mWidth) * size_t(mHeight)) return false;
+        for (int y = 0; y < mHeight; ++y)
+            if (!tile_store::put_row(mLayer->pixel_db.get(), y, 0, mWidth, mPixels.data() + size_t(y) * size_t(mWidth)))
+                return false;
+        return true;
+    }
 
 private:
+    int mWidth, mHeight;
     std::string mFolder;
     std::unique_ptr<Zantiq::Orvella::App::Shell> mShell;
     canvas* mDocument = nullptr;

@@ -41,22 +41,9 @@ constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 HeadlessLayerProgram& WarpNoiseProgram() {
     static HeadlessLayerProgram program(
         kWidth, kHeight, 20261231u,
-        [](int, int, uint32_t& seed) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            return 0xFF000000u | (seed & 0x00FFFFFFu);
-        },
+        noise_pixel,
         true);
     return program;
-}
-
-bool ResetWarpNoise(HeadlessLayerProgram& program) {
-    for (int y = 0; y < kHeight; ++y)
-        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kWidth,
-                                 program.pixels().data() + size_t(y) * kWidth))
-            return false;
-    return true;
 }
 
 Fx::ImageWarpArguments NineWarps() {
@@ -104,7 +91,7 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
         }
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
         state.PauseTiming();
-        (void)ResetWarpNoise(program);
+        (void)program.restorePixels();
         state.ResumeTiming();
     }
     const double n = double(state.iterations()) * kMegapixels;

@@ -30,22 +30,9 @@ constexpr double kQwMegapixels = double(kQwWidth) * kQwHeight / 1e6;
 HeadlessLayerProgram& QuickWarpNoiseProgram() {
     static HeadlessLayerProgram program(
         kQwWidth, kQwHeight, 20261230u,
-        [](int, int, uint32_t& seed) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            return 0xFF000000u | (seed & 0x00FFFFFFu);
-        },
+        noise_pixel,
         true);
     return program;
-}
-
-bool ResetQuickWarpNoise(HeadlessLayerProgram& program) {
-    for (int y = 0; y < kQwHeight; ++y)
-        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kQwWidth,
-                                 program.pixels().data() + size_t(y) * kQwWidth))
-            return false;
-    return true;
 }
 
 // The source position of every pixel as the field gives it, in libvips'
@@ -87,7 +74,7 @@ void BM_quick_warp_beside_vips_mapim(benchmark::State& state) {
         }
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
         state.PauseTiming();
-        (void)ResetQuickWarpNoise(program);
+        (void)program.restorePixels();
         state.ResumeTiming();
     }
     const double n = double(state.iterations()) * kQwMegapixels;

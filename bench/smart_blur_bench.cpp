@@ -119,15 +119,6 @@ HeadlessLayerProgram& program_under_test() {
     return program;
 }
 
-bool ResetLayer(HeadlessLayerProgram& program) {
-    const std::vector<uint32_t>& pixels = program.pixels();
-    for (int y = 0; y < kHeight; ++y)
-        if (!tile_store::put_row(program.image()->pixel_db.get(), y, 0, kWidth,
-                                 pixels.data() + size_t(y) * kWidth))
-            return false;
-    return true;
-}
-
 bool LayerRow(HeadlessLayerProgram& program, int y, std::vector<uint32_t>& row) {
     row.resize(kWidth);
     return tile_store::get_row(program.image()->pixel_db.get(), y, 0, kWidth, row.data());
@@ -148,7 +139,7 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
     bool checked = false;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!ResetLayer(program)) {
+        if (!program.restorePixels()) {
             state.SkipWithError("the layer could not be reset");
             break;
         }
@@ -159,7 +150,7 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - bareStart)
                 .count();
         if (!bareDone || (!checked && !LayerRow(program, kHeight / 2, bareRow)) ||
-            !ResetLayer(program)) {
+            !program.restorePixels()) {
             state.SkipWithError("the bare passes did not finish");
             break;
         }
