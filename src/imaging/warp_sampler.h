@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "utility/simd_forms.h"
+
 namespace Zantiq::Orvella::Imaging {
 
 // Rows of `width` words, `height` of them, one after another.
@@ -18,9 +20,11 @@ struct WarpSource {
     int height = 0;
 };
 
+// The per-sample functions are always inlined: the optimised kernels that call
+// them must not reach an unoptimised copy another file left for the linker.
 namespace warp_sampler_detail {
 
-inline int Lerp15(int a, int b, int f) { return a + (((b - a) * f) >> 15); }
+ORVELLA_INLINE int Lerp15(int a, int b, int f) { return a + (((b - a) * f) >> 15); }
 
 // One position's column or row and its 15-bit fraction: shifted by half a
 // pixel and held so the pair it starts lies inside the line.
@@ -28,7 +32,7 @@ struct Axis {
     int first = 0, second = 0, fraction = 0;
 };
 
-inline Axis AxisAt(int64_t at, int size) {
+ORVELLA_INLINE Axis AxisAt(int64_t at, int size) {
     Axis a;
     if (size < 2) return a;
     int64_t u = at - 0x8000;
@@ -44,7 +48,7 @@ inline Axis AxisAt(int64_t at, int size) {
 
 // All four bytes of the word at the 16.16 position (x, y); 0 for an empty
 // source. A source one pixel wide or high samples along its one line.
-inline uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
+ORVELLA_INLINE uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
     namespace d = warp_sampler_detail;
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return 0;
     const d::Axis h = d::AxisAt(x, s.width);
@@ -65,7 +69,7 @@ inline uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
 // byte (blue) to out[3] the mask byte, as the picture samplers give them:
 // truncated, or with `round` both steps rounded half up. All 0 for an empty
 // source.
-inline void sample_bilinear16(const WarpSource& s, int64_t x, int64_t y, bool round, int out[4]) {
+ORVELLA_INLINE void sample_bilinear16(const WarpSource& s, int64_t x, int64_t y, bool round, int out[4]) {
     namespace d = warp_sampler_detail;
     out[0] = out[1] = out[2] = out[3] = 0;
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
@@ -89,7 +93,8 @@ inline void sample_bilinear16(const WarpSource& s, int64_t x, int64_t y, bool ro
 // The same four components for a picture whose mask byte is transparency
 // (opacity when `opacityMask`): each colour is interpolated weighted by its
 // pixel's opacity, so a fully transparent pixel lends no colour.
-inline void sample_bilinear16_transparent(const WarpSource& s, int64_t x, int64_t y, bool opacityMask, int out[4]) {
+ORVELLA_INLINE void sample_bilinear16_transparent(const WarpSource& s, int64_t x, int64_t y, bool opacityMask,
+                                                  int out[4]) {
     namespace d = warp_sampler_detail;
     out[0] = out[1] = out[2] = out[3] = 0;
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
@@ -152,7 +157,7 @@ inline bool transparent_border_copy(const WarpSource& s, bool opacityMask, std::
 class TransparentSampleSum {
 public:
     explicit TransparentSampleSum(bool opacityMask) : mOpacityMask(opacityMask) {}
-    void add(const int c[4]) {
+    ORVELLA_INLINE void add(const int c[4]) {
         const int64_t w = mOpacityMask ? c[3] : 4080 - c[3];
         for (int i = 0; i < 3; ++i)
             mSums[i] += (c[i] * w + 2048) >> 12;
@@ -181,7 +186,7 @@ private:
 class PlainSampleSum {
 public:
     explicit PlainSampleSum(int bytes) : mBytes(bytes) {}
-    void add(const int c[4]) {
+    ORVELLA_INLINE void add(const int c[4]) {
         for (int i = 0; i < mBytes; ++i)
             mSums[i] += c[i];
     }
