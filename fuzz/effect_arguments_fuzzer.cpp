@@ -1,11 +1,12 @@
 // Fuzz target: the effects framework's argument reader. The input is read as
 // a session of binary tokens: every token's fields are read by the bounded
 // reader in a sequence of kinds taken from the token number, and each Super
-// Soften token is written as text and played (without a document nothing
-// changes). Any input must end in a result, never a crash or a hang.
+// Soften and Express in Image token is written as text and played (without a
+// document nothing changes). Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "effects/effect_argument_reader.h"
+#include "effects/gradient_express_effect.h"
 #include "effects/super_soften_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
@@ -20,6 +21,7 @@ namespace {
 namespace Fx = Zantiq::Orvella::Effects;
 
 script_handler effect_handler(uint16_t token) {
+    if (token == uint16_t(Fx::kGradExpToken)) return Fx::proc_new_express_gradation;
     return token == Zantiq::Orvella::CanvasEdit::kSuperSoftenToken ? Fx::proc_super_soften : nullptr;
 }
 
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         attach_script_handler("proc_super_soften", Fx::proc_super_soften);
+        Fx::attach_grad_exp_script();
         return true;
     }();
     (void)attached;

@@ -1,6 +1,7 @@
-// Capture Gradient, Save Gradient and Express in Image: the canvas pixels a
-// capture reads, the name dialogs and questions, the steps after a capture or
-// a save, and the door through which script playback reaches them.
+// Capture Gradient and Save Gradient: the canvas pixels a capture reads, the
+// name dialogs and questions, the steps after a capture or a save, and the
+// door through which script playback reaches them and the express line.
+// (Express in Image's menu item opens its effect dialog.)
 #include "app/gradient_pictures.h"
 
 #include "app/framework_dialogs.h"
@@ -98,12 +99,7 @@ void CaptureCommand(const CMDParams&) {
 
 void SaveCommand(const CMDParams&) { (void)SaveCurrentGradient(); }
 
-void ExpressCommand(const CMDParams&) {
-    Content::update_ramp_statics(Content::GetEditItem());
-    (void)Effects::run_gradient_express();
-}
-
-// The menu items need a gradient library; capture and express a document.
+// The menu items need a gradient library; capture needs a document.
 bool LibraryUpdate(CMDUpdateParams& params) {
     return CMDGenericUpdate(params) && GradientLibrary::Current() != nullptr;
 }
@@ -115,7 +111,7 @@ bool DocumentLibraryUpdate(CMDUpdateParams& params) {
 class ProgramGradientPictures : public Content::IGradientPictures {
 public:
     bool captureGradient(std::wstring& name) override { return DoCaptureGradient(name, true); }
-    bool expressInImage() override { return Effects::run_gradient_express(); }
+    bool expressInImage() override { return Effects::run_gradient_express(0.0); }
 };
 
 } // namespace
@@ -237,7 +233,6 @@ void AttachGradientPictures() {
     Registered<Content::IGradientPictures>::set(&pictures);
     attach_command("MenuGradientsPal|Capture_Gradient", &CaptureCommand, &DocumentLibraryUpdate);
     attach_command("MenuGradientsPal|Save_Gradient", &SaveCommand, &LibraryUpdate);
-    attach_command("MenuGradientsPal|Express_in_Image", &ExpressCommand, &DocumentLibraryUpdate);
 }
 
 } // namespace Zantiq::Orvella::App

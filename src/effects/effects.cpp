@@ -64,7 +64,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
     (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
-    (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
+    (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
@@ -136,6 +136,7 @@ void effects_init() {
     attach_warp_scripts();
     attach_image_warp_script();
     attach_zoom_blur_effect();
+    attach_grad_exp_script();
     attach_custom_tile_effect();
     attach_depth_of_field_effect();
     attach_camera_motion_blur_effect();

@@ -1,43 +1,61 @@
 // Express in Image through the effects framework: the row pass over the
-// target, the selection's blend and the run from the menu and from scripts.
+// target, the selection's blend and the run from scripts.
 #include "effects/gradient_express_effect.h"
 
-#include "canvasedit/flip_operations.h"
-#include "content/types/gradient_capture.h"
-#include "content/types/gradient_ramp.h"
+#include <cstddef>
+#include <new>
+#include <vector>
+
 #include "canvasedit/edit_shared.h"
+#include "canvasedit/flip_operations.h"
+#include "content/types/gradient_ramp.h"
+#include "imaging/express_in_image.h"
 #include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
-#include "script/gradient_tokens.h"
-
-#include <vector>
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::Effects {
 
-bool GradientExpressEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = GradientExpressArguments::of(args);
-    return a != nullptr && !a->isMask;
+namespace {
+constexpr short kGradExpMemoryAlert = 11;
+} // namespace
+
+bool grad_exp_bias_valid(double bias) { return bias >= 0.0 && bias <= 1.0; }
+
+bool GradExpEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = GradExpArguments::of(args);
+    return a != nullptr && !a->isMask && grad_exp_bias_valid(a->bias);
 }
 
-bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
-    auto* a = GradientExpressArguments::of(args);
+bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = GradExpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr) return false;
     picture* target = a->targetPicture;
     IPictureDatabase* db = a->database != nullptr ? a->database : target->pixel_db.get();
+    // The ramp of the gradient current now: a change of gradient between
+    // previews shows at the next run.
     Content::test_update_ramp();
     const uint32_t* ramp = Content::sample_ramp();
     const int width = rect->right - rect->left;
-    if (ramp == nullptr || db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
-    std::vector<unsigned int> row(static_cast<std::size_t>(width)), prior;
-    if (maskBySelection) prior.resize(row.size());
+    if (ramp == nullptr || db == nullptr) return false;
+    if (width <= 0 || rect->bottom <= rect->top) return true;
+    std::vector<unsigned int> row, prior;
+    try {
+        row.resize(static_cast<std::size_t>(width));
+        if (maskBySelection) prior.resize(row.size());
+    } catch (const std::bad_alloc&) {
+        stop_alert(kGradExpMemoryAlert);
+        return false;
+    }
+    const int32_t offset = Imaging::express_bias_offset(a->bias);
     for (int y = rect->top; y < rect->bottom; ++y) {
         if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
         if (maskBySelection) prior = row;
-        Content::ExpressRow(row.data(), width, ramp);
+        Imaging::express_row(row.data(), width, offset, ramp);
         if (maskBySelection)
             restore_frisket_mask(target, short(y), rect->left, short(width), row.data(), prior.data(),
                                  kFrisketColourBlend);
@@ -48,14 +66,16 @@ bool GradientExpressEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
     return true;
 }
 
-bool GradientExpressEffect::record(IEffectArguments* args) {
-    if (!acceptsArguments(args)) return false;
-    rec_express_in_image();
+bool GradExpEffect::record(IEffectArguments* args) {
+    const auto* a = GradExpArguments::of(args);
+    if (!acceptsArguments(a)) return false;
+    rec_grad_express_effect(*a);
     return true;
 }
 
-bool run_gradient_express() {
+bool run_gradient_express(double bias) {
     ORVELLA_ASSERT_MAIN_THREAD();
+    if (!grad_exp_bias_valid(bias)) return false;
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     Content::test_update_ramp();
@@ -68,10 +88,11 @@ bool run_gradient_express() {
             if (!layers::commit_all_dialog(item) || !CanvasEdit::commit_for_flip(item)) return false;
         }
     }
-    GradientExpressArguments args;
+    GradExpArguments args;
+    args.bias = float(bias);
     EffectsManager* manager = EffectsManager::getInstance();
     bool applied = false;
-    if (manager->createEffect(kGradientExpressName, &args, false, kGradientExpressUndoCode)) {
+    if (manager->createEffect(kGradExpName, &args, false, kGradExpToken)) {
         applied = manager->executeEffect(&args);
         if (applied) (void)manager->recordEffect(&args);
     }

@@ -1,35 +1,54 @@
-// Express in Image as an effect of the framework, under the name
-// "GradientExpress": every pixel of the picture or layer (within the
+// Express in Image as an effect of the framework, under the name "GradExp"
+// (undo code and token 148): every pixel of the picture or layer (within the
 // selection) takes the colour of the current gradient that its brightness
-// picks, keeping its own mask byte, in one undo step (code 125).
+// picks, the gradient turned by a bias of 0 to 1, keeping its own mask byte,
+// in one undo step. The played "new_express_in_image" line and the older
+// "express_in_image" line (bias 0) run it.
 #pragma once
 
 #include "effects/effects_manager.h"
 
+struct session_channel;
+struct token_header;
+
 namespace Zantiq::Orvella::Effects {
 
-inline constexpr const char* kGradientExpressName = "GradientExpress";
-inline constexpr short kGradientExpressUndoCode = 125;
+inline constexpr const char* kGradExpName = "GradExp";
+inline constexpr short kGradExpToken = 148;
 
-// The record the manager runs the effect with: the header alone.
-struct GradientExpressArguments : TypedEffectArguments<GradientExpressArguments> {};
+struct GradExpArguments : TypedEffectArguments<GradExpArguments> {
+    float bias = 0.0f; // how far the gradient turns; the effect runs only for 0 to 1
+};
 
-class GradientExpressEffect : public Effect {
+// 0 to 1, ends included; not a number fails.
+bool grad_exp_bias_valid(double bias);
+
+class GradExpEffect : public Effect {
 public:
     bool create(IEffectArguments*) override { return true; }
     void finalize() override {}
+    // False, the target as the manager restored it, for a bias out of range,
+    // without a gradient ramp, when a row buffer cannot be had (alert 11) and
+    // when the user stops the pass.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "express_in_image".
+    // Records "new_express_in_image" for a bias the effect accepts.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
-    // A picture or layer, not a channel.
+    bool isOpenMPEnabled() override { return true; }
+    // A picture or layer, not a channel, and a bias in range.
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // Expresses the current document (its selected image layer, or the canvas)
-// through the current gradient as the menu item and the script line do: a
-// shape or text layer is offered for committing first, a group is left alone.
-// One undo step, redrawn and recorded; false when nothing was changed.
-bool run_gradient_express();
+// through the current gradient turned by `bias`, as the script lines do: a
+// shape or text layer is offered for committing first, a group is left
+// alone. One undo step, redrawn and recorded; false when nothing was changed.
+bool run_gradient_express(double bias);
+
+// Records a "new_express_in_image" line.
+void rec_grad_express_effect(const GradExpArguments& a);
+// The playback procedure of token 148.
+bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,
+                                bool alternate);
+void attach_grad_exp_script();
 
 } // namespace Zantiq::Orvella::Effects

@@ -23,6 +23,7 @@
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
+#include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
@@ -70,8 +71,7 @@ const std::array kEntries{
     Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
-    Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
-            false),
+    Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
     Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
                                  true),
     Shown<ExpressTextureDialog>("MenuSurfaceControl|Express_Texture", "ExpressTextureDialog", kExpressTextureLayout, S,

@@ -1,13 +1,19 @@
 // The gradient commands in the started program without a window: script lines
 // choose a gradient, capture one from the canvas and express the picture
-// through it; the menu items do the same; a recording of them replays to the
-// same pixels bit for bit; lines naming what is not there are refused.
+// through it; the menu items do the same (Express in Image through its bias
+// dialog); a recording of them replays to the same pixels bit for bit; lines
+// naming what is not there are refused.
+#include "answering_dialogs.h"
 #include "app/headless_documents.h"
 #include "app/shell.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/typed_data_source.h"
+#include "imaging/express_in_image.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -41,11 +47,16 @@ protected:
     // Choosing a gradient makes it the fill source of the process's bucket,
     // which the next test's start-up would keep.
     void TearDown() override {
+        dialogs.uninstall();
         selection::external_set_fill_with(selection::kFillWithColour);
         DocumentProgramTest::TearDown();
     }
     void SetUp() override {
         DocumentProgramTest::SetUp();
+        // Express in Image's dialog is answered with OK unless a test says otherwise.
+        dialogs.install();
+        dialogs.resettable = {"GradExp-Dialog-Bias"};
+        dialogs.work = [] { return 1; };
         // A user library of one known gradient, black to red.
         const std::wstring folder = GradientLibrary().GetDefaultWritePath();
         library = GradientLibrary::Open(folder, L"Test Ramps", true, true);
@@ -71,16 +82,26 @@ protected:
         EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &pixel));
         return pixel;
     }
-    // The colour the current ramp gives a pixel of the picture as painted.
-    static uint32_t Expressed(uint32_t pixel) {
+    // The colour the current ramp, turned by `bias`, gives a pixel of the picture as painted.
+    static uint32_t Expressed(uint32_t pixel, double bias = 0.0) {
         Content::test_update_ramp();
-        return Content::ExpressPixel(pixel, Content::sample_ramp());
+        return Zantiq::Orvella::Imaging::express_pixel(pixel, Zantiq::Orvella::Imaging::express_bias_offset(bias),
+                                                      Content::sample_ramp());
     }
+    std::vector<uint32_t> ExpressedPicture(double bias) {
+        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) out[size_t(y) * kWidth + size_t(x)] = Expressed(Colour(x), bias);
+        return out;
+    }
+    static auto* Bias() { return app_test::RegisteredSource<float>("GradExp-Dialog-Bias"); }
+    std::string Menu() { return shell->handle({"command", "MenuGradientsPal|Express_in_Image"}); }
     Gradient* Item(const wchar_t* key) { return dynamic_cast<Gradient*>(library->GetItem(key)); }
     std::vector<uint32_t> Samples(Gradient* g) { return g ? g->ColourSamples() : std::vector<uint32_t>{}; }
     int Steps() { return countqueue(&doc->undo_queue); }
 
     GradientLibrary* library = nullptr;
+    app_test::AnsweringDialogHost dialogs;
 };
 
 TEST_F(ProgramGradientCommands, ScriptLinesChooseCaptureAndExpress) {
@@ -144,7 +165,7 @@ TEST_F(ProgramGradientCommands, ExpressTakesItsCancelFromItsOwnPass) {
     const int steps = Steps();
     const uint32_t before = Pixel(60, 3);
     aborted = true;
-    ASSERT_EQ(shell->handle({"command", "MenuGradientsPal|Express_in_Image"}), "");
+    ASSERT_EQ(Menu(), "");
     EXPECT_EQ(Pixel(60, 3), Expressed(Colour(60)));
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_TRUE(aborted) << "the program-wide stop is not the effect's to clear";
@@ -156,7 +177,7 @@ TEST_F(ProgramGradientCommands, ExpressTakesItsCancelFromItsOwnPass) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    (void)shell->handle({"command", "MenuGradientsPal|Express_in_Image"});
+    (void)Menu();
     EventClock::set(nullptr);
     EXPECT_EQ(Pixel(60, 3), before) << "the cancelled pass is taken back";
     EXPECT_EQ(Steps(), steps) << "and leaves no step";
@@ -189,7 +210,8 @@ TEST_F(ProgramGradientCommands, ARecordingReplaysToTheSamePixels) {
     session_dispose(channel);
     const std::string text = orvella_test::session_to_text(bytes);
     for (const char* line : {"gradation \"Test Ramps\" \"Red Ramp\"\n", "capture_gradation \"Taken\"\n",
-                             "gradation_options type 1 order 2 angle   30.00 spirality  1.000\n", "express_in_image\n"})
+                             "gradation_options type 1 order 2 angle   30.00 spirality  1.000\n",
+                             "new_express_in_image bias  0.00000\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
     EXPECT_LT(text.find("capture_gradation"), text.find("express_in_image"));
     EXPECT_EQ(text.find("gradation \"Test Ramps\" \"Taken\""), std::string::npos)
@@ -204,6 +226,135 @@ TEST_F(ProgramGradientCommands, ARecordingReplaysToTheSamePixels) {
     const std::string script = scratch.write("recorded.txt", text);
     ASSERT_EQ(shell->handle({"play", script}), "");
     EXPECT_EQ(Read(doc), recorded) << "the replay paints the same pixels";
+}
+
+// Express in Image's dialog: the bias previews live, Cancel puts the picture
+// back, the bias is kept and previewed again at the next opening, OK applies
+// it in one step and records the line that replays it.
+TEST_F(ProgramGradientCommands, TheExpressDialogPreviewsItsBiasKeepsItAndRecordsWhatReplays) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const std::vector<uint32_t> before = Read(doc);
+    const int steps = Steps();
+    std::vector<uint32_t> atZero, previewed;
+    dialogs.work = [&] {
+        EXPECT_NE(Bias(), nullptr) << "registered while it shows";
+        if (Bias() == nullptr) return 0;
+        EXPECT_EQ(Bias()->getValue(), 0.0f);
+        atZero = Read(doc);
+        Bias()->setValue(0.25f, nullptr);
+        previewed = Read(doc);
+        return 0;
+    };
+    ASSERT_EQ(Menu(), "");
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0], L"EffectsManager/FX Gradient Express Dialog");
+    EXPECT_EQ(atZero, ExpressedPicture(0.0)) << "the preview at the opening";
+    EXPECT_EQ(previewed, ExpressedPicture(0.25)) << "the preview follows the slider";
+    EXPECT_EQ(Read(doc), before) << "Cancel changes nothing";
+    EXPECT_EQ(Steps(), steps);
+
+    // Reopened: the kept bias is the one previewed at once, and OK keeps it.
+    std::vector<uint32_t> reopened;
+    std::string recorded;
+    dialogs.work = [&] {
+        EXPECT_EQ(Bias() ? Bias()->getValue() : -1.0f, 0.25f);
+        reopened = Read(doc);
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(Menu(), "");
+        recorded = channel.text();
+    }
+    EXPECT_EQ(reopened, ExpressedPicture(0.25)) << "the preview starts from the slider's kept value";
+    EXPECT_EQ(Read(doc), ExpressedPicture(0.25));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(recorded.find("new_express_in_image bias  0.25000\n"), std::string::npos) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), before);
+    ASSERT_EQ(Play("new_express_in_image bias 0.25\n"), "");
+    EXPECT_EQ(Read(doc), ExpressedPicture(0.25)) << "the recorded line replays the same pixels";
+
+    // Reset puts the bias back to 0 and previews that.
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    std::vector<uint32_t> afterReset;
+    dialogs.work = [&] {
+        auto* reset = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find("onResetEffect");
+        EXPECT_NE(reset, nullptr);
+        if (reset) reset->onEvent(nullptr, nullptr, nullptr);
+        EXPECT_EQ(Bias() ? Bias()->getValue() : -1.0f, 0.0f);
+        afterReset = Read(doc);
+        return 0;
+    };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_EQ(afterReset, ExpressedPicture(0.0));
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Picking another gradient while the dialog shows previews it with the same bias.
+TEST_F(ProgramGradientCommands, TheExpressDialogFollowsTheGradientPicked) {
+    auto* green = new Gradient(L"Green Ramp");
+    green->SetColourSamples({0x000000u, 0x00FF00u});
+    library->Add(green, false);
+    green->Save();
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    auto* listed = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<std::wstring>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+            "gradient-library-list-selected-item-id", false));
+    ASSERT_NE(listed, nullptr) << "the gradient list is in the program";
+    std::vector<uint32_t> red, picked, expectedGreen;
+    dialogs.work = [&] {
+        if (Bias()) Bias()->setValue(0.5f, nullptr);
+        red = Read(doc);
+        listed->setValue(green->GetUniqueId(), nullptr);
+        picked = Read(doc);
+        expectedGreen = ExpressedPicture(0.5);
+        return 0;
+    };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_EQ(Content::GetEditItem().GetKey(), L"Green Ramp");
+    EXPECT_NE(picked, red);
+    EXPECT_EQ(picked, expectedGreen) << "the new gradient with the bias the slider holds";
+    for (uint32_t p : picked) ASSERT_EQ(p & 0xFF00FFu, 0u) << "a green ramp";
+}
+
+// The "new_express_in_image" line runs the effect with its bias; a typed bias
+// beyond 1 is held to 1; a kept slider value the effect would refuse comes
+// back as 0; OK on a bias out of range applies and records nothing.
+TEST_F(ProgramGradientCommands, TheBiasLineRunsTheEffectAndBiasesOutOfRangeChangeNothing) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const std::vector<uint32_t> before = Read(doc);
+    const int steps = Steps();
+    ASSERT_EQ(Play("new_express_in_image bias 0.75\n"), "");
+    EXPECT_EQ(Read(doc), ExpressedPicture(0.75));
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Play("new_express_in_image bias 1.5\n"), "");
+    EXPECT_EQ(Read(doc), ExpressedPicture(1.0)) << "held to 1: white wraps to the start";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), before);
+
+    std::string recorded;
+    dialogs.work = [&] {
+        if (Bias()) Bias()->setValue(1.5f, nullptr);
+        EXPECT_EQ(Read(doc), before) << "the effect refuses a bias beyond 1";
+        return 1;
+    };
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(Menu(), "");
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded.find("express_in_image"), std::string::npos) << recorded;
+    EXPECT_EQ(Read(doc), before);
+    EXPECT_EQ(Steps(), steps);
+    float reopened = -1.0f;
+    dialogs.work = [&] {
+        reopened = Bias() ? Bias()->getValue() : -1.0f;
+        return 0;
+    };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_EQ(reopened, 0.0f) << "the kept bias out of range comes back as 0";
 }
 
 TEST_F(ProgramGradientCommands, LinesNamingWhatIsNotThereChangeNothing) {

@@ -1,7 +1,7 @@
 // Effects > Gradients in the program on screen: Capture Gradient asks for a
 // name (a name too long is warned about and asked again; Cancel captures
-// nothing), Express in Image maps the picture through the current gradient
-// in one undo step and the screen shows it, Save Gradient keeps the current
+// nothing), Express in Image's dialog maps the picture through the current
+// gradient with the bias typed in one undo step and the screen shows it, Save Gradient keeps the current
 // gradient under the name typed, or (after a question) replaces the gradient
 // of that name in its own stored row.
 #include "window_fixture.h"
@@ -10,6 +10,7 @@
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
+#include "imaging/express_in_image.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
@@ -123,10 +124,26 @@ TEST_F(GradientWindow, CaptureExpressAndSaveFromTheMenus) {
 
     const int steps = countqueue(&document->undo_queue);
     const uint32_t before = Pixel(40, 12);
+    // Its dialog: a bias of a quarter typed, then OK.
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    WhenDialogShows([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("FX Gradient Express Dialog"));
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        if (lines.size() != 1) {
+            ADD_FAILURE() << lines.size() << " lines";
+            dialog.reject();
+            return;
+        }
+        lines[0]->setText(QStringLiteral("0.25"));
+        Q_EMIT lines[0]->editingFinished();
+        dialog.accept();
+    });
     Menu("MenuGradientsPal|Express_in_Image");
+    ASSERT_EQ(dialogsShown, 2);
     EXPECT_EQ(countqueue(&document->undo_queue), steps + 1);
     Content::test_update_ramp();
-    EXPECT_EQ(Pixel(40, 12), Content::ExpressPixel(before, Content::sample_ramp()));
+    EXPECT_EQ(Pixel(40, 12), Zantiq::Orvella::Imaging::express_pixel(
+                                 before, Zantiq::Orvella::Imaging::express_bias_offset(0.25), Content::sample_ramp()));
     EXPECT_EQ(Pixel(40, 12) & 0xFFFF00u, 0u) << "a blue ramp";
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
@@ -137,7 +154,7 @@ TEST_F(GradientWindow, CaptureExpressAndSaveFromTheMenus) {
     QString offered;
     AnswerName(QStringLiteral("Save Gradient"), QStringLiteral("Kept Blue"), true, &offered);
     Menu("MenuGradientsPal|Save_Gradient");
-    ASSERT_EQ(dialogsShown, 2);
+    ASSERT_EQ(dialogsShown, 3);
     EXPECT_EQ(offered, QStringLiteral("Blue Ramp"));
     Content::Gradient* kept = Item(L"Kept Blue");
     ASSERT_NE(kept, nullptr);

@@ -421,7 +421,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_mouse_tilt_slider", "brush engine"},
     {"proc_mouse_wheel_slider", "brush engine"},
     {"proc_new_color_set", "colour selection"},
-    {"proc_new_express_gradation", "effects"},
     {"proc_nozzle_load", "transforms"},
     {"proc_oil_blend_slider", "brush engine"},
     {"proc_oil_bristling_slider", "brush engine"},

@@ -1,6 +1,5 @@
 // Gradients made from pictures: which edge of a rectangle a capture reads,
-// the names it takes, the gradient it fills, and the brightness map of the
-// express pass.
+// the names it takes and the gradient it fills.
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_item.h"
 
@@ -72,33 +71,6 @@ TEST(GradientCapture, ACapturedGradientHoldsThePixelsAsRead) {
     EXPECT_FALSE(untouched.HasData());
     EXPECT_TRUE(FillCapturedGradient(untouched, std::vector<uint32_t>(32767, 1u), {}));
     EXPECT_EQ(untouched.Samples, 32767);
-}
-
-TEST(GradientExpress, BrightnessPicksTheRampEntryAndTheMaskByteStays) {
-    std::vector<uint32_t> ramp(8192);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 0xAB000000u | uint32_t(i);
-    struct Case {
-        uint32_t pixel;
-        int index;
-    };
-    const Case cases[] = {
-        {0x00000000u, 0},       // black: the start
-        {0x00FFFFFFu, 4096},    // white: the end
-        {0x7FFFFFFFu, 4096},
-        {0x00FF0000u, 1228},    // 30 x 255 x 65536 / 408000
-        {0x0000FF00u, 2416},    // 59 x 255
-        {0x000000FFu, 450},     // 11 x 255
-        {0x00808080u, 2056},    // 100 x 128
-        {0x00010101u, 16},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ExpressRampIndex(c.pixel), c.index) << std::hex << c.pixel;
-        EXPECT_EQ(ExpressPixel(c.pixel, ramp.data()), (c.pixel & 0xFF000000u) | uint32_t(c.index))
-            << std::hex << c.pixel;
-    }
-    std::vector<uint32_t> row{0xFF000000u, 0x12FFFFFFu, 0x00808080u};
-    ExpressRow(row.data(), int(row.size()), ramp.data());
-    EXPECT_EQ(row, (std::vector<uint32_t>{0xFF000000u, 0x12001000u, 0x00000808u}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Gradients captured from picture pixels and pictures expressed through the
-// ramp: the capture line, the name check, the stored gradient and the row map.
+// Gradients captured from picture pixels: the capture line, the name check
+// and the stored gradient.
 #include "content/types/gradient_capture.h"
 
 #include "content/library.h"
@@ -51,9 +51,5 @@ Gradient* StoreCapturedGradient(Library& library, const std::wstring& name, Grad
     return added;
 }
 
-void ExpressRow(uint32_t* row, int count, const uint32_t* ramp) {
-    if (!row || !ramp) return;
-    for (int i = 0; i < count; ++i) row[i] = ExpressPixel(row[i], ramp);
-}
 
 } // namespace Zantiq::Orvella::Content

@@ -1,7 +1,6 @@
 // Gradients made from and laid onto pictures: which pixels of a rectangle a
 // captured gradient takes, the names a capture accepts, storing the captured
-// gradient in a library, the mapping of a pixel's brightness through the
-// ramp, and the door through which script playback reaches the capture and
+// gradient in a library, and the door through which script playback reaches the capture and
 // express commands of the program above.
 #pragma once
 
@@ -51,20 +50,6 @@ bool FillCapturedGradient(Gradient& gradient, const std::vector<uint32_t>& sampl
 // saved. The stored gradient, or null when nothing was stored.
 Gradient* StoreCapturedGradient(Library& library, const std::wstring& name, Gradient* existing,
                                 const std::vector<uint32_t>& samples, const GradientCaptureSettings& settings);
-
-// The brightness of a pixel, 30 R + 59 G + 11 B (0 .. 25500), as the ramp
-// index it picks (0 .. 4096).
-inline int ExpressRampIndex(uint32_t pixel) {
-    const uint32_t red = (pixel >> 16) & 0xFFu, green = (pixel >> 8) & 0xFFu, blue = pixel & 0xFFu;
-    const uint32_t lightness = 30u * red + 59u * green + 11u * blue;
-    return int((lightness << 16) / 408000u);
-}
-// The ramp colour of the pixel's brightness with the pixel's own mask byte.
-inline uint32_t ExpressPixel(uint32_t pixel, const uint32_t* ramp) {
-    return (ramp[ExpressRampIndex(pixel)] & 0x00FFFFFFu) | (pixel & 0xFF000000u);
-}
-// Maps `count` pixels in place through the ramp (its 8192 entries).
-void ExpressRow(uint32_t* row, int count, const uint32_t* ramp);
 
 // The gradient commands that work on the document, reached by the script
 // lines that replay them. Default (no document area): nothing is done.

@@ -1,0 +1,45 @@
+// The Express in Image dialog of the gradients panel: a bias slider
+// ("GradExp-Dialog-Bias", 0 to 1, 0 at first and after Reset, kept from one
+// opening and session to the next) over a live preview of the document
+// expressed through the current gradient; picking another gradient while it
+// shows previews again with the same bias.
+#pragma once
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/gradient_express_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kGradExpLayout = L"EffectsManager/FX Gradient Express Dialog";
+inline constexpr const char* kGradExpBiasName = "GradExp-Dialog-Bias";
+// The gradient library list's selection, followed while the dialog shows.
+inline constexpr const char* kGradExpGradientListName = "gradient-library-list-selected-item-id";
+
+class GradExpDialog : public EffectsDialog {
+public:
+    GradExpDialog();
+    // Leaves both sources, storing the bias, before the base ends the run.
+    ~GradExpDialog() override;
+
+    // Binds the slider and the gradient list (when there is one), begins a
+    // "GradExp" run (undo code 148) and previews the slider's restored bias;
+    // a kept bias the effect would refuse comes back as 0 first.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+    void onBiasSliderChanged(const DataBinding::IDataSource* source);
+    void onGradientChanged(const DataBinding::IDataSource* source);
+
+    const GradExpArguments& arguments() const { return params; }
+
+private:
+    DataBinding::ReflectBinding<GradExpDialog> biasListener;
+    DataBinding::ReflectBinding<GradExpDialog> gradientListener;
+    DataBinding::ResettableDataSource<float> biasSource;
+    DataBinding::IDataSource* gradientList = nullptr;
+    GradExpArguments params;
+};
+
+} // namespace Zantiq::Orvella::Effects
