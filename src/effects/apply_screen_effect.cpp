@@ -1,5 +1,5 @@
 // Apply Screen through the effects framework: the row pass with its screen
-// sources, the token and script line, and the menu item.
+// sources, the token and script line.
 #include "effects/apply_screen_effect.h"
 
 #include <initializer_list>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
 #include "effects/transfer_correction.h"
@@ -54,7 +53,7 @@ TokenField<ApplyScreenLine> ApplyScreenField(const char* name) {
          Script::SliderDouble(34, 0, 2, 1.0 / 256, 3)},
         {"threshold2", &ApplyScreenLine::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
          Script::SliderDouble(35, 0, 2, 1.0 / 256, 3)},
-        {"using", &ApplyScreenLine::usingSource, {1, 7}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
+        {"using", &ApplyScreenLine::usingSource, {1, 32767}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
     for (const auto& f : fields)
         if (std::string_view(f.name) == name) return f;
     return fields[0];
@@ -143,8 +142,6 @@ bool PlayApplyScreen(const ApplyScreenLine& line) {
     return true;
 }
 
-void ApplyScreenMenuCommand(const CMDParams&) { (void)run_apply_screen(ApplyScreenArgs{}); }
-
 } // namespace
 
 bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
@@ -223,7 +220,6 @@ bool proc_apply_screen(short request, session_channel* channel, token_header* he
 }
 
 void attach_apply_screen_effect() {
-    attach_command("MenuSurfaceControl|Apply_Screen", &ApplyScreenMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_apply_screen", proc_apply_screen);
 }
 

@@ -2,8 +2,7 @@
 // every pixel of the picture or layer (within the selection) becomes one of
 // three colours by its luminance plus a screen taken from the paper grain,
 // the image, the clone source or a channel; its script line "apply_screen"
-// (token 15) and its menu item, which runs the default settings until the
-// effect's dialog is built.
+// (token 15).
 #pragma once
 
 #include <cstdint>
@@ -49,13 +48,13 @@ public:
 void rec_apply_screen(const ApplyScreenArgs& args);
 
 // Applies the screen to the current document (its selected image layer, or
-// the canvas) as the menu item does: one undo step, redrawn and recorded;
+// the canvas) as a menu item does: one undo step, redrawn and recorded;
 // false when nothing was changed.
 bool run_apply_screen(const ApplyScreenArgs& args);
 
 bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_apply_screen_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,5 +1,5 @@
 // Dye Concentration through the effects framework: the row pass with its
-// weight sources, the token and its script line, and the menu item.
+// weight sources, the token and its script line.
 #include "effects/dye_concentration_effect.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "effects/effect_utils.h"
 #include "effects/transfer_correction.h"
 #include "imaging/dye_overlay_rows.h"
@@ -35,8 +34,8 @@ struct DyeLine {
     int16_t usingSource = kWeightUniform;
 };
 
-// A line's factors are held to 0..8 and its source to 1..8; a stored token
-// may name any channel but no source below 1.
+// A line's factors are held to 0..8 and its source to 1 or more, so that
+// any channel the dialog lists prints and parses back.
 TokenDescriptor<DyeLine> DyeDescriptor() {
     TokenDescriptor<DyeLine> d{
         kDyeConcentrationToken,
@@ -45,7 +44,7 @@ TokenDescriptor<DyeLine> DyeDescriptor() {
           Script::SliderDouble(32, 0, 8, 0.01, 2)},
          {"minimum", &DyeLine::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
           Script::SliderDouble(33, 0, 8, 0.01, 2)},
-         {"using", &DyeLine::usingSource, {1, 8}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
+         {"using", &DyeLine::usingSource, {1, 32767}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
@@ -68,8 +67,6 @@ bool PlayDye(const DyeLine& line) {
         rec_adjust_dye(args);
     return true;
 }
-
-void DyeMenuCommand(const CMDParams&) { (void)run_dye_concentration(DyeConcentrationArgument{}); }
 
 } // namespace
 
@@ -145,7 +142,6 @@ bool proc_adjust_dye(short request, session_channel* channel, token_header* head
 }
 
 void attach_dye_concentration_effect() {
-    attach_command("MenuSurfaceControl|Dye_Concentration", &DyeMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_adjust_dye", proc_adjust_dye);
 }
 

@@ -3,8 +3,7 @@
 // selection) is taken as dye on white paper and its density scaled by a
 // factor, evenly or between a least and a most by the paper grain, the
 // image's or the clone source's luminance or a channel; its script line
-// "adjust_dye_concentration" (token 17) and its menu item, which runs the
-// default factors until the effect's dialog is built.
+// "adjust_dye_concentration" (token 17).
 #pragma once
 
 #include <cstdint>
@@ -47,13 +46,13 @@ public:
 void rec_adjust_dye(const DyeConcentrationArgument& args);
 
 // Changes the current document (its selected image layer, or the canvas) as
-// the menu item does: one undo step, redrawn and recorded; false when nothing
+// a menu item does: one undo step, redrawn and recorded; false when nothing
 // was changed.
 bool run_dye_concentration(const DyeConcentrationArgument& args);
 
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_dye_concentration_effect();
 
 } // namespace Zantiq::Orvella::Effects

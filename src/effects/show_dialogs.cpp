@@ -16,7 +16,9 @@
 #include "effects/place_elements_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
+#include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
@@ -96,11 +98,11 @@ const std::array kEntries{
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),
     Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
-    Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
+    Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
-    Planned("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
-            L"EffectsManager/FX Adjust Dye Concentration", S, false),
+    Shown<AdjustDyeConcentrationDialog>("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
+                                        kAdjustDyeConcentrationLayout, S, false),
     Planned("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
             L"EffectsManager/FX Apply Surface Texture Dialog", S, false),
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),

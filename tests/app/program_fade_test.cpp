@@ -57,7 +57,12 @@ protected:
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
         }
         ramp = Read(doc);
+        // Its dialog answered with OK.
+        const std::function<int()> kept = host.work;
+        host.work = [] { return 1; };
         ASSERT_EQ(shell->handle({"command", "MenuSurfaceControl|Apply_Screen"}), "");
+        host.work = kept;
+        host.asked.clear();
         screened = Read(doc);
         ASSERT_NE(screened, ramp);
     }
