@@ -6,6 +6,7 @@
 #include "effects/place_elements_effect.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/surface_lighting_dialog.h"
+#include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface_texture_script.h"
 

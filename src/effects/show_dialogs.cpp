@@ -19,6 +19,7 @@
 #include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_screen_dialog.h"
+#include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
@@ -103,8 +104,8 @@ const std::array kEntries{
                                false),
     Shown<AdjustDyeConcentrationDialog>("MenuSurfaceControl|Dye_Concentration", "AdjustDyeConcentrationDialog",
                                         kAdjustDyeConcentrationLayout, S, false),
-    Planned("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
-            L"EffectsManager/FX Apply Surface Texture Dialog", S, false),
+    Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
+                                     kApplySurfaceTextureLayout, S, false),
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
     Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),

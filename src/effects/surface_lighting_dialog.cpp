@@ -12,7 +12,6 @@
 #include "resources/alerts.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/user_experience_facets.h"
-#include "platform/ui/mouse_event_arguments.h"
 #include "document/edit_area.h"
 #include "tools/dropper_tool.h"
 #include "wet/impasto_commands.h"
@@ -81,25 +80,12 @@ bool ShowsImpasto(const canvas* c) { return c != nullptr && c->impasto_enabled; 
 // The preview host.
 
 Utility::ImageBuffer& CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewImageBufer() {
-    return mDialog.mPreviewImage;
+    return mDialog.mSphere.image();
 }
 
-Rect CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewRect() const {
-    const Utility::Rect& r = mDialog.mPreviewRect.getValue();
-    return Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
-}
+Rect CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewRect() const { return mDialog.mSphere.rect(); }
 
-void CanvasSurfaceLightingDialog::PreviewDelegate::notifyPreviewDraw(emap_impasto&) {
-    Utility::ImageBuffer& image = mDialog.mPreviewImage;
-    if (image.pixels != nullptr) {
-        const size_t n = size_t(image.width) * size_t(image.height);
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned w = image.pixels[i];
-            image.pixels[i] = 0xFF000000u | (w & 0xFFu) << 16 | (w & 0xFF00u) | (w >> 16 & 0xFFu);
-        }
-    }
-    mDialog.mPreviewSource.notify(nullptr);
-}
+void CanvasSurfaceLightingDialog::PreviewDelegate::notifyPreviewDraw(emap_impasto&) { mDialog.mSphere.publish(); }
 
 void CanvasSurfaceLightingDialog::PreviewDelegate::notifyCurrentIlluminantChanged(emap_impasto& lighting) {
     const illuminant& light = lighting.illuminants[std::clamp<int>(lighting.curr_illuminant, 0, kEmapSlots - 1)];
@@ -133,16 +119,14 @@ CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
       mLight("surface-lighting-light", 1.0f, false),
       mColourId("selected-surface-lighting-id", std::wstring(), false),
       mColour("surface-lighting-selected-color", 0u, false),
-      mPreviewSource("surface-lighting-preview", &mPreviewImage, false),
-      mPreviewRect("surface-lighting-preview-rect", Utility::Rect{0, 0, kPreviewSide, kPreviewSide}, false),
+      mSphere("surface-lighting-preview", "surface-lighting-preview-rect"),
       mDelegate(*this) {
     ORVELLA_ASSERT_MAIN_THREAD();
     // Opened through canvas_surface_lighting the lighting is there already
     // (a failure was told there); made here for a dialog made otherwise.
     (void)AssureLighting(c);
-    mPreviewImage.makeBlankPicture(kPreviewSide, kPreviewSide);
-    if (mPreviewImage.pixels != nullptr)
-        std::fill_n(mPreviewImage.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
+    if (Utility::ImageBuffer& image = mSphere.image(); image.pixels != nullptr)
+        std::fill_n(image.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
     emap_impasto* e = wet::impasto_lighting_of(c);
     if (e != nullptr) e->set_preview_delegate(&mDelegate);
     mImpastoShownAtOpening = ShowsImpasto(c);
@@ -379,18 +363,12 @@ void CanvasSurfaceLightingDialog::onSimpleDirectionChanged(const IDataSource*) {
     mEnabledLightSlider.setValue(!e->simple_direction_mode, nullptr);
 }
 
-Point CanvasSurfaceLightingDialog::PointOf(const DataBinding::IEventArguments* arguments) {
-    const auto* mouse = dynamic_cast<const MouseEventArguments*>(arguments);
-    if (mouse == nullptr) return Point{-1, -1};
-    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
-    return Point{clamp16(mouse->point.y), clamp16(mouse->point.x)};
-}
-
 void CanvasSurfaceLightingDialog::onPreviewMouseDown(const DataBinding::IEventSender*,
                                                      const DataBinding::IEventArguments* arguments) {
     emap_impasto* e = getCanvasMainBufImpasto();
-    if (e == nullptr || dynamic_cast<const MouseEventArguments*>(arguments) == nullptr) return;
-    e->preview_clicked(PointOf(arguments));
+    Point p{0, 0};
+    if (e == nullptr || !Effects::LightSphere::pointOf(arguments, p)) return;
+    e->preview_clicked(p);
     // A light added or moved to a snap position lights the ink too.
     updateLiquidInkLayersSurfaceLighting();
 }
@@ -398,8 +376,9 @@ void CanvasSurfaceLightingDialog::onPreviewMouseDown(const DataBinding::IEventSe
 void CanvasSurfaceLightingDialog::onPreviewDrag(const DataBinding::IEventSender*,
                                                 const DataBinding::IEventArguments* arguments) {
     emap_impasto* e = getCanvasMainBufImpasto();
-    if (e == nullptr || dynamic_cast<const MouseEventArguments*>(arguments) == nullptr) return;
-    e->move_curr_illuminant_to(PointOf(arguments));
+    Point p{0, 0};
+    if (e == nullptr || !Effects::LightSphere::pointOf(arguments, p)) return;
+    e->move_curr_illuminant_to(p);
     updateLiquidInkLayersSurfaceLighting();
 }
 

@@ -10,6 +10,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/surface/light_sphere.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
@@ -60,7 +61,7 @@ public:
         CanvasSurfaceLightingDialog& mDialog;
     };
 
-    static constexpr int kPreviewSide = 200;
+    static constexpr int kPreviewSide = Effects::LightSphere::kSide;
     static constexpr float kExposureAtOpening = 1.41f;
     static constexpr int kRemoveLightKey = 117;
 
@@ -113,13 +114,12 @@ public:
     // The window shown (not owned): set on opening, cleared on closing.
     IDialog* window = nullptr;
     bool impastoShownAtOpening() const { return mImpastoShownAtOpening; }
-    const Utility::ImageBuffer& previewImage() const { return mPreviewImage; }
+    const Utility::ImageBuffer& previewImage() const { return mSphere.image(); }
 
 private:
     // Stores trunc(v x scale) into one of the lighting's surface values and
     // redraws the canvas when it shows impasto.
     void SurfaceValueChanged(const DataBinding::IDataSource* source, float scale, int16_t CEmap::*field);
-    static Point PointOf(const DataBinding::IEventArguments* arguments);
 
     DataBinding::EventHandler<CanvasSurfaceLightingDialog> mPresetHandler;
     DataBinding::EventHandler<CanvasSurfaceLightingDialog> mResetHandler;
@@ -133,9 +133,7 @@ private:
     DataBinding::DataSource<std::wstring> mColourId;
     DataBinding::DataSource<unsigned int> mColour;
     DataBinding::ReflectBinding<CanvasSurfaceLightingDialog> mBindings[11];
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreviewSource;
-    DataBinding::DataSource<Utility::Rect> mPreviewRect;
+    Effects::LightSphere mSphere;
     bool mImpastoShownAtOpening = false;
     // A liquid-ink layer could not be redrawn and the user was told.
     mutable bool mInkRedrawFailureTold = false;

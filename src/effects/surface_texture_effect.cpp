@@ -1,6 +1,6 @@
 // Apply Surface Texture through the effects framework: the height rows of
 // each source, the run over the rows as they are or through a softened field
-// of heights, and the menu item.
+// of heights.
 #include "effects/surface_texture_effect.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "canvasedit/edit_shared.h"
-#include "commands/command_table.h"
 #include "content/types/paper.h"
 #include "effects/dye_weight_rows.h"
 #include "effects/effect_utils.h"
@@ -353,8 +352,6 @@ bool ReliefLightsAccepted(const CEmap& l) {
 
 bool ReliefShare(int16_t v) { return v >= 0 && v <= 4096; }
 
-void SurfaceTextureMenuCommand(const CMDParams&) { (void)run_surface_texture(SurfaceTextureArguments{}); }
-
 } // namespace
 
 SurfaceTextureArguments::SurfaceTextureArguments() {
@@ -423,7 +420,6 @@ bool run_surface_texture(const SurfaceTextureArguments& settings) {
 }
 
 void attach_surface_texture_effect() {
-    attach_command("MenuSurfaceControl|Apply_Surface_Tex", &SurfaceTextureMenuCommand, &CMDNoDocumentUpdate);
     attach_surface_texture_scripts();
 }
 

@@ -3,8 +3,7 @@
 // strokes, the image's or the clone source's luminance or a channel become
 // surface normals that the record's environment map shades the picture or
 // layer (within the selection) with, from the field as it is or softened
-// first; its menu item runs the default settings until the effect's dialog is
-// built.
+// first.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +50,11 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "new_apply_surface_texture".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
+    // The work copy is held in memory; the rows themselves run on the main thread.
+    bool isOpenMPEnabled() override { return true; }
+    // A selection on a layer is widened by this much, within the layer, so
+    // that the heights round its edge come from the picture.
+    int maxGrowLayerWithSelection() override { return 200; }
     // A source of 1 or more, softness 0 to 50, a finite slope normaliser 0 to
     // 1e7, and a lighting of amount 0 to 200, picture, shine and reflection 0
     // to 4096, exposure 0 to 2 and 1 to 20 finite lights; a picture or layer,
@@ -67,12 +70,12 @@ public:
 float apply_surface_texture(const SurfaceTextureArguments& args, IPictureDatabase* db, const Rect& rect,
                             bool maskBySelection);
 
-// Changes the current document (its selected image layer, or the canvas) as
-// the menu item does: one undo step, redrawn and recorded; false when nothing
-// was changed.
+// Changes the current document (its selected image layer, or the canvas) with
+// `args` held to its line: one undo step, redrawn and recorded; false when
+// nothing was changed.
 bool run_surface_texture(const SurfaceTextureArguments& args);
 
-// The menu item attached.
+// The script lines attached (the menu item opens the dialog).
 void attach_surface_texture_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -275,7 +275,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "BrightnessContrastDialog",
+              (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "ApplySurfaceTextureDialog",
+                                     "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
