@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/maze_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
@@ -65,7 +66,7 @@ const std::array kEntries{
                                   kVideoLegalColorsLayout, M, false),
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
-    Planned("MenuEsoterica|Maze", "MazeDialog", L"EffectsManager/FX Maze Dialog", O, false),
+    Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
     Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
     Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),

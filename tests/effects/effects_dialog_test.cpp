@@ -279,7 +279,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
-                                     "GlassDistortionOptionsDialog", "ImageWarpDialog", "MotionBlurDialog",
+                                     "GlassDistortionOptionsDialog", "ImageWarpDialog",
+                                     "MazeDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
                                      "ZoomBlurDialog"}))
@@ -291,9 +292,9 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* highpass = Fx::find_effect_dialog_entry("MenuEsoterica|Highpass");
-    ASSERT_NE(highpass, nullptr);
-    EXPECT_FALSE(Fx::show_effect_dialog_entry(*highpass, false)) << "a planned entry shows nothing";
+    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuTonalControl|Match_Palette");
+    ASSERT_NE(planned, nullptr);
+    EXPECT_FALSE(Fx::show_effect_dialog_entry(*planned, false)) << "a planned entry shows nothing";
 
     // The menu item: modal by default, semi-modal with the modifier held.
     Fx::attach_effect_dialogs();
