@@ -18,7 +18,6 @@
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
-#include "effects/focus_filter_commands.h"
 #include "effects/fractal_pattern_dialog.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -109,7 +108,6 @@ void effects_init() {
     Imaging::install_disc_filters();
     attach_super_soften_effect();
     attach_image_processing_effects();
-    attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
@@ -96,7 +97,7 @@ const std::array kEntries{
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),
-    Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
+    Shown<HighpassDialog>("MenuEsoterica|Highpass", "HighpassDialog", kHighpassLayout, M, false),
     Planned("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", L"EffectsManager/FX Apply Screen", M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),
