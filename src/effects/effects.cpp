@@ -13,6 +13,7 @@
 #include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
+#include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
 #include "effects/express_texture_effect.h"
@@ -61,6 +62,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
+    (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradientExpressName, std::make_unique<GradientExpressEffect>());
@@ -114,6 +116,7 @@ void effects_init() {
     attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
+    attach_grid_paper_effect();
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
 #include "effects/glass_distortion_dialog.h"
@@ -68,8 +69,11 @@ const std::array kEntries{
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
-    Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
-    Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
+    // One dialog, its own sequence, opened drawing or on the document grid.
+    EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
+                      &showGridPaperDrawingDialog, nullptr},
+    EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
+                      &showGridOptionsDialog, nullptr},
     Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Planned("MenuGradientsPal|Express_in_Image", "GradExpDialog", L"EffectsManager/FX Gradient Express Dialog", M,
