@@ -11,7 +11,8 @@
 // processor time, since on a shared machine the wall clock also counts the
 // time other work held the core). For
 // Sharpen and Highpass libvips does the blur alone, without the combination
-// with the saved pixels that ours adds.
+// with the saved pixels that ours adds; Highpass is also set beside libvips'
+// whole highpass, the blur and a subtract (vips_highpass_ratio).
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -107,6 +108,14 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
             state.counters["ours_cpu_ms_per_mp"] = ours_cpu / n;
             state.counters["vips_ratio"] = ours_cpu > 0 ? (vips / kMegapixels) / (ours_cpu / n) : 0;
             state.counters["vips_taps"] = vips_beside::gaussian_taps(sigma, 0.01);
+        }
+        if (operation == Imaging::kImageHighpass) {
+            // The whole highpass beside ours: the blur, then the picture less it.
+            const double highpass = vips_beside::highpass_milliseconds(bands, kWidth, kHeight, 3, sigma, 0.01, 2);
+            if (highpass > 0 && ours_cpu > 0) {
+                state.counters["vips_highpass_ms_per_mp"] = highpass / kMegapixels;
+                state.counters["vips_highpass_ratio"] = (highpass / kMegapixels) / (ours_cpu / n);
+            }
         }
     }
     if (operation == Imaging::kImageSoften) {

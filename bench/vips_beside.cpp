@@ -92,6 +92,21 @@ double conv_milliseconds(const std::vector<uint8_t>& bytes, int width, int heigh
     return best;
 }
 
+double highpass_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double sigma,
+                             double min_ampl, int runs) {
+    if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
+    return BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        VipsImage *blurred = nullptr, *difference = nullptr, *lifted = nullptr;
+        int status = vips_gaussblur(in, &blurred, sigma, "min_ampl", min_ampl, nullptr);
+        if (status == 0) status = vips_subtract(in, blurred, &difference, nullptr);
+        if (status == 0) status = vips_linear1(difference, &lifted, 1.0, 128.0, nullptr);
+        if (status == 0) status = vips_cast_uchar(lifted, out, nullptr);
+        for (VipsImage* image : {blurred, difference, lifted})
+            if (image != nullptr) g_object_unref(image);
+        return status;
+    });
+}
+
 int gaussian_taps(double sigma, double min_ampl) {
     if (!Started()) return 0;
     VipsImage* mask = nullptr;

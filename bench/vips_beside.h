@@ -45,6 +45,12 @@ double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);
 
+// The processor milliseconds of a highpass by libvips over `bytes`: the
+// picture less its vips_gaussblur (vips_subtract), lifted by 128 and cast
+// back to 8-bit bands, best of `runs` runs on one thread; negative on failure.
+double highpass_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double sigma,
+                             double min_ampl, int runs);
+
 // The processor milliseconds of vips_mapim over `bytes` (width x height x
 // bands of 8 bits, interleaved) with the bilinear interpolator, `index`
 // holding two floats per output pixel (the source column and row, pixel

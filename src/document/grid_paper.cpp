@@ -111,11 +111,14 @@ void MergeRow(uint32_t* row, const uint32_t* pattern, const std::vector<uint8_t>
 
 } // namespace
 
+bool grid_paper_settings_valid(const GridPaperArguments& a) {
+    return SoundSpacing(a.spacing_x) && SoundSpacing(a.spacing_y) && std::isfinite(a.offset_x) &&
+           std::isfinite(a.offset_y) && a.thickness >= 0.0f && a.thickness <= 10000.0f;
+}
+
 bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll) {
     if (target == nullptr || r == nullptr || target->pixel_db.get() == nullptr) return false;
-    if (!SoundSpacing(a.spacing_x) || !SoundSpacing(a.spacing_y) || !std::isfinite(a.offset_x) ||
-        !std::isfinite(a.offset_y) || !(a.thickness >= 0.0f && a.thickness <= 10000.0f))
-        return false;
+    if (!grid_paper_settings_valid(a)) return false;
     const int top = std::max<int>(r->top, 0), left = std::max<int>(r->left, 0);
     const int bottom = std::min<int>(r->bottom, target->height), right = std::min<int>(r->right, target->width);
     if (top >= bottom || left >= right) return true;

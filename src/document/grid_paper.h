@@ -41,10 +41,13 @@ constexpr uint32_t kGridPaperTokenLength = 46;
 // rows painted are undone then) or a row could not be read or written.
 bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll);
 
+// Whether do_grid_paper takes the settings: both spacings at least one pixel,
+// finite offsets and a thickness of 0 to 10000.
+bool grid_paper_settings_valid(const GridPaperArguments& a);
+
 // What the script command asks of the effects framework: playing it runs the
-// grid paper effect with these settings. Headless there is no effect to run
-// and the command fails.
-// Waiting for: the Grid Paper effect.
+// grid paper effect with these settings (the effects library registers it).
+// Headless there is no effect to run and the command fails.
 class IGridPaperEffect {
 public:
     virtual ~IGridPaperEffect() = default;

@@ -1,6 +1,6 @@
 // What the effect dialogs keep from one opening to the next while the program
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
-// colours of the last OK, the last maze settings, the diffuse share the older
+// colours of the last OK, the diffuse share the older
 // surface texture line keeps, the camera path of Camera Motion Blur, the
 // Place Elements settings, the Colour Overlay list entry, the Apply Surface
 // Texture source row).
@@ -12,7 +12,6 @@ namespace Zantiq::Orvella::Effects {
 
 class SurfaceLightingMemory;
 struct PopArtFillMemory;
-struct MazeMemory;
 struct OlderSurfaceTextureMemory;
 class CameraPathStore;
 struct PlaceElementsMemory;
@@ -29,7 +28,6 @@ public:
     // Made on first use; tests lend their own to start afresh.
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
-    OwnedPart<MazeMemory> maze;
     OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;
     OwnedPart<CameraPathStore> cameraPath;
     OwnedPart<PlaceElementsMemory> placeElements;

@@ -13,12 +13,12 @@
 #include "effects/depth_of_field_effect.h"
 #include "effects/dye_concentration_effect.h"
 #include "effects/effect_line_doors.h"
+#include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
-#include "effects/focus_filter_commands.h"
 #include "effects/fractal_pattern_dialog.h"
 #include "effects/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -62,6 +62,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kSoftenName, std::make_unique<SoftenEffect>());
     (void)manager.registerEffect(kSharpenName, std::make_unique<SharpenEffect>());
     (void)manager.registerEffect(kHighpassName, std::make_unique<HighpassEffect>());
+    (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kMotionBlurName, std::make_unique<MotionBlurEffect>());
     (void)manager.registerEffect(kSmartBlurName, std::make_unique<SmartBlurEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
@@ -109,13 +110,13 @@ void effects_init() {
     Imaging::install_disc_filters();
     attach_super_soften_effect();
     attach_image_processing_effects();
-    attach_focus_filter_commands();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();
     attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
+    attach_grid_paper_effect();
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();

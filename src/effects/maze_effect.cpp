@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "effects/dialog_memory.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
@@ -58,13 +56,13 @@ struct MazeLine {
 };
 
 // The seed is taken as written; a thickness below 1 is refused when a line
-// gives it, and a stored token must hold a pattern, a thickness and two 0RGB
-// colours the effect takes.
+// gives it, and a stored token must hold a pattern and a thickness the effect
+// takes. A colour's top byte is carried as stored (the dialog's white
+// background has it set) and never drawn.
 TokenDescriptor<MazeLine> MazeDescriptor() {
     constexpr Script::FieldRange kAsWritten{1, 0};
     constexpr Script::FieldRange kThickness{1, 32767};
     constexpr Script::FieldRange kPatterns{0, Imaging::kMazePatterns - 1};
-    constexpr Script::FieldRange kColour{0, 0xFFFFFF};
     TokenField<MazeLine> thickness{"thickness", &MazeLine::thickness, kThickness, kThickness, "%d",
                                    Script::ShortValue(391, 1, 32767)};
     thickness.refuses_outside = true;
@@ -77,8 +75,8 @@ TokenDescriptor<MazeLine> MazeDescriptor() {
          {"show_solution", &MazeLine::showSolution, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(389)},
          {"seed", &MazeLine::seed, kAsWritten, Script::kAnyValue, "%d", Script::LongValue(390, 1, 0)},
          thickness,
-         {"red1 green1 blue1", &MazeLine::mazeColour, Script::kAnyValue, kColour, "%d", Script::Pixel(427)},
-         {"red2 green2 blue2", &MazeLine::backgroundColour, Script::kAnyValue, kColour, "%d", Script::Pixel(178)}}};
+         {"red1 green1 blue1", &MazeLine::mazeColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(427)},
+         {"red2 green2 blue2", &MazeLine::backgroundColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(178)}}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
@@ -107,14 +105,9 @@ bool PlayMaze(const MazeLine& line) {
     args.maze = MazeSettingsOf(line);
     // Without a document, or on a rectangle too small for a maze, nothing
     // changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kMazeName, &args, kMazeToken)) {
-        rec_maze(args.maze);
-        maze_memory().settings = args.maze;
-    }
+    if (EffectsManager::getInstance()->scriptEffect(kMazeName, &args, kMazeToken)) rec_maze(args.maze);
     return true;
 }
-
-void MazeMenuCommand(const CMDParams&) { (void)run_maze(maze_memory().settings); }
 
 // The busy cursor and a progress report of string list 400 while it lives;
 // the maze's reports do not take a stop.
@@ -149,11 +142,8 @@ bool PaintMazePathSquare(IPictureDatabase* db, const Rect& rect, int t, int row,
 
 } // namespace
 
-MazeMemory& maze_memory() { return DialogMemoryOfProgram().maze.get(); }
-
 bool maze_settings_valid(const MazeSettings& s) {
-    return s.thickness >= 1 && s.patternNumber >= 0 && s.patternNumber < Imaging::kMazePatterns &&
-           (s.mazeColour >> 24) == 0 && (s.backgroundColour >> 24) == 0;
+    return s.thickness >= 1 && s.patternNumber >= 0 && s.patternNumber < Imaging::kMazePatterns;
 }
 
 bool MazeEffect::acceptsArguments(const IEffectArguments* args) {
@@ -170,6 +160,8 @@ bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
     if (db == nullptr) return false;
     const MazeSettings& s = a->maze;
     const int t = s.thickness;
+    // The pixels' top byte is their mask: the colours' own is not drawn.
+    const uint32_t wallColour = s.mazeColour & 0xFFFFFFu, corridorColour = s.backgroundColour & 0xFFFFFFu;
     Imaging::MazeSpec spec;
     spec.postColumns = Imaging::Maze::posts_along(rect->right - rect->left, t);
     spec.postRows = Imaging::Maze::posts_along(rect->bottom - rect->top, t);
@@ -197,7 +189,7 @@ bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
         const MazeProgress progress(kMazeDrawingTitle);
         for (int j = 0; j < mMaze.rows(); ++j) {
             for (int x = 0; x < mMaze.columns(); ++x) {
-                const uint32_t c = mMaze.wall(j, x) ? s.mazeColour : s.backgroundColour;
+                const uint32_t c = mMaze.wall(j, x) ? wallColour : corridorColour;
                 std::fill_n(row.begin() + ptrdiff_t(x) * t, t, c);
             }
             for (int y = rect->top + j * t; y < rect->top + (j + 1) * t && y < rect->bottom; ++y) {
@@ -249,7 +241,6 @@ bool run_maze(const MazeSettings& settings) {
         if (applied) (void)manager->recordEffect(&args);
     }
     manager->deleteEffect();
-    if (applied) maze_memory().settings = args.maze;
     return applied;
 }
 
@@ -258,7 +249,6 @@ bool proc_maze(short request, session_channel* channel, token_header* header, ch
 }
 
 void attach_maze_effect() {
-    attach_command("MenuEsoterica|Maze", &MazeMenuCommand, &CMDNoDocumentUpdate);
     attach_script_handler("proc_maze", proc_maze);
 }
 

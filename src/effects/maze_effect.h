@@ -1,7 +1,7 @@
 // Maze as an effect of the framework, under the name "Maze": a seeded random
 // maze in two colours over the effect rectangle, with its solution in red on
-// request; its script line "maze" (token 260) and its menu item, which runs
-// the remembered or default settings until the effect's dialog is built.
+// request, and its script line "maze" (token 260). Its dialog is in
+// esoterica/maze_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@ struct MazeSettings {
     int16_t patternNumber = 0; // 0 .. Imaging::kMazePatterns - 1
     int32_t seed = 1;
     int16_t thickness = kDefaultMazeThickness; // pixels per maze position, at least 1
-    uint32_t mazeColour = 0x000000;            // walls, 0RGB
-    uint32_t backgroundColour = 0xFFFFFF;      // corridors, 0RGB
+    uint32_t mazeColour = 0x000000;            // walls, 0RGB (a top byte is carried, not drawn)
+    uint32_t backgroundColour = 0xFFFFFF;      // corridors, 0RGB (likewise)
 };
 
 struct MazeArguments : TypedEffectArguments<MazeArguments> {
@@ -62,21 +62,13 @@ private:
 void rec_maze(const MazeSettings& settings);
 
 // Draws a maze on the current document (its selected image layer or the
-// canvas) as the menu item does: one undo step, redrawn and recorded; false
-// when nothing was changed. A run that changes the document remembers its
-// settings for the menu item's next run.
+// canvas) in one run of the manager: one undo step, redrawn and recorded;
+// false when nothing was changed.
 bool run_maze(const MazeSettings& settings);
-
-// The settings the menu item runs with: the last ones applied while the
-// program runs, else the defaults (a part of the program's DialogMemory).
-struct MazeMemory {
-    MazeSettings settings;
-};
-MazeMemory& maze_memory();
 
 bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command and the menu item attached.
+// The script command attached.
 void attach_maze_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,9 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/grid_paper_dialog.h"
+#include "effects/esoterica/highpass_dialog.h"
+#include "effects/esoterica/maze_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
@@ -69,9 +72,12 @@ const std::array kEntries{
                                   kVideoLegalColorsLayout, M, false),
     Shown<SuperSoftenDialog>("MenuFocus|Super_Soften", "SuperSoftenDialog", kSuperSoftenLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
-    Planned("MenuEsoterica|Maze", "MazeDialog", L"EffectsManager/FX Maze Dialog", O, false),
-    Planned("MenuEsoterica|Grid_Paper", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
-    Planned("MenuGrid|Grid_Options", "GridPaperDialog", L"EffectsManager/FX GridPaper Dialog", O, false),
+    Shown<MazeDialog>("MenuEsoterica|Maze", "MazeDialog", kMazeLayout, M, false),
+    // One dialog, its own sequence, opened drawing or on the document grid.
+    EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
+                      &showGridPaperDrawingDialog, nullptr},
+    EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
+                      &showGridOptionsDialog, nullptr},
     Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
@@ -98,7 +104,7 @@ const std::array kEntries{
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),
-    Planned("MenuEsoterica|Highpass", "HighpassDialog", L"EffectsManager/FX Highpass Dialog", M, false),
+    Shown<HighpassDialog>("MenuEsoterica|Highpass", "HighpassDialog", kHighpassLayout, M, false),
     Shown<ApplyScreenDialog>("MenuSurfaceControl|Apply_Screen", "ApplyScreenDialog", kApplyScreenLayout, M, false),
     Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
                                false),

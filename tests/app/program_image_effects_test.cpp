@@ -1,9 +1,10 @@
 // Soften, Sharpen, Highpass, Motion Blur and Pop Art Fill in the started
-// program: each played script line, with either aperture, and each menu item
-// without a dialog changes the document in one undo step through the effects
+// program: each played script line, with either aperture, and the Highpass
+// dialog's OK change the document in one undo step through the effects
 // manager, the same every run,
 // and Undo takes it back; an "image_processor" line sharpens as the sharpen
 // line of its values does, and its other operations change nothing.
+#include "answering_dialogs.h"
 #include "commands/menu_update_rules.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
@@ -68,12 +69,15 @@ TEST_F(ProgramImageEffects, EachPlayedLineChangesTheDocumentInOneStepTheSameEver
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
-TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularAperture) {
+TEST_F(ProgramImageEffects, TheHighpassMenuItemsDialogAppliesInOneStepTheSameEveryRun) {
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
     EXPECT_NE(manager->findEffect("MotionBlur"), nullptr);
     Stripes(doc);
     const Pixels before = Read(doc);
-    // Soften, Sharpen and Motion Blur open their dialogs.
+    // Soften, Sharpen, Motion Blur and Highpass open their dialogs; OK.
+    app_test::AnsweringDialogHost dialogs;
+    dialogs.install();
+    dialogs.work = [] { return 1; };
     for (const char* item : {"MenuEsoterica|Highpass"}) {
         SCOPED_TRACE(item);
         const int steps = Steps();
@@ -89,6 +93,8 @@ TEST_F(ProgramImageEffects, TheFocusAndHighpassMenuItemsRunWithTheCircularApertu
         EXPECT_EQ(Read(doc), first) << "the same pixels every run";
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     }
+    EXPECT_EQ(dialogs.asked.size(), 2u);
+    dialogs.uninstall();
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -257,7 +257,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Document::IGhostServices", &OnItsDefault<::Zantiq::Orvella::Document::IGhostServices>},
     {"Zantiq::Orvella::Content::IGrainHost", &OnItsDefault<::Zantiq::Orvella::Content::IGrainHost>},
     {"IGrainSource", &OnItsDefault<::IGrainSource>},
-    {"IGridPaperEffect", &OnItsDefault<::IGridPaperEffect>},
     {"IGuideTools", &OnItsDefault<::IGuideTools>},
     {"IHoseClipHost", &OnItsDefault<::IHoseClipHost>},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IImagePortfolio>},

@@ -275,16 +275,16 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "ApplySurfaceTextureDialog",
-                                     "BrightnessContrastDialog",
+              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "ApplyLightingDialog",
+                                     "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
-                                     "GlassDistortionOptionsDialog", "GradExpDialog", "ImageWarpDialog", "MotionBlurDialog",
+                                     "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
+                                     "HighpassDialog", "ImageWarpDialog", "MazeDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
-                                     "ZoomBlurDialog",
-                                     "AdjustDyeConcentrationDialog", "ApplyScreenDialog"}))
+                                     "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
@@ -293,9 +293,9 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* highpass = Fx::find_effect_dialog_entry("MenuEsoterica|Highpass");
-    ASSERT_NE(highpass, nullptr);
-    EXPECT_FALSE(Fx::show_effect_dialog_entry(*highpass, false)) << "a planned entry shows nothing";
+    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuTonalControl|Match_Palette");
+    ASSERT_NE(planned, nullptr);
+    EXPECT_FALSE(Fx::show_effect_dialog_entry(*planned, false)) << "a planned entry shows nothing";
 
     // The menu item: modal by default, semi-modal with the modifier held.
     Fx::attach_effect_dialogs();

@@ -15,6 +15,7 @@
 #include "effects/maze_effect.h"
 #include "imaging/maze.h"
 #include "resources/alerts.h"
+#include "script/playback.h"
 #include "selection/rect_selection.h"
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
@@ -29,7 +30,6 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_maze_effect();
-        Fx::maze_memory() = Fx::MazeMemory{};
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
@@ -103,7 +103,6 @@ TEST_F(MazeEffectTest, ARunDrawsTheMazeInOneStepRecordsItsLineAndReplaysToTheSam
                             "blue1 48 red2 224 green2 208 blue2 192\n"),
               std::string::npos)
         << recorded;
-    EXPECT_EQ(Fx::maze_memory().settings.seed, 2024) << "the menu item's next settings";
     undo(false);
     EXPECT_EQ(Read(c), before);
 
@@ -225,14 +224,43 @@ TEST_F(MazeEffectTest, ALineHoldsItsValuesToTheirRangesAndTheTokenIsTwentyEightB
 
 TEST_F(MazeEffectTest, StoredTokensOutsideTheRangesAreRefused) {
     for (const Fx::MazeSettings& bad : {Fx::MazeSettings{0, 0, 3, 1, 8, 0, 0xFFFFFF},
-                                        Fx::MazeSettings{0, 0, 0, 1, 0, 0, 0xFFFFFF},
-                                        Fx::MazeSettings{0, 0, 0, 1, 8, 0x01000000, 0xFFFFFF}}) {
+                                        Fx::MazeSettings{0, 0, -1, 1, 8, 0, 0xFFFFFF},
+                                        Fx::MazeSettings{0, 0, 0, 1, 0, 0, 0xFFFFFF}}) {
         EXPECT_FALSE(Fx::maze_settings_valid(bad));
         Fx::MazeArguments args;
         args.maze = bad;
         EXPECT_FALSE(manager->findEffect(Fx::kMazeName)->acceptsArguments(&args));
     }
     EXPECT_TRUE(Fx::maze_settings_valid(Fx::MazeSettings{}));
+}
+
+// The dialog's background starts at 0xFFFFFFFF: a colour's top byte goes
+// into the arguments and the token as it is, the pixels keep their own mask
+// byte, and the recorded token plays back to the same maze.
+TEST_F(MazeEffectTest, AColoursTopByteIsCarriedButNeverDrawn) {
+    canvas* c = Shown(24, 30);
+    const Image before = Masked(30, 24, 7);
+    Write(c, before);
+    Fx::MazeSettings s = Settings(3, 5);
+    s.mazeColour = 0xFF102030u;
+    s.backgroundColour = 0xFFFFFFFFu;
+    Fx::MazeSettings plain = s;
+    plain.mazeColour = 0x102030u;
+    plain.backgroundColour = 0xFFFFFFu;
+    EXPECT_TRUE(Fx::maze_settings_valid(s));
+    orvella_test::RecordingChannel channel;
+    ASSERT_TRUE(Fx::run_maze(s));
+    const Image drawn = Read(c);
+    EXPECT_EQ(drawn, Expected(before, 30, 24, plain));
+    const std::vector<unsigned char> bytes = channel.bytes();
+    const unsigned char colours[] = {0xFF, 0x10, 0x20, 0x30, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(colours), std::end(colours)), bytes.end())
+        << "the token carries both top bytes";
+    undo(false);
+    ASSERT_EQ(Read(c), before);
+    ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "maze", false));
+    EXPECT_EQ(Read(c), drawn) << "the stored token plays";
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// Grid Paper through the effects framework, and its played line.
+#include "effects/esoterica/grid_paper_effect.h"
+
+#include "picture/document_windows_neighbour.h"
+#include "platform/core/registered.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+constexpr int kGridPaperArrowCursor = -1;
+
+// The played line: one whole run of the effect, recorded again once applied.
+class GridPaperLineDoor : public ::IGridPaperEffect {
+public:
+    bool runGridPaper(const ::GridPaperArguments& settings) override {
+        GridPaperEffectArguments args;
+        args.grid = settings;
+        if (!EffectsManager::getInstance()->scriptEffect(kGridPaperName, &args, kGridPaperToken)) return false;
+        rec_grid_paper(args.grid);
+        return true;
+    }
+};
+
+} // namespace
+
+bool GridPaperEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = GridPaperEffectArguments::of(args);
+    return a != nullptr && grid_paper_settings_valid(a->grid);
+}
+
+bool GridPaperEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool, bool) {
+    auto* a = GridPaperEffectArguments::of(args);
+    if (a == nullptr || rect == nullptr || a->isMask || a->targetPicture == nullptr) return false;
+    const bool painted = do_grid_paper(a->targetPicture, a->grid, rect, plainArea);
+    Neighbour<IDocumentWindows>::get().set_cursor(kGridPaperArrowCursor);
+    return painted;
+}
+
+bool GridPaperEffect::record(IEffectArguments* args) {
+    const auto* a = GridPaperEffectArguments::of(args);
+    if (a == nullptr || !grid_paper_settings_valid(a->grid)) return false;
+    rec_grid_paper(a->grid);
+    return true;
+}
+
+void attach_grid_paper_effect() {
+    static GridPaperLineDoor door;
+    (void)::GridPaperEffect::set(&door);
+}
+
+} // namespace Zantiq::Orvella::Effects

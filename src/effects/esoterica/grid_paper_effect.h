@@ -1,0 +1,36 @@
+// Grid Paper as an effect of the framework, under the name "GridPaper": grid
+// lines or dots on an optional background painted into the picture being
+// edited (document/grid_paper.h draws them), recorded as the "grid_paper"
+// line (token 74), and the played line run through the manager.
+#pragma once
+
+#include "document/grid_paper.h"
+#include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kGridPaperName = "GridPaper";
+
+struct GridPaperEffectArguments : TypedEffectArguments<GridPaperEffectArguments> {
+    ::GridPaperArguments grid;
+};
+
+class GridPaperEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Paints the grid paper over the rectangle of the target picture; a plain
+    // area takes it whole (each pixel keeping its mask byte), otherwise
+    // through each pixel's mask byte. False for another record or a mask.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "grid_paper".
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return false; }
+    // Spacings of a pixel or more, finite offsets, a thickness of 0 to 10000.
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// The played "grid_paper" line runs the effect (and records it again).
+void attach_grid_paper_effect();
+
+} // namespace Zantiq::Orvella::Effects
