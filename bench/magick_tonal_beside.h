@@ -1,5 +1,6 @@
-// MagickCore's BrightnessContrastImage, EqualizeImage and UnsharpMaskImage
-// beside the program's Brightness and Contrast, Equalize and Sharpen: the
+// MagickCore's BrightnessContrastImage, EqualizeImage, UnsharpMaskImage and
+// ClutImage beside the program's Brightness and Contrast, Equalize, Sharpen
+// and Express in Image: the
 // same 8-bit pixels handed to MagickCore, timed on one thread. Kept apart
 // from MagickCore's headers and their macros.
 #pragma once
@@ -18,5 +19,9 @@ double equalize_milliseconds(const std::vector<uint32_t>& pixels, int width, int
 // Radius 0 (MagickCore picks it from sigma), `sigma`, `gain`, threshold 0.
 double unsharp_mask_milliseconds(const std::vector<uint32_t>& pixels, int width, int height, double sigma,
                                  double gain, int repeats);
+// Every channel through a colour lookup image made of `ramp` (0x00RRGGBB
+// words, one row), built before the timing.
+double clut_milliseconds(const std::vector<uint32_t>& pixels, int width, int height,
+                         const std::vector<uint32_t>& ramp, int repeats);
 
 } // namespace magick_tonal_beside

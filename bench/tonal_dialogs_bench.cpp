@@ -1,6 +1,6 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
-// Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur
-// and Glass Distortion dialogs (and of Camera Motion Blur, along a straight
+// Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur,
+// Glass Distortion and Express in Image dialogs (and of Camera Motion Blur, along a straight
 // path of 20 pixels): the started program, headless, with a 1000 x 800
 // photograph on a layer; the dialog set up as its entry point does, and each
 // iteration a move of its slider, timed until the dialog has run the effect
@@ -30,6 +30,7 @@
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
+#include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
@@ -163,6 +164,13 @@ void BM_brightness_contrast_preview_1000x800_after_a_slider_move(benchmark::Stat
                                                  });
 }
 BENCHMARK(BM_brightness_contrast_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_express_in_image_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, [](Fx::GradExpDialog& d, const DB::IDataSource* s) {
+        d.onBiasSliderChanged(s);
+    });
+}
+BENCHMARK(BM_express_in_image_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_equalize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     // The dialog reads its own gamma source, which the move sets.

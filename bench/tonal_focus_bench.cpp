@@ -1,10 +1,12 @@
-// Speed of Brightness and Contrast, Equalize and Sharpen on one core over a
+// Speed of Brightness and Contrast, Equalize, Sharpen and Express in Image on one core over a
 // 4000 x 3000 document of colour noise, processor time per megapixel, each
 // beside MagickCore on the same 8-bit pixels with the same values:
 // BrightnessContrastImage (brightness 30, contrast 20), EqualizeImage (ours:
 // the histogram, its automatic points and the pass through the table) and
 // UnsharpMaskImage (the Gaussian aperture of radius 5 at full strength, the
-// cascade's spread as sigma, gain 1). A ratio above 1: ours is faster.
+// cascade's spread as sigma, gain 1) and ClutImage (every channel through the
+// gradient's 4097 ramp colours; ours maps each pixel's brightness through the
+// same ramp, turned by a bias of 0.3). A ratio above 1: ours is faster.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -18,7 +20,11 @@
 #include <functional>
 #include <vector>
 
+#include "content/types/current_gradient.h"
+#include "content/types/gradient_item.h"
+#include "content/types/gradient_ramp.h"
 #include "effects/equalize_effect.h"
+#include "effects/gradient_express_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "imaging/pixel_database.h"
 #include "imaging/transfer_tables.h"
@@ -144,5 +150,36 @@ void BM_sharpen_gaussian_radius_5_beside_magick_unsharp(benchmark::State& state)
         });
 }
 BENCHMARK(BM_sharpen_gaussian_radius_5_beside_magick_unsharp)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_express_in_image_beside_magick_clut(benchmark::State& state) {
+    namespace Content = Zantiq::Orvella::Content;
+    Content::GradientRampState ramp;
+    Content::GradientRampState* before = Registered<Content::GradientRampState>::set(&ramp);
+    Content::Gradient& edit = Content::GetEditItem();
+    edit.Revision = Content::kGradientSampled;
+    edit.GradOrder = 0;
+    edit.SetColourSamples({0xE62814u, 0x1E5ADCu, 0xFAF078u});
+    ramp.changed = true;
+    Content::test_update_ramp();
+    const uint32_t* table = Content::sample_ramp();
+    const std::vector<uint32_t> colours = table != nullptr ? std::vector<uint32_t>(table, table + 4097)
+                                                           : std::vector<uint32_t>{};
+    Measure(
+        state,
+        [](IPictureDatabase* db) {
+            Fx::GradExpEffect effect;
+            Fx::GradExpArguments args;
+            args.bias = 0.3f;
+            args.database = db;
+            Rect whole{0, 0, kHeight, kWidth};
+            return effect.execute(&args, &whole, true, false, false);
+        },
+        [&colours](const std::vector<uint32_t>& pixels) {
+            return magick_tonal_beside::clut_milliseconds(pixels, kWidth, kHeight, colours, 3);
+        });
+    edit.SetColourSamples({});
+    Registered<Content::GradientRampState>::set(before);
+}
+BENCHMARK(BM_express_in_image_beside_magick_clut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace tonal_focus_bench

@@ -33,9 +33,11 @@ bool GradExpEffect::acceptsArguments(const IEffectArguments* args) {
 
 bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = GradExpArguments::of(args);
-    if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr) return false;
+    if (rect == nullptr || !acceptsArguments(a)) return false;
     picture* target = a->targetPicture;
-    IPictureDatabase* db = a->database != nullptr ? a->database : target->pixel_db.get();
+    IPictureDatabase* db = a->database != nullptr ? a->database : target != nullptr ? target->pixel_db.get() : nullptr;
+    // The selection's blend needs the picture it belongs to.
+    if (maskBySelection && target == nullptr) return false;
     // The ramp of the gradient current now: a change of gradient between
     // previews shows at the next run.
     Content::test_update_ramp();
