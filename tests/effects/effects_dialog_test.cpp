@@ -282,7 +282,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "GlassDistortionOptionsDialog", "ImageWarpDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
-                                     "ZoomBlurDialog"}))
+                                     "WoodcutDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
