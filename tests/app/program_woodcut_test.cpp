@@ -5,6 +5,7 @@
 // replays to the same pixels, keeps its values for the next opening (those
 // the effect would refuse put back), lists the fill colours for the current
 // colour to replace, switches the colour source and resets.
+#include "content/types/color_set_library.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
@@ -305,11 +306,18 @@ TEST_F(ProgramWoodcut, TheColourSourceAndTheCountAndResetRecomputeTheColours) {
             // nothing; back to computed colours, the count of the slider.
             ColourSource()->setValue(L"0", nullptr);
             EXPECT_FALSE(enabled->getValue());
+            // The list holds the colours the run used: the set's.
+            const Orvella::Content::ColorSetLibrary* set = Orvella::Content::ColorSetLibrary::Current();
+            EXPECT_EQ(Colours()->count(), set == nullptr ? 0u : set->ItemCount());
             const Pixels fromSet = Read(doc);
             const float setCount = a.numberOfColors;
             count->setValue(7.0f, nullptr);
             EXPECT_EQ(Read(doc), fromSet) << "no preview";
             EXPECT_EQ(a.numberOfColors, setCount);
+            // Another preview there and back takes the set's colours again.
+            Float("woodcut-heaviness")->setValue(0.6f, nullptr);
+            Float("woodcut-heaviness")->setValue(0.5f, nullptr);
+            EXPECT_EQ(Read(doc), fromSet);
             ColourSource()->setValue(L"1", nullptr);
             EXPECT_TRUE(enabled->getValue());
             EXPECT_LE(a.numberOfColors, 7.0f);

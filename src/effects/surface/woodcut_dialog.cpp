@@ -142,19 +142,22 @@ void WoodcutDialog::executeEffect() {
     if (dialog != nullptr && !dialog->isReady()) return;
     if (!previewOn() || !executeEnabled || !ownsEffect()) return;
     const bool computes = !tablesKept && params.outputColor;
-    if (!EffectsManager::getInstance()->executeEffect(&params) || !computes) return;
-    // The runs after keep these tables and the user's edits of them.
-    tablesKept = true;
-    params.colorOptions = kWoodcutKeptTables;
-    rebuildList();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (!manager->executeEffect(&params) || !computes) return;
+    // The runs after keep these tables and the user's edits of them; a
+    // colour set without colours gave none, and the next run looks again.
+    const auto* effect = dynamic_cast<const WoodcutEffect*>(manager->findEffect(kWoodcutName));
+    const int used = effect != nullptr ? effect->colourPassCount() : 0;
+    tablesKept = used > 0;
+    if (tablesKept) params.colorOptions = kWoodcutKeptTables;
+    rebuildList(used);
 }
 
-void WoodcutDialog::rebuildList() {
+void WoodcutDialog::rebuildList(int count) {
     const bool was = applyChanges;
     applyChanges = false;
     colourList.batchChange(true);
     colourList.clear();
-    const int count = std::min(int(std::trunc(params.numberOfColors)), kWoodcutColourTableSize);
     for (int i = 0; i < count; ++i)
         colourList.addBack(short(i), WoodcutEntryText(params.fillColors[i]), true);
     colourList.batchChange(false);

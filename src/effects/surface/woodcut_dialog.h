@@ -77,7 +77,8 @@ private:
     // The record's values from the sources; the tables to be computed again.
     void takeSources();
     void enableColourCount();
-    void rebuildList();
+    // The list of the first `count` fill colours, none picked.
+    void rebuildList(int count);
     // The picked entry's fill colour becomes `colour`, then a preview.
     void changeColour(uint32_t colour);
     // The current colour and the colour button become `colour` without

@@ -58,6 +58,8 @@ public:
     // reference colour (ties to the lower index), its mask byte kept. With no
     // reference colour the pixels keep their colours.
     void separateScanline(uint32_t* pixels, int count, const uint32_t* match, const uint32_t* fill);
+    // The number of reference colours of the last colour pass begun.
+    int colourPassCount() const { return mColourCount; }
 
 private:
     bool woodcutRect(WoodcutArguments& a, const Rect& rect, bool obeySelection);
