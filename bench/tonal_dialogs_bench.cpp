@@ -1,11 +1,12 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
 // Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur,
-// Glass Distortion and Express in Image dialogs (and of Camera Motion Blur, along a straight
-// path of 20 pixels): the started program, headless, with a 1000 x 800
-// photograph on a layer; the dialog set up as its entry point does, and each
-// iteration a move of its slider, timed until the dialog has run the effect
-// and the view of the whole document is composed again; in milliseconds per
-// refresh, on one core.
+// Glass Distortion and Express in Image dialogs (and of Camera Motion Blur,
+// along a straight path of 20 pixels; and of Woodcut, its colours kept from
+// the opening): the started program, headless, with a 1000 x 800 photograph
+// on a layer; the dialog set up as its entry point does, and each iteration a
+// move of its slider, timed until the dialog has run the effect and the view
+// of the whole document is composed again; in milliseconds per refresh, on
+// one core.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -27,6 +28,7 @@
 #include "effects/glass_distortion_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/negative_effect.h"
+#include "effects/surface/woodcut_dialog.h"
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -215,5 +217,17 @@ void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State
     path.clear();
 }
 BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first settings, the heaviness moved about its first 0.5: the black cut
+// and the colour layer again with the colours the opening computed.
+void BM_woodcut_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::WoodcutDialog>(state, {0.4f, 0.6f}, [](Fx::WoodcutDialog&, const DB::IDataSource* s) {
+        auto* heaviness = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(Fx::WoodcutArguments::kHeavinessName), false));
+        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
+        if (heaviness != nullptr && moved != nullptr) heaviness->setValue(moved->getValue(), nullptr);
+    });
+}
+BENCHMARK(BM_woodcut_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace tonal_dialogs_bench

@@ -1,8 +1,8 @@
 // Sketch and Distress through the effects framework: what each makes of flat
 // and edged pictures in one undo step, the same every run, a layer keeping
 // its transparency; a stop asked for by the user that takes the run back
-// whole; records held to their ranges; and their script lines read, printed
-// and checked when stored.
+// whole; records held to their ranges, Sketch taking both ends of each; and
+// their script lines read, printed and checked when stored.
 #include "effects_fixture.h"
 
 #include <cstring>
@@ -147,6 +147,45 @@ TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {
         undo(false);
         EXPECT_EQ(Read(l), before);
     }
+}
+
+TEST_F(LineArtEffectsTest, SketchTakesTheEndsOfEachRangeAndALowThresholdAboveTheHigh) {
+    canvas* c = Shown(16, 16);
+    const Image start = HalfDark(16, 16);
+    Write(c, start);
+    auto* sketch = Fx::EffectsManager::getInstance()->findEffect("Sketch");
+    ASSERT_NE(sketch, nullptr) << "made by the registry under its name";
+    struct EndCase {
+        float Fx::SketchSettings::*field;
+        float value;
+        bool taken;
+    } ends[] = {
+        {&Fx::SketchSettings::sensitivity, 1.0f, true},   {&Fx::SketchSettings::sensitivity, 4.0f, true},
+        {&Fx::SketchSettings::sensitivity, 0.99f, false}, {&Fx::SketchSettings::sensitivity, 4.01f, false},
+        {&Fx::SketchSettings::smoothing, 1.0f, true},     {&Fx::SketchSettings::smoothing, 6.0f, true},
+        {&Fx::SketchSettings::smoothing, 6.5f, false},    {&Fx::SketchSettings::grain, 0.0f, true},
+        {&Fx::SketchSettings::grain, 2.0f, true},         {&Fx::SketchSettings::grain, -0.1f, false},
+        {&Fx::SketchSettings::thresholdHigh, 0.0f, true}, {&Fx::SketchSettings::thresholdHigh, 1.0f, true},
+        {&Fx::SketchSettings::thresholdHigh, 1.01f, false}, {&Fx::SketchSettings::thresholdLow, 0.0f, true},
+        {&Fx::SketchSettings::thresholdLow, 1.0f, true},  {&Fx::SketchSettings::thresholdLow, 1.01f, false},
+    };
+    for (const EndCase& k : ends) {
+        SCOPED_TRACE(k.value);
+        Fx::SketchArguments args;
+        args.settings.*k.field = k.value;
+        EXPECT_EQ(sketch->acceptsArguments(&args), k.taken);
+        EXPECT_EQ(Fx::run_focus_filter(Fx::kSketchName, &args, Fx::kSketchToken), k.taken);
+        if (k.taken) {
+            EXPECT_NE(Read(c), start);
+            undo(false);
+        }
+        EXPECT_EQ(Read(c), start);
+    }
+    // The low threshold is not held below the high one: such a record runs.
+    Fx::SketchArguments crossed;
+    crossed.settings.thresholdHigh = 0.1f;
+    crossed.settings.thresholdLow = 0.9f;
+    EXPECT_TRUE(Fx::run_focus_filter(Fx::kSketchName, &crossed, Fx::kSketchToken));
 }
 
 TEST_F(LineArtEffectsTest, RecordsOutsideTheirRangesChangeNothing) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
 #include "canvasedit/effect_recorders.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
@@ -360,10 +359,6 @@ TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
     undo(false);
     // The written line computes its colours from the same picture: the same.
     EXPECT_TRUE(Play(kWoodcutHead + line));
-    EXPECT_EQ(Read(c), cut);
-    // The menu item runs the values of the last run.
-    undo(false);
-    EXPECT_TRUE(execute_command("MenuSurfaceControl|Woodcut", CMDParams{}));
     EXPECT_EQ(Read(c), cut);
 }
 

@@ -1,6 +1,5 @@
 // Woodcut: the colour tables, the black cut and colour layer over working
-// databases, the row pass that combines them, the played line's door and the
-// menu item.
+// databases, the row pass that combines them and the played line's door.
 #include "effects/surface/woodcut_effect.h"
 
 #include <algorithm>
@@ -11,11 +10,8 @@
 #include <vector>
 
 #include "canvasedit/effect_recorders.h"
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/line_art_run.h"
 #include "imaging/float_database.h"
@@ -159,7 +155,6 @@ void WoodcutEffect::separateScanline(uint32_t* pixels, int count, const uint32_t
 bool WoodcutEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     WoodcutArguments* a = WoodcutArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
-    copy_woodcut_values(*a, last);
     mErosionPasses = int(std::trunc(a->erosionTime));
     int colours = WoodcutWholeCount(a->numberOfColors);
     if (a->outputColor) colours = calculateColourSet(*a, *rect);
@@ -170,7 +165,6 @@ bool WoodcutEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     // An empty colour set leaves no count to take: the record keeps its own,
     // which stays in range.
     if (colours >= 1) a->numberOfColors = float(colours);
-    copy_woodcut_values(*a, last);
     return true;
 }
 
@@ -291,23 +285,11 @@ public:
     }
 };
 
-void WoodcutMenuCommand(const CMDParams&) {
-    auto* effect = dynamic_cast<WoodcutEffect*>(EffectsManager::getInstance()->findEffect(kWoodcutName));
-    WoodcutArguments args;
-    if (effect != nullptr) copy_woodcut_values(effect->last, args);
-    if (run_focus_filter(kWoodcutName, &args, kWoodcutToken)) set_last_effect("MenuSurfaceControl|Woodcut");
-}
-
-bool WoodcutMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
-}
-
 } // namespace
 
 void attach_woodcut_effect() {
     static WoodcutLineDoor door;
     (void)WoodcutScript::set(&door);
-    attach_command("MenuSurfaceControl|Woodcut", &WoodcutMenuCommand, &WoodcutMenuUpdate);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,8 +2,8 @@
 // effect's rectangle becomes a woodcut print, a black cut found from the
 // luminance's edges by repeated soften-and-threshold passes, multiplied over
 // a softened colour layer whose every pixel takes the fill colour of its
-// nearest reference colour. The played "woodcut" line runs it, and so does
-// its menu item, with the values of the last run.
+// nearest reference colour. The played "woodcut" line runs it; its menu item
+// opens the Woodcut dialog.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +58,8 @@ public:
     // reference colour (ties to the lower index), its mask byte kept. With no
     // reference colour the pixels keep their colours.
     void separateScanline(uint32_t* pixels, int count, const uint32_t* match, const uint32_t* fill);
-
-    // The values of the last run that began; the menu item runs them.
-    WoodcutArguments last;
+    // The number of reference colours of the last colour pass begun.
+    int colourPassCount() const { return mColourCount; }
 
 private:
     bool woodcutRect(WoodcutArguments& a, const Rect& rect, bool obeySelection);
@@ -78,7 +77,7 @@ private:
     CacheEntry mCache[kCacheSize];
 };
 
-// The effect registered with its script line's door and its menu item.
+// The effect registered with its script line's door.
 void attach_woodcut_effect();
 
 } // namespace Zantiq::Orvella::Effects
