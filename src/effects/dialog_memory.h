@@ -2,7 +2,8 @@
 // runs (the surface lighting saved at its first opening, the Pop Art Fill
 // colours of the last OK, the last maze settings, the diffuse share the older
 // surface texture line keeps, the camera path of Camera Motion Blur, the
-// Place Elements settings, the Colour Overlay list entry).
+// Place Elements settings, the Colour Overlay list entry, the Apply Marbling
+// steps of the last OK).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -16,6 +17,7 @@ struct OlderSurfaceTextureMemory;
 class CameraPathStore;
 struct PlaceElementsMemory;
 struct ColorOverlayMemory;
+struct MarblingStepsMemory;
 
 class DialogMemory {
 public:
@@ -32,6 +34,7 @@ public:
     OwnedPart<CameraPathStore> cameraPath;
     OwnedPart<PlaceElementsMemory> placeElements;
     OwnedPart<ColorOverlayMemory> colorOverlay;
+    OwnedPart<MarblingStepsMemory> marblingSteps;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

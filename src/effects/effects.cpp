@@ -53,6 +53,7 @@
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/video_legal_colors_effect.h"
+#include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "imaging/disc_filters.h"
 
@@ -103,6 +104,7 @@ void effects_init() {
     // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
     pop_art_fill_memory().initialized = false;
+    marbling_steps_memory().steps.clear();
     static bool done = false;
     if (done) return;
     done = true;
