@@ -4,17 +4,22 @@
 // Cancel changes nothing; OK applies one undo step and keeps the list for the
 // next opening, which starts at step 1; Add, Save, Back and Next walk the
 // list, unsaved edits dropped; the direction sets the pull's sign; the
-// quality rounds half away from zero; Reset starts again from one step.
+// quality rounds half away from zero; Reset starts again from one step; Save
+// All keeps the steps as a recipe in the preset store and Load brings them
+// back.
 #include "answering_dialogs.h"
 #include "databinding/events.h"
+#include "databinding/list_data_source.h"
 #include "effects/effects_manager.h"
 #include "effects/esoterica/marbling_dialog.h"
+#include "effects/esoterica/marbling_recipes.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +218,71 @@ TEST_F(ProgramApplyMarbling, StepsAreAddedWalkedAndSavedAndOkKeepsTheEditedOne) 
     };
     Open();
     EXPECT_EQ(Read(doc), before);
+}
+
+TEST_F(ProgramApplyMarbling, ARecipeSavedFromTheDialogLoadsBackIntoIt) {
+    const Pixels before = Read(doc);
+    Fx::MarbleStep first, second;
+    first.pull = 2.0f;
+    second.pull = -1.5f;
+    second.horizontal = 0;
+    std::wstring label;
+    float pullShown = 0, qualityShown = 0;
+    std::wstring directionShown;
+    std::vector<std::wstring> listed;
+    // The main dialog builds two steps and saves them; the name dialog
+    // answers "Swirl".
+    dialogs.work = [&] {
+        const std::wstring asked = dialogs.asked.back();
+        if (asked == Fx::kSaveMarblingLayout) {
+            auto* name = app_test::RegisteredSource<std::wstring>(Fx::kMarblingRecipeNameName);
+            EXPECT_NE(name, nullptr);
+            if (name) name->setValue(L"Swirl", nullptr);
+            return 1;
+        }
+        Set(Fx::kMarblingPullName, 2.0f);
+        Press(Fx::kMarblingAddEvent);
+        Set(Fx::kMarblingPullName, 1.5f);
+        Choose(Fx::kMarblingDirectionName, L"4");
+        Press(Fx::kMarblingAddEvent);
+        Set(Fx::kMarblingQualityName, 2.0f);
+        Press(Fx::kMarblingSaveAllEvent);
+        return 0;
+    };
+    Open();
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    // A fresh opening loads it: the list, step 1 and its sliders, the quality.
+    dialogs.work = [&] {
+        const std::wstring asked = dialogs.asked.back();
+        if (asked == Fx::kLoadMarblingLayout) {
+            auto* list = dynamic_cast<DB::IListDataSource*>(
+                DB::DataSourceRegistry::instance()->find(Fx::kMarblingRecipeListName, false));
+            EXPECT_NE(list, nullptr);
+            if (!list) return 0;
+            for (unsigned long i = 0; i < list->count(); ++i) listed.push_back(list->getValueAtIndex(i));
+            list->setSelectedIndex(list->getIndexOfValue(L"Swirl"));
+            return 1;
+        }
+        Press("onResetEffect");
+        Set(Fx::kMarblingQualityName, 4.0f);
+        Press(Fx::kMarblingLoadEvent);
+        label = Text(Fx::kMarblingStepLabelName);
+        pullShown = Slider(Fx::kMarblingPullName)->getValue();
+        qualityShown = Slider(Fx::kMarblingQualityName)->getValue();
+        Press(Fx::kMarblingNextEvent);
+        directionShown = Text(Fx::kMarblingDirectionName);
+        return 1;
+    };
+    Open();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), L"Swirl"), listed.end());
+    EXPECT_EQ(label, L"Step 1 of 2");
+    EXPECT_FLOAT_EQ(pullShown, 2.0f);
+    EXPECT_FLOAT_EQ(qualityShown, 2.0f);
+    EXPECT_EQ(directionShown, L"4") << "step 2's negative vertical pull";
+    const Pixels applied = Read(doc);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(applied, Expected({Fx::MarbleStep{}, first, second}, 2));
+    EXPECT_NE(applied, before);
 }
 
 } // namespace program_apply_marbling_test

@@ -9,6 +9,7 @@
 #include "databinding/typed_data_source.h"
 #include "effects/dialog_memory.h"
 #include "effects/effects_manager.h"
+#include "effects/esoterica/marbling_recipes.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/strings/string_table.h"
@@ -51,6 +52,8 @@ EsotericaApplyMarblingDlg::EsotericaApplyMarblingDlg()
       nextHandler(kMarblingNextEvent, this, &EsotericaApplyMarblingDlg::on_next_step_button),
       saveHandler(kMarblingSaveEvent, this, &EsotericaApplyMarblingDlg::on_save_step_button),
       addHandler(kMarblingAddEvent, this, &EsotericaApplyMarblingDlg::on_add_step_button),
+      loadHandler(kMarblingLoadEvent, this, &EsotericaApplyMarblingDlg::on_load_marb_button),
+      saveAllHandler(kMarblingSaveAllEvent, this, &EsotericaApplyMarblingDlg::on_save_all_button),
       canvas(canvas::GetCanvasMainBuffer()) {}
 
 EsotericaApplyMarblingDlg::~EsotericaApplyMarblingDlg() {
@@ -339,6 +342,42 @@ void EsotericaApplyMarblingDlg::on_save_step_button(const DataBinding::IEventSen
     if (step_index < 0 || size_t(step_index) >= steps.size() || size_t(step_index) >= arguments.steps.size()) return;
     steps[size_t(step_index)] = current_step;
     arguments.steps[size_t(step_index)] = current_step;
+}
+
+void EsotericaApplyMarblingDlg::on_save_all_button(const DataBinding::IEventSender*,
+                                                   const DataBinding::IEventArguments*) {
+    (void)save_marbling_recipe(steps, get_converted_quality());
+}
+
+void EsotericaApplyMarblingDlg::on_load_marb_button(const DataBinding::IEventSender*,
+                                                   const DataBinding::IEventArguments*) {
+    MarblingRecipe recipe;
+    if (!show_load_marbling_steps_dialog(recipe)) return;
+    apply_recipe(std::move(recipe.steps), recipe.quality, recipe.count);
+}
+
+void EsotericaApplyMarblingDlg::apply_recipe(std::vector<MarbleStep> list, int16_t recipeQuality, int32_t count) {
+    if (list.empty()) list.push_back(MarbleStep{});
+    steps = std::move(list);
+    if (count != 0 && steps.size() >= 2) {
+        current_step = steps[1];
+        step_index = 1;
+    } else {
+        steps.resize(1);
+        current_step = steps[0];
+        step_index = 0;
+        count = 0;
+    }
+    updating = true;
+    show_step(current_step);
+    setFloat(quality, float(recipeQuality));
+    updating = false;
+    arguments.quality = recipeQuality;
+    step_count = count;
+    arguments.step_index = step_index;
+    refresh_arguments();
+    update_steps_label(step_index, step_count);
+    executeEffect();
 }
 
 void EsotericaApplyMarblingDlg::take_reduced_copy() {

@@ -72,6 +72,13 @@ public:
     void on_next_step_button(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     void on_save_step_button(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     void on_add_step_button(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    // Saves the steps and quality as a recipe under a name asked for.
+    void on_save_all_button(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    // Runs the load dialog and puts the chosen recipe into the dialog.
+    void on_load_marb_button(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    // A recipe read (its list starts with the default step) put into the
+    // dialog: list, current step, sliders, direction, arguments, label, a run.
+    void apply_recipe(std::vector<MarbleStep> list, int16_t recipeQuality, int32_t count);
 
     const EsotericaApplyMarblingArguments& effectArguments() const { return arguments; }
     const std::vector<MarbleStep>& stepList() const { return steps; }
@@ -105,7 +112,8 @@ private:
 
     DataBinding::ReflectBinding<EsotericaApplyMarblingDlg> spacingListener, offsetListener, wavinessListener,
         wavelengthListener, phaseListener, pullListener, qualityListener, previewCheckListener, directionListener;
-    DataBinding::EventHandler<EsotericaApplyMarblingDlg> backHandler, nextHandler, saveHandler, addHandler;
+    DataBinding::EventHandler<EsotericaApplyMarblingDlg> backHandler, nextHandler, saveHandler, addHandler,
+        loadHandler, saveAllHandler;
 
     MarbleStep current_step;
     std::vector<MarbleStep> steps;
