@@ -143,6 +143,7 @@ TEST(MarblingStep, RangesRefuseWhatARunCannotUse) {
         {"spacing 1", &MarbleStep::spacing, 1.0f, true, true},
         {"spacing 1.5", &MarbleStep::spacing, 1.5f, false, false},
         {"spacing 0", &MarbleStep::spacing, 0.0f, true, false},
+        {"spacing 0.00005", &MarbleStep::spacing, 0.00005f, true, false},
         {"wavelength 0", &MarbleStep::wavelength, 0.0f, true, false},
         {"offset -0.1", &MarbleStep::offset, -0.1f, false, false},
         {"waviness 10", &MarbleStep::waviness, 10.0f, true, true},

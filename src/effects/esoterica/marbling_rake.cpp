@@ -32,11 +32,44 @@ float MarbleGetFloat(const uint8_t* at) {
 
 bool MarbleWithin(float v, float low, float high) { return v >= low && v <= high; } // NaN fails
 
+// The floor of a value well inside the range of 64-bit integers (every
+// value the mapping meets: its steps' spacing is at least kMarbleLeastSpacing).
+inline double MarbleFloor(double x) {
+    const double t = double(int64_t(x));
+    return t > x ? t - 1.0 : t;
+}
+
 // An index into a table of `n` entries, held inside it.
-int MarbleTableIndex(double at, int n) {
-    const double f = std::floor(at);
-    if (!(f >= 0.0)) return 0;
-    return f >= double(n - 1) ? n - 1 : int(f);
+inline int MarbleTableIndex(double at, int n) {
+    if (!(at >= 0.0)) return 0;
+    return at >= double(n - 1) ? n - 1 : int(at);
+}
+
+// One step's mapping of (x, y) along its own axes, x along the pull.
+inline void MarbleMap(const PreparedMarbleStep& s, double& x, double& y) {
+    const bool wavy = s.waviness != 0.0f;
+    const double* wave = s.wave.data();
+    double g = y - double(s.offset);
+    double r = 0.0;
+    if (wavy) {
+        r = wave[MarbleTableIndex(x * 8192.0, kMarbleWaveEntries)];
+        g -= r;
+    }
+    g *= double(s.inverseSpacing);
+    const double f = g - MarbleFloor(g);
+    double xp = x + s.rake[size_t(MarbleTableIndex(f * 1024.0, kMarbleRakeEntries))];
+    // The soft edge squeezes what the pull would push out of the rectangle
+    // into its last 2 %.
+    if (s.pull > 0.0f) {
+        if (xp < 0.02) xp = 0.02 / (2.0 - 50.0 * xp);
+    } else if (xp > 0.98) {
+        xp = 1.0 - 0.02 / (2.0 - 50.0 * (1.0 - xp));
+    }
+    xp = std::clamp(xp, 0.0, 1.0);
+    double yp = y;
+    if (wavy) yp = y - r + wave[MarbleTableIndex(xp * 8192.0, kMarbleWaveEntries)];
+    x = xp;
+    y = std::clamp(yp, 0.0, 1.0);
 }
 
 } // namespace
@@ -77,7 +110,7 @@ bool marble_step_in_range(const MarbleStep& s) {
 }
 
 bool marble_step_runnable(const MarbleStep& s) {
-    return marble_step_in_range(s) && s.spacing > 0.0f && s.wavelength > 0.0f;
+    return marble_step_in_range(s) && s.spacing >= kMarbleLeastSpacing && s.wavelength > 0.0f;
 }
 
 std::vector<MarbleStep> applied_marble_steps(const std::vector<MarbleStep>& steps) {
@@ -119,37 +152,21 @@ bool prepare_marble_steps(const std::vector<MarbleStep>& applied, std::vector<Pr
 }
 
 void marble_func(const PreparedMarbleStep& s, double x, double y, double& xOut, double& yOut) {
-    const bool wavy = s.waviness != 0.0f;
-    double g = y - double(s.offset);
-    double r = 0.0;
-    if (wavy) {
-        r = s.wave[size_t(MarbleTableIndex(x * 8192.0, kMarbleWaveEntries))];
-        g -= r;
-    }
-    g *= double(s.inverseSpacing);
-    const double f = g - std::floor(g);
-    double xp = x + s.rake[size_t(MarbleTableIndex(f * 1024.0, kMarbleRakeEntries))];
-    // The soft edge squeezes what the pull would push out of the rectangle
-    // into its last 2 %.
-    if (s.pull > 0.0f) {
-        if (xp < 0.02) xp = 0.02 / (2.0 - 50.0 * xp);
-    } else if (xp > 0.98) {
-        xp = 1.0 - 0.02 / (2.0 - 50.0 * (1.0 - xp));
-    }
-    xp = std::clamp(xp, 0.0, 1.0);
-    double yp = y;
-    if (wavy) yp = y - r + s.wave[size_t(MarbleTableIndex(xp * 8192.0, kMarbleWaveEntries))];
-    xOut = xp;
-    yOut = std::clamp(yp, 0.0, 1.0);
+    MarbleMap(s, x, y);
+    xOut = x;
+    yOut = y;
 }
 
 void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, double& v) {
+    double a = u, b = v;
     for (const PreparedMarbleStep& s : steps) {
         if (s.horizontal)
-            marble_func(s, u, v, u, v);
+            MarbleMap(s, a, b);
         else
-            marble_func(s, v, u, v, u);
+            MarbleMap(s, b, a);
     }
+    u = a;
+    v = b;
 }
 
 MarbleRowPass::MarbleRowPass(const std::vector<PreparedMarbleStep>& steps, const Imaging::SamplePlane& source,

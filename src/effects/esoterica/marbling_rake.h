@@ -39,7 +39,9 @@ MarbleStep unpack_marble_step(const uint8_t* in);
 // wavelength 0 to 1, waviness 0 to 10, pull -10 to 10, a finite phase (NaN
 // fails everything).
 bool marble_step_in_range(const MarbleStep& step);
-// The same and drawable: spacing and wavelength above zero.
+// The same and drawable: a spacing of at least kMarbleLeastSpacing and a
+// wavelength above zero.
+inline constexpr float kMarbleLeastSpacing = 0.0001f;
 bool marble_step_runnable(const MarbleStep& step);
 
 // The steps of a list a run applies: a single step, else all but element 0
