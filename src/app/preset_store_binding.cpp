@@ -9,6 +9,7 @@
 #include "prefs/sqlite_wrapper.h"
 #include "resources/preset_records.h"
 
+#include <set>
 #include <string>
 
 namespace Zantiq::Orvella::App {
@@ -37,6 +38,21 @@ public:
             return OstBasedPresets::instance()->AddUniquIdPreset(data, type, name);
         } catch (const CppSQLite3Exception& e) {
             return failed(e);
+        }
+    }
+    bool DoesUserPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
+        try {
+            return OstBasedPresets::instance()->DoesUserPresetExist(type, name);
+        } catch (const CppSQLite3Exception& e) {
+            return failed(e);
+        }
+    }
+    std::set<TKvoStringUTF8> GetAllOstNames(unsigned int type) override {
+        try {
+            return OstBasedPresets::instance()->GetAllOstNames(type);
+        } catch (const CppSQLite3Exception& e) {
+            failed(e);
+            return {};
         }
     }
     void DeletePreset(unsigned int type, const TKvoStringUTF8& name) override {

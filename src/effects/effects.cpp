@@ -53,6 +53,8 @@
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/video_legal_colors_effect.h"
+#include "effects/esoterica/marbling_dialog.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "imaging/disc_filters.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -95,6 +97,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
+    (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
 }
 
 void effects_init() {
@@ -102,6 +105,7 @@ void effects_init() {
     // the Pop Art Fill dialog's first colours.
     install_surface_lighting();
     pop_art_fill_memory().initialized = false;
+    marbling_steps_memory().steps.clear();
     static bool done = false;
     if (done) return;
     done = true;
@@ -150,6 +154,7 @@ void effects_init() {
     attach_distress_effect();
     attach_mosaic_scripts();
     attach_woodcut_effect();
+    attach_apply_marbling_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -11,6 +11,7 @@
 #include "effects/depth_of_field_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
+#include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
@@ -119,8 +120,8 @@ const std::array kEntries{
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
     Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),
-    Planned("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
-            L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
+    Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
+                                     kApplyMarblingLayout, M, false),
     Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),

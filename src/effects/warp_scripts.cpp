@@ -130,7 +130,9 @@ bool ParseMarbling(char** text, MarblingValues& v) {
 }
 
 bool PlayMarbling(const MarblingValues& v) {
-    if (MarblingScript::get().play(v) == MarblingRun::applied) return true;
+    const MarblingRun run = MarblingScript::get().play(v);
+    // A run refused for its target lets the script go on.
+    if (run == MarblingRun::applied || run == MarblingRun::refused) return true;
     tell_command_unavailable(MarblingDeclared().keyword);
     aborted = true;
     return false;

@@ -1,7 +1,7 @@
 // The script commands "quick_warp" (token 221) and "apply_marbling" (token
 // 61): read, written, listed and played back. A played marbling line goes
-// through the door the marbling effect registers; until it does, the headless
-// default answers that it is not available and the line stops its script.
+// through the door the marbling effect registers (the headless default
+// answers that it is not available and the line stops its script).
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,11 @@ struct MarblingValues {
 // What a played marbling line came to.
 enum class MarblingRun : int8_t {
     applied,     // the values were taken
+    refused,     // the effect or the target refused them; nothing changed
     unavailable, // the marbling effect is not in this program
 };
 
-// Waiting for: the marbling effect.
+// The marbling effect registers it (esoterica/marbling_effect.h).
 class IMarblingScript {
 public:
     virtual ~IMarblingScript() = default;

@@ -52,6 +52,11 @@ bool OstBasedPresets::DoesPresetExist(UInt32 type, const TKvoStringUTF8& name) {
     return defaults.RecordExistsByOstAndName(type, name);
 }
 
+bool OstBasedPresets::DoesUserPresetExist(UInt32 type, const TKvoStringUTF8& name) {
+    SQLiteHelper user(mUserPath, false);
+    return user.RecordExistsByOstAndName(type, name);
+}
+
 Handle OstBasedPresets::GetByOstAndName(UInt32 type, const TKvoStringUTF8& name) {
     {
         SQLiteHelper user(mUserPath, false);

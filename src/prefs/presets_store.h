@@ -20,6 +20,8 @@ public:
 
     // Whether the user file or the default file holds a preset of the name.
     bool DoesPresetExist(UInt32 type, const TKvoStringUTF8& name);
+    // Whether the user file holds one (only those can be deleted).
+    bool DoesUserPresetExist(UInt32 type, const TKvoStringUTF8& name);
     // A new handle with the preset from the user file, else from the default
     // file; null when neither has it.
     Handle GetByOstAndName(UInt32 type, const TKvoStringUTF8& name);

@@ -9,6 +9,7 @@
 #include "platform/strings/kvo_string.h"
 #include "resources/reverse_lookup.h"
 
+#include <set>
 #include <string>
 
 namespace Zantiq::Orvella::Framework {
@@ -25,6 +26,10 @@ public:
     // when the store could not be written.
     virtual bool AddUniquIdPreset(char**, unsigned int, const TKvoStringUTF8&) { return false; }
     virtual void DeletePreset(unsigned int, const TKvoStringUTF8&) {}
+    // Whether the user's own store holds the record (only those can be deleted).
+    virtual bool DoesUserPresetExist(unsigned int, const TKvoStringUTF8&) { return false; }
+    // The names of every record of the type in both stores, each once, sorted.
+    virtual std::set<TKvoStringUTF8> GetAllOstNames(unsigned int) { return {}; }
 };
 
 // The name dialog of the message box: two string-table references ("category|key")

@@ -3,7 +3,7 @@
 // Control > Quick Warp opens its dialog, which previews, cancels, applies and
 // records what replays to the same pixels, keeps its values, starts each
 // chosen shape from that shape's own values and resets to the sphere; a
-// marbling line stops its script with an alert and changes nothing.
+// marbling line marbles the document as one undo step.
 #include "answering_dialogs.h"
 #include "app/shell.h"
 #include "databinding/events.h"
@@ -97,12 +97,15 @@ TEST_F(ProgramQuickWarp, TheLineWarpsTheDocumentInOneStepTheSameEveryRun) {
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
-    // A marbling line stops the script with an alert; nothing changes.
-    (void)Play("apply_marbling spacing 0.5 offset 0 pull 1 waviness 1 wavelength 0.5 phase 0 "
-               "quality 1 vertical\n");
-    EXPECT_FALSE(alerts.texts.empty());
+    // A marbling line marbles the document as one undo step.
+    ASSERT_EQ(Play("apply_marbling spacing 0.5 offset 0 pull 1 waviness 1 wavelength 0.5 phase 0 "
+                   "quality 1 vertical\n"),
+              "");
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    EXPECT_NE(Read(doc), before);
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before);
-    EXPECT_EQ(Steps(), steps);
 }
 
 TEST_F(ProgramQuickWarp, TheDialogPreviewsCancelsAndAppliesWhatReplays) {

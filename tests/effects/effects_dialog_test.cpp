@@ -279,6 +279,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
+                                     "EsotericaApplyMarblingDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
                                      "HighpassDialog", "ImageWarpDialog", "MazeDialog", "MotionBlurDialog",

@@ -1,0 +1,148 @@
+// Apply Marbling through the effects framework: the checks, the copy of the
+// picture every sample reads, the row pass with its selection blend and
+// progress, and the door of the played "apply_marbling" line.
+#include "effects/esoterica/marbling_effect.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "effects/effect_utils.h"
+#include "effects/warp_scripts.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// The title of the progress report, in string list 1.
+constexpr short kMarblingProgressTitle = 175;
+// What the picture copy holds outside the rectangle.
+constexpr uint32_t kMarblingCopyFill = 0xFF000000u;
+
+IPictureDatabase* MarblingTarget(const EsotericaApplyMarblingArguments& a) {
+    if (a.database != nullptr) return a.database;
+    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
+}
+
+Imaging::PlaneEdges MarblingEdges(const IEffectArguments& a) {
+    if (!a.patternMode) return Imaging::PlaneEdges::kClamp;
+    switch (a.patternType) {
+    case 1:
+        return Imaging::PlaneEdges::kWrap;
+    case 2:
+        return Imaging::PlaneEdges::kWrapRowsShifted;
+    case 3:
+        return Imaging::PlaneEdges::kWrapColumnsShifted;
+    default:
+        return Imaging::PlaneEdges::kClamp;
+    }
+}
+
+float MarblingFixed(int32_t v) { return float(double(v) / 65536.0); }
+
+// The played line's values as a one-step run.
+class MarblingLineDoor : public IMarblingScript {
+public:
+    MarblingRun play(const MarblingValues& v) override {
+        EsotericaApplyMarblingArguments args;
+        MarbleStep step;
+        step.horizontal = v.horizontal != 0 ? 1 : 0;
+        step.spacing = MarblingFixed(v.spacing);
+        step.offset = MarblingFixed(v.offset);
+        step.pull = MarblingFixed(v.pull);
+        step.waviness = MarblingFixed(v.waviness);
+        step.wavelength = MarblingFixed(v.wavelength);
+        step.phase = MarblingFixed(v.phase);
+        args.current_step = step;
+        args.steps = {step};
+        args.step_index = 0;
+        args.quality = v.quality;
+        return EffectsManager::getInstance()->scriptEffect(kApplyMarblingName, &args, kApplyMarblingUndoCode)
+                   ? MarblingRun::applied
+                   : MarblingRun::refused;
+    }
+};
+
+} // namespace
+
+bool EsotericaApplyMarblingEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = EsotericaApplyMarblingArguments::of(args);
+    if (a == nullptr || a->quality < kMarbleNearest || a->quality > kMarbleAdaptiveBilinear) return false;
+    if (!marble_step_runnable(a->current_step)) return false;
+    if (a->step_index < 0 || size_t(a->step_index) >= a->steps.size()) return false;
+    std::vector<MarbleStep> list = a->steps;
+    list[size_t(a->step_index)] = a->current_step;
+    for (const MarbleStep& s : applied_marble_steps(list))
+        if (!marble_step_runnable(s)) return false;
+    return true;
+}
+
+bool EsotericaApplyMarblingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = EsotericaApplyMarblingArguments::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    return apply_marbling(*a, *rect, maskBySelection);
+}
+
+bool EsotericaApplyMarblingEffect::record(IEffectArguments*) { return true; }
+
+bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool maskBySelection) {
+    IPictureDatabase* db = MarblingTarget(a);
+    const int width = a.width, height = a.height;
+    if (db == nullptr || width <= 0 || height <= 0) return false;
+    if (a.step_index < 0 || size_t(a.step_index) >= a.steps.size()) return false;
+    Rect r = rect;
+    r.left = int16_t(std::clamp<int>(r.left, 0, width));
+    r.top = int16_t(std::clamp<int>(r.top, 0, height));
+    r.right = int16_t(std::clamp<int>(r.right, r.left, width));
+    r.bottom = int16_t(std::clamp<int>(r.bottom, r.top, height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+
+    // The picture as it was: the rectangle copied, the rest the fill.
+    std::vector<uint32_t> copy, result, prior;
+    try {
+        copy.assign(size_t(width) * size_t(height), kMarblingCopyFill);
+        result.resize(size_t(std::max(w, 1)));
+        prior.resize(size_t(std::max(w, 1)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = r.top; y < r.bottom && w > 0; ++y)
+        if (!tile_store::get_row(db, y, r.left, w, copy.data() + size_t(y) * size_t(width) + size_t(r.left)))
+            return false;
+    a.steps[size_t(a.step_index)] = a.current_step;
+    if (w == 0) return true;
+
+    std::vector<PreparedMarbleStep> prepared;
+    if (!prepare_marble_steps(applied_marble_steps(a.steps), prepared)) return true;
+    const Imaging::SamplePlane source{copy.data(), width, height, width, MarblingEdges(a), a.patternShift};
+    MarbleRowPass pass(prepared, source, a.quality, r.left, r.top, w, h);
+    const EffectRowProgress progress(kMarblingProgressTitle);
+    for (int y = r.top; y < r.bottom; ++y) {
+        pass.row(y, result.data());
+        if (maskBySelection) {
+            std::copy_n(copy.data() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), prior.data());
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(w), result.data(),
+                                 prior.data(), kFrisketColourBlend);
+        }
+        if (!tile_store::put_row(db, y, r.left, w, result.data())) return false;
+        // A stop keeps the rows written so far.
+        if (EffectRowProgress::cancelled(y - r.top + 1, h) || (a.cancel != nullptr && a.cancel->requested())) break;
+    }
+    if (a.redrawRect != nullptr) {
+        a.redrawRect->left = int16_t(r.left + a.originH);
+        a.redrawRect->right = int16_t(r.right + a.originH);
+        a.redrawRect->top = int16_t(r.top + a.originV);
+        a.redrawRect->bottom = int16_t(r.bottom + a.originV);
+    }
+    return true;
+}
+
+void attach_apply_marbling_effect() {
+    static MarblingLineDoor door;
+    (void)MarblingScript::set(&door);
+}
+
+} // namespace Zantiq::Orvella::Effects

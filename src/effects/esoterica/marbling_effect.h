@@ -1,0 +1,50 @@
+// Apply Marbling as an effect of the framework, under the name
+// "ApplyMarbling": the rectangle is resampled through an ordered list of rake
+// passes with one of four sampling modes. The effect records no line of its
+// own; the played line "apply_marbling" (token 61) runs it with one step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "effects/effects_manager.h"
+#include "effects/esoterica/marbling_rake.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kApplyMarblingName = "ApplyMarbling";
+// The undo code of a run (the line's token).
+inline constexpr short kApplyMarblingUndoCode = 61;
+
+struct EsotericaApplyMarblingArguments : TypedEffectArguments<EsotericaApplyMarblingArguments> {
+    // The element of `steps` being edited; a run writes `current_step` there.
+    int32_t step_index = 0;
+    int16_t quality = kMarbleNearest; // 1 to 4
+    MarbleStep current_step;
+    std::vector<MarbleStep> steps{MarbleStep{}};
+};
+
+class EsotericaApplyMarblingEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Resamples `rect`; a stop asked for by the user keeps the rows done.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records nothing.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return true; }
+    // A quality of 1 to 4, the edited step within its ranges, the step index
+    // inside the list, and every step the run applies runnable (a list read
+    // from a recipe is outside input).
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+// Marbles `rect` of the record's target with its list (its edited step
+// written into place first); false, nothing changed, when the picture copy
+// cannot be had or a row cannot be read.
+bool apply_marbling(EsotericaApplyMarblingArguments& args, const Rect& rect, bool maskBySelection);
+
+// The effect's door for the played line.
+void attach_apply_marbling_effect();
+
+} // namespace Zantiq::Orvella::Effects

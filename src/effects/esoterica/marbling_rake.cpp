@@ -1,0 +1,265 @@
+// The rake passes of Apply Marbling: step bytes, range checks, the tables of a
+// run, the mapping and the row resampling.
+#include "effects/esoterica/marbling_rake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+constexpr float kMarbleTwoPi = 6.2831855f; // 2 pi in single precision
+constexpr double kMarblePi = 3.14159265358979323846;
+
+void MarblePutFloat(float v, uint8_t* at) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(bits >> (8 * i));
+}
+
+float MarbleGetFloat(const uint8_t* at) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= uint32_t(at[i]) << (8 * i);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+bool MarbleWithin(float v, float low, float high) { return v >= low && v <= high; } // NaN fails
+
+// The floor of a value well inside the range of 64-bit integers (every
+// value the mapping meets: its steps' spacing is at least kMarbleLeastSpacing).
+inline double MarbleFloor(double x) {
+    const double t = double(int64_t(x));
+    return t > x ? t - 1.0 : t;
+}
+
+// An index into a table of `n` entries, held inside it.
+inline int MarbleTableIndex(double at, int n) {
+    if (!(at >= 0.0)) return 0;
+    return at >= double(n - 1) ? n - 1 : int(at);
+}
+
+// One step's mapping of (x, y) along its own axes, x along the pull.
+inline void MarbleMap(const PreparedMarbleStep& s, double& x, double& y) {
+    const bool wavy = s.waviness != 0.0f;
+    const double* wave = s.wave.data();
+    double g = y - double(s.offset);
+    double r = 0.0;
+    if (wavy) {
+        r = wave[MarbleTableIndex(x * 8192.0, kMarbleWaveEntries)];
+        g -= r;
+    }
+    g *= double(s.inverseSpacing);
+    const double f = g - MarbleFloor(g);
+    double xp = x + s.rake[size_t(MarbleTableIndex(f * 1024.0, kMarbleRakeEntries))];
+    // The soft edge squeezes what the pull would push out of the rectangle
+    // into its last 2 %.
+    if (s.pull > 0.0f) {
+        if (xp < 0.02) xp = 0.02 / (2.0 - 50.0 * xp);
+    } else if (xp > 0.98) {
+        xp = 1.0 - 0.02 / (2.0 - 50.0 * (1.0 - xp));
+    }
+    xp = std::clamp(xp, 0.0, 1.0);
+    double yp = y;
+    if (wavy) yp = y - r + wave[MarbleTableIndex(xp * 8192.0, kMarbleWaveEntries)];
+    x = xp;
+    y = std::clamp(yp, 0.0, 1.0);
+}
+
+} // namespace
+
+void pack_marble_step(const MarbleStep& s, uint8_t* out) {
+    std::memcpy(out, s.reservedHead.data(), 8);
+    out[8] = s.horizontal;
+    out[9] = s.padding;
+    MarblePutFloat(s.waviness, out + 10);
+    MarblePutFloat(s.wavelength, out + 14);
+    MarblePutFloat(s.phase, out + 18);
+    MarblePutFloat(s.spacing, out + 22);
+    MarblePutFloat(s.pull, out + 26);
+    MarblePutFloat(s.offset, out + 30);
+    std::memcpy(out + 34, s.reservedTail.data(), 8);
+}
+
+MarbleStep unpack_marble_step(const uint8_t* in) {
+    MarbleStep s;
+    std::memcpy(s.reservedHead.data(), in, 8);
+    s.horizontal = in[8];
+    s.padding = in[9];
+    s.waviness = MarbleGetFloat(in + 10);
+    s.wavelength = MarbleGetFloat(in + 14);
+    s.phase = MarbleGetFloat(in + 18);
+    s.spacing = MarbleGetFloat(in + 22);
+    s.pull = MarbleGetFloat(in + 26);
+    s.offset = MarbleGetFloat(in + 30);
+    s.reservedTail.fill(0);
+    std::memcpy(s.reservedTail.data(), in + 34, 8);
+    return s;
+}
+
+bool marble_step_in_range(const MarbleStep& s) {
+    return MarbleWithin(s.spacing, 0.0f, 1.0f) && MarbleWithin(s.offset, 0.0f, 1.0f) &&
+           MarbleWithin(s.wavelength, 0.0f, 1.0f) && MarbleWithin(s.waviness, 0.0f, 10.0f) &&
+           MarbleWithin(s.pull, -10.0f, 10.0f) && std::isfinite(s.phase);
+}
+
+bool marble_step_runnable(const MarbleStep& s) {
+    return marble_step_in_range(s) && s.spacing >= kMarbleLeastSpacing && s.wavelength > 0.0f;
+}
+
+std::vector<MarbleStep> applied_marble_steps(const std::vector<MarbleStep>& steps) {
+    if (steps.size() <= 1) return steps;
+    return std::vector<MarbleStep>(steps.begin() + 1, steps.end());
+}
+
+bool prepare_marble_steps(const std::vector<MarbleStep>& applied, std::vector<PreparedMarbleStep>& out) {
+    out.clear();
+    try {
+        out.reserve(applied.size());
+        for (const MarbleStep& s : applied) {
+            PreparedMarbleStep p;
+            const float spacing = s.spacing;
+            p.horizontal = s.horizontal != 0;
+            p.waviness = s.waviness * spacing;
+            p.pull = s.pull * spacing;
+            const float wavelength = s.wavelength / kMarbleTwoPi;
+            p.offset = spacing - s.offset * spacing;
+            p.inverseSpacing = 1.0f / spacing;
+            p.rake.resize(kMarbleRakeEntries);
+            for (int i = 0; i < kMarbleRakeEntries; ++i) {
+                const double t = 1.0 / 2048.0 + double(i) / 1024.0;
+                p.rake[size_t(i)] = std::log(std::sin(kMarblePi * t)) * double(p.pull);
+            }
+            const float phase = s.phase * kMarbleTwoPi;
+            p.wave.resize(kMarbleWaveEntries);
+            for (int i = 0; i < kMarbleWaveEntries; ++i) {
+                const double w = double(i) / 8192.0;
+                p.wave[size_t(i)] = double(p.waviness) * std::sin(w / double(wavelength) - double(phase));
+            }
+            out.push_back(std::move(p));
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void marble_func(const PreparedMarbleStep& s, double x, double y, double& xOut, double& yOut) {
+    MarbleMap(s, x, y);
+    xOut = x;
+    yOut = y;
+}
+
+void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, double& v) {
+    double a = u, b = v;
+    for (const PreparedMarbleStep& s : steps) {
+        if (s.horizontal)
+            MarbleMap(s, a, b);
+        else
+            MarbleMap(s, b, a);
+    }
+    u = a;
+    v = b;
+}
+
+MarbleRowPass::MarbleRowPass(const std::vector<PreparedMarbleStep>& steps, const Imaging::SamplePlane& source,
+                             int16_t quality, int left, int top, int width, int height)
+    : mSteps(steps), mSource(source), mQuality(quality), mLeft(left), mTop(top), mWidth(width), mHeight(height),
+      mLastRow(top - 2) {
+    const double w = width > 0 ? 1.0 / width : 0.0, h = height > 0 ? 1.0 / height : 0.0;
+    for (int n = 1; n <= 8; ++n) {
+        const double centre = 1.0 / (2.0 * n) - 0.5;
+        mStartH[size_t(n)] = w * centre;
+        mStepH[size_t(n)] = w / n;
+        mStartV[size_t(n)] = h * centre;
+        mStepV[size_t(n)] = h / n;
+    }
+}
+
+void MarbleRowPass::sourcePosition(double cu, double cv, double& sx, double& sy) const {
+    marble_through(mSteps, cu, cv);
+    sx = cu * mWidth + mLeft;
+    sy = cv * mHeight + mTop;
+}
+
+uint32_t MarbleRowPass::sample(double sx, double sy, bool bilinear) const {
+    if (bilinear)
+        return Imaging::sample_plane(mSource, int64_t(sx * 65536.0 + 0.5), int64_t(sy * 65536.0 + 0.5),
+                                     Imaging::SampleForm::kBilinear);
+    // Whole pixels truncated towards zero, then wrapped or held by the plane.
+    return Imaging::sample_plane(mSource, int64_t(sx) * 65536, int64_t(sy) * 65536, Imaging::SampleForm::kNearest);
+}
+
+uint32_t MarbleRowPass::supersample(double cu, double cv, int nx, int ny, bool bilinear) const {
+    uint32_t red = 0, green = 0, blue = 0;
+    for (int k = 0; k < ny; ++k) {
+        const double sv = cv + mStartV[size_t(ny)] + k * mStepV[size_t(ny)];
+        for (int j = 0; j < nx; ++j) {
+            double sx, sy;
+            sourcePosition(cu + mStartH[size_t(nx)] + j * mStepH[size_t(nx)], sv, sx, sy);
+            const uint32_t p = sample(sx, sy, bilinear);
+            red += (p >> 16) & 0xFF;
+            green += (p >> 8) & 0xFF;
+            blue += p & 0xFF;
+        }
+    }
+    const uint32_t n = uint32_t(nx * ny);
+    return ((red + n / 2) / n) << 16 | ((green + n / 2) / n) << 8 | ((blue + n / 2) / n);
+}
+
+void MarbleRowPass::positionsOf(int row, std::vector<double>& xs, std::vector<double>& ys) const {
+    xs.resize(size_t(mWidth));
+    ys.resize(size_t(mWidth));
+    const double cv = double(row - mTop) / mHeight;
+    for (int i = 0; i < mWidth; ++i)
+        sourcePosition(double(i) / mWidth, cv, xs[size_t(i)], ys[size_t(i)]);
+}
+
+void MarbleRowPass::row(int row, uint32_t* out) {
+    if (mWidth <= 0 || mHeight <= 0) return;
+    const double cv = double(row - mTop) / mHeight;
+    const bool adaptive = mQuality == kMarbleAdaptiveNearest || mQuality == kMarbleAdaptiveBilinear;
+    if (!adaptive) {
+        const bool bilinear = mQuality != kMarbleNearest;
+        for (int i = 0; i < mWidth; ++i) {
+            double sx, sy;
+            sourcePosition(double(i) / mWidth, cv, sx, sy);
+            out[i] = sample(sx, sy, bilinear);
+        }
+        return;
+    }
+    const bool firstRow = row == mTop;
+    if (!firstRow) {
+        // The row above, as made last or made again now.
+        if (mLastRow != row - 1) positionsOf(row - 1, mRowX, mRowY);
+        mAboveX.swap(mRowX);
+        mAboveY.swap(mRowY);
+    }
+    positionsOf(row, mRowX, mRowY);
+    const bool bilinearSubsamples = mQuality == kMarbleAdaptiveBilinear;
+    for (int i = 0; i < mWidth; ++i) {
+        const double sx = mRowX[size_t(i)], sy = mRowY[size_t(i)];
+        double dh = 0.0, dv = 0.0;
+        if (i > 0) {
+            dh = std::fabs(sx - mRowX[size_t(i - 1)]);
+            dv = std::fabs(sy - mRowY[size_t(i - 1)]);
+        }
+        if (!firstRow) {
+            dh = std::max(dh, std::fabs(sx - mAboveX[size_t(i)]));
+            dv = std::max(dv, std::fabs(sy - mAboveY[size_t(i)]));
+        }
+        const int nx = int(std::clamp(dh, 1.0, 8.0)), ny = int(std::clamp(dv, 1.0, 8.0));
+        out[i] = nx == 1 && ny == 1 ? sample(sx, sy, true)
+                                    : supersample(double(i) / mWidth, cv, nx, ny, bilinearSubsamples);
+    }
+    mLastRow = row;
+}
+
+} // namespace Zantiq::Orvella::Effects
