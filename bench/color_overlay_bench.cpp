@@ -84,19 +84,10 @@ void BM_color_overlay_beside_pixman(benchmark::State& state) {
     args.usingSource = Fx::kWeightFromImage;
     args.model = 1;
     args.colour = kCoColour;
-    Rect whole{0, 0, kCoHeight, kCoWidth};
-    double ours = 0;
-    for (auto _ : state) {
-        args.init(program.image());
-        const double start = thread_clock::ThreadSeconds();
-        if (!effect.execute(&args, &whole, true, false, false)) {
-            state.SkipWithError("the pass did not finish");
-            break;
-        }
-        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
-        state.PauseTiming();
-        (void)program.restorePixels();
-        state.ResumeTiming();
+    const double ours = program.timeEffectPasses(state, effect, args);
+    if (ours < 0) {
+        omp_set_num_threads(before);
+        return;
     }
     const double n = double(state.iterations()) * kCoMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;

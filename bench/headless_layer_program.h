@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench_paths.h"
+#include "thread_clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/picture_create.h"
@@ -112,6 +114,38 @@ public:
             if (!tile_store::put_row(mLayer->pixel_db.get(), y, 0, mWidth, mPixels.data() + size_t(y) * size_t(mWidth)))
                 return false;
         return true;
+    }
+
+    // Runs `effect` over the whole layer once per iteration, the kept pixels
+    // put back (outside the timing) after each run and at the end; the
+    // processor milliseconds of the runs in all, or -1, with the benchmark
+    // told, when a run did not finish.
+    double timeEffectPasses(benchmark::State& state, Zantiq::Orvella::Effects::Effect& effect,
+                            Zantiq::Orvella::Effects::IEffectArguments& args) {
+        Rect whole{0, 0, int16_t(mHeight), int16_t(mWidth)};
+        double ms = 0;
+        for (auto _ : state) {
+            args.init(mLayer);
+            const double start = thread_clock::ThreadSeconds();
+            if (!effect.execute(&args, &whole, true, false, false)) {
+                state.SkipWithError("the pass did not finish");
+                (void)restorePixels();
+                return -1;
+            }
+            ms += (thread_clock::ThreadSeconds() - start) * 1e3;
+            state.PauseTiming();
+            (void)restorePixels();
+            state.ResumeTiming();
+        }
+        return ms;
+    }
+    // The kept pixels as bytes, each word's lowest byte first (blue, green,
+    // red, mask), as the image libraries take four-band pictures.
+    std::vector<uint8_t> pixelBytes() const {
+        std::vector<uint8_t> bytes(mPixels.size() * 4);
+        for (size_t i = 0; i < mPixels.size(); ++i)
+            for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(mPixels[i] >> (8 * b));
+        return bytes;
     }
 
 private:

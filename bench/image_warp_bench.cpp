@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
-#include "thread_clock.h"
 #include "vips_beside.h"
 
 #include <omp.h>
@@ -80,26 +79,14 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
     }
     Fx::ImageWarpEffect effect;
     Fx::ImageWarpArguments args = NineWarps();
-    Rect whole{0, 0, kHeight, kWidth};
-    double ours = 0;
-    for (auto _ : state) {
-        args.init(program.image());
-        const double start = thread_clock::ThreadSeconds();
-        if (!effect.execute(&args, &whole, true, false, false)) {
-            state.SkipWithError("the pass did not finish");
-            break;
-        }
-        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
-        state.PauseTiming();
-        (void)program.restorePixels();
-        state.ResumeTiming();
+    const double ours = program.timeEffectPasses(state, effect, args);
+    if (ours < 0) {
+        omp_set_num_threads(before);
+        return;
     }
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
-    const std::vector<uint32_t>& pixels = program.pixels();
-    std::vector<uint8_t> bytes(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(pixels[i] >> (8 * b));
+    const std::vector<uint8_t> bytes = program.pixelBytes();
     const double vips = vips_beside::mapim_milliseconds(bytes, kWidth, kHeight, 4, WarpIndex(args), 3);
     if (vips > 0) {
         state.counters["vips_ms_per_mp"] = vips / kMegapixels;
