@@ -44,6 +44,7 @@
 #include "effects/surface_lighting_dialog.h"
 #include "effects/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
+#include "effects/esoterica/blobs_effect.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -94,6 +95,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kBrightnessContrastName, std::make_unique<BrightnessContrastEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
+    (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
 }
 
 void effects_init() {
@@ -148,6 +150,7 @@ void effects_init() {
     attach_distress_effect();
     attach_mosaic_scripts();
     attach_woodcut_effect();
+    attach_blobs_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects
