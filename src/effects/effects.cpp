@@ -45,6 +45,7 @@
 #include "effects/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
 #include "effects/esoterica/blobs_effect.h"
+#include "effects/esoterica/growth_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -96,6 +97,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
+    (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
 }
 
 void effects_init() {
@@ -151,6 +153,7 @@ void effects_init() {
     attach_mosaic_scripts();
     attach_woodcut_effect();
     attach_blobs_effect();
+    attach_growth_command();
 }
 
 } // namespace Zantiq::Orvella::Effects
