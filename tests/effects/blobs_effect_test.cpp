@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -78,6 +79,34 @@ TEST(BlobFieldTest, APointIsPulledByEveryBlobItPassesAndMappedInsideTheOneThatHo
         EXPECT_EQ(field.solve(c.x, c.y, fx, fy), c.index);
         EXPECT_EQ(fx, c.fx);
         EXPECT_EQ(fy, c.fy);
+    }
+}
+
+TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
+    for (const int16_t fill : {Fx::kBlobOwnColour, Fx::kBlobCloneSource}) {
+        Fx::BlobField field;
+        field.fill = fill;
+        field.sourceWidth = 64.0f * 65536.0f, field.sourceHeight = 48.0f * 65536.0f;
+        ::seed = 271828;
+        Fx::place_blobs(field, 30, Rect{0, 0, 60, 80}, 3, 4, 6.0, 20.0);
+        std::vector<double> xs, ys;
+        for (int i = 0; i < 997; ++i) {
+            xs.push_back(std::fmod(i * 7.31, 90.0) - 3.0);
+            ys.push_back(std::fmod(i * 3.17, 70.0) - 2.0);
+        }
+        for (size_t at = 0; at < xs.size(); at += 5) {
+            const int count = int(std::min<size_t>(size_t(Fx::BlobField::kBlobBatch), xs.size() - at)) - int(at % 3);
+            int index[Fx::BlobField::kBlobBatch], fx[Fx::BlobField::kBlobBatch], fy[Fx::BlobField::kBlobBatch];
+            field.solveBatch(xs.data() + at, ys.data() + at, count, index, fx, fy);
+            for (int i = 0; i < count; ++i) {
+                int ex = 0, ey = 0;
+                const int expected = field.solve(xs[at + size_t(i)], ys[at + size_t(i)], ex, ey);
+                ASSERT_EQ(index[i], expected) << at + size_t(i);
+                if (expected >= 0 && fill == Fx::kBlobOwnColour) continue;
+                ASSERT_EQ(fx[i], ex) << at + size_t(i);
+                ASSERT_EQ(fy[i], ey) << at + size_t(i);
+            }
+        }
     }
 }
 

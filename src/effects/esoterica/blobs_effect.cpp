@@ -110,6 +110,45 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
     return -1;
 }
 
+void BlobField::solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const {
+    count = std::clamp(count, 0, kBlobBatch);
+    double x[kBlobBatch], y[kBlobBatch];
+    bool open[kBlobBatch];
+    int left = count;
+    for (int i = 0; i < count; ++i) {
+        x[i] = xs[i], y[i] = ys[i];
+        open[i] = true;
+        index[i] = -1;
+    }
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
+        const double cx = double(blobs[b].centerX), cy = double(blobs[b].centerY);
+        const double r2 = double(blobs[b].radiusSquared), inverse = double(blobs[b].inverseDiameter);
+        for (int i = 0; i < count; ++i) {
+            if (!open[i]) continue;
+            const double dx = x[i] - cx, dy = y[i] - cy;
+            const double d2 = dx * dx + dy * dy;
+            if (r2 > d2) {
+                open[i] = false;
+                --left;
+                index[i] = int(b);
+                if (fill != kBlobOwnColour) {
+                    fx[i] = int(std::trunc((inverse * dx + 0.5) * double(sourceWidth)));
+                    fy[i] = int(std::trunc((inverse * dy + 0.5) * double(sourceHeight)));
+                }
+                continue;
+            }
+            const double s = (d2 - r2) / d2;
+            x[i] = cx + dx * s;
+            y[i] = cy + dy * s;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (open[i]) {
+            fx[i] = int(std::trunc(x[i] * 65536.0 + 0.5));
+            fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
+        }
+}
+
 void place_blobs(BlobField& field, int count, const Rect& rect, int ox, int oy, double minSize, double maxSize) {
     const double w = double(rect.right - rect.left), h = double(rect.bottom - rect.top);
     const double rmin = minSize * 0.5, rmax = maxSize * 0.5;
@@ -191,36 +230,54 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 
     const size_t width = static_cast<size_t>(w);
     std::vector<uint32_t> row(width), untouched(width);
-    std::vector<int16_t> indices(width, 0);
+    // The centre samples' blobs of this row and of the row above, and their positions.
+    std::vector<int> indices(width, 0), above(width, 0), centreX(width, 0), centreY(width, 0);
+    std::vector<double> xs(width), ys(width);
+    for (int k = 0; k < w; ++k) xs[size_t(k)] = double(ox + rect.left + k);
+    // One edge pixel's samples, row after row.
+    const size_t perPixel = size_t(samples);
+    std::vector<double> sampleX(perPixel), sampleY(perPixel);
+    std::vector<int> sampleIndex(perPixel), sampleFx(perPixel), sampleFy(perPixel);
     EffectRowProgress progress(kBlobsTitle);
     for (int y = rect.top; y < rect.bottom; ++y) {
         const double docY = double(oy + y);
         if (!tile_store::get_row(a.database, y, rect.left, w, row.data())) return false;
         if (obeySelection) untouched = row;
+        std::swap(indices, above);
+        std::fill(ys.begin(), ys.end(), docY);
+        for (int k = 0; k < w; k += BlobField::kBlobBatch)
+            field.solveBatch(xs.data() + k, ys.data() + k, std::min(BlobField::kBlobBatch, w - k), indices.data() + k,
+                             centreX.data() + k, centreY.data() + k);
         for (int k = 0; k < w; ++k) {
             const int x = rect.left + k;
-            int fx = 0, fy = 0;
-            const int index = field.solve(double(ox + x), docY, fx, fy);
-            uint32_t c = colourAt(index, fx, fy, true);
+            const int index = indices[size_t(k)];
+            uint32_t c = colourAt(index, centreX[size_t(k)], centreY[size_t(k)], true);
             const bool edge = (k > 0 && index != indices[size_t(k - 1)]) ||
-                              (y > rect.top && (index != indices[size_t(k)] ||
-                                                (k + 1 < w && index != indices[size_t(k + 1)])));
+                              (y > rect.top && (index != above[size_t(k)] ||
+                                                (k + 1 < w && index != above[size_t(k + 1)])));
             if (edge) {
-                uint32_t red = 0, green = 0, blue = 0;
+                size_t at = 0;
                 double sy = docY + offset;
                 for (int j = 0; j < n; ++j, sy += step) {
                     double sx = double(ox + x) + offset;
-                    for (int i = 0; i < n; ++i, sx += step) {
-                        int sfx = 0, sfy = 0;
-                        const uint32_t s = colourAt(field.solve(sx, sy, sfx, sfy), sfx, sfy, false);
-                        red += (s >> 16) & 0xFFu, green += (s >> 8) & 0xFFu, blue += s & 0xFFu;
+                    for (int i = 0; i < n; ++i, sx += step, ++at) {
+                        sampleX[at] = sx;
+                        sampleY[at] = sy;
                     }
+                }
+                for (size_t s0 = 0; s0 < perPixel; s0 += BlobField::kBlobBatch)
+                    field.solveBatch(sampleX.data() + s0, sampleY.data() + s0,
+                                     int(std::min<size_t>(BlobField::kBlobBatch, perPixel - s0)),
+                                     sampleIndex.data() + s0, sampleFx.data() + s0, sampleFy.data() + s0);
+                uint32_t red = 0, green = 0, blue = 0;
+                for (size_t i = 0; i < perPixel; ++i) {
+                    const uint32_t v = colourAt(sampleIndex[i], sampleFx[i], sampleFy[i], false);
+                    red += (v >> 16) & 0xFFu, green += (v >> 8) & 0xFFu, blue += v & 0xFFu;
                 }
                 const uint32_t half = uint32_t(samples / 2), count = uint32_t(samples);
                 c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
             }
             row[size_t(k)] = (row[size_t(k)] & kBlobMaskBits) | (c & kBlobColourBits);
-            indices[size_t(k)] = int16_t(index);
         }
         if (obeySelection)
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), row.data(),

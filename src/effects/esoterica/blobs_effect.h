@@ -72,6 +72,11 @@ struct BlobField {
     // fill it is the position in that picture; inside one with the blobs'
     // own colours it is left as it was.
     int solve(double x, double y, int& fx, int& fy) const;
+    // solve for `count` points at once (up to kBlobBatch), their walks
+    // interleaved so that one point's divisions need not wait for another's;
+    // each point's answer is exactly solve's.
+    static constexpr int kBlobBatch = 8;
+    void solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const;
 };
 
 // Places `count` blobs from the program's random stream (three draws each,
