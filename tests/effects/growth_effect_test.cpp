@@ -128,6 +128,12 @@ TEST(GrowthPreviewTest, TheSameSettingsGiveTheSamePreviewAndLeaveTheStreamAlone)
     int covered = 0;
     for (const uint32_t p : first) covered += (p >> 24) == 255 && (p & 0xFFFFFFu) == 0x204080u;
     EXPECT_GT(covered, 200) << "lines in the colour";
+    // Centred: lines above and below the middle row.
+    int upper = 0, lower = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if ((first[i] >> 24) != 0) (i / Fx::kGrowthPreviewEdge < Fx::kGrowthPreviewEdge / 2 ? upper : lower) += 1;
+    EXPECT_GT(upper, 500);
+    EXPECT_GT(lower, 500);
     EXPECT_EQ(first.front(), 0x00FFFFFFu) << "white around them";
     s.fractal = false;
     EXPECT_NE(Fx::growth_preview_pixels(s, 0x00204080u), first);

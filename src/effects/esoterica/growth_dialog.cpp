@@ -62,7 +62,12 @@ EsotericaGrowthDialog::EsotericaGrowthDialog()
       hardEdges(kHardEdgesName, mSettings.hardEdges, true),
       fractal(kFractalName, mSettings.fractal, true),
       mPreview(kPreviewImageName, &mPreviewImage, false),
-      mResetHandler(kResetEventName, this, &EsotericaGrowthDialog::onResetEffect) {}
+      mResetHandler(kResetEventName, this, &EsotericaGrowthDialog::onResetEffect) {
+    // Drawn before the dialog's controls are made, so that they are laid
+    // out around the whole picture.
+    takeValues();
+    drawPreview();
+}
 
 EsotericaGrowthDialog::~EsotericaGrowthDialog() {
     mResetHandler.clear();
