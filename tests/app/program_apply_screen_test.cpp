@@ -3,6 +3,7 @@
 // undo step, the same every run; a line of an effect the program lacks stops
 // its script with the alert that names it and changes nothing.
 #include "effects/effects_manager.h"
+#include "effects/image_effect_scripts.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -73,6 +74,13 @@ TEST_F(ProgramApplyScreen, TheMenuItemAndTheLineScreenTheDocumentInOneStep) {
 }
 
 TEST_F(ProgramApplyScreen, ALineOfAnEffectNotInTheProgramStopsItsScript) {
+    // Blobs as a program without it answers: its door's headless default.
+    namespace Fx = Zantiq::Orvella::Effects;
+    Fx::IBlobsScript missing;
+    struct DoorBack {
+        Fx::IBlobsScript* was;
+        ~DoorBack() { Fx::BlobsScript::set(was); }
+    } back{Fx::BlobsScript::set(&missing)};
     Ramp();
     const Pixels before = Read(doc);
     const int steps = Steps();

@@ -102,10 +102,9 @@ bool EsotericaGrowthDialog::setupEffect() {
         bindings.bind(s, this, &EsotericaGrowthDialog::onValueChanged, false);
     bindings.bind(&hardEdges, this, &EsotericaGrowthDialog::onValueChanged, false);
     bindings.bind(&fractal, this, &EsotericaGrowthDialog::onValueChanged, false);
+    // The preview was drawn with these values when the dialog was built.
     takeValues();
-    if (!createEffect(kGrowthName, &params, true, kGrowthUndoCode)) return false;
-    drawPreview();
-    return true;
+    return createEffect(kGrowthName, &params, true, kGrowthUndoCode);
 }
 
 void EsotericaGrowthDialog::onValueChanged(const DataBinding::IDataSource*) {
@@ -125,29 +124,31 @@ void EsotericaGrowthDialog::onResetEffect(const DataBinding::IEventSender*, cons
 }
 
 void EsotericaGrowthDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
-    mPressed = false;
+    mTracking.reset();
     if (area == nullptr || !ownsEffect() || !executeEnabled) return;
-    mPressWindow = event.windowPoint;
     Point window = event.windowPoint.toPoint();
     area->window_point_to_picture_fixed(&window, mPressPicture);
-    mRadius = 0.0;
-    mPressed = true;
+    mTracking = std::make_unique<ImageWarpEventDelegate>(area, window, event.picturePoint.toPoint());
 }
 
 void EsotericaGrowthDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
-    if (!mPressed) return;
-    const double dx = double(event.windowPoint.h - mPressWindow.h), dy = double(event.windowPoint.v - mPressWindow.v);
-    mRadius = std::sqrt(dx * dx + dy * dy);
+    if (mTracking) mTracking->moved(event.windowPoint.toPoint());
 }
 
 void EsotericaGrowthDialog::onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea* area) {
-    if (!mPressed) return;
-    onSemiModalMouseMove(event);
-    mPressed = false;
-    if (area == nullptr || mRadius <= 1e-4 || !growth_settings_valid(mSettings)) return;
+    if (!mTracking) return;
+    mTracking->moved(event.windowPoint.toPoint());
+    const double dragged = mTracking->radius();
+    // The circle goes with the release.
+    mTracking.reset();
+    if (area != nullptr) {
+        area->invalidateWindow();
+        area->invalidateOverlay(false);
+    }
+    if (area == nullptr || dragged <= 1e-4 || !growth_settings_valid(mSettings)) return;
     // The drag in picture pixels, at most the largest brush radius.
     const double perWindowPixel = double(area->one_pixel()) / 65536.0;
-    double radius = mRadius * perWindowPixel;
+    double radius = dragged * perWindowPixel;
     if (const float* most = EngineAppHost::get().max_brush_radius(); most != nullptr && radius > double(*most))
         radius = double(*most);
     Growth g;
@@ -159,6 +160,10 @@ void EsotericaGrowthDialog::onSemiModalMouseUp(const Document::DocEvent& event, 
     g.colour = GrowthColour();
     params.growths.push_back(g);
     executeEffect();
+}
+
+void EsotericaGrowthDialog::onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea*) {
+    if (mTracking) mTracking->DrawOverlay(context);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "databinding/data_source.h"
@@ -14,6 +15,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/growth_effect.h"
+#include "effects/image_warp_dialog.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
 
@@ -31,7 +33,7 @@ std::vector<uint32_t> growth_preview_pixels(const GrowthSettings& s, uint32_t co
 class EsotericaGrowthDialog : public EffectsDialog {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{.colour = true, .mouseDown = true, .mouseUp = true,
-                                                    .mouseMove = true};
+                                                    .mouseMove = true, .overlay = true};
     static constexpr const char* kFlatnessName = "esoterica-growth-flatness";
     static constexpr const char* kThinoutName = "esoterica-growth-thinout";
     static constexpr const char* kRandomName = "esoterica-growth-random";
@@ -48,8 +50,8 @@ public:
     EsotericaGrowthDialog();
     ~EsotericaGrowthDialog() override;
 
-    // Begins a "Growth" run (undo code 147) with no growth yet and draws the
-    // preview.
+    // Begins a "Growth" run (undo code 147) with no growth yet; the preview
+    // is drawn when the dialog is built.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
     // The sliders back to their defaults; the growths drawn stay.
@@ -61,6 +63,8 @@ public:
     void onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) override;
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
     void onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea* area) override;
+    // The circle of the drag under way.
+    void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
 
     const GrowthSettings& settings() const { return mSettings; }
     const GrowthArguments& arguments() const { return params; }
@@ -80,9 +84,8 @@ private:
     Utility::ImageBuffer mPreviewImage;
     DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
     DataBinding::EventHandler<EsotericaGrowthDialog> mResetHandler;
-    bool mPressed = false;
-    double mRadius = 0.0;
-    Document::DocPoint mPressWindow;
+    // The drag under way: its circle, and the press in 16.16 picture pixels.
+    std::unique_ptr<ImageWarpEventDelegate> mTracking;
     int32_t mPressPicture[2] = {0, 0};
     int mPreviewsDrawn = 0;
     DataBinding::VirtualReflectManyBindings bindings;
