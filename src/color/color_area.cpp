@@ -75,6 +75,7 @@ public:
         const CurrentColor& colors = CurrentColor::instance();
         return colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
     }
+    uint32_t VariableColorValue() override { return compute_variable_pixel(); }
     void RecordPick() override {
         CurrentColor& colors = CurrentColor::instance();
         if (colors.isBackColorActive())

@@ -44,6 +44,8 @@
 #include "effects/surface_lighting_dialog.h"
 #include "effects/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
+#include "effects/esoterica/blobs_effect.h"
+#include "effects/esoterica/growth_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -98,6 +100,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
+    (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
+    (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
 }
 
 void effects_init() {
@@ -155,6 +159,8 @@ void effects_init() {
     attach_mosaic_scripts();
     attach_woodcut_effect();
     attach_apply_marbling_effect();
+    attach_blobs_effect();
+    attach_growth_command();
 }
 
 } // namespace Zantiq::Orvella::Effects

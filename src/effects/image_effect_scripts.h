@@ -55,7 +55,7 @@ public:
 };
 using PopArtScript = Registered<IPopArtScript>;
 
-// Waiting for: the Blobs effect.
+// The Blobs effect registers it (esoterica/blobs_effect.h).
 class IBlobsScript {
 public:
     virtual ~IBlobsScript() = default;

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
@@ -119,7 +120,7 @@ const std::array kEntries{
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
-    Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),
+    Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
                                      kApplyMarblingLayout, M, false),
     Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),

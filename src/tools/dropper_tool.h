@@ -22,6 +22,9 @@ public:
     // 0x00RRGGBB; selector 0 primary, 1 and 2 by the function keys.
     virtual void SetRGB(uint32_t color, int selector);
     virtual uint32_t ActiveColorValue();
+    // The main colour as the colour variability would paint it (a new
+    // draw each call); headless, the active colour.
+    virtual uint32_t VariableColorValue() { return ActiveColorValue(); }
     // The composited pixel of the canvas at (h, v), false outside it.
     virtual bool SampleComposite(canvas& c, int h, int v, uint32_t& color);
     // The selected mask's value at (h, v); false when no mask is selected.

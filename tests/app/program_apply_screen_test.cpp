@@ -12,6 +12,7 @@
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "masks/channel_list.h"
+#include "effects/image_effect_scripts.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "answering_dialogs.h"
@@ -274,6 +275,13 @@ TEST_F(ProgramApplyScreen, TheChannelsFollowASeparatorAndTheirLinesReplay) {
 }
 
 TEST_F(ProgramApplyScreen, ALineOfAnEffectNotInTheProgramStopsItsScript) {
+    // Blobs as a program without it answers: its door's headless default.
+    namespace Fx = Zantiq::Orvella::Effects;
+    Fx::IBlobsScript missing;
+    struct DoorBack {
+        Fx::IBlobsScript* was;
+        ~DoorBack() { Fx::BlobsScript::set(was); }
+    } back{Fx::BlobsScript::set(&missing)};
     Ramp();
     const Pixels before = Read(doc);
     const int steps = Steps();

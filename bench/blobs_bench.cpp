@@ -1,0 +1,165 @@
+// Speed of Blobs on one core. First 50 blobs over a 4000 x 3000 stand-in
+// photograph, run through the manager (the copy of the target, the blob
+// field walked for every pixel, the supersampled rims, the rows read and
+// written through the tile store), beside libvips' vips_mapim with its
+// bilinear interpolator handed the same displacement as its index image:
+// each pixel's pulled position from the same blob field, less the half pixel
+// by which our bilinear samples are placed (a pixel inside a blob reads its
+// own place). Processor time per megapixel; vips_ratio above 1 when ours is
+// faster. Then the Blobs dialog's live preview of a 1000 x 800 document
+// after a slider move, in milliseconds per refresh.
+#include <benchmark/benchmark.h>
+
+#include "headless_layer_program.h"
+#include "thread_clock.h"
+#include "vips_beside.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
+#include "effects/effects_manager.h"
+#include "effects/esoterica/blobs_dialog.h"
+#include "effects/esoterica/blobs_effect.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "utility/random.h"
+
+namespace blobs_bench {
+
+namespace Fx = Zantiq::Orvella::Effects;
+namespace DB = Zantiq::Orvella::DataBinding;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBlobsWidth = 4000, kBlobsHeight = 3000;
+constexpr double kBlobsMegapixels = double(kBlobsWidth) * kBlobsHeight / 1e6;
+constexpr const wchar_t* kBlobsSeed = L"1234567";
+
+HeadlessLayerProgram& BlobsProgram() {
+    static HeadlessLayerProgram program(
+        kBlobsWidth, kBlobsHeight, 521288629u,
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kBlobsWidth, x, y, seed); }, true);
+    return program;
+}
+
+Fx::BlobsArguments BlobsSettings() {
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 50.0f;
+    a.blobSeed = kBlobsSeed;
+    return a;
+}
+
+void BM_blobs_beside_vips_mapim(benchmark::State& state) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = BlobsProgram();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const std::vector<uint32_t>& pixels = program.pixels();
+    Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
+    double ours = 0;
+    for (auto _ : state) {
+        Fx::BlobsArguments args = BlobsSettings();
+        // No undo step: every run starts from the same pixels.
+        if (!manager->createEffect(Fx::kBlobsName, &args, false, 0)) {
+            state.SkipWithError("the effect could not start");
+            return;
+        }
+        const double start = thread_clock::ThreadSeconds();
+        const bool applied = manager->executeEffect(&args);
+        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        manager->cancelEffect();
+        manager->deleteEffect();
+        if (!applied) {
+            state.SkipWithError("the effect did not run");
+            return;
+        }
+    }
+    omp_set_num_threads(threads);
+    const double n = double(state.iterations()) * kBlobsMegapixels;
+    state.counters["ours_ms_per_mp"] = ours / n;
+
+    // The same blob field, and each pixel's pulled position from it.
+    Fx::BlobField field;
+    ::seed = Fx::blob_seed_value(kBlobsSeed);
+    const Rect whole{0, 0, short(kBlobsHeight), short(kBlobsWidth)};
+    Fx::place_blobs(field, 50, whole, 0, 0, 50.0, 70.0);
+    std::vector<float> index(size_t(kBlobsWidth) * kBlobsHeight * 2);
+    for (int y = 0; y < kBlobsHeight; ++y)
+        for (int x = 0; x < kBlobsWidth; ++x) {
+            int fx = x * 65536, fy = y * 65536;
+            const bool inside = field.solve(double(x), double(y), fx, fy) >= 0;
+            const size_t i = size_t(y) * kBlobsWidth + size_t(x);
+            index[2 * i] = inside ? float(x) : float(fx / 65536.0 - 0.5);
+            index[2 * i + 1] = inside ? float(y) : float(fy / 65536.0 - 0.5);
+        }
+    const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 4);
+    const double vips = vips_beside::mapim_milliseconds(bytes, kBlobsWidth, kBlobsHeight, 4, index, 3);
+    if (vips > 0) {
+        const double vipsPerMp = vips / kBlobsMegapixels;
+        state.counters["vips_ms_per_mp"] = vipsPerMp;
+        state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
+    }
+}
+BENCHMARK(BM_blobs_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+constexpr int kBlobsViewWidth = 1000, kBlobsViewHeight = 800;
+
+HeadlessLayerProgram& BlobsViewProgram() {
+    static HeadlessLayerProgram program(
+        kBlobsViewWidth, kBlobsViewHeight, 88675123u,
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kBlobsViewWidth, x, y, seed); }, true);
+    return program;
+}
+
+// The dialog's run begun as the semi-modal host begins it, then each
+// iteration a move of the largest-size slider to a value a hair away from
+// the last, timed until the manager has put the saved pixels back, rendered
+// the blobs and redrawn.
+void BM_blobs_preview_1000x800(benchmark::State& state) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = BlobsViewProgram();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    Fx::EffectsManager* manager = Fx::EffectsManager::getInstance();
+    {
+        auto dialog = std::make_unique<Fx::EsotericaBlobsDialog>();
+        auto* largest = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(Fx::EsotericaBlobsDialog::kMaxSizeName, false));
+        if (largest == nullptr) {
+            state.SkipWithError("the dialog's sources are not registered");
+            return;
+        }
+        largest->setValue(70.0f, nullptr);
+        if (!dialog->initialize() || !manager->runOpen()) {
+            state.SkipWithError("the Blobs run could not be begun");
+            return;
+        }
+        bool up = true;
+        double total = 0;
+        for (auto _ : state) {
+            const float value = up ? 70.0f : 69.99f;
+            up = !up;
+            const auto start = Clock::now();
+            largest->setValue(value, nullptr);
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (!manager->wasExecuted()) {
+                state.SkipWithError("the preview did not run");
+                break;
+            }
+        }
+        state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+        dialog->cancelEffect();
+    }
+    omp_set_num_threads(threads);
+}
+BENCHMARK(BM_blobs_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace blobs_bench

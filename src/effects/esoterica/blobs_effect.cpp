@@ -1,0 +1,335 @@
+// Blobs: the seed, the blob field, the row pass with its edge supersampling,
+// the recorded line, the played line's door and the menu item.
+#include "effects/esoterica/blobs_effect.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brush/engine/engine_context.h"
+#include "canvasedit/clipboard_holder.h"
+#include "canvasedit/effect_recorders.h"
+#include "effects/effect_utils.h"
+#include "effects/image_effect_scripts.h"
+#include "imaging/displacement_sampling.h"
+#include "picture/cruiser.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/strings/string_conversions.h"
+#include "resample/bilinear.h"
+#include "resample/pixel_loads.h"
+#include "tools/dropper_tool.h"
+#include "utility/random.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+namespace Im = Imaging;
+
+// The progress title of a run.
+constexpr short kBlobsTitle = 216;
+constexpr uint32_t kBlobColourBits = 0x00FFFFFFu, kBlobMaskBits = 0xFF000000u;
+
+bool BlobsInRange(float v, float most) { return v >= 1.0f && v <= most; } // NaN fails
+
+double BlobUniform() {
+    rnd();
+    return double(::seed) / 2147483647.0;
+}
+
+Im::PlaneEdges BlobEdgesOf(const IEffectArguments& a) {
+    if (!a.patternMode) return Im::PlaneEdges::kClamp;
+    switch (a.patternType) {
+    case 2: return Im::PlaneEdges::kWrapRowsShifted;
+    case 3: return Im::PlaneEdges::kWrapColumnsShifted;
+    default: return Im::PlaneEdges::kWrap;
+    }
+}
+
+// The picture a picture fill shows, or null when there is none to show.
+picture* BlobFillPicture(int16_t fill) {
+    if (fill == kBlobClipboard) {
+        cruiser* clip = CanvasEdit::get_scrap_holder().clip;
+        return clip != nullptr && clip->kind == kCruiserImage ? static_cast<picture*>(clip) : nullptr;
+    }
+    if (fill == kBlobCloneSource) return ::clone_source;
+    return nullptr;
+}
+
+int BlobRoundedPixel(int fixed) { return int((int64_t(fixed) + 32768) >> 16); }
+
+} // namespace
+
+std::wstring draw_blob_seed() {
+    rnd();
+    return std::to_wstring(::seed);
+}
+
+int32_t blob_seed_value(const std::wstring& text) {
+    const std::string bytes = w_to_utf8(text);
+    errno = 0;
+    const long long n = std::strtoll(bytes.c_str(), nullptr, 10);
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return int32_t(n);
+}
+
+BlobsArguments::BlobsArguments() : blobSeed(draw_blob_seed()) {}
+
+bool blobs_arguments_valid(const BlobsArguments& a) {
+    return BlobsInRange(a.numberOfBlobs, kBlobsMostCount) && BlobsInRange(a.minSize, kBlobsMostSize) &&
+           BlobsInRange(a.maxSize, kBlobsMostSize) && BlobsInRange(a.subsample, kBlobsMostSubsample);
+}
+
+int BlobField::solve(double x, double y, int& fx, int& fy) const {
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& b = blobs[i];
+        const double dx = x - double(b.centerX), dy = y - double(b.centerY);
+        const double d2 = dx * dx + dy * dy;
+        if (double(b.radiusSquared) > d2) {
+            if (fill != kBlobOwnColour) {
+                fx = int(std::trunc((double(b.inverseDiameter) * dx + 0.5) * double(sourceWidth)));
+                fy = int(std::trunc((double(b.inverseDiameter) * dy + 0.5) * double(sourceHeight)));
+            }
+            return int(i);
+        }
+        const double s = (d2 - double(b.radiusSquared)) / d2;
+        x = double(b.centerX) + dx * s;
+        y = double(b.centerY) + dy * s;
+    }
+    fx = int(std::trunc(x * 65536.0 + 0.5));
+    fy = int(std::trunc(y * 65536.0 + 0.5));
+    return -1;
+}
+
+void BlobField::solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const {
+    count = std::clamp(count, 0, kBlobBatch);
+    double x[kBlobBatch], y[kBlobBatch];
+    bool open[kBlobBatch];
+    int left = count;
+    for (int i = 0; i < count; ++i) {
+        x[i] = xs[i], y[i] = ys[i];
+        open[i] = true;
+        index[i] = -1;
+    }
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
+        const double cx = double(blobs[b].centerX), cy = double(blobs[b].centerY);
+        const double r2 = double(blobs[b].radiusSquared), inverse = double(blobs[b].inverseDiameter);
+        for (int i = 0; i < count; ++i) {
+            if (!open[i]) continue;
+            const double dx = x[i] - cx, dy = y[i] - cy;
+            const double d2 = dx * dx + dy * dy;
+            if (r2 > d2) {
+                open[i] = false;
+                --left;
+                index[i] = int(b);
+                if (fill != kBlobOwnColour) {
+                    fx[i] = int(std::trunc((inverse * dx + 0.5) * double(sourceWidth)));
+                    fy[i] = int(std::trunc((inverse * dy + 0.5) * double(sourceHeight)));
+                }
+                continue;
+            }
+            const double s = (d2 - r2) / d2;
+            x[i] = cx + dx * s;
+            y[i] = cy + dy * s;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (open[i]) {
+            fx[i] = int(std::trunc(x[i] * 65536.0 + 0.5));
+            fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
+        }
+}
+
+void place_blobs(BlobField& field, int count, const Rect& rect, int ox, int oy, double minSize, double maxSize) {
+    const double w = double(rect.right - rect.left), h = double(rect.bottom - rect.top);
+    const double rmin = minSize * 0.5, rmax = maxSize * 0.5;
+    field.blobs.assign(size_t(count > 0 ? count : 0), Blob{});
+    for (Blob& b : field.blobs) {
+        const double u1 = BlobUniform();
+        const double u2 = BlobUniform();
+        const double u3 = BlobUniform();
+        b.centerX = float(double(ox + rect.left) + u1 * w);
+        b.centerY = float(double(oy + rect.top) + u2 * h);
+        const double r = rmin + u3 * (rmax - rmin);
+        b.inverseDiameter = float(0.5 / r);
+        b.radiusSquared = float(r * r);
+        b.color = Tools::DropperColors::get().VariableColorValue();
+    }
+}
+
+bool BlobsEffect::acceptsArguments(const IEffectArguments* args) {
+    const BlobsArguments* a = BlobsArguments::of(args);
+    return a != nullptr && blobs_arguments_valid(*a);
+}
+
+bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    BlobsArguments* a = BlobsArguments::of(args);
+    if (a == nullptr || rect == nullptr || !blobs_arguments_valid(*a) || mRunning) return false;
+    if (a->database == nullptr || a->width <= 0 || a->height <= 0) return false;
+    const Rect r{std::max<short>(rect->top, 0), std::max<short>(rect->left, 0),
+                 std::min<short>(rect->bottom, a->height), std::min<short>(rect->right, a->width)};
+    // The copy the samples read: the rectangle as it is, the rest empty.
+    const size_t w = size_t(a->width);
+    mSource.assign(w * size_t(a->height), kBlobMaskBits);
+    for (int y = r.top; y < r.bottom && r.left < r.right; ++y)
+        if (!tile_store::get_row(a->database, y, r.left, r.right - r.left, mSource.data() + size_t(y) * w + size_t(r.left)))
+            return false;
+    mRunning = true;
+    const bool done = makeStone(*a, r, maskBySelection);
+    mRunning = false;
+    mSource.clear();
+    mSource.shrink_to_fit();
+    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    return done;
+}
+
+bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelection) {
+    const int ox = a.originH, oy = a.originV;
+    const int w = std::max(0, rect.right - rect.left), h = std::max(0, rect.bottom - rect.top);
+    BlobField field;
+    mFill = a.fillSource;
+    picture* fillPicture = BlobFillPicture(mFill);
+    if (fillPicture == nullptr) mFill = kBlobOwnColour;
+    field.fill = mFill;
+    if (fillPicture != nullptr) {
+        field.sourceWidth = float(fillPicture->bounds.right - fillPicture->bounds.left) * 65536.0f;
+        field.sourceHeight = float(fillPicture->bounds.bottom - fillPicture->bounds.top) * 65536.0f;
+    }
+    ::seed = blob_seed_value(a.blobSeed);
+    place_blobs(field, int(std::trunc(a.numberOfBlobs)), rect, ox, oy, double(a.minSize), double(a.maxSize));
+    if (w == 0 || h == 0) return true;
+
+    const int n = int(std::trunc(a.subsample));
+    const double step = 1.0 / double(n), offset = 0.5 * step - 0.5;
+    const int samples = n * n;
+    const Im::SamplePlane held{mSource.data(), a.width, a.height, ptrdiff_t(a.width), Im::PlaneEdges::kClamp, 0};
+    const Im::SamplePlane wrapped{mSource.data(), a.width, a.height, ptrdiff_t(a.width), BlobEdgesOf(a),
+                                  a.patternShift};
+    const int64_t shiftX = int64_t(ox) << 16, shiftY = int64_t(oy) << 16;
+    // The colour a sample shows: the pushed picture outside every blob,
+    // else the blob's fill; nearest pixels for the edge samples.
+    const auto colourAt = [&](int index, int fx, int fy, bool bilinear) -> uint32_t {
+        if (index < 0) {
+            if (bilinear) return Im::sample_plane(held, fx - shiftX, fy - shiftY, Im::SampleForm::kBilinear);
+            const int64_t column = int64_t(BlobRoundedPixel(fx) - ox), row = int64_t(BlobRoundedPixel(fy) - oy);
+            return Im::sample_plane(wrapped, column << 16, row << 16, Im::SampleForm::kNearest);
+        }
+        if (mFill == kBlobOwnColour) return field.blobs[size_t(index)].color;
+        return bilinear ? pb_get_tmap(fillPicture, fx, fy)
+                        : load_pixel(fillPicture, short(BlobRoundedPixel(fx)), short(BlobRoundedPixel(fy)));
+    };
+
+    const size_t width = static_cast<size_t>(w);
+    std::vector<uint32_t> row(width), untouched(width);
+    // The centre samples' blobs of this row and of the row above, and their positions.
+    std::vector<int> indices(width, 0), above(width, 0), centreX(width, 0), centreY(width, 0);
+    std::vector<double> xs(width), ys(width);
+    for (int k = 0; k < w; ++k) xs[size_t(k)] = double(ox + rect.left + k);
+    // One edge pixel's samples, row after row.
+    const size_t perPixel = size_t(samples);
+    std::vector<double> sampleX(perPixel), sampleY(perPixel);
+    std::vector<int> sampleIndex(perPixel), sampleFx(perPixel), sampleFy(perPixel);
+    EffectRowProgress progress(kBlobsTitle);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const double docY = double(oy + y);
+        if (!tile_store::get_row(a.database, y, rect.left, w, row.data())) return false;
+        if (obeySelection) untouched = row;
+        std::swap(indices, above);
+        std::fill(ys.begin(), ys.end(), docY);
+        for (int k = 0; k < w; k += BlobField::kBlobBatch)
+            field.solveBatch(xs.data() + k, ys.data() + k, std::min(BlobField::kBlobBatch, w - k), indices.data() + k,
+                             centreX.data() + k, centreY.data() + k);
+        for (int k = 0; k < w; ++k) {
+            const int x = rect.left + k;
+            const int index = indices[size_t(k)];
+            uint32_t c = colourAt(index, centreX[size_t(k)], centreY[size_t(k)], true);
+            const bool edge = (k > 0 && index != indices[size_t(k - 1)]) ||
+                              (y > rect.top && (index != above[size_t(k)] ||
+                                                (k + 1 < w && index != above[size_t(k + 1)])));
+            if (edge) {
+                size_t at = 0;
+                double sy = docY + offset;
+                for (int j = 0; j < n; ++j, sy += step) {
+                    double sx = double(ox + x) + offset;
+                    for (int i = 0; i < n; ++i, sx += step, ++at) {
+                        sampleX[at] = sx;
+                        sampleY[at] = sy;
+                    }
+                }
+                for (size_t s0 = 0; s0 < perPixel; s0 += BlobField::kBlobBatch)
+                    field.solveBatch(sampleX.data() + s0, sampleY.data() + s0,
+                                     int(std::min<size_t>(BlobField::kBlobBatch, perPixel - s0)),
+                                     sampleIndex.data() + s0, sampleFx.data() + s0, sampleFy.data() + s0);
+                uint32_t red = 0, green = 0, blue = 0;
+                for (size_t i = 0; i < perPixel; ++i) {
+                    const uint32_t v = colourAt(sampleIndex[i], sampleFx[i], sampleFy[i], false);
+                    red += (v >> 16) & 0xFFu, green += (v >> 8) & 0xFFu, blue += v & 0xFFu;
+                }
+                const uint32_t half = uint32_t(samples / 2), count = uint32_t(samples);
+                c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+            }
+            row[size_t(k)] = (row[size_t(k)] & kBlobMaskBits) | (c & kBlobColourBits);
+        }
+        if (obeySelection)
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), row.data(),
+                                 untouched.data(), kFrisketColourBlend);
+        if (!tile_store::put_row(a.database, y, rect.left, w, row.data())) return false;
+        // A stop keeps the rows written: the run still counts as done.
+        if (EffectRowProgress::cancelled(y - rect.top + 1, h)) break;
+    }
+    return true;
+}
+
+bool BlobsEffect::record(IEffectArguments* args) {
+    const BlobsArguments* a = BlobsArguments::of(args);
+    if (a == nullptr || !blobs_arguments_valid(*a)) return true;
+    CanvasEdit::BlobsArguments v;
+    v.numberOfBlobs = a->numberOfBlobs;
+    v.minSize = a->minSize;
+    v.maxSize = a->maxSize;
+    v.subsample = a->subsample;
+    v.usingCurrent = a->fillSource;
+    // The recorded seed is the number the run used.
+    v.blobSeed = std::to_wstring(blob_seed_value(a->blobSeed));
+    v.randSeed = a->randSeed ? 1 : 0;
+    CanvasEdit::rec_blobs(v);
+    return true;
+}
+
+namespace {
+
+// The played "blobs" line runs the effect once through the manager.
+class BlobsLineDoor : public IBlobsScript {
+public:
+    ScriptedEffectRun play(const CanvasEdit::BlobsArguments& line) override {
+        BlobsArguments args;
+        args.numberOfBlobs = line.numberOfBlobs;
+        args.minSize = line.minSize;
+        args.maxSize = line.maxSize;
+        args.subsample = line.subsample;
+        args.fillSource = line.usingCurrent;
+        args.blobSeed = line.blobSeed;
+        args.randSeed = line.randSeed != 0;
+        return EffectsManager::getInstance()->scriptEffect(kBlobsName, &args, kBlobsEffectToken)
+                   ? ScriptedEffectRun::applied
+                   : ScriptedEffectRun::refused;
+    }
+};
+
+} // namespace
+
+void attach_blobs_effect() {
+    static BlobsLineDoor door;
+    (void)BlobsScript::set(&door);
+}
+
+} // namespace Zantiq::Orvella::Effects

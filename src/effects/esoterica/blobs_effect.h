@@ -1,0 +1,116 @@
+// Blobs through the effects framework, under the name "Blobs": round blobs
+// placed from the record's seed over the effect rectangle push the picture
+// outward around them and are filled with their own colours, the clipboard
+// image or the clone source; pixels on a blob's edge are supersampled. The
+// played "blobs" line runs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvasedit/effect_recorders.h"
+#include "effects/effects_manager.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kBlobsName = "Blobs";
+// The token number, also the operation code of the run's undo entry.
+inline constexpr short kBlobsEffectToken = CanvasEdit::kBlobsToken;
+
+// What fills the inside of a blob.
+enum BlobFill : int16_t {
+    kBlobOwnColour = 0,    // each blob's colour, drawn from the current colour
+    kBlobClipboard = 1,    // the clipboard image, scaled into the blob's square
+    kBlobCloneSource = 2,  // the clone source, the same way
+};
+
+// The record's ranges, bounds included.
+inline constexpr float kBlobsMostCount = 30000.0f, kBlobsMostSize = 1000.0f, kBlobsMostSubsample = 200.0f;
+
+// Advances the program's random stream one step and gives its new state as
+// decimal text: the seed of a new record.
+std::wstring draw_blob_seed();
+// The seed text as a number: leading blanks, one sign, then digits up to the
+// first other character; 0 when there are none. Held to 32 bits.
+int32_t blob_seed_value(const std::wstring& text);
+
+struct BlobsArguments : TypedEffectArguments<BlobsArguments> {
+    // Every new record carries a newly drawn seed.
+    BlobsArguments();
+
+    int16_t fillSource = kBlobOwnColour;
+    float numberOfBlobs = 40.0f; // 1 to 30000, truncated
+    float minSize = 50.0f;       // diameters in pixels, 1 to 1000 each, either order
+    float maxSize = 70.0f;
+    float subsample = 4.0f;      // samples per pixel side on blob edges, 1 to 200
+    std::wstring blobSeed;
+    // The dialog's random-seed choice; recorded, not read by the effect.
+    bool randSeed = true;
+};
+
+// The four numbers in their ranges; a NaN fails.
+bool blobs_arguments_valid(const BlobsArguments& a);
+
+struct Blob {
+    float centerX = 0.0f, centerY = 0.0f; // document coordinates
+    float inverseDiameter = 0.0f;         // 0.5 / radius
+    float radiusSquared = 0.0f;
+    uint32_t color = 0;
+};
+
+// The blobs of one run and what their insides show, `sourceWidth` by
+// `sourceHeight` (16.16) for a picture fill.
+struct BlobField {
+    std::vector<Blob> blobs;
+    int16_t fill = kBlobOwnColour;
+    float sourceWidth = 0.0f, sourceHeight = 0.0f;
+
+    // The blob holding the document point (x, y), or -1. Each blob passed on
+    // the way pulls the point toward its centre to d - r^2 / d. Outside every
+    // blob (fx, fy) is the pulled point in 16.16; inside one with a picture
+    // fill it is the position in that picture; inside one with the blobs'
+    // own colours it is left as it was.
+    int solve(double x, double y, int& fx, int& fy) const;
+    // solve for `count` points at once (up to kBlobBatch), their walks
+    // interleaved so that one point's divisions need not wait for another's;
+    // each point's answer is exactly solve's.
+    static constexpr int kBlobBatch = 8;
+    void solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const;
+};
+
+// Places `count` blobs from the program's random stream (three draws each,
+// then the blob's colour) over `rect` of a target at document origin
+// (ox, oy); radii between minSize / 2 and maxSize / 2.
+void place_blobs(BlobField& field, int count, const Rect& rect, int ox, int oy, double minSize, double maxSize);
+
+class BlobsEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // Refuses foreign records, values out of range and a second run while
+    // one goes on; otherwise renders `rect` from a copy of the target taken
+    // first, written through the selection when `maskBySelection`. A run the
+    // user stops keeps the rows written and still counts as done.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // Records "blobs" for a valid record; nothing otherwise. Always true.
+    bool record(IEffectArguments* args) override;
+    bool isOpenMPEnabled() override { return true; }
+    bool acceptsArguments(const IEffectArguments* args) override;
+
+    // The fill the last run used: the record's, or the blobs' own colours
+    // when the clipboard or clone source it asked for was missing.
+    int16_t lastFill() const { return mFill; }
+
+private:
+    bool makeStone(BlobsArguments& a, const Rect& rect, bool obeySelection);
+
+    bool mRunning = false;
+    int16_t mFill = kBlobOwnColour;
+    std::vector<uint32_t> mSource;
+};
+
+// The effect's script door and its menu item.
+void attach_blobs_effect();
+
+} // namespace Zantiq::Orvella::Effects

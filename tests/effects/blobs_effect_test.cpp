@@ -1,0 +1,296 @@
+// Blobs through the effects framework: the blob field's pull and picture
+// positions, the placing from the seed, the ranges checked before any work,
+// repeatable runs in one undo step with mask bytes kept, the fallback when
+// the clipboard holds no image, and the played line giving the pixels of the
+// run it names.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <cwchar>
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "brush/engine/engine_context.h"
+#include "canvasedit/clipboard_holder.h"
+#include "effects/esoterica/blobs_effect.h"
+#include "effects/focus_filter_commands.h"
+#include "effects/image_effect_scripts.h"
+#include "support/session_text.h"
+#include "tools/dropper_tool.h"
+#include "utility/random.h"
+
+namespace effects_test {
+namespace {
+
+constexpr const char* kBlobsHead = "is_orvella_3\nscript_version_number version 15\n";
+
+class BlobsEffectTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_image_effect_scripts();
+        previousDoor = Fx::BlobsScript::set(nullptr);
+        Fx::attach_blobs_effect();
+    }
+    void TearDown() override {
+        Fx::BlobsScript::set(previousDoor);
+        EffectsTest::TearDown();
+    }
+    Fx::BlobsEffect* Effect() { return dynamic_cast<Fx::BlobsEffect*>(manager->findEffect(Fx::kBlobsName)); }
+    bool Run(Fx::BlobsArguments& a) { return Fx::run_focus_filter(Fx::kBlobsName, &a, Fx::kBlobsEffectToken); }
+    Fx::IBlobsScript* previousDoor = nullptr;
+};
+
+Fx::Blob BlobAt(float x, float y, float radius, uint32_t colour = 0) {
+    return Fx::Blob{x, y, 0.5f / radius, radius * radius, colour};
+}
+
+TEST(BlobFieldTest, APointIsPulledByEveryBlobItPassesAndMappedInsideTheOneThatHoldsIt) {
+    struct Case {
+        const char* what;
+        std::vector<Fx::Blob> blobs;
+        int16_t fill;
+        double x, y;
+        int index, fx, fy;
+    } cases[] = {
+        // trunc(x * 65536 + 0.5): toward zero, so -2.5 gives -163839.
+        {"no blob: the point itself", {}, Fx::kBlobOwnColour, 3.25, -2.5, -1, 212992, -163839},
+        // d = 4, r = 2: pulled to 4 - 4 / 4 = 3 from the centre.
+        {"outside one blob: pulled toward it", {BlobAt(0, 0, 2)}, Fx::kBlobOwnColour, 4, 0, -1, 3 * 65536, 0},
+        {"the rim lies outside and is pulled to the centre", {BlobAt(0, 0, 2)}, Fx::kBlobOwnColour, 0, 2, -1, 0, 0},
+        // Inside: the square around the blob shows the whole 100 x 50 picture.
+        {"inside with a picture fill", {BlobAt(10, 10, 2)}, Fx::kBlobClipboard, 11, 9, 0, int(0.75 * 100 * 65536),
+         int(0.25 * 50 * 65536)},
+        {"inside with its own colour: the position untouched", {BlobAt(10, 10, 2)}, Fx::kBlobOwnColour, 10, 10, 0, 7, 9},
+        // The first blob pulls (6, 0) to 6 - 1 / 6 ~ 5.83, inside the second.
+        {"a pulled point lands in a later blob", {BlobAt(0, 0, 1), BlobAt(5.5f, 0, 0.5f)}, Fx::kBlobOwnColour, 6, 0, 1,
+         7, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fx::BlobField field;
+        field.blobs = c.blobs;
+        field.fill = c.fill;
+        field.sourceWidth = 100.0f * 65536.0f;
+        field.sourceHeight = 50.0f * 65536.0f;
+        int fx = 7, fy = 9;
+        EXPECT_EQ(field.solve(c.x, c.y, fx, fy), c.index);
+        EXPECT_EQ(fx, c.fx);
+        EXPECT_EQ(fy, c.fy);
+    }
+}
+
+TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
+    for (const int16_t fill : {Fx::kBlobOwnColour, Fx::kBlobCloneSource}) {
+        Fx::BlobField field;
+        field.fill = fill;
+        field.sourceWidth = 64.0f * 65536.0f, field.sourceHeight = 48.0f * 65536.0f;
+        ::seed = 271828;
+        Fx::place_blobs(field, 30, Rect{0, 0, 60, 80}, 3, 4, 6.0, 20.0);
+        std::vector<double> xs, ys;
+        for (int i = 0; i < 997; ++i) {
+            xs.push_back(std::fmod(i * 7.31, 90.0) - 3.0);
+            ys.push_back(std::fmod(i * 3.17, 70.0) - 2.0);
+        }
+        for (size_t at = 0; at < xs.size(); at += 5) {
+            const int count = int(std::min<size_t>(size_t(Fx::BlobField::kBlobBatch), xs.size() - at)) - int(at % 3);
+            int index[Fx::BlobField::kBlobBatch], fx[Fx::BlobField::kBlobBatch], fy[Fx::BlobField::kBlobBatch];
+            field.solveBatch(xs.data() + at, ys.data() + at, count, index, fx, fy);
+            for (int i = 0; i < count; ++i) {
+                int ex = 0, ey = 0;
+                const int expected = field.solve(xs[at + size_t(i)], ys[at + size_t(i)], ex, ey);
+                ASSERT_EQ(index[i], expected) << at + size_t(i);
+                if (expected >= 0 && fill == Fx::kBlobOwnColour) continue;
+                ASSERT_EQ(fx[i], ex) << at + size_t(i);
+                ASSERT_EQ(fy[i], ey) << at + size_t(i);
+            }
+        }
+    }
+}
+
+TEST(BlobFieldTest, ASeedOfNoughtPutsEveryBlobAtTheFarCornerWithTheLargestRadius) {
+    ::seed = 0;
+    Fx::BlobField field;
+    const Rect r{5, 10, 25, 40}; // top, left, bottom, right
+    Fx::place_blobs(field, 3, r, 100, 200, 50.0, 70.0);
+    ASSERT_EQ(field.blobs.size(), 3u);
+    for (const Fx::Blob& b : field.blobs) {
+        EXPECT_EQ(b.centerX, 100.0f + 10.0f + 30.0f);
+        EXPECT_EQ(b.centerY, 200.0f + 5.0f + 20.0f);
+        EXPECT_EQ(b.radiusSquared, 35.0f * 35.0f);
+        EXPECT_EQ(b.inverseDiameter, float(0.5 / 35.0));
+    }
+    // Sizes in the other order: the radii still lie between the two halves.
+    ::seed = 12345;
+    Fx::place_blobs(field, 200, r, 0, 0, 70.0, 50.0);
+    for (const Fx::Blob& b : field.blobs) {
+        EXPECT_GE(std::sqrt(b.radiusSquared), 25.0f - 1e-3f);
+        EXPECT_LE(std::sqrt(b.radiusSquared), 35.0f + 1e-3f);
+        EXPECT_GE(b.centerX, 10.0f);
+        EXPECT_LE(b.centerX, 40.0f);
+    }
+}
+
+TEST(BlobSeedTest, NewRecordsDrawNewSeedsAndTheTextParsesAsANumber) {
+    ::seed = 42;
+    const Fx::BlobsArguments first;
+    const Fx::BlobsArguments second;
+    EXPECT_NE(first.blobSeed, second.blobSeed);
+    EXPECT_EQ(second.blobSeed, std::to_wstring(::seed));
+    struct Case {
+        const wchar_t* text;
+        int32_t value;
+    } cases[] = {{L"0", 0}, {L"2147483646", 2147483646}, {L"  -12x", -12}, {L"+7", 7}, {L"abc", 0}, {L"", 0},
+                 {L"99999999999", INT32_MAX}};
+    for (const Case& c : cases) EXPECT_EQ(Fx::blob_seed_value(c.text), c.value) << std::string(c.text, c.text + wcslen(c.text));
+}
+
+TEST_F(BlobsEffectTest, EachNumberIsCheckedWithItsBoundsIncludedBeforeAnyWork) {
+    canvas* c = Shown(16, 16);
+    const Image start = Noise(16, 16, 5);
+    Write(c, start);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float Fx::BlobsArguments::*field;
+        float most;
+    } fields[] = {{&Fx::BlobsArguments::numberOfBlobs, 30000.0f},
+                  {&Fx::BlobsArguments::minSize, 1000.0f},
+                  {&Fx::BlobsArguments::maxSize, 1000.0f},
+                  {&Fx::BlobsArguments::subsample, 200.0f}};
+    for (const Case& f : fields) {
+        for (const float v : {f.most + 0.5f, 0.5f, nan, -1.0f}) {
+            Fx::BlobsArguments a;
+            a.*(f.field) = v;
+            SCOPED_TRACE(v);
+            EXPECT_FALSE(Effect()->acceptsArguments(&a));
+            EXPECT_FALSE(Run(a));
+            EXPECT_EQ(Read(c), start);
+        }
+        for (const float v : {f.most, 1.0f, 1.5f}) {
+            Fx::BlobsArguments a;
+            a.numberOfBlobs = 2.0f, a.subsample = 1.0f, a.minSize = a.maxSize = 4.0f;
+            a.*(f.field) = v;
+            EXPECT_TRUE(Effect()->acceptsArguments(&a)) << v;
+        }
+    }
+}
+
+TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKept) {
+    const int w = 40, h = 30;
+    canvas* c = Shown(h, w);
+    Image start = Noise(w, h, 9);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 7) << 24;
+    Write(c, start);
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 6.0f, a.minSize = 8.0f, a.maxSize = 14.0f, a.subsample = 3.0f;
+    a.blobSeed = L"777";
+    const int steps = Steps(c);
+    ASSERT_TRUE(Run(a));
+    EXPECT_EQ(Steps(c), steps + 1);
+    const Image out = Read(c);
+    ASSERT_NE(out, start);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i] >> 24, start[i] >> 24) << i;
+    // Blob centres take the blobs' own colour.
+    const uint32_t own = Zantiq::Orvella::Tools::DropperColors::get().VariableColorValue() & 0xFFFFFFu;
+    int ownPixels = 0;
+    for (const uint32_t v : out) ownPixels += (v & 0xFFFFFFu) == own;
+    EXPECT_GT(ownPixels, 30);
+    undo(false);
+    EXPECT_EQ(Read(c), start);
+    // Whatever the stream's state, the seed text decides the picture.
+    ::seed = 99;
+    ASSERT_TRUE(Run(a));
+    EXPECT_EQ(Read(c), out);
+    undo(false);
+    a.blobSeed = L"778";
+    ASSERT_TRUE(Run(a));
+    EXPECT_NE(Read(c), out);
+}
+
+// A white blob on black: with several samples a side its rim takes greys
+// between, with one it stays hard.
+TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
+    const int w = 40, h = 40;
+    canvas* c = Shown(h, w);
+    const uint32_t was = glbOrvella.BSR.cur_color;
+    glbOrvella.BSR.cur_color = 0xFFFFFFu;
+    struct Case {
+        float subsample;
+        bool greys;
+    } cases[] = {{1.0f, false}, {4.0f, true}, {7.0f, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.subsample);
+        Write(c, Image(size_t(w) * h, 0u));
+        Fx::BlobsArguments a;
+        a.numberOfBlobs = 1.0f, a.minSize = a.maxSize = 24.0f, a.subsample = k.subsample, a.blobSeed = L"5";
+        ASSERT_TRUE(Run(a));
+        int white = 0, grey = 0;
+        for (const uint32_t v : Read(c)) {
+            const uint32_t g = v & 0xFF;
+            ASSERT_EQ(v & 0xFFFFFFu, g * 0x010101u);
+            white += g == 0xFF, grey += g != 0 && g != 0xFF;
+        }
+        EXPECT_GT(white, 150);
+        EXPECT_EQ(grey > 0, k.greys) << grey;
+        undo(false);
+    }
+    glbOrvella.BSR.cur_color = was;
+}
+
+TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRecordedAsAsked) {
+    const int w = 24, h = 24;
+    canvas* c = Shown(h, w);
+    const Image start = Noise(w, h, 3);
+    Write(c, start);
+    Zantiq::Orvella::CanvasEdit::get_scrap_holder().clear();
+    Fx::BlobsArguments own;
+    own.numberOfBlobs = 4.0f, own.minSize = 6.0f, own.maxSize = 10.0f, own.blobSeed = L"31";
+    ASSERT_TRUE(Run(own));
+    const Image owned = Read(c);
+    undo(false);
+    Fx::BlobsArguments clip = own;
+    clip.fillSource = Fx::kBlobClipboard;
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Run(clip));
+        recorded = channel.text();
+    }
+    EXPECT_EQ(Effect()->lastFill(), Fx::kBlobOwnColour);
+    EXPECT_EQ(clip.fillSource, Fx::kBlobClipboard);
+    EXPECT_EQ(Read(c), owned);
+    EXPECT_NE(recorded.find("usingCurrent 1"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("blobSeed 31"), std::string::npos) << recorded;
+}
+
+TEST_F(BlobsEffectTest, APlayedLineGivesThePixelsOfTheRunItNames) {
+    const int w = 32, h = 28;
+    canvas* c = Shown(h, w);
+    const Image start = Noise(w, h, 17);
+    Write(c, start);
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 5.0f, a.minSize = 10.0f, a.maxSize = 16.0f, a.subsample = 2.0f, a.blobSeed = L"4242";
+    ASSERT_TRUE(Run(a));
+    const Image out = Read(c);
+    undo(false);
+    ASSERT_EQ(Read(c), start);
+    EXPECT_TRUE(Play(std::string(kBlobsHead) +
+                     "blobs numberOfBlobs 5 minSize 10 maxSize 16 subsample 2 usingCurrent 0 blobSeed 4242 "
+                     "randSeed 0\n"));
+    EXPECT_EQ(Read(c), out);
+    undo(false);
+    // Values out of range reaching the door are refused before any work.
+    Zantiq::Orvella::CanvasEdit::BlobsArguments played;
+    played.numberOfBlobs = 30001.0f, played.minSize = 10.0f, played.maxSize = 16.0f, played.subsample = 2.0f;
+    played.blobSeed = L"4242";
+    EXPECT_EQ(Fx::BlobsScript::get().play(played), Fx::ScriptedEffectRun::refused);
+    EXPECT_EQ(Read(c), start);
+    played.numberOfBlobs = 5.0f;
+    EXPECT_EQ(Fx::BlobsScript::get().play(played), Fx::ScriptedEffectRun::applied);
+    EXPECT_EQ(Read(c), out);
+}
+
+} // namespace
+} // namespace effects_test

@@ -1,0 +1,189 @@
+// Growth's walks and drawing: the ranges, the ring distances adding up to
+// the size, the trunks of one level spread evenly without jitter, coinciding
+// forks at a fork angle of 0, the walk fixed by the stream's state at its
+// start, a preview that is the same for the same settings, and growths drawn
+// in their colour with mask bytes kept, in one undo step.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+#include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/growth_effect.h"
+#include "effects/focus_filter_commands.h"
+#include "utility/random.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+TEST(GrowthSettingsTest, EachValueIsAcceptedWithinItsBoundsIncluded) {
+    struct Case {
+        float Fx::GrowthSettings::*field;
+        float least, most;
+    } cases[] = {{&Fx::GrowthSettings::flatness, 0.0f, 1.5f},  {&Fx::GrowthSettings::thinout, 0.0f, 1.5f},
+                 {&Fx::GrowthSettings::random, 0.0f, 1.0f},    {&Fx::GrowthSettings::thickness, 0.0f, 0.33f},
+                 {&Fx::GrowthSettings::branch, 1.0f, 20.0f},   {&Fx::GrowthSettings::maxLevel, 1.0f, 11.0f},
+                 {&Fx::GrowthSettings::fork, 0.0f, 3.1f},      {&Fx::GrowthSettings::forkRatio, 0.0f, 1.5f}};
+    EXPECT_TRUE(Fx::growth_settings_valid(Fx::GrowthSettings{}));
+    for (const Case& c : cases) {
+        for (const float v : {c.least, c.most}) {
+            Fx::GrowthSettings s;
+            s.*(c.field) = v;
+            EXPECT_TRUE(Fx::growth_settings_valid(s)) << v;
+        }
+        for (const float v : {c.least - 0.01f, c.most + 0.01f, std::nanf("")}) {
+            Fx::GrowthSettings s;
+            s.*(c.field) = v;
+            EXPECT_FALSE(Fx::growth_settings_valid(s)) << v;
+        }
+    }
+}
+
+TEST(GrowthTreeTest, TheRingDistancesOfAllLevelsAddUpToTheSize) {
+    Fx::GrowthSettings s;
+    s.flatness = 0.5f, s.maxLevel = 3.0f, s.thickness = 0.25f;
+    Fx::GrowthTree tree(s);
+    tree.setSize(175 << 16);
+    // 1 + 0.5 + 0.25 = 1.75 rings of the first distance.
+    EXPECT_EQ(tree.initialRingDistance(), 100 << 16);
+    EXPECT_EQ(tree.initialHalfWidth(), (175 << 16) / 4);
+}
+
+TEST(GrowthTreeTest, OneLevelWithoutJitterSpreadsTheTrunksEvenlyFromHalfASectorOn) {
+    for (const bool fractal : {false, true}) {
+        SCOPED_TRACE(fractal);
+        Fx::GrowthSettings s;
+        s.maxLevel = 1.0f, s.branch = 3.0f, s.random = 0.0f, s.fractal = fractal;
+        Fx::GrowthTree tree(s);
+        tree.setSize(60 << 16);
+        ::seed = 5;
+        const Im::FixedPoint centre{100 << 16, 80 << 16};
+        const std::vector<Fx::GrowthSegment> lines = tree.walk(centre);
+        ASSERT_EQ(lines.size(), 3u) << "three trunks, nothing more";
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double angle = (double(i) + 0.5) * 2.0 * M_PI / 3.0;
+            EXPECT_EQ(lines[i].from.x, centre.x);
+            EXPECT_EQ(lines[i].from.y, centre.y);
+            EXPECT_NEAR(lines[i].to.x / 65536.0, 100.0 + 60.0 * std::cos(angle), 0.01) << i;
+            EXPECT_NEAR(lines[i].to.y / 65536.0, 80.0 + 60.0 * std::sin(angle), 0.01) << i;
+        }
+    }
+}
+
+TEST(GrowthTreeTest, AForkAngleOfNoughtMakesEachForksChildrenCoincide) {
+    Fx::GrowthSettings s;
+    s.maxLevel = 4.0f, s.branch = 2.0f, s.fork = 0.0f, s.random = 1.0f;
+    Fx::GrowthTree tree(s);
+    tree.setSize(50 << 16);
+    ::seed = 77;
+    const std::vector<Fx::GrowthSegment> lines = tree.walk({0, 0});
+    // Two trunks, each with 2 + 4 + 8 lines below it.
+    ASSERT_EQ(lines.size(), 2u * 15u);
+    int forks = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        // A fork's second child starts where its first child did.
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            if (lines[j].from.x == lines[i].from.x && lines[j].from.y == lines[i].from.y && i > 0) {
+                EXPECT_EQ(lines[j].to.x, lines[i].to.x);
+                EXPECT_EQ(lines[j].to.y, lines[i].to.y);
+                ++forks;
+                break;
+            }
+    }
+    EXPECT_GT(forks, 8);
+}
+
+TEST(GrowthTreeTest, TheWalkIsFixedByTheStreamsStateAtItsStart) {
+    for (const bool fractal : {false, true}) {
+        Fx::GrowthSettings s;
+        s.fractal = fractal, s.maxLevel = 5.0f;
+        Fx::GrowthTree tree(s);
+        tree.setSize(80 << 16);
+        ::seed = 1234;
+        const std::vector<Fx::GrowthSegment> first = tree.walk({10 << 16, 10 << 16});
+        ::seed = 1234;
+        const std::vector<Fx::GrowthSegment> again = tree.walk({10 << 16, 10 << 16});
+        ::seed = 1235;
+        const std::vector<Fx::GrowthSegment> other = tree.walk({10 << 16, 10 << 16});
+        ASSERT_EQ(first.size(), again.size());
+        bool differs = false;
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].to.x, again[i].to.x);
+            EXPECT_EQ(first[i].to.y, again[i].to.y);
+            differs = differs || first[i].to.x != other[i].to.x;
+        }
+        EXPECT_TRUE(differs) << fractal;
+    }
+}
+
+TEST(GrowthPreviewTest, TheSameSettingsGiveTheSamePreviewAndLeaveTheStreamAlone) {
+    Fx::GrowthSettings s;
+    ::seed = 42;
+    const std::vector<uint32_t> first = Fx::growth_preview_pixels(s, 0x00204080u);
+    EXPECT_EQ(::seed, 42);
+    ::seed = 9999;
+    EXPECT_EQ(Fx::growth_preview_pixels(s, 0x00204080u), first);
+    int covered = 0;
+    for (const uint32_t p : first) covered += (p >> 24) == 255 && (p & 0xFFFFFFu) == 0x204080u;
+    EXPECT_GT(covered, 200) << "lines in the colour";
+    // Centred: lines above and below the middle row.
+    int upper = 0, lower = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if ((first[i] >> 24) != 0) (i / Fx::kGrowthPreviewEdge < Fx::kGrowthPreviewEdge / 2 ? upper : lower) += 1;
+    EXPECT_GT(upper, 500);
+    EXPECT_GT(lower, 500);
+    EXPECT_EQ(first.front(), 0x00FFFFFFu) << "white around them";
+    s.fractal = false;
+    EXPECT_NE(Fx::growth_preview_pixels(s, 0x00204080u), first);
+}
+
+class GrowthEffectTest : public EffectsTest {};
+
+TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep) {
+    const int w = 64, h = 48;
+    canvas* c = Shown(h, w);
+    Image start(size_t(w) * h, 0x00FFFFFFu);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 5) << 24;
+    Write(c, start);
+    Fx::GrowthArguments a;
+    Fx::Growth g;
+    g.centre = {20 << 16, 20 << 16};
+    g.size = 15 << 16;
+    g.seed = 3;
+    g.settings.thickness = 0.2f; // lines 6 pixels wide at the centre
+    g.colour = 0x00C01010u;
+    a.growths.push_back(g);
+    g.centre = {48 << 16, 30 << 16};
+    g.colour = 0x001010C0u;
+    a.growths.push_back(g);
+    const int steps = Steps(c);
+    ASSERT_TRUE(Fx::run_focus_filter(Fx::kGrowthName, &a, Fx::kGrowthUndoCode));
+    EXPECT_EQ(Steps(c), steps + 1);
+    const Image out = Read(c);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(out[i] >> 24, start[i] >> 24) << i;
+        const int x = int(i % size_t(w));
+        if ((out[i] & 0xFFFFFFu) == 0xC01010u) {
+            ++red;
+            EXPECT_LT(x, 40);
+        }
+        if ((out[i] & 0xFFFFFFu) == 0x1010C0u) {
+            ++blue;
+            EXPECT_GT(x, 28);
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+    undo(false);
+    EXPECT_EQ(Read(c), start);
+    // No growth: nothing to keep.
+    Fx::GrowthArguments none;
+    EXPECT_FALSE(Fx::run_focus_filter(Fx::kGrowthName, &none, Fx::kGrowthUndoCode));
+    EXPECT_EQ(Steps(c), steps);
+}
+
+} // namespace
+} // namespace effects_test
