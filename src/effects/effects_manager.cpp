@@ -12,6 +12,7 @@
 #include "picture/layer_bounds.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
@@ -303,10 +304,12 @@ void EffectsManager::redraw() {
     }
     Rect area = redrawRect;
     Neighbour<ISelections>::get().inval_floating_selection(c, l != nullptr ? static_cast<cruiser*>(l) : c, &area);
-    // Through the path of changed pixels, so that the panels' thumbnails
-    // follow every preview as the canvas does.
     area = redrawRect;
     inval_picture_rect(c, &area);
+    // The panels' thumbnails follow every preview, and its cancel, as the
+    // canvas does: the document's change mark may already be set, so it
+    // would not tell them.
+    Neighbour<IDocumentParts>::get().thumbnails_changed(c);
 }
 
 bool EffectRunCancel::requested() {

@@ -40,6 +40,9 @@
 
 #include "window_fixture.h"
 
+#include <QDialog>
+#include <QLineEdit>
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -502,6 +505,38 @@ TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
     EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke on another layer";
     EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked);
     EXPECT_NE(screen_check::ShownThumbnail(rowOf(other)), blank);
+}
+
+// An effect's preview shows in the thumbnail while its dialog is open, and
+// Cancel gives the thumbnail back the layer's own pixels.
+TEST_F(LayersPanelShell, AThumbnailFollowsAnEffectsPreviewAndItsCancel) {
+    layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    Stroke({-90, -40}, {90, 40});
+    ASSERT_EQ(thumbnailsBehind(), "") << "after a stroke";
+    const QImage stroked = screen_check::ShownThumbnail(rowOf(painted));
+    ASSERT_FALSE(stroked.isNull());
+    std::string during;
+    QImage previewed;
+    WhenDialogShows([&](QDialog& dialog) {
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        if (lines.size() != 2) {
+            ADD_FAILURE() << lines.size() << " lines";
+            dialog.reject();
+            return;
+        }
+        lines[0]->setText(QStringLiteral("90"));
+        Q_EMIT lines[0]->editingFinished();
+        during = thumbnailsBehind();
+        previewed = screen_check::ShownThumbnail(rowOf(painted));
+        dialog.reject();
+    });
+    Menu("MenuTonalControl|BrightnessContrast");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_EQ(during, "") << "while the preview shows";
+    EXPECT_NE(previewed, stroked) << "the preview shows in the thumbnail";
+    EXPECT_EQ(thumbnailsBehind(), "") << "after Cancel";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked) << "Cancel puts the thumbnail back";
 }
 
 // On a 1280 x 800 screen the layers list shows several rows, not one: it
