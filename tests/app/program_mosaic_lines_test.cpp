@@ -112,13 +112,23 @@ TEST_F(ProgramMosaicLines, RecordedValuesArriveAtTheMosaicAsTheyWereRecorded) {
     EXPECT_EQ(laid[0]->attributes_index, laid[1]->attributes_index) << "the same settings share a record";
     EXPECT_EQ(laid[0]->colour, tiles[0].colour);
     EXPECT_EQ(laid[1]->colour, 0x00ABCDEFu) << "recoloured at its centre";
+    // The tiles are drawn over the grout, anti-aliased at their edges.
+    const uint32_t grout = doc->paper_color & 0x00FFFFFFu;
+    EXPECT_EQ(Pixel(10, 10) & 0x00FFFFFFu, tiles[0].colour);
+    EXPECT_EQ(Pixel(44, 14) & 0x00FFFFFFu, 0x00ABCDEFu);
+    EXPECT_EQ(Pixel(28, 14) & 0x00FFFFFFu, grout) << "between the tiles";
+    const uint32_t edge = Pixel(24, 14) & 0x00FFFFFFu; // the first tile ends at 24.5
+    EXPECT_NE(edge, grout);
+    EXPECT_NE(edge, tiles[0].colour);
     // Respect edges adds no frame to a canvas that has tiles already.
     EXPECT_EQ(Tiles().size(), 2u);
     EXPECT_EQ(Steps(), steps + 2) << "laying and recolouring are a step each";
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(laid[1]->colour, tiles[1].colour);
+    EXPECT_EQ(Pixel(44, 14) & 0x00FFFFFFu, tiles[1].colour) << "drawn again in its colour";
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_TRUE(Tiles().empty());
+    EXPECT_EQ(Pixel(10, 10) & 0x00FFFFFFu, grout) << "the laid tiles' area is grout again";
 }
 
 } // namespace program_mosaic_lines_test

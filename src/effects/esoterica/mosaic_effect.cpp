@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
@@ -21,6 +22,7 @@ using Imaging::TileOutline;
 class MosaicEffectService final : public IMosaicEffect {
 public:
     MosaicStore store;
+    MosaicLaying laying{store};
 
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
@@ -63,7 +65,18 @@ public:
         return Effects::copy_mosaic_lists(c, tiles, attributes);
     }
     void free_canvas_mosaic(canvas* c) override {
+        laying.forget_canvas(c);
         Effects::free_canvas_mosaic(c);
+    }
+    void rerender_mosaic_rect(canvas* c, int32_t* area, bool full) override {
+        laying.rerender_mosaic_rect(c, area, full);
+    }
+    bool is_edge_tile(mosaic_tile* t) override { return laying.is_edge_tile(t); }
+    void set_respect_edge(canvas* c, bool on) override {
+        if (on)
+            laying.turn_on_respect_edge(c);
+        else
+            laying.turn_off_respect_edge(c);
     }
     void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_height, int new_width) override {
         Effects::resize_mosaic_tiles(c, old_height, old_width, new_height, new_width);
@@ -116,6 +129,7 @@ MosaicAttached& MosaicParts() {
 } // namespace
 
 MosaicStore& mosaic_store() { return MosaicParts().effect.store; }
+MosaicLaying& mosaic_laying() { return MosaicParts().effect.laying; }
 
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();
