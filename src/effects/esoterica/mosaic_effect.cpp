@@ -8,6 +8,7 @@
 
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
+#include "effects/esoterica/mosaic_tile_selection.h"
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
@@ -23,6 +24,7 @@ class MosaicEffectService final : public IMosaicEffect {
 public:
     MosaicStore store;
     MosaicLaying laying{store};
+    MosaicTileSelection selection{laying};
 
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
@@ -130,6 +132,7 @@ MosaicAttached& MosaicParts() {
 
 MosaicStore& mosaic_store() { return MosaicParts().effect.store; }
 MosaicLaying& mosaic_laying() { return MosaicParts().effect.laying; }
+MosaicTileSelection& mosaic_tile_selection() { return MosaicParts().effect.selection; }
 
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();

@@ -76,6 +76,10 @@ uint32_t MosaicBlend(uint32_t pixel, uint32_t tile, uint32_t grout, int coverage
 
 } // namespace
 
+uint32_t MosaicLaying::current_colour() const {
+    return (tile_colour ? tile_colour() : Tools::DropperColors::get().ActiveColorValue()) & 0x00FFFFFFu;
+}
+
 int32_t MosaicLaying::draw() { return random ? random() : int32_t(FixRand()); }
 
 int32_t MosaicLaying::randomize(int32_t base, int32_t tolerance) {
@@ -276,7 +280,7 @@ bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, T
     } else if (B == A || B == C || C == A) {
         return false;
     }
-    const uint32_t colour = (tile_colour ? tile_colour() : Tools::DropperColors::get().ActiveColorValue()) & 0x00FFFFFFu;
+    const uint32_t colour = current_colour();
     mosaic_tile* t = mStore.alloc_mosaic_tile();
     if (t == nullptr) return false;
     t->colour = colour;

@@ -44,6 +44,7 @@ public:
     std::function<int32_t()> random;
     // The colour of the tiles laid; the current main colour unless given.
     std::function<uint32_t()> tile_colour;
+    uint32_t current_colour() const;
 
     // A stroke: its first point, every further point with its pressure
     // (16.16, 0 to 1.0), and its end, which makes the tiles it laid one
