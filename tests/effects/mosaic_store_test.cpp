@@ -30,20 +30,20 @@ using Zantiq::Orvella::Imaging::TileOutline;
 using Zantiq::Orvella::Imaging::TilePoint;
 
 // Big-endian bytes of a block, written field by field.
-struct StoreBytes {
+struct MosaicStoreBytes {
     std::vector<uint8_t> bytes;
-    StoreBytes& s16(int v) {
+    MosaicStoreBytes& s16(int v) {
         bytes.push_back(uint8_t(uint16_t(v) >> 8));
         bytes.push_back(uint8_t(v));
         return *this;
     }
-    StoreBytes& s32(int64_t v) {
+    MosaicStoreBytes& s32(int64_t v) {
         const auto u = uint32_t(v);
         for (int shift : {24, 16, 8, 0}) bytes.push_back(uint8_t(u >> shift));
         return *this;
     }
     // A tile of the current layout: colour, index, then two square outlines.
-    StoreBytes& tile(uint32_t colour, int index, int na, int nb, int at = 0) {
+    MosaicStoreBytes& tile(uint32_t colour, int index, int na, int nb, int at = 0) {
         s32(colour).s16(index).s16(na).s16(nb);
         for (int n : {na, nb})
             for (int i = 0; i < n; ++i) s32((at + i) * 65536).s32((at + i * 2) * 65536);
@@ -51,7 +51,7 @@ struct StoreBytes {
     }
 };
 
-std::vector<int32_t> Settings(int32_t base) {
+std::vector<int32_t> MosaicSettingsOf(int32_t base) {
     std::vector<int32_t> v(8);
     for (int i = 0; i < 8; ++i) v[size_t(i)] = base + i * 65536;
     return v;
@@ -229,13 +229,13 @@ TEST_F(MosaicStoreTest, ThePoolCutsRecordsFromHolesAndJoinsThemBackWhenFreed) {
 
 TEST_F(MosaicStoreTest, TilesLaidWithTheSameSettingsShareOneAttributeRecord) {
     Fx::MosaicStore& store = Fx::mosaic_store();
-    const std::vector<int32_t> first = Settings(65536), second = Settings(3 * 65536);
+    const std::vector<int32_t> first = MosaicSettingsOf(65536), second = MosaicSettingsOf(3 * 65536);
     EXPECT_EQ(store.assign_mosaic_attributes_index(doc, first.data()), 1);
     EXPECT_EQ(store.assign_mosaic_attributes_index(doc, second.data()), 2);
     EXPECT_EQ(store.assign_mosaic_attributes_index(doc, first.data()), 1);
     // The next index is one above the largest, not the count.
     reinterpret_cast<mosaic_attributes*>(doc->mosaic_attributes.prev)->index = 5;
-    const std::vector<int32_t> third = Settings(7 * 65536);
+    const std::vector<int32_t> third = MosaicSettingsOf(7 * 65536);
     EXPECT_EQ(store.assign_mosaic_attributes_index(doc, third.data()), 6);
     EXPECT_EQ(Fx::get_mosaic_attributes(doc, 6)->base_tile_width, 7 * 65536);
     EXPECT_EQ(Fx::get_mosaic_attributes(doc, 2), nullptr);
@@ -266,9 +266,9 @@ TEST_F(MosaicStoreTest, AMosaicPacksAndUnpacksToTheSameTilesAndRecords) {
         EXPECT_EQ(store.existing_tile_database(other), nullptr);
         canvas::SetCanvasMainBuffer(doc);
     }
-    Lay(doc, 0x00FF8040, Settings(65536), 5, 5, 8);
-    Lay(doc, 0x00102030, Settings(-2 * 65536), 20.5, 7.25, 6);
-    Lay(doc, 0x00FFFFFF, Settings(65536), 40, 30, 12);
+    Lay(doc, 0x00FF8040, MosaicSettingsOf(65536), 5, 5, 8);
+    Lay(doc, 0x00102030, MosaicSettingsOf(-2 * 65536), 20.5, 7.25, 6);
+    Lay(doc, 0x00FFFFFF, MosaicSettingsOf(65536), 40, 30, 12);
     std::vector<uint8_t> block;
     ASSERT_TRUE(Fx::pack_mosaic_tiles(doc, block));
     EXPECT_EQ(block.size(), 8u + 2 * 34 + 3 * (10 + 8 * 8));
@@ -295,11 +295,11 @@ TEST_F(MosaicStoreTest, AMosaicPacksAndUnpacksToTheSameTilesAndRecords) {
 }
 
 TEST_F(MosaicStoreTest, TheOlderLayoutGivesEachDistinctSetOfSettingsOneRecord) {
-    StoreBytes b;
+    MosaicStoreBytes b;
     b.s16(-1).s32(3);
     for (int base : {1, 1, 4}) {
         b.s32(0x00AABBCC + base);
-        for (int32_t v : Settings(base * 65536)) b.s32(v);
+        for (int32_t v : MosaicSettingsOf(base * 65536)) b.s32(v);
         b.s16(3).s16(4);
         for (int i = 0; i < 7; ++i) b.s32(i * 65536).s32((i % 3) * 65536);
     }
@@ -321,32 +321,32 @@ TEST_F(MosaicStoreTest, TheOlderLayoutGivesEachDistinctSetOfSettingsOneRecord) {
 TEST_F(MosaicStoreTest, ADamagedBlockStopsWithTheAlertAndKeepsTheTilesBeforeIt) {
     // Two good tiles of the current layout, then what each case appends.
     const auto good = [] {
-        StoreBytes b;
+        MosaicStoreBytes b;
         b.s16(-2).s16(1).s32(3).s16(1);
-        for (int32_t v : Settings(65536)) b.s32(v);
+        for (int32_t v : MosaicSettingsOf(65536)) b.s32(v);
         b.tile(0x11, 1, 3, 4).tile(0x22, 1, 2, 1, 5);
         return b;
     };
     struct Case {
         const char* what;
-        StoreBytes bytes;
+        MosaicStoreBytes bytes;
         bool read;
         size_t kept;
     };
-    StoreBytes cutInCorners = good();
+    MosaicStoreBytes cutInCorners = good();
     cutInCorners.tile(0x33, 1, 3, 3);
     cutInCorners.bytes.resize(cutInCorners.bytes.size() - 5);
-    StoreBytes cutInHead = good();
+    MosaicStoreBytes cutInHead = good();
     cutInHead.s32(0x33).s16(1).s16(3);
-    StoreBytes cutInRecords;
+    MosaicStoreBytes cutInRecords;
     cutInRecords.s16(-2).s16(2).s32(1).s16(1).s32(5);
-    StoreBytes olderCut;
+    MosaicStoreBytes olderCut;
     olderCut.s16(-1).s32(2).s32(0x44).s32(1).s32(2);
     std::vector<Case> cases{
-        {"an unknown marker", StoreBytes().s16(-3).s16(0).s32(0), false, 0},
-        {"a marker of 0", StoreBytes().s16(0).s16(0).s32(0), false, 0},
-        {"an empty block", StoreBytes(), false, 0},
-        {"a negative tile count", StoreBytes().s16(-2).s16(0).s32(-1), false, 0},
+        {"an unknown marker", MosaicStoreBytes().s16(-3).s16(0).s32(0), false, 0},
+        {"a marker of 0", MosaicStoreBytes().s16(0).s16(0).s32(0), false, 0},
+        {"an empty block", MosaicStoreBytes(), false, 0},
+        {"a negative tile count", MosaicStoreBytes().s16(-2).s16(0).s32(-1), false, 0},
         {"an outline of one corner", good().tile(0x33, 1, 1, 3), true, 2},
         {"an outline of 1001 corners", good().tile(0x33, 1, 1001, 3), true, 2},
         {"a grout outline of no corners", good().tile(0x33, 1, 3, 0), true, 2},
@@ -376,7 +376,7 @@ TEST_F(MosaicStoreTest, ADamagedBlockStopsWithTheAlertAndKeepsTheTilesBeforeIt) 
         Fx::free_canvas_mosaic(target);
     }
     // The full block reads without an alert.
-    StoreBytes whole = good();
+    MosaicStoreBytes whole = good();
     whole.tile(0x33, 1, 1000, 1000);
     canvas* target = Document(40, 40);
     alerts.shown.clear();
@@ -387,9 +387,9 @@ TEST_F(MosaicStoreTest, ADamagedBlockStopsWithTheAlertAndKeepsTheTilesBeforeIt) 
 }
 
 TEST_F(MosaicStoreTest, ADocumentWithTilesSavesAndReopensItsMosaicExactly) {
-    Lay(doc, 0x00FF8040, Settings(65536), 5, 5, 8);
-    Lay(doc, 0x00102030, Settings(2 * 65536), 20.5, 7.25, 6);
-    Lay(doc, 0x00405060, Settings(65536), 50, 30, 9.5);
+    Lay(doc, 0x00FF8040, MosaicSettingsOf(65536), 5, 5, 8);
+    Lay(doc, 0x00102030, MosaicSettingsOf(2 * 65536), 20.5, 7.25, 6);
+    Lay(doc, 0x00405060, MosaicSettingsOf(65536), 50, 30, 9.5);
     const std::string bytes = SaveDocument(doc);
     fileio::RiffReadResult back = OpenDocument(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
@@ -405,16 +405,16 @@ TEST_F(MosaicStoreTest, ADocumentWithTilesSavesAndReopensItsMosaicExactly) {
 }
 
 // Refuses to make room for anything of `limit` bytes or more.
-class RefusingMemory : public Zantiq::Orvella::Utility::IMemoryPreparer {
+class MosaicRefusingMemory : public Zantiq::Orvella::Utility::IMemoryPreparer {
 public:
     bool memory_prep(unsigned long long bytes) override { return bytes < limit; }
     unsigned long long limit = 0;
 };
 
 TEST_F(MosaicStoreTest, AMosaicThatCannotBePackedIsToldAndStaysInTheDocument) {
-    for (int i = 0; i < 20; ++i) Lay(doc, 0x00101010u * uint32_t(i % 16), Settings(65536), i * 3, 10, 2);
+    for (int i = 0; i < 20; ++i) Lay(doc, 0x00101010u * uint32_t(i % 16), MosaicSettingsOf(65536), i * 3, 10, 2);
     const std::vector<TileView> before = Tiles(doc);
-    RefusingMemory refusing;
+    MosaicRefusingMemory refusing;
     refusing.limit = 1000; // the block is 8 + 34 + 20 * 74 bytes
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
     alerts.shown.clear();

@@ -29,37 +29,37 @@ void MosaicSettings::values(int32_t out[8]) const {
 
 namespace {
 
-constexpr int32_t kOne = 65536;
-constexpr int32_t kStrokeEpsilon = 256; // 1/256 pixel
+constexpr int32_t kMosaicOne = 65536;
+constexpr int32_t kMosaicStrokeEpsilon = 256; // 1/256 pixel
 
-int32_t FixMul(int64_t a, int64_t b) { return int32_t(a * b / kOne); }
+int32_t MosaicFixMul(int64_t a, int64_t b) { return int32_t(a * b / kMosaicOne); }
 
 int64_t MosaicCross(TilePoint a, TilePoint b, TilePoint c) {
     const int64_t bx = int64_t(b.x) - a.x, by = int64_t(b.y) - a.y;
     const int64_t cx = int64_t(c.x) - a.x, cy = int64_t(c.y) - a.y;
-    return bx * cy / kOne - by * cx / kOne;
+    return bx * cy / kMosaicOne - by * cx / kMosaicOne;
 }
 
-int Sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+int MosaicSign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // The pixel rectangle of 16.16 bounds: floor of the low sides, ceiling of
 // the high ones.
 Rect MosaicPixelRect(const int32_t* b) {
-    const auto floorPx = [](int32_t v) { return int(std::floor(double(v) / kOne)); };
-    const auto ceilPx = [](int32_t v) { return int(std::ceil(double(v) / kOne)); };
+    const auto floorPx = [](int32_t v) { return int(std::floor(double(v) / kMosaicOne)); };
+    const auto ceilPx = [](int32_t v) { return int(std::ceil(double(v) / kMosaicOne)); };
     const auto clampShort = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
     return Rect{clampShort(floorPx(b[1])), clampShort(floorPx(b[0])), clampShort(ceilPx(b[3])),
                 clampShort(ceilPx(b[2]))};
 }
 
-void JoinRect(Rect& into, const Rect& r) {
+void JoinMosaicRect(Rect& into, const Rect& r) {
     into.top = std::min(into.top, r.top);
     into.left = std::min(into.left, r.left);
     into.bottom = std::max(into.bottom, r.bottom);
     into.right = std::max(into.right, r.right);
 }
 
-bool BoundsApart(const TileOutline& a, const TileOutline& b) {
+bool MosaicBoundsApart(const TileOutline& a, const TileOutline& b) {
     return a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom;
 }
 
@@ -84,26 +84,26 @@ int32_t MosaicLaying::draw() { return random ? random() : int32_t(FixRand()); }
 
 int32_t MosaicLaying::randomize(int32_t base, int32_t tolerance) {
     const int32_t u = draw() - 0x8000;
-    return FixMul(base, kOne + FixMul(tolerance, u));
+    return MosaicFixMul(base, kMosaicOne + MosaicFixMul(tolerance, u));
 }
 
 int32_t MosaicLaying::width_at(int32_t pressure) const {
-    return FixMul(settings.base_tile_width,
-                  kOne + FixMul(int64_t(settings.pressure_min_fraction) - kOne, int64_t(kOne) - pressure));
+    return MosaicFixMul(settings.base_tile_width,
+                  kMosaicOne + MosaicFixMul(int64_t(settings.pressure_min_fraction) - kMosaicOne, int64_t(kMosaicOne) - pressure));
 }
 
 TilePoint MosaicLaying::turned(TilePoint n) {
-    const int32_t theta = FixMul(settings.random_angle_spread, draw() - 0x8000);
+    const int32_t theta = MosaicFixMul(settings.random_angle_spread, draw() - 0x8000);
     if (theta == 0) return n;
-    const double radians = double(theta) / kOne;
-    const auto cosF = int32_t(std::cos(radians) * kOne), sinF = int32_t(std::sin(radians) * kOne);
-    return {FixMul(n.x, cosF) - FixMul(n.y, sinF), FixMul(n.x, sinF) + FixMul(n.y, cosF)};
+    const double radians = double(theta) / kMosaicOne;
+    const auto cosF = int32_t(std::cos(radians) * kMosaicOne), sinF = int32_t(std::sin(radians) * kMosaicOne);
+    return {MosaicFixMul(n.x, cosF) - MosaicFixMul(n.y, sinF), MosaicFixMul(n.x, sinF) + MosaicFixMul(n.y, cosF)};
 }
 
 void MosaicLaying::first_point(canvas*, TilePoint p) {
     mLastPoint = p;
     mTravelled = 0;
-    mNextEvent = randomize(settings.grout_width, settings.random_grout_tolerance) + kStrokeEpsilon;
+    mNextEvent = randomize(settings.grout_width, settings.random_grout_tolerance) + kMosaicStrokeEpsilon;
     mPhase = 0;
     mFirstTile = true;
     mUpdateVirgin = true;
@@ -120,26 +120,26 @@ void MosaicLaying::next_point(canvas* c, TilePoint p, int32_t pressure) {
         mLastPoint = p;
         return;
     }
-    const TilePoint u{int32_t(dx / length * kOne), int32_t(dy / length * kOne)};
+    const TilePoint u{int32_t(dx / length * kMosaicOne), int32_t(dy / length * kMosaicOne)};
     const TilePoint n{-u.y, u.x};
     while (s >= mNextEvent && length > 0) {
         const int32_t a = mNextEvent - mTravelled;
-        const auto t = int32_t(double(a) / length * kOne);
-        const TilePoint q{mLastPoint.x + FixMul(int64_t(p.x) - mLastPoint.x, t),
-                          mLastPoint.y + FixMul(int64_t(p.y) - mLastPoint.y, t)};
+        const auto t = int32_t(double(a) / length * kMosaicOne);
+        const TilePoint q{mLastPoint.x + MosaicFixMul(int64_t(p.x) - mLastPoint.x, t),
+                          mLastPoint.y + MosaicFixMul(int64_t(p.y) - mLastPoint.y, t)};
         const TilePoint v = turned(n);
         if (mPhase == 0) {
             mStartPoint = q;
             mStartDirection = v;
             mStartWidth = randomize(width_at(pressure), settings.random_width_tolerance);
-            mNextEvent += randomize(settings.base_tile_height, settings.random_length_tolerance) - kStrokeEpsilon;
+            mNextEvent += randomize(settings.base_tile_height, settings.random_length_tolerance) - kMosaicStrokeEpsilon;
             mPhase = 1;
         } else {
             const int32_t endWidth = randomize(width_at(pressure), settings.random_width_tolerance);
             if (mFirstTile && start_with_triangles) mStartWidth = 0;
             (void)lay_tile(c, mStartPoint, mStartDirection, mStartWidth, q, v, endWidth, true);
             mFirstTile = false;
-            mNextEvent += randomize(settings.grout_width, settings.random_grout_tolerance) + kStrokeEpsilon;
+            mNextEvent += randomize(settings.grout_width, settings.random_grout_tolerance) + kMosaicStrokeEpsilon;
             mPhase = 0;
         }
         mTravelled += a;
@@ -191,7 +191,7 @@ void MosaicLaying::drop(canvas*, mosaic_tile* t) {
 bool MosaicLaying::cut(canvas* c, mosaic_tile* t) {
     for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         TileOutline* grout = mosaic_tile_of(q)->grout_outline;
-        if (grout == nullptr || BoundsApart(*t->outline, *grout)) continue;
+        if (grout == nullptr || MosaicBoundsApart(*t->outline, *grout)) continue;
         (void)Imaging::orient_tile_boundary(*t->outline, 1);
         (void)Imaging::orient_tile_boundary(*grout, 1);
         Imaging::TileOutlineList pieces;
@@ -202,7 +202,7 @@ bool MosaicLaying::cut(canvas* c, mosaic_tile* t) {
         int64_t bestArea = -1;
         for (size_t i = 0; i < pieces.size(); ++i) {
             const TileOutline& piece = *pieces[i];
-            const int64_t area = (int64_t(piece.right) - piece.left) * (int64_t(piece.bottom) - piece.top) / kOne;
+            const int64_t area = (int64_t(piece.right) - piece.left) * (int64_t(piece.bottom) - piece.top) / kMosaicOne;
             if (area > bestArea) {
                 bestArea = area;
                 best = i;
@@ -269,13 +269,13 @@ bool MosaicLaying::drawTile(canvas* c, const mosaic_tile* t, const Rect* clip, R
 bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, TilePoint p2, TilePoint d2,
                             int32_t w2, bool record) {
     if (c == nullptr) return false;
-    const auto half = [](TilePoint d, int32_t w) { return TilePoint{FixMul(d.x, w) / 2, FixMul(d.y, w) / 2}; };
+    const auto half = [](TilePoint d, int32_t w) { return TilePoint{MosaicFixMul(d.x, w) / 2, MosaicFixMul(d.y, w) / 2}; };
     const TilePoint h1 = half(d1, w1), h2 = half(d2, w2);
     const TilePoint A{p1.x + h1.x, p1.y + h1.y}, B{p2.x + h2.x, p2.y + h2.y}, C{p2.x - h2.x, p2.y - h2.y},
         D{p1.x - h1.x, p1.y - h1.y};
     if (w1 != 0) {
-        const int s1 = Sign(MosaicCross(A, B, C)), s2 = Sign(MosaicCross(A, B, D));
-        const int s3 = Sign(MosaicCross(A, D, C)), s4 = Sign(MosaicCross(A, D, B));
+        const int s1 = MosaicSign(MosaicCross(A, B, C)), s2 = MosaicSign(MosaicCross(A, B, D));
+        const int s3 = MosaicSign(MosaicCross(A, D, C)), s4 = MosaicSign(MosaicCross(A, D, B));
         if (s1 == 0 || s1 != s2 || s3 == 0 || s3 != s4) return false;
     } else if (B == A || B == C || C == A) {
         return false;
@@ -327,7 +327,7 @@ bool MosaicLaying::lay_tile(canvas* c, TilePoint p1, TilePoint d1, int32_t w1, T
             mUpdateRect = touched;
             mUpdateVirgin = false;
         } else {
-            JoinRect(mUpdateRect, touched);
+            JoinMosaicRect(mUpdateRect, touched);
         }
         if (++mUpdateCounter > 7) flushRedraw(c);
     }
@@ -377,13 +377,13 @@ void MosaicLaying::turn_on_respect_edge(canvas* c) {
     if (!emptyqueue(&c->mosaic_tiles)) return;
     forget_canvas(mEdgeCanvas);
     mEdgeCanvas = c;
-    const int32_t W = int32_t(c->width) * kOne, H = int32_t(c->height) * kOne, two = 2 * kOne, four = 4 * kOne;
+    const int32_t W = int32_t(c->width) * kMosaicOne, H = int32_t(c->height) * kMosaicOne, two = 2 * kMosaicOne, four = 4 * kMosaicOne;
     struct Edge {
         TilePoint from, to, direction;
-    } const edges[4] = {{{0, -two}, {W, -two}, {0, kOne}},
-                        {{0, H + two}, {W, H + two}, {0, kOne}},
-                        {{-two, 0}, {-two, H}, {-kOne, 0}},
-                        {{W + two, 0}, {W + two, H}, {-kOne, 0}}};
+    } const edges[4] = {{{0, -two}, {W, -two}, {0, kMosaicOne}},
+                        {{0, H + two}, {W, H + two}, {0, kMosaicOne}},
+                        {{-two, 0}, {-two, H}, {-kMosaicOne, 0}},
+                        {{W + two, 0}, {W + two, H}, {-kMosaicOne, 0}}};
     for (int i = 0; i < 4; ++i) {
         const Edge& e = edges[i];
         if (lay_tile(c, e.from, e.direction, four, e.to, e.direction, four, false))
@@ -429,8 +429,8 @@ void MosaicLaying::rerender_mosaic_rect(canvas* c, const int32_t* bounds, bool) 
         for (unsigned int& p : row) p = (p & 0xFF000000u) | grout;
         if (!tile_store::put_row(c->pixel_db.get(), y, r.left, count, row.data())) return;
     }
-    const int32_t area[4] = {int32_t(r.left) * kOne, int32_t(r.top) * kOne, int32_t(r.right) * kOne,
-                             int32_t(r.bottom) * kOne};
+    const int32_t area[4] = {int32_t(r.left) * kMosaicOne, int32_t(r.top) * kMosaicOne, int32_t(r.right) * kMosaicOne,
+                             int32_t(r.bottom) * kMosaicOne};
     for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
         const mosaic_tile* t = mosaic_tile_of(q);
         const TileOutline* o = t->outline;
