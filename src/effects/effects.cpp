@@ -16,6 +16,7 @@
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
+#include "effects/esoterica/mosaic_effect.h"
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
@@ -157,6 +158,7 @@ void effects_init() {
     attach_sketch_effect();
     attach_distress_effect();
     attach_mosaic_scripts();
+    attach_mosaic_effect();
     attach_woodcut_effect();
     attach_apply_marbling_effect();
     attach_blobs_effect();
