@@ -206,5 +206,77 @@ TEST(TessOutline, BoundsMeetTheCanvasByTheTilesRule) {
     }
 }
 
+double outline_area(const Imaging::TileOutline& o) {
+    std::vector<TessPoint> corners;
+    for (int i = 0; i < o.count; ++i)
+        corners.push_back({o.points[size_t(i)].x / 65536.0, o.points[size_t(i)].y / 65536.0});
+    return polygon_area(corners);
+}
+
+TEST(TessTiles, ATileIsInsetByHalfTheGroutAndItsGroutWidenedByAllOfIt) {
+    // A right triangle with legs of 40 pixels, counter-clockwise on screen.
+    TessShape s;
+    s.corners = {{10, 50}, {50, 50}, {10, 10}};
+    ASSERT_TRUE(count_clock_wise(s.corners[0], s.corners[1], s.corners[2]));
+    Imaging::TileOutlinePool pool;
+    TessTileGeometry g;
+    ASSERT_EQ(tess_tile_geometry(pool, s, 2 << 16, 100, 100, g), TessTileOutcome::kKept);
+    ASSERT_TRUE(g.outline);
+    ASSERT_TRUE(g.grout_outline);
+    EXPECT_EQ(Imaging::tile_boundary_direction(*g.outline), 1);
+    EXPECT_EQ(Imaging::tile_boundary_direction(*g.grout_outline), 1);
+    // Inset by one pixel: the legs' lines move in by 1, so the outline's box
+    // starts at 11 and its area shrinks.
+    EXPECT_NEAR(g.outline->left / 65536.0, 11, 0.01);
+    EXPECT_NEAR(g.outline->bottom / 65536.0, 49, 0.01);
+    double whole = polygon_area(s.corners);
+    // An inset triangle is similar to the shape, scaled about the incentre
+    // by (r - 1) / r with r the inradius.
+    double r = (40 + 40 - std::sqrt(2.0) * 40) / 2;
+    EXPECT_NEAR(outline_area(*g.outline), whole * ((r - 1) / r) * ((r - 1) / r), 0.5);
+    // The grout outline lies a grout width outside the tile, past the shape.
+    EXPECT_NEAR(g.grout_outline->left / 65536.0, 9, 0.01);
+    EXPECT_GT(outline_area(*g.grout_outline), whole);
+    EXPECT_TRUE(Imaging::pt_in_tile_boundary({20 << 16, 40 << 16}, *g.outline));
+}
+
+TEST(TessTiles, ShapesOffTheCanvasTooSmallOrTooFarAreDroppedAndMemoryFailuresSaid) {
+    Imaging::TileOutlinePool pool;
+    struct Case {
+        const char* name;
+        std::vector<TessPoint> corners;
+        TessTileOutcome outcome;
+    };
+    const Case cases[] = {
+        {"inside", {{10, 50}, {50, 50}, {10, 10}}, TessTileOutcome::kKept},
+        {"reaching a far corner", {{10, 50}, {900, 50}, {10, 10}}, TessTileOutcome::kKept},
+        {"right of the canvas", {{110, 50}, {150, 50}, {110, 10}}, TessTileOutcome::kDropped},
+        {"above the canvas", {{10, -10}, {50, -10}, {10, -50}}, TessTileOutcome::kDropped},
+        {"smaller than the grout", {{10, 10.5}, {10.5, 10.5}, {10, 10}}, TessTileOutcome::kDropped},
+        {"beyond the usable range", {{10, 50}, {17000, 50}, {10, 10}}, TessTileOutcome::kDropped},
+    };
+    for (const Case& c : cases) {
+        TessShape s;
+        s.corners = c.corners;
+        TessTileGeometry g;
+        EXPECT_EQ(tess_tile_geometry(pool, s, 2 << 16, 100, 100, g), c.outcome) << c.name;
+        EXPECT_EQ(bool(g.outline), c.outcome == TessTileOutcome::kKept) << c.name;
+    }
+    TessShape s;
+    s.corners = cases[0].corners;
+    // The shape's outline, its inset, the copy and the grout outline are
+    // allocated in turn; an inset that cannot be had drops the tile as an
+    // inset that vanishes does.
+    const TessTileOutcome when_refused[] = {TessTileOutcome::kNoMemory, TessTileOutcome::kDropped,
+                                            TessTileOutcome::kNoMemory, TessTileOutcome::kNoMemory};
+    for (int allowed = 0; allowed < 4; ++allowed) {
+        pool.refuse_after(allowed);
+        TessTileGeometry g;
+        EXPECT_EQ(tess_tile_geometry(pool, s, 2 << 16, 100, 100, g), when_refused[allowed])
+            << allowed;
+        EXPECT_FALSE(g.outline);
+    }
+}
+
 } // namespace
 } // namespace tess_cells_test

@@ -97,12 +97,24 @@ int32_t tess_fixed(double v) {
     return static_cast<int32_t>(v * 65536 + 0.5);
 }
 
-Imaging::TileOutlinePtr tess_shape_outline(Imaging::TileOutlinePool& pool, const TessShape& shape) {
+namespace {
+
+// Whether a shape can become an outline: 3 to the outline's most corners,
+// every coordinate within the usable range.
+bool tess_shape_fits(const TessShape& shape) {
     constexpr double kLimit = Imaging::kTileCoordinateLimit / 65536.0;
-    int n = static_cast<int>(shape.corners.size());
-    if (n < 3 || n > Imaging::kTileOutlineMaxPoints) return nullptr;
+    size_t n = shape.corners.size();
+    if (n < 3 || n > size_t(Imaging::kTileOutlineMaxPoints)) return false;
     for (const TessPoint& p : shape.corners)
-        if (!(std::fabs(p.x) < kLimit && std::fabs(p.y) < kLimit)) return nullptr;
+        if (!(std::fabs(p.x) < kLimit && std::fabs(p.y) < kLimit)) return false;
+    return true;
+}
+
+} // namespace
+
+Imaging::TileOutlinePtr tess_shape_outline(Imaging::TileOutlinePool& pool, const TessShape& shape) {
+    if (!tess_shape_fits(shape)) return nullptr;
+    int n = static_cast<int>(shape.corners.size());
     Imaging::TileOutlinePtr outline = pool.allocate(n);
     if (!outline) return nullptr;
     for (int i = 0; i <= n; ++i) {
@@ -115,6 +127,31 @@ Imaging::TileOutlinePtr tess_shape_outline(Imaging::TileOutlinePool& pool, const
 bool tess_bounds_meet_canvas(const Imaging::TileOutline& outline, int width, int height) {
     return (outline.left >> 16) < width && (outline.top >> 16) < height &&
            ((outline.right + 0xFFFF) >> 16) > 0 && ((outline.bottom + 0xFFFF) >> 16) > 0;
+}
+
+TessTileOutcome tess_tile_geometry(Imaging::TileOutlinePool& pool, const TessShape& shape,
+                                   int32_t grout_width, int width, int height,
+                                   TessTileGeometry& out) {
+    out = {};
+    if (!tess_shape_fits(shape)) return TessTileOutcome::kDropped;
+    Imaging::TileOutlinePtr made = tess_shape_outline(pool, shape);
+    if (!made) return TessTileOutcome::kNoMemory;
+    if (!Imaging::tile_boundary_bounds(*made) || !tess_bounds_meet_canvas(*made, width, height))
+        return TessTileOutcome::kDropped;
+    Imaging::TileOutlinePtr outline = Imaging::inset_tile_boundary(pool, *made, -(grout_width / 2));
+    if (!outline) return TessTileOutcome::kDropped;
+    Imaging::TileOutlinePtr copy = Imaging::copy_tile_boundary(pool, *outline);
+    if (!copy) return TessTileOutcome::kNoMemory;
+    Imaging::orient_tile_boundary(*copy, 0);
+    Imaging::orient_tile_boundary(*outline, 1);
+    Imaging::tile_boundary_bounds(*outline);
+    Imaging::TileOutlinePtr grout = Imaging::widen_tile_boundary(pool, *copy, grout_width);
+    if (!grout) return TessTileOutcome::kNoMemory;
+    Imaging::tile_boundary_bounds(*grout);
+    Imaging::orient_tile_boundary(*grout, 1);
+    out.outline = std::move(outline);
+    out.grout_outline = std::move(grout);
+    return TessTileOutcome::kKept;
 }
 
 } // namespace Zantiq::Orvella::Effects::Tessellation

@@ -52,4 +52,27 @@ Imaging::TileOutlinePtr tess_shape_outline(Imaging::TileOutlinePool& pool, const
 // height pixels, as tile making tests it.
 bool tess_bounds_meet_canvas(const Imaging::TileOutline& outline, int width, int height);
 
+// The outlines of a tile made from a shape: the shape inset by half the
+// grout width, and its grout outline widened from it by the grout width,
+// both in direction 1 with their bounds.
+struct TessTileGeometry {
+    Imaging::TileOutlinePtr outline;
+    Imaging::TileOutlinePtr grout_outline;
+};
+
+enum class TessTileOutcome {
+    kKept,
+    // The shape's box misses the canvas, a corner lies beyond the usable
+    // range, or nothing is left after the inset: no error.
+    kDropped,
+    // An outline could not be had.
+    kNoMemory,
+};
+
+// Makes the outlines of the tile a shape gives on a canvas of width by height
+// pixels, with a 16.16 grout width.
+TessTileOutcome tess_tile_geometry(Imaging::TileOutlinePool& pool, const TessShape& shape,
+                                   int32_t grout_width, int width, int height,
+                                   TessTileGeometry& out);
+
 } // namespace Zantiq::Orvella::Effects::Tessellation
