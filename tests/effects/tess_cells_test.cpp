@@ -254,6 +254,7 @@ TEST(TessTiles, ShapesOffTheCanvasTooSmallOrTooFarAreDroppedAndMemoryFailuresSai
         {"above the canvas", {{10, -10}, {50, -10}, {10, -50}}, TessTileOutcome::kDropped},
         {"smaller than the grout", {{10, 10.5}, {10.5, 10.5}, {10, 10}}, TessTileOutcome::kDropped},
         {"beyond the usable range", {{10, 50}, {17000, 50}, {10, 10}}, TessTileOutcome::kDropped},
+        {"beyond 16.16", {{10, 50}, {40000, 50}, {10, 10}}, TessTileOutcome::kDropped},
     };
     for (const Case& c : cases) {
         TessShape s;
