@@ -1,0 +1,121 @@
+// Applying a tessellation through the mosaic effect's interface.
+#include "effects/esoterica/tess_apply.h"
+
+#include <vector>
+
+#include "effects/esoterica/tess_cells.h"
+#include "effects/mosaic_script.h"
+#include "imaging/tile_outline.h"
+#include "picture/canvas.h"
+#include "picture/neighbour.h"
+#include "picture/picture_fill.h"
+#include "picture/undo.h"
+#include "picture/undo_codes.h"
+#include "picture/undo_mosaic.h"
+#include "resources/alerts.h"
+#include "utility/queues.h"
+
+namespace Zantiq::Orvella::Effects::Tessellation {
+
+namespace {
+
+// Lays one tile per shape; stops at the first that cannot be had. The laid
+// tiles join the canvas's list, their records go to `laid`.
+void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const TessTileColour& colour,
+                     int32_t grout_width, std::vector<mosaic_tile*>& made,
+                     std::vector<MosaicTileRecord>& laid, TessApplied& result) {
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    Imaging::TileOutlinePool pool;
+    for (const TessShape& s : shapes) {
+        TessTileGeometry g;
+        TessTileOutcome outcome = tess_tile_geometry(pool, s, grout_width, c->width, c->height, g);
+        if (outcome == TessTileOutcome::kDropped) continue;
+        mosaic_tile* tile = nullptr;
+        MosaicTileRecord record;
+        if (outcome == TessTileOutcome::kKept) {
+            record.colour = colour(s.colour_point);
+            for (int i = 0; i < 8; ++i)
+                record.attributes[i] = kTessTileAttributes[i];
+            tile = mosaic.alloc_mosaic_tile(c, record.colour, record.attributes, *g.outline,
+                                            *g.grout_outline);
+        }
+        if (!tile) {
+            result.ran_out = true;
+            (void)stop_alert(kOutOfMemoryAlert);
+            return;
+        }
+        insqueue(c->mosaic_tiles.prev, mosaic_tile_link(tile));
+        made.push_back(tile);
+        record.outline = std::move(*g.outline);
+        record.grout = std::move(*g.grout_outline);
+        laid.push_back(std::move(record));
+    }
+}
+
+} // namespace
+
+TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour& colour,
+                       int32_t grout_width) {
+    TessApplied result;
+    TessSubdivision* sub = panel.subdivision();
+    if (!c || !sub || panel.point_count() == 0) return result;
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
+
+    // The canvas as it was, the tiles taken out and the tiles laid undo as
+    // one step.
+    c->startMetaUndo(kTessApplyUndoName, 0);
+    if (!init_other_undo(c, undo_op::mosaic_initialised, kInitMosaicToken, false)) {
+        c->finalizeMetaUndo(false);
+        return result;
+    }
+    if (!background_undo_save(c, &whole, false) || !mosaic.init_mosaic(c)) {
+        done_with_undo();
+        c->finalizeMetaUndo(false);
+        panel.init_data(c->width, c->height);
+        (void)stop_alert(kTessMosaicFailedAlert);
+        return result;
+    }
+    done_with_undo();
+    rec_init_mosaic();
+
+    bool opened = false;
+    while (!emptyqueue(&c->mosaic_tiles)) {
+        if (!opened && !init_other_undo(c, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
+            break;
+        opened = true;
+        queue* first = c->mosaic_tiles.next;
+        add_undo_mosaic_erased(mosaic_tile_of(first));
+        // A tile the step could not take stays where it is.
+        if (first->next != nullptr) break;
+    }
+    if (opened) done_with_undo();
+    mosaic.set_respect_edge(c, false);
+    (void)fill_picture_rect(c, &whole, c->paper_color, false, false);
+    c->changes = true;
+    inval_picture_rect(c, &whole);
+    rec_reset_mosaic();
+
+    std::vector<mosaic_tile*> made;
+    std::vector<MosaicTileRecord> laid;
+    tess_lay_shapes(c, tess_shapes(*sub, panel.tile_kind()), colour, grout_width, made, laid,
+                    result);
+    if (!laid.empty()) {
+        rec_lay_tiles(laid);
+        if (init_other_undo(c, undo_op::mosaic_tiles_laid, kLayTilesToken, false)) {
+            for (mosaic_tile* tile : made)
+                add_undo_mosaic_laid(tile);
+            done_with_undo();
+        }
+    }
+    int32_t area[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
+    mosaic.rerender_mosaic_rect(c, area, true);
+    c->finalizeMetaUndo(true);
+
+    result.applied = true;
+    result.tiles = static_cast<int>(made.size());
+    panel.init_data(c->width, c->height);
+    return result;
+}
+
+} // namespace Zantiq::Orvella::Effects::Tessellation
