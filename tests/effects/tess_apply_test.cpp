@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/engine_context.h"
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_cells.h"
 #include "effects/esoterica/tess_panel.h"
@@ -22,6 +23,7 @@
 #include "script/playback.h"
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
+#include "tools/dropper_tool.h"
 #include "utility/queues.h"
 #include "utility/random.h"
 
@@ -311,6 +313,51 @@ TEST_F(TessApplyTest, RunningOutOfTilesKeepsThoseLaidRecordedAndUndoable) {
     EXPECT_EQ(Steps(doc), steps + 1);
     undo(false);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2}));
+}
+
+struct TessDropperColours : Zantiq::Orvella::Tools::IDropperColors {
+    uint32_t ActiveColorValue() override { return 0xFF336699u; }
+};
+
+TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentColour) {
+    TessDropperColours colours;
+    auto* before = Zantiq::Orvella::Tools::DropperColors::set(&colours);
+    picture* kept_source = clone_source;
+    const uint8_t kept_sample = glbOrvella.bdef.clone_sample;
+    canvas* source = Shown(20, 30);
+    Image pixels(30 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            pixels[size_t(y) * 30 + size_t(x)] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(y);
+    Write(source, pixels);
+
+    struct Case {
+        bool has_source;
+        uint8_t use_clone;
+        uint32_t at_7_5;
+    };
+    const Case cases[] = {
+        {false, 0, 0x336699}, {false, 1, 0x336699}, {true, 0, 0x336699}, {true, 1, 0x070005}};
+    for (const Case& c : cases) {
+        clone_source = c.has_source ? source : nullptr;
+        glbOrvella.bdef.clone_sample = c.use_clone;
+        EXPECT_EQ(Tess::tess_tile_colour()({7.9, 5.2}), c.at_7_5)
+            << c.has_source << int(c.use_clone);
+        EXPECT_EQ(bool(Tess::tess_clone_sampler()), c.has_source);
+    }
+    clone_source = source;
+    glbOrvella.bdef.clone_sample = 1;
+    // A centroid far outside the 16-bit range is held to it, not overflowed.
+    (void)Tess::tess_tile_colour()({1e9, -1e9});
+    // Read bilinearly: near column 3 of row 2, the mask byte dropped.
+    const uint32_t near = Tess::tess_clone_sampler()(3 << 16, 2 << 16);
+    EXPECT_EQ(near >> 24, 0u);
+    EXPECT_NEAR(double((near >> 16) & 0xFF), 2.5, 0.5);
+    EXPECT_NEAR(double(near & 0xFF), 1.5, 0.5);
+
+    clone_source = kept_source;
+    glbOrvella.bdef.clone_sample = kept_sample;
+    Zantiq::Orvella::Tools::DropperColors::set(before);
 }
 
 } // namespace

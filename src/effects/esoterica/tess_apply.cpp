@@ -1,8 +1,10 @@
 // Applying a tessellation through the mosaic effect's interface.
 #include "effects/esoterica/tess_apply.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "brush/engine/engine_context.h"
 #include "effects/esoterica/tess_cells.h"
 #include "effects/mosaic_script.h"
 #include "imaging/tile_outline.h"
@@ -12,12 +14,21 @@
 #include "picture/undo.h"
 #include "picture/undo_codes.h"
 #include "picture/undo_mosaic.h"
+#include "resample/bilinear.h"
+#include "resample/pixel_loads.h"
 #include "resources/alerts.h"
+#include "tools/dropper_tool.h"
 #include "utility/queues.h"
 
 namespace Zantiq::Orvella::Effects::Tessellation {
 
 namespace {
+
+// A colour point's pixel coordinate, truncated; points beyond the 16-bit
+// range (a triangle's centroid near the enclosing corners) are held to it.
+short tess_pixel_coordinate(double v) {
+    return static_cast<short>(std::clamp(v, -32768.0, 32767.0));
+}
 
 // Lays one tile per shape; stops at the first that cannot be had. The laid
 // tiles join the canvas's list, their records go to `laid`.
@@ -53,6 +64,23 @@ void tess_lay_shapes(canvas* c, const std::vector<TessShape>& shapes, const Tess
 }
 
 } // namespace
+
+TessCloneSampler tess_clone_sampler() {
+    picture* source = clone_source;
+    if (!source) return {};
+    return [source](int32_t x, int32_t y) { return pb_get_tmap(source, x, y) & 0x00FFFFFFu; };
+}
+
+TessTileColour tess_tile_colour() {
+    picture* source = clone_source;
+    if (source && glbOrvella.bdef.clone_sample != 0)
+        return [source](TessPoint at) {
+            return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
+                   0x00FFFFFFu;
+        };
+    const uint32_t current = Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu;
+    return [current](TessPoint) { return current; };
+}
 
 TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour& colour,
                        int32_t grout_width) {

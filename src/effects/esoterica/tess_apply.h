@@ -27,6 +27,13 @@ inline constexpr short kTessMosaicFailedAlert = 20;
 // source's pixel there or the current colour, as the caller decides.
 using TessTileColour = std::function<uint32_t(TessPoint at)>;
 
+// The program's sources of colour: the clone source sampled bilinearly for
+// the luminance layouts (empty without a clone source), and a tile's colour:
+// the clone source's pixel at its point when the brush uses the clone colour
+// and a clone source exists, otherwise the current colour.
+TessCloneSampler tess_clone_sampler();
+TessTileColour tess_tile_colour();
+
 // What an application did.
 struct TessApplied {
     bool applied = false; // the mosaic was replaced
