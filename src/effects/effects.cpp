@@ -15,6 +15,7 @@
 #include "effects/effect_line_doors.h"
 #include "effects/effects_manager.h"
 #include "effects/equalize_effect.h"
+#include "effects/esoterica/mosaic_effect.h"
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
 #include "effects/glass_distortion_effect.h"
@@ -147,6 +148,7 @@ void effects_init() {
     attach_sketch_effect();
     attach_distress_effect();
     attach_mosaic_scripts();
+    attach_mosaic_effect();
     attach_woodcut_effect();
 }
 

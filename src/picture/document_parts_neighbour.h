@@ -40,7 +40,8 @@ public:
     virtual void empty_thumbnails(CThumbnails*) {}
     // Frees the document's crop rectangle record (a plain record).
     virtual void destroy_crop_info(canvas*);
-    virtual void free_mosaic(canvas*) {}
+    // Frees the document's mosaic through the mosaic effect.
+    virtual void free_mosaic(canvas*);
     // Papers: a copy owned by the document, assigned from another paper.
     virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
                                                         const Zantiq::Orvella::Content::Paper&) {

@@ -9,6 +9,7 @@
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
 #include "picture/tile_store.h"
+#include "picture/undo_mosaic.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
 
@@ -16,6 +17,10 @@ void IDocumentParts::destroy_crop_info(canvas* c) {
     if (c == nullptr) return;
     delete c->crop;
     c->crop = nullptr;
+}
+
+void IDocumentParts::free_mosaic(canvas* c) {
+    if (c != nullptr) Neighbour<IMosaicEffect>::get().free_canvas_mosaic(c);
 }
 
 bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,

@@ -25,11 +25,10 @@ struct mosaic_attributes;
 inline queue* mosaic_tile_link(mosaic_tile* tile) { return reinterpret_cast<queue*>(tile); }
 inline mosaic_tile* mosaic_tile_of(queue* link) { return reinterpret_cast<mosaic_tile*>(link); }
 
-// What undo and the played mosaic lines ask of the mosaic effect. The
-// defaults answer "none" and do nothing, and say that there is no mosaic, so
-// that a played line stops its script with that message before any change;
-// the effect registers its own implementation.
-// Waiting for: the mosaics.
+// What undo, the canvas resize and the played mosaic lines ask of the mosaic
+// effect. The defaults (a program without the effect) answer "none" and do
+// nothing, and say that there is no mosaic, so that a played line stops its
+// script with that message before any change; the effect registers its own.
 class IMosaicEffect {
 public:
     virtual ~IMosaicEffect() = default;
@@ -71,6 +70,14 @@ public:
     virtual void set_respect_edge(canvas*, bool /*on*/) {}
     // Turns the tiles into the canvas's selection; false when it could not.
     virtual bool render_tiles_into_friskets(canvas*) { return false; }
+    // A document closes: its tiles, attribute records and tile database go.
+    virtual void free_canvas_mosaic(canvas*) {}
+    // Before a canvas is resampled: copies of its tiles and attribute records
+    // into an undo record's two lists; false when memory ran out.
+    virtual bool copy_mosaic_lists(canvas*, queue* /*tiles*/, queue* /*attributes*/) { return true; }
+    // After it was resampled: its mosaic follows from the old size to the new.
+    virtual void resize_mosaic_tiles(canvas*, int /*old_height*/, int /*old_width*/, int /*new_height*/,
+                                     int /*new_width*/) {}
 };
 
 // Records of the newest entry of the active canvas, appended at the back of

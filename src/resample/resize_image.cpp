@@ -14,6 +14,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_mosaic.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
@@ -158,6 +159,12 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     if (p->frisket_queue.next != nullptr && !emptyqueue(&p->frisket_queue)) {
         Neighbour<ISelections>::get().copy_frisket_queue(&p->frisket_queue, &record->friskets);
         Neighbour<IMasks>::get().scale_frisket_queue(&p->frisket_queue, int32_t(std::trunc(scale * 65536 + 0.5)));
+    }
+    // The mosaic follows the canvas; the record keeps it as it was.
+    if (auto* document = dynamic_cast<canvas*>(p); document && !emptyqueue(&document->mosaic_tiles)) {
+        IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+        (void)mosaic.copy_mosaic_lists(document, &record->mosaic_tiles, &record->mosaic_attributes);
+        mosaic.resize_mosaic_tiles(document, old_h, old_w, new_h, new_w);
     }
     return record;
 }

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "effects/esoterica/mosaic_store.h"
 #include "effects/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/undo.h"
@@ -24,17 +26,6 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 #include "utility/queues.h"
-
-// The mosaic effect's tile as these tests make it: the list link first.
-struct mosaic_tile {
-    queue link;
-    int id;
-    uint32_t colour;
-    int32_t attributes[8];
-    Zantiq::Orvella::Imaging::TileOutline outline;
-    Zantiq::Orvella::Imaging::TileOutline grout;
-    bool edge;
-};
 
 namespace effects_test {
 namespace {
@@ -69,10 +60,10 @@ class RecordingMosaicEffect : public IMosaicEffect {
 public:
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
-        b[0] = t->outline.left;
-        b[1] = t->outline.top;
-        b[2] = t->outline.right;
-        b[3] = t->outline.bottom;
+        b[0] = t->outline->left;
+        b[1] = t->outline->top;
+        b[2] = t->outline->right;
+        b[3] = t->outline->bottom;
     }
     uint32_t tile_color(mosaic_tile* t) override { return t->colour; }
     void set_tile_color(mosaic_tile* t, uint32_t colour) override { t->colour = colour; }
@@ -80,26 +71,31 @@ public:
         renders.push_back({area[0], area[1], area[2], area[3], full ? 1 : 0});
     }
     void free_mosaic_tile(mosaic_tile* t) override {
-        freed.push_back(t->id);
+        freed.push_back(made_tiles[t].id);
+        made_tiles.erase(t);
+        delete t->outline;
+        delete t->grout_outline;
         delete t;
     }
     mosaic_tile* alloc_mosaic_tile(canvas*, uint32_t colour, const int32_t* attributes, const TileOutline& outline,
                                    const TileOutline& grout) override {
         ++asked;
         if (tiles_allowed >= 0 && int(made.size()) >= tiles_allowed) return nullptr;
-        auto* t = new mosaic_tile{{nullptr, nullptr}, int(made.size()) + 1, colour, {}, outline, grout, false};
-        std::copy(attributes, attributes + 8, t->attributes);
-        made.push_back(t->id);
+        auto* t = new mosaic_tile{{nullptr, nullptr}, new TileOutline(outline), new TileOutline(grout), colour, 0, 0};
+        Made& m = made_tiles[t];
+        m.id = int(made.size()) + 1;
+        std::copy(attributes, attributes + 8, m.attributes);
+        made.push_back(m.id);
         return t;
     }
     mosaic_tile* pick_tile(canvas* c, int32_t x, int32_t y) override {
         for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
             mosaic_tile* t = mosaic_tile_of(q);
-            if (Zantiq::Orvella::Imaging::pt_in_tile_boundary({x, y}, t->outline)) return t;
+            if (Zantiq::Orvella::Imaging::pt_in_tile_boundary({x, y}, *t->outline)) return t;
         }
         return nullptr;
     }
-    bool is_edge_tile(mosaic_tile* t) override { return t->edge; }
+    bool is_edge_tile(mosaic_tile* t) override { return made_tiles[t].edge; }
     bool init_mosaic(canvas* c) override {
         calls.push_back("init " + std::to_string(c->paper_color));
         return true;
@@ -114,6 +110,13 @@ public:
         return true;
     }
 
+    // What a made tile carries beside the tile itself.
+    struct Made {
+        int id = 0;
+        int32_t attributes[8] = {};
+        bool edge = false;
+    };
+    std::map<const mosaic_tile*, Made> made_tiles;
     int tiles_allowed = -1;
     int asked = 0;
     std::vector<int> made, freed;
@@ -165,7 +168,7 @@ protected:
     std::vector<int> Tiles() const {
         std::vector<int> ids;
         for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
-            ids.push_back(mosaic_tile_of(q)->id);
+            ids.push_back(mosaic.made_tiles.at(mosaic_tile_of(q)).id);
         return ids;
     }
     // Plays session bytes; what the playback recorded comes back as text.
@@ -436,12 +439,14 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
     ASSERT_EQ(Tiles(), (std::vector<int>{1, 2, 3}));
     const mosaic_tile* first = mosaic_tile_of(doc->mosaic_tiles.next);
     EXPECT_EQ(first->colour, 0x000A141Eu);
-    EXPECT_EQ(std::vector<int32_t>(first->attributes, first->attributes + 8),
+    const int32_t* firstAttributes = mosaic.made_tiles.at(first).attributes;
+    EXPECT_EQ(std::vector<int32_t>(firstAttributes, firstAttributes + 8),
               (std::vector<int32_t>{MosaicPx(12.5), MosaicPx(8.25), MosaicPx(0.5), MosaicPx(1.5), MosaicPx(0.25), MosaicPx(0.75), MosaicPx(0.1), MosaicPx(0.2)}))
         << "the sixth value is the one the line calls random_width";
-    EXPECT_EQ(first->outline.count, 4);
-    EXPECT_EQ(first->outline.points.back(), first->outline.points.front()) << "closed";
-    EXPECT_EQ(std::vector<int32_t>({first->grout.left, first->grout.top, first->grout.right, first->grout.bottom}),
+    EXPECT_EQ(first->outline->count, 4);
+    EXPECT_EQ(first->outline->points.back(), first->outline->points.front()) << "closed";
+    EXPECT_EQ(std::vector<int32_t>({first->grout_outline->left, first->grout_outline->top, first->grout_outline->right,
+                                    first->grout_outline->bottom}),
               (std::vector<int32_t>{MosaicPx(1), MosaicPx(1), MosaicPx(13), MosaicPx(13)}));
     ASSERT_EQ(mosaic.renders.size(), 1u);
     EXPECT_EQ(mosaic.renders[0], (std::vector<int32_t>{MosaicPx(2), MosaicPx(2), MosaicPx(30), MosaicPx(40), 0})) << "the laid tiles' union";
@@ -449,7 +454,7 @@ TEST_F(MosaicScriptTest, PlayedLinesReachTheMosaicWithTheirValues) {
 
     // The second tile is an edge tile: erasing keeps it; a place without a
     // tile is passed over. Erasing is not recorded again.
-    mosaic_tile_of(doc->mosaic_tiles.next->next)->edge = true;
+    mosaic.made_tiles.at(mosaic_tile_of(doc->mosaic_tiles.next->next)).edge = true;
     mosaic.renders.clear();
     ASSERT_TRUE(PlayLines("erase_tiles tiles 3\n  tile_location x 7 y 7\n  tile_location x 25 y 7\n"
                           "  tile_location x 60 y 60\nend_erase_tiles\n",

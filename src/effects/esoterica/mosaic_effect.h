@@ -1,0 +1,10 @@
+// The mosaic effect's start-up: its store, what undo and the played mosaic
+// lines ask of it, the mosaic block of native documents and the freeing of a
+// closed document's mosaic.
+#pragma once
+
+namespace Zantiq::Orvella::Effects {
+
+void attach_mosaic_effect();
+
+} // namespace Zantiq::Orvella::Effects
