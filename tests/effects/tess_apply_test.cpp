@@ -78,8 +78,10 @@ public:
         live.push_back(t);
         return reinterpret_cast<mosaic_tile*>(t);
     }
+    // As the mosaic's own start, which records its line.
     bool init_mosaic(canvas*) override {
         ++inits;
+        if (init_works) Fx::rec_init_mosaic();
         return init_works;
     }
     void set_respect_edge(canvas*, bool on) override { edge_calls.push_back(on); }

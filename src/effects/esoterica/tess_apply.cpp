@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brush/engine/engine_context.h"
+#include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/tess_cells.h"
 #include "effects/mosaic_script.h"
 #include "imaging/tile_outline.h"
@@ -104,8 +105,8 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
         (void)stop_alert(kTessMosaicFailedAlert);
         return result;
     }
+    // The mosaic's start records its own line.
     done_with_undo();
-    rec_init_mosaic();
 
     bool opened = false;
     while (!emptyqueue(&c->mosaic_tiles)) {
@@ -144,6 +145,14 @@ TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour
     result.tiles = static_cast<int>(made.size());
     panel.init_data(c->width, c->height);
     return result;
+}
+
+} // namespace Zantiq::Orvella::Effects::Tessellation
+
+namespace Zantiq::Orvella::Effects::Tessellation {
+
+TessApplied tess_apply_in_program(TessellationPanel& panel, canvas* c) {
+    return tess_apply(panel, c, tess_tile_colour(), mosaic_laying().settings.grout_width);
 }
 
 } // namespace Zantiq::Orvella::Effects::Tessellation

@@ -44,11 +44,16 @@ struct TessApplied {
 // Replaces the canvas's mosaic by the tiles of the panel's tessellation
 // (kind as the panel holds it), each inset by half `grout_width` (16.16);
 // the undo step holds the canvas as it was, the tiles taken out and those
-// laid; the script gets the mosaic's start, its reset and the laid tiles.
+// laid; the script gets the mosaic's start (recorded by the mosaic as it
+// starts), its reset and the laid tiles.
 // Nothing happens without points. When the mosaic cannot be started, alert
 // 20, the canvas is unchanged and nothing is recorded. Afterwards the panel
 // starts a new tessellation.
 TessApplied tess_apply(TessellationPanel& panel, canvas* c, const TessTileColour& colour,
                        int32_t grout_width = kTessDefaultGroutWidth);
+
+// tess_apply as the program runs it: the tiles coloured by tess_tile_colour
+// and inset by half the grout width of the current mosaic settings.
+TessApplied tess_apply_in_program(TessellationPanel& panel, canvas* c);
 
 } // namespace Zantiq::Orvella::Effects::Tessellation
