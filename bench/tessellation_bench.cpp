@@ -1,116 +1,87 @@
-// A tessellated mosaic of 10,000 tiles on one core: sites of the random
-// layout on a 2000 x 1500 canvas (the seeded generator, the same every
-// run), one centroid cell per site inset by half the grout width, each
-// outline carved by the tile outline rasteriser into a coverage plane,
-// beside MagickCore's DrawImage filling the same polygons with their colours
-// into a picture of the same size. The ratio is MagickCore's time over ours;
-// the building of the tessellation and its outlines is reported apart. Ours
-// carves coverage only: the blend of each tile's colour belongs to the
-// mosaic's render.
+// A tessellated mosaic of 10,000 tiles or so on one core: sites of the random
+// layout on a 2000 x 1500 document of the headless program (the seeded
+// generator, the same every run), applied as one centroid cell per site,
+// then the whole mosaic drawn again from its tiles by the mosaic's render,
+// beside MagickCore's DrawImage filling the same polygons (the tiles' inset
+// outlines) with the same colours into a picture of the same size. The ratio
+// is MagickCore's time over ours; the tessellation and its application are
+// reported apart.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "effects/esoterica/tess_cells.h"
+#include "effects/esoterica/mosaic_store.h"
+#include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_panel.h"
-#include "imaging/tile_outline.h"
-#include "imaging/tile_outline_render.h"
+#include "headless_layer_program.h"
 #include "magick_polygon_beside.h"
-#include "picture/tile_store.h"
-#include "rip/picture_database.h"
-#include "rip/tile_manager.h"
+#include "picture/neighbour.h"
+#include "picture/undo_mosaic.h"
 #include "thread_clock.h"
+#include "utility/queues.h"
 
 namespace {
 
 namespace TessBench = Zantiq::Orvella::Effects::Tessellation;
-namespace TessIm = Zantiq::Orvella::Imaging;
 
 constexpr int kTessBenchWidth = 2000;
 constexpr int kTessBenchHeight = 1500;
-constexpr int kTessBenchTiles = 10000;
+// About 3 % of the sites fall in the margin the layout draws from; their
+// cells give no tile or a clipped one.
+constexpr int kTessBenchSites = 10300;
 
-struct TessBenchMosaic {
-    std::vector<TessIm::TileOutlinePtr> outlines;
-    std::vector<magick_polygon_beside::Polygon> polygons;
-    double build_seconds = 0;
-    int sites = 0;
-    int shapes = 0;
-};
+void BM_tessellated_mosaic_beside_magick_draw(benchmark::State& state) {
+    static HeadlessLayerProgram program(kTessBenchWidth, kTessBenchHeight, 11, noise_pixel, false);
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
 
-TessBenchMosaic TessBenchTiles() {
-    TessBenchMosaic m;
-    const double start = thread_clock::ThreadSeconds();
+    double start = thread_clock::ThreadSeconds();
     TessBench::TessellationPanel panel;
     panel.init_data(kTessBenchWidth, kTessBenchHeight);
     panel.onComboBoxChanged(TessBench::kTessRandomLayout, TessBench::kTessSpaceListName);
-    // Presses of Add Points until the canvas holds enough cells; the first
-    // 10,000 tiles are kept.
-    while (panel.point_count() < kTessBenchTiles + 800)
+    while (panel.point_count() < kTessBenchSites)
         panel.on_add_points_button({});
-    TessIm::TileOutlinePool pool;
-    m.sites = panel.point_count();
-    for (const TessBench::TessShape& s :
-         TessBench::tess_shapes(*panel.subdivision(), TessBench::kTessCentroidCells)) {
-        TessBench::TessTileGeometry g;
-        if (m.outlines.size() == size_t(kTessBenchTiles)) break;
-        if (TessBench::tess_tile_geometry(pool, s, 2 << 16, kTessBenchWidth, kTessBenchHeight, g) !=
-            TessBench::TessTileOutcome::kKept)
-            continue;
-        magick_polygon_beside::Polygon p;
-        p.colour = (uint32_t(s.colour_point.x) * 7 & 0xFF) << 16 |
-                   (uint32_t(s.colour_point.y) * 5 & 0xFF) << 8 | 0x80;
-        for (int i = 0; i < g.outline->count; ++i)
-            p.corners.emplace_back(g.outline->points[size_t(i)].x / 65536.0,
-                                   g.outline->points[size_t(i)].y / 65536.0);
-        m.polygons.push_back(std::move(p));
-        m.outlines.push_back(std::move(g.outline));
-    }
-    m.shapes =
-        int(TessBench::tess_shapes(*panel.subdivision(), TessBench::kTessCentroidCells).size());
-    m.build_seconds = thread_clock::ThreadSeconds() - start;
-    return m;
-}
-
-void BM_tessellated_mosaic_beside_magick_draw(benchmark::State& state) {
-    const TessBenchMosaic mosaic = TessBenchTiles();
-    ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    IPictureDatabase* plane =
-        tile_store::create(kTessBenchWidth, kTessBenchHeight, 0xFF000000u, tile_data_pixels, 0, 0);
-    TessIm::TileOutlineRenderer renderer;
-    if (!tile_store::live(plane) || !renderer.setup(kTessBenchWidth, kTessBenchHeight)) {
-        state.SkipWithError("the coverage plane could not be made");
+    const double tessellation_seconds = thread_clock::ThreadSeconds() - start;
+    start = thread_clock::ThreadSeconds();
+    const TessBench::TessApplied applied = TessBench::tess_apply_in_program(panel, c);
+    const double apply_seconds = thread_clock::ThreadSeconds() - start;
+    if (!applied.applied || applied.tiles == 0) {
+        state.SkipWithError("the tessellation could not be applied");
         return;
     }
-    const std::vector<uint32_t> clear(kTessBenchWidth, 0xFF000000u);
+
+    // Every tile with its colour, for MagickCore.
+    std::vector<magick_polygon_beside::Polygon> polygons;
+    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) {
+        const mosaic_tile* t = mosaic_tile_of(q);
+        magick_polygon_beside::Polygon p;
+        p.colour = t->colour & 0x00FFFFFFu;
+        for (int i = 0; i < t->outline->count; ++i)
+            p.corners.emplace_back(t->outline->points[size_t(i)].x / 65536.0,
+                                   t->outline->points[size_t(i)].y / 65536.0);
+        polygons.push_back(std::move(p));
+    }
+
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    int32_t whole[4] = {0, 0, kTessBenchWidth << 16, kTessBenchHeight << 16};
     double ours = 0;
-    long failures = 0;
     for (auto _ : state) {
-        for (int y = 0; y < kTessBenchHeight; ++y)
-            if (!tile_store::put_row(plane, y, 0, kTessBenchWidth, clear.data()))
-                state.SkipWithError("clearing failed");
-        const double start = thread_clock::ThreadSeconds();
-        for (const TessIm::TileOutlinePtr& o : mosaic.outlines) {
-            Rect written{};
-            if (renderer.render(*plane, *o, written) != 1) ++failures;
-        }
+        start = thread_clock::ThreadSeconds();
+        mosaic.rerender_mosaic_rect(c, whole, false);
         ours += thread_clock::ThreadSeconds() - start;
     }
-    tile_store::dispose(plane);
-    const std::vector<uint32_t> grout(size_t(kTessBenchWidth) * kTessBenchHeight, 0xFF203040u);
+    const std::vector<uint32_t> grout(size_t(kTessBenchWidth) * kTessBenchHeight,
+                                      0xFF000000u | c->paper_color);
     const double theirs_ms = magick_polygon_beside::fill_milliseconds(
-        grout, kTessBenchWidth, kTessBenchHeight, mosaic.polygons, 3);
+        grout, kTessBenchWidth, kTessBenchHeight, polygons, 3);
     const double ours_ms = 1000 * ours / double(state.iterations());
-    state.counters["tiles"] = double(mosaic.outlines.size());
-    state.counters["sites"] = mosaic.sites;
-    state.counters["cells"] = mosaic.shapes;
-    state.counters["tessellation_ms"] = 1000 * mosaic.build_seconds;
+    state.counters["tiles"] = double(polygons.size());
+    state.counters["tessellation_ms"] = 1000 * tessellation_seconds;
+    state.counters["apply_ms"] = 1000 * apply_seconds;
     state.counters["ours_ms"] = ours_ms;
     state.counters["magick_ms"] = theirs_ms;
     state.counters["magick_over_ours"] = ours_ms > 0 ? theirs_ms / ours_ms : 0;
-    // Tiles whose inset outline falls wholly in the margin outside the plane.
-    state.counters["outside_tiles"] = double(failures) / double(state.iterations());
 }
 
 } // namespace
