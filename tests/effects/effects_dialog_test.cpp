@@ -278,7 +278,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
               (std::set<std::string>{"AdjustColorDialog", "ApplyLightingDialog", "ApplySurfaceTextureDialog",
                                      "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
-                                     "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
+                                     "DepthOfFieldDialog", "DistressDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "ImageWarpDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
