@@ -3,7 +3,7 @@
 // as if printed on worn paper. Its luminance is sharpened by a highpass,
 // softened, roughened by a texture (the paper grain, the clone source's
 // luminance or a channel) and cut at a threshold with anti-aliased edges.
-// Its script line "distress" (token 305); the menu item opens its dialog.
+// Its script line is "distress" (token 305); the menu item opens its dialog.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
+#include "effects/surface/sketch_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -95,7 +96,7 @@ const std::array kEntries{
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Planned("MenuSurfaceControl|Woodcut", "WoodcutDialog", L"EffectsManager/FX Woodcut Dialog", S, true),
     Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
-    Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
+    Shown<SketchDialog>("MenuSurfaceControl|Sketch", "SketchDialog", kSketchLayout, M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),

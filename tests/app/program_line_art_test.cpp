@@ -89,7 +89,7 @@ TEST_F(ProgramLineArt, TheMenuItemsAndLinesChangeTheDocumentInOneStepEachTheSame
         EXPECT_EQ(Read(doc), before);
         EXPECT_EQ(Steps(), steps);
     }
-    EXPECT_EQ(dialogs.asked.size(), 1u) << "Distress's item opens its dialog";
+    EXPECT_EQ(dialogs.asked.size(), 2u) << "each item opens its dialog";
 }
 
 } // namespace program_line_art_test

@@ -282,7 +282,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "ImageWarpDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
-                                     "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
+                                     "SketchDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
                                      "ZoomBlurDialog",
                                      "AdjustDyeConcentrationDialog", "ApplyScreenDialog"}))
         << "only the dialogs that exist have show functions";
