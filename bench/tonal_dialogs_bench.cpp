@@ -1,12 +1,12 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
 // Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur,
-// Glass Distortion and Express in Image dialogs (and of Camera Motion Blur,
-// along a straight path of 20 pixels; and of Woodcut, its colours kept from
-// the opening): the started program, headless, with a 1000 x 800 photograph
-// on a layer; the dialog set up as its entry point does, and each iteration a
-// move of its slider, timed until the dialog has run the effect and the view
-// of the whole document is composed again; in milliseconds per refresh, on
-// one core.
+// Glass Distortion, Express in Image, Distress and Sketch dialogs (and of
+// Camera Motion Blur, along a straight path of 20 pixels; and of Woodcut, its
+// colours kept from the opening): the started program, headless, with a
+// 1000 x 800 photograph on a layer; the dialog set up as its entry point
+// does, and each iteration a move of its slider, timed until the dialog has
+// run the effect and the view of the whole document is composed again; in
+// milliseconds per refresh, on one core.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -29,6 +29,8 @@
 #include "effects/motion_blur_dialog.h"
 #include "effects/negative_effect.h"
 #include "effects/surface/woodcut_dialog.h"
+#include "effects/surface/distress_dialog.h"
+#include "effects/surface/sketch_dialog.h"
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -230,4 +232,21 @@ void BM_woodcut_preview_1000x800_after_a_slider_move(benchmark::State& state) {
 }
 BENCHMARK(BM_woodcut_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The threshold moved about its first 0.5, the paper grain as texture; the
+// dialog reads its own source, which the move sets.
+void BM_distress_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::DistressDialog>(state, {0.5f, 0.55f}, [](Fx::DistressDialog&, const DB::IDataSource* s) {
+        auto* threshold = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(Fx::DistressDialog::kThresholdName), false));
+        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
+        if (threshold != nullptr && moved != nullptr) threshold->setValue(moved->getValue(), nullptr);
+    });
+}
+BENCHMARK(BM_distress_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_sketch_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    MeasureRefresh<Fx::SketchDialog>(state, {0.12f, 0.2f}, [](Fx::SketchDialog& d, const DB::IDataSource* s) {
+        d.onSketchThresholdHighSliderChanged(s);
+    });
+}
+BENCHMARK(BM_sketch_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace tonal_dialogs_bench

@@ -1,15 +1,12 @@
 // Distress through the effects framework: the staged run over working
-// databases with its three textures, the "distress" line and the menu item.
+// databases with its three textures and the "distress" line.
 #include "effects/distress_effect.h"
 
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
 #include "effects/line_art_run.h"
 #include "imaging/float_database.h"
 #include "masks/channel_list.h"
@@ -46,9 +43,9 @@ const TokenDescriptor<DistressLine>& DistressLineForm() {
          {"smoothing", &L::smoothing, {0, 100}, {0, 100}, "%8.5f", SliderFloat(461, 0, 100, double(0.1f), 3)},
          {"variance", &L::variance, {0, 2}, {0, 2}, "%8.5f", SliderFloat(462, 0, 2, double(0.003f), 0)},
          {"threshold", &L::threshold, {0, 3}, {0, 3}, "%8.5f", SliderFloat(463, 0, 3, double(0.003f), 0)},
-         // A line picks the paper or the clone source; a recorded channel
-         // texture replays.
-         {"using", &L::usingSource, {0, 1}, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)}},
+         // 0 the paper, 1 the clone source, 2 on a channel: a channel the
+         // dialog picked replays from the line it recorded.
+         {"using", &L::usingSource, {0, 32767}, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)}},
         false,
         nullptr,
         Script::LengthCheck::kExact};
@@ -161,15 +158,6 @@ bool PlayDistress(const DistressLine& line) {
     return true;
 }
 
-void DistressMenuCommand(const CMDParams&) {
-    DistressArguments args;
-    if (run_focus_filter(kDistressName, &args, kDistressToken)) set_last_effect("MenuSurfaceControl|Distress");
-}
-
-bool DistressMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
-}
-
 } // namespace
 
 bool DistressEffect::acceptsArguments(const IEffectArguments* args) {
@@ -200,7 +188,6 @@ bool proc_distress(short request, session_channel* channel, token_header* header
 }
 
 void attach_distress_effect() {
-    attach_command("MenuSurfaceControl|Distress", &DistressMenuCommand, &DistressMenuUpdate);
     attach_script_handler("proc_distress", proc_distress);
 }
 

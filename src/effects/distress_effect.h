@@ -3,8 +3,7 @@
 // as if printed on worn paper. Its luminance is sharpened by a highpass,
 // softened, roughened by a texture (the paper grain, the clone source's
 // luminance or a channel) and cut at a threshold with anti-aliased edges.
-// Its script line "distress" (token 305) and its menu item, which runs the
-// first settings until the effect's dialog is built.
+// Its script line is "distress" (token 305); the menu item opens its dialog.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +40,8 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "distress".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
+    // The manager preloads its source copy whole.
+    bool isOpenMPEnabled() override { return true; }
     // The five values in their ranges (not a number is outside); a picture
     // or layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;
@@ -52,7 +52,7 @@ void rec_distress(const DistressArguments& args);
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script line and the menu item attached.
+// The script line attached.
 void attach_distress_effect();
 
 } // namespace Zantiq::Orvella::Effects

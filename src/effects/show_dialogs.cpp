@@ -26,8 +26,10 @@
 #include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
+#include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
+#include "effects/surface/sketch_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
@@ -103,7 +105,7 @@ const std::array kEntries{
     Shown<SharpenDialog>("MenuFocus|Sharpen", "SharpenDialog", kSharpenLayout, M, false),
     Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
     Shown<MotionBlurDialog>("MenuFocus|Motion_Blur", "MotionBlurDialog", kMotionBlurLayout, M, false),
-    Planned("MenuSurfaceControl|Sketch", "SketchDialog", L"EffectsManager/FX Sketch Dialog", M, false),
+    Shown<SketchDialog>("MenuSurfaceControl|Sketch", "SketchDialog", kSketchLayout, M, false),
     Shown<SoftenDialog>("MenuFocus|Soften", "SoftenDialog", kSoftenLayout, M, false),
     Shown<BrightnessContrastDialog>("MenuTonalControl|BrightnessContrast", "BrightnessContrastDialog",
                                     kBrightnessContrastLayout, M, false),
@@ -116,7 +118,7 @@ const std::array kEntries{
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
     Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
-    Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
+    Shown<DistressDialog>("MenuSurfaceControl|Distress", "DistressDialog", kDistressLayout, M, false),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),

@@ -1,5 +1,5 @@
 // Sketch through the effects framework: the staged run over working
-// databases, the "sketch" line and the menu item.
+// databases and the "sketch" line.
 #include "effects/sketch_effect.h"
 
 #include <algorithm>
@@ -118,17 +118,6 @@ bool PlaySketch(const SketchSettings& settings) {
     return true;
 }
 
-void SketchMenuCommand(const CMDParams&) {
-    auto* effect = dynamic_cast<SketchEffect*>(EffectsManager::getInstance()->findEffect(kSketchName));
-    SketchArguments args;
-    if (effect != nullptr) args.settings = effect->last;
-    if (run_focus_filter(kSketchName, &args, kSketchToken)) set_last_effect("MenuSurfaceControl|Sketch");
-}
-
-bool SketchMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
-}
-
 } // namespace
 
 bool SketchEffect::acceptsArguments(const IEffectArguments* args) {
@@ -158,7 +147,6 @@ bool proc_sketch(short request, session_channel* channel, token_header* header, 
 }
 
 void attach_sketch_effect() {
-    attach_command("MenuSurfaceControl|Sketch", &SketchMenuCommand, &SketchMenuUpdate);
     attach_script_handler("proc_sketch", proc_sketch);
 }
 

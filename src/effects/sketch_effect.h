@@ -2,8 +2,7 @@
 // inside the effect's rectangle becomes a pencil drawing, grey lines on white
 // where the softened luminance has edges, optionally textured by the paper
 // grain, with faint isolated responses cleaned to white. Its script line
-// "sketch" (token 326) and its menu item, which runs the settings of the
-// last run (or the first ones) until the effect's dialog is built.
+// is "sketch" (token 326); the menu item opens its dialog.
 #pragma once
 
 #include "effects/effects_manager.h"
@@ -43,7 +42,7 @@ public:
     // layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;
 
-    // The values of the last run that began; the menu item runs them.
+    // The values of the last run that began.
     SketchSettings last;
 };
 
@@ -57,7 +56,7 @@ void rec_sketch(const SketchSettings& settings);
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script line and the menu item attached.
+// The script line attached.
 void attach_sketch_effect();
 
 } // namespace Zantiq::Orvella::Effects

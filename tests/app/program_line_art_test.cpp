@@ -1,7 +1,8 @@
 // Sketch and Distress in the started program: Effects > Surface Control's
-// items and the "sketch" and "distress" lines each change the document in
-// one undo step, the same every run; Sketch's item runs the settings of the
-// last run; a line with a value missing changes nothing.
+// items (their dialogs answered with OK) and the "sketch" and "distress"
+// lines each change the document in one undo step, the same every run; a
+// line with a value missing changes nothing.
+#include "answering_dialogs.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -35,6 +36,9 @@ TEST_F(ProgramLineArt, TheMenuItemsAndLinesChangeTheDocumentInOneStepEachTheSame
     auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
     ASSERT_NE(manager->findEffect("Sketch"), nullptr) << "registered by the started program";
     ASSERT_NE(manager->findEffect("Distress"), nullptr);
+    app_test::AnsweringDialogHost dialogs;
+    dialogs.install();
+    dialogs.work = [] { return 1; };
     Halves();
     const Pixels before = Read(doc);
     const int y = doc->height / 2;
@@ -50,7 +54,7 @@ TEST_F(ProgramLineArt, TheMenuItemsAndLinesChangeTheDocumentInOneStepEachTheSame
         // Distress cuts the dark half to black and the light one (0.78 over
         // a cut at 0.8 less its highpass lift) to white.
         {"distress", "MenuSurfaceControl|Distress",
-         "distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 5\n", 0x00, 0xFF},
+         "distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 1\n", 0x00, 0xFF},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -85,13 +89,7 @@ TEST_F(ProgramLineArt, TheMenuItemsAndLinesChangeTheDocumentInOneStepEachTheSame
         EXPECT_EQ(Read(doc), before);
         EXPECT_EQ(Steps(), steps);
     }
-    // Sketch's item runs what the last sketch ran.
-    ASSERT_EQ(Play("again.txt", cases[0].line), "");
-    const Pixels played = Read(doc);
-    Undo();
-    ASSERT_EQ(shell->handle({"command", "MenuSurfaceControl|Sketch"}), "");
-    EXPECT_EQ(Read(doc), played);
-    Undo();
+    EXPECT_EQ(dialogs.asked.size(), 2u) << "each item opens its dialog";
 }
 
 } // namespace program_line_art_test

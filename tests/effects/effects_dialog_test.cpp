@@ -278,13 +278,14 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
               (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "ApplyLightingDialog",
                                      "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
-                                     "DepthOfFieldDialog", "EqualizeDialog", "EsotericaApplyMarblingDlg",
-                                     "EsotericaBlobsDialog", "EsotericaPopArtFillDlg", "ExpressTextureDialog",
-                                     "FadeDialog", "GlassDistortionDialog", "GlassDistortionOptionsDialog",
-                                     "GradExpDialog", "GridPaperDialog", "HighpassDialog", "ImageWarpDialog",
-                                     "MazeDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",
-                                     "QuickWarpDialog", "SharpenDialog", "SmartBlurDialog", "SoftenDialog",
-                                     "SuperSoftenDialog", "VideoLegalColorsDialog", "WoodcutDialog", "ZoomBlurDialog"}))
+                                     "DepthOfFieldDialog", "DistressDialog", "EqualizeDialog",
+                                     "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog", "EsotericaPopArtFillDlg",
+                                     "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
+                                     "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
+                                     "HighpassDialog", "ImageWarpDialog", "MazeDialog", "MotionBlurDialog",
+                                     "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
+                                     "SketchDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
+                                     "VideoLegalColorsDialog", "WoodcutDialog", "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);

@@ -284,7 +284,15 @@ TEST_F(LineArtEffectsTest, LinesAreHeldToTheirRangesAndPrintBackTheSame) {
          "using 1\n"},
         {"distress edge_size 200 edge_amount -1 smoothing 300 variance 5 threshold 4 using 7\n",
          "distress edge_size 100.00000 edge_amount  0.00000 smoothing 100.00000 variance  2.00000 threshold  "
-         "3.00000 using 1\n"},
+         "3.00000 using 7\n"},
+        // A channel texture prints as it reads, so the line the dialog records replays it.
+        {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 3\n",
+         "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
+         "using 3\n"},
+        {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 40000\n", ""},
+        {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using -3\n",
+         "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
+         "using 0\n"},
         {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5\n", ""},
         {"distress\n", ""},
     };
