@@ -32,6 +32,7 @@
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
+#include "effects/tonal/match_palette_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
@@ -64,7 +65,7 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // has "Fx"); Posterize and the posterize plug-in share one layout.
 const std::array kEntries{
     Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
-    Planned("MenuTonalControl|Match_Palette", "MatchPaletteDialog", L"EffectsManager/FX Match Palette Dialog", M, false),
+    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
     Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
             L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),

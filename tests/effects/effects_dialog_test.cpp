@@ -281,7 +281,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
-                                     "HighpassDialog", "ImageWarpDialog", "MazeDialog", "MotionBlurDialog",
+                                     "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog", "MazeDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
                                      "WoodcutDialog", "ZoomBlurDialog"}))
@@ -293,7 +293,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuTonalControl|Match_Palette");
+    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuRulers|Ruler_Options");
     ASSERT_NE(planned, nullptr);
     EXPECT_FALSE(Fx::show_effect_dialog_entry(*planned, false)) << "a planned entry shows nothing";
 
