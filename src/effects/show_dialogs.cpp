@@ -27,6 +27,7 @@
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -67,8 +68,8 @@ const std::array kEntries{
     Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
     Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
-    Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
-            L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
+    Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
+                                      kAdjustSelectedColorsLayout, S, true),
     Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
     Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
                                   kVideoLegalColorsLayout, M, false),

@@ -275,7 +275,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "ApplyLightingDialog",
+              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "AdjustSelectedColorsDialog",
+                                     "ApplyLightingDialog",
                                      "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
