@@ -16,6 +16,7 @@
 #include "effects/dialog_memory.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
+#include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "answering_dialogs.h"
@@ -208,6 +209,37 @@ TEST_F(ProgramAdjustSelectedColors, AKeptSourceThatNoLongerFitsTheListStartsUnif
     }
     memory.selectedUsing = 4;
     (void)Open([&] { EXPECT_EQ(Using()->getSelectedIndex(), 3u); }, false);
+}
+
+TEST_F(ProgramAdjustSelectedColors, TheChannelsFollowTheSeparatorWhichNeverComesBack) {
+    const Pixels original = Read(doc);
+    // Two new channels, the last one full: the list offers "-" and two channel rows.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(shell->handle({"command", "MenuMasksPal|New"}), "");
+    ASSERT_EQ(shell->handle({"command", "MenuMasksPal|Invert"}), "");
+    select_mask(doc, get_nth_mask(doc, 0), false);
+    memory.selectedUsing = 5;
+    const std::string recorded = Open(
+        [&] {
+            ASSERT_EQ(Using()->count(), 7u);
+            EXPECT_EQ(Using()->getSelectedIndex(), 0u) << "a kept separator starts uniform";
+            EXPECT_FALSE(Using()->getIsEnabledAtIndex(4)) << "the separator";
+            Slider(Dlg::kReplaceHueName)->setValue(0.25f, nullptr);
+            // The separator weighs nothing: the preview leaves the picture.
+            ASSERT_TRUE(Using()->setSelectedIndex(4));
+            EXPECT_EQ(Read(doc), original);
+            ASSERT_TRUE(Using()->setSelectedIndex(6));
+            Changed(Read(doc), original, true, false);
+        },
+        true);
+    EXPECT_NE(recorded.find("using 7"), std::string::npos) << recorded;
+    EXPECT_EQ(memory.selectedUsing, 7);
+    const Pixels applied = Read(doc);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Play("selected.txt", recorded), "");
+    EXPECT_EQ(Read(doc), applied) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    (void)Open([&] { EXPECT_EQ(Using()->getSelectedIndex(), 6u) << "the channel of the last OK"; }, false);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_adjust_selected_colors_test
