@@ -6,7 +6,12 @@
 // time per megapixel, magick_ratio above 1 when ours is faster; (2) the
 // dialog's live preview: the run begun as the semi-modal host begins it, each
 // iteration a hue slider move timed until the manager has restored the saved
-// pixels, run the change and redrawn, in milliseconds per refresh.
+// pixels, run the change and redrawn, in milliseconds per refresh. The same
+// two for Adjust Selected Colours: (3) its pass over the whole layer (a band
+// of a fifth of the hue circle round an orange with the dialog's soft edges,
+// shifted a tenth of a turn, saturation up and value down by a tenth) beside
+// the same ModulateImage (its dialog's preview refresh is timed with the
+// other tonal dialogs').
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -123,5 +128,47 @@ void BM_adjust_color_preview_1000x800(benchmark::State& state) {
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_adjust_color_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_adjust_selected_colors_beside_modulate(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program();
+    if (program.image() == nullptr) {
+        state.SkipWithError("the program or its layer could not be started");
+        return;
+    }
+    Im::SelectedColourRule rule;
+    rule.change.set(0.1, 0.1, -0.1);
+    const int32_t feather[3] = {Im::colour_fixed(0.2), Im::colour_fixed(0.5), Im::colour_fixed(0.5)};
+    const int32_t edge[3] = {Im::colour_fixed(0.2), Im::colour_fixed(1.0), Im::colour_fixed(1.0)};
+    rule.setCloseness(0x00D08040u, feather, edge);
+    Im::HueShiftRun run;
+    run.target = effect_target{program.image()->pixel_db.get(), 0, 0, false};
+    const Rect whole{0, 0, kHeight, kWidth};
+    double ours = 0;
+    for (auto _ : state) {
+        const double start = thread_clock::ThreadSeconds();
+        if (Im::run_selected_colours(run, whole, rule) != Im::HueShiftResult::done) {
+            state.SkipWithError("the run did not finish");
+            break;
+        }
+        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        // Each run starts from the same pixels.
+        state.PauseTiming();
+        (void)program.restorePixels();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations()) * kMegapixels;
+    state.counters["ours_ms_per_mp"] = ours / n;
+    const double magick =
+        magick_beside::modulate_milliseconds(program.pixels(), kWidth, kHeight, 90, 120, 120, 3);
+    if (magick > 0) {
+        state.counters["magick_ms_per_mp"] = magick / kMegapixels;
+        state.counters["magick_ratio"] = ours > 0 ? (magick / kMegapixels) / (ours / n) : 0;
+    }
+    (void)program.restorePixels();
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_adjust_selected_colors_beside_modulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace adjust_color_bench

@@ -2,11 +2,12 @@
 // Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur,
 // Glass Distortion, Express in Image, Distress and Sketch dialogs (and of
 // Camera Motion Blur, along a straight path of 20 pixels; and of Woodcut, its
-// colours kept from the opening): the started program, headless, with a
-// 1000 x 800 photograph on a layer; the dialog set up as its entry point
-// does, and each iteration a move of its slider, timed until the dialog has
-// run the effect and the view of the whole document is composed again; in
-// milliseconds per refresh, on one core.
+// colours kept from the opening; and of Adjust Selected Colours, changing an
+// orange): the started program, headless, with a 1000 x 800 photograph on a
+// layer; the dialog set up as its entry point does, and each iteration a move
+// of its slider, timed until the dialog has run the effect and the view of
+// the whole document is composed again; in milliseconds per refresh, on one
+// core.
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -32,6 +33,7 @@
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "databinding/data_source_registry.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
@@ -44,6 +46,7 @@
 #include "effects/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/canvas_image.h"
+#include "tools/dropper_tool.h"
 
 namespace tonal_dialogs_bench {
 
@@ -249,4 +252,17 @@ void BM_sketch_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_sketch_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The hue shift moved about a tenth of a turn, the band round an orange
+// (the current colour the dialog starts from) at the dialog's defaults.
+void BM_adjust_selected_colors_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x00D08040u, 0);
+    MeasureRefresh<Fx::AdjustSelectedColorsDialog>(state, {0.1f, 0.12f},
+                                                   [](Fx::AdjustSelectedColorsDialog& d, const DB::IDataSource* s) {
+                                                       d.onReplaceHueSliderChanged(s);
+                                                   });
+}
+BENCHMARK(BM_adjust_selected_colors_preview_1000x800_after_a_slider_move)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
 } // namespace tonal_dialogs_bench

@@ -9,6 +9,7 @@
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface_texture_script.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -3,7 +3,8 @@
 // colours of the last OK, the diffuse share the older
 // surface texture line keeps, the camera path of Camera Motion Blur, the
 // Place Elements settings, the Colour Overlay list entry, the Apply Surface
-// Texture source row, the Apply Marbling steps of the last OK).
+// Texture source row, the Apply Marbling steps of the last OK, the Adjust
+// Selected Colours source and colour).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -18,6 +19,7 @@ struct PlaceElementsMemory;
 struct ColorOverlayMemory;
 struct SurfaceTextureDialogMemory;
 struct MarblingStepsMemory;
+struct AdjustSelectedColorsMemory;
 
 class DialogMemory {
 public:
@@ -35,6 +37,7 @@ public:
     OwnedPart<ColorOverlayMemory> colorOverlay;
     OwnedPart<SurfaceTextureDialogMemory> surfaceTextureDialog;
     OwnedPart<MarblingStepsMemory> marblingSteps;
+    OwnedPart<AdjustSelectedColorsMemory> adjustSelectedColors;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -55,6 +55,7 @@
 #include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
+#include "effects/tonal/match_palette_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
@@ -73,6 +74,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
+    (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());

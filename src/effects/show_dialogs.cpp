@@ -31,11 +31,13 @@
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
+#include "effects/tonal/match_palette_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
@@ -68,10 +70,10 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // has "Fx"); Posterize and the posterize plug-in share one layout.
 const std::array kEntries{
     Shown<SmartBlurDialog>("MenuFocus|Smart_Blur", "SmartBlurDialog", kSmartBlurLayout, M, false),
-    Planned("MenuTonalControl|Match_Palette", "MatchPaletteDialog", L"EffectsManager/FX Match Palette Dialog", M, false),
+    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
-    Planned("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
-            L"EffectsManager/FX AdjustSelectedColors Dialog", S, true),
+    Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
+                                      kAdjustSelectedColorsLayout, S, true),
     Shown<PosterizeDialog>("MenuTonalControl|Posterize", "PosterizeDialog", kPosterizeLayout, M, false),
     Shown<VideoLegalColorsDialog>("MenuTonalControl|Video_Legal_Colors", "VideoLegalColorsDialog",
                                   kVideoLegalColorsLayout, M, false),

@@ -275,14 +275,15 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     }
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "ApplyLightingDialog",
+              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "AdjustSelectedColorsDialog",
+                                     "ApplyLightingDialog",
                                      "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
                                      "DepthOfFieldDialog", "DistressDialog", "EqualizeDialog",
                                      "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
-                                     "HighpassDialog", "ImageWarpDialog", "MazeDialog", "MotionBlurDialog",
+                                     "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog", "MazeDialog", "MotionBlurDialog",
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SketchDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
                                      "VideoLegalColorsDialog", "WoodcutDialog", "ZoomBlurDialog"}))
@@ -294,7 +295,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuTonalControl|Match_Palette");
+    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuRulers|Ruler_Options");
     ASSERT_NE(planned, nullptr);
     EXPECT_FALSE(Fx::show_effect_dialog_entry(*planned, false)) << "a planned entry shows nothing";
 

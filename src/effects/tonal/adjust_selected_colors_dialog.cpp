@@ -1,0 +1,250 @@
+// The Adjust Selected Colours dialog.
+#include "effects/tonal/adjust_selected_colors_dialog.h"
+
+#include <string>
+
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
+#include "effects/color_overlay_effect.h"
+#include "effects/dialog_memory.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "resample/pixel_loads.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+constexpr const wchar_t* kSelectedColorsSeparatorLabel = L"-";
+// The rows of the list file: uniform, paper grain, image and clone source luminance.
+constexpr unsigned long kSelectedColorsFixedRows = 4;
+// The clone source panel's source type, and the type that needs no pattern.
+constexpr const char* kSelectedColorsCloneTypeName = "Panel-CloneSource-SourceType";
+constexpr const wchar_t* kSelectedColorsCloneImage = L"Image";
+
+bool SelectedColorsCloneIsImage() {
+    const auto* type = dynamic_cast<const DataBinding::TypedDataSource<std::wstring>*>(
+        DataBinding::DataSourceRegistry::instance()->find(std::string(kSelectedColorsCloneTypeName), false));
+    return type != nullptr && type->getValue() == kSelectedColorsCloneImage;
+}
+
+AdjustSelectedColorsMemory& SelectedColorsMemory() { return DialogMemoryOfProgram().adjustSelectedColors.get(); }
+
+} // namespace
+
+AdjustSelectedColorsDialog::AdjustSelectedColorsDialog()
+    : SwitchedPreviewDialog(kPreviewSwitchName, false), hueRangeSource(kHueRangeName, 0.2f, true),
+      hueFeatherSource(kHueFeatherName, 0.1f, true), saturationRangeSource(kSaturationRangeName, 1.0f, true),
+      saturationFeatherSource(kSaturationFeatherName, 0.5f, true), valueRangeSource(kValueRangeName, 1.0f, true),
+      valueFeatherSource(kValueFeatherName, 0.5f, true), replaceHueSource(kReplaceHueName, 0.0f, true),
+      replaceSaturationSource(kReplaceSaturationName, 0.0f, true),
+      replaceValueSource(kReplaceValueName, 0.0f, true), usingList(kUsingName, kUsingName, short(kUniformSource), false),
+      uniformShown(kUniformShownName, true, true), paperShown(kPaperShownName, false, true),
+      patternShown(kPatternShownName, false, true), colourSource(kColourName, current_overlay_colour(), false) {
+    // A list file of the user's own with other rows than the four is
+    // followed by no channels: their numbers would not be the effect's.
+    if (usingList.count() == kSelectedColorsFixedRows && get_indexed_mask(1, false) != nullptr) {
+        short key = kSeparatorSource;
+        usingList.addBack(key++, kSelectedColorsSeparatorLabel, false);
+        for (int i = 1; i <= kMaxUserMasks && key <= kMostSource; ++i) {
+            const mask_entry* channel = get_indexed_mask(i, false);
+            if (channel == nullptr) break;
+            usingList.addBack(key++, std::wstring(channel->name), true);
+        }
+    }
+}
+
+AdjustSelectedColorsDialog::~AdjustSelectedColorsDialog() {
+    disconnect();
+    for (DataBinding::ResettableDataSource<float>* s :
+         {&hueRangeSource, &hueFeatherSource, &saturationRangeSource, &saturationFeatherSource, &valueRangeSource,
+          &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource})
+        s->finalize();
+    uniformShown.finalize();
+    paperShown.finalize();
+    patternShown.finalize();
+}
+
+void AdjustSelectedColorsDialog::disconnect() {
+    DataBinding::ResettableDataSource<float>* sliders[] = {
+        &hueRangeSource,     &hueFeatherSource, &saturationRangeSource,   &saturationFeatherSource, &valueRangeSource,
+        &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource};
+    for (size_t i = 0; i < 9; ++i) sliders[i]->unregisterForChangeNotifications(&sliderListeners[i]);
+    usingList.unregisterForChangeNotifications(&usingListener);
+    colourSource.unregisterForChangeNotifications(&colourListener);
+}
+
+bool AdjustSelectedColorsDialog::setupEffect() {
+    using Handler = void (AdjustSelectedColorsDialog::*)(const DataBinding::IDataSource*);
+    struct Slider {
+        DataBinding::ResettableDataSource<float>* source;
+        Handler handler;
+        double AdjustSelectedColorsArguments::*field;
+        double low, high;
+    };
+    const Slider sliders[] = {
+        {&hueRangeSource, &AdjustSelectedColorsDialog::onHueRangeSliderChanged, &AdjustSelectedColorsArguments::hueEdge,
+         0.0, kMostEdge},
+        {&hueFeatherSource, &AdjustSelectedColorsDialog::onHueFeatherSliderChanged,
+         &AdjustSelectedColorsArguments::hueFeather, 0.0, kMostFeather},
+        {&saturationRangeSource, &AdjustSelectedColorsDialog::onSaturationRangeSliderChanged,
+         &AdjustSelectedColorsArguments::saturationEdge, 0.0, kMostEdge},
+        {&saturationFeatherSource, &AdjustSelectedColorsDialog::onSaturationFeatherSliderChanged,
+         &AdjustSelectedColorsArguments::saturationFeather, 0.0, kMostFeather},
+        {&valueRangeSource, &AdjustSelectedColorsDialog::onValueRangeSliderChanged,
+         &AdjustSelectedColorsArguments::valueEdge, 0.0, kMostEdge},
+        {&valueFeatherSource, &AdjustSelectedColorsDialog::onValueFeatherSliderChanged,
+         &AdjustSelectedColorsArguments::valueFeather, 0.0, kMostFeather},
+        {&replaceHueSource, &AdjustSelectedColorsDialog::onReplaceHueSliderChanged, &AdjustSelectedColorsArguments::hue,
+         -double(kMostHueShift), double(kMostHueShift)},
+        {&replaceSaturationSource, &AdjustSelectedColorsDialog::onReplaceSaturationSliderChanged,
+         &AdjustSelectedColorsArguments::saturation, -double(kMostColourChange), double(kMostColourChange)},
+        {&replaceValueSource, &AdjustSelectedColorsDialog::onReplaceValueSliderChanged,
+         &AdjustSelectedColorsArguments::value, -double(kMostColourChange), double(kMostColourChange)},
+    };
+    for (size_t i = 0; i < 9; ++i) {
+        const Slider& s = sliders[i];
+        // Kept values come from the preference store: one the effect would refuse is put back.
+        const double kept = double(s.source->getValue());
+        if (!(kept >= s.low && kept <= s.high)) s.source->reset();
+        sliderListeners[i].bind(s.source, this, s.handler, false);
+        params.*s.field = double(s.source->getValue());
+    }
+    bindPreviewSwitch();
+    if (!createEffect(kAdjustSelectedColorsName, &params, false, kAdjustSelectedColorsToken)) return false;
+    // The kept source, unless it no longer names a row (or names the separator).
+    AdjustSelectedColorsMemory& memory = SelectedColorsMemory();
+    short kept = memory.selectedUsing;
+    if (kept < 1 || (unsigned long)kept > usingList.count() || kept == kSeparatorSource) kept = kUniformSource;
+    params.usingSource = kept;
+    (void)usingList.setSelectedIndex((unsigned long)(kept - 1));
+    updateUsing();
+    // The colour to change starts as the current colour, which Reset goes back to.
+    params.colour = current_overlay_colour() & 0x00FFFFFFu;
+    memory.selectedColor = params.colour;
+    colourSource.setValue(params.colour, nullptr);
+    colourListener.bind(&colourSource, this, &AdjustSelectedColorsDialog::onColorChanged, false);
+    usingListener.bind(&usingList, this, &AdjustSelectedColorsDialog::onUsingUnitChanged, false);
+    executeEffect();
+    return true;
+}
+
+void AdjustSelectedColorsDialog::onSlider(double AdjustSelectedColorsArguments::*field,
+                                          const DataBinding::IDataSource* source) {
+    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+    if (typed == nullptr) return;
+    params.*field = double(typed->getValue());
+    executeEffectSoon();
+}
+
+void AdjustSelectedColorsDialog::onHueRangeSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::hueEdge, source);
+}
+void AdjustSelectedColorsDialog::onHueFeatherSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::hueFeather, source);
+}
+void AdjustSelectedColorsDialog::onSaturationRangeSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::saturationEdge, source);
+}
+void AdjustSelectedColorsDialog::onSaturationFeatherSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::saturationFeather, source);
+}
+void AdjustSelectedColorsDialog::onValueRangeSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::valueEdge, source);
+}
+void AdjustSelectedColorsDialog::onValueFeatherSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::valueFeather, source);
+}
+void AdjustSelectedColorsDialog::onReplaceHueSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::hue, source);
+}
+void AdjustSelectedColorsDialog::onReplaceSaturationSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::saturation, source);
+}
+void AdjustSelectedColorsDialog::onReplaceValueSliderChanged(const DataBinding::IDataSource* source) {
+    onSlider(&AdjustSelectedColorsArguments::value, source);
+}
+
+void AdjustSelectedColorsDialog::updateUsing() {
+    const unsigned long row = usingList.getSelectedIndex();
+    params.usingSource = row == DataBinding::NoSelection ? int16_t(kUniformSource) : int16_t(row + 1);
+    uniformShown.setValue(params.usingSource == kUniformSource, nullptr);
+    paperShown.setValue(params.usingSource == kPaperSource, nullptr);
+    patternShown.setValue(params.usingSource == kCloneLuminanceSource && !SelectedColorsCloneIsImage(), nullptr);
+}
+
+void AdjustSelectedColorsDialog::onUsingUnitChanged(const DataBinding::IDataSource*) {
+    updateUsing();
+    executeEffectSoon();
+}
+
+void AdjustSelectedColorsDialog::onColorChanged(const DataBinding::IDataSource*) {
+    params.colour = colourSource.getValue() & 0x00FFFFFFu;
+    executeEffectSoon();
+}
+
+void AdjustSelectedColorsDialog::onColorSelectChanged() {
+    params.colour = current_overlay_colour() & 0x00FFFFFFu;
+    // The colour button follows; when it changes, its handler previews.
+    if (colourSource.getValue() != params.colour)
+        colourSource.setValue(params.colour, nullptr);
+    else
+        executeEffectSoon();
+}
+
+void AdjustSelectedColorsDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
+    canvas* c = area != nullptr ? area->GetCanvas() : canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    const uint32_t picked =
+        load_pixel_composited(c, short(event.picturePoint.h), short(event.picturePoint.v)) & 0x00FFFFFFu;
+    // The button's handler previews when the colour is a new one.
+    colourSource.setValue(picked, nullptr);
+    if (picked != current_overlay_colour()) Tools::DropperColors::get().SetRGB(picked, 0);
+}
+
+void AdjustSelectedColorsDialog::onSemiModalMouseMove(const Document::DocEvent&) {
+    Document::CCursor::set_cursor(kPickCursor);
+}
+
+void AdjustSelectedColorsDialog::onLibraryItemChanged(unsigned int libraryCode) {
+    if ((libraryCode == kPaperLibraryCode && params.usingSource == kPaperSource) ||
+        (libraryCode == kPatternLibraryCode && params.usingSource == kCloneLuminanceSource))
+        executeEffectSoon();
+}
+
+void AdjustSelectedColorsDialog::onResetEffect(const DataBinding::IEventSender* sender,
+                                               const DataBinding::IEventArguments* arguments) {
+    executeEnabled = false;
+    // The sliders' handlers store their defaults without a run each.
+    for (DataBinding::ResettableDataSource<float>* s :
+         {&hueRangeSource, &hueFeatherSource, &saturationRangeSource, &saturationFeatherSource, &valueRangeSource,
+          &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource})
+        s->reset();
+    AdjustSelectedColorsMemory& memory = SelectedColorsMemory();
+    colourSource.setValue(memory.selectedColor, nullptr);
+    params.colour = memory.selectedColor;
+    memory.selectedUsing = kUniformSource;
+    (void)usingList.setSelectedIndex(0);
+    updateUsing();
+    executeEnabled = true;
+    // The framework's reset puts the other controls back and runs the one preview.
+    SwitchedPreviewDialog::onResetEffect(sender, arguments);
+}
+
+void AdjustSelectedColorsDialog::onOK() {
+    AdjustSelectedColorsMemory& memory = SelectedColorsMemory();
+    memory.selectedColor = params.colour;
+    memory.selectedUsing = params.usingSource;
+    SwitchedPreviewDialog::onOK();
+}
+
+void AdjustSelectedColorsDialog::onCancel() {
+    executeEnabled = false;
+    disconnect();
+}
+
+} // namespace Zantiq::Orvella::Effects

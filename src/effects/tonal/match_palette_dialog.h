@@ -1,0 +1,66 @@
+// The Match Palette dialog of Effects > Tonal Control > Match Palette: the
+// open document to match (the one made last at first) and five weights
+// (colour, colour variance, brightness, brightness variance and amount; 0, 0,
+// 0, 0 and 1 at first and after Reset, kept from one opening and session to
+// the next), each change previewed live on the document.
+#pragma once
+
+#include "databinding/list_data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/tonal/match_palette_effect.h"
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kMatchPaletteLayout = L"EffectsManager/FX Match Palette Dialog";
+inline constexpr const char* kMatchPaletteColorName = "match-palette-color";
+inline constexpr const char* kMatchPaletteColorVarianceName = "match-palette-color-variance";
+inline constexpr const char* kMatchPaletteBrightnessName = "match-palette-brightness";
+inline constexpr const char* kMatchPaletteBrightnessVarianceName = "match-palette-brightness-variance";
+inline constexpr const char* kMatchPaletteAmountName = "match-palette-amount";
+inline constexpr const char* kMatchPaletteSourceName = "match-palette-source";
+
+class MatchPaletteDialog : public EffectsDialog {
+public:
+    MatchPaletteDialog();
+    // The sources leave the registry (storing the weights) before the base ends the run.
+    ~MatchPaletteDialog() override;
+
+    // Binds the controls, begins a "MatchPalette" run (undo code 342), lists
+    // the open documents in the Window menu's order and chooses the last,
+    // which previews the match against it.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return &params; }
+
+    // A float source's new value becomes its weight and runs the preview;
+    // anything else is ignored.
+    void onColorSliderChanged(const DataBinding::IDataSource* source);
+    void onColorVarSliderChanged(const DataBinding::IDataSource* source);
+    void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
+    void onBrightnessVarSliderChanged(const DataBinding::IDataSource* source);
+    void onAmountSliderChanged(const DataBinding::IDataSource* source);
+    // The chosen document becomes the source and runs the preview.
+    void onSourceSelectedChanged(const DataBinding::IDataSource* source);
+
+    const MatchPaletteArguments& arguments() const { return params; }
+
+private:
+    void onWeight(float MatchPaletteArguments::*field, const DataBinding::IDataSource* source);
+
+    DataBinding::ReflectBinding<MatchPaletteDialog> colorListener;
+    DataBinding::ReflectBinding<MatchPaletteDialog> colorVarianceListener;
+    DataBinding::ReflectBinding<MatchPaletteDialog> brightnessListener;
+    DataBinding::ReflectBinding<MatchPaletteDialog> brightnessVarianceListener;
+    DataBinding::ReflectBinding<MatchPaletteDialog> amountListener;
+    DataBinding::ResettableDataSource<float> colorSource;
+    DataBinding::ResettableDataSource<float> colorVarianceSource;
+    DataBinding::ResettableDataSource<float> brightnessSource;
+    DataBinding::ResettableDataSource<float> brightnessVarianceSource;
+    DataBinding::ResettableDataSource<float> amountSource;
+    DataBinding::ListDataSource<short> sourceList;
+    DataBinding::ReflectBinding<MatchPaletteDialog> sourceListener;
+    MatchPaletteArguments params;
+};
+
+} // namespace Zantiq::Orvella::Effects

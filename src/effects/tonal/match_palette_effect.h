@@ -1,0 +1,50 @@
+// Match Palette as an effect of the framework, under the name "MatchPalette"
+// (undo code 342): the target inside the effect rectangle takes on the
+// brightness and colour statistics of another open picture, by five weights.
+// A run records nothing in a script.
+#pragma once
+
+#include "effects/effects_manager.h"
+
+class picture;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const char* kMatchPaletteName = "MatchPalette";
+inline constexpr short kMatchPaletteUndoCode = 342;
+
+struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments> {
+    picture* source = nullptr;       // whose colours are matched; not owned
+    float color = 0.0f;              // 0 to 1: weight of the chroma means and spreads
+    float colorVariance = 0.0f;      // -1 to 1: change of the chroma spreads
+    float brightness = 0.0f;         // 0 to 1: weight of the luminance mean and spread
+    float brightnessVariance = 0.0f; // -1 to 1: change of the luminance spread
+    float amount = 1.0f;             // 0 to 1: overall strength
+};
+
+// A source, and every weight in its range (ends included; not a number fails).
+bool match_palette_arguments_valid(const MatchPaletteArguments& a);
+
+// Moves `area` of the target `args` describes towards the statistics of the
+// whole of `reference`: luma weight lumaAmount x amount, chroma weight
+// chromaAmount x amount, spreads times 1 + variance x amount. The result is
+// blended through the selection when `maskResult`. False, the target
+// unchanged, without a reference, target or area, or (after alert 11) when
+// the working rows cannot be had.
+bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
+                             double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
+                             double amount);
+
+class MatchPaletteEffect : public Effect {
+public:
+    bool create(IEffectArguments*) override { return true; }
+    void finalize() override {}
+    // False, nothing changed, without a source or for a weight out of range.
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
+    // A run leaves no line in a recorded script.
+    bool record(IEffectArguments*) override { return false; }
+    bool isOpenMPEnabled() override { return false; }
+    bool acceptsArguments(const IEffectArguments* args) override;
+};
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,195 @@
+// Match Palette through the effects framework: a run moves the picture's
+// brightness and colour statistics to another picture's by its weights in one
+// undo step and records nothing; weights out of range or no source are
+// refused with the picture untouched; the selection bounds the change.
+#include "effects_fixture.h"
+
+#include <limits>
+#include <string>
+
+#include "effects/tonal/match_palette_effect.h"
+#include "imaging/colour_match.h"
+#include "selection/rect_selection.h"
+#include "support/session_text.h"
+
+namespace effects_test {
+namespace {
+
+namespace Im = Zantiq::Orvella::Imaging;
+
+constexpr int kMatchW = 24, kMatchH = 16;
+
+class MatchPaletteEffectTest : public EffectsTest {
+protected:
+    // One run through the manager as the dialog's OK makes it.
+    bool Run(Fx::MatchPaletteArguments& args, std::string* recorded = nullptr) {
+        orvella_test::RecordingChannel channel;
+        bool applied = false;
+        if (manager->createEffect(Fx::kMatchPaletteName, &args, false, Fx::kMatchPaletteUndoCode)) {
+            applied = manager->executeEffect(&args);
+            if (applied) (void)manager->recordEffect(&args);
+        }
+        manager->deleteEffect();
+        if (recorded) *recorded = channel.text();
+        return applied;
+    }
+    static Image Filled(uint32_t colour) { return Image(size_t(kMatchW) * kMatchH, colour); }
+    // Y, Cb and Cr statistics of a picture's pixels.
+    static Im::YCbCrStatistics Statistics(const Image& pixels) {
+        Image converted = pixels;
+        for (uint32_t& p : converted) p = Im::rgb_to_ycbcr(p);
+        Im::YCbCrMeasure m;
+        m.addSums(converted.data(), converted.size());
+        m.finishMeans();
+        m.addSquares(converted.data(), converted.size());
+        return m.finish();
+    }
+};
+
+TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictureUntouched) {
+    canvas* reference = Document(kMatchH, kMatchW);
+    Write(reference, Noise(kMatchW, kMatchH, 3));
+    canvas* c = Shown(kMatchH, kMatchW);
+    const Image before = Noise(kMatchW, kMatchH, 11);
+    Write(c, before);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float Fx::MatchPaletteArguments::*field;
+        float value;
+        bool accepted;
+    } cases[] = {
+        {&Fx::MatchPaletteArguments::color, 1.5f, false},
+        {&Fx::MatchPaletteArguments::color, -0.01f, false},
+        {&Fx::MatchPaletteArguments::color, 1.0f, true},
+        {&Fx::MatchPaletteArguments::colorVariance, -1.5f, false},
+        {&Fx::MatchPaletteArguments::colorVariance, -1.0f, true},
+        {&Fx::MatchPaletteArguments::brightness, nan, false},
+        {&Fx::MatchPaletteArguments::brightness, 0.0f, true},
+        {&Fx::MatchPaletteArguments::brightnessVariance, 1.01f, false},
+        {&Fx::MatchPaletteArguments::brightnessVariance, 1.0f, true},
+        {&Fx::MatchPaletteArguments::amount, nan, false},
+        {&Fx::MatchPaletteArguments::amount, 1.0001f, false},
+        {&Fx::MatchPaletteArguments::amount, 0.0f, true},
+    };
+    const int steps = Steps(c);
+    for (const auto& k : cases) {
+        Fx::MatchPaletteArguments args;
+        args.source = reference;
+        args.color = 0.5f;
+        args.brightness = 0.5f;
+        args.*k.field = k.value;
+        EXPECT_EQ(Run(args), k.accepted) << k.value;
+        if (!k.accepted) {
+            EXPECT_EQ(Read(c), before) << k.value;
+            EXPECT_EQ(Steps(c), steps) << "a refusal leaves no step";
+        } else {
+            undo(false);
+            EXPECT_EQ(Read(c), before) << "undo restores exactly";
+        }
+    }
+    Fx::MatchPaletteArguments none;
+    none.color = 1.0f;
+    EXPECT_FALSE(Run(none)) << "no source chosen yet";
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps);
+}
+
+TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRecordsNothing) {
+    canvas* reference = Document(kMatchH, kMatchW);
+    Image theirs(size_t(kMatchW) * kMatchH);
+    for (size_t i = 0; i < theirs.size(); ++i) theirs[i] = (i % 3) ? 0x00C04020u : 0x00E0A060u;
+    Write(reference, theirs);
+    canvas* c = Shown(kMatchH, kMatchW);
+    const Image before = Noise(kMatchW, kMatchH, 5);
+    Write(c, before);
+    const Im::YCbCrStatistics wanted = Statistics(theirs);
+    const Im::YCbCrStatistics own = Statistics(before);
+    const int steps = Steps(c);
+
+    // Full weights: the picture takes the reference's means and spreads.
+    Fx::MatchPaletteArguments full;
+    full.source = reference;
+    full.color = full.brightness = full.amount = 1.0f;
+    std::string recorded;
+    ASSERT_TRUE(Run(full, &recorded));
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_EQ(recorded, "") << "Match Palette leaves no line in a script";
+    const Im::YCbCrStatistics matched = Statistics(Read(c));
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_NEAR(matched.mean[ch], wanted.mean[ch], 2.0) << ch;
+        EXPECT_NEAR(matched.deviation[ch], wanted.deviation[ch], 2.0) << ch;
+        EXPECT_GT(std::abs(own.mean[ch] - wanted.mean[ch]) + std::abs(own.deviation[ch] - wanted.deviation[ch]), 8.0)
+            << "the pictures differ to begin with";
+    }
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+
+    // Amount 0: the pixels change only by the conversion there and back.
+    Fx::MatchPaletteArguments nothing = full;
+    nothing.amount = 0.0f;
+    ASSERT_TRUE(Run(nothing));
+    Image rounded = before;
+    for (uint32_t& p : rounded) p = Im::ycbcr_to_rgb(Im::rgb_to_ycbcr(p));
+    EXPECT_EQ(Read(c), rounded);
+    undo(false);
+
+    // Colour variance -1 at full amount: one chroma for every pixel.
+    Fx::MatchPaletteArguments grey;
+    grey.source = reference;
+    grey.colorVariance = -1.0f;
+    ASSERT_TRUE(Run(grey));
+    const Im::YCbCrStatistics flat = Statistics(Read(c));
+    EXPECT_NEAR(flat.mean[0], own.mean[0], 1.0) << "brightness weight 0 keeps the luminance";
+    EXPECT_GT(flat.deviation[0], 10.0);
+    // Converted back to colour the chroma spreads again a little by rounding only.
+    EXPECT_LT(flat.deviation[1], 1.5);
+    EXPECT_LT(flat.deviation[2], 1.5);
+    undo(false);
+    EXPECT_EQ(Read(c), before);
+}
+
+TEST_F(MatchPaletteEffectTest, TheSelectionBoundsTheChangeAndAPictureMatchedToItselfKeepsItsColours) {
+    canvas* c = Shown(kMatchH, kMatchW);
+    const Image before = Noise(kMatchW, kMatchH, 9);
+    Write(c, before);
+    Fx::MatchPaletteArguments self;
+    self.source = c;
+    self.color = self.brightness = self.amount = 1.0f;
+    ASSERT_TRUE(Run(self));
+    Image rounded = before;
+    for (uint32_t& p : rounded) p = Im::ycbcr_to_rgb(Im::rgb_to_ycbcr(p));
+    const Image after = Read(c);
+    int far = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((after[i] >> shift) & 0xFFu) - int((rounded[i] >> shift) & 0xFFu)) > 1) ++far;
+    EXPECT_EQ(far, 0) << "matched to itself, only rounding changes";
+    undo(false);
+
+    canvas* reference = Document(kMatchH, kMatchW);
+    Write(reference, Filled(0x00204080u));
+    canvas::SetCanvasMainBuffer(c);
+    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 6, 12, 18}, false));
+    const Image unselected = Read(c);
+    Fx::MatchPaletteArguments blue = self;
+    blue.source = reference;
+    blue.colorVariance = -1.0f;
+    blue.brightnessVariance = -1.0f;
+    ASSERT_TRUE(Run(blue));
+    const Image selected = Read(c);
+    const uint32_t inside = selected[size_t(8) * kMatchW + 10] & 0x00FFFFFFu;
+    for (int y = 0; y < kMatchH; ++y)
+        for (int x = 0; x < kMatchW; ++x) {
+            const size_t i = size_t(y) * kMatchW + size_t(x);
+            if (y >= 4 && y < 12 && x >= 6 && x < 18)
+                EXPECT_EQ(selected[i] & 0x00FFFFFFu, inside) << "the selection takes the reference's one colour";
+            else
+                EXPECT_EQ(selected[i], unselected[i]) << x << "," << y << " outside the selection";
+        }
+    EXPECT_NEAR(int((inside >> 16) & 0xFFu), 0x20, 2);
+    EXPECT_NEAR(int((inside >> 8) & 0xFFu), 0x40, 2);
+    EXPECT_NEAR(int(inside & 0xFFu), 0x80, 2);
+}
+
+} // namespace
+} // namespace effects_test
