@@ -21,6 +21,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"
 #include "platform/binding/data_binding_events.h"
+#include "platform/services/user_experience_facets.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
