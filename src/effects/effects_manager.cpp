@@ -143,7 +143,7 @@ void EffectsManager::initialize() {
     effectName.clear();
     executed = plainArea = onLayer = maskBySelection = selectionActive = preloaded = dialogFlag = false;
     commitDynamicLayer = false;
-    undoOpen = false;
+    undoOpen = changedBefore = false;
     undoCode = 0;
     target = nullptr;
     canvas = nullptr;
@@ -221,6 +221,7 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     maskBySelection = !plainArea || (onLayer && selectionActive);
     preloaded = effect->isOpenMPEnabled();
     canvas = c;
+    changedBefore = c->changes;
 
     const Rect whole{0, 0, target->height, target->width};
     workRect = effectRect;
@@ -389,6 +390,8 @@ void EffectsManager::deleteEffect() {
         c->finalizeMetaUndo(executed);
     }
     if (executed && c != nullptr) c->changes = true;
+    // A cancelled or refused run leaves the document as unchanged as it was.
+    else if (wasOpen && c != nullptr && !changedBefore && c->changes) c->changes.setSilently(false);
     if (sourceCopy != nullptr) tile_store::dispose(sourceCopy);
     sourceCopy = nullptr;
     if (wasOpen)

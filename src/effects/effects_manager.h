@@ -182,6 +182,10 @@ protected:
     bool dialogFlag = false;
     bool commitDynamicLayer = false;
     bool undoOpen = false;
+    // Whether the document counted as changed before the run's undo entry
+    // opened (which marks it changed): a run that ends applying nothing
+    // puts the mark back.
+    bool changedBefore = false;
     short undoCode = 0;
     Rect effectRect{0, 0, 0, 0};
     Rect redrawRect{0, 0, 0, 0};

@@ -1,7 +1,8 @@
 // Brightness and Contrast in the started program: the played
 // "brightness_contrast" line in one undo step, the same every run; the menu
 // item's dialog previewing, cancelling, applying and keeping its values, its
-// own preview switch, Reset, and kept values the effect would refuse.
+// own preview switch, Reset, and kept values the effect would refuse; a
+// cancelled dialog leaves the document counted as unchanged.
 #include "answering_dialogs.h"
 #include "databinding/events.h"
 #include "effects/effects_manager.h"
@@ -158,6 +159,24 @@ TEST_F(ProgramBrightnessContrast, ValuesTheEffectRefusesAreNeitherAppliedNorReco
     };
     ASSERT_EQ(Menu(), "");
     EXPECT_EQ(reopened, 0.0f);
+}
+
+TEST_F(ProgramBrightnessContrast, ACancelledPreviewLeavesTheDocumentUnchangedAndOKChangesIt) {
+    Ramp();
+    doc->changes.setSilently(false);
+    dialogs.work = [&] {
+        if (Brightness()) Brightness()->setValue(30.0f, nullptr);
+        return 0;
+    };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_FALSE(doc->changes) << "Cancel: nothing to save";
+    dialogs.work = [] { return 1; };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_TRUE(doc->changes) << "OK changed the document";
+    // A document changed before keeps its mark through a Cancel.
+    dialogs.work = [] { return 0; };
+    ASSERT_EQ(Menu(), "");
+    EXPECT_TRUE(doc->changes);
 }
 
 } // namespace program_brightness_contrast_test
