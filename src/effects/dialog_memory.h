@@ -3,7 +3,7 @@
 // colours of the last OK, the diffuse share the older
 // surface texture line keeps, the camera path of Camera Motion Blur, the
 // Place Elements settings, the Colour Overlay list entry, the Apply Surface
-// Texture source row).
+// Texture source row, the Custom Tile grout colour of the last OK).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -17,6 +17,7 @@ class CameraPathStore;
 struct PlaceElementsMemory;
 struct ColorOverlayMemory;
 struct SurfaceTextureDialogMemory;
+struct CustomTileMemory;
 
 class DialogMemory {
 public:
@@ -33,6 +34,7 @@ public:
     OwnedPart<PlaceElementsMemory> placeElements;
     OwnedPart<ColorOverlayMemory> colorOverlay;
     OwnedPart<SurfaceTextureDialogMemory> surfaceTextureDialog;
+    OwnedPart<CustomTileMemory> customTile;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
@@ -113,7 +114,7 @@ const std::array kEntries{
                                         kAdjustDyeConcentrationLayout, S, false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
-    Planned("MenuEsoterica|Custom_Tile", "CustomTileDialog", L"EffectsManager/FX Custom Tile Dialog", S, true),
+    Shown<CustomTileDialog>("MenuEsoterica|Custom_Tile", "CustomTileDialog", kCustomTileLayout, S, true),
     Planned("MenuSurfaceControl|Distress", "DistressDialog", L"EffectsManager/FX Distress Dialog", M, false),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,

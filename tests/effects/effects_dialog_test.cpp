@@ -278,6 +278,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
               (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "ApplyLightingDialog",
                                      "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
                                      "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
+                                     "CustomTileDialog",
                                      "DepthOfFieldDialog", "EqualizeDialog", "EsotericaPopArtFillDlg",
                                      "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
                                      "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
