@@ -60,6 +60,11 @@ protected:
         return dynamic_cast<DB::ListDataSource<short>*>(
             DB::DataSourceRegistry::instance()->find(std::string("custom-tile-using-combo"), false));
     }
+    static bool Flag(const char* name) {
+        auto* flag = app_test::RegisteredSource<bool>(name);
+        EXPECT_NE(flag, nullptr) << name;
+        return flag != nullptr && flag->getValue();
+    }
     // The pixels a played line gives, taken back afterwards.
     Pixels Played(const std::string& line) {
         EXPECT_EQ(Play("tile.txt", line), "") << line;
@@ -131,6 +136,11 @@ TEST_F(ProgramCustomTile, TheDialogPreviewsCancelsAppliesWhatReplaysAndKeepsItsV
             EXPECT_EQ(Width()->getValue(), 12.0f);
             EXPECT_EQ(Colour()->getValue(), 0u);
             opening = Read(doc);
+            // Hexagons, then Cancel: the figures' flag is up while it shows.
+            ASSERT_TRUE(Using()->setSelectedIndex(1));
+            EXPECT_TRUE(Flag("custom-tile-show-figures-set"));
+            EXPECT_FALSE(Flag("custom-tile-show-bricks-set"));
+            EXPECT_NE(Read(doc), opening);
         },
         false);
     EXPECT_EQ(opening, firstBricks);
@@ -142,6 +152,10 @@ TEST_F(ProgramCustomTile, TheDialogPreviewsCancelsAppliesWhatReplaysAndKeepsItsV
     // whose line replays to the same pixels.
     recorded = Open(
         [&] {
+            // Every opening is on bricks, its flag up whatever was kept.
+            EXPECT_EQ(Using()->getSelectedIndex(), 0u);
+            EXPECT_TRUE(Flag("custom-tile-show-bricks-set"));
+            EXPECT_FALSE(Flag("custom-tile-show-figures-set"));
             Width()->setValue(9.4f, nullptr);
             EXPECT_EQ(Width()->getValue(), 9.0f);
             Colour()->setValue(0x00FF0000u, nullptr);

@@ -115,6 +115,9 @@ bool CustomTileDialog::setupEffect() {
         floatListeners[i].bind(floats[i].get(), this, &CustomTileDialog::onPropertyChanged, false);
     useGroutListener.bind(&useGroutSource, this, &CustomTileDialog::onPropertyChanged, false);
     usingListener.bind(&usingList, this, &CustomTileDialog::onUsingChanged, false);
+    // The flags are kept between runs, the row is not: they follow the row
+    // the dialog opens on.
+    (void)raiseFlagOf(short(params.usingSource));
     // Values kept from an older run are whole before the first preview.
     rounding = true;
     roundThemAll();
@@ -150,8 +153,7 @@ void CustomTileDialog::onUsingChanged(const DataBinding::IDataSource*) {
     onComboBoxChanged(selected < usingList.count() ? short(selected) : short(-1));
 }
 
-void CustomTileDialog::onComboBoxChanged(short index) {
-    params.usingSource = int8_t(index);
+bool CustomTileDialog::raiseFlagOf(short index) {
     bricksShown.setValue(false, nullptr);
     figuresShown.setValue(false, nullptr);
     librariesShown.setValue(false, nullptr);
@@ -163,8 +165,13 @@ void CustomTileDialog::onComboBoxChanged(short index) {
     else if (row >= long(kCustomTileLibraryRow) && row < rows)
         librariesShown.setValue(true, nullptr);
     else
-        return;
-    executeEffectSoon();
+        return false;
+    return true;
+}
+
+void CustomTileDialog::onComboBoxChanged(short index) {
+    params.usingSource = int8_t(index);
+    if (raiseFlagOf(index)) executeEffectSoon();
 }
 
 void CustomTileDialog::onColorSelectorChanged(const DataBinding::IDataSource*) {

@@ -92,6 +92,9 @@ public:
 
 private:
     void takeProperties();
+    // Raises the one flag of row `index` (none for a row outside the list);
+    // false for a row outside the list.
+    bool raiseFlagOf(short index);
     void disconnect();
 
     CustomTileEffectArguments params;
