@@ -15,6 +15,7 @@
 #include "effects/dialog_memory.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "masks/channel_list.h"
+#include "platform/strings/kvo_string.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
