@@ -13,7 +13,6 @@
 
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/transfer_correction.h"
 #include "imaging/custom_tile.h"
 #include "imaging/seed_fill_utility.h"
 #include "masks/channel_list.h"
