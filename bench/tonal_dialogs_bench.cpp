@@ -1,21 +1,23 @@
 // The preview refresh of the Posterize, Super Soften, Fade, Brightness and
 // Contrast, Equalize, Sharpen, Soften, Depth of Field, Zoom Blur, Motion Blur,
 // Glass Distortion, Express in Image, Distress and Sketch dialogs (and of
-// Camera Motion Blur, along a straight path of 20 pixels; and of Woodcut, its
-// colours kept from the opening; and of Adjust Selected Colours, changing an
-// orange): the started program, headless, with a 1000 x 800 photograph on a
-// layer; the dialog set up as its entry point does, and each iteration a move
-// of its slider, timed until the dialog has run the effect and the view of
-// the whole document is composed again; in milliseconds per refresh, on one
-// core.
+// Camera Motion Blur, along a straight path of 20 pixels; of Woodcut, its
+// colours kept from the opening; of Adjust Selected Colours, changing an
+// orange; and of Custom Tile, bricks with grout and smoothing): the started
+// program, headless, with a 1000 x 800 photograph on a layer; the dialog set
+// up as its entry point does, and each iteration a move of its slider, timed
+// until the dialog has run the effect and the view of the whole document is
+// composed again; in milliseconds per refresh, on one core.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "cascade_bench_picture.h"
 #include "headless_layer_program.h"
 
 #include <omp.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
 #include "effects/effects_manager.h"
+#include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/negative_effect.h"
@@ -264,5 +267,22 @@ void BM_adjust_selected_colors_preview_1000x800_after_a_slider_move(benchmark::S
 BENCHMARK(BM_adjust_selected_colors_preview_1000x800_after_a_slider_move)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+// The first settings (bricks of 12 x 6, black grout one pixel thick, two
+// smoothing passes of radius 2), the brick width moved between 12 and 13.
+void BM_custom_tile_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+    // The dialog reads its tile list from the shipped resources.
+    setenv("ORVELLA_RESOURCES", bench_resources_dir(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    int tileType = -1;
+    MeasureRefresh<Fx::CustomTileDialog>(state, {13.0f, 12.0f}, [&](Fx::CustomTileDialog& d, const DB::IDataSource* s) {
+        auto* width = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(Fx::CustomTileDialog::kBrickWidthName), false));
+        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
+        if (width != nullptr && moved != nullptr) width->setValue(moved->getValue(), nullptr);
+        tileType = d.arguments().usingSource;
+    });
+    if (tileType != 0) state.SkipWithError("the dialog did not open on bricks");
+}
+BENCHMARK(BM_custom_tile_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace tonal_dialogs_bench

@@ -1,7 +1,7 @@
 // Custom Tile through the effects framework: the range check, the threshold
 // sources (paper grain, clone source, channels), the selection-obeying
-// writes, the tile and smoothing passes of the imaging library with their
-// progress reports, and the menu item.
+// writes, and the tile and smoothing passes of the imaging library with
+// their progress reports.
 #include "effects/custom_tile_effect.h"
 
 #include <algorithm>
@@ -11,11 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "commands/command_table.h"
-#include "commands/menu_update_rules.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/transfer_correction.h"
 #include "imaging/custom_tile.h"
 #include "imaging/seed_fill_utility.h"
 #include "masks/channel_list.h"
@@ -112,17 +109,6 @@ private:
     Im::CustomTileFloodRegion& mRegion;
 };
 
-void CustomTileMenuCommand(const CMDParams&) {
-    auto* effect = dynamic_cast<CustomTileEffect*>(EffectsManager::getInstance()->findEffect(kCustomTileName));
-    if (effect == nullptr) return;
-    CustomTileEffectArguments args = effect->remembered();
-    if (run_pixel_effect(kCustomTileName, args, kCustomTileToken)) set_last_effect("MenuEsoterica|Custom_Tile");
-}
-
-bool CustomTileMenuUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && !EffectsManager::getInstance()->runOpen();
-}
-
 } // namespace
 
 bool CustomTileEffect::acceptsArguments(const IEffectArguments* args) {
@@ -196,25 +182,9 @@ bool CustomTileEffect::record(IEffectArguments* args) {
     const auto* a = CustomTileEffectArguments::of(args);
     if (!acceptsArguments(a)) return false;
     rec_ct(*a);
-    // The settings alone: the target of this run is not the next one's.
-    mRemembered = CustomTileEffectArguments{};
-    mRemembered.usingSource = a->usingSource;
-    mRemembered.brickWidth = a->brickWidth;
-    mRemembered.brickHeight = a->brickHeight;
-    mRemembered.angle = a->angle;
-    mRemembered.scale = a->scale;
-    mRemembered.blurRadius = a->blurRadius;
-    mRemembered.blurPasses = a->blurPasses;
-    mRemembered.threshold = a->threshold;
-    mRemembered.groutThickness = a->groutThickness;
-    mRemembered.useGrout = a->useGrout;
-    mRemembered.groutColour = a->groutColour;
     return true;
 }
 
-void attach_custom_tile_effect() {
-    attach_command("MenuEsoterica|Custom_Tile", &CustomTileMenuCommand, &CustomTileMenuUpdate);
-    attach_custom_tile_script();
-}
+void attach_custom_tile_effect() { attach_custom_tile_script(); }
 
 } // namespace Zantiq::Orvella::Effects

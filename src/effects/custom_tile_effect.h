@@ -1,8 +1,7 @@
 // Custom Tile as an effect of the framework, under the name "CustomTile": the
 // effect that cuts the target into flat tiles of their average colour
-// separated by grout, its recorder of "custom_tile" (token 276) and the menu
-// item Effects > Esoterica > Custom Tile, which runs the remembered settings
-// (the defaults at first) until the effect's dialog takes the item over.
+// separated by grout, and its recorder of "custom_tile" (token 276). Its
+// dialog is in esoterica/custom_tile_dialog.h.
 #pragma once
 
 #include "effects/effects_manager.h"
@@ -21,18 +20,12 @@ public:
     bool create(IEffectArguments*) override { return true; }
     void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records the token and remembers the settings for the menu item.
+    // Records the token of what execute takes; false (nothing written) otherwise.
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return false; }
     // Every field within the ranges of the script line, the selection type at
     // most 42 (negative: one tile).
     bool acceptsArguments(const IEffectArguments* args) override;
-
-    // The settings of the last recorded run (the defaults before one).
-    const CustomTileEffectArguments& remembered() const { return mRemembered; }
-
-private:
-    CustomTileEffectArguments mRemembered;
 };
 
 // Writes the token of `args` into every running recording.
@@ -42,7 +35,7 @@ void rec_ct(const CustomTileEffectArguments& args);
 bool proc_custom_tile(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 void attach_custom_tile_script();
 
-// The menu item and the script line attached.
+// The script line attached.
 void attach_custom_tile_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -87,7 +87,7 @@ bool PlayCustomTileLine(const CustomTileLine& line) {
     args.scale = CustomTileWhole(line.scale);
     args.threshold = float(line.threshold);
     // Without a document nothing changes and the playback goes on. A line
-    // played is recorded again and its settings remembered for the menu item.
+    // played is recorded again.
     EffectsManager* manager = EffectsManager::getInstance();
     if (manager->scriptEffect(kCustomTileName, &args, kCustomTileToken))
         if (Effect* effect = manager->findEffect(kCustomTileName)) (void)effect->record(&args);

@@ -2,6 +2,7 @@
 #include "effects/dialog_memory.h"
 
 #include "effects/camera_path_capture.h"
+#include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/place_elements_effect.h"
 #include "effects/pop_art_fill_dialog.h"

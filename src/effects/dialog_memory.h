@@ -4,7 +4,8 @@
 // surface texture line keeps, the camera path of Camera Motion Blur, the
 // Place Elements settings, the Colour Overlay list entry, the Apply Surface
 // Texture source row, the Apply Marbling steps of the last OK, the Adjust
-// Selected Colours source and colour).
+// Selected Colours source and colour, the Custom Tile grout colour of the
+// last OK).
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -20,6 +21,7 @@ struct ColorOverlayMemory;
 struct SurfaceTextureDialogMemory;
 struct MarblingStepsMemory;
 struct AdjustSelectedColorsMemory;
+struct CustomTileMemory;
 
 class DialogMemory {
 public:
@@ -38,6 +40,7 @@ public:
     OwnedPart<SurfaceTextureDialogMemory> surfaceTextureDialog;
     OwnedPart<MarblingStepsMemory> marblingSteps;
     OwnedPart<AdjustSelectedColorsMemory> adjustSelectedColors;
+    OwnedPart<CustomTileMemory> customTile;
 };
 
 // The program's dialog memory. Never destroyed, so that a dialog closed while

@@ -23,6 +23,23 @@ constexpr const char* kTileDefaults =
     "custom_tile using 8 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 2 blur_passes 2 thickness 1 "
     "brick_width 12 brick_height 6 angle  0.0 scale 10.0 threshold 128\n";
 
+// Blocks the effect refuses, each one field out of its range.
+struct CustomTileSpoiled {
+    const char* what;
+    void (*spoil)(Fx::CustomTileEffectArguments&, float);
+};
+const CustomTileSpoiled kCustomTileSpoiled[] = {
+    {"source past the channels", [](Fx::CustomTileEffectArguments& a, float) { a.usingSource = 43; }},
+    {"brick too narrow", [](Fx::CustomTileEffectArguments& a, float) { a.brickWidth = 1.5f; }},
+    {"angle not a number", [](Fx::CustomTileEffectArguments& a, float n) { a.angle = n; }},
+    {"scale too large", [](Fx::CustomTileEffectArguments& a, float) { a.scale = 100.5f; }},
+    {"blur radius 0", [](Fx::CustomTileEffectArguments& a, float) { a.blurRadius = 0; }},
+    {"six passes", [](Fx::CustomTileEffectArguments& a, float) { a.blurPasses = 6; }},
+    {"threshold 0", [](Fx::CustomTileEffectArguments& a, float) { a.threshold = 0; }},
+    {"grout too thick", [](Fx::CustomTileEffectArguments& a, float) { a.groutThickness = 21; }},
+    {"colour with a top byte", [](Fx::CustomTileEffectArguments& a, float) { a.groutColour = 0x01000000u; }},
+};
+
 class CustomTileEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
@@ -133,21 +150,7 @@ TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
     Write(c, before);
     const int steps = Steps(c);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        const char* what;
-        void (*spoil)(Fx::CustomTileEffectArguments&, float);
-    } cases[] = {
-        {"source past the channels", [](Fx::CustomTileEffectArguments& a, float) { a.usingSource = 43; }},
-        {"brick too narrow", [](Fx::CustomTileEffectArguments& a, float) { a.brickWidth = 1.5f; }},
-        {"angle not a number", [](Fx::CustomTileEffectArguments& a, float n) { a.angle = n; }},
-        {"scale too large", [](Fx::CustomTileEffectArguments& a, float) { a.scale = 100.5f; }},
-        {"blur radius 0", [](Fx::CustomTileEffectArguments& a, float) { a.blurRadius = 0; }},
-        {"six passes", [](Fx::CustomTileEffectArguments& a, float) { a.blurPasses = 6; }},
-        {"threshold 0", [](Fx::CustomTileEffectArguments& a, float) { a.threshold = 0; }},
-        {"grout too thick", [](Fx::CustomTileEffectArguments& a, float) { a.groutThickness = 21; }},
-        {"colour with a top byte", [](Fx::CustomTileEffectArguments& a, float) { a.groutColour = 0x01000000u; }},
-    };
-    for (const auto& k : cases) {
+    for (const auto& k : kCustomTileSpoiled) {
         SCOPED_TRACE(k.what);
         Fx::CustomTileEffectArguments args = Bricks();
         k.spoil(args, nan);
@@ -157,6 +160,36 @@ TEST_F(CustomTileEffectTest, RefusedRecordsChangeNothing) {
         EXPECT_EQ(Read(c), before);
         EXPECT_EQ(Steps(c), steps);
     }
+}
+
+// The effect itself refuses what its range check refuses, whoever hands it
+// the block: nothing of the target is touched, nothing is recorded.
+TEST_F(CustomTileEffectTest, ExecuteRefusesABlockOutOfRangeBeforeAnyWork) {
+    canvas* c = Shown(12, 12);
+    const Image before = Noise(12, 12, 12);
+    Write(c, before);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Fx::CustomTileEffect effect;
+    Rect rect{0, 0, 12, 12};
+    {
+        Fx::CustomTileEffectArguments fine = Bricks();
+        fine.init(c);
+        ASSERT_TRUE(effect.execute(&fine, &rect, false, false, false)) << "a block in range runs";
+        EXPECT_NE(Read(c), before);
+        Write(c, before);
+    }
+    for (const auto& k : kCustomTileSpoiled) {
+        SCOPED_TRACE(k.what);
+        Fx::CustomTileEffectArguments args = Bricks();
+        args.init(c);
+        k.spoil(args, nan);
+        orvella_test::RecordingChannel channel;
+        EXPECT_FALSE(effect.execute(&args, &rect, false, false, false));
+        EXPECT_FALSE(effect.record(&args));
+        EXPECT_EQ(channel.text().find("custom_tile"), std::string::npos);
+        EXPECT_EQ(Read(c), before);
+    }
+    EXPECT_FALSE(effect.record(nullptr));
 }
 
 TEST_F(CustomTileEffectTest, AChannelTheListLacksReadsTheTargetsOwnMaskBytes) {

@@ -276,17 +276,17 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
     EXPECT_EQ(withDialog,
               (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "AdjustSelectedColorsDialog",
-                                     "ApplyLightingDialog",
-                                     "ApplyScreenDialog", "ApplySurfaceTextureDialog", "BrightnessContrastDialog",
-                                     "CameraMotionBlurDialog", "ColorCorrectionDialog", "ColorOverlayDialog",
-                                     "DepthOfFieldDialog", "DistressDialog", "EqualizeDialog",
-                                     "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog", "EsotericaPopArtFillDlg",
-                                     "ExpressTextureDialog", "FadeDialog", "GlassDistortionDialog",
-                                     "GlassDistortionOptionsDialog", "GradExpDialog", "GridPaperDialog",
-                                     "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog", "MazeDialog", "MotionBlurDialog",
-                                     "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
-                                     "SketchDialog", "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog",
-                                     "VideoLegalColorsDialog", "WoodcutDialog", "ZoomBlurDialog"}))
+                                     "ApplyLightingDialog", "ApplyScreenDialog", "ApplySurfaceTextureDialog",
+                                     "BrightnessContrastDialog", "CameraMotionBlurDialog", "ColorCorrectionDialog",
+                                     "ColorOverlayDialog", "CustomTileDialog", "DepthOfFieldDialog", "DistressDialog",
+                                     "EqualizeDialog", "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog",
+                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog",
+                                     "GlassDistortionDialog", "GlassDistortionOptionsDialog", "GradExpDialog",
+                                     "GridPaperDialog", "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog",
+                                     "MazeDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",
+                                     "QuickWarpDialog", "SharpenDialog", "SketchDialog", "SmartBlurDialog",
+                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "WoodcutDialog",
+                                     "ZoomBlurDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
