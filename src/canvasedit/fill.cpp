@@ -98,7 +98,8 @@ enum class Through { rectangle, selection_mask, channel, channel_in_selection };
 
 // Steps 5 to 7 of a fill: the seed point, the source, the routine; the undo
 // step ended unless previewing.
-bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo) {
+bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo,
+             double opacity) {
     FillState& s = fill_state();
     s.pb_buffer = c;
     s.pb_picture = target;
@@ -109,7 +110,7 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
     rf.c = c;
     rf.target = target;
     rf.source = source.get();
-    rf.opacity = s.fill_opacity();
+    rf.opacity = opacity;
     rf.preview = preview ? s.preview : nullptr;
     rf.undo_kind = undo ? kFillUndoCode : 0;
     rf.preserve_transparency = Picking().preserve_transparency();
@@ -134,10 +135,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     // A missing clone source is said before anything changes (a layer to be
     // committed first, for instance).
     const int16_t source_kind = kind != kKeepFillSource ? kind : selection::get_fill_with_value();
-    if (source_kind == selection::kFillWithClone && ::clone_source == nullptr) {
-        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
-        return false;
-    }
+    if (!fill_source_ready(source_kind, !preview)) return false;
     KeepPreserveTransparency keep;
     FillState& s = fill_state();
     s.pb_buffer = c;
@@ -180,7 +178,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     const Through through = how.on_channel    ? (how.rectangular ? Through::channel : Through::channel_in_selection)
                             : how.rectangular ? Through::rectangle
                                               : Through::selection_mask;
-    const bool ok = RunFill(c, target, r, through, preview, undo);
+    const bool ok = RunFill(c, target, r, through, preview, undo, s.fill_opacity());
     if (!ok) {
         if (aborted) aborted = false;
         stop_alert(kFillFailedAlert);
@@ -196,6 +194,17 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     c->changes = true;
     Neighbour<IUndoServices>::get().menu_update();
     return true;
+}
+
+// An effect fill of the main canvas's `target` with the current source.
+bool EffectFill(picture* target, const Rect& r, Through through, double opacity) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || target == nullptr || !fill_source_ready(selection::get_fill_with_value(), false)) return false;
+    const double held = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
+    const bool ok = RunFill(c, target, r, through, false, false, held);
+    if (!ok && aborted) aborted = false;
+    return ok;
 }
 
 // The program's fill of a document that embeds itself as its clone source:
@@ -259,7 +268,7 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
     const Through through = selection::current_channel(c).kind != 0
                                 ? (masked ? Through::channel_in_selection : Through::channel)
                                 : (masked ? Through::selection_mask : Through::rectangle);
-    const bool ok = RunFill(c, target, r, through, preview, undo);
+    const bool ok = RunFill(c, target, r, through, preview, undo, s.fill_opacity());
     if (!ok && aborted) aborted = false;
     return ok;
 }
@@ -271,6 +280,33 @@ void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, 
             const bool same = ((x + 1) / square) % 2 == ((y + 1) / square) % 2;
             save_pixel_layer(p, plane, short(x), short(y), same ? first : second);
         }
+}
+
+bool fill_source_ready(int16_t kind, bool say) {
+    if (kind != selection::kFillWithClone || ::clone_source != nullptr) return true;
+    if (say) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
+    return false;
+}
+
+void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r) {
+    selection::external_set_fill_with(fill_with);
+    FillState& s = fill_state();
+    s.fill_pix = colour & 0x00FFFFFFu;
+    s.totrect = r;
+    s.gseedx = int16_t((r.left + r.right) / 2);
+    s.gseedy = int16_t((r.top + r.bottom) / 2);
+}
+
+bool effect_fill_frisket(picture* target, const Rect& r, double opacity) {
+    return EffectFill(target, r, Through::selection_mask, opacity);
+}
+
+bool effect_fill_selection(picture* target, const Rect& r, double opacity) {
+    return EffectFill(target, r, Through::rectangle, opacity);
+}
+
+bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection) {
+    return EffectFill(target, r, obey_selection ? Through::channel_in_selection : Through::channel, opacity);
 }
 
 void fill_command() {

@@ -89,6 +89,29 @@ void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, 
 // effect's "edit_fill" line.
 void fill_command();
 
+// Whether fill source `kind` can fill now: the clone source needs one. With
+// `say` a missing clone source is told to the user.
+bool fill_source_ready(int16_t kind, bool say);
+
+// The Fill effect's fills. The effect first makes `fill_with` the paint
+// bucket's fill source (it stays so) and sets the fill state's colour,
+// rectangle and seed point (the rectangle's centre, each coordinate divided
+// toward zero) as a bucket fill does.
+void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r);
+// Each fills rectangle `r` (target coordinates, held to the target and the
+// canvas) of `target`, the main canvas or one of its layers, from the current
+// fill source at `opacity` (0..1). They save no undo, preview nothing and
+// redraw nothing: the effects framework does that. False when the source
+// cannot be had or started, or a row could not be read or written.
+// Through the selection mask.
+bool effect_fill_frisket(picture* target, const Rect& r, double opacity);
+// Uniformly over the rectangle.
+bool effect_fill_selection(picture* target, const Rect& r, double opacity);
+// The source's luminance into the current channel (the rectangle moved onto
+// the canvas), else into the target's transparency byte; with
+// `obey_selection` what the selection protects keeps its old values.
+bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection);
+
 // Makes the Fill command, the fill-source menu items and the fill's script
 // handlers reachable; registers the document's self-fill.
 void attach_fill();

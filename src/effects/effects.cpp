@@ -17,6 +17,7 @@
 #include "effects/equalize_effect.h"
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
+#include "effects/fill_effect.h"
 #include "effects/glass_distortion_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/fractal_pattern_dialog.h"
@@ -68,6 +69,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
+    (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
@@ -149,6 +151,7 @@ void effects_init() {
     attach_distress_effect();
     attach_mosaic_scripts();
     attach_woodcut_effect();
+    attach_fill_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects

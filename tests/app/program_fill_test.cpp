@@ -4,6 +4,7 @@
 // source the fill cannot fill with is refused.
 #include "app/shell.h"
 #include "canvasedit/fill.h"
+#include "effects/effects_manager.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -91,6 +92,30 @@ TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
     EXPECT_EQ(alerts.texts.size(), 3u);
     EXPECT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr) << "the shape stays a shape";
     EXPECT_EQ(Steps(), withShape);
+}
+
+// The played "edit_fill" line runs the framework's Fill effect: one undo
+// step that Undo takes back exactly, and the line's source stays the paint
+// bucket's fill source afterwards, as after any run of the effect.
+TEST_F(ProgramFill, TheFillEffectLineRunsTheEffectAndItsSourceStays) {
+    auto* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
+    ASSERT_NE(manager->findEffect("Fill"), nullptr) << "registered by the started program";
+    const uint32_t paper = Pixel(3, 3);
+    const int steps = Steps();
+    ASSERT_EQ(Play("gradient.txt", "edit_fill apreture_type 1 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(Pixel(3, 3), paper) << "the gradient was laid on";
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithGradient) << "the effect's source stays";
+    EXPECT_FALSE(manager->runOpen());
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Pixel(3, 3), paper);
+
+    // Half the amount of a colour: each channel halfway.
+    ASSERT_EQ(Play("half.txt", "edit_fill apreture_type 0 amount 0.5 red1 0 green1 0 blue1 0\n"), "");
+    const uint32_t half = Pixel(3, 3);
+    EXPECT_NEAR(int(half >> 16), int(paper >> 16) / 2, 1);
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+    EXPECT_TRUE(alerts.texts.empty());
 }
 
 } // namespace program_fill_test
