@@ -12,7 +12,6 @@
 #include "canvasedit/fill_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
-#include "databinding/data_source.h"
 #include "layerops/layer_picking.h"
 #include "layers/layer_convert.h"
 #include "layers/layers_model.h"
@@ -218,21 +217,6 @@ public:
     }
 };
 
-// Effects > Fill: the Fill dialog shows the source it fills from and the
-// opacity; OK fills with them, Cancel puts the source back and fills
-// nothing.
-void FillCommand(const CMDParams&) {
-    FillState& s = fill_state();
-    const int16_t was = selection::get_fill_with_value();
-    DataBinding::DataSource<float> opacity("fill-opacity", float(s.fill_opacity()), false);
-    if (selection::PaintBucketHost::get().run_fill_dialog(kFillDialogLayout) != 1) {
-        selection::external_set_fill_with(was);
-        return;
-    }
-    s.set_fill_opacity(double(opacity.getValue()));
-    fill_command();
-}
-
 template <int16_t Source>
 void FillSourceCommand(const CMDParams&) {
     selection::external_set_fill_with(Source);
@@ -309,16 +293,9 @@ bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_
     return EffectFill(target, r, obey_selection ? Through::channel_in_selection : Through::channel, opacity);
 }
 
-void fill_command() {
-    if (!do_fill(kKeepFillSource, false, true)) return;
-    const FillState& s = fill_state();
-    rec_fill(FillEffectArguments{selection::get_fill_with_value(), float(s.fill_opacity()), s.fill_pix});
-}
-
 void attach_fill() {
     static ProgramCloneSourceServices services;
     Neighbour<ICloneSourceServices>::set(&services);
-    attach_command("MenuEffects|Fill", &FillCommand, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<selection::kFillWithColour>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<selection::kFillWithGradient>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<selection::kFillWithClone>,

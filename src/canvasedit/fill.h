@@ -1,4 +1,4 @@
-// The Fill command: the main canvas's current target (the canvas, the current
+// The fill of the main canvas's current target (the canvas, the current
 // layer or the current channel) filled inside the selection with the current
 // fill source at the fill opacity, the same fill of a given picture rectangle
 // (for a dialog's preview), and a two-colour checkerboard written into one
@@ -30,9 +30,6 @@ inline constexpr int16_t kLastFillSource = 3;
 inline constexpr short kFillFailedAlert = 11;
 // The alert (list 111) of a fill from the clone source when there is none.
 inline constexpr short kFillAlertList = 111, kNoCloneSourceToFillIndex = 53;
-// The Fill dialog's layout: the source it fills from (the paint bucket's)
-// and the opacity (the data source "fill-opacity", 0 to 1).
-inline constexpr const wchar_t* kFillDialogLayout = L"Fill";
 
 // The Fill effect's arguments, as its "edit_fill" token carries them.
 struct FillEffectArguments {
@@ -84,11 +81,6 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo);
 // for a null or empty picture or a square below 1.
 void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square);
 
-// Effects > Fill: the current target filled with the current source, the
-// current colour and the fill opacity, one undo step, recorded as the Fill
-// effect's "edit_fill" line.
-void fill_command();
-
 // Whether fill source `kind` can fill now: the clone source needs one. With
 // `say` a missing clone source is told to the user.
 bool fill_source_ready(int16_t kind, bool say);
@@ -112,7 +104,7 @@ bool effect_fill_selection(picture* target, const Rect& r, double opacity);
 // `obey_selection` what the selection protects keeps its old values.
 bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection);
 
-// Makes the Fill command, the fill-source menu items and the fill's script
+// Makes the fill-source menu items and the fill's script
 // handlers reachable; registers the document's self-fill.
 void attach_fill();
 

@@ -9,6 +9,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/fill_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
@@ -114,7 +115,7 @@ const std::array kEntries{
     Planned("MenuEsoterica|Blobs", "EsotericaBlobsDialog", L"EffectsManager/FX Esoterica Blobs Dialog", S, false),
     Planned("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
             L"EffectsManager/EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog", M, false),
-    Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
+    Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };

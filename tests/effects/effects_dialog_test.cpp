@@ -284,7 +284,8 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "PlaceElementsDialog", "PosterizeDialog", "QuickWarpDialog", "SharpenDialog",
                                      "SmartBlurDialog", "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog",
                                      "ZoomBlurDialog",
-                                     "AdjustDyeConcentrationDialog", "ApplyScreenDialog"}))
+                                     "AdjustDyeConcentrationDialog", "ApplyScreenDialog",
+                                     "FillDialog"}))
         << "only the dialogs that exist have show functions";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
