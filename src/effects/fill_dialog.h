@@ -23,6 +23,7 @@ inline constexpr const wchar_t* kFillLayout = L"EffectsManager/FX Fill Dialog";
 // colour its own colour takes, and the source that tells of a new one. The
 // headless default follows the current colour's registered source
 // ("current-color-rgb"), else the dropper's active colour.
+// Waiting for: the property bars' colour selector helper.
 class IColourSelectorHelper {
 public:
     virtual ~IColourSelectorHelper() = default;
