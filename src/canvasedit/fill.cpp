@@ -12,7 +12,6 @@
 #include "canvasedit/fill_scripts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
-#include "databinding/data_source.h"
 #include "layerops/layer_picking.h"
 #include "layers/layer_convert.h"
 #include "layers/layers_model.h"
@@ -98,7 +97,8 @@ enum class Through { rectangle, selection_mask, channel, channel_in_selection };
 
 // Steps 5 to 7 of a fill: the seed point, the source, the routine; the undo
 // step ended unless previewing.
-bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo) {
+bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool preview, bool undo,
+             double opacity) {
     FillState& s = fill_state();
     s.pb_buffer = c;
     s.pb_picture = target;
@@ -109,7 +109,7 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
     rf.c = c;
     rf.target = target;
     rf.source = source.get();
-    rf.opacity = s.fill_opacity();
+    rf.opacity = opacity;
     rf.preview = preview ? s.preview : nullptr;
     rf.undo_kind = undo ? kFillUndoCode : 0;
     rf.preserve_transparency = Picking().preserve_transparency();
@@ -134,10 +134,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     // A missing clone source is said before anything changes (a layer to be
     // committed first, for instance).
     const int16_t source_kind = kind != kKeepFillSource ? kind : selection::get_fill_with_value();
-    if (source_kind == selection::kFillWithClone && ::clone_source == nullptr) {
-        if (!preview) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
-        return false;
-    }
+    if (!fill_source_ready(source_kind, !preview)) return false;
     KeepPreserveTransparency keep;
     FillState& s = fill_state();
     s.pb_buffer = c;
@@ -180,7 +177,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     const Through through = how.on_channel    ? (how.rectangular ? Through::channel : Through::channel_in_selection)
                             : how.rectangular ? Through::rectangle
                                               : Through::selection_mask;
-    const bool ok = RunFill(c, target, r, through, preview, undo);
+    const bool ok = RunFill(c, target, r, through, preview, undo, s.fill_opacity());
     if (!ok) {
         if (aborted) aborted = false;
         stop_alert(kFillFailedAlert);
@@ -198,6 +195,17 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     return true;
 }
 
+// An effect fill of the main canvas's `target` with the current source.
+bool EffectFill(picture* target, const Rect& r, Through through, double opacity) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || target == nullptr || !fill_source_ready(selection::get_fill_with_value(), false)) return false;
+    const double held = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
+    const bool ok = RunFill(c, target, r, through, false, false, held);
+    if (!ok && aborted) aborted = false;
+    return ok;
+}
+
 // The program's fill of a document that embeds itself as its clone source:
 // the document's fill with the paper colour, with no undo of its own.
 class ProgramCloneSourceServices : public ICloneSourceServices {
@@ -208,21 +216,6 @@ public:
         (void)do_fill_with_colour(selection::kFillWithColour, false, false, colour);
     }
 };
-
-// Effects > Fill: the Fill dialog shows the source it fills from and the
-// opacity; OK fills with them, Cancel puts the source back and fills
-// nothing.
-void FillCommand(const CMDParams&) {
-    FillState& s = fill_state();
-    const int16_t was = selection::get_fill_with_value();
-    DataBinding::DataSource<float> opacity("fill-opacity", float(s.fill_opacity()), false);
-    if (selection::PaintBucketHost::get().run_fill_dialog(kFillDialogLayout) != 1) {
-        selection::external_set_fill_with(was);
-        return;
-    }
-    s.set_fill_opacity(double(opacity.getValue()));
-    fill_command();
-}
 
 template <int16_t Source>
 void FillSourceCommand(const CMDParams&) {
@@ -259,7 +252,7 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
     const Through through = selection::current_channel(c).kind != 0
                                 ? (masked ? Through::channel_in_selection : Through::channel)
                                 : (masked ? Through::selection_mask : Through::rectangle);
-    const bool ok = RunFill(c, target, r, through, preview, undo);
+    const bool ok = RunFill(c, target, r, through, preview, undo, s.fill_opacity());
     if (!ok && aborted) aborted = false;
     return ok;
 }
@@ -273,16 +266,36 @@ void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, 
         }
 }
 
-void fill_command() {
-    if (!do_fill(kKeepFillSource, false, true)) return;
-    const FillState& s = fill_state();
-    rec_fill(FillEffectArguments{selection::get_fill_with_value(), float(s.fill_opacity()), s.fill_pix});
+bool fill_source_ready(int16_t kind, bool say) {
+    if (kind != selection::kFillWithClone || ::clone_source != nullptr) return true;
+    if (say) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
+    return false;
+}
+
+void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r) {
+    selection::external_set_fill_with(fill_with);
+    FillState& s = fill_state();
+    s.fill_pix = colour & 0x00FFFFFFu;
+    s.totrect = r;
+    s.gseedx = int16_t((r.left + r.right) / 2);
+    s.gseedy = int16_t((r.top + r.bottom) / 2);
+}
+
+bool effect_fill_frisket(picture* target, const Rect& r, double opacity) {
+    return EffectFill(target, r, Through::selection_mask, opacity);
+}
+
+bool effect_fill_selection(picture* target, const Rect& r, double opacity) {
+    return EffectFill(target, r, Through::rectangle, opacity);
+}
+
+bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection) {
+    return EffectFill(target, r, obey_selection ? Through::channel_in_selection : Through::channel, opacity);
 }
 
 void attach_fill() {
     static ProgramCloneSourceServices services;
     Neighbour<ICloneSourceServices>::set(&services);
-    attach_command("MenuEffects|Fill", &FillCommand, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<selection::kFillWithColour>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<selection::kFillWithGradient>, &CMDNoDocumentUpdate);
     attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<selection::kFillWithClone>,

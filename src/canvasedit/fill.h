@@ -1,4 +1,4 @@
-// The Fill command: the main canvas's current target (the canvas, the current
+// The fill of the main canvas's current target (the canvas, the current
 // layer or the current channel) filled inside the selection with the current
 // fill source at the fill opacity, the same fill of a given picture rectangle
 // (for a dialog's preview), and a two-colour checkerboard written into one
@@ -30,9 +30,6 @@ inline constexpr int16_t kLastFillSource = 3;
 inline constexpr short kFillFailedAlert = 11;
 // The alert (list 111) of a fill from the clone source when there is none.
 inline constexpr short kFillAlertList = 111, kNoCloneSourceToFillIndex = 53;
-// The Fill dialog's layout: the source it fills from (the paint bucket's)
-// and the opacity (the data source "fill-opacity", 0 to 1).
-inline constexpr const wchar_t* kFillDialogLayout = L"Fill";
 
 // The Fill effect's arguments, as its "edit_fill" token carries them.
 struct FillEffectArguments {
@@ -84,12 +81,30 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo);
 // for a null or empty picture or a square below 1.
 void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, uint32_t second, int16_t square);
 
-// Effects > Fill: the current target filled with the current source, the
-// current colour and the fill opacity, one undo step, recorded as the Fill
-// effect's "edit_fill" line.
-void fill_command();
+// Whether fill source `kind` can fill now: the clone source needs one. With
+// `say` a missing clone source is told to the user.
+bool fill_source_ready(int16_t kind, bool say);
 
-// Makes the Fill command, the fill-source menu items and the fill's script
+// The Fill effect's fills. The effect first makes `fill_with` the paint
+// bucket's fill source (it stays so) and sets the fill state's colour,
+// rectangle and seed point (the rectangle's centre, each coordinate divided
+// toward zero) as a bucket fill does.
+void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r);
+// Each fills rectangle `r` (target coordinates, held to the target and the
+// canvas) of `target`, the main canvas or one of its layers, from the current
+// fill source at `opacity` (0..1). They save no undo, preview nothing and
+// redraw nothing: the effects framework does that. False when the source
+// cannot be had or started, or a row could not be read or written.
+// Through the selection mask.
+bool effect_fill_frisket(picture* target, const Rect& r, double opacity);
+// Uniformly over the rectangle.
+bool effect_fill_selection(picture* target, const Rect& r, double opacity);
+// The source's luminance into the current channel (the rectangle moved onto
+// the canvas), else into the target's transparency byte; with
+// `obey_selection` what the selection protects keeps its old values.
+bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_selection);
+
+// Makes the fill-source menu items and the fill's script
 // handlers reachable; registers the document's self-fill.
 void attach_fill();
 

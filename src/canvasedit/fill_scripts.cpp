@@ -101,16 +101,10 @@ bool ReplayOpacityFill(const OpacityLine& l) {
     });
 }
 
-// The Fill effect's run: its source for this fill, its amount as the opacity
-// and its colour as the fill colour; the opacity put back.
+// The Fill effect's run, through whoever plays it; recorded again when it filled.
 bool ReplayEditFill(const FillEffectArguments& a) {
     if (!Producible(a.fill_with) || !std::isfinite(a.amount)) return false;
-    FillState& s = fill_state();
-    const double was = s.fill_opacity();
-    s.set_fill_opacity(double(a.amount));
-    const bool filled = do_fill_with_colour(a.fill_with, false, true, a.colour & 0x00FFFFFFu);
-    s.set_fill_opacity(was);
-    if (filled) rec_fill(a);
+    if (EditFillPlayback::get().play(a)) rec_fill(a);
     return true;
 }
 
@@ -130,6 +124,17 @@ bool proc_p3_fill_with_opacity(short request, session_channel* channel, token_he
 
 bool proc_edit_fill(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Script::HandleToken(kEditFillLine, ReplayEditFill, request, channel, header, text);
+}
+
+// Its source for this fill, its amount as the opacity and its colour as the
+// fill colour; the opacity put back.
+bool IEditFillPlayback::play(const FillEffectArguments& a) {
+    FillState& s = fill_state();
+    const double was = s.fill_opacity();
+    s.set_fill_opacity(double(a.amount));
+    const bool filled = do_fill_with_colour(a.fill_with, false, true, a.colour & 0x00FFFFFFu);
+    s.set_fill_opacity(was);
+    return filled;
 }
 
 void rec_fill(const FillEffectArguments& arguments) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/core/registered.h"
+
 struct session_channel;
 struct token_header;
 
@@ -27,6 +29,16 @@ bool proc_edit_fill(short request, session_channel* channel, token_header* heade
 
 // Records the "edit_fill" token of the Fill effect's arguments.
 void rec_fill(const FillEffectArguments& arguments);
+
+// How a played "edit_fill" token fills. The headless default fills the
+// current target directly as one undo step; the effects framework registers
+// its Fill effect. True when it filled (the caller then records the token).
+class IEditFillPlayback {
+public:
+    virtual ~IEditFillPlayback() = default;
+    virtual bool play(const FillEffectArguments& arguments);
+};
+using EditFillPlayback = Registered<IEditFillPlayback>;
 
 // Attaches the four handlers to the script vocabulary.
 void attach_fill_script_handlers();

@@ -19,6 +19,7 @@
 #include "effects/esoterica/mosaic_effect.h"
 #include "effects/express_texture_effect.h"
 #include "effects/fade_command.h"
+#include "effects/fill_effect.h"
 #include "effects/glass_distortion_effect.h"
 #include "effects/fractal_pattern_dialog.h"
 #include "effects/gradient_express_effect.h"
@@ -76,6 +77,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
+    (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyScreenName, std::make_unique<ApplyScreenEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kColorOverlayName, std::make_unique<ColorOverlayEffect>());
@@ -165,6 +167,7 @@ void effects_init() {
     attach_apply_marbling_effect();
     attach_blobs_effect();
     attach_growth_command();
+    attach_fill_effect();
 }
 
 } // namespace Zantiq::Orvella::Effects

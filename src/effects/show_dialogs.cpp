@@ -15,6 +15,7 @@
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
+#include "effects/fill_dialog.h"
 #include "effects/glass_distortion_dialog.h"
 #include "effects/glass_distortion_options_dialog.h"
 #include "effects/image_warp_dialog.h"
@@ -128,7 +129,7 @@ const std::array kEntries{
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
                                      kApplyMarblingLayout, M, false),
-    Planned("MenuEffects|Fill", "FillDialog", L"EffectsManager/FX Fill Dialog", S, true),
+    Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
     Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };

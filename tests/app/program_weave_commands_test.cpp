@@ -17,6 +17,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/binding/data_binding_events.h"
+#include "fill_dialog_answers.h"
 #include "program_fixture.h"
 #include "selection/paint_bucket.h"
 #include "support/session_text.h"
@@ -94,6 +95,7 @@ protected:
         DataBinding::EventResponderRegistry::instance()->bind(event, &click);
         click.fireEvent(nullptr);
     }
+    app_test::FillDialogAnswers fills;
 };
 
 TEST_F(ProgramWeaveCommands, AScriptChangesTheDraftAndFibresAndFills) {
@@ -149,7 +151,7 @@ TEST_F(ProgramWeaveCommands, RecordedEditsReplayToTheSamePixels) {
         Report("Toggle Weaving Fiber Type", 0, 1);
         ASSERT_EQ(Content::weaving::instance()->render_type, Content::kWeaveShaded);
         ASSERT_EQ(shell->handle({"command", "MenuOther|Fill_Mode_Weave"}), "");
-        ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+        ASSERT_EQ(fills.Fill(*shell, 3), "");
         recorded = recording.bytes();
     }
     const std::vector<uint32_t> painted = Read(doc);

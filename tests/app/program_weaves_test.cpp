@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
+#include "fill_dialog_answers.h"
 #include "program_fixture.h"
 #include "selection/paint_bucket.h"
 
@@ -41,6 +42,7 @@ protected:
         ASSERT_LT(row, weaves->List().count());
         weaves->List().setSelectedIndex(row);
     }
+    app_test::FillDialogAnswers fills;
 };
 
 TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
@@ -65,7 +67,7 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
     // white weft in a checkerboard from the document's corner.
     ASSERT_EQ(shell->handle({"command", "MenuOther|Fill_Mode_Weave"}), "");
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
-    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    ASSERT_EQ(fills.Fill(*shell, 3), "");
     const uint32_t blue = 0x0000FF, white = 0xFFFFFF;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
@@ -82,7 +84,7 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
     Choose(L"Point Twill");
     ASSERT_EQ(Content::weaving::instance()->render_type, Content::kWeaveShaded);
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
-    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    ASSERT_EQ(fills.Fill(*shell, 3), "");
     // Cells of 4 x 4: treadle 0 lifts shafts 0 to 3, so end 0 lies on top:
     // its warp (cyan) on the left, the gap's background on the right.
     EXPECT_EQ(Pixel(0, 0), 0x00FFFFu);
@@ -98,7 +100,7 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
 TEST_F(ProgramWeaves, AFillOfAnOffsetLayerIsAnchoredAtTheLayersCorner) {
     Choose(L"Twill");
     ASSERT_EQ(shell->handle({"command", "MenuOther|Fill_Mode_Weave"}), "");
-    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    ASSERT_EQ(fills.Fill(*shell, 3), "");
     const std::vector<uint32_t> cloth = Read(doc);
     ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
     auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
@@ -118,7 +120,7 @@ TEST_F(ProgramWeaves, AFillOfAnOffsetLayerIsAnchoredAtTheLayersCorner) {
                     << x << "," << y;
             }
     };
-    ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
+    ASSERT_EQ(fills.Fill(*shell, 3), "");
     expectCloth("the Fill command");
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     ASSERT_EQ(Play("bucket.txt", "fill with 3\n"), "");

@@ -1,8 +1,10 @@
-// Effects > Fill on a shape layer in the program on screen: once the Fill
-// dialog is confirmed the program asks whether to turn the shape into an
-// image layer; declined, the shape stays, agreed, the layer is committed.
+// Effects > Fill on a shape layer in the program on screen: before the Fill
+// dialog opens the program asks whether to turn the shape into an image
+// layer; declined, the shape stays and no dialog opens, agreed, the layer is
+// committed and the dialog opens beside the document.
 #include "window_fixture.h"
 
+#include "effects/semi_modal_dialog.h"
 #include "selection/paint_bucket.h"
 
 #include <QAbstractButton>
@@ -30,11 +32,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     ASSERT_EQ(document->selected_cruiser->kind, kCruiserShape);
     selection::external_set_fill_with(0);
     QString asked;
-    const auto fill = [](QDialog& dialog) {
-        EXPECT_EQ(dialog.objectName(), QStringLiteral("Fill"));
-        dialog.accept();
-    };
-    WhenDialogsShow({fill, [&asked, agreed](QDialog& question) {
+    WhenDialogsShow({[&asked, agreed](QDialog& question) {
         auto* box = qobject_cast<QMessageBox*>(&question);
         if (box == nullptr) {
             ADD_FAILURE() << "not a question: " << question.objectName().toStdString();
@@ -45,10 +43,14 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
         window_test::AnswerQuestion(*box, agreed);
     }});
     Menu("MenuEffects|Fill");
-    ASSERT_EQ(dialogsShown, 2) << "the fill did not ask";
+    ASSERT_EQ(dialogsShown, 1) << "the fill did not ask";
     EXPECT_TRUE(asked.contains(QStringLiteral("shape layer"))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(QLatin1Char('?') + QStringLiteral("CommitQuestion"))) << "the question in words";
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_EQ(document->selected_cruiser->kind, agreed ? kCruiserImage : kCruiserShape);
+    Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current();
+    EXPECT_EQ(open != nullptr, agreed) << "the dialog opens only on a committed layer";
+    if (open != nullptr) open->onCancel();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CommitQuestionWindow, ::testing::Bool());

@@ -1,23 +1,23 @@
-// Effects > Fill in the program on screen: the item fills the document (or
-// the selected rectangle) with the current colour in one undo step, and the
-// canvas on screen shows what the document holds after the fill and its undo;
-// its dialog shows the source it fills from, and a fill from a clone source
-// that is not there says so.
+// Effects > Fill in the program on screen: the item opens the Fill window
+// beside the document on the current colour, previewed at once; OK fills the
+// document (or the selected rectangle) in one undo step, and the canvas on
+// screen shows what the document holds after the fill and its undo; Cancel
+// puts the document back exactly; the list shows each source, and without a
+// clone source its entry cannot be chosen and the played line fills nothing.
 #include "window_fixture.h"
+#include "fill_window_answers.h"
 
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "selection/paint_bucket.h"
+#include "tools/dropper_tool.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
-#include <QLabel>
-#include <QRadioButton>
-#include <QTimer>
+#include <QStandardItemModel>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace fill_window_test {
@@ -42,18 +42,21 @@ protected:
         return shell->handle({"play", path});
     }
     int Steps() { return countqueue(&document->undo_queue); }
-    // The text of the dialog's checked choice.
-    static QString Checked(QDialog& dialog) {
-        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
-            if (radio->isChecked()) return radio->text();
-        return {};
+    QDialog* Open() {
+        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+        Menu("MenuEffects|Fill");
+        screen_check::Settle();
+        fill_window::Turn();
+        QDialog* dialog = fill_window::Shown(window());
+        EXPECT_NE(dialog, nullptr) << "the Fill window beside the document";
+        return dialog;
     }
-    static void Choose(QDialog& dialog, const QString& text) {
-        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
-            if (radio->text() == text) radio->click();
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> out(size_t(64) * 48);
+        for (int y = 0; y < 48; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, 64, out.data() + size_t(y) * 64));
+        return out;
     }
-    std::vector<QString> checked;
-    QString message;
 };
 
 TEST_F(FillWindow, TheScreenShowsTheFilledDocument) {
@@ -65,59 +68,57 @@ TEST_F(FillWindow, TheScreenShowsTheFilledDocument) {
     EXPECT_EQ(Pixel(30, 30), 0xFFFFFFu);
     EXPECT_EQ(Mismatch(), "") << "the screen shows the filled rectangle";
     const int steps = Steps();
-    Menu("MenuEffects|Fill");
+    const std::vector<uint32_t> before = Pixels();
+    Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x0000FFu, 0);
+    QDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(Pixels(), before) << "previewed at once";
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
+    fill_window::Close(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(Pixels(), before) << "Cancel: the document exactly as before";
+    EXPECT_EQ(Steps(), steps);
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    fill_window::Close(*dialog, QStringLiteral("OK"));
     EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Pixel(10, 6), 0x0000FFu) << "the current colour filled the rectangle";
+    EXPECT_EQ(Pixel(30, 30), 0xFFFFFFu) << "only the selection";
     EXPECT_EQ(Mismatch(), "") << "the screen shows the menu's fill";
     Menu("MenuEdit|Undo");
     EXPECT_EQ(Pixel(10, 6), 0xFF0000u);
     EXPECT_EQ(Mismatch(), "") << "the screen shows the undone fill";
 }
 
-// The Fill dialog shows the source the fill fills from; Cancel leaves the
-// source as it was and fills nothing, another choice fills with it, and the
-// clone source when there is none is said by name.
-TEST_F(FillWindow, TheDialogShowsTheSourceAndAMissingCloneSourceIsSaid) {
+// The list shows the four sources; without a clone source its entry cannot
+// be chosen, and the played line filling from it fills nothing.
+TEST_F(FillWindow, TheListShowsTheSourcesAndAMissingCloneSourceIsSaid) {
     ::clone_source = nullptr;
-    selection::external_set_fill_with(selection::kFillWithClone);
-    const QString colour = QStringLiteral("Fill with the current colour");
-    const QString clone = QStringLiteral("Fill from the clone source");
     const int steps = Steps();
-
-    WhenDialogsShow({[this](QDialog& dialog) {
-        checked.push_back(Checked(dialog));
-        Choose(dialog, QStringLiteral("Fill with the current colour"));
-        dialog.reject();
-    }});
-    Menu("MenuEffects|Fill");
-    ASSERT_EQ(shownDialogs, std::vector<QString>{QStringLiteral("Fill")});
-    EXPECT_EQ(checked, std::vector<QString>{clone}) << "the dialog shows the source";
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "cancelled: the source stays";
+    QDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QComboBox*> lists = dialog->findChildren<QComboBox*>();
+    ASSERT_EQ(lists.size(), 1);
+    ASSERT_EQ(lists[0]->count(), 4);
+    EXPECT_EQ(lists[0]->currentIndex(), 0) << "the colour first";
+    EXPECT_EQ(lists[0]->itemText(3), QStringLiteral("Weave"));
+    auto* model = qobject_cast<QStandardItemModel*>(lists[0]->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(2)->isEnabled()) << "no clone source to fill from";
+    fill_window::Close(*dialog, QStringLiteral("Cancel"));
     EXPECT_EQ(Steps(), steps);
 
-    // OK with the clone source and none there: the message names it.
-    WhenDialogsShow({[](QDialog& dialog) { dialog.accept(); },
-                     [this](QDialog& box) {
-                         for (QLabel* label : box.findChildren<QLabel*>()) message += label->text();
-                         box.accept();
-                     }});
-    Menu("MenuEffects|Fill");
+    // Nobody to answer the alert.
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
-    ASSERT_EQ(shownDialogs.size(), 3u);
-    EXPECT_TRUE(message.contains(QStringLiteral("no clone source to fill from"))) << message.toStdString();
-    EXPECT_FALSE(message.contains(QStringLiteral("memory"))) << message.toStdString();
-    EXPECT_EQ(Steps(), steps);
+    (void)Play("edit_fill apreture_type 2 amount 1 red1 0 green1 0 blue1 0\n");
+    EXPECT_EQ(Steps(), steps) << "the line from the missing clone source fills nothing";
     EXPECT_EQ(Pixel(30, 30), 0xFFFFFFu);
 
-    // The current colour chosen in the dialog fills.
-    WhenDialogsShow({[this, colour](QDialog& dialog) {
-        Choose(dialog, colour);
-        checked.push_back(Checked(dialog));
-        dialog.accept();
-    }});
-    Menu("MenuEffects|Fill");
-    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
-    EXPECT_EQ(checked.back(), colour);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+    // The weave chosen in the window fills with it.
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    fill_window::Choose(*dialog, 3);
+    fill_window::Close(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_NE(Pixel(30, 30), 0xFFFFFFu);
     EXPECT_EQ(Mismatch(), "");

@@ -1,8 +1,9 @@
 // The weaves panel in the started program: Window > Weaves shows it with the
 // shipped weaves listed and the current weave's picture; a click on a row
 // makes that weave current, its picture follows, and Effects > Fill with the
-// weave chosen on the paint bucket's bar paints its cloth into the document.
+// weave chosen in its window paints its cloth into the document.
 #include "window_fixture.h"
+#include "fill_window_answers.h"
 
 #include "content/types/typed_libraries.h"
 #include "content/types/weaving.h"
@@ -76,7 +77,13 @@ TEST_F(WeavesWindow, ThePanelChoosesTheWeaveThatFillPaints) {
     ASSERT_NE(weave, nullptr);
     weave->click();
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     Menu("MenuEffects|Fill");
+    screen_check::Settle();
+    QDialog* fill = fill_window::Shown(window());
+    ASSERT_NE(fill, nullptr) << "the Fill window beside the document";
+    fill_window::Choose(*fill, 3);
+    fill_window::Close(*fill, QStringLiteral("OK"));
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
             EXPECT_EQ(PixelAt(x, y), ((x / 3 + y / 3) % 2 == 0) ? 0x0000FFu : 0xFFFFFFu) << x << "," << y;

@@ -6,6 +6,7 @@
 // the document's self-fill, a preview, a failed fill and the checkerboard.
 #include "../layerops/layer_script_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -386,6 +387,79 @@ TEST_F(FillTest, ACheckerboardOfSquareTwoOnFourByFour) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(PixelAt(l, x, y), rows[y][x] == 'a' ? 0x00111111u : 0x00222222u) << x << "," << y;
     Edit::fill_with_checkerboard(nullptr, kPlaneImage, 0, 0, 2); // left alone
+}
+
+TEST_F(FillTest, TheEffectFillsTakeTheirOpacityAndLeaveUndoToTheirCaller) {
+    // Half opacity through a rectangular selection: each selected pixel moves
+    // halfway toward the colour, the others stay, and no step is saved.
+    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, selection::kNew, false));
+    // Within one of the midpoint of white and 0x102030 in each channel.
+    const auto halfway = [](uint32_t v) {
+        return std::abs(int(v >> 16 & 0xFF) - 135) <= 1 && std::abs(int(v >> 8 & 0xFF) - 143) <= 1 &&
+               std::abs(int(v & 0xFF) - 151) <= 1;
+    };
+    struct Case {
+        const char* name;
+        bool (*fill)(picture*, const Rect&, double);
+        bool outsideFilled; // a pixel of the rectangle outside the selection
+    };
+    const Case cases[] = {
+        {"through the selection", &Edit::effect_fill_frisket, false},
+        {"over the rectangle", &Edit::effect_fill_selection, true},
+    };
+    for (const Case& k : cases) {
+        FillRect(doc, Rect{0, 0, 20, 30}, kWhite);
+        ASSERT_TRUE(selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, selection::kNew, false));
+        Edit::prepare_effect_fill(0, 0x00102030u, Rect{0, 0, 10, 12});
+        const int steps = Steps();
+        ASSERT_TRUE(k.fill(doc, Rect{0, 0, 10, 12}, 0.5)) << k.name;
+        EXPECT_TRUE(halfway(Colour(doc, 5, 4))) << k.name << ": halfway toward the colour " << std::hex
+                                                << Colour(doc, 5, 4);
+        if (k.outsideFilled)
+            EXPECT_TRUE(halfway(Colour(doc, 1, 1))) << k.name;
+        else
+            EXPECT_EQ(Colour(doc, 1, 1), kWhite) << k.name;
+        EXPECT_EQ(Colour(doc, 20, 15), kWhite) << k.name << ": outside the rectangle";
+        EXPECT_EQ(Steps(), steps) << k.name << ": the effect framework keeps the undo";
+    }
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(FillTest, TheEffectFillSetsTheSourceColourAndACentreDividedTowardZero) {
+    Edit::prepare_effect_fill(3, 0xFF445566u, Rect{-1, -3, 4, 0});
+    EXPECT_EQ(selection::get_fill_with_value(), 3) << "the source stays the paint bucket's";
+    EXPECT_EQ(Edit::fill_state().fill_pix, 0x00445566u);
+    EXPECT_EQ(Edit::fill_state().gseedx, -1) << "(-3 + 0) / 2 rounds toward zero";
+    EXPECT_EQ(Edit::fill_state().gseedy, 1);
+    ASSERT_TRUE(Edit::effect_fill_selection(doc, Rect{0, 0, 20, 30}, 1.0));
+    EXPECT_EQ(Colour(doc, 0, 0), kWeave);
+}
+
+TEST_F(FillTest, TheEffectFillOfALayerStopsAtTheCanvasEdgeAndNeedsACloneSource) {
+    layer* l = make_picture_scrap(10, 20, kClear, false);
+    ASSERT_NE(l, nullptr);
+    l->kind = kCruiserImage;
+    l->opacity = 0xFFFF;
+    l->h = 20;
+    l->v = 5;
+    l->bounds = Rect{5, 20, 15, 40};
+    append_cruiser(&doc->children, l);
+    doc->set_selected_cruiser(l);
+    Edit::prepare_effect_fill(0, kColour, Rect{0, 0, 10, 20});
+    ASSERT_TRUE(Edit::effect_fill_selection(l, Rect{0, 0, 10, 20}, 1.0));
+    EXPECT_EQ(PixelAt(l, 29, 14), kColour);
+    EXPECT_EQ(PixelAt(l, 30, 5), kClear) << "the part past the canvas edge is left";
+    EXPECT_EQ(Colour(doc, 25, 10), kWhite);
+
+    picture* kept = ::clone_source;
+    ::clone_source = nullptr;
+    Edit::prepare_effect_fill(2, kColour, Rect{0, 0, 10, 20});
+    FillRect(l, Rect{0, 0, 10, 20}, kClear);
+    EXPECT_FALSE(Edit::effect_fill_selection(l, Rect{0, 0, 10, 20}, 1.0));
+    EXPECT_FALSE(Edit::effect_fill_frisket(l, Rect{0, 0, 10, 20}, 1.0));
+    EXPECT_EQ(PixelAt(l, 25, 10), kClear) << "no clone source: nothing filled";
+    EXPECT_TRUE(alerts.shown.empty()) << "the effect says so itself";
+    ::clone_source = kept;
 }
 
 } // namespace

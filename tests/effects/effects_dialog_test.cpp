@@ -280,7 +280,7 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
                                      "BrightnessContrastDialog", "CameraMotionBlurDialog", "ColorCorrectionDialog",
                                      "ColorOverlayDialog", "CustomTileDialog", "DepthOfFieldDialog", "DistressDialog",
                                      "EqualizeDialog", "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog",
-                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog",
+                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog", "FillDialog",
                                      "GlassDistortionDialog", "GlassDistortionOptionsDialog", "GradExpDialog",
                                      "GridPaperDialog", "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog",
                                      "MazeDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",

@@ -1,0 +1,178 @@
+// Speed of the Fill effect on one core: an opaque colour laid on a 4000 x
+// 3000 image layer of colour noise through a feathered selection (a soft
+// disc whose coverage falls off over 400 pixels), beside pixman compositing
+// the same solid colour OVER the same picture through the same coverage as
+// an A8 mask, processor time per megapixel (pixman_ratio above 1 when ours is
+// faster; ours also reads and writes the rows through the tile store); and
+// the Fill dialog's preview after an amount change on a 1000 x 800 document,
+// in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <pixman.h>
+
+#include "headless_layer_program.h"
+#include "thread_clock.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "canvasedit/fill.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
+#include "effects/fill_dialog.h"
+#include "effects/fill_effect.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+
+namespace fill_effect_bench {
+
+namespace Fx = Zantiq::Orvella::Effects;
+
+constexpr int kFillWidth = 4000, kFillHeight = 3000;
+constexpr double kFillMegapixels = double(kFillWidth) * kFillHeight / 1e6;
+constexpr uint32_t kFillColour = 0x2040E0u;
+
+HeadlessLayerProgram& FillNoiseProgram() {
+    static HeadlessLayerProgram program(kFillWidth, kFillHeight, 20261231u, noise_pixel, true);
+    return program;
+}
+
+// The selection byte of the feathered disc at (x, y): 0 inside, 255 outside,
+// a linear fall-off between.
+uint8_t FeatheredSelection(int x, int y) {
+    const double dx = x - kFillWidth / 2.0, dy = y - kFillHeight / 2.0;
+    const double d = std::sqrt(dx * dx + dy * dy), inner = 1000.0, feather = 400.0;
+    if (d <= inner) return 0;
+    if (d >= inner + feather) return 255;
+    return uint8_t(std::lround((d - inner) / feather * 255.0));
+}
+
+// The selection written into the canvas's top bytes, as the selection mask
+// lives there; false when a row cannot be written.
+bool SelectFeatheredDisc(canvas* c) {
+    std::vector<uint32_t> row(static_cast<size_t>(kFillWidth));
+    for (int y = 0; y < kFillHeight; ++y) {
+        if (!tile_store::get_row(c->pixel_db.get(), y, 0, kFillWidth, row.data())) return false;
+        for (int x = 0; x < kFillWidth; ++x)
+            row[size_t(x)] = (row[size_t(x)] & 0x00FFFFFFu) | uint32_t(FeatheredSelection(x, y)) << 24;
+        if (!tile_store::put_row(c->pixel_db.get(), y, 0, kFillWidth, row.data())) return false;
+    }
+    return true;
+}
+
+// pixman's best time of `runs` composites, in milliseconds of this thread.
+double PixmanFillMilliseconds(const std::vector<uint32_t>& pixels, int runs) {
+    const int stride = (kFillWidth + 3) & ~3;
+    std::vector<uint8_t> coverage(size_t(stride) * kFillHeight);
+    for (int y = 0; y < kFillHeight; ++y)
+        for (int x = 0; x < kFillWidth; ++x)
+            coverage[size_t(y) * size_t(stride) + size_t(x)] = uint8_t(255 - FeatheredSelection(x, y));
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, kFillWidth, kFillHeight,
+                                                    reinterpret_cast<uint32_t*>(coverage.data()), stride);
+    const pixman_color_t colour{0x2020, 0x4040, 0xE0E0, 0xFFFF};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    double best = -1;
+    std::vector<uint32_t> target;
+    for (int run = 0; run < runs; ++run) {
+        target = pixels;
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kFillWidth, kFillHeight, target.data(), kFillWidth * 4);
+        const double start = thread_clock::ThreadSeconds();
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst, 0, 0, 0, 0, 0, 0, kFillWidth, kFillHeight);
+        const double ms = (thread_clock::ThreadSeconds() - start) * 1e3;
+        pixman_image_unref(dst);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    pixman_image_unref(solid);
+    pixman_image_unref(mask);
+    return best;
+}
+
+void BM_fill_feathered_beside_pixman(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = FillNoiseProgram();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr || program.image() == nullptr) return;
+    if (!SelectFeatheredDisc(c)) {
+        state.SkipWithError("the selection could not be written");
+        return;
+    }
+    Fx::FillEffect effect;
+    Fx::FillEffectArguments args;
+    args.fillSource = 0;
+    args.amount = 1.0f;
+    args.colour = kFillColour;
+    Rect whole{0, 0, kFillHeight, kFillWidth};
+    double ours = 0;
+    for (auto _ : state) {
+        args.init(program.image());
+        const double start = thread_clock::ThreadSeconds();
+        // Through the selection mask (the feathered selection is no plain area).
+        if (!effect.execute(&args, &whole, false, true, false)) {
+            state.SkipWithError("the fill did not finish");
+            break;
+        }
+        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        state.PauseTiming();
+        (void)program.restorePixels();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations()) * kFillMegapixels;
+    state.counters["ours_ms_per_mp"] = ours / n;
+    const double peer = PixmanFillMilliseconds(program.pixels(), 3);
+    if (peer > 0) {
+        state.counters["pixman_ms_per_mp"] = peer / kFillMegapixels;
+        state.counters["pixman_ratio"] = ours > 0 ? (peer / kFillMegapixels) / (ours / n) : 0;
+    }
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_fill_feathered_beside_pixman)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+HeadlessLayerProgram& FillViewProgram() {
+    static HeadlessLayerProgram program(1000, 800, 20261230u, noise_pixel, false);
+    return program;
+}
+
+// One amount change in the open dialog: the preview it runs (the source
+// copy put back, the fill, the redraw asked for), in milliseconds.
+void BM_fill_dialog_preview_refresh(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = FillViewProgram();
+    if (program.makeCurrent(state) == nullptr) return;
+    double ms = 0;
+    {
+        Fx::FillDialog dialog;
+        if (!dialog.initialize()) {
+            state.SkipWithError("the dialog could not begin its run");
+            return;
+        }
+        auto* amount = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<float>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(std::string(Fx::FillDialog::kAmountName),
+                                                                                false));
+        if (amount == nullptr) {
+            state.SkipWithError("the amount is not registered");
+            dialog.cancelEffect();
+            return;
+        }
+        float value = 0.5f;
+        for (auto _ : state) {
+            value = value == 0.5f ? 0.75f : 0.5f;
+            const double start = thread_clock::ThreadSeconds();
+            amount->setValue(value, nullptr);
+            ms += (thread_clock::ThreadSeconds() - start) * 1e3;
+        }
+        amount->setValue(1.0f, nullptr);
+        dialog.cancelEffect();
+    }
+    state.counters["preview_ms"] = state.iterations() > 0 ? ms / double(state.iterations()) : 0;
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_fill_dialog_preview_refresh)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace fill_effect_bench
