@@ -23,6 +23,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -311,6 +312,7 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
 // Makes the picture the current document and shows it.
 void attachDocument(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
+    Neighbour<IDocumentParts>::get().current_document_changed(document);
     TrackDocument(document);
     setUpDefaultBrush();
     Missing<IDocumentWindowOpener>().openWindow(document);
@@ -348,7 +350,10 @@ void CloseHeadlessDocument(canvas* document) {
     if (document == nullptr) return;
     UntrackDocument(document);
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
-    if (canvas::GetCanvasMainBuffer() == document) canvas::SetCanvasMainBuffer(nullptr);
+    if (canvas::GetCanvasMainBuffer() == document) {
+        canvas::SetCanvasMainBuffer(nullptr);
+        Neighbour<IDocumentParts>::get().current_document_changed(nullptr);
+    }
     document->dispose_undo_redo();
     // The document's last holder frees its whole layer tree, as a window's
     // close does.
@@ -677,6 +682,7 @@ bool OpenNativeDocument(const std::string& path) {
     }
     canvas* document = opened.document;
     canvas::SetCanvasMainBuffer(document);
+    Neighbour<IDocumentParts>::get().current_document_changed(document);
     TrackDocument(document);
     setUpDefaultBrush();
     Missing<IDocumentWindowOpener>().openWindow(document);

@@ -3,6 +3,7 @@
 #include "autopaint/ap_document_settings.h"
 
 #include "autopaint/autopainting.h"
+#include "autopaint/autopainting_palette.h"
 
 #include <cstddef>
 #include <cstring>
@@ -154,6 +155,11 @@ public:
         if (engine != nullptr && gaining != nullptr && gaining->autopaint != nullptr)
             engine->SetSettings(gaining->autopaint->settings);
         next().document_activation(losing, gaining);
+    }
+    // The auto-painting palette's photo-painting controls follow the document.
+    void current_document_changed(canvas* now) override {
+        if (AutopaintingPalette* palette = AutopaintingPalette::Existing()) palette->updateFor(now);
+        next().current_document_changed(now);
     }
 };
 

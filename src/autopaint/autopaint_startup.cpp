@@ -3,7 +3,9 @@
 
 #include "autopaint/ap_document_settings.h"
 #include "autopaint/ap_style_files.h"
+#include "autopaint/autopainting_controls.h"
 #include "autopaint/autopainting_default.h"
+#include "autopaint/autopainting_palette.h"
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/cloning_palette.h"
@@ -19,9 +21,15 @@ void AttachAutoPainting() {
     AttachDocumentSettings();
     Effects::AttachUnderpainting();
     AttachAutoPaintingEngine();
+    // The auto-painting palette's sources, for its layout to find by name,
+    // and the actions of its controls.
+    (void)AutopaintingPalette::Instance();
+    AttachAutoPaintingControls();
 }
 
 void DetachAutoPainting() {
+    DetachAutoPaintingControls();
+    AutopaintingPalette::Finalize();
     DetachAutoPaintingEngine();
     Effects::DetachUnderpainting();
     CloningPalette::Finalize();
@@ -31,6 +39,10 @@ void DetachAutoPainting() {
 
 void AutoPaintingFinishedLoading() {
     AutoPainting::instance()->ApplicationFinishedLoading();
+    AutopaintingPalette* palette = AutopaintingPalette::Instance();
+    palette->fillStyles();
+    palette->updateUI();
+    ShowControlValues();
 }
 
 void SaveAutoPaintingStyle() {

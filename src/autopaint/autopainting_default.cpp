@@ -3,6 +3,7 @@
 // and the clone-source panel's refresh of the auto-painting controls.
 #include "autopaint/autopainting_default.h"
 
+#include "autopaint/autopainting_palette.h"
 #include "autopaint/clone_points.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
@@ -48,7 +49,10 @@ constexpr short kCloneType = 346, kFourPointTiling = 510, kCopySourceSelection =
 // The clone-source panel's services with the auto-painting controls' refresh.
 class EngineCloneSourceServices final : public ForwardingCloneSourceServices {
 public:
-    void autopaint_updateUI() override { AutoPainting::instance()->updateUI(false); }
+    void autopaint_updateUI() override {
+        AutoPainting::instance()->updateUI(false);
+        AutopaintingPalette::Instance()->updateUI();
+    }
 };
 
 EngineCloneSourceServices& engineServices() {

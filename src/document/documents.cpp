@@ -188,6 +188,7 @@ void goto_buffer(canvas* c) {
     EditArea* area = w ? w->GetEditArea() : nullptr;
     EditArea::SetCurrent(area);
     canvas::SetCanvasMainBuffer(c);
+    Neighbour<IDocumentParts>::get().current_document_changed(c);
     if (area) area->invalidate();
     update_zoom_menus();
     rot_angle_update_proc(false);

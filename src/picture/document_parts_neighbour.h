@@ -62,6 +62,9 @@ public:
     // The current document changes: the one losing activation keeps the
     // document-wide settings in force, the one gaining it brings its own.
     virtual void document_activation(canvas* /*losing*/, canvas* /*gaining*/) {}
+    // The current document is now this one (null: none is left), also when a
+    // new document became current without another losing activation.
+    virtual void current_document_changed(canvas* /*now*/) {}
 };
 
 // Document parts that hand every part to the ones registered before them
@@ -100,4 +103,5 @@ public:
     void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
     void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
     void document_activation(canvas* losing, canvas* gaining) override { next().document_activation(losing, gaining); }
+    void current_document_changed(canvas* now) override { next().current_document_changed(now); }
 };
