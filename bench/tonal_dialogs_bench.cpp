@@ -202,7 +202,7 @@ BENCHMARK(BM_sharpen_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMil
 
 void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, [](Fx::SoftenDialog& d, const DB::IDataSource* s) {
-        d.onSoftenAmountSliderChanged(s);
+        d.onAmountSliderChanged(s);
     });
 }
 BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);

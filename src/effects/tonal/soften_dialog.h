@@ -5,12 +5,7 @@
 // previewed live while both that switch and the base's preview are on.
 #pragma once
 
-#include <string>
-
-#include "databinding/data_source.h"
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
-#include "effects/switched_preview_dialog.h"
+#include "effects/aperture_amount_dialog.h"
 #include "effects/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -21,27 +16,16 @@ inline constexpr const char* kSoftenApertureName = "soften-aperture";
 inline constexpr const char* kSoftenPreviewName = "soften-preview";
 inline constexpr float kSoftenDefaultAmount = 15.53f;
 
-class SoftenDialog : public SwitchedPreviewDialog {
+// A "Soften" run (undo code 21).
+class SoftenDialog : public ApertureAmountDialog {
 public:
     SoftenDialog();
-    // The sources leave the registry (storing their values) before the base ends the run.
-    ~SoftenDialog() override;
-
-    // Binds the controls, begins a "Soften" run (undo code 21) and previews
-    // the restored values; a kept value the effect would refuse comes back
-    // as its default first.
-    bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
-    void onSoftenAmountSliderChanged(const DataBinding::IDataSource* source);
-    void onSoftenApertureRadioChanged(const DataBinding::IDataSource* source);
 
-    const Imaging::BaseImageProcessingArguments& arguments() const { return params.image; }
+protected:
+    Imaging::BaseImageProcessingArguments& imageArguments() override { return params.image; }
 
 private:
-    DataBinding::ReflectBinding<SoftenDialog> amountListener;
-    DataBinding::ResettableDataSource<float> amountSource;
-    DataBinding::ReflectBinding<SoftenDialog> apertureListener;
-    DataBinding::ResettableDataSource<std::wstring> apertureSource;
     SoftenArguments params;
 };
 

@@ -1,0 +1,57 @@
+// The dialog shape Soften and Highpass share: an amount and an aperture
+// ("1" Gaussian or "2" circular), both back to their defaults on Reset, and a
+// preview switch of the dialog's own (untouched by Reset), all kept from one
+// opening and session to the next; the effect is previewed live while both
+// that switch and the base's preview are on, and applied and recorded on OK.
+#pragma once
+
+#include <string>
+
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/switched_preview_dialog.h"
+#include "imaging/image_processing_arguments.h"
+
+namespace Zantiq::Orvella::Effects {
+
+// The names a dialog of this shape keeps its values under, its effect and
+// the amount it opens with at first.
+struct ApertureAmountNames {
+    const char* effect;
+    short token; // undo code and script token
+    const char* amount;
+    const char* aperture;
+    const char* preview;
+    float defaultAmount;
+};
+
+class ApertureAmountDialog : public SwitchedPreviewDialog {
+public:
+    // The sources leave the registry (storing their values) before the base ends the run.
+    ~ApertureAmountDialog() override;
+
+    // Binds the controls, begins the effect's run and previews the restored
+    // values; a kept value the effect would refuse comes back as its default
+    // first.
+    bool setupEffect() override;
+    void onAmountSliderChanged(const DataBinding::IDataSource* source);
+    void onApertureRadioChanged(const DataBinding::IDataSource* source);
+
+    const Imaging::BaseImageProcessingArguments& arguments() const {
+        return const_cast<ApertureAmountDialog*>(this)->imageArguments();
+    }
+
+protected:
+    explicit ApertureAmountDialog(const ApertureAmountNames& names);
+    // The part of the dialog's argument record the two controls set.
+    virtual Imaging::BaseImageProcessingArguments& imageArguments() = 0;
+
+private:
+    ApertureAmountNames names;
+    DataBinding::ReflectBinding<ApertureAmountDialog> amountListener;
+    DataBinding::ResettableDataSource<float> amountSource;
+    DataBinding::ReflectBinding<ApertureAmountDialog> apertureListener;
+    DataBinding::ResettableDataSource<std::wstring> apertureSource;
+};
+
+} // namespace Zantiq::Orvella::Effects
