@@ -21,6 +21,7 @@
 #include "picture/undo_names.h"
 #include "platform/binding/data_binding_events.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,31 +37,6 @@ namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 using Dlg = Orvella::Effects::EsotericaBlobsDialog;
 
-// The framework's dialog shown beside the document: it keeps the OK and
-// Cancel responders that its buttons would fire.
-class BlobsBesideDialog final : public Orvella::Framework::IDialog {
-public:
-    int run() override { return 0; }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
-        ok = okResponder;
-        cancel = cancelResponder;
-        return true;
-    }
-    DB::IEventResponder* ok = nullptr;
-    DB::IEventResponder* cancel = nullptr;
-};
-class BlobsBesideHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        last = new BlobsBesideDialog;
-        return last;
-    }
-    BlobsBesideDialog* last = nullptr;
-    std::vector<std::wstring> asked;
-};
 
 class ProgramBlobs : public app_test::DocumentProgramTest {
 protected:
@@ -108,7 +84,7 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
-    BlobsBesideHost host;
+    app_test::SemiModalAnswers host;
     Orvella::Effects::ISemiModalHost* before = nullptr;
     Pixels original;
 };

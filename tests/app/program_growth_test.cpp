@@ -23,6 +23,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/services/user_experience_facets.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +37,6 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Fx = Zantiq::Orvella::Effects;
 using Pixels = std::vector<uint32_t>;
 using Dlg = Fx::EsotericaGrowthDialog;
-
-class GrowthBesideDialog final : public Orvella::Framework::IDialog {
-public:
-    int run() override { return 0; }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
-        ok = okResponder;
-        cancel = cancelResponder;
-        return true;
-    }
-    DB::IEventResponder* ok = nullptr;
-    DB::IEventResponder* cancel = nullptr;
-};
-class GrowthBesideHost final : public Fx::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        last = new GrowthBesideDialog;
-        return last;
-    }
-    GrowthBesideDialog* last = nullptr;
-    std::vector<std::wstring> asked;
-};
 
 class ProgramGrowth : public app_test::DocumentProgramTest {
 protected:
@@ -114,7 +91,7 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
-    GrowthBesideHost host;
+    app_test::SemiModalAnswers host;
     Fx::ISemiModalHost* before = nullptr;
     Orvella::Document::EditArea* area = nullptr;
     uint32_t ticks = 100;

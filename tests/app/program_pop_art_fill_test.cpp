@@ -21,6 +21,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/services/user_experience_facets.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +34,6 @@ namespace Orvella = Zantiq::Orvella;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 using Dlg = Orvella::Effects::EsotericaPopArtFillDlg;
-
-// The framework's dialog shown beside the document: it keeps the OK and
-// Cancel responders that its buttons would fire.
-class BesideDialog final : public Orvella::Framework::IDialog {
-public:
-    int run() override { return 0; }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
-        ok = okResponder;
-        cancel = cancelResponder;
-        return true;
-    }
-    DB::IEventResponder* ok = nullptr;
-    DB::IEventResponder* cancel = nullptr;
-};
-class BesideHost final : public Orvella::Effects::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        last = new BesideDialog;
-        return last;
-    }
-    BesideDialog* last = nullptr;
-    std::vector<std::wstring> asked;
-};
 
 class ProgramPopArtFill : public app_test::DocumentProgramTest {
 protected:
@@ -100,7 +75,7 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
-    BesideHost host;
+    app_test::SemiModalAnswers host;
     Orvella::Effects::ISemiModalHost* before = nullptr;
     Pixels original;
 };
