@@ -29,6 +29,7 @@ using window_test::WindowTest;
 
 class BlobsWindow : public WindowTest {
 protected:
+    QDialog* Open() { return OpenBeside("MenuEsoterica|Blobs", QStringLiteral("FX Esoterica Blobs Dialog")); }
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -39,46 +40,9 @@ protected:
             for (int x = 0; x < 80; ++x) row[size_t(x)] = uint32_t((x * 3 + y) % 256) << 8 | uint32_t(x);
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 80, row.data()));
         }
-        original = Pixels();
+        original = DocumentPixels();
         panel->refreshThumbnails();
         ASSERT_EQ(Mismatch(), "");
-    }
-    std::vector<uint32_t> Pixels() {
-        std::vector<uint32_t> out(size_t(80) * 60);
-        for (int y = 0; y < 60; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, 80, out.data() + size_t(y) * 80));
-        return out;
-    }
-    int Steps() { return countqueue(&document->undo_queue); }
-    static void TurnLoop() {
-        using namespace std::chrono_literals;
-        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
-        screen_check::Settle();
-    }
-    QDialog* Open() {
-        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-        Menu("MenuEsoterica|Blobs");
-        screen_check::Settle();
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
-        for (QDialog* dialog : window().findChildren<QDialog*>())
-            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Esoterica Blobs Dialog"))
-                return dialog;
-        ADD_FAILURE() << "no Blobs window";
-        return nullptr;
-    }
-    static QPushButton* Button(QDialog& dialog, const QString& text) {
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->text() == text) return b;
-        return nullptr;
-    }
-    static void Close(QDialog& dialog, const QString& text) {
-        QPushButton* found = Button(dialog, text);
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
-        screen_check::Settle();
     }
     // Slider `which` (count, smallest, largest, subsample) moved as a drag of it does.
     void Move(QDialog& dialog, int which, int value) {
@@ -103,7 +67,7 @@ TEST_F(BlobsWindow, PreviewSeedSwitchCancelAndOk) {
     for (QLineEdit* line : dialog->findChildren<QLineEdit*>())
         if (!line->text().isEmpty() && line->text().toLongLong() > 40) seed = line;
     ASSERT_NE(seed, nullptr) << "the seed line shows the drawn seed";
-    QPushButton* fresh = Button(*dialog, QStringLiteral("New Seed"));
+    QPushButton* fresh = DialogButton(*dialog, QStringLiteral("New Seed"));
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(seed->isEnabled());
     EXPECT_TRUE(fresh->isEnabled());
@@ -117,12 +81,12 @@ TEST_F(BlobsWindow, PreviewSeedSwitchCancelAndOk) {
     EXPECT_TRUE(fresh->isEnabled());
 
     TurnLoop();
-    const std::vector<uint32_t> first = Pixels();
+    const std::vector<uint32_t> first = DocumentPixels();
     EXPECT_NE(first, original) << "the first preview shows at once";
     // Small blobs, so that the picture shows between them.
     Move(*dialog, 1, 4);
     Move(*dialog, 2, 9);
-    const std::vector<uint32_t> previewed = Pixels();
+    const std::vector<uint32_t> previewed = DocumentPixels();
     EXPECT_NE(previewed, first) << "the slider's move shows on the document";
     EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
     const QString before = seed->text();
@@ -130,23 +94,23 @@ TEST_F(BlobsWindow, PreviewSeedSwitchCancelAndOk) {
     screen_check::Settle();
     TurnLoop();
     EXPECT_NE(seed->text(), before) << "a new seed shown";
-    EXPECT_NE(Pixels(), previewed) << "and previewed";
-    Close(*dialog, QStringLiteral("Cancel"));
-    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    EXPECT_NE(DocumentPixels(), previewed) << "and previewed";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(DocumentPixels(), original) << "Cancel: the document as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Mismatch(), "");
 
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
     TurnLoop();
-    const std::vector<uint32_t> applied = Pixels();
+    const std::vector<uint32_t> applied = DocumentPixels();
     EXPECT_NE(applied, original);
-    Close(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(Pixels(), applied) << "OK keeps the preview";
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(DocumentPixels(), applied) << "OK keeps the preview";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(DocumentPixels(), original);
     EXPECT_EQ(Mismatch(), "");
 }
 

@@ -31,6 +31,7 @@ constexpr int kTileWindowWidth = 64, kTileWindowHeight = 48;
 
 class CustomTileWindow : public WindowTest {
 protected:
+    QDialog* Open() { return OpenBeside("MenuEsoterica|Custom_Tile", QStringLiteral("FX Custom Tile Dialog")); }
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -41,50 +42,16 @@ protected:
             for (int x = 0; x < kTileWindowWidth; ++x) row[size_t(x)] = ((x + y) / 4) % 3 ? 0x00F0D0B0u : 0x00103050u;
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, kTileWindowWidth, row.data()));
         }
-        original = Pixels();
-    }
-    std::vector<uint32_t> Pixels() {
-        std::vector<uint32_t> out(size_t(kTileWindowWidth) * kTileWindowHeight);
-        for (int y = 0; y < kTileWindowHeight; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, kTileWindowWidth,
-                                            out.data() + size_t(y) * kTileWindowWidth));
-        return out;
+        original = DocumentPixels();
     }
     // The pixels a line gives, taken back afterwards.
     std::vector<uint32_t> Played(const std::string& line) {
         const std::string path = scratch.write("tile.txt", "is_orvella_3\nscript_version_number version 15\n" + line);
         EXPECT_EQ(shell->handle({"play", path}), "");
-        const std::vector<uint32_t> out = Pixels();
+        const std::vector<uint32_t> out = DocumentPixels();
         Menu("MenuEdit|Undo");
-        EXPECT_EQ(Pixels(), original);
+        EXPECT_EQ(DocumentPixels(), original);
         return out;
-    }
-    int Steps() { return countqueue(&document->undo_queue); }
-    static void TurnLoop() {
-        using namespace std::chrono_literals;
-        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
-        screen_check::Settle();
-    }
-    QDialog* Open() {
-        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-        Menu("MenuEsoterica|Custom_Tile");
-        screen_check::Settle();
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
-        for (QDialog* dialog : window().findChildren<QDialog*>())
-            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Custom Tile Dialog")) return dialog;
-        ADD_FAILURE() << "no Custom Tile window";
-        return nullptr;
-    }
-    static void Close(QDialog& dialog, const QString& text) {
-        QPushButton* found = nullptr;
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->text() == text) found = b;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
-        screen_check::Settle();
     }
     std::vector<uint32_t> original;
 };
@@ -116,13 +83,13 @@ TEST_F(CustomTileWindow, PreviewCancelAndOk) {
     EXPECT_FALSE(sliders[2]->isVisible() || sliders[3]->isVisible()) << "the figures' angle and scale hide";
     EXPECT_FALSE(sliders[4]->isVisible()) << "the threshold hides";
     TurnLoop();
-    EXPECT_EQ(Pixels(), first) << "the first preview is the first values' line";
+    EXPECT_EQ(DocumentPixels(), first) << "the first preview is the first values' line";
     EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
 
     sliders[0]->setValue(9);
     screen_check::Settle();
     TurnLoop();
-    EXPECT_EQ(Pixels(), narrow) << "the brick width's move shows on the document";
+    EXPECT_EQ(DocumentPixels(), narrow) << "the brick width's move shows on the document";
     EXPECT_EQ(Mismatch(), "");
 
     // A figure: its angle and scale show, the brick size hides.
@@ -131,22 +98,22 @@ TEST_F(CustomTileWindow, PreviewCancelAndOk) {
     TurnLoop();
     EXPECT_TRUE(sliders[2]->isVisible() && sliders[3]->isVisible());
     EXPECT_FALSE(sliders[0]->isVisible());
-    EXPECT_NE(Pixels(), narrow) << "hexagons";
-    Close(*dialog, QStringLiteral("Cancel"));
-    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    EXPECT_NE(DocumentPixels(), narrow) << "hexagons";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(DocumentPixels(), original) << "Cancel: the document as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Mismatch(), "");
 
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
     TurnLoop();
-    EXPECT_EQ(Pixels(), narrow) << "bricks again, the width kept from the last opening";
-    Close(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(Pixels(), narrow) << "OK keeps the preview";
+    EXPECT_EQ(DocumentPixels(), narrow) << "bricks again, the width kept from the last opening";
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(DocumentPixels(), narrow) << "OK keeps the preview";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(DocumentPixels(), original);
     EXPECT_EQ(Mismatch(), "");
 }
 

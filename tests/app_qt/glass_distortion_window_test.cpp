@@ -29,6 +29,7 @@ using window_test::WindowTest;
 
 class GlassDistortionWindow : public WindowTest {
 protected:
+    QDialog* Open() { return OpenBeside("MenuFocus|Glass_Distortion", QStringLiteral("FX Glass Distortion Dialog")); }
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -39,41 +40,7 @@ protected:
             for (int x = 0; x < 64; ++x) row[size_t(x)] = ((x + y) / 4) % 2 ? 0x00F0D0B0u : 0x00103050u;
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 64, row.data()));
         }
-        original = Pixels();
-    }
-    std::vector<uint32_t> Pixels() {
-        std::vector<uint32_t> out(size_t(64) * 48);
-        for (int y = 0; y < 48; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, 64, out.data() + size_t(y) * 64));
-        return out;
-    }
-    int Steps() { return countqueue(&document->undo_queue); }
-    static void TurnLoop() {
-        using namespace std::chrono_literals;
-        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
-        screen_check::Settle();
-    }
-    QDialog* Open() {
-        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-        Menu("MenuFocus|Glass_Distortion");
-        screen_check::Settle();
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
-        for (QDialog* dialog : window().findChildren<QDialog*>())
-            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Glass Distortion Dialog"))
-                return dialog;
-        ADD_FAILURE() << "no Glass Distortion window";
-        return nullptr;
-    }
-    static void Close(QDialog& dialog, const QString& text) {
-        QPushButton* found = nullptr;
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->text() == text) found = b;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
-        screen_check::Settle();
+        original = DocumentPixels();
     }
     // The amount slider (the second) moved as a drag of it does.
     static void MoveAmount(QDialog& dialog, int value) {
@@ -92,10 +59,10 @@ TEST_F(GlassDistortionWindow, PreviewCancelAndOk) {
         scratch.write("glass.txt", "is_orvella_3\nscript_version_number version 15\nglass_distortion scale 1 "
                                    "using 1 normalize 0 nsamples 1 inv 0 direc 0 quality 2 soften 3 map 1 behind 0\n");
     ASSERT_EQ(shell->handle({"play", line}), "");
-    const std::vector<uint32_t> played = Pixels();
+    const std::vector<uint32_t> played = DocumentPixels();
     ASSERT_NE(played, original);
     Menu("MenuEdit|Undo");
-    ASSERT_EQ(Pixels(), original);
+    ASSERT_EQ(DocumentPixels(), original);
 
     const int steps = Steps();
     QDialog* dialog = Open();
@@ -103,26 +70,26 @@ TEST_F(GlassDistortionWindow, PreviewCancelAndOk) {
     EXPECT_EQ(dialog->findChildren<QComboBox*>().size(), 3) << "source, map and quality";
     EXPECT_EQ(dialog->findChildren<QCheckBox*>().size(), 2) << "inverted and preview";
     TurnLoop();
-    EXPECT_EQ(Pixels(), played) << "the first preview is the defaults' line";
+    EXPECT_EQ(DocumentPixels(), played) << "the first preview is the defaults' line";
     MoveAmount(*dialog, 200);
-    const std::vector<uint32_t> previewed = Pixels();
+    const std::vector<uint32_t> previewed = DocumentPixels();
     EXPECT_NE(previewed, played) << "the slider's move shows on the document";
     EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
-    Close(*dialog, QStringLiteral("Cancel"));
-    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(DocumentPixels(), original) << "Cancel: the document as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Mismatch(), "");
 
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
     TurnLoop();
-    EXPECT_EQ(Pixels(), previewed) << "the amount stayed from the last opening";
-    Close(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(Pixels(), previewed) << "OK keeps the preview";
+    EXPECT_EQ(DocumentPixels(), previewed) << "the amount stayed from the last opening";
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(DocumentPixels(), previewed) << "OK keeps the preview";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(DocumentPixels(), original);
     EXPECT_EQ(Mismatch(), "");
 }
 

@@ -27,6 +27,7 @@ using window_test::WindowTest;
 
 class PopArtFillWindow : public WindowTest {
 protected:
+    QDialog* Open() { return OpenBeside("MenuEsoterica|Pop_Art_Fill", QStringLiteral("FX Esoterica Pop Art Fill Dialog")); }
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -37,43 +38,9 @@ protected:
             for (int x = 0; x < 80; ++x) row[size_t(x)] = uint32_t((x * 3 + y) % 256) * 0x010101u;
             ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 80, row.data()));
         }
-        original = Pixels();
+        original = DocumentPixels();
         panel->refreshThumbnails();
         ASSERT_EQ(Mismatch(), "");
-    }
-    std::vector<uint32_t> Pixels() {
-        std::vector<uint32_t> out(size_t(80) * 60);
-        for (int y = 0; y < 60; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, 80, out.data() + size_t(y) * 80));
-        return out;
-    }
-    int Steps() { return countqueue(&document->undo_queue); }
-    static void TurnLoop() {
-        using namespace std::chrono_literals;
-        Zantiq::Orvella::Platform::RunLoop::current().advanceBy(1ms);
-        screen_check::Settle();
-    }
-    QDialog* Open() {
-        Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-        Menu("MenuEsoterica|Pop_Art_Fill");
-        screen_check::Settle();
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
-        for (QDialog* dialog : window().findChildren<QDialog*>())
-            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Esoterica Pop Art Fill Dialog"))
-                return dialog;
-        ADD_FAILURE() << "no Pop Art Fill window";
-        return nullptr;
-    }
-    static void Close(QDialog& dialog, const QString& text) {
-        QPushButton* found = nullptr;
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->text() == text) found = b;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
-        screen_check::Settle();
     }
     // The contrast slider (the second) moved as a drag of it does.
     void MoveContrast(QDialog& dialog, int value) {
@@ -94,27 +61,27 @@ TEST_F(PopArtFillWindow, PreviewCancelAndOk) {
     EXPECT_EQ(dialog->findChildren<QComboBox*>().size(), 1) << "the source list";
     EXPECT_EQ(dialog->findChildren<QCheckBox*>().size(), 2) << "invert and preview";
     TurnLoop();
-    const std::vector<uint32_t> first = Pixels();
+    const std::vector<uint32_t> first = DocumentPixels();
     EXPECT_NE(first, original) << "the first preview shows at once";
     MoveContrast(*dialog, 100);
-    const std::vector<uint32_t> previewed = Pixels();
+    const std::vector<uint32_t> previewed = DocumentPixels();
     EXPECT_NE(previewed, first) << "the slider's move shows on the document";
     EXPECT_EQ(Mismatch(), "") << "the screen shows the preview";
-    Close(*dialog, QStringLiteral("Cancel"));
-    EXPECT_EQ(Pixels(), original) << "Cancel: the document as before";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(DocumentPixels(), original) << "Cancel: the document as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Mismatch(), "");
 
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
     MoveContrast(*dialog, 100);
-    EXPECT_EQ(Pixels(), previewed) << "the contrast stayed from the last opening";
-    Close(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(Pixels(), previewed) << "OK keeps the preview";
+    EXPECT_EQ(DocumentPixels(), previewed) << "the contrast stayed from the last opening";
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(DocumentPixels(), previewed) << "OK keeps the preview";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_EQ(Pixels(), original);
+    EXPECT_EQ(DocumentPixels(), original);
     EXPECT_EQ(Mismatch(), "");
 }
 

@@ -7,6 +7,7 @@
 #include "app/program_fixture.h"
 #include "app/shell.h"
 #include "app_qt/on_screen_parts.h"
+#include "effects/semi_modal_dialog.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -304,6 +305,49 @@ protected:
         DragOn(view, from + middle, to + middle, {}, 16);
     }
     std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
+
+    // The document's pixels, row after row.
+    std::vector<uint32_t> DocumentPixels() {
+        std::vector<uint32_t> out(size_t(document->width) * size_t(document->height));
+        for (int y = 0; y < document->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
+                                            out.data() + size_t(y) * size_t(document->width)));
+        return out;
+    }
+    int Steps() { return countqueue(&document->undo_queue); }
+    // One turn of the program's loop on the virtual clock, and what it shows.
+    static void TurnLoop() {
+        using namespace std::chrono_literals;
+        Orvella::Platform::RunLoop::current().advanceBy(1ms);
+        screen_check::Settle();
+    }
+    // The semi-modal dialog `command` opens beside the document, found by its
+    // layout's name; null, with a failure, when it does not show.
+    QDialog* OpenBeside(const char* command, const QString& name) {
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
+        Menu(command);
+        screen_check::Settle();
+        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible() && dialog->objectName() == name) return dialog;
+        ADD_FAILURE() << "no " << name.toStdString() << " window";
+        return nullptr;
+    }
+    static QPushButton* DialogButton(QDialog& dialog, const QString& text) {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+    // Clicks the dialog's button of that text and waits until it has closed.
+    static void CloseBeside(QDialog& dialog, const QString& text) {
+        QPushButton* found = DialogButton(dialog, text);
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+        for (int turn = 0; turn < 10000 && Orvella::SemiModalDialog::current() != nullptr; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        screen_check::Settle();
+    }
     // Exports the recorded script to `file` in the scratch folder through its
     // menu item and gives the file's text.
     std::string ExportRecording(const std::string& file) {
