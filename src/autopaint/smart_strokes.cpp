@@ -118,7 +118,7 @@ bool SmartStrokeRun::LowPass(float radius) {
     const int padded = mCols + 2 * n;
     std::vector<uint8_t> ring(size_t(discRows) * size_t(padded));
     std::vector<uint8_t> out(static_cast<size_t>(mCols));
-    std::vector<int> sums(static_cast<size_t>(discRows));
+    std::vector<const uint8_t*> src(static_cast<size_t>(discRows));
     auto load = [&](int logical) {
         const int row = std::clamp(logical, 0, mRows - 1);
         const int slot = ((logical % discRows) + discRows) % discRows;
@@ -143,29 +143,24 @@ bool SmartStrokeRun::LowPass(float radius) {
                 wk_done();
                 return false;
             }
-            // Disc row i reads input row y - n + i.
+            // Disc row i reads input row y - n + i; the running sum over
+            // the disc slides one column at a time.
             for (int i = 0; i < discRows; ++i) {
                 const int logical = y - n + i;
-                const uint8_t* src =
+                src[size_t(i)] =
                     &ring[size_t(((logical % discRows) + discRows) % discRows) * size_t(padded)];
-                int s = 0;
-                for (int c = n - half[size_t(i)]; c <= n + half[size_t(i)]; ++c)
-                    s += src[c];
-                sums[size_t(i)] = s;
             }
+            int sum = total / 2;
+            for (int i = 0; i < discRows; ++i)
+                for (int c = n - half[size_t(i)]; c <= n + half[size_t(i)]; ++c)
+                    sum += src[size_t(i)][c];
             for (int x = 0; x < mCols; ++x) {
-                int s = total / 2;
-                for (int i = 0; i < discRows; ++i)
-                    s += sums[size_t(i)];
-                out[size_t(x)] = uint8_t(s / total);
+                out[size_t(x)] = uint8_t(sum / total);
                 if (x + 1 == mCols) break;
                 for (int i = 0; i < discRows; ++i) {
-                    const int logical = y - n + i;
-                    const uint8_t* src =
-                        &ring[size_t(((logical % discRows) + discRows) % discRows) *
-                              size_t(padded)];
+                    const uint8_t* row = src[size_t(i)];
                     const int k = half[size_t(i)];
-                    sums[size_t(i)] += int(src[x + n + k + 1]) - int(src[x + n - k]);
+                    sum += int(row[x + n + k + 1]) - int(row[x + n - k]);
                 }
             }
             std::copy(out.begin(), out.end(),
