@@ -4,6 +4,9 @@
 // lowest density (6000 strokes), every stroke a transformed copy of the
 // built-in stroke painted with a cloning brush that takes the photograph's
 // colours, the whole run one undo step. Reported in strokes per second.
+// The smart-strokes run paints one pass over the start-position table along
+// the photograph's gradients; beside it, libmypaint's round brush of the same
+// radius paints the same stroke points (ratio: ours / libmypaint's).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "autopaint/autopainting.h"
+#include "autopaint/smart_strokes.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -98,5 +102,131 @@ void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_autopainting_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// libmypaint's round brush of `radius` painting each path as its own stroke
+// on one surface; its seconds.
+double PaintTheirStrokes(float radius, const std::vector<std::vector<libmypaint_beside::Pt>>& paths, int side) {
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(side, side);
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    MyPaintBrush* brush = mypaint_brush_new();
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(radius));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    const double c0 = thread_clock::ThreadSeconds();
+    for (const auto& path : paths) {
+        mypaint_brush_reset(brush);
+        mypaint_brush_new_stroke(brush);
+        for (const libmypaint_beside::Pt& p : path) {
+            mypaint_surface_begin_atomic(surface);
+            mypaint_brush_stroke_to(brush, surface, float(p.x), float(p.y), 1.0f, 0.0f, 0.0f, 0.01);
+            MyPaintRectangle roi;
+            mypaint_surface_end_atomic(surface, &roi);
+        }
+    }
+    const double seconds = thread_clock::ThreadSeconds() - c0;
+    mypaint_brush_unref(brush);
+    mypaint_surface_unref(surface);
+    return seconds;
+}
+
+void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
+    const std::vector<AP::SmartStartPosition> table = AP::SmartStartPositions();
+    if (table.empty()) return state.SkipWithError("no start-position table");
+    canvas* source = Photograph();
+    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+    if (c == nullptr || source == nullptr) {
+        for (canvas* made : {source, c})
+            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
+        state.SkipWithError("the documents could not be made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(c);
+    ::clone_source = source;
+    glbOrvella.bdef.clone_sample = 1;
+    AP::AutoPainting* engine = AP::AutoPainting::instance();
+    AP::AutoPaintingSettings& s = engine->settings();
+    const AP::AutoPaintingSettings saved = s;
+    s.sourceCopy = s.randomStrokes = false;
+    s.smartStrokes = s.smartSettings = true;
+    s.brushCategory[0] = s.brushVariant[0] = 0;
+    s.speed = 0x10000;
+    // One pass, one cycle without jitter, brush radius 6, no detail test.
+    constexpr double kRadius = 6;
+    AP::SmartStrokesStyle& style = s.smartStrokesStyle;
+    style = AP::SmartStrokesStyle{};
+    style.passCount = 1;
+    style.cloneSourceSmoothing[0] = 4 << 16;
+    style.loops[0] = 1 << 16;
+    style.brushSize[0] = int32_t(kRadius * 65536);
+    style.avgStrokeLength[0] = 5 << 16;
+    style.minStrokeLength[0] = 2 << 16;
+    style.maxStrokeLength[0] = 8 << 16;
+    style.randStrokeLength[0] = 0x4000;
+    style.strokeSampling[0] = 0x4000;
+    style.gradientThreshold[0] = 15 << 16;
+    style.detailsThreshold[0] = 1 << 16;
+
+    // The same strokes grown without painting: libmypaint's points.
+    // Its luminance image and blur, timed alone: a part of every run.
+    AP::SmartStrokeRun shapes(kHeight, kWidth, table);
+    const double p0 = thread_clock::ThreadSeconds();
+    shapes.LoadLuminanceFromClone();
+    const double p1 = thread_clock::ThreadSeconds();
+    (void)shapes.LowPass(4);
+    const double p2 = thread_clock::ThreadSeconds();
+    state.counters["luminance_ms"] = (p1 - p0) * 1000;
+    state.counters["blur_ms"] = (p2 - p1) * 1000;
+    shapes.Seed(1);
+    std::vector<std::vector<libmypaint_beside::Pt>> paths;
+    shapes.painter = [&paths](const BrushSavePnt* p, int n, int step) {
+        std::vector<libmypaint_beside::Pt> path;
+        for (int i = 0; i < n; i += step) path.push_back({p[i].x / 65536.0, p[i].y / 65536.0});
+        if (n > 1) path.push_back({p[n - 1].x / 65536.0, p[n - 1].y / 65536.0});
+        paths.push_back(std::move(path));
+        return true;
+    };
+    AP::SmartStrokePass pass;
+    pass.loops = 1;
+    pass.radius = kRadius;
+    pass.details = 1.0;
+    bool cancelled = false;
+    const double strokes = shapes.DoStrokes(pass, cancelled);
+
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        seed = 1234567;
+        random_going = true;
+        const int steps = countqueue(&c->undo_queue);
+        const double c0 = thread_clock::ThreadSeconds();
+        engine->play();
+        ours += thread_clock::ThreadSeconds() - c0;
+        if (countqueue(&c->undo_queue) != steps + 1) {
+            state.SkipWithError("the run left no undo step");
+            break;
+        }
+        theirs += PaintTheirStrokes(float(kRadius), paths, 4096);
+        state.PauseTiming();
+        c->dispose_undo_redo();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    if (ours > 0) state.counters["strokes/s"] = strokes * n / ours;
+    if (theirs > 0) state.counters["libmypaint_strokes/s"] = strokes * n / theirs;
+    if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
+    state.counters["strokes"] = strokes;
+    s = saved;
+    glbOrvella.bdef.clone_sample = 0;
+    ::clone_source = nullptr;
+    Zantiq::Orvella::App::CloseHeadlessDocument(source);
+    Zantiq::Orvella::App::CloseHeadlessDocument(c);
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_smart_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace autopainting_bench

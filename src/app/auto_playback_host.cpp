@@ -27,6 +27,7 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Zantiq::Orvella::App {
@@ -256,12 +257,19 @@ bool ProgramAutoPlaybackHost::PlayStroke(Fixed x, Fixed y, short mode) {
 
 bool ProgramAutoPlaybackHost::AutoPaintingApplying() { return AutoPaint::AutoPainting::instance()->autoPlayback(); }
 
+// Smart strokes belong to a run of the auto-painting engine; the Auto
+// Playback command keeps replaying the recorded stroke.
 bool ProgramAutoPlaybackHost::SmartStrokesEnabled() {
-    return AutoPaint::AutoPainting::instance()->settings().smartStrokes && AutoPaint::SmartStrokes::get().available();
+    AutoPaint::AutoPainting* engine = AutoPaint::AutoPainting::instance();
+    return engine->autoPlayback() && engine->settings().smartStrokes && AutoPaint::SmartStrokes::get().available();
 }
 
 int ProgramAutoPlaybackHost::DoSmartStrokes() {
-    return AutoPaint::SmartStrokes::get().DoSmartStrokes(AutoPaint::AutoPainting::instance()->settings().smartSettings, 5);
+    const int strokes =
+        AutoPaint::SmartStrokes::get().DoSmartStrokes(AutoPaint::AutoPainting::instance()->settings().smartSettings, 5);
+    // Painted strokes keep the run's undo entry (CloseUndo drops an unused one).
+    mPlayed += std::max(strokes, 0);
+    return strokes;
 }
 
 float ProgramAutoPlaybackHost::NumberOfRandomStrokes() { return AutoPaint::AutoPainting::NumberOfRandomStrokes(); }

@@ -57,9 +57,9 @@ public:
 };
 using SavedStrokes = Registered<ISavedStrokes>;
 
-// The smart strokes that follow the clone source's structure. Until they are
-// there, a run chosen to paint them paints random strokes instead.
-// Waiting for: the smart strokes.
+// The smart strokes that follow the clone source's structure; the engine
+// registers the program's (smart_strokes.h). The headless default paints
+// nothing.
 class ISmartStrokes {
 public:
     virtual ~ISmartStrokes() = default;

@@ -5,6 +5,7 @@
 
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/clone_points.h"
+#include "autopaint/smart_strokes.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
@@ -65,6 +66,7 @@ EngineCloneSourceServices& engineServices() {
 void AttachAutoPaintingEngine() {
     (void)AutoPainting::instance();
     AutoPainting::instance()->set_stop_state();
+    AttachSmartStrokes();
     using Commands::PaletteCall;
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kPlay, [](const PaletteCall&) { AutoPainting::instance()->play(); });
@@ -86,6 +88,7 @@ void DetachAutoPaintingEngine() {
     EngineCloneSourceServices& services = engineServices();
     if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
     services.before = nullptr;
+    DetachSmartStrokes();
     AutoPainting::finalize();
     DropAutoPaintingSources();
 }

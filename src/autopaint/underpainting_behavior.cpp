@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "autopaint/underpainting_edge.h"
 #include "autopaint/underpainting_steps.h"
 #include "commands/command_table.h"
 #include "effects/tonal/color_correction_effect.h"
@@ -128,6 +129,7 @@ bool UnderpaintingRunning() { return UnderpaintingBehavior::exists() && Underpai
 void AttachUnderpainting() {
     static CorrectionBrightnessContrast brightnessContrast;
     (void)BrightnessContrast::set(&brightnessContrast);
+    AttachUnderpaintingEdge();
     UndoLink().attach();
     attach_command("MenuUnknown|UnderpaintingApply", &CMDUnderpaintingApply, &CMDGenericUpdate);
     attach_command("MenuUnknown|UnderpaintingReset", &CMDUnderpaintingReset, &CMDGenericUpdate);
@@ -135,6 +137,7 @@ void AttachUnderpainting() {
 
 void DetachUnderpainting() {
     UnderpaintingBehavior::finalize();
+    DetachUnderpaintingEdge();
     UndoLink().detach();
 }
 

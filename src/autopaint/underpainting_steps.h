@@ -41,8 +41,8 @@ using BrightnessContrast = Registered<IBrightnessContrast>;
 
 // The edge of the underpainting: `type` 1 rectangle, 2 oval, 3 jagged,
 // `size` a fraction 0 to 1; `seed` starts the jagged edge's generator, so
-// one size always tears the same edge.
-// Waiting for: the underpainting's edge effect.
+// one size always tears the same edge. The underpainting registers its own
+// (underpainting_edge.h).
 class IUnderpaintingEdge {
 public:
     virtual ~IUnderpaintingEdge() = default;

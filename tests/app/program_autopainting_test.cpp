@@ -123,6 +123,55 @@ TEST_F(ProgramAutoPainting, TheSameSeedPaintsTheSamePixelsOnAnyThreadCount) {
     EXPECT_NE(Run(78), first) << "another seed, other strokes";
 }
 
+TEST_F(ProgramAutoPainting, SmartStrokesPaintTheirPassesNotRandomStrokesTheSameOnAnyThreadCount) {
+    const Pixels white = Read(clone);
+    AP::AutoPaintingSettings& s = AP::AutoPainting::instance()->settings();
+    s.smartStrokes = s.smartSettings = false;
+    const int before = Steps();
+    const Pixels random = Run(55);
+    ASSERT_EQ(Steps(), before + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+
+    s.smartStrokes = true;
+    s.smartSettings = true;
+    AP::SmartStrokesStyle& style = s.smartStrokesStyle;
+    style = AP::SmartStrokesStyle{};
+    style.passCount = 1;
+    style.loops[0] = 0x10000;
+    style.brushSize[0] = 4 << 16;
+    style.avgStrokeLength[0] = 5 << 16;
+    style.minStrokeLength[0] = 2 << 16;
+    style.maxStrokeLength[0] = 8 << 16;
+    style.randStrokeLength[0] = 0x4000;
+    style.strokeSampling[0] = 0x4000;
+    style.gradientThreshold[0] = 15 << 16;
+    style.detailsThreshold[0] = 0x10000;
+    style.color[0] = AP::SmartStrokeColor{};
+    ASSERT_TRUE(AP::SmartStrokes::get().available());
+
+    const int steps = Steps();
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const Pixels smart = Run(55);
+    EXPECT_EQ(Steps(), steps + 1) << "the run is one undo step";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    omp_set_num_threads(4);
+    const Pixels again = Run(55);
+    omp_set_num_threads(threads);
+    EXPECT_EQ(smart, again) << "the same seed, the same strokes";
+    EXPECT_NE(smart, white) << "the passes paint";
+    EXPECT_NE(smart, random) << "a smart run does not fall back to random strokes";
+    int painted = 0, sourceColours = 0;
+    for (uint32_t p : smart) {
+        if ((p & 0xFFFFFF) == 0xFFFFFF) continue;
+        ++painted;
+        if ((p & 0xFFFFFF) == kRed || (p & 0xFFFFFF) == kBlue) ++sourceColours;
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_GT(sourceColours, 0) << "the strokes take the clone source's colours";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 TEST_F(ProgramAutoPainting, TheStopButtonDuringNoRunOnlyOffersPlayAgain) {
     const Pixels before = Read(clone);
     const int steps = Steps();

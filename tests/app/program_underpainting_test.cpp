@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,40 @@ TEST_F(ProgramUnderpainting, ApplyKeepsOneStepResetNoneAndOtherWorkCommitsThePre
     EXPECT_EQ(rgb[0], (p >> 16) & 0xFF);
     EXPECT_EQ(rgb[1], (p >> 8) & 0xFF);
     EXPECT_EQ(rgb[2], p & 0xFF);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramUnderpainting, AnEdgeTypeGivesTheRunItsBorderTheSameTearEveryRunAndApplyKeepsIt) {
+    Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
+    const int steps = Steps();
+    const uint32_t paper = doc->paper_color & 0x00FFFFFFu;
+    const int w = doc->width, h = doc->height;
+    auto colour = [&](const Pixels& p, int x, int y) { return p[size_t(y) * size_t(w) + size_t(x)] & 0x00FFFFFFu; };
+    // The feathered border lets a trace of the picture through at the edge.
+    auto nearPaper = [&](uint32_t c) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((c >> shift) & 0xFF) - int((paper >> shift) & 0xFF)) > 4) return false;
+        return true;
+    };
+    Pixels first;
+    for (int type : {1, 2, 3}) {
+        u->m_EdgeType = type;
+        u->m_EdgeSize = 0.5;
+        u->DoUnderpainting();
+        ASSERT_TRUE(Pending());
+        const Pixels edged = Read(doc);
+        EXPECT_TRUE(nearPaper(colour(edged, 0, 0))) << "type " << type << ": the corner is paper";
+        EXPECT_TRUE(nearPaper(colour(edged, w - 1, h - 1))) << "type " << type;
+        EXPECT_EQ(colour(edged, w / 2, h / 2), colour(original, w / 2, h / 2)) << "type " << type << ": the middle stays";
+        if (type == 3) first = edged;
+    }
+    u->DoUnderpainting();
+    EXPECT_EQ(Read(doc), first) << "the same size tears the same edge";
+    ASSERT_EQ(shell->handle({"command", "MenuUnknown|UnderpaintingApply"}), "");
+    EXPECT_EQ(Read(doc), first);
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), original);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
