@@ -5,6 +5,7 @@
 // replays to the same pixels, keeps its values and the grout colour of the
 // last OK for the next opening, and resets to black grout and the first
 // values.
+#include "answering_dialogs.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
