@@ -47,6 +47,7 @@
 #include "effects/surface/woodcut_effect.h"
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -165,6 +166,7 @@ void effects_init() {
     attach_apply_marbling_effect();
     attach_blobs_effect();
     attach_growth_command();
+    attach_make_mosaic_command();
 }
 
 } // namespace Zantiq::Orvella::Effects
