@@ -16,11 +16,11 @@
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/semi_modal_effects_dialog.h"
+#include "imaging/tile_outline.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_mosaic.h"
 #include "platform/binding/data_binding_events.h"
-#include "imaging/tile_outline.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -42,7 +42,8 @@ public:
     int run() override { return 0; }
     void release() override { delete this; }
     bool isReady() override { return true; }
-    bool openSemiModal(DB::IEventResponder* okResponder, DB::IEventResponder* cancelResponder) override {
+    bool openSemiModal(DB::IEventResponder* okResponder,
+                       DB::IEventResponder* cancelResponder) override {
         ok = okResponder;
         cancel = cancelResponder;
         return true;
@@ -67,7 +68,8 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Fx::SemiModalHost::set(&host);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area =
+            new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
         Pixels row(size_t(doc->width), 0x00F0F0F0u);
         for (int y = 0; y < doc->height; ++y)
@@ -82,7 +84,8 @@ protected:
     }
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", Fx::kMakeMosaicCommand}), "");
-        auto* open = dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+        auto* open =
+            dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open != nullptr ? &open->hosted() : nullptr;
     }
@@ -99,7 +102,8 @@ protected:
     void Stroke(int h, int v, int length, uint32_t modifiers = 0) {
         auto& pointer = Orvella::Document::SemiModalPointer::get();
         (void)pointer.mouseDown(At(h, v, modifiers));
-        for (int d = 2; d < length; d += 2) (void)pointer.mouseMove(At(h + d, v, modifiers));
+        for (int d = 2; d < length; d += 2)
+            (void)pointer.mouseMove(At(h + d, v, modifiers));
         (void)pointer.mouseUp(At(h + length, v, modifiers));
     }
     static void Press(DB::IEventResponder* button) {
@@ -114,7 +118,8 @@ protected:
         Press(responder);
     }
     template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
-        return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+        return dynamic_cast<DB::TypedDataSource<T>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(name), false));
     }
     int Steps() { return countqueue(&doc->undo_queue); }
     int Tiles() {
@@ -155,8 +160,10 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     int drawn = 0;
     for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
         const Orvella::Imaging::TileOutline* o = mosaic_tile_of(q)->outline;
-        const int cx = ((o->left >> 16) + (o->right >> 16)) / 2, cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
-        if (Pixel(cx, cy) == (mosaic_tile_of(q)->colour & 0x00FFFFFFu) && Pixel(cx, cy) != grout) ++drawn;
+        const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
+                  cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
+        if (Pixel(cx, cy) == (mosaic_tile_of(q)->colour & 0x00FFFFFFu) && Pixel(cx, cy) != grout)
+            ++drawn;
     }
     EXPECT_EQ(drawn, laid) << "the tiles show on the canvas";
 
@@ -167,7 +174,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     Stroke(20, 30, 80, Orvella::Document::kModShift);
     const int erased = Tiles();
     EXPECT_LT(erased, more);
-    
+
     // The select mode's keys select every tile, then colour them.
     auto* mode = Source<short>(Dlg::kModeName);
     ASSERT_NE(mode, nullptr);
@@ -178,7 +185,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     const int beforeColour = Steps();
     dialog->onSemiModalKeyDownOnDialog(8); // C
     EXPECT_EQ(Steps(), beforeColour + 1);
-    
+
     // Clear takes every tile out as one step; OK closes and keeps it so.
     Fire(Dlg::kClearEventName);
     EXPECT_EQ(Tiles(), 0);
@@ -187,7 +194,8 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     // Each action recorded its line, in order.
     const std::string recorded = channel.text();
     size_t at = 0;
-    for (const char* line : {"lay_tiles", "lay_tiles", "erase_tiles", "color_tiles", "reset_mosaic"}) {
+    for (const char* line :
+         {"lay_tiles", "lay_tiles", "erase_tiles", "color_tiles", "reset_mosaic"}) {
         at = recorded.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << recorded;
         at += std::string(line).size();

@@ -58,8 +58,11 @@ protected:
     static TileOutline Square(double x0, double y0, double s) {
         TileOutline o;
         o.count = 4;
-        o.points = {{Fixed(x0), Fixed(y0)}, {Fixed(x0 + s), Fixed(y0)}, {Fixed(x0 + s), Fixed(y0 + s)},
-                    {Fixed(x0), Fixed(y0 + s)}, {Fixed(x0), Fixed(y0)}};
+        o.points = {{Fixed(x0), Fixed(y0)},
+                    {Fixed(x0 + s), Fixed(y0)},
+                    {Fixed(x0 + s), Fixed(y0 + s)},
+                    {Fixed(x0), Fixed(y0 + s)},
+                    {Fixed(x0), Fixed(y0)}};
         Zantiq::Orvella::Imaging::tile_boundary_bounds(o);
         return o;
     }
@@ -69,8 +72,8 @@ protected:
         const std::vector<int32_t> settings(8, 65536);
         for (size_t i = 0; i < colours.size(); ++i) {
             const double x = 1 + 10.0 * double(i);
-            mosaic_tile* t = Neighbour<IMosaicEffect>::get().alloc_mosaic_tile(doc, colours[i], settings.data(),
-                                                                             Square(x, 10, 8), Square(x - 1, 9, 10));
+            mosaic_tile* t = Neighbour<IMosaicEffect>::get().alloc_mosaic_tile(
+                doc, colours[i], settings.data(), Square(x, 10, 8), Square(x - 1, 9, 10));
             EXPECT_NE(t, nullptr);
             insqueue(doc->mosaic_tiles.prev, mosaic_tile_link(t));
             out.push_back(t);
@@ -103,7 +106,8 @@ protected:
 TEST_F(MosaicPanelsTest, SelectAllThenColourRecoloursEveryTileAsOneStepAndOneLine) {
     const std::vector<mosaic_tile*> row = Row({0x00C8C8C8u, 0x00204060u, 0x00FFFFFFu, 0x00102030u});
     panels.select_all_tiles(doc);
-    for (const mosaic_tile* t : row) EXPECT_TRUE(t->flags & Fx::kMosaicTileSelected);
+    for (const mosaic_tile* t : row)
+        EXPECT_TRUE(t->flags & Fx::kMosaicTileSelected);
     row[2]->flags = 0; // one left out
     const int steps = Steps(doc);
     orvella_test::RecordingChannel channel;
@@ -111,9 +115,11 @@ TEST_F(MosaicPanelsTest, SelectAllThenColourRecoloursEveryTileAsOneStepAndOneLin
     EXPECT_EQ(Steps(doc), steps + 1) << "one undoable step";
     const std::string recorded = channel.text();
     EXPECT_NE(recorded.find("color_tiles tiles 3"), std::string::npos) << recorded;
-    EXPECT_EQ(recorded.find("color_tiles tiles", recorded.find("color_tiles tiles") + 1), std::string::npos)
+    EXPECT_EQ(recorded.find("color_tiles tiles", recorded.find("color_tiles tiles") + 1),
+              std::string::npos)
         << recorded;
-    for (size_t i : {0u, 1u, 3u}) EXPECT_EQ(row[i]->colour & 0x00FFFFFFu, mainColour) << i;
+    for (size_t i : {0u, 1u, 3u})
+        EXPECT_EQ(row[i]->colour & 0x00FFFFFFu, mainColour) << i;
     EXPECT_EQ(row[2]->colour, 0x00FFFFFFu);
     unsigned int px = 0;
     ASSERT_TRUE(tile_store::get_row(doc->pixel_db.get(), 14, 15, 1, &px));
@@ -125,7 +131,8 @@ TEST_F(MosaicPanelsTest, SelectAllThenColourRecoloursEveryTileAsOneStepAndOneLin
 
     // With nothing selected, no operation opens a step or records a line.
     panels.deselect_all_tiles(doc);
-    for (const mosaic_tile* t : row) EXPECT_FALSE(t->flags & Fx::kMosaicTileSelected);
+    for (const mosaic_tile* t : row)
+        EXPECT_FALSE(t->flags & Fx::kMosaicTileSelected);
     const int before = Steps(doc);
     orvella_test::RecordingChannel quiet;
     EXPECT_EQ(panels.colour_all_tiles(doc), 0);
@@ -139,7 +146,8 @@ TEST_F(MosaicPanelsTest, TintingTenTimesMovesATileAboutTwoThirdsOfTheWay) {
     const std::vector<mosaic_tile*> row = Row({0x00000000u, 0x00FFFFFFu});
     mainColour = 0x00C86432u; // 200, 100, 50
     panels.select_all_tiles(doc);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(panels.tint_all_tiles(doc), 2);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(panels.tint_all_tiles(doc), 2);
     // 1 - 0.9^10 = 0.651 of the way from each start to the main colour.
     const int target[3] = {200, 100, 50};
     for (size_t k = 0; k < row.size(); ++k)
@@ -170,7 +178,8 @@ TEST_F(MosaicPanelsTest, ARectangularSelectionIsStrokedInsideItsBorderAndNeverFi
     for (const mosaic_tile* t : laid) {
         const double cx = (Px(t->outline->left) + Px(t->outline->right)) / 2;
         const double cy = (Px(t->outline->top) + Px(t->outline->bottom)) / 2;
-        const double d = std::min({std::abs(cy - 10), std::abs(cy - 49), std::abs(cx - 20), std::abs(cx - 99)});
+        const double d =
+            std::min({std::abs(cy - 10), std::abs(cy - 49), std::abs(cx - 20), std::abs(cx - 99)});
         EXPECT_LE(d, 5.5) << cx << "," << cy;
         EXPECT_TRUE(cx > 14 && cx < 105 && cy > 4 && cy < 55) << cx << "," << cy;
         top |= std::abs(cy - 10) < 3 && cx > 40 && cx < 80;
@@ -236,7 +245,8 @@ TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
     EXPECT_EQ(above[5] >> 24, 0u);
     // The tile database is idle again afterwards.
     unsigned int idle = 0;
-    ASSERT_TRUE(tile_store::get_row(Fx::mosaic_store().existing_tile_database(doc)->get(), 14, 5, 1, &idle));
+    ASSERT_TRUE(tile_store::get_row(Fx::mosaic_store().existing_tile_database(doc)->get(), 14, 5, 1,
+                                    &idle));
     EXPECT_EQ(idle >> 24, 255u);
 
     // The played line makes another channel the same way, and records itself.
@@ -255,7 +265,8 @@ TEST_F(MosaicPanelsTest, TheTilesRenderIntoANewChannelAlsoFromThePlayedLine) {
     mask_entry* empty = get_nth_mask(doc, channels + 2);
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(get_mask_span(empty->mask, 14, 0, 30, values, 3));
-    for (uint32_t v : values) EXPECT_EQ(v >> 24, 0u);
+    for (uint32_t v : values)
+        EXPECT_EQ(v >> 24, 0u);
 }
 
 } // namespace

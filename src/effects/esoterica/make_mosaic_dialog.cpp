@@ -34,11 +34,20 @@ constexpr short kMakeMosaicStartAlert = 20;
 // The tile settings' defaults in pixels, as the sliders show them.
 constexpr float kMakeMosaicWidth = 5.8f, kMakeMosaicLength = 8.0f, kMakeMosaicGrout = 2.0f;
 // The classic key codes of A, D, C, V and T.
-constexpr int kKeyA = 0, kKeyD = 2, kKeyC = 8, kKeyV = 9, kKeyT = 17;
+constexpr int kMakeMosaicKeyA = 0, kMakeMosaicKeyD = 2, kMakeMosaicKeyC = 8, kMakeMosaicKeyV = 9,
+              kMakeMosaicKeyT = 17;
 
-enum : int { kNoStroke = 0, kLayStroke = 1, kEraseStroke = 2, kRecolourStroke = 3, kSelectStroke = 4 };
+enum : int {
+    kMosaicNoStroke = 0,
+    kMosaicLayStroke = 1,
+    kMosaicEraseStroke = 2,
+    kMosaicRecolourStroke = 3,
+    kMosaicSelectStroke = 4
+};
 
-int32_t MakeMosaicFixed(float pixels) { return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5)); }
+int32_t MakeMosaicFixed(float pixels) {
+    return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
+}
 
 void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
     bounds[0] = 0;
@@ -50,12 +59,9 @@ void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
 } // namespace
 
 EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
-    : mModeSource(kModeName, 0, false),
-      mTilesLabel(kTilesLabelName, L"0", false),
-      mWidth(kWidthName, kMakeMosaicWidth, true),
-      mLength(kLengthName, kMakeMosaicLength, true),
-      mGrout(kGroutName, kMakeMosaicGrout, true),
-      mRecolour(kRecolourName, L"1", false),
+    : mModeSource(kModeName, 0, false), mTilesLabel(kTilesLabelName, L"0", false),
+      mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
+      mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
       mClear(kClearEventName, this, &EsotericaMakeMosaicDialog::onClear),
       mRebuild(kRebuildEventName, this, &EsotericaMakeMosaicDialog::onRebuild),
       mSelectAll(kSelectAllEventName, this, &EsotericaMakeMosaicDialog::onSelectAll),
@@ -68,8 +74,8 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles) {}
 
 EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
-    for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary, &mStroke, &mFill,
-                    &mRender})
+    for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary,
+                    &mStroke, &mFill, &mRender})
         h->clear();
 }
 
@@ -86,7 +92,8 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
         // A fresh mosaic: the canvas as it was is kept for undo.
         Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
-        if (!init_other_undo(mCanvas, undo_op::mosaic_initialised, kInitMosaicToken, false)) return false;
+        if (!init_other_undo(mCanvas, undo_op::mosaic_initialised, kInitMosaicToken, false))
+            return false;
         if (!background_undo_save(mCanvas, &whole, false) || !init_mosaic(mCanvas)) {
             done_with_undo();
             (void)stop_alert(kMakeMosaicStartAlert);
@@ -102,19 +109,24 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
 }
 
 void EsotericaMakeMosaicDialog::onOK() {
-    mStroke_ = kNoStroke;
+    mStroke_ = kMosaicNoStroke;
     if (mArea != nullptr) mArea->invalidateWindow();
 }
 
-void EsotericaMakeMosaicDialog::onSettingChanged(const DataBinding::IDataSource*) { takeSettings(); }
+void EsotericaMakeMosaicDialog::onSettingChanged(const DataBinding::IDataSource*) {
+    takeSettings();
+}
 
 void EsotericaMakeMosaicDialog::takeSettings() {
     MosaicSettings& s = mosaic_laying().settings;
     // Values outside what a tile can be are not taken.
     const float width = mWidth.getValue(), length = mLength.getValue(), grout = mGrout.getValue();
-    if (std::isfinite(width) && width > 0.0f && width <= 200.0f) s.base_tile_width = MakeMosaicFixed(width);
-    if (std::isfinite(length) && length > 0.0f && length <= 200.0f) s.base_tile_height = MakeMosaicFixed(length);
-    if (std::isfinite(grout) && grout >= 0.0f && grout <= 50.0f) s.grout_width = MakeMosaicFixed(grout);
+    if (std::isfinite(width) && width > 0.0f && width <= 200.0f)
+        s.base_tile_width = MakeMosaicFixed(width);
+    if (std::isfinite(length) && length > 0.0f && length <= 200.0f)
+        s.base_tile_height = MakeMosaicFixed(length);
+    if (std::isfinite(grout) && grout >= 0.0f && grout <= 50.0f)
+        s.grout_width = MakeMosaicFixed(grout);
 }
 
 int EsotericaMakeMosaicDialog::tileCount() const {
@@ -125,7 +137,9 @@ int EsotericaMakeMosaicDialog::tileCount() const {
     return n;
 }
 
-void EsotericaMakeMosaicDialog::showTileCount() { mTilesLabel.setValue(std::to_wstring(tileCount()), nullptr); }
+void EsotericaMakeMosaicDialog::showTileCount() {
+    mTilesLabel.setValue(std::to_wstring(tileCount()), nullptr);
+}
 
 MosaicRecolour EsotericaMakeMosaicDialog::recolourChoice() const {
     const std::wstring text = mRecolour.getValue();
@@ -141,26 +155,33 @@ void EsotericaMakeMosaicDialog::strokeAt(const Document::DocEvent& event, bool f
         mArea->window_point_to_picture_fixed(&window, at);
     }
     switch (mStroke_) {
-    case kLayStroke:
+    case kMosaicLayStroke:
         if (first)
             mosaic_laying().first_point(mCanvas, {at[0], at[1]});
         else
             mosaic_laying().next_point(mCanvas, {at[0], at[1]}, 0x10000);
         break;
-    case kEraseStroke: mosaic_laying().erase_point(mCanvas, at[0], at[1]); break;
-    case kRecolourStroke: (void)mosaic_tile_selection().recolour_point(mCanvas, at[0], at[1]); break;
-    case kSelectStroke:
+    case kMosaicEraseStroke:
+        mosaic_laying().erase_point(mCanvas, at[0], at[1]);
+        break;
+    case kMosaicRecolourStroke:
+        (void)mosaic_tile_selection().recolour_point(mCanvas, at[0], at[1]);
+        break;
+    case kMosaicSelectStroke:
         if (first) {
-            if (!mosaic_tile_selection().select_press(mCanvas, at[0], at[1])) mStroke_ = kNoStroke;
+            if (!mosaic_tile_selection().select_press(mCanvas, at[0], at[1]))
+                mStroke_ = kMosaicNoStroke;
         } else {
             mosaic_tile_selection().select_drag(mCanvas, at[0], at[1]);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
+void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& event,
+                                                     Document::EditArea* area) {
     if (area != nullptr) mArea = area;
     if (mCanvas == nullptr) return;
     const bool shift = (event.modifiers & Document::kModShift) != 0;
@@ -170,45 +191,61 @@ void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& e
     case MakeMosaicMode::stroke_fill:
     case MakeMosaicMode::render_tiles: {
         if (shift) {
-            mStroke_ = kEraseStroke;
+            mStroke_ = kMosaicEraseStroke;
             break;
         }
         int32_t at[2] = {event.picturePoint.h << 16, event.picturePoint.v << 16};
         if (option) {
             // Option picks the colour of the tile there.
             (void)mosaic_tile_selection().pick_tile_colour(mCanvas, at[0], at[1]);
-            mStroke_ = kNoStroke;
+            mStroke_ = kMosaicNoStroke;
             return;
         }
         const MosaicSettings& s = mosaic_laying().settings;
-        mStroke_ = s.base_tile_width != 0 && s.base_tile_height != 0 ? kLayStroke : kNoStroke;
+        mStroke_ =
+            s.base_tile_width != 0 && s.base_tile_height != 0 ? kMosaicLayStroke : kMosaicNoStroke;
         break;
     }
-    case MakeMosaicMode::remove_tiles: mStroke_ = kEraseStroke; break;
-    case MakeMosaicMode::change_colour:
-        mStroke_ = kRecolourStroke;
-        mosaic_tile_selection().recolour_begin(mosaic_recolour_for_keys(recolourChoice(), shift, option));
+    case MakeMosaicMode::remove_tiles:
+        mStroke_ = kMosaicEraseStroke;
         break;
-    case MakeMosaicMode::select_tiles: mStroke_ = kSelectStroke; break;
-    default: mStroke_ = kNoStroke; break;
+    case MakeMosaicMode::change_colour:
+        mStroke_ = kMosaicRecolourStroke;
+        mosaic_tile_selection().recolour_begin(
+            mosaic_recolour_for_keys(recolourChoice(), shift, option));
+        break;
+    case MakeMosaicMode::select_tiles:
+        mStroke_ = kMosaicSelectStroke;
+        break;
+    default:
+        mStroke_ = kMosaicNoStroke;
+        break;
     }
     strokeAt(event, true);
 }
 
 void EsotericaMakeMosaicDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
-    if (mStroke_ != kNoStroke) strokeAt(event, false);
+    if (mStroke_ != kMosaicNoStroke) strokeAt(event, false);
 }
 
-void EsotericaMakeMosaicDialog::onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea*) {
-    if (mStroke_ == kNoStroke || mCanvas == nullptr) return;
+void EsotericaMakeMosaicDialog::onSemiModalMouseUp(const Document::DocEvent& event,
+                                                   Document::EditArea*) {
+    if (mStroke_ == kMosaicNoStroke || mCanvas == nullptr) return;
     strokeAt(event, false);
     switch (mStroke_) {
-    case kLayStroke: mosaic_laying().stroke_end(mCanvas); break;
-    case kEraseStroke: mosaic_laying().erase_end(mCanvas); break;
-    case kRecolourStroke: mosaic_tile_selection().recolour_end(mCanvas); break;
-    default: break;
+    case kMosaicLayStroke:
+        mosaic_laying().stroke_end(mCanvas);
+        break;
+    case kMosaicEraseStroke:
+        mosaic_laying().erase_end(mCanvas);
+        break;
+    case kMosaicRecolourStroke:
+        mosaic_tile_selection().recolour_end(mCanvas);
+        break;
+    default:
+        break;
     }
-    mStroke_ = kNoStroke;
+    mStroke_ = kMosaicNoStroke;
     showTileCount();
     if (mArea != nullptr) mArea->invalidateWindow();
 }
@@ -216,12 +253,23 @@ void EsotericaMakeMosaicDialog::onSemiModalMouseUp(const Document::DocEvent& eve
 void EsotericaMakeMosaicDialog::onSemiModalKeyDownOnDialog(int keyCode) {
     if (mode() != MakeMosaicMode::select_tiles) return;
     switch (keyCode) {
-    case kKeyA: onSelectAll(nullptr, nullptr); break;
-    case kKeyD: onDeselectAll(nullptr, nullptr); break;
-    case kKeyC: onColour(nullptr, nullptr); break;
-    case kKeyV: onVary(nullptr, nullptr); break;
-    case kKeyT: onTint(nullptr, nullptr); break;
-    default: break;
+    case kMakeMosaicKeyA:
+        onSelectAll(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyD:
+        onDeselectAll(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyC:
+        onColour(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyV:
+        onVary(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyT:
+        onTint(nullptr, nullptr);
+        break;
+    default:
+        break;
     }
 }
 
@@ -268,7 +316,9 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
     // Every tile goes into one step, which undo puts back.
     bool opened = false;
     while (!emptyqueue(&mCanvas->mosaic_tiles)) {
-        if (!opened && !init_other_undo(mCanvas, undo_op::mosaic_tiles_erased, kEraseTilesToken, false)) break;
+        if (!opened &&
+            !init_other_undo(mCanvas, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
+            break;
         opened = true;
         queue* first = mCanvas->mosaic_tiles.next;
         add_undo_mosaic_erased(mosaic_tile_of(first));
@@ -293,7 +343,9 @@ void MakeMosaicMenuCommand(const CMDParams&) {
     if (SemiModalDialog::current() != nullptr) set_last_effect(kMakeMosaicCommand);
 }
 
-bool MakeMosaicMenuUpdate(CMDUpdateParams& params) { return CMDNoDocumentUpdate(params) && effectDialogMayOpen(); }
+bool MakeMosaicMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && effectDialogMayOpen();
+}
 
 } // namespace
 

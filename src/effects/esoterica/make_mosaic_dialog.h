@@ -36,8 +36,8 @@ enum class MakeMosaicMode : int16_t {
 
 class EsotericaMakeMosaicDialog : public EffectsDialog {
 public:
-    static constexpr SemiModalHooks kSemiModalHooks{.mouseDown = true, .mouseUp = true, .mouseMove = true,
-                                                    .keyOnDialog = true};
+    static constexpr SemiModalHooks kSemiModalHooks{
+        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true};
     static constexpr const char* kModeName = "esoterica-mt-main-combo";
     static constexpr const char* kTilesLabelName = "esoterica-main-label-tiles";
     static constexpr const char* kClearEventName = "on-esoterica-mt-main-clear";
@@ -79,8 +79,10 @@ public:
     int tileCount() const;
     canvas* target() const { return mCanvas; }
 
-    void onClear(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
-    void onRebuild(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    void onClear(const DataBinding::IEventSender* sender,
+                 const DataBinding::IEventArguments* arguments);
+    void onRebuild(const DataBinding::IEventSender* sender,
+                   const DataBinding::IEventArguments* arguments);
 
 private:
     void onSettingChanged(const DataBinding::IDataSource* source);
@@ -107,8 +109,8 @@ private:
     DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
-    DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint, mVary, mStroke,
-        mFill, mRender;
+    DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
+        mVary, mStroke, mFill, mRender;
     DataBinding::VirtualReflectManyBindings mBindings;
     // The stroke under way: 0 none, else the mode it follows (laying,
     // erasing, recolouring, selecting).

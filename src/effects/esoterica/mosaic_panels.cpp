@@ -34,17 +34,23 @@ constexpr short kMosaicChannelAlert = 591;
 constexpr short kMosaicChannelProgress = 470;
 constexpr int32_t kMosaicFullPressure = 0x10000;
 
-bool MosaicHasTiles(const canvas* c) { return c != nullptr && c->mosaic_tiles.next != nullptr; }
+bool MosaicHasTiles(const canvas* c) {
+    return c != nullptr && c->mosaic_tiles.next != nullptr;
+}
 
 // A path selection's vertex as the stroke follows it: half a pixel up and
 // to the left, onto the pixel grid the tiles are laid on.
-TilePoint MosaicPathVertex(const frisket_point* p, int i) { return {p[i].x - 0x8000, p[i].y - 0x8000}; }
+TilePoint MosaicPathVertex(const frisket_point* p, int i) {
+    return {p[i].x - 0x8000, p[i].y - 0x8000};
+}
 
-int32_t MosaicSegment(TilePoint a, TilePoint b) { return FixedVectorLength(b.x - a.x, b.y - a.y); }
+int32_t MosaicSegment(TilePoint a, TilePoint b) {
+    return FixedVectorLength(b.x - a.x, b.y - a.y);
+}
 
 bool MosaicBoundsInside(const int32_t* inner, const int32_t* outer) {
-    return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] && inner[3] <= outer[3] &&
-           inner[0] < inner[2] && inner[1] < inner[3];
+    return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] &&
+           inner[3] <= outer[3] && inner[0] < inner[2] && inner[1] < inner[3];
 }
 
 } // namespace
@@ -80,9 +86,15 @@ int MosaicTilePanels::recolourSelected(canvas* c, MosaicRecolour how) {
     return changed;
 }
 
-int MosaicTilePanels::colour_all_tiles(canvas* c) { return recolourSelected(c, MosaicRecolour::main_colour); }
-int MosaicTilePanels::tint_all_tiles(canvas* c) { return recolourSelected(c, MosaicRecolour::tint); }
-int MosaicTilePanels::vary_all_tiles(canvas* c) { return recolourSelected(c, MosaicRecolour::own_colour); }
+int MosaicTilePanels::colour_all_tiles(canvas* c) {
+    return recolourSelected(c, MosaicRecolour::main_colour);
+}
+int MosaicTilePanels::tint_all_tiles(canvas* c) {
+    return recolourSelected(c, MosaicRecolour::tint);
+}
+int MosaicTilePanels::vary_all_tiles(canvas* c) {
+    return recolourSelected(c, MosaicRecolour::own_colour);
+}
 
 void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     bool rectangle = false;
@@ -90,10 +102,11 @@ void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     if (rectangle) {
         const Rect& r = c->selection_rect;
         const int32_t left = int32_t(r.left) << 16, top = int32_t(r.top) << 16;
-        const int32_t right = (int32_t(r.right) - 1) * 65536, bottom = (int32_t(r.bottom) - 1) * 65536;
+        const int32_t right = (int32_t(r.right) - 1) * 65536,
+                      bottom = (int32_t(r.bottom) - 1) * 65536;
         mLaying.first_point(c, {left, top});
-        for (TilePoint p : {TilePoint{right, top}, TilePoint{right, bottom}, TilePoint{left, bottom},
-                            TilePoint{left, top}})
+        for (TilePoint p : {TilePoint{right, top}, TilePoint{right, bottom},
+                            TilePoint{left, bottom}, TilePoint{left, top}})
             mLaying.next_point(c, p, kMosaicFullPressure);
         mLaying.stroke_end(c);
         return;
@@ -157,7 +170,9 @@ void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t
 
 void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle) || rectangle || !selection::are_rendered_friskets(c)) return;
+    if (c == nullptr || !selection::is_selection(c, &rectangle) || rectangle ||
+        !selection::are_rendered_friskets(c))
+        return;
     fillQueue(c, &c->frisket_queue);
 }
 
@@ -176,7 +191,8 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
     if (c == nullptr || path == nullptr) return;
     const MosaicSettings& s = mLaying.settings;
     if (s.base_tile_width <= 0) return;
-    const int64_t size = std::max(int64_t(path->bounds[2]) - path->bounds[0], int64_t(path->bounds[3]) - path->bounds[1]);
+    const int64_t size = std::max(int64_t(path->bounds[2]) - path->bounds[0],
+                                  int64_t(path->bounds[3]) - path->bounds[1]);
     const double across = double(size - s.base_tile_width) / double(s.base_tile_width);
     const int rings = int(std::floor(across + 0.5)) / 2 + 1;
     if (rings <= 0) return;
@@ -191,7 +207,9 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
             mosaic_stroke_selection(c, copy, (k & 1) ? 0 : s.base_tile_height / 2);
             int32_t old_bounds[4];
             std::copy(std::begin(copy->bounds), std::end(copy->bounds), old_bounds);
-            if (masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) != masks::kWidenDone) break;
+            if (masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) !=
+                masks::kWidenDone)
+                break;
             (void)frisket_bounds(copy);
             if (!MosaicBoundsInside(copy->bounds, old_bounds)) break;
         }
@@ -215,10 +233,12 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
 
     if (mStore.existing_tile_database(c) == nullptr && !alloc_td(c)) return true;
     picture_database* td = mStore.existing_tile_database(c);
-    if (td == nullptr || (!mRenderer.is_setup(c->width, c->height) && !mRenderer.setup(c->width, c->height)))
+    if (td == nullptr ||
+        (!mRenderer.is_setup(c->width, c->height) && !mRenderer.setup(c->width, c->height)))
         return true;
     int n = 0;
-    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next) ++n;
+    for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next)
+        ++n;
     EffectRowProgress progress(kMosaicChannelProgress, 1);
     std::vector<uint32_t> coverage, values;
     const Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
@@ -226,7 +246,8 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
     for (queue* q = c->mosaic_tiles.next; q != &c->mosaic_tiles; q = q->next, ++j) {
         const mosaic_tile* t = mosaic_tile_of(q);
         Rect written{0, 0, 0, 0};
-        if (t->outline == nullptr || mRenderer.render(*td->get(), *t->outline, written) != 1) continue;
+        if (t->outline == nullptr || mRenderer.render(*td->get(), *t->outline, written) != 1)
+            continue;
         Rect area{std::max(written.top, whole.top), std::max(written.left, whole.left),
                   std::min(written.bottom, whole.bottom), std::min(written.right, whole.right)};
         if (area.bottom > area.top && area.right > area.left) {
@@ -246,7 +267,8 @@ bool MosaicTilePanels::render_tiles_into_channel(canvas* c) {
                         m += (255 - cover) * (255 - m) / 255;
                     values[size_t(x)] = m << 24;
                 }
-                if (!put_mask_span(made, short(y), area.left, short(count), values.data(), 3)) break;
+                if (!put_mask_span(made, short(y), area.left, short(count), values.data(), 3))
+                    break;
             }
         }
         clear_td(c, written);
