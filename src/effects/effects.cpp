@@ -48,6 +48,7 @@
 #include "effects/surface/woodcut_effect.h"
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/zoom_blur_effect.h"
@@ -168,6 +169,7 @@ void effects_init() {
     attach_blobs_effect();
     attach_growth_command();
     attach_fill_effect();
+    attach_make_mosaic_command();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -68,7 +68,7 @@ public:
     virtual bool alloc_td(canvas*) { return false; }
     // Turns the respect-edge setting on or off (off forgets the edge tiles).
     virtual void set_respect_edge(canvas*, bool /*on*/) {}
-    // Turns the tiles into the canvas's selection; false when it could not.
+    // Turns the tiles into a new channel of the canvas; false when it could not.
     virtual bool render_tiles_into_friskets(canvas*) { return false; }
     // A document closes: its tiles, attribute records and tile database go.
     virtual void free_canvas_mosaic(canvas*) {}

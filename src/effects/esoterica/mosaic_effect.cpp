@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/esoterica/mosaic_laying.h"
+#include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
 #include "fileio/native_content.h"
@@ -25,6 +26,7 @@ public:
     MosaicStore store;
     MosaicLaying laying{store};
     MosaicTileSelection selection{laying};
+    MosaicTilePanels panels{store, laying, selection};
 
     bool mosaic_available() override { return true; }
     void tile_bounds(mosaic_tile* t, int32_t* b) override {
@@ -80,6 +82,7 @@ public:
         else
             laying.turn_off_respect_edge(c);
     }
+    bool render_tiles_into_friskets(canvas* c) override { return panels.render_tiles_into_channel(c); }
     void resize_mosaic_tiles(canvas* c, int old_height, int old_width, int new_height, int new_width) override {
         Effects::resize_mosaic_tiles(c, old_height, old_width, new_height, new_width);
     }
@@ -133,6 +136,7 @@ MosaicAttached& MosaicParts() {
 MosaicStore& mosaic_store() { return MosaicParts().effect.store; }
 MosaicLaying& mosaic_laying() { return MosaicParts().effect.laying; }
 MosaicTileSelection& mosaic_tile_selection() { return MosaicParts().effect.selection; }
+MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();

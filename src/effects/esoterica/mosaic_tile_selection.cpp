@@ -98,8 +98,11 @@ void MosaicTileSelection::recolour_begin(MosaicRecolour how) {
 }
 
 bool MosaicTileSelection::recolour_point(canvas* c, int32_t x, int32_t y) {
-    mosaic_tile* t = pick_tile(c, x, y);
-    if (t == nullptr) return false;
+    return recolour_tile(c, pick_tile(c, x, y));
+}
+
+bool MosaicTileSelection::recolour_tile(canvas* c, mosaic_tile* t) {
+    if (c == nullptr || t == nullptr || t->outline == nullptr) return false;
     if (!mRecolourOpened) {
         if (!init_other_undo(c, undo_op::mosaic_tiles_coloured, kColorTilesToken, false)) return false;
         mRecolourOpened = true;

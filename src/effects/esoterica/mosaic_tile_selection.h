@@ -52,6 +52,8 @@ public:
     // the line. False from a point that found no tile.
     void recolour_begin(MosaicRecolour how);
     bool recolour_point(canvas* c, int32_t x, int32_t y);
+    // The same for one given tile of the canvas.
+    bool recolour_tile(canvas* c, mosaic_tile* t);
     void recolour_end(canvas* c);
     // The colour of the tile at the point becomes the main colour; false
     // without a tile there.

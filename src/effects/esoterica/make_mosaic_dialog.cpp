@@ -1,0 +1,356 @@
+// Make Mosaic: the dialog beside the document whose mode turns canvas strokes
+// into laying, erasing, selecting or recolouring tiles, with the tile
+// panels' buttons, Clear and Rebuild.
+#include "effects/esoterica/make_mosaic_dialog.h"
+
+#include <cmath>
+#include <cwchar>
+#include <string>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "effects/esoterica/mosaic_laying.h"
+#include "effects/esoterica/mosaic_panels.h"
+#include "effects/esoterica/mosaic_store.h"
+#include "effects/mosaic_script.h"
+#include "effects/semi_modal_dialog.h"
+#include "effects/show_dialogs.h"
+#include "picture/canvas.h"
+#include "picture/picture_fill.h"
+#include "picture/undo.h"
+#include "picture/undo_codes.h"
+#include "picture/undo_mosaic.h"
+#include "resources/alerts.h"
+#include "utility/queues.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// Stop alert: the mosaic could not be started on the canvas.
+constexpr short kMakeMosaicStartAlert = 20;
+// The tile settings' defaults in pixels, as the sliders show them.
+constexpr float kMakeMosaicWidth = 5.8f, kMakeMosaicLength = 8.0f, kMakeMosaicGrout = 2.0f;
+// The classic key codes of A, D, C, V and T.
+constexpr int kMakeMosaicKeyA = 0, kMakeMosaicKeyD = 2, kMakeMosaicKeyC = 8, kMakeMosaicKeyV = 9,
+              kMakeMosaicKeyT = 17;
+
+enum : int {
+    kMosaicNoStroke = 0,
+    kMosaicLayStroke = 1,
+    kMosaicEraseStroke = 2,
+    kMosaicRecolourStroke = 3,
+    kMosaicSelectStroke = 4
+};
+
+int32_t MakeMosaicFixed(float pixels) {
+    return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
+}
+
+void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
+    bounds[0] = 0;
+    bounds[1] = 0;
+    bounds[2] = int32_t(c->width) << 16;
+    bounds[3] = int32_t(c->height) << 16;
+}
+
+} // namespace
+
+EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
+    : mModeSource(kModeName, 0, false), mTilesLabel(kTilesLabelName, L"0", false),
+      mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
+      mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
+      mClear(kClearEventName, this, &EsotericaMakeMosaicDialog::onClear),
+      mRebuild(kRebuildEventName, this, &EsotericaMakeMosaicDialog::onRebuild),
+      mSelectAll(kSelectAllEventName, this, &EsotericaMakeMosaicDialog::onSelectAll),
+      mDeselectAll(kDeselectAllEventName, this, &EsotericaMakeMosaicDialog::onDeselectAll),
+      mColour(kColourEventName, this, &EsotericaMakeMosaicDialog::onColour),
+      mTint(kTintEventName, this, &EsotericaMakeMosaicDialog::onTint),
+      mVary(kVaryEventName, this, &EsotericaMakeMosaicDialog::onVary),
+      mStroke(kStrokeEventName, this, &EsotericaMakeMosaicDialog::onStrokeSelections),
+      mFill(kFillEventName, this, &EsotericaMakeMosaicDialog::onFillSelections),
+      mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles) {}
+
+EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
+    for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary,
+                    &mStroke, &mFill, &mRender})
+        h->clear();
+}
+
+bool EsotericaMakeMosaicDialog::setupEffect() {
+    mArea = Document::EditArea::GetCurrent();
+    mCanvas = mArea != nullptr ? mArea->GetCanvas() : canvas::GetCanvasMainBuffer();
+    if (mCanvas == nullptr) return false;
+    for (DataBinding::ResettableDataSource<float>* s : {&mWidth, &mLength, &mGrout})
+        mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onSettingChanged, false);
+    takeSettings();
+    // The recolouring choice starts at the main colour each time.
+    mRecolour.setValue(L"1", nullptr);
+    mModeSource.setValue(0, nullptr);
+    if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
+        // A fresh mosaic: the canvas as it was is kept for undo.
+        Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
+        if (!init_other_undo(mCanvas, undo_op::mosaic_initialised, kInitMosaicToken, false))
+            return false;
+        if (!background_undo_save(mCanvas, &whole, false) || !init_mosaic(mCanvas)) {
+            done_with_undo();
+            (void)stop_alert(kMakeMosaicStartAlert);
+            return false;
+        }
+        done_with_undo();
+    } else {
+        if (!alloc_td(mCanvas)) return false;
+        rec_alloc_fd();
+    }
+    showTileCount();
+    return true;
+}
+
+void EsotericaMakeMosaicDialog::onOK() {
+    mStroke_ = kMosaicNoStroke;
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onSettingChanged(const DataBinding::IDataSource*) {
+    takeSettings();
+}
+
+void EsotericaMakeMosaicDialog::takeSettings() {
+    MosaicSettings& s = mosaic_laying().settings;
+    // Values outside what a tile can be are not taken.
+    const float width = mWidth.getValue(), length = mLength.getValue(), grout = mGrout.getValue();
+    if (std::isfinite(width) && width > 0.0f && width <= 200.0f)
+        s.base_tile_width = MakeMosaicFixed(width);
+    if (std::isfinite(length) && length > 0.0f && length <= 200.0f)
+        s.base_tile_height = MakeMosaicFixed(length);
+    if (std::isfinite(grout) && grout >= 0.0f && grout <= 50.0f)
+        s.grout_width = MakeMosaicFixed(grout);
+}
+
+int EsotericaMakeMosaicDialog::tileCount() const {
+    if (mCanvas == nullptr || mCanvas->mosaic_tiles.next == nullptr) return 0;
+    int n = 0;
+    for (queue* q = mCanvas->mosaic_tiles.next; q != &mCanvas->mosaic_tiles; q = q->next)
+        if (!mosaic_laying().is_edge_tile(mosaic_tile_of(q))) ++n;
+    return n;
+}
+
+void EsotericaMakeMosaicDialog::showTileCount() {
+    mTilesLabel.setValue(std::to_wstring(tileCount()), nullptr);
+}
+
+MosaicRecolour EsotericaMakeMosaicDialog::recolourChoice() const {
+    const std::wstring text = mRecolour.getValue();
+    const long v = std::wcstol(text.c_str(), nullptr, 10);
+    return v >= 1 && v <= 5 ? MosaicRecolour(int16_t(v)) : MosaicRecolour::main_colour;
+}
+
+void EsotericaMakeMosaicDialog::strokeAt(const Document::DocEvent& event, bool first) {
+    if (mCanvas == nullptr) return;
+    int32_t at[2] = {event.picturePoint.h << 16, event.picturePoint.v << 16};
+    if (mArea != nullptr) {
+        Point window = event.windowPoint.toPoint();
+        mArea->window_point_to_picture_fixed(&window, at);
+    }
+    switch (mStroke_) {
+    case kMosaicLayStroke:
+        if (first)
+            mosaic_laying().first_point(mCanvas, {at[0], at[1]});
+        else
+            mosaic_laying().next_point(mCanvas, {at[0], at[1]}, 0x10000);
+        break;
+    case kMosaicEraseStroke:
+        mosaic_laying().erase_point(mCanvas, at[0], at[1]);
+        break;
+    case kMosaicRecolourStroke:
+        (void)mosaic_tile_selection().recolour_point(mCanvas, at[0], at[1]);
+        break;
+    case kMosaicSelectStroke:
+        if (first) {
+            if (!mosaic_tile_selection().select_press(mCanvas, at[0], at[1]))
+                mStroke_ = kMosaicNoStroke;
+        } else {
+            mosaic_tile_selection().select_drag(mCanvas, at[0], at[1]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& event,
+                                                     Document::EditArea* area) {
+    if (area != nullptr) mArea = area;
+    if (mCanvas == nullptr) return;
+    const bool shift = (event.modifiers & Document::kModShift) != 0;
+    const bool option = (event.modifiers & (Document::kModOption | Document::kModControl)) != 0;
+    switch (mode()) {
+    case MakeMosaicMode::apply_tiles:
+    case MakeMosaicMode::stroke_fill:
+    case MakeMosaicMode::render_tiles: {
+        if (shift) {
+            mStroke_ = kMosaicEraseStroke;
+            break;
+        }
+        int32_t at[2] = {event.picturePoint.h << 16, event.picturePoint.v << 16};
+        if (option) {
+            // Option picks the colour of the tile there.
+            (void)mosaic_tile_selection().pick_tile_colour(mCanvas, at[0], at[1]);
+            mStroke_ = kMosaicNoStroke;
+            return;
+        }
+        const MosaicSettings& s = mosaic_laying().settings;
+        mStroke_ =
+            s.base_tile_width != 0 && s.base_tile_height != 0 ? kMosaicLayStroke : kMosaicNoStroke;
+        break;
+    }
+    case MakeMosaicMode::remove_tiles:
+        mStroke_ = kMosaicEraseStroke;
+        break;
+    case MakeMosaicMode::change_colour:
+        mStroke_ = kMosaicRecolourStroke;
+        mosaic_tile_selection().recolour_begin(
+            mosaic_recolour_for_keys(recolourChoice(), shift, option));
+        break;
+    case MakeMosaicMode::select_tiles:
+        mStroke_ = kMosaicSelectStroke;
+        break;
+    default:
+        mStroke_ = kMosaicNoStroke;
+        break;
+    }
+    strokeAt(event, true);
+}
+
+void EsotericaMakeMosaicDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
+    if (mStroke_ != kMosaicNoStroke) strokeAt(event, false);
+}
+
+void EsotericaMakeMosaicDialog::onSemiModalMouseUp(const Document::DocEvent& event,
+                                                   Document::EditArea*) {
+    if (mStroke_ == kMosaicNoStroke || mCanvas == nullptr) return;
+    strokeAt(event, false);
+    switch (mStroke_) {
+    case kMosaicLayStroke:
+        mosaic_laying().stroke_end(mCanvas);
+        break;
+    case kMosaicEraseStroke:
+        mosaic_laying().erase_end(mCanvas);
+        break;
+    case kMosaicRecolourStroke:
+        mosaic_tile_selection().recolour_end(mCanvas);
+        break;
+    default:
+        break;
+    }
+    mStroke_ = kMosaicNoStroke;
+    showTileCount();
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onSemiModalKeyDownOnDialog(int keyCode) {
+    if (mode() != MakeMosaicMode::select_tiles) return;
+    switch (keyCode) {
+    case kMakeMosaicKeyA:
+        onSelectAll(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyD:
+        onDeselectAll(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyC:
+        onColour(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyV:
+        onVary(nullptr, nullptr);
+        break;
+    case kMakeMosaicKeyT:
+        onTint(nullptr, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void EsotericaMakeMosaicDialog::onSelectAll(const Sender*, const Arguments*) {
+    mosaic_tile_panels().select_all_tiles(mCanvas);
+}
+void EsotericaMakeMosaicDialog::onDeselectAll(const Sender*, const Arguments*) {
+    mosaic_tile_panels().deselect_all_tiles(mCanvas);
+}
+void EsotericaMakeMosaicDialog::onColour(const Sender*, const Arguments*) {
+    (void)mosaic_tile_panels().colour_all_tiles(mCanvas);
+}
+void EsotericaMakeMosaicDialog::onTint(const Sender*, const Arguments*) {
+    (void)mosaic_tile_panels().tint_all_tiles(mCanvas);
+}
+void EsotericaMakeMosaicDialog::onVary(const Sender*, const Arguments*) {
+    (void)mosaic_tile_panels().vary_all_tiles(mCanvas);
+}
+void EsotericaMakeMosaicDialog::onStrokeSelections(const Sender*, const Arguments*) {
+    mosaic_tile_panels().mosaic_stroke_all_selections(mCanvas);
+    showTileCount();
+}
+void EsotericaMakeMosaicDialog::onFillSelections(const Sender*, const Arguments*) {
+    mosaic_tile_panels().mosaic_fill_all_selections(mCanvas);
+    showTileCount();
+}
+void EsotericaMakeMosaicDialog::onRenderTiles(const Sender*, const Arguments*) {
+    if (mCanvas == nullptr || !mosaic_tile_panels().render_tiles_into_channel(mCanvas)) return;
+    rec_render_tiles_into_mask();
+    mCanvas->changes = true;
+}
+
+void EsotericaMakeMosaicDialog::onRebuild(const Sender*, const Arguments*) {
+    if (mCanvas == nullptr) return;
+    int32_t whole[4];
+    MakeMosaicWholeCanvas(mCanvas, whole);
+    mosaic_laying().rerender_mosaic_rect(mCanvas, whole, true);
+    mCanvas->changes = true;
+    rec_rerender_mosaic();
+}
+
+void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
+    if (mCanvas == nullptr || mCanvas->mosaic_tiles.next == nullptr) return;
+    // Every tile goes into one step, which undo puts back.
+    bool opened = false;
+    while (!emptyqueue(&mCanvas->mosaic_tiles)) {
+        if (!opened &&
+            !init_other_undo(mCanvas, undo_op::mosaic_tiles_erased, kEraseTilesToken, false))
+            break;
+        opened = true;
+        queue* first = mCanvas->mosaic_tiles.next;
+        add_undo_mosaic_erased(mosaic_tile_of(first));
+        // A tile the step could not take stays where it is.
+        if (first->next != nullptr) break;
+    }
+    if (opened) done_with_undo();
+    mosaic_laying().turn_off_respect_edge(mCanvas);
+    Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
+    (void)fill_picture_rect(mCanvas, &whole, mCanvas->paper_color, false, false);
+    mCanvas->changes = true;
+    inval_picture_rect(mCanvas, &whole);
+    rec_reset_mosaic();
+    showTileCount();
+}
+
+namespace {
+
+void MakeMosaicMenuCommand(const CMDParams&) {
+    showEffectDialogModeless<EsotericaMakeMosaicDialog>(kMakeMosaicLayout, true);
+    // The item is remembered as the last effect once its dialog is open.
+    if (SemiModalDialog::current() != nullptr) set_last_effect(kMakeMosaicCommand);
+}
+
+bool MakeMosaicMenuUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && effectDialogMayOpen();
+}
+
+} // namespace
+
+void attach_make_mosaic_command() {
+    attach_command(kMakeMosaicCommand, &MakeMosaicMenuCommand, &MakeMosaicMenuUpdate);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,123 @@
+// The Make Mosaic dialog (semi-modal): while it stays open beside the
+// document, strokes on the canvas lay tiles, erase them, select them or
+// recolour them as its mode says, each stroke one undo step and one script
+// line; its buttons colour, tint or vary the selected tiles, lay tiles along
+// or inside the path selections, render the tiles into a channel, clear the
+// mosaic or draw it again. Opening it on a canvas without tiles starts a
+// mosaic (one undo step); OK and Cancel keep what the strokes did.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "databinding/resettable_data_source.h"
+#include "effects/effects_dialog.h"
+#include "effects/esoterica/mosaic_tile_selection.h"
+#include "platform/binding/data_binding_events.h"
+
+class canvas;
+
+namespace Zantiq::Orvella::Effects {
+
+inline constexpr const wchar_t* kMakeMosaicLayout = L"EsotericaMosaicTess/Esoterica MT Main Dialog";
+inline constexpr const char* kMakeMosaicCommand = "MenuEsoterica|Make_Mosaic_Tessell";
+
+// The modes of the dialog's list, in its order.
+enum class MakeMosaicMode : int16_t {
+    apply_tiles = 0,
+    remove_tiles = 1,
+    select_tiles = 2,
+    change_colour = 3,
+    stroke_fill = 4,
+    render_tiles = 5,
+};
+
+class EsotericaMakeMosaicDialog : public EffectsDialog {
+public:
+    static constexpr SemiModalHooks kSemiModalHooks{
+        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true};
+    static constexpr const char* kModeName = "esoterica-mt-main-combo";
+    static constexpr const char* kTilesLabelName = "esoterica-main-label-tiles";
+    static constexpr const char* kClearEventName = "on-esoterica-mt-main-clear";
+    static constexpr const char* kRebuildEventName = "on-esoterica-mt-main-rebuild";
+    static constexpr const char* kWidthName = "esoterica-mt-apply-dim-width";
+    static constexpr const char* kLengthName = "esoterica-mt-apply-dim-length";
+    static constexpr const char* kGroutName = "esoterica-mt-apply-dim-grout";
+    static constexpr const char* kRecolourName = "esoterica-mt-change-colour-radio";
+    static constexpr const char* kSelectAllEventName = "on-esoterica-mt-select-sel-all";
+    static constexpr const char* kDeselectAllEventName = "on-esoterica-mt-select-deselect-all";
+    static constexpr const char* kColourEventName = "on-esoterica-mt-select-colour";
+    static constexpr const char* kTintEventName = "on-esoterica-mt-select-tint";
+    static constexpr const char* kVaryEventName = "on-esoterica-mt-select-vary";
+    static constexpr const char* kStrokeEventName = "on-esoterica-mt-str-fill-stroke-sel";
+    static constexpr const char* kFillEventName = "on-esoterica-mt-str-fill-fill-sel";
+    static constexpr const char* kRenderEventName = "on-esoterica-mt-render-render-mask";
+
+    EsotericaMakeMosaicDialog();
+    ~EsotericaMakeMosaicDialog() override;
+
+    // Takes the current canvas and starts its mosaic when it has no tiles
+    // (the canvas kept for undo, one step); false when none could be made.
+    bool setupEffect() override;
+    IEffectArguments* getParams() override { return nullptr; }
+    // The strokes were each their own step: OK only ends the dialog.
+    void onOK() override;
+
+    // A press begins the stroke of the mode (shift erases in the laying
+    // mode), moves continue it, the release ends it.
+    void onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) override;
+    void onSemiModalMouseMove(const Document::DocEvent& event) override;
+    void onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea* area) override;
+    // In the select mode A, D, C, V and T select all, deselect all, colour,
+    // vary and tint.
+    void onSemiModalKeyDownOnDialog(int keyCode) override;
+
+    MakeMosaicMode mode() const { return MakeMosaicMode(mModeSource.getValue()); }
+    // The tiles of the canvas, as the label shows them.
+    int tileCount() const;
+    canvas* target() const { return mCanvas; }
+
+    void onClear(const DataBinding::IEventSender* sender,
+                 const DataBinding::IEventArguments* arguments);
+    void onRebuild(const DataBinding::IEventSender* sender,
+                   const DataBinding::IEventArguments* arguments);
+
+private:
+    void onSettingChanged(const DataBinding::IDataSource* source);
+    void takeSettings();
+    void showTileCount();
+    // The panel buttons.
+    using Sender = DataBinding::IEventSender;
+    using Arguments = DataBinding::IEventArguments;
+    void onSelectAll(const Sender*, const Arguments*);
+    void onDeselectAll(const Sender*, const Arguments*);
+    void onColour(const Sender*, const Arguments*);
+    void onTint(const Sender*, const Arguments*);
+    void onVary(const Sender*, const Arguments*);
+    void onStrokeSelections(const Sender*, const Arguments*);
+    void onFillSelections(const Sender*, const Arguments*);
+    void onRenderTiles(const Sender*, const Arguments*);
+    void strokeAt(const Document::DocEvent& event, bool first);
+    MosaicRecolour recolourChoice() const;
+
+    canvas* mCanvas = nullptr;
+    Document::EditArea* mArea = nullptr;
+    DataBinding::ResettableDataSource<short> mModeSource;
+    DataBinding::DataSource<std::wstring> mTilesLabel;
+    DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
+    DataBinding::ResettableDataSource<std::wstring> mRecolour;
+    DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
+    DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
+        mVary, mStroke, mFill, mRender;
+    DataBinding::VirtualReflectManyBindings mBindings;
+    // The stroke under way: 0 none, else the mode it follows (laying,
+    // erasing, recolouring, selecting).
+    int mStroke_ = 0;
+};
+
+// The Make Mosaic item of the Esoterica menu.
+void attach_make_mosaic_command();
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,220 @@
+// Effects > Esoterica > Make Mosaic in the started program: the menu item
+// opens the dialog beside the document and starts a mosaic as one step;
+// strokes on the canvas lay tiles that show on the canvas, each stroke one
+// step and one "lay_tiles" line that undo takes back; shift erases; the
+// select mode's keys select and colour every tile; Clear takes every tile
+// out; OK keeps every stroke.
+#include "app/shell.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/typed_data_source.h"
+#include "document/doc_event.h"
+#include "document/documents.h"
+#include "document/edit_area.h"
+#include "document/pointer_entry.h"
+#include "effects/esoterica/make_mosaic_dialog.h"
+#include "effects/esoterica/mosaic_store.h"
+#include "effects/semi_modal_dialog.h"
+#include "effects/semi_modal_effects_dialog.h"
+#include "imaging/tile_outline.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo_mosaic.h"
+#include "platform/binding/data_binding_events.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_make_mosaic_test {
+
+namespace Orvella = Zantiq::Orvella;
+namespace DB = Zantiq::Orvella::DataBinding;
+namespace Fx = Zantiq::Orvella::Effects;
+using Pixels = std::vector<uint32_t>;
+using Dlg = Fx::EsotericaMakeMosaicDialog;
+
+class MosaicBesideDialog final : public Orvella::Framework::IDialog {
+public:
+    int run() override { return 0; }
+    void release() override { delete this; }
+    bool isReady() override { return true; }
+    bool openSemiModal(DB::IEventResponder* okResponder,
+                       DB::IEventResponder* cancelResponder) override {
+        ok = okResponder;
+        cancel = cancelResponder;
+        return true;
+    }
+    DB::IEventResponder* ok = nullptr;
+    DB::IEventResponder* cancel = nullptr;
+};
+class MosaicBesideHost final : public Fx::ISemiModalHost {
+public:
+    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        last = new MosaicBesideDialog;
+        return last;
+    }
+    MosaicBesideDialog* last = nullptr;
+    std::vector<std::wstring> asked;
+};
+
+class ProgramMakeMosaic : public app_test::DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        before = Fx::SemiModalHost::set(&host);
+        area =
+            new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        Orvella::Document::EditArea::SetCurrent(area);
+        Pixels row(size_t(doc->width), 0x00F0F0F0u);
+        for (int y = 0; y < doc->height; ++y)
+            ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
+    }
+    void TearDown() override {
+        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        Orvella::Document::EditArea::SetCurrent(nullptr);
+        delete area;
+        Fx::SemiModalHost::set(before);
+        DocumentProgramTest::TearDown();
+    }
+    Dlg* Open() {
+        EXPECT_EQ(shell->handle({"command", Fx::kMakeMosaicCommand}), "");
+        auto* open =
+            dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+        EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
+        return open != nullptr ? &open->hosted() : nullptr;
+    }
+    Orvella::Document::DocEvent At(int h, int v, uint32_t modifiers) {
+        Orvella::Document::DocEvent e(area);
+        e.windowPoint = Orvella::Document::DocPoint{h, v};
+        e.picturePoint = Orvella::Document::DocPoint{h, v};
+        e.modifiers = modifiers;
+        e.when = ticks;
+        ticks += 10;
+        return e;
+    }
+    // A stroke from (h, v) `length` pixels to the right.
+    void Stroke(int h, int v, int length, uint32_t modifiers = 0) {
+        auto& pointer = Orvella::Document::SemiModalPointer::get();
+        (void)pointer.mouseDown(At(h, v, modifiers));
+        for (int d = 2; d < length; d += 2)
+            (void)pointer.mouseMove(At(h + d, v, modifiers));
+        (void)pointer.mouseUp(At(h + length, v, modifiers));
+    }
+    static void Press(DB::IEventResponder* button) {
+        ASSERT_NE(button, nullptr);
+        DB::EventClick click;
+        click.registerForEvent(button);
+        click.fireEvent(nullptr);
+    }
+    static void Fire(const char* name) {
+        DB::IEventResponder* responder = DB::EventResponderRegistry::instance()->find(name);
+        ASSERT_NE(responder, nullptr) << name;
+        Press(responder);
+    }
+    template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
+        return dynamic_cast<DB::TypedDataSource<T>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(name), false));
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+    int Tiles() {
+        if (doc->mosaic_tiles.next == nullptr) return 0;
+        return countqueue(&doc->mosaic_tiles);
+    }
+    uint32_t Pixel(int x, int y) {
+        unsigned int px = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &px));
+        return px & 0x00FFFFFFu;
+    }
+
+    MosaicBesideHost host;
+    Fx::ISemiModalHost* before = nullptr;
+    Orvella::Document::EditArea* area = nullptr;
+    uint32_t ticks = 100;
+};
+
+TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
+    const int steps = Steps();
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0], Fx::kMakeMosaicLayout);
+    EXPECT_EQ(Steps(), steps + 1) << "the mosaic starts as one step";
+    EXPECT_EQ(Tiles(), 0);
+    const uint32_t grout = doc->paper_color & 0x00FFFFFFu;
+
+    orvella_test::RecordingChannel channel;
+    Stroke(20, 30, 80);
+    const int laid = Tiles();
+    EXPECT_GT(laid, 3) << "a stroke lays tiles";
+    EXPECT_EQ(Steps(), steps + 2) << "the stroke is one step";
+    auto* label = Source<std::wstring>(Dlg::kTilesLabelName);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getValue(), std::to_wstring(laid)) << "the label counts the tiles";
+    // Each tile is drawn in its colour over the grout at its centre.
+    int drawn = 0;
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
+        const Orvella::Imaging::TileOutline* o = mosaic_tile_of(q)->outline;
+        const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
+                  cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
+        if (Pixel(cx, cy) == (mosaic_tile_of(q)->colour & 0x00FFFFFFu) && Pixel(cx, cy) != grout)
+            ++drawn;
+    }
+    EXPECT_EQ(drawn, laid) << "the tiles show on the canvas";
+
+    // A second stroke; shift erases the tiles a stroke passes over.
+    Stroke(20, 60, 60);
+    const int more = Tiles();
+    EXPECT_GT(more, laid);
+    Stroke(20, 30, 80, Orvella::Document::kModShift);
+    const int erased = Tiles();
+    EXPECT_LT(erased, more);
+
+    // The select mode's keys select every tile, then colour them.
+    auto* mode = Source<short>(Dlg::kModeName);
+    ASSERT_NE(mode, nullptr);
+    mode->setValue(short(Fx::MakeMosaicMode::select_tiles), nullptr);
+    dialog->onSemiModalKeyDownOnDialog(0); // A
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        EXPECT_TRUE(mosaic_tile_of(q)->flags & Fx::kMosaicTileSelected);
+    const int beforeColour = Steps();
+    dialog->onSemiModalKeyDownOnDialog(8); // C
+    EXPECT_EQ(Steps(), beforeColour + 1);
+
+    // Clear takes every tile out as one step; OK closes and keeps it so.
+    Fire(Dlg::kClearEventName);
+    EXPECT_EQ(Tiles(), 0);
+    EXPECT_EQ(Steps(), beforeColour + 2);
+    EXPECT_EQ(label->getValue(), L"0");
+    // Each action recorded its line, in order.
+    const std::string recorded = channel.text();
+    size_t at = 0;
+    for (const char* line :
+         {"lay_tiles", "lay_tiles", "erase_tiles", "color_tiles", "reset_mosaic"}) {
+        at = recorded.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << recorded;
+        at += std::string(line).size();
+    }
+    Press(host.last->ok);
+    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closed";
+    EXPECT_EQ(Tiles(), 0);
+
+    // Undo takes back one action at a time: the clear, the colouring, the
+    // erasing stroke, the second stroke.
+    const auto undoOnce = [this] { ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), ""); };
+    undoOnce();
+    EXPECT_EQ(Tiles(), erased);
+    undoOnce();
+    undoOnce();
+    EXPECT_EQ(Tiles(), more);
+    undoOnce();
+    EXPECT_EQ(Tiles(), laid);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_make_mosaic_test
