@@ -22,6 +22,7 @@
 #include "picture/undo_mosaic.h"
 #include "platform/binding/data_binding_events.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -36,31 +37,6 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Fx = Zantiq::Orvella::Effects;
 using Pixels = std::vector<uint32_t>;
 using Dlg = Fx::EsotericaMakeMosaicDialog;
-
-class MosaicBesideDialog final : public Orvella::Framework::IDialog {
-public:
-    int run() override { return 0; }
-    void release() override { delete this; }
-    bool isReady() override { return true; }
-    bool openSemiModal(DB::IEventResponder* okResponder,
-                       DB::IEventResponder* cancelResponder) override {
-        ok = okResponder;
-        cancel = cancelResponder;
-        return true;
-    }
-    DB::IEventResponder* ok = nullptr;
-    DB::IEventResponder* cancel = nullptr;
-};
-class MosaicBesideHost final : public Fx::ISemiModalHost {
-public:
-    Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
-        asked.push_back(name);
-        last = new MosaicBesideDialog;
-        return last;
-    }
-    MosaicBesideDialog* last = nullptr;
-    std::vector<std::wstring> asked;
-};
 
 class ProgramMakeMosaic : public app_test::DocumentProgramTest {
 protected:
@@ -132,7 +108,7 @@ protected:
         return px & 0x00FFFFFFu;
     }
 
-    MosaicBesideHost host;
+    app_test::SemiModalAnswers host;
     Fx::ISemiModalHost* before = nullptr;
     Orvella::Document::EditArea* area = nullptr;
     uint32_t ticks = 100;
