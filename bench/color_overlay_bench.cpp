@@ -9,11 +9,10 @@
 #include <pixman.h>
 
 #include "headless_layer_program.h"
-#include "thread_clock.h"
+#include "pixman_solid_over.h"
 
 #include <omp.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,25 +48,8 @@ double PixmanOverlayMilliseconds(const std::vector<uint32_t>& pixels, int runs) 
         if (!Fx::fill_dye_weights(source, 0, 0, y, 0, kCoWidth, pixels.data() + size_t(y) * kCoWidth,
                                   coverage.data() + size_t(y) * size_t(stride), spare))
             return -1;
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, kCoWidth, kCoHeight,
-                                                    reinterpret_cast<uint32_t*>(coverage.data()), stride);
-    const pixman_color_t colour{0xFFFF, 0x2020, 0x1010, 0xFFFF};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
-    double best = -1;
-    std::vector<uint32_t> target;
-    for (int run = 0; run < runs; ++run) {
-        target = pixels;
-        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kCoWidth, kCoHeight, target.data(),
-                                                       kCoWidth * 4);
-        const double start = thread_clock::ThreadSeconds();
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst, 0, 0, 0, 0, 0, 0, kCoWidth, kCoHeight);
-        const double ms = (thread_clock::ThreadSeconds() - start) * 1e3;
-        pixman_image_unref(dst);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    pixman_image_unref(solid);
-    pixman_image_unref(mask);
-    return best;
+    return pixman_solid_over_milliseconds(pixels, kCoWidth, kCoHeight, coverage, stride,
+                                          pixman_color_t{0xFFFF, 0x2020, 0x1010, 0xFFFF}, runs);
 }
 
 void BM_color_overlay_beside_pixman(benchmark::State& state) {

@@ -11,11 +11,11 @@
 #include <pixman.h>
 
 #include "headless_layer_program.h"
+#include "pixman_solid_over.h"
 #include "thread_clock.h"
 
 #include <omp.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -71,25 +71,8 @@ double PixmanFillMilliseconds(const std::vector<uint32_t>& pixels, int runs) {
     for (int y = 0; y < kFillHeight; ++y)
         for (int x = 0; x < kFillWidth; ++x)
             coverage[size_t(y) * size_t(stride) + size_t(x)] = uint8_t(255 - FeatheredSelection(x, y));
-    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, kFillWidth, kFillHeight,
-                                                    reinterpret_cast<uint32_t*>(coverage.data()), stride);
-    const pixman_color_t colour{0x2020, 0x4040, 0xE0E0, 0xFFFF};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
-    double best = -1;
-    std::vector<uint32_t> target;
-    for (int run = 0; run < runs; ++run) {
-        target = pixels;
-        pixman_image_t* dst =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kFillWidth, kFillHeight, target.data(), kFillWidth * 4);
-        const double start = thread_clock::ThreadSeconds();
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst, 0, 0, 0, 0, 0, 0, kFillWidth, kFillHeight);
-        const double ms = (thread_clock::ThreadSeconds() - start) * 1e3;
-        pixman_image_unref(dst);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    pixman_image_unref(solid);
-    pixman_image_unref(mask);
-    return best;
+    return pixman_solid_over_milliseconds(pixels, kFillWidth, kFillHeight, coverage, stride,
+                                          pixman_color_t{0x2020, 0x4040, 0xE0E0, 0xFFFF}, runs);
 }
 
 void BM_fill_feathered_beside_pixman(benchmark::State& state) {
@@ -107,20 +90,11 @@ void BM_fill_feathered_beside_pixman(benchmark::State& state) {
     args.fillSource = 0;
     args.amount = 1.0f;
     args.colour = kFillColour;
-    Rect whole{0, 0, kFillHeight, kFillWidth};
-    double ours = 0;
-    for (auto _ : state) {
-        args.init(program.image());
-        const double start = thread_clock::ThreadSeconds();
-        // Through the selection mask (the feathered selection is no plain area).
-        if (!effect.execute(&args, &whole, false, true, false)) {
-            state.SkipWithError("the fill did not finish");
-            break;
-        }
-        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
-        state.PauseTiming();
-        (void)program.restorePixels();
-        state.ResumeTiming();
+    // Through the selection mask (the feathered selection is no plain area).
+    const double ours = program.timeEffectPasses(state, effect, args, false, true);
+    if (ours < 0) {
+        omp_set_num_threads(before);
+        return;
     }
     const double n = double(state.iterations()) * kFillMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;

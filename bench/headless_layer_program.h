@@ -116,18 +116,19 @@ public:
         return true;
     }
 
-    // Runs `effect` over the whole layer once per iteration, the kept pixels
-    // put back (outside the timing) after each run and at the end; the
-    // processor milliseconds of the runs in all, or -1, with the benchmark
-    // told, when a run did not finish.
+    // Runs `effect` over the whole layer once per iteration (a plain area, or
+    // through the selection), the kept pixels put back (outside the timing)
+    // after each run and at the end; the processor milliseconds of the runs
+    // in all, or -1, with the benchmark told, when a run did not finish.
     double timeEffectPasses(benchmark::State& state, Zantiq::Orvella::Effects::Effect& effect,
-                            Zantiq::Orvella::Effects::IEffectArguments& args) {
+                            Zantiq::Orvella::Effects::IEffectArguments& args, bool plainArea = true,
+                            bool maskBySelection = false) {
         Rect whole{0, 0, int16_t(mHeight), int16_t(mWidth)};
         double ms = 0;
         for (auto _ : state) {
             args.init(mLayer);
             const double start = thread_clock::ThreadSeconds();
-            if (!effect.execute(&args, &whole, true, false, false)) {
+            if (!effect.execute(&args, &whole, plainArea, maskBySelection, false)) {
                 state.SkipWithError("the pass did not finish");
                 (void)restorePixels();
                 return -1;
