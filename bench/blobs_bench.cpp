@@ -16,7 +16,6 @@
 
 #include <omp.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,7 +34,6 @@ namespace blobs_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
 namespace DB = Zantiq::Orvella::DataBinding;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kBlobsWidth = 4000, kBlobsHeight = 3000;
 constexpr double kBlobsMegapixels = double(kBlobsWidth) * kBlobsHeight / 1e6;
@@ -142,20 +140,7 @@ void BM_blobs_preview_1000x800(benchmark::State& state) {
             state.SkipWithError("the Blobs run could not be begun");
             return;
         }
-        bool up = true;
-        double total = 0;
-        for (auto _ : state) {
-            const float value = up ? 70.0f : 69.99f;
-            up = !up;
-            const auto start = Clock::now();
-            largest->setValue(value, nullptr);
-            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (!manager->wasExecuted()) {
-                state.SkipWithError("the preview did not run");
-                break;
-            }
-        }
-        state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+        time_slider_refreshes(state, *largest, 70.0f, 69.99f);
         dialog->cancelEffect();
     }
     omp_set_num_threads(threads);

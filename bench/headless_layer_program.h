@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
@@ -157,3 +159,26 @@ private:
     layer* mLayer = nullptr;
     std::vector<uint32_t> mPixels;
 };
+
+// With an effect dialog's run open: each iteration moves `slider` to `first`
+// and `second` in turn, timed until the dialog has previewed again; the mean
+// goes to the counter "ms_per_refresh". The benchmark is told when a move ran
+// no preview.
+inline void time_slider_refreshes(benchmark::State& state, Zantiq::Orvella::DataBinding::TypedDataSource<float>& slider,
+                                  float first, float second) {
+    Zantiq::Orvella::Effects::EffectsManager* manager = Zantiq::Orvella::Effects::EffectsManager::getInstance();
+    bool up = true;
+    double total = 0;
+    for (auto _ : state) {
+        const float value = up ? first : second;
+        up = !up;
+        const auto start = std::chrono::steady_clock::now();
+        slider.setValue(value, nullptr);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!manager->wasExecuted()) {
+            state.SkipWithError("the preview did not run");
+            break;
+        }
+    }
+    state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+}

@@ -16,7 +16,6 @@
 
 #include <omp.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,7 +121,6 @@ HeadlessLayerProgram& MarblingPreviewProgram() {
 
 void BM_apply_marbling_preview_1000x800(benchmark::State& state) {
     namespace DB = Zantiq::Orvella::DataBinding;
-    using Clock = std::chrono::steady_clock;
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = MarblingPreviewProgram();
@@ -146,20 +144,7 @@ void BM_apply_marbling_preview_1000x800(benchmark::State& state) {
             return;
         }
         preview->setValue(true, nullptr);
-        bool up = true;
-        double total = 0;
-        for (auto _ : state) {
-            const float value = up ? 2.0f : 1.99f;
-            up = !up;
-            const auto start = Clock::now();
-            pull->setValue(value, nullptr);
-            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (!manager->wasExecuted()) {
-                state.SkipWithError("the preview did not run");
-                break;
-            }
-        }
-        state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+        time_slider_refreshes(state, *pull, 2.0f, 1.99f);
         dialog->cancelEffect();
     }
     omp_set_num_threads(before);
