@@ -165,14 +165,8 @@ public:
 
 // The "APST" record of native documents; other records go on to the
 // services registered before.
-class SettingsRecords final : public fileio::INativeDocumentRecords {
+class SettingsRecords final : public fileio::ChainedNativeDocumentRecords {
 public:
-    fileio::INativeDocumentRecords* before = nullptr;
-    fileio::INativeDocumentRecords& next() {
-        static fileio::INativeDocumentRecords none;
-        return before ? *before : none;
-    }
-
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != fileio::kAutoPaintType) return next().pack(c, type, record);
         if (&c == canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);

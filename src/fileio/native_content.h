@@ -158,6 +158,19 @@ public:
     }
 };
 
+// An owner of some record types that hands every other type on to the owner
+// registered before it, or to none.
+class ChainedNativeDocumentRecords : public INativeDocumentRecords {
+public:
+    INativeDocumentRecords* before = nullptr;
+
+protected:
+    INativeDocumentRecords& next() { return before != nullptr ? *before : mNone; }
+
+private:
+    INativeDocumentRecords mNone;
+};
+
 // Turns the multi-byte fields of an impasto lighting or auto-painting
 // record between this machine's order and the file's (the same step both
 // ways); false when the record has not the size of its type.

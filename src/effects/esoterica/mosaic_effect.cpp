@@ -90,14 +90,8 @@ public:
 
 // The mosaic block ("MOSA") of native documents; other records go on to the
 // owners registered before.
-class MosaicRecords final : public fileio::INativeDocumentRecords {
+class MosaicRecords final : public fileio::ChainedNativeDocumentRecords {
 public:
-    fileio::INativeDocumentRecords* before = nullptr;
-    fileio::INativeDocumentRecords& next() {
-        static fileio::INativeDocumentRecords none;
-        return before ? *before : none;
-    }
-
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != fileio::kMosaicType) return next().pack(c, type, record);
         if (pack_mosaic_tiles(&c, record)) return true;
