@@ -1,5 +1,5 @@
-// The free string conversions: every direction goes through UTF-16 units, as
-// the string class keeps them, and is all or nothing.
+// The free string conversions: each is all or nothing; UTF-8 and wide text
+// convert directly, the others through UTF-16 units, as the string class keeps them.
 #include "platform/strings/string_conversions.h"
 
 #include "platform/strings/text_encoding.h"
@@ -25,19 +25,17 @@ bool FileSystemBytes(CFStringRef s, std::string& out) {
 } // namespace
 
 std::string w_to_utf8(const std::wstring& w) {
-    std::u16string units;
     std::string out;
-    if (!KvoUTF32ToUTF16(w.data(), w.size(), units)) return {};
-    if (!KvoUTF16ToUTF8(units.data(), units.size(), out)) return {};
+    if (!KvoUTF32ToUTF8(w.data(), w.size(), out)) return {};
     // The result is read as a C string: it ends at the first NUL.
     out.resize(LengthToNul(out));
     return out;
 }
 
 std::wstring utf8_to_w(const std::string& s) {
-    std::u16string units;
-    if (!KvoUTF8ToUTF16(s.data(), LengthToNul(s), units)) return {};
-    return KvoUTF16ToUTF32(units.data(), units.size());
+    std::wstring out;
+    if (!KvoUTF8ToUTF32(s.data(), LengthToNul(s), out)) return {};
+    return out;
 }
 
 std::string w_to_mb(const std::wstring& w) {

@@ -8,7 +8,13 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 
+#include <sys/stat.h>
+
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Zantiq::Orvella::Utility::String {
 
@@ -58,16 +64,30 @@ const Placeholder kPlaceholders[] = {
     {L"{betatag}", &Framework::IBrandServices::getBetaTag},
 };
 
+using BrandAsked = std::vector<std::pair<int, std::wstring>>;
+
 // Replaces the first occurrence of each placeholder, asking the brand
-// services only for the placeholders that occur.
-void substituteBrand(std::wstring& text) {
-    for (const Placeholder& p : kPlaceholders) {
+// services only for the placeholders that occur; notes each text asked for
+// in `asked` when given.
+void substituteBrand(std::wstring& text, BrandAsked* asked) {
+    for (int i = 0; i < int(std::size(kPlaceholders)); ++i) {
+        const Placeholder& p = kPlaceholders[i];
         const std::wstring placeholder = p.text;
         const std::size_t at = text.find(placeholder);
         if (at == std::wstring::npos) continue;
         const Framework::IBrandServices& brand = *_AppServices();
-        text.replace(at, placeholder.size(), (brand.*p.value)());
+        const std::wstring value = (brand.*p.value)();
+        if (asked) asked->emplace_back(i, value);
+        text.replace(at, placeholder.size(), value);
     }
+}
+
+// Whether the brand services still answer what a fill was given.
+bool sameBrandAnswers(const BrandAsked& asked) {
+    const Framework::IBrandServices& brand = *_AppServices();
+    for (const auto& [i, value] : asked)
+        if ((brand.*kPlaceholders[i].value)() != value) return false;
+    return true;
 }
 
 const std::wstring* attribute(const std::map<std::wstring, std::wstring>& attributes,
@@ -98,7 +118,53 @@ struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
+// One table file as found: its resolved path (empty when unresolved) and
+// what tells a rewritten or replaced file from the one read before.
+struct FileStamp {
+    std::string path;
+    bool brandAll = false;
+    bool found = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0, changed = 0; // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const TKvoStringUTF8& resourceName, bool brandAll) {
+    FileStamp stamp;
+    stamp.brandAll = brandAll;
+    TKvoStringUTF8 path;
+    if (!_AppServices()->getLocalizedResource(resourceName, path, false)) return stamp;
+    stamp.path = std::string(path);
+    struct stat st {};
+    if (::stat(stamp.path.c_str(), &st) != 0) return stamp;
+    stamp.found = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changed = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 } // namespace
+
+struct Table::FilledTable {
+    std::vector<FileStamp> files;
+    BrandAsked brand;
+    std::shared_ptr<Categories> categories;
+};
+
+Table::FilledTable& Table::lastFill() {
+    static FilledTable fill;
+    return fill;
+}
+
+Table::Categories& Table::editableCategories() {
+    if (mCategories.use_count() > 1) mCategories = std::make_shared<Categories>(*mCategories);
+    return *mCategories;
+}
 
 // ---- the process-wide table ----
 
@@ -117,16 +183,32 @@ void Table::initialize() {
         instance(); // creates the table and comes back here
         return;
     }
-    const auto loadAll = [](const auto& files) {
-        for (const TableFile& file : files)
-            mpInstance->initTable(file.name, file.brandAll, false);
+    std::vector<FileStamp> files;
+    const auto listAll = [&files](const auto& list) {
+        for (const TableFile& file : list) files.push_back(stampOf(file.name, file.brandAll));
     };
     Framework::IFeatureServices& features = *_AppServices();
-    loadAll(kFirstFiles);
-    if (features.FeatureEnabled(kFlurrinFeature)) loadAll(kPluginStringFiles);
-    loadAll(kSubstitutionFiles);
-    if (features.FeatureEnabled(kFlurrinFeature)) loadAll(kPluginSubstitutionFiles);
-    loadAll(kLastFiles);
+    listAll(kFirstFiles);
+    if (features.FeatureEnabled(kFlurrinFeature)) listAll(kPluginStringFiles);
+    listAll(kSubstitutionFiles);
+    if (features.FeatureEnabled(kFlurrinFeature)) listAll(kPluginSubstitutionFiles);
+    listAll(kLastFiles);
+
+    // A fresh table filled from the same files as the last fresh one takes
+    // its categories (tests and restarts of the shell make the table anew
+    // many times over).
+    const bool fresh = mpInstance->mCategories->empty();
+    FilledTable& last = lastFill();
+    if (fresh && last.categories && last.files == files && sameBrandAnswers(last.brand)) {
+        mpInstance->mCategories = last.categories;
+        return;
+    }
+    BrandAsked brand;
+    mpInstance->mBrandAsked = fresh ? &brand : nullptr;
+    for (const FileStamp& file : files)
+        if (!file.path.empty()) mpInstance->parseFile(TKvoStringUTF8(file.path.c_str()), file.brandAll, false);
+    mpInstance->mBrandAsked = nullptr;
+    if (fresh) last = FilledTable{std::move(files), std::move(brand), mpInstance->mCategories};
 }
 
 void Table::finalize() {
@@ -157,6 +239,7 @@ bool Table::parseFile(const TKvoStringUTF8& path, bool brandAll, bool stripAmper
     state.table = this;
     state.brandAll = brandAll;
     state.stripAmpersand = stripAmpersand;
+    state.brandAsked = mBrandAsked;
     return XML::parseXML(parser.get(), path, XMLTagStart, nullptr, nullptr, &state);
 }
 
@@ -174,7 +257,7 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
         // A category without a key leaves the current one and its count.
         if (!key || key->empty()) return;
         state->counter = 0;
-        state->category = &state->table->mCategories[*key];
+        state->category = &state->table->editableCategories()[*key];
         return;
     }
 
@@ -191,7 +274,7 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
         if (amp != std::wstring::npos) text.erase(amp, 1);
     }
     const std::wstring* branded = attribute(attributes, L"branded");
-    if (state->brandAll || (branded && *branded == L"true")) substituteBrand(text);
+    if (state->brandAll || (branded && *branded == L"true")) substituteBrand(text, state->brandAsked);
 
     Entry& entry = (*state->category)[*key];
     entry.index = static_cast<uint32_t>(state->counter);
@@ -202,16 +285,16 @@ void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_
 // ---- lookups ----
 
 const Table::Entry* Table::find(const std::wstring& category, const std::wstring& key) const {
-    const auto c = mCategories.find(category);
-    if (c == mCategories.end()) return nullptr;
+    const auto c = mCategories->find(category);
+    if (c == mCategories->end()) return nullptr;
     const auto e = c->second.find(key);
     return e == c->second.end() ? nullptr : &e->second;
 }
 
 const Table::Category::value_type* Table::findIndex(const std::wstring& category,
                                                     uint32_t index) const {
-    const auto c = mCategories.find(category);
-    if (c == mCategories.end()) return nullptr;
+    const auto c = mCategories->find(category);
+    if (c == mCategories->end()) return nullptr;
     for (const auto& item : c->second)
         if (item.second.index == index) return &item;
     return nullptr;
@@ -273,8 +356,8 @@ bool Table::stringExists(const std::string& categoryAndKey, char separator) cons
 }
 
 void Table::getNTSCategory(const std::string& category, std::vector<std::string>& list) const {
-    const auto c = mCategories.find(mb_to_w(category));
-    if (c == mCategories.end()) return;
+    const auto c = mCategories->find(mb_to_w(category));
+    if (c == mCategories->end()) return;
     for (const auto& item : c->second)
         list.push_back(w_to_mb(item.second.value));
 }

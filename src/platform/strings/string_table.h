@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <expat.h>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TKvoStringUTF8;
@@ -30,6 +32,8 @@ public:
         int32_t counter = 0;
         bool brandAll = false;       // every text of the file is branded
         bool stripAmpersand = false; // drop the first "&" of every text
+        // When set, each brand text asked for: its placeholder's number and value.
+        std::vector<std::pair<int, std::wstring>>* brandAsked = nullptr;
     };
 
     Table() = default;
@@ -81,7 +85,22 @@ private:
     const Category::value_type* findIndex(const std::wstring& category, uint32_t index) const;
     bool parseFile(const TKvoStringUTF8& path, bool brandAll, bool stripAmpersand);
 
-    std::map<std::wstring, Category> mCategories;
+    using Categories = std::map<std::wstring, Category>;
+    // Written through this, which first copies categories shared with the
+    // filled-table cache.
+    Categories& editableCategories();
+
+    // Where a fill from the fixed file list notes the brand texts it asked for.
+    std::vector<std::pair<int, std::wstring>>* mBrandAsked = nullptr;
+    // Shared with the cache below until the table is written to.
+    std::shared_ptr<Categories> mCategories = std::make_shared<Categories>();
+
+    // The last fill of a fresh process-wide table from the fixed file list,
+    // with what it depended on (each file's identity and stamps, the brand
+    // texts it asked for): a fresh table filled from the same files takes its categories
+    // instead of reading the files again.
+    struct FilledTable;
+    static FilledTable& lastFill();
 };
 
 } // namespace Zantiq::Orvella::Utility::String

@@ -18,16 +18,6 @@ namespace {
 
 bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-void AppendUTF16(uint32_t c, std::u16string& out) {
-    if (c < 0x10000) {
-        out.push_back(char16_t(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(char16_t(0xD800 + (c >> 10)));
-        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    }
-}
-
 // The system encoding's 256 byte values and the reverse lookup, built once.
 struct SystemTable {
     std::array<char16_t, 256> toUnit{};
@@ -102,106 +92,191 @@ bool MapUTF8(const std::string& in, utf8proc_option_t options, std::string& out)
 
 } // namespace
 
-bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out) {
-    std::u16string result;
-    if (!bytes) count = 0;
-    result.reserve(count);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t i = 0;
-    while (i < count) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            result.push_back(char16_t(b));
-            ++i;
-            continue;
-        }
-        int extra;
-        uint32_t c, min;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (count - i <= size_t(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cont = p[i + k];
-            if ((cont & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || IsSurrogate(c)) return false;
-        AppendUTF16(c, result);
-        i += size_t(extra) + 1;
+namespace {
+
+// One strict UTF-8 sequence at p[i] (i < count): its code point, and how many
+// bytes it took; 0 when it is overlong, a surrogate, above U+10FFFF,
+// truncated or not UTF-8.
+size_t DecodeUTF8(const unsigned char* p, size_t i, size_t count, uint32_t& c) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+        c = b;
+        return 1;
     }
+    size_t extra;
+    uint32_t min;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1, c = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2, c = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3, c = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (count - i <= extra) return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char cont = p[i + k];
+        if ((cont & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (cont & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || IsSurrogate(c)) return 0;
+    return extra + 1;
+}
+
+// Writes the UTF-8 form of a valid code point at `out`; the bytes written.
+size_t EncodeUTF8(uint32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Writes the UTF-16 form of a valid code point at `out`; the units written.
+size_t EncodeUTF16(uint32_t c, char16_t* out) {
+    if (c < 0x10000) {
+        out[0] = char16_t(c);
+        return 1;
+    }
+    c -= 0x10000;
+    out[0] = char16_t(0xD800 + (c >> 10));
+    out[1] = char16_t(0xDC00 + (c & 0x3FF));
+    return 2;
+}
+
+} // namespace
+
+// The transcoders make their result in one allocation and write through its
+// buffer, without a per-character append: at its longest form when that is
+// no longer than the input, else measured first.
+
+bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out) {
+    if (!bytes) count = 0;
+    std::u16string result(count, u'\0'); // never more units than bytes
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t n = 0;
+    for (size_t i = 0; i < count;) {
+        uint32_t c;
+        const size_t used = DecodeUTF8(p, i, count, c);
+        if (!used) return false;
+        n += EncodeUTF16(c, &result[n]);
+        i += used;
+    }
+    result.resize(n);
+    out = std::move(result);
+    return true;
+}
+
+bool KvoUTF8ToUTF32(const char* bytes, size_t count, std::wstring& out) {
+    if (!bytes) count = 0;
+    std::wstring result(count, L'\0');
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t n = 0;
+    for (size_t i = 0; i < count;) {
+        uint32_t c;
+        const size_t used = DecodeUTF8(p, i, count, c);
+        if (!used) return false;
+        result[n++] = wchar_t(c);
+        i += used;
+    }
+    result.resize(n);
     out = std::move(result);
     return true;
 }
 
 bool KvoUTF16ToUTF8(const char16_t* units, size_t count, std::string& out) {
-    std::string result;
     if (!units) count = 0;
-    result.reserve(count);
+    // Checked and measured first, so the result is made at its size.
+    size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
-        uint32_t c = units[i];
+        const uint32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF) {
             if (i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00);
+            length += 4;
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return false;
-        }
-        if (c < 0x80) {
-            result.push_back(char(c));
-        } else if (c < 0x800) {
-            result.push_back(char(0xC0 | (c >> 6)));
-            result.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            result.push_back(char(0xE0 | (c >> 12)));
-            result.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            result.push_back(char(0x80 | (c & 0x3F)));
         } else {
-            result.push_back(char(0xF0 | (c >> 18)));
-            result.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            result.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            result.push_back(char(0x80 | (c & 0x3F)));
+            length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         }
+    }
+    std::string result(length, '\0');
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00);
+            ++i;
+        }
+        n += EncodeUTF8(c, &result[n]);
     }
     out = std::move(result);
     return true;
 }
 
 bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out) {
-    std::u16string result;
     if (!chars) count = 0;
-    result.reserve(count);
+    size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = uint32_t(chars[i]);
         if (c > 0x10FFFF || IsSurrogate(c)) return false;
-        AppendUTF16(c, result);
+        length += c < 0x10000 ? 1 : 2;
     }
+    std::u16string result(length, u'\0');
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) n += EncodeUTF16(uint32_t(chars[i]), &result[n]);
+    out = std::move(result);
+    return true;
+}
+
+bool KvoUTF32ToUTF8(const wchar_t* chars, size_t count, std::string& out) {
+    if (!chars) count = 0;
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = uint32_t(chars[i]);
+        if (c > 0x10FFFF || IsSurrogate(c)) return false;
+        length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string result(length, '\0');
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) n += EncodeUTF8(uint32_t(chars[i]), &result[n]);
     out = std::move(result);
     return true;
 }
 
 std::wstring KvoUTF16ToUTF32(const char16_t* units, size_t count) {
-    std::wstring result;
-    if (!units) return result;
-    result.reserve(count);
+    if (!units) return {};
+    std::wstring result(count, L'\0');
+    size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
-            result.push_back(wchar_t(0x10000 + ((c - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00)));
+            result[n++] = wchar_t(0x10000 + ((c - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00));
             ++i;
         } else if (IsSurrogate(c)) {
-            result.push_back(L'?');
+            result[n++] = L'?';
         } else {
-            result.push_back(wchar_t(c));
+            result[n++] = wchar_t(c);
         }
     }
+    result.resize(n);
     return result;
 }
 

@@ -13,6 +13,9 @@ bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out);
 bool KvoUTF16ToUTF8(const char16_t* units, size_t count, std::string& out);
 // UTF-32 to UTF-16; a surrogate value or a value above U+10FFFF fails.
 bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out);
+// The same checks straight between UTF-8 and UTF-32, without UTF-16 between.
+bool KvoUTF8ToUTF32(const char* bytes, size_t count, std::wstring& out);
+bool KvoUTF32ToUTF8(const wchar_t* chars, size_t count, std::string& out);
 // UTF-16 to UTF-32; an unpaired surrogate becomes '?'. Never fails.
 std::wstring KvoUTF16ToUTF32(const char16_t* units, size_t count);
 

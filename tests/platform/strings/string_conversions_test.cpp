@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,35 @@ TEST(StringConversions, CharacterOutsideTheBasicPlaneRoundTrips) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(CFStringGetLength(s), 3);
     EXPECT_EQ(CFStringGetWideString(s), L"a" + face);
+    CFRelease(s);
+}
+
+// Code points at both ends of each UTF-8 length, in long runs: the direct
+// conversions measure or bound their result before writing it.
+TEST(StringConversions, EveryEncodedLengthAtItsBoundsConvertsBothWays) {
+    const struct {
+        uint32_t code;
+        const char* utf8;
+    } bounds[] = {{0x01, "\x01"},
+                  {0x7F, "\x7F"},
+                  {0x80, "\xC2\x80"},
+                  {0x7FF, "\xDF\xBF"},
+                  {0x800, "\xE0\xA0\x80"},
+                  {0xFFFF, "\xEF\xBF\xBF"},
+                  {0x10000, "\xF0\x90\x80\x80"},
+                  {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    std::wstring wide;
+    std::string utf8;
+    for (int run = 0; run < 100; ++run)
+        for (const auto& b : bounds) {
+            wide.push_back(wchar_t(b.code));
+            utf8 += b.utf8;
+        }
+    EXPECT_EQ(w_to_utf8(wide), utf8);
+    EXPECT_EQ(utf8_to_w(utf8), wide);
+    CFStringRef s = CFStringCreateWithWideString(wide);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(CFStringGetWideString(s), wide);
     CFRelease(s);
 }
 

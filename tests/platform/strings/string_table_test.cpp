@@ -371,6 +371,48 @@ TEST_F(ProcessTable, InstanceDuringLoadingAnswersTheSameTable) {
     EXPECT_EQ(table->getString(L"Files", L"BrandedStrings.xml"), L"R");
 }
 
+// A fresh table filled from the same files as before takes the earlier
+// fill's texts; a file rewritten, a brand text changed or a table written to
+// after its fill gives the next fresh table what the files now say.
+TEST_F(ProcessTable, AFreshTableFollowsItsFilesAndNotTheTableBefore) {
+    EXPECT_EQ(Table::instance()->getString(L"Shared", L"key"), L"LocalizableConfig.xml");
+    EXPECT_EQ(Table::instance()->getString(L"Files", L"BrandedStrings.xml"), L"Orv");
+
+    // Written to after its fill: the next fresh table does not see it.
+    scratch.write("en.lproj/Extra.xml",
+                  kHead + R"(<category key="Shared"><string key="key" value="extra" /></category>)" + kTail);
+    Table::instance()->initTable(TKvoStringUTF8("Extra.xml"), false, false);
+    EXPECT_EQ(Table::instance()->getString(L"Shared", L"key"), L"extra");
+    Table::finalize();
+    EXPECT_EQ(Table::instance()->getString(L"Shared", L"key"), L"LocalizableConfig.xml");
+
+    // The same files again.
+    Table::finalize();
+    const int shortCalls = services.brandCalls["short"];
+    EXPECT_EQ(Table::instance()->getString(L"Files", L"BrandedStrings.xml"), L"Orv");
+    EXPECT_EQ(services.brandCalls["short"], shortCalls + 1) << "the brand text the fill took is asked again";
+
+    // A file rewritten with other texts.
+    Table::finalize();
+    scratch.write("en.lproj/LocalizableConfig.xml",
+                  kHead + R"(<category key="Shared"><string key="key" value="rewritten" /></category>)" + kTail);
+    EXPECT_EQ(Table::instance()->getString(L"Shared", L"key"), L"rewritten");
+
+    // A file gone.
+    Table::finalize();
+    std::filesystem::remove(scratch / "en.lproj/LocalizableConfig.xml");
+    EXPECT_EQ(Table::instance()->getString(L"Shared", L"key"), L"SubstitutionTables.xml");
+
+    // Another brand answer.
+    Table::finalize();
+    struct OtherBrand : StringTableServices {
+        std::wstring getShortProductName() const override { return L"Other"; }
+    } other;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> restoreServices(&other);
+    EXPECT_EQ(Table::instance()->getString(L"Files", L"BrandedStrings.xml"), L"Other");
+    Table::finalize();
+}
+
 // initTable before anyone asked for the table makes it rather than writing
 // through a null table.
 TEST_F(ProcessTable, InitTableBeforeInstanceMakesTheTable) {
