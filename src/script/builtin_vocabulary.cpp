@@ -19,6 +19,8 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -502,6 +504,19 @@ const std::vector<builtin_simple_param_entry>& all_simple_params() {
 }
 
 // The vocabulary keeps an implementation for each place of the table.
+// Each handler name's first place in the table, made once: the program
+// attaches hundreds of handlers by name at every start.
+const std::unordered_map<std::string_view, size_t>& handlerPlaces() {
+    static const std::unordered_map<std::string_view, size_t> places = [] {
+        std::unordered_map<std::string_view, size_t> m;
+        const std::vector<builtin_handler_entry>& all = handlers();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].name) m.emplace(all[i].name, i);
+        return m;
+    }();
+    return places;
+}
+
 std::vector<script_handler>& implementations() {
     std::vector<script_handler>& attached = script_vocabulary().attached;
     if (attached.size() < kHandlerRoom) attached.resize(kHandlerRoom, nullptr);
@@ -633,14 +648,11 @@ void tell_command_unavailable(const char* keyword) {
 
 bool attach_script_handler(const char* name, script_handler implementation) {
     if (!name) return false;
-    const std::vector<builtin_handler_entry>& all = handlers();
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (std::strcmp(all[i].name, name) != 0) continue;
-        if (all[i].builtin) return false;
-        implementations()[i] = implementation;
-        return true;
-    }
-    return false;
+    const auto place = handlerPlaces().find(name);
+    if (place == handlerPlaces().end()) return false;
+    if (handlers()[place->second].builtin) return false;
+    implementations()[place->second] = implementation;
+    return true;
 }
 
 const char* script_token_name(short token, bool alternate) {
@@ -663,8 +675,7 @@ const char* script_parameter_name(short parameter) {
 
 bool script_operation_available(const char* name) {
     if (!name) return false;
-    const std::vector<builtin_handler_entry>& all = handlers();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (std::strcmp(all[i].name, name) == 0) return all[i].builtin || implementations()[i];
-    return false;
+    const auto place = handlerPlaces().find(name);
+    if (place == handlerPlaces().end()) return false;
+    return handlers()[place->second].builtin || implementations()[place->second];
 }
