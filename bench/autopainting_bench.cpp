@@ -7,6 +7,9 @@
 // The smart-strokes run paints one pass over the start-position table along
 // the photograph's gradients; beside it, libmypaint's round brush of the same
 // radius paints the same stroke points (ratio: ours / libmypaint's).
+// Auto Clone plays "auto_clone 20000" over the same clone: single cloner dabs
+// at random places; beside it, libmypaint stamps a dab of the same radius at
+// each of the same places (dabs per second, and the ratio).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -17,8 +20,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "autopaint/auto_clone.h"
 #include "autopaint/autopainting.h"
 #include "autopaint/smart_strokes.h"
 #include "brush/engine/engine_context.h"
@@ -228,5 +234,80 @@ void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_smart_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_auto_clone_over_4000x3000(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    libmypaint_beside::Program& program = libmypaint_beside::Program::get();
+    if (!program.started()) return state.SkipWithError("the program did not start");
+    constexpr int kDabs = 20000, kSeed = 1234567;
+    const std::string path = program.folder() + "/auto_clone.txt";
+    {
+        std::ofstream out(path);
+        out << "is_orvella_3\nscript_version_number version 15\nstart_random " << kSeed << "\nauto_clone " << kDabs
+            << "\n";
+        if (!out) return state.SkipWithError("the script could not be written");
+    }
+    canvas* source = Photograph();
+    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+    if (c == nullptr || source == nullptr) {
+        for (canvas* made : {source, c})
+            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
+        state.SkipWithError("the documents could not be made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(c);
+    ::clone_source = source;
+    glbOrvella.bdef.clone_sample = 1;
+    const float radius = glbOrvella.bdef.radius;
+
+    // The places the run stamps, in its order of random numbers.
+    seed = kSeed;
+    random_going = true;
+    std::vector<libmypaint_beside::Pt> places;
+    for (int i = 0; i < kDabs; ++i) {
+        const int32_t x = AP::AutoCloneCoordinate(FixRand(), 0, kWidth);
+        const int32_t y = AP::AutoCloneCoordinate(FixRand(), 0, kHeight);
+        for (int k = 0; k < 5; ++k) (void)FixRand();
+        places.push_back({x / 65536.0, y / 65536.0});
+    }
+
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const int steps = countqueue(&c->undo_queue);
+        const double c0 = thread_clock::ThreadSeconds();
+        const bool played = program.shell()->handle({"play", path}).empty();
+        ours += thread_clock::ThreadSeconds() - c0;
+        if (!played || countqueue(&c->undo_queue) != steps + 1) {
+            state.SkipWithError("the run left no undo step");
+            break;
+        }
+        MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+        MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+        const double t0 = thread_clock::ThreadSeconds();
+        mypaint_surface_begin_atomic(surface);
+        for (const libmypaint_beside::Pt& p : places)
+            (void)mypaint_surface_draw_dab(surface, float(p.x), float(p.y), radius, 0.8f, 0.3f, 0.2f, 1.0f, 0.8f, 1.0f,
+                                           1.0f, 0.0f, 0.0f, 0.0f);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(surface, &roi);
+        theirs += thread_clock::ThreadSeconds() - t0;
+        mypaint_surface_unref(surface);
+        state.PauseTiming();
+        c->dispose_undo_redo();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    if (ours > 0) state.counters["dabs/s"] = kDabs * n / ours;
+    if (theirs > 0) state.counters["libmypaint_dabs/s"] = kDabs * n / theirs;
+    if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
+    state.counters["radius"] = radius;
+    glbOrvella.bdef.clone_sample = 0;
+    ::clone_source = nullptr;
+    Zantiq::Orvella::App::CloseHeadlessDocument(source);
+    Zantiq::Orvella::App::CloseHeadlessDocument(c);
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_auto_clone_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace autopainting_bench

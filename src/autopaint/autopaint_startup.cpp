@@ -2,6 +2,7 @@
 #include "autopaint/autopaint_startup.h"
 
 #include "autopaint/ap_document_settings.h"
+#include "autopaint/auto_clone.h"
 #include "autopaint/ap_style_files.h"
 #include "autopaint/autopainting_controls.h"
 #include "autopaint/autopainting_default.h"
@@ -25,9 +26,11 @@ void AttachAutoPainting() {
     // and the actions of its controls.
     (void)AutopaintingPalette::Instance();
     AttachAutoPaintingControls();
+    AttachAutoClone();
 }
 
 void DetachAutoPainting() {
+    DetachAutoClone();
     DetachAutoPaintingControls();
     AutopaintingPalette::Finalize();
     DetachAutoPaintingEngine();

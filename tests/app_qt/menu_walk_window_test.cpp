@@ -356,6 +356,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuOther|Next_Document", "the only document"},
         {"MenuOther|Previous_Document", "the only document"},
         {"Default", "the workspace layout in use"},
+        {"MenuEsoterica|Auto_Clone", "the clone mapping still awaits its destination points"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";
