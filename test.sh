@@ -40,8 +40,15 @@ export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 bench_log="$BUILD/bench-build.log"
 nice -n 15 cmake --build "$BUILD" --target orvella_bench -j1 > "$bench_log" 2>&1 &
 bench_pid=$!
+# The tests write into scratch folders they remove again, and the program
+# flushes what it saves (documents, preferences, its SQLite stores) to disk:
+# under eatmydata those flushes return at once instead of waiting for the
+# disk, which is up to a sixth of a program test's time. Nothing a test checks
+# depends on a flush reaching the disk.
+sync_skip=()
+if command -v eatmydata > /dev/null; then sync_skip=(eatmydata); fi
 tests_rc=0
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)") || tests_rc=$?
+(cd "$BUILD" && "${sync_skip[@]}" ctest --output-on-failure -j"$(nproc)") || tests_rc=$?
 bench_rc=0
 wait "$bench_pid" || bench_rc=$?
 if [ "$bench_rc" -ne 0 ]; then

@@ -39,6 +39,9 @@ PACKAGES=(
   imagemagick
   # benchmark only: the shaper and the text layout the text engine is measured beside
   libharfbuzz-dev libpango1.0-dev
+  # tests only: the test run skips the flushes to disk of the files it writes
+  # and throws away (eatmydata)
+  eatmydata
   # tests only: EPS files written are drawn by an independent PostScript reader
   ghostscript
   # tests only: the installed desktop entry and MIME type are checked by the
