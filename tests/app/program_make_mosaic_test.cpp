@@ -3,7 +3,9 @@
 // strokes on the canvas lay tiles that show on the canvas, each stroke one
 // step and one "lay_tiles" line that undo takes back; shift erases; the
 // select mode's keys select and colour every tile; Clear takes every tile
-// out; OK keeps every stroke.
+// out; OK keeps every stroke. The tessellation mode takes sites from Add
+// Points and strokes, shows them over the canvas and lays their tiles as one
+// step when applied, when the mode changes or at OK.
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
@@ -11,9 +13,11 @@
 #include "document/doc_event.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
+#include "document/overlay.h"
 #include "document/pointer_entry.h"
 #include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/esoterica/mosaic_store.h"
+#include "effects/esoterica/tess_overlay.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/semi_modal_effects_dialog.h"
 #include "imaging/tile_outline.h"
@@ -37,6 +41,19 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Fx = Zantiq::Orvella::Effects;
 using Pixels = std::vector<uint32_t>;
 using Dlg = Fx::EsotericaMakeMosaicDialog;
+
+// Keeps what an overlay draws: its lines' pens and its polygons.
+struct MosaicOverlayDrawn final : Orvella::Document::IOverlayContext {
+    void SetPen(uint32_t argb, int) override { pen = argb; }
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int, int, int, int) override { linePens.push_back(pen); }
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int*, int count, bool) override { polygons.push_back(count); }
+    void DrawText(const std::wstring&, int, int) override {}
+    std::vector<uint32_t> linePens;
+    std::vector<int> polygons;
+    uint32_t pen = 0;
+};
 
 class ProgramMakeMosaic : public app_test::DocumentProgramTest {
 protected:
@@ -101,6 +118,18 @@ protected:
     int Tiles() {
         if (doc->mosaic_tiles.next == nullptr) return 0;
         return countqueue(&doc->mosaic_tiles);
+    }
+    MosaicOverlayDrawn Overlay() {
+        MosaicOverlayDrawn drawn;
+        Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current();
+        EXPECT_NE(open, nullptr);
+        if (open != nullptr) EXPECT_TRUE(open->onOverlayDraw(drawn, area));
+        return drawn;
+    }
+    static bool AllOf(const std::vector<uint32_t>& pens, uint32_t pen) {
+        for (uint32_t p : pens)
+            if (p != pen) return false;
+        return !pens.empty();
     }
     uint32_t Pixel(int x, int y) {
         unsigned int px = 0;
@@ -191,6 +220,110 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     undoOnce();
     EXPECT_EQ(Tiles(), laid);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramMakeMosaic, TheTessellationModePlacesSitesShowsThemAndLaysTheirTilesAsOneStep) {
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto* mode = Source<short>(Dlg::kModeName);
+    auto* label = Source<std::wstring>(Dlg::kTilesLabelName);
+    auto* kind = Source<short>(Dlg::kTessTileName);
+    ASSERT_TRUE(mode != nullptr && label != nullptr && kind != nullptr);
+    Stroke(20, 30, 80);
+    const int handLaid = Tiles();
+    ASSERT_GT(handLaid, 3);
+    mode->setValue(short(Fx::MakeMosaicMode::make_tessellation), nullptr);
+    EXPECT_EQ(label->getValue(), L"0") << "the label counts sites, none yet";
+
+    // Add Points lays sites out evenly; the label counts them, the overlay
+    // shows the cells, or the triangles once the list says so.
+    Fire(Dlg::kTessAddPointsEventName);
+    const int sites = dialog->tessellation().point_count();
+    ASSERT_GT(sites, 10);
+    EXPECT_EQ(label->getValue(), std::to_wstring(sites));
+    EXPECT_EQ(Tiles(), handLaid) << "sites are not tiles yet";
+    EXPECT_TRUE(AllOf(Overlay().linePens, Fx::Tessellation::kTessCellPen));
+    kind->setValue(Fx::Tessellation::kTessTriangles, nullptr);
+    EXPECT_TRUE(AllOf(Overlay().linePens, Fx::Tessellation::kTessTrianglePen));
+
+    // A stroke places sites along it, drawn as dots while it runs; they go
+    // in when it ends.
+    auto& pointer = Orvella::Document::SemiModalPointer::get();
+    (void)pointer.mouseDown(At(30, 150, 0));
+    for (int d = 2; d < 120; d += 2)
+        (void)pointer.mouseMove(At(30 + d, 150, 0));
+    EXPECT_FALSE(Overlay().polygons.empty()) << "the stroke's ink";
+    (void)pointer.mouseUp(At(150, 150, 0));
+    EXPECT_TRUE(Overlay().polygons.empty()) << "the ink goes with the stroke";
+    const int stroked = dialog->tessellation().point_count();
+    EXPECT_GT(stroked, sites) << "the stroke placed sites";
+    EXPECT_EQ(label->getValue(), std::to_wstring(stroked));
+    EXPECT_EQ(Tiles(), handLaid) << "a stroke here lays no tiles";
+
+    // Clear throws the sites away and keeps the tiles.
+    const int steps = Steps();
+    Fire(Dlg::kClearEventName);
+    EXPECT_EQ(dialog->tessellation().point_count(), 0);
+    EXPECT_EQ(label->getValue(), L"0");
+    EXPECT_EQ(Tiles(), handLaid);
+    EXPECT_EQ(Steps(), steps);
+
+    // Apply, a change of mode and OK each turn the sites into the mosaic's
+    // tiles as one step, recorded as their lines; the tiles replace those
+    // there were. Undo takes each step back once the dialog is closed.
+    enum class Way { apply, mode_change, ok };
+    for (Way way : {Way::apply, Way::mode_change, Way::ok}) {
+        SCOPED_TRACE(int(way));
+        if (Orvella::SemiModalDialog::current() == nullptr) break;
+        mode->setValue(short(Fx::MakeMosaicMode::make_tessellation), nullptr);
+        Fire(Dlg::kTessAddPointsEventName);
+        ASSERT_GT(dialog->tessellation().point_count(), 10);
+        const int before = Steps();
+        orvella_test::RecordingChannel channel;
+        switch (way) {
+        case Way::apply:
+            Fire(Dlg::kTessApplyEventName);
+            EXPECT_EQ(label->getValue(), L"0") << "a new tessellation starts";
+            EXPECT_EQ(kind->getValue(), Fx::Tessellation::kTessTriangles);
+            EXPECT_EQ(dialog->tessellation().tile_kind(), Fx::Tessellation::kTessTriangles)
+                << "the new tessellation keeps the list's kind";
+            break;
+        case Way::mode_change:
+            mode->setValue(short(Fx::MakeMosaicMode::apply_tiles), nullptr);
+            EXPECT_EQ(label->getValue(), std::to_wstring(Tiles())) << "the label counts tiles";
+            break;
+        case Way::ok:
+            Press(host.last->ok);
+            EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+            break;
+        }
+        const int laid = Tiles();
+        EXPECT_GT(laid, 10) << "one tile per triangle";
+        EXPECT_NE(laid, handLaid);
+        EXPECT_EQ(Steps(), before + 1) << "one step";
+        const std::string recorded = channel.text();
+        EXPECT_NE(recorded.find("reset_mosaic"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("lay_tiles"), std::string::npos) << recorded;
+    }
+    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "OK closed the dialog";
+    for (int i = 0; i < 3; ++i) {
+        const int before = Steps();
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Steps(), before - 1);
+    }
+    EXPECT_EQ(Tiles(), handLaid) << "Undo brings the hand-laid tiles back";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {
+    ASSERT_NE(Open(), nullptr);
+    Stroke(20, 30, 80);
+    EXPECT_TRUE(Overlay().polygons.empty()) << "nothing is selected";
+    auto* mode = Source<short>(Dlg::kModeName);
+    ASSERT_NE(mode, nullptr);
+    mode->setValue(short(Fx::MakeMosaicMode::select_tiles), nullptr);
+    Fire(Dlg::kSelectAllEventName);
+    EXPECT_EQ(int(Overlay().polygons.size()), Tiles());
 }
 
 } // namespace program_make_mosaic_test

@@ -1,6 +1,6 @@
 // Make Mosaic: the dialog beside the document whose mode turns canvas strokes
-// into laying, erasing, selecting or recolouring tiles, with the tile
-// panels' buttons, Clear and Rebuild.
+// into laying, erasing, selecting or recolouring tiles or placing the sites
+// of a tessellation, with the tile panels' buttons, Clear and Rebuild.
 #include "effects/esoterica/make_mosaic_dialog.h"
 
 #include <cmath>
@@ -11,9 +11,12 @@
 #include "commands/menu_update_rules.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "document/overlay.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
+#include "effects/esoterica/tess_apply.h"
+#include "effects/esoterica/tess_overlay.h"
 #include "effects/mosaic_script.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
@@ -49,6 +52,9 @@ int32_t MakeMosaicFixed(float pixels) {
     return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
 }
 
+// The three phases of a stroke that places sites.
+enum : int { kTessStrokeBegin = 0, kTessStrokeSample = 1, kTessStrokeEnd = 2 };
+
 void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
     bounds[0] = 0;
     bounds[1] = 0;
@@ -62,6 +68,7 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
     : mModeSource(kModeName, 0, false), mTilesLabel(kTilesLabelName, L"0", false),
       mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
       mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
+      mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
       mClear(kClearEventName, this, &EsotericaMakeMosaicDialog::onClear),
       mRebuild(kRebuildEventName, this, &EsotericaMakeMosaicDialog::onRebuild),
       mSelectAll(kSelectAllEventName, this, &EsotericaMakeMosaicDialog::onSelectAll),
@@ -71,11 +78,13 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mVary(kVaryEventName, this, &EsotericaMakeMosaicDialog::onVary),
       mStroke(kStrokeEventName, this, &EsotericaMakeMosaicDialog::onStrokeSelections),
       mFill(kFillEventName, this, &EsotericaMakeMosaicDialog::onFillSelections),
-      mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles) {}
+      mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles),
+      mTessAdd(kTessAddPointsEventName, this, &EsotericaMakeMosaicDialog::onTessAddPoints),
+      mTessApply(kTessApplyEventName, this, &EsotericaMakeMosaicDialog::onTessApply) {}
 
 EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
     for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary,
-                    &mStroke, &mFill, &mRender})
+                    &mStroke, &mFill, &mRender, &mTessAdd, &mTessApply})
         h->clear();
 }
 
@@ -89,6 +98,11 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     // The recolouring choice starts at the main colour each time.
     mRecolour.setValue(L"1", nullptr);
     mModeSource.setValue(0, nullptr);
+    mShownMode = MakeMosaicMode::apply_tiles;
+    mBindings.bind(&mModeSource, this, &EsotericaMakeMosaicDialog::onModeChanged, false);
+    for (DataBinding::ResettableDataSource<short>* s : {&mTessTile, &mTessSpace})
+        mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onTessListChanged, false);
+    restartTessellation();
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
         // A fresh mosaic: the canvas as it was is kept for undo.
         Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
@@ -110,6 +124,8 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
 
 void EsotericaMakeMosaicDialog::onOK() {
     mStroke_ = kMosaicNoStroke;
+    // Sites placed and not yet applied become tiles.
+    if (mode() == MakeMosaicMode::make_tessellation) applyTessellation();
     if (mArea != nullptr) mArea->invalidateWindow();
 }
 
@@ -138,7 +154,134 @@ int EsotericaMakeMosaicDialog::tileCount() const {
 }
 
 void EsotericaMakeMosaicDialog::showTileCount() {
-    mTilesLabel.setValue(std::to_wstring(tileCount()), nullptr);
+    // While the tessellation is built the label counts its sites.
+    const int n = mShownMode == MakeMosaicMode::make_tessellation ? mTess.point_count() : tileCount();
+    mTilesLabel.setValue(std::to_wstring(n), nullptr);
+}
+
+void EsotericaMakeMosaicDialog::onModeChanged(const DataBinding::IDataSource*) {
+    const MakeMosaicMode now = mode();
+    if (now == mShownMode) return;
+    // Leaving the tessellation turns its sites into tiles.
+    if (mShownMode == MakeMosaicMode::make_tessellation) applyTessellation();
+    mShownMode = now;
+    mStroke_ = kMosaicNoStroke;
+    showTileCount();
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onTessListChanged(const DataBinding::IDataSource* source) {
+    if (source == &mTessTile) {
+        if (mTess.onComboBoxChanged(mTessTile.getValue(), Tessellation::kTessTileListName) &&
+            mArea != nullptr)
+            mArea->invalidateWindow();
+    } else {
+        (void)mTess.onComboBoxChanged(mTessSpace.getValue(), Tessellation::kTessSpaceListName);
+    }
+}
+
+void EsotericaMakeMosaicDialog::restartTessellation() {
+    if (mCanvas == nullptr) return;
+    mTess.init_data(mCanvas->width, mCanvas->height);
+    // The panel starts at its first kind and layout; the lists' choices stay.
+    (void)mTess.onComboBoxChanged(mTessTile.getValue(), Tessellation::kTessTileListName);
+    (void)mTess.onComboBoxChanged(mTessSpace.getValue(), Tessellation::kTessSpaceListName);
+}
+
+void EsotericaMakeMosaicDialog::applyTessellation() {
+    if (mCanvas == nullptr) return;
+    mTessBusy = false;
+    if (mTess.point_count() > 0) (void)Tessellation::tess_apply_in_program(mTess, mCanvas);
+    restartTessellation();
+    showTileCount();
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onTessAddPoints(const Sender*, const Arguments*) {
+    if (mCanvas == nullptr || mode() != MakeMosaicMode::make_tessellation) return;
+    (void)mTess.on_add_points_button(Tessellation::tess_clone_sampler());
+    showTileCount();
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onTessApply(const Sender*, const Arguments*) {
+    if (mode() == MakeMosaicMode::make_tessellation) applyTessellation();
+}
+
+void EsotericaMakeMosaicDialog::tessStroke(const Document::DocEvent& event, int phase) {
+    if (mCanvas == nullptr) return;
+    Tessellation::TessStrokeSample sample;
+    sample.window = {event.windowPoint.h << 16, event.windowPoint.v << 16};
+    int32_t at[2] = {event.picturePoint.h << 16, event.picturePoint.v << 16};
+    if (mArea != nullptr) {
+        Point window = event.windowPoint.toPoint();
+        mArea->window_point_to_picture_fixed(&window, at);
+    }
+    sample.picture = {at[0], at[1]};
+    sample.time = int32_t(event.when);
+    switch (phase) {
+    case kTessStrokeBegin:
+        mTessBusy = true;
+        mTess.clear_ink();
+        mTess.stroke_begin(sample, uint16_t(event.modifiers & Document::kModCommand));
+        break;
+    case kTessStrokeSample:
+        if (!mTessBusy) return;
+        (void)mTess.stroke_sample(sample);
+        break;
+    default:
+        if (!mTessBusy) return;
+        (void)mTess.stroke_sample(sample);
+        mTess.stroke_end();
+        // The sites the stroke placed go in; their ink is gone.
+        (void)mTess.insert_pending_points();
+        mTess.clear_ink();
+        mTessBusy = false;
+        showTileCount();
+        break;
+    }
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onSemiModalOverlayDraw(Document::IOverlayContext& context,
+                                                       Document::EditArea* area) {
+    if (area == nullptr) area = mArea;
+    if (area == nullptr || mCanvas == nullptr) return;
+    if (mShownMode == MakeMosaicMode::make_tessellation) {
+        if (mTessBusy) {
+            // The sites of the stroke under way, as dots.
+            context.SetPen(0xFF000000u, 1);
+            context.SetBrush(0xFFFFFFFFu);
+            for (Tessellation::TessFixedPoint p : mTess.ink_points()) {
+                int in[2] = {p.x, p.y};
+                Point w{};
+                area->picture_fixed_to_window_point(in, &w);
+                const int dot[8] = {w.h - 1, w.v - 1, w.h + 1, w.v - 1,
+                                    w.h + 1, w.v + 1, w.h - 1, w.v + 1};
+                context.DrawPoly(dot, 4, true);
+            }
+        }
+        if (area->GetCanvas() == mCanvas)
+            Tessellation::draw_sub_div(*area, context, mTess.subdivision(), mTess.tile_kind());
+        return;
+    }
+    // The selected tiles, outlined.
+    context.SetPen(0xFF000080u, 1);
+    context.SetBrush(0);
+    std::vector<int> xy;
+    for (mosaic_tile* t : MosaicTileSelection::selected_tiles(mCanvas)) {
+        if (t->outline == nullptr || t->outline->points.empty()) continue;
+        xy.clear();
+        for (const Imaging::TilePoint& p : t->outline->points) {
+            int in[2] = {p.x, p.y};
+            Point w{};
+            area->picture_fixed_to_window_point(in, &w);
+            xy.push_back(w.h);
+            xy.push_back(w.v);
+        }
+        context.DrawPoly(xy.data(), int(xy.size() / 2), true);
+    }
+    context.SetPen(0, 0);
 }
 
 MosaicRecolour EsotericaMakeMosaicDialog::recolourChoice() const {
@@ -186,6 +329,11 @@ void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& e
     if (mCanvas == nullptr) return;
     const bool shift = (event.modifiers & Document::kModShift) != 0;
     const bool option = (event.modifiers & (Document::kModOption | Document::kModControl)) != 0;
+    if (mode() == MakeMosaicMode::make_tessellation) {
+        mStroke_ = kMosaicNoStroke;
+        tessStroke(event, kTessStrokeBegin);
+        return;
+    }
     switch (mode()) {
     case MakeMosaicMode::apply_tiles:
     case MakeMosaicMode::stroke_fill:
@@ -225,11 +373,16 @@ void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& e
 }
 
 void EsotericaMakeMosaicDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
+    if (mTessBusy) tessStroke(event, kTessStrokeSample);
     if (mStroke_ != kMosaicNoStroke) strokeAt(event, false);
 }
 
 void EsotericaMakeMosaicDialog::onSemiModalMouseUp(const Document::DocEvent& event,
                                                    Document::EditArea*) {
+    if (mTessBusy) {
+        tessStroke(event, kTessStrokeEnd);
+        return;
+    }
     if (mStroke_ == kMosaicNoStroke || mCanvas == nullptr) return;
     strokeAt(event, false);
     switch (mStroke_) {
@@ -312,7 +465,16 @@ void EsotericaMakeMosaicDialog::onRebuild(const Sender*, const Arguments*) {
 }
 
 void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
-    if (mCanvas == nullptr || mCanvas->mosaic_tiles.next == nullptr) return;
+    if (mCanvas == nullptr) return;
+    // While the tessellation is built Clear throws its sites away.
+    if (mode() == MakeMosaicMode::make_tessellation) {
+        mTessBusy = false;
+        mTess.on_clear_button();
+        showTileCount();
+        if (mArea != nullptr) mArea->invalidateWindow();
+        return;
+    }
+    if (mCanvas->mosaic_tiles.next == nullptr) return;
     // Every tile goes into one step, which undo puts back.
     bool opened = false;
     while (!emptyqueue(&mCanvas->mosaic_tiles)) {

@@ -3,7 +3,9 @@
 // recolour them as its mode says, each stroke one undo step and one script
 // line; its buttons colour, tint or vary the selected tiles, lay tiles along
 // or inside the path selections, render the tiles into a channel, clear the
-// mosaic or draw it again. Opening it on a canvas without tiles starts a
+// mosaic or draw it again. Its tessellation mode takes sites from strokes and
+// the automatic layouts, shows the triangles or cells over the canvas and
+// turns them into tiles. Opening it on a canvas without tiles starts a
 // mosaic (one undo step); OK and Cancel keep what the strokes did.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
+#include "effects/esoterica/tess_panel.h"
 #include "platform/binding/data_binding_events.h"
 
 class canvas;
@@ -32,12 +35,13 @@ enum class MakeMosaicMode : int16_t {
     change_colour = 3,
     stroke_fill = 4,
     render_tiles = 5,
+    make_tessellation = 6,
 };
 
 class EsotericaMakeMosaicDialog : public EffectsDialog {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{
-        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true};
+        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true, .overlay = true};
     static constexpr const char* kModeName = "esoterica-mt-main-combo";
     static constexpr const char* kTilesLabelName = "esoterica-main-label-tiles";
     static constexpr const char* kClearEventName = "on-esoterica-mt-main-clear";
@@ -54,6 +58,10 @@ public:
     static constexpr const char* kStrokeEventName = "on-esoterica-mt-str-fill-stroke-sel";
     static constexpr const char* kFillEventName = "on-esoterica-mt-str-fill-fill-sel";
     static constexpr const char* kRenderEventName = "on-esoterica-mt-render-render-mask";
+    static constexpr const char* kTessTileName = "esoterica-mt-tess-combo-tile";
+    static constexpr const char* kTessSpaceName = "esoterica-mt-tess-combo-space";
+    static constexpr const char* kTessAddPointsEventName = "on-esoterica-mt-tess-add-points";
+    static constexpr const char* kTessApplyEventName = "on-esoterica-mt-tess-apply";
 
     EsotericaMakeMosaicDialog();
     ~EsotericaMakeMosaicDialog() override;
@@ -73,11 +81,15 @@ public:
     // In the select mode A, D, C, V and T select all, deselect all, colour,
     // vary and tint.
     void onSemiModalKeyDownOnDialog(int keyCode) override;
+    // The tessellation while it is built (its ink while a stroke places
+    // sites), otherwise the outlines of the selected tiles.
+    void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
 
     MakeMosaicMode mode() const { return MakeMosaicMode(mModeSource.getValue()); }
     // The tiles of the canvas, as the label shows them.
     int tileCount() const;
     canvas* target() const { return mCanvas; }
+    Tessellation::TessellationPanel& tessellation() { return mTess; }
 
     void onClear(const DataBinding::IEventSender* sender,
                  const DataBinding::IEventArguments* arguments);
@@ -86,6 +98,8 @@ public:
 
 private:
     void onSettingChanged(const DataBinding::IDataSource* source);
+    void onModeChanged(const DataBinding::IDataSource* source);
+    void onTessListChanged(const DataBinding::IDataSource* source);
     void takeSettings();
     void showTileCount();
     // The panel buttons.
@@ -99,6 +113,13 @@ private:
     void onStrokeSelections(const Sender*, const Arguments*);
     void onFillSelections(const Sender*, const Arguments*);
     void onRenderTiles(const Sender*, const Arguments*);
+    void onTessAddPoints(const Sender*, const Arguments*);
+    void onTessApply(const Sender*, const Arguments*);
+    // Turns the sites into tiles (nothing without sites) and starts a new
+    // tessellation with the lists' choices.
+    void applyTessellation();
+    void restartTessellation();
+    void tessStroke(const Document::DocEvent& event, int phase);
     void strokeAt(const Document::DocEvent& event, bool first);
     MosaicRecolour recolourChoice() const;
 
@@ -108,13 +129,19 @@ private:
     DataBinding::DataSource<std::wstring> mTilesLabel;
     DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
+    DataBinding::ResettableDataSource<short> mTessTile, mTessSpace;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
-        mVary, mStroke, mFill, mRender;
+        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply;
     DataBinding::VirtualReflectManyBindings mBindings;
     // The stroke under way: 0 none, else the mode it follows (laying,
     // erasing, recolouring, selecting).
     int mStroke_ = 0;
+    // The mode last shown, so that leaving the tessellation applies it.
+    MakeMosaicMode mShownMode = MakeMosaicMode::apply_tiles;
+    Tessellation::TessellationPanel mTess;
+    // A stroke is placing sites: their ink is drawn.
+    bool mTessBusy = false;
 };
 
 // The Make Mosaic item of the Esoterica menu.
