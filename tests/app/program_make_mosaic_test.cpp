@@ -315,6 +315,59 @@ TEST_F(ProgramMakeMosaic, TheTessellationModePlacesSitesShowsThemAndLaysTheirTil
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+TEST_F(ProgramMakeMosaic, EachModeShowsItsOwnPictureAndPanel) {
+    Dlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    auto* mode = Source<short>(Dlg::kModeName);
+    ASSERT_NE(mode, nullptr);
+    struct Row {
+        Fx::MakeMosaicMode mode;
+        const char* panel; // none for the removing mode
+    };
+    const Row rows[] = {
+        {Fx::MakeMosaicMode::apply_tiles, Dlg::kApplyPanelName},
+        {Fx::MakeMosaicMode::remove_tiles, nullptr},
+        {Fx::MakeMosaicMode::select_tiles, Dlg::kSelectPanelName},
+        {Fx::MakeMosaicMode::change_colour, Dlg::kColourPanelName},
+        {Fx::MakeMosaicMode::stroke_fill, Dlg::kStrokeFillPanelName},
+        {Fx::MakeMosaicMode::render_tiles, Dlg::kRenderPanelName},
+        {Fx::MakeMosaicMode::make_tessellation, Dlg::kTessPanelName},
+    };
+    // The panel flags and the picture the dialog shows now.
+    const auto shownFor = [&](const Row& row) {
+        SCOPED_TRACE(int(row.mode));
+        for (const char* panel : {Dlg::kApplyPanelName, Dlg::kSelectPanelName,
+                                  Dlg::kColourPanelName, Dlg::kStrokeFillPanelName,
+                                  Dlg::kRenderPanelName, Dlg::kTessPanelName}) {
+            auto* shown = Source<bool>(panel);
+            EXPECT_NE(shown, nullptr) << panel;
+            if (shown != nullptr)
+                EXPECT_EQ(shown->getValue(), row.panel != nullptr && std::string(row.panel) == panel)
+                    << panel;
+        }
+        auto* picture = Source<Orvella::Utility::ImageBuffer*>(Dlg::kPictureName);
+        EXPECT_NE(picture, nullptr);
+        if (picture != nullptr) EXPECT_EQ(picture->getValue(), &dialog->modePicture());
+        const Orvella::Utility::ImageBuffer& image = dialog->modePicture();
+        EXPECT_NE(image.pixels, nullptr) << "the mode's picture is read";
+        if (image.pixels == nullptr) return Pixels{};
+        EXPECT_GT(image.width, 32u);
+        EXPECT_GT(image.height, 32u);
+        return Pixels(image.pixels, image.pixels + image.width * image.height);
+    };
+    // It opens on the first mode's; each mode has a picture of its own.
+    std::vector<Pixels> pictures;
+    for (const Row& row : rows) {
+        if (row.mode != Fx::MakeMosaicMode::apply_tiles) mode->setValue(short(row.mode), nullptr);
+        Pixels px = shownFor(row);
+        for (const Pixels& other : pictures)
+            EXPECT_NE(px, other) << int(row.mode);
+        pictures.push_back(std::move(px));
+    }
+    mode->setValue(short(Fx::MakeMosaicMode::apply_tiles), nullptr);
+    EXPECT_EQ(shownFor(rows[0]), pictures.front()) << "back to the first picture";
+}
+
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {
     ASSERT_NE(Open(), nullptr);
     Stroke(20, 30, 80);

@@ -25,7 +25,9 @@
 #include "picture/undo.h"
 #include "picture/undo_codes.h"
 #include "picture/undo_mosaic.h"
+#include "platform/strings/string_table.h"
 #include "resources/alerts.h"
+#include "resources/localized_resources.h"
 #include "utility/queues.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -52,6 +54,9 @@ int32_t MakeMosaicFixed(float pixels) {
     return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
 }
 
+// A mode's picture is a small one; anything larger is refused unread.
+constexpr unsigned long kMakeMosaicLargestPicture = 512;
+
 // The three phases of a stroke that places sites.
 enum : int { kTessStrokeBegin = 0, kTessStrokeSample = 1, kTessStrokeEnd = 2 };
 
@@ -69,6 +74,10 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
       mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
       mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
+      mPictureSource(kPictureName, &mPicture, false), mApplyPanel(kApplyPanelName, true, false),
+      mSelectPanel(kSelectPanelName, false, false), mColourPanel(kColourPanelName, false, false),
+      mStrokeFillPanel(kStrokeFillPanelName, false, false),
+      mRenderPanel(kRenderPanelName, false, false), mTessPanel(kTessPanelName, false, false),
       mClear(kClearEventName, this, &EsotericaMakeMosaicDialog::onClear),
       mRebuild(kRebuildEventName, this, &EsotericaMakeMosaicDialog::onRebuild),
       mSelectAll(kSelectAllEventName, this, &EsotericaMakeMosaicDialog::onSelectAll),
@@ -103,6 +112,7 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     for (DataBinding::ResettableDataSource<short>* s : {&mTessTile, &mTessSpace})
         mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onTessListChanged, false);
     restartTessellation();
+    showMode();
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
         // A fresh mosaic: the canvas as it was is kept for undo.
         Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
@@ -166,8 +176,37 @@ void EsotericaMakeMosaicDialog::onModeChanged(const DataBinding::IDataSource*) {
     if (mShownMode == MakeMosaicMode::make_tessellation) applyTessellation();
     mShownMode = now;
     mStroke_ = kMosaicNoStroke;
+    showMode();
     showTileCount();
     if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::showMode() {
+    const MakeMosaicMode m = mShownMode;
+    const auto show = [](DataBinding::DataSource<bool>& panel, bool on) {
+        if (panel.getValue() != on) panel.setValue(on, nullptr);
+    };
+    show(mApplyPanel, m == MakeMosaicMode::apply_tiles);
+    show(mSelectPanel, m == MakeMosaicMode::select_tiles);
+    show(mColourPanel, m == MakeMosaicMode::change_colour);
+    show(mStrokeFillPanel, m == MakeMosaicMode::stroke_fill);
+    show(mRenderPanel, m == MakeMosaicMode::render_tiles);
+    show(mTessPanel, m == MakeMosaicMode::make_tessellation);
+    // The string table names the mode's picture file among the resources.
+    mPicture.releaseMemory();
+    bool found = false;
+    const std::wstring name = Utility::String::Table::instance()->getString(
+        kPicturesCategory, std::to_wstring(int(m)), found);
+    TKvoStringUTF8 path;
+    if (found && !name.empty() &&
+        getNonLocalizedResource(TKvoStringUTF8(name), path)) {
+        const auto accept = [](unsigned long width, unsigned long height) {
+            return width <= kMakeMosaicLargestPicture && height <= kMakeMosaicLargestPicture;
+        };
+        if (mPicture.fromFileAccepting(path, accept) != Utility::ImageBuffer::FileRead::Read)
+            mPicture.releaseMemory();
+    }
+    mPictureSource.notify(nullptr);
 }
 
 void EsotericaMakeMosaicDialog::onTessListChanged(const DataBinding::IDataSource* source) {

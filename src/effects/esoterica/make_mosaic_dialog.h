@@ -19,6 +19,7 @@
 #include "effects/esoterica/mosaic_tile_selection.h"
 #include "effects/esoterica/tess_panel.h"
 #include "platform/binding/data_binding_events.h"
+#include "platform/image/image_buffer.h"
 
 class canvas;
 
@@ -62,6 +63,16 @@ public:
     static constexpr const char* kTessSpaceName = "esoterica-mt-tess-combo-space";
     static constexpr const char* kTessAddPointsEventName = "on-esoterica-mt-tess-add-points";
     static constexpr const char* kTessApplyEventName = "on-esoterica-mt-tess-apply";
+    // The picture of the mode, and whether each mode's panel shows.
+    static constexpr const char* kPictureName = "esoterica-main-mt-static-image";
+    static constexpr const char* kApplyPanelName = "esoterica-mt-main-apply-panel";
+    static constexpr const char* kSelectPanelName = "esoterica-mt-main-select-panel";
+    static constexpr const char* kColourPanelName = "esoterica-mt-main-colour-panel";
+    static constexpr const char* kStrokeFillPanelName = "esoterica-mt-main-stroke-fill-panel";
+    static constexpr const char* kRenderPanelName = "esoterica-mt-main-render-panel";
+    static constexpr const char* kTessPanelName = "esoterica-mt-main-tess-panel";
+    // The string table category naming each mode's picture, by mode number.
+    static constexpr const wchar_t* kPicturesCategory = L"EsotericaMosaicTessDlgStaticImgs";
 
     EsotericaMakeMosaicDialog();
     ~EsotericaMakeMosaicDialog() override;
@@ -90,6 +101,8 @@ public:
     int tileCount() const;
     canvas* target() const { return mCanvas; }
     Tessellation::TessellationPanel& tessellation() { return mTess; }
+    // The picture shown for the mode (empty when its file is missing).
+    const Utility::ImageBuffer& modePicture() const { return mPicture; }
 
     void onClear(const DataBinding::IEventSender* sender,
                  const DataBinding::IEventArguments* arguments);
@@ -119,6 +132,8 @@ private:
     // tessellation with the lists' choices.
     void applyTessellation();
     void restartTessellation();
+    // The mode's picture and panel.
+    void showMode();
     void tessStroke(const Document::DocEvent& event, int phase);
     void strokeAt(const Document::DocEvent& event, bool first);
     MosaicRecolour recolourChoice() const;
@@ -130,6 +145,10 @@ private:
     DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
     DataBinding::ResettableDataSource<short> mTessTile, mTessSpace;
+    Utility::ImageBuffer mPicture;
+    DataBinding::DataSource<Utility::ImageBuffer*> mPictureSource;
+    DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,
+        mRenderPanel, mTessPanel;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
         mVary, mStroke, mFill, mRender, mTessAdd, mTessApply;
