@@ -28,6 +28,7 @@
 #include "program_fixture.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
+#include "tools/dropper_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,56 @@ TEST_F(ProgramMakeMosaic, EachModeShowsItsOwnPictureAndPanel) {
     }
     mode->setValue(short(Fx::MakeMosaicMode::apply_tiles), nullptr);
     EXPECT_EQ(shownFor(rows[0]), pictures.front()) << "back to the first picture";
+}
+
+TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAStep) {
+    auto& colours = Orvella::Tools::DropperColors::get();
+    colours.SetRGB(0x00C08040u, 0);
+    const uint32_t oldGrout = doc->paper_color;
+    ASSERT_NE(Open(), nullptr);
+    auto* tile = Source<unsigned int>(Dlg::kTileColourName);
+    auto* grout = Source<unsigned int>(Dlg::kGroutColourName);
+    ASSERT_TRUE(tile != nullptr && grout != nullptr);
+    EXPECT_EQ(tile->getValue(), 0x00C08040u) << "the tile swatch shows the current colour";
+    EXPECT_EQ(grout->getValue(), oldGrout & 0x00FFFFFFu) << "the grout swatch the canvas's";
+    Stroke(20, 30, 80);
+    ASSERT_GT(Tiles(), 3);
+    const auto firstTile = [this] { return mosaic_tile_of(doc->mosaic_tiles.next); };
+    const Orvella::Imaging::TileOutline* o = firstTile()->outline;
+    const int cx = ((o->left >> 16) + (o->right >> 16)) / 2,
+              cy = ((o->top >> 16) + (o->bottom >> 16)) / 2;
+    EXPECT_EQ(Pixel(cx, cy), 0x00C08040u);
+
+    // A new grout colour draws every tile again against it, as one step
+    // and one line.
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    grout->setValue(0x002040A0u, nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->paper_color, 0xFF2040A0u);
+    EXPECT_EQ(Pixel(2, doc->height - 3), 0x002040A0u) << "the grout is drawn anew";
+    EXPECT_EQ(Pixel(cx, cy), 0x00C08040u) << "the tiles keep their colour";
+    EXPECT_NE(channel.text().find("grout_color_change"), std::string::npos) << channel.text();
+
+    // The tile swatch sets the current colour, which the next stroke lays.
+    tile->setValue(0x0010C020u, nullptr);
+    EXPECT_EQ(colours.ActiveColorValue() & 0x00FFFFFFu, 0x0010C020u);
+    Stroke(20, 90, 40);
+    EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.prev)->colour & 0x00FFFFFFu, 0x0010C020u);
+    // A colour chosen elsewhere shows in the tile swatch.
+    colours.SetRGB(0x000000FFu, 0);
+    Orvella::SemiModalDialog::current()->onColorSelectChanged();
+    EXPECT_EQ(tile->getValue(), 0x000000FFu);
+    EXPECT_EQ(doc->paper_color, 0xFF2040A0u) << "the grout stays";
+
+    // Undo takes the grout back after the second stroke.
+    Press(host.last->ok);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(doc->paper_color, oldGrout);
+    EXPECT_EQ(Pixel(2, doc->height - 3), oldGrout & 0x00FFFFFFu);
+    EXPECT_EQ(Pixel(cx, cy), 0x00C08040u);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {

@@ -28,6 +28,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "resources/localized_resources.h"
+#include "tools/dropper_tool.h"
 #include "utility/queues.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -74,6 +75,7 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
       mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
       mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
+      mTileColour(kTileColourName, 0u, false), mGroutColour(kGroutColourName, 0u, false),
       mPictureSource(kPictureName, &mPicture, false), mApplyPanel(kApplyPanelName, true, false),
       mSelectPanel(kSelectPanelName, false, false), mColourPanel(kColourPanelName, false, false),
       mStrokeFillPanel(kStrokeFillPanelName, false, false),
@@ -111,6 +113,8 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     mBindings.bind(&mModeSource, this, &EsotericaMakeMosaicDialog::onModeChanged, false);
     for (DataBinding::ResettableDataSource<short>* s : {&mTessTile, &mTessSpace})
         mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onTessListChanged, false);
+    for (DataBinding::DataSource<unsigned int>* s : {&mTileColour, &mGroutColour})
+        mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onColourChosen, false);
     restartTessellation();
     showMode();
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
@@ -128,6 +132,7 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
         if (!alloc_td(mCanvas)) return false;
         rec_alloc_fd();
     }
+    showColours();
     showTileCount();
     return true;
 }
@@ -178,6 +183,33 @@ void EsotericaMakeMosaicDialog::onModeChanged(const DataBinding::IDataSource*) {
     mStroke_ = kMosaicNoStroke;
     showMode();
     showTileCount();
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::showColours() {
+    if (mCanvas == nullptr) return;
+    mShowingColours = true;
+    mTileColour.setValue(Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu, nullptr);
+    mGroutColour.setValue(mCanvas->paper_color & 0x00FFFFFFu, nullptr);
+    mShowingColours = false;
+}
+
+void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
+
+void EsotericaMakeMosaicDialog::onColourChosen(const DataBinding::IDataSource* source) {
+    if (mShowingColours || mCanvas == nullptr) return;
+    if (source == &mTileColour) {
+        // The tiles are laid in the current colour.
+        Tools::DropperColors::get().SetRGB(mTileColour.getValue() & 0x00FFFFFFu, 0);
+        return;
+    }
+    const uint32_t grout = mGroutColour.getValue() & 0x00FFFFFFu;
+    if (grout == (mCanvas->paper_color & 0x00FFFFFFu)) return;
+    // Every tile is drawn again against the new grout, as one step.
+    if (!change_mosaic_grout_colour(mCanvas, grout)) {
+        showColours();
+        return;
+    }
     if (mArea != nullptr) mArea->invalidateWindow();
 }
 

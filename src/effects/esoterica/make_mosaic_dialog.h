@@ -41,8 +41,12 @@ enum class MakeMosaicMode : int16_t {
 
 class EsotericaMakeMosaicDialog : public EffectsDialog {
 public:
-    static constexpr SemiModalHooks kSemiModalHooks{
-        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true, .overlay = true};
+    static constexpr SemiModalHooks kSemiModalHooks{.colour = true,
+                                                    .mouseDown = true,
+                                                    .mouseUp = true,
+                                                    .mouseMove = true,
+                                                    .keyOnDialog = true,
+                                                    .overlay = true};
     static constexpr const char* kModeName = "esoterica-mt-main-combo";
     static constexpr const char* kTilesLabelName = "esoterica-main-label-tiles";
     static constexpr const char* kClearEventName = "on-esoterica-mt-main-clear";
@@ -71,6 +75,9 @@ public:
     static constexpr const char* kStrokeFillPanelName = "esoterica-mt-main-stroke-fill-panel";
     static constexpr const char* kRenderPanelName = "esoterica-mt-main-render-panel";
     static constexpr const char* kTessPanelName = "esoterica-mt-main-tess-panel";
+    // The tile and grout colours (0x00RRGGBB).
+    static constexpr const char* kTileColourName = "esoterica-mt-apply-tile-col";
+    static constexpr const char* kGroutColourName = "esoterica-mt-apply-grout-col";
     // The string table category naming each mode's picture, by mode number.
     static constexpr const wchar_t* kPicturesCategory = L"EsotericaMosaicTessDlgStaticImgs";
 
@@ -92,6 +99,8 @@ public:
     // In the select mode A, D, C, V and T select all, deselect all, colour,
     // vary and tint.
     void onSemiModalKeyDownOnDialog(int keyCode) override;
+    // The current colour changed: the tile colour follows it.
+    void onColorSelectChanged() override;
     // The tessellation while it is built (its ink while a stroke places
     // sites), otherwise the outlines of the selected tiles.
     void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
@@ -113,6 +122,9 @@ private:
     void onSettingChanged(const DataBinding::IDataSource* source);
     void onModeChanged(const DataBinding::IDataSource* source);
     void onTessListChanged(const DataBinding::IDataSource* source);
+    void onColourChosen(const DataBinding::IDataSource* source);
+    // The swatches show the current colour and the canvas's grout colour.
+    void showColours();
     void takeSettings();
     void showTileCount();
     // The panel buttons.
@@ -145,6 +157,10 @@ private:
     DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
     DataBinding::ResettableDataSource<short> mTessTile, mTessSpace;
+    DataBinding::DataSource<unsigned int> mTileColour, mGroutColour;
+    // Set while the swatches are filled from outside, so that they are not
+    // taken as the user's choice.
+    bool mShowingColours = false;
     Utility::ImageBuffer mPicture;
     DataBinding::DataSource<Utility::ImageBuffer*> mPictureSource;
     DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,
