@@ -7,15 +7,18 @@
 // Points and strokes, shows them over the canvas and lays their tiles as one
 // step when applied, when the mode changes or at OK.
 #include "app/shell.h"
+#include "brush/engine/engine_context.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
+#include "document/edit_commands.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
 #include "document/pointer_entry.h"
 #include "effects/esoterica/make_mosaic_dialog.h"
+#include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/tess_overlay.h"
 #include "effects/semi_modal_dialog.h"
@@ -417,6 +420,72 @@ TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAS
     EXPECT_EQ(Pixel(2, doc->height - 3), oldGrout & 0x00FFFFFFu);
     EXPECT_EQ(Pixel(cx, cy), 0x00C08040u);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramMakeMosaic, TheBoxesSetTheCloneColourTracingPaperTrianglesAndTheFrame) {
+    glbOrvella.bdef.clone_sample = 1;
+    ASSERT_NE(Open(), nullptr);
+    auto* clone = Source<bool>(Dlg::kCloneColourName);
+    auto* paper = Source<bool>(Dlg::kTracingPaperName);
+    auto* triangles = Source<bool>(Dlg::kTrianglesName);
+    auto* edges = Source<bool>(Dlg::kRespectEdgesName);
+    ASSERT_TRUE(clone != nullptr && paper != nullptr && triangles != nullptr && edges != nullptr);
+
+    // The clone colour box shows the brush's setting and sets it.
+    EXPECT_TRUE(clone->getValue());
+    clone->setValue(false, nullptr);
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+    clone->setValue(true, nullptr);
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    clone->setValue(false, nullptr);
+
+    // Without a clone source there is no tracing paper: the box stays off.
+    paper->setValue(true, nullptr);
+    EXPECT_FALSE(paper->getValue());
+    EXPECT_FALSE(Orvella::Document::is_tracing_paper_on());
+
+    // Respect edges frames the empty canvas with tiles the label does not
+    // count, and records the setting; OK takes the frame away.
+    orvella_test::RecordingChannel channel;
+    edges->setValue(true, nullptr);
+    EXPECT_EQ(Tiles(), 4) << "a frame tile along each edge";
+    auto* label = Source<std::wstring>(Dlg::kTilesLabelName);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getValue(), L"0");
+    EXPECT_NE(channel.text().find("respect_edge"), std::string::npos) << channel.text();
+
+    // Start with triangles makes a stroke's first tile a wedge: fewer
+    // corners than the tiles after it.
+    triangles->setValue(true, nullptr);
+    EXPECT_TRUE(Fx::mosaic_laying().start_with_triangles);
+    Stroke(20, 60, 80);
+    const int laid = Tiles() - 4;
+    ASSERT_GT(laid, 3);
+    std::vector<int> corners;
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
+        corners.push_back(mosaic_tile_of(q)->outline->count);
+    EXPECT_LT(corners[4], corners[5]) << "the first tile of the stroke is a wedge";
+    triangles->setValue(false, nullptr);
+    EXPECT_FALSE(Fx::mosaic_laying().start_with_triangles);
+
+    Press(host.last->ok);
+    EXPECT_EQ(Tiles(), laid) << "OK takes the frame away";
+    ASSERT_NE(Open(), nullptr);
+    edges = Source<bool>(Dlg::kRespectEdgesName);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_TRUE(edges->getValue()) << "the setting stays for the next opening";
+    edges->setValue(false, nullptr);
+}
+
+TEST_F(ProgramMakeMosaic, ClearTurnsTheFrameOff) {
+    ASSERT_NE(Open(), nullptr);
+    auto* edges = Source<bool>(Dlg::kRespectEdgesName);
+    ASSERT_NE(edges, nullptr);
+    edges->setValue(true, nullptr);
+    ASSERT_EQ(Tiles(), 4);
+    Fire(Dlg::kClearEventName);
+    EXPECT_EQ(Tiles(), 0);
+    EXPECT_FALSE(edges->getValue());
 }
 
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {

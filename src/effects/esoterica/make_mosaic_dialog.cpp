@@ -7,9 +7,12 @@
 #include <cwchar>
 #include <string>
 
+#include "brush/engine/engine_context.h"
+#include "brushparams/brush_options.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "document/doc_event.h"
+#include "document/edit_commands.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
 #include "effects/esoterica/mosaic_laying.h"
@@ -55,6 +58,8 @@ int32_t MakeMosaicFixed(float pixels) {
     return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
 }
 
+// The clone source panel's item.
+constexpr const char* kCloneSourcePanel = "Panel|CloneSource";
 // A mode's picture is a small one; anything larger is refused unread.
 constexpr unsigned long kMakeMosaicLargestPicture = 512;
 
@@ -76,6 +81,8 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
       mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
       mTileColour(kTileColourName, 0u, false), mGroutColour(kGroutColourName, 0u, false),
+      mCloneColour(kCloneColourName, false, false), mTracingPaper(kTracingPaperName, false, false),
+      mTriangles(kTrianglesName, false, true), mRespectEdges(kRespectEdgesName, false, true),
       mPictureSource(kPictureName, &mPicture, false), mApplyPanel(kApplyPanelName, true, false),
       mSelectPanel(kSelectPanelName, false, false), mColourPanel(kColourPanelName, false, false),
       mStrokeFillPanel(kStrokeFillPanelName, false, false),
@@ -91,11 +98,12 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mFill(kFillEventName, this, &EsotericaMakeMosaicDialog::onFillSelections),
       mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles),
       mTessAdd(kTessAddPointsEventName, this, &EsotericaMakeMosaicDialog::onTessAddPoints),
-      mTessApply(kTessApplyEventName, this, &EsotericaMakeMosaicDialog::onTessApply) {}
+      mTessApply(kTessApplyEventName, this, &EsotericaMakeMosaicDialog::onTessApply),
+      mCloneSource(kCloneSourceEventName, this, &EsotericaMakeMosaicDialog::onCloneSource) {}
 
 EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
     for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary,
-                    &mStroke, &mFill, &mRender, &mTessAdd, &mTessApply})
+                    &mStroke, &mFill, &mRender, &mTessAdd, &mTessApply, &mCloneSource})
         h->clear();
 }
 
@@ -115,6 +123,11 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
         mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onTessListChanged, false);
     for (DataBinding::DataSource<unsigned int>* s : {&mTileColour, &mGroutColour})
         mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onColourChosen, false);
+    for (DataBinding::ResettableDataSource<bool>* s :
+         {&mCloneColour, &mTracingPaper, &mTriangles, &mRespectEdges})
+        mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onBoxChanged, false);
+    showBoxes();
+    mosaic_laying().start_with_triangles = mTriangles.getValue();
     restartTessellation();
     showMode();
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
@@ -132,6 +145,12 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
         if (!alloc_td(mCanvas)) return false;
         rec_alloc_fd();
     }
+    // The frame along the image's edges, when the setting is kept on.
+    mosaic_laying().forget_canvas(mCanvas);
+    if (mRespectEdges.getValue()) {
+        mosaic_laying().turn_on_respect_edge(mCanvas);
+        rec_respect_edge(true);
+    }
     showColours();
     showTileCount();
     return true;
@@ -139,8 +158,12 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
 
 void EsotericaMakeMosaicDialog::onOK() {
     mStroke_ = kMosaicNoStroke;
-    // Sites placed and not yet applied become tiles.
-    if (mode() == MakeMosaicMode::make_tessellation) applyTessellation();
+    // Sites placed and not yet applied become tiles; otherwise the frame
+    // tiles go.
+    if (mode() == MakeMosaicMode::make_tessellation)
+        applyTessellation();
+    else if (mRespectEdges.getValue())
+        mosaic_laying().turn_off_respect_edge(mCanvas);
     if (mArea != nullptr) mArea->invalidateWindow();
 }
 
@@ -195,6 +218,41 @@ void EsotericaMakeMosaicDialog::showColours() {
 }
 
 void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
+
+void EsotericaMakeMosaicDialog::showBoxes() {
+    mShowingBoxes = true;
+    mCloneColour.setValue(glbOrvella.bdef.clone_sample != 0, nullptr);
+    mTracingPaper.setValue(Document::is_tracing_paper_on(), nullptr);
+    mShowingBoxes = false;
+}
+
+void EsotericaMakeMosaicDialog::onBoxChanged(const DataBinding::IDataSource* source) {
+    if (mShowingBoxes || mCanvas == nullptr) return;
+    if (source == &mCloneColour) {
+        set_use_clone_color(mCloneColour.getValue());
+    } else if (source == &mTracingPaper) {
+        // Without a clone source there is nothing to trace: the box stays off.
+        (void)Document::toggle_tracing_paper(true, mTracingPaper.getValue());
+        showBoxes();
+        if (mArea != nullptr) mArea->invalidateWindow();
+    } else if (source == &mTriangles) {
+        mosaic_laying().start_with_triangles = mTriangles.getValue();
+    } else if (source == &mRespectEdges) {
+        const bool on = mRespectEdges.getValue();
+        if (on)
+            mosaic_laying().turn_on_respect_edge(mCanvas);
+        else
+            mosaic_laying().turn_off_respect_edge(mCanvas);
+        mCanvas->changes = true;
+        rec_respect_edge(on);
+        showTileCount();
+    }
+}
+
+void EsotericaMakeMosaicDialog::onCloneSource(const Sender*, const Arguments*) {
+    (void)execute_command(kCloneSourcePanel,
+                          CMDParams(0, 0, kCloneSourcePanel, std::string(), std::string()));
+}
 
 void EsotericaMakeMosaicDialog::onColourChosen(const DataBinding::IDataSource* source) {
     if (mShowingColours || mCanvas == nullptr) return;
@@ -559,7 +617,11 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
         if (first->next != nullptr) break;
     }
     if (opened) done_with_undo();
+    // The frame goes with the tiles, and the setting with it.
     mosaic_laying().turn_off_respect_edge(mCanvas);
+    mShowingBoxes = true;
+    mRespectEdges.setValue(false, nullptr);
+    mShowingBoxes = false;
     Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
     (void)fill_picture_rect(mCanvas, &whole, mCanvas->paper_color, false, false);
     mCanvas->changes = true;

@@ -78,6 +78,13 @@ public:
     // The tile and grout colours (0x00RRGGBB).
     static constexpr const char* kTileColourName = "esoterica-mt-apply-tile-col";
     static constexpr const char* kGroutColourName = "esoterica-mt-apply-grout-col";
+    // The boxes: the brush's clone colour, tracing paper, laying from
+    // triangles, the frame along the image's edges; the clone source panel.
+    static constexpr const char* kCloneColourName = "esoterica-mt-apply-clone-col";
+    static constexpr const char* kTracingPaperName = "esoterica-mt-apply-use-paper";
+    static constexpr const char* kTrianglesName = "esoterica-mt-apply-start-triangle";
+    static constexpr const char* kRespectEdgesName = "esoterica-mt-apply-respect-image";
+    static constexpr const char* kCloneSourceEventName = "on-esoterica-mt-apply-clone";
     // The string table category naming each mode's picture, by mode number.
     static constexpr const wchar_t* kPicturesCategory = L"EsotericaMosaicTessDlgStaticImgs";
 
@@ -123,6 +130,9 @@ private:
     void onModeChanged(const DataBinding::IDataSource* source);
     void onTessListChanged(const DataBinding::IDataSource* source);
     void onColourChosen(const DataBinding::IDataSource* source);
+    void onBoxChanged(const DataBinding::IDataSource* source);
+    // The clone colour and tracing paper boxes show the program's state.
+    void showBoxes();
     // The swatches show the current colour and the canvas's grout colour.
     void showColours();
     void takeSettings();
@@ -140,6 +150,7 @@ private:
     void onRenderTiles(const Sender*, const Arguments*);
     void onTessAddPoints(const Sender*, const Arguments*);
     void onTessApply(const Sender*, const Arguments*);
+    void onCloneSource(const Sender*, const Arguments*);
     // Turns the sites into tiles (nothing without sites) and starts a new
     // tessellation with the lists' choices.
     void applyTessellation();
@@ -161,13 +172,15 @@ private:
     // Set while the swatches are filled from outside, so that they are not
     // taken as the user's choice.
     bool mShowingColours = false;
+    DataBinding::ResettableDataSource<bool> mCloneColour, mTracingPaper, mTriangles, mRespectEdges;
+    bool mShowingBoxes = false;
     Utility::ImageBuffer mPicture;
     DataBinding::DataSource<Utility::ImageBuffer*> mPictureSource;
     DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,
         mRenderPanel, mTessPanel;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
-        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply;
+        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply, mCloneSource;
     DataBinding::VirtualReflectManyBindings mBindings;
     // The stroke under way: 0 none, else the mode it follows (laying,
     // erasing, recolouring, selecting).
