@@ -488,6 +488,66 @@ TEST_F(ProgramMakeMosaic, ClearTurnsTheFrameOff) {
     EXPECT_FALSE(edges->getValue());
 }
 
+TEST_F(ProgramMakeMosaic, ThePressureAndRandomnessSlidersSetTheTileSettings) {
+    ASSERT_NE(Open(), nullptr);
+    Fx::MosaicSettings& settings = Fx::mosaic_laying().settings;
+    struct Row {
+        const char* name;
+        float value;
+        int32_t Fx::MosaicSettings::*setting;
+        int32_t expected; // trunc(value x 65536 + 0.5)
+    };
+    const Row rows[] = {
+        {Dlg::kPressureName, 0.25f, &Fx::MosaicSettings::pressure_min_fraction, 0x4000},
+        {Dlg::kRandomWidthName, 0.5f, &Fx::MosaicSettings::random_width_tolerance, 0x8000},
+        {Dlg::kRandomLengthName, 0.125f, &Fx::MosaicSettings::random_length_tolerance, 0x2000},
+        {Dlg::kRandomAngleName, 0.24434599f, &Fx::MosaicSettings::random_angle_spread, 16013},
+        {Dlg::kRandomGroutName, 0.31f, &Fx::MosaicSettings::random_grout_tolerance, 20316},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* slider = Source<float>(row.name);
+        ASSERT_NE(slider, nullptr);
+        const float before = slider->getValue();
+        slider->setValue(row.value, nullptr);
+        EXPECT_EQ(settings.*row.setting, row.expected);
+        // A value no tile can have is not taken.
+        slider->setValue(-0.5f, nullptr);
+        EXPECT_EQ(settings.*row.setting, row.expected);
+        slider->setValue(before, nullptr);
+    }
+
+    // The list shows the dimension or the randomness sliders, and neither
+    // outside the laying mode.
+    auto* set = Source<short>(Dlg::kSliderSetName);
+    auto* dims = Source<bool>(Dlg::kDimensionsShownName);
+    auto* randomness = Source<bool>(Dlg::kRandomnessShownName);
+    auto* mode = Source<short>(Dlg::kModeName);
+    ASSERT_TRUE(set != nullptr && dims != nullptr && randomness != nullptr && mode != nullptr);
+    EXPECT_TRUE(dims->getValue());
+    EXPECT_FALSE(randomness->getValue());
+    set->setValue(1, nullptr);
+    EXPECT_FALSE(dims->getValue());
+    EXPECT_TRUE(randomness->getValue());
+    mode->setValue(short(Fx::MakeMosaicMode::remove_tiles), nullptr);
+    EXPECT_FALSE(dims->getValue());
+    EXPECT_FALSE(randomness->getValue());
+    mode->setValue(short(Fx::MakeMosaicMode::apply_tiles), nullptr);
+    EXPECT_TRUE(randomness->getValue());
+    set->setValue(0, nullptr);
+    EXPECT_TRUE(dims->getValue());
+}
+
+TEST_F(ProgramMakeMosaic, APanelTheProgramDoesNotHaveIsSaidToBeNotAvailable) {
+    ASSERT_NE(Open(), nullptr);
+    for (const char* button : {Dlg::kColourVariabilityEventName, Dlg::kCloneSourceEventName}) {
+        SCOPED_TRACE(button);
+        alerts.texts.clear();
+        Fire(button);
+        EXPECT_FALSE(alerts.texts.empty()) << "told, not silently nothing";
+    }
+}
+
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {
     ASSERT_NE(Open(), nullptr);
     Stroke(20, 30, 80);

@@ -42,6 +42,11 @@ namespace {
 constexpr short kMakeMosaicStartAlert = 20;
 // The tile settings' defaults in pixels, as the sliders show them.
 constexpr float kMakeMosaicWidth = 5.8f, kMakeMosaicLength = 8.0f, kMakeMosaicGrout = 2.0f;
+// The least width under light pressure and the random tolerances, as
+// fractions; the angle spread in radians (14 degrees).
+constexpr float kMakeMosaicPressure = 0.5f, kMakeMosaicRandomWidth = 0.06f,
+                kMakeMosaicRandomLength = 0.06f, kMakeMosaicRandomAngle = 0.24434599f,
+                kMakeMosaicRandomGrout = 0.31f;
 // The classic key codes of A, D, C, V and T.
 constexpr int kMakeMosaicKeyA = 0, kMakeMosaicKeyD = 2, kMakeMosaicKeyC = 8, kMakeMosaicKeyV = 9,
               kMakeMosaicKeyT = 17;
@@ -58,13 +63,21 @@ int32_t MakeMosaicFixed(float pixels) {
     return int32_t(std::trunc(double(pixels) * 65536.0 + 0.5));
 }
 
-// The clone source panel's item.
+// The clone source and colour variability panels' items.
 constexpr const char* kCloneSourcePanel = "Panel|CloneSource";
+constexpr const char* kColourVariabilityPanel = "Panel|Color Variability";
 // A mode's picture is a small one; anything larger is refused unread.
 constexpr unsigned long kMakeMosaicLargestPicture = 512;
 
 // The three phases of a stroke that places sites.
 enum : int { kTessStrokeBegin = 0, kTessStrokeSample = 1, kTessStrokeEnd = 2 };
+
+// The window shows the panel of that menu item; a panel it does not have is
+// said to be not available, as its menu item says.
+void MakeMosaicShowPanel(const char* item) {
+    if (Commands::CommandHost().RunUnknownItem(item, std::string())) return;
+    CMDNotAvailable(CMDParams(0, 0, item, std::string(), item));
+}
 
 void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
     bounds[0] = 0;
@@ -78,7 +91,13 @@ void MakeMosaicWholeCanvas(const canvas* c, int32_t* bounds) {
 EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
     : mModeSource(kModeName, 0, false), mTilesLabel(kTilesLabelName, L"0", false),
       mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
-      mGrout(kGroutName, kMakeMosaicGrout, true), mRecolour(kRecolourName, L"1", false),
+      mGrout(kGroutName, kMakeMosaicGrout, true), mPressure(kPressureName, kMakeMosaicPressure, true),
+      mRandomWidth(kRandomWidthName, kMakeMosaicRandomWidth, true),
+      mRandomLength(kRandomLengthName, kMakeMosaicRandomLength, true),
+      mRandomAngle(kRandomAngleName, kMakeMosaicRandomAngle, true),
+      mRandomGrout(kRandomGroutName, kMakeMosaicRandomGrout, true),
+      mSliderSet(kSliderSetName, 0, true), mDimensionsShown(kDimensionsShownName, true, false),
+      mRandomnessShown(kRandomnessShownName, false, false), mRecolour(kRecolourName, L"1", false),
       mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
       mTileColour(kTileColourName, 0u, false), mGroutColour(kGroutColourName, 0u, false),
       mCloneColour(kCloneColourName, false, false), mTracingPaper(kTracingPaperName, false, false),
@@ -99,11 +118,14 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mRender(kRenderEventName, this, &EsotericaMakeMosaicDialog::onRenderTiles),
       mTessAdd(kTessAddPointsEventName, this, &EsotericaMakeMosaicDialog::onTessAddPoints),
       mTessApply(kTessApplyEventName, this, &EsotericaMakeMosaicDialog::onTessApply),
-      mCloneSource(kCloneSourceEventName, this, &EsotericaMakeMosaicDialog::onCloneSource) {}
+      mCloneSource(kCloneSourceEventName, this, &EsotericaMakeMosaicDialog::onCloneSource),
+      mColourVariability(kColourVariabilityEventName, this,
+                         &EsotericaMakeMosaicDialog::onColourVariability) {}
 
 EsotericaMakeMosaicDialog::~EsotericaMakeMosaicDialog() {
     for (auto* h : {&mClear, &mRebuild, &mSelectAll, &mDeselectAll, &mColour, &mTint, &mVary,
-                    &mStroke, &mFill, &mRender, &mTessAdd, &mTessApply, &mCloneSource})
+                    &mStroke, &mFill, &mRender, &mTessAdd, &mTessApply, &mCloneSource,
+                    &mColourVariability})
         h->clear();
 }
 
@@ -111,9 +133,12 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     mArea = Document::EditArea::GetCurrent();
     mCanvas = mArea != nullptr ? mArea->GetCanvas() : canvas::GetCanvasMainBuffer();
     if (mCanvas == nullptr) return false;
-    for (DataBinding::ResettableDataSource<float>* s : {&mWidth, &mLength, &mGrout})
+    for (DataBinding::ResettableDataSource<float>* s :
+         {&mWidth, &mLength, &mGrout, &mPressure, &mRandomWidth, &mRandomLength, &mRandomAngle,
+          &mRandomGrout})
         mBindings.bind(s, this, &EsotericaMakeMosaicDialog::onSettingChanged, false);
     takeSettings();
+    mBindings.bind(&mSliderSet, this, &EsotericaMakeMosaicDialog::onSliderSetChanged, true);
     // The recolouring choice starts at the main colour each time.
     mRecolour.setValue(L"1", nullptr);
     mModeSource.setValue(0, nullptr);
@@ -174,13 +199,29 @@ void EsotericaMakeMosaicDialog::onSettingChanged(const DataBinding::IDataSource*
 void EsotericaMakeMosaicDialog::takeSettings() {
     MosaicSettings& s = mosaic_laying().settings;
     // Values outside what a tile can be are not taken.
-    const float width = mWidth.getValue(), length = mLength.getValue(), grout = mGrout.getValue();
-    if (std::isfinite(width) && width > 0.0f && width <= 200.0f)
-        s.base_tile_width = MakeMosaicFixed(width);
-    if (std::isfinite(length) && length > 0.0f && length <= 200.0f)
-        s.base_tile_height = MakeMosaicFixed(length);
-    if (std::isfinite(grout) && grout >= 0.0f && grout <= 50.0f)
-        s.grout_width = MakeMosaicFixed(grout);
+    const auto take = [](float v, float least, float most, bool leastIncluded, int32_t& setting) {
+        if (std::isfinite(v) && (v > least || (leastIncluded && v == least)) && v <= most)
+            setting = MakeMosaicFixed(v);
+    };
+    take(mWidth.getValue(), 0.0f, 200.0f, false, s.base_tile_width);
+    take(mLength.getValue(), 0.0f, 200.0f, false, s.base_tile_height);
+    take(mGrout.getValue(), 0.0f, 50.0f, true, s.grout_width);
+    take(mPressure.getValue(), 0.0f, 1.0f, true, s.pressure_min_fraction);
+    take(mRandomWidth.getValue(), 0.0f, 1.0f, true, s.random_width_tolerance);
+    take(mRandomLength.getValue(), 0.0f, 1.0f, true, s.random_length_tolerance);
+    take(mRandomAngle.getValue(), 0.0f, 3.2f, true, s.random_angle_spread);
+    take(mRandomGrout.getValue(), 0.0f, 1.0f, true, s.random_grout_tolerance);
+}
+
+void EsotericaMakeMosaicDialog::onSliderSetChanged(const DataBinding::IDataSource*) {
+    // The laying panel shows its dimension or its randomness sliders.
+    const bool laying = mShownMode == MakeMosaicMode::apply_tiles;
+    const bool randomness = mSliderSet.getValue() == 1;
+    const auto show = [](DataBinding::DataSource<bool>& sliders, bool on) {
+        if (sliders.getValue() != on) sliders.setValue(on, nullptr);
+    };
+    show(mDimensionsShown, laying && !randomness);
+    show(mRandomnessShown, laying && randomness);
 }
 
 int EsotericaMakeMosaicDialog::tileCount() const {
@@ -250,8 +291,11 @@ void EsotericaMakeMosaicDialog::onBoxChanged(const DataBinding::IDataSource* sou
 }
 
 void EsotericaMakeMosaicDialog::onCloneSource(const Sender*, const Arguments*) {
-    (void)execute_command(kCloneSourcePanel,
-                          CMDParams(0, 0, kCloneSourcePanel, std::string(), std::string()));
+    MakeMosaicShowPanel(kCloneSourcePanel);
+}
+
+void EsotericaMakeMosaicDialog::onColourVariability(const Sender*, const Arguments*) {
+    MakeMosaicShowPanel(kColourVariabilityPanel);
 }
 
 void EsotericaMakeMosaicDialog::onColourChosen(const DataBinding::IDataSource* source) {
@@ -282,6 +326,7 @@ void EsotericaMakeMosaicDialog::showMode() {
     show(mStrokeFillPanel, m == MakeMosaicMode::stroke_fill);
     show(mRenderPanel, m == MakeMosaicMode::render_tiles);
     show(mTessPanel, m == MakeMosaicMode::make_tessellation);
+    onSliderSetChanged(&mSliderSet);
     // The string table names the mode's picture file among the resources.
     mPicture.releaseMemory();
     bool found = false;

@@ -54,6 +54,17 @@ public:
     static constexpr const char* kWidthName = "esoterica-mt-apply-dim-width";
     static constexpr const char* kLengthName = "esoterica-mt-apply-dim-length";
     static constexpr const char* kGroutName = "esoterica-mt-apply-dim-grout";
+    static constexpr const char* kPressureName = "esoterica-mt-apply-dim-pressure";
+    static constexpr const char* kRandomWidthName = "esoterica-mt-apply-rand-width";
+    static constexpr const char* kRandomLengthName = "esoterica-mt-apply-rand-length";
+    static constexpr const char* kRandomAngleName = "esoterica-mt-apply-rand-pressure";
+    static constexpr const char* kRandomGroutName = "esoterica-mt-apply-rand-grout";
+    // Which sliders show: 0 the dimensions, 1 the randomness.
+    static constexpr const char* kSliderSetName = "esoterica-mt-apply-combo";
+    static constexpr const char* kDimensionsShownName = "esoterica-mt-apply-dim-sl-vis";
+    static constexpr const char* kRandomnessShownName = "esoterica-mt-apply-rand-sl-vis";
+    // The recolouring panel's button for the colour variability panel.
+    static constexpr const char* kColourVariabilityEventName = "on-esoterica-mt-change-set-hsv";
     static constexpr const char* kRecolourName = "esoterica-mt-change-colour-radio";
     static constexpr const char* kSelectAllEventName = "on-esoterica-mt-select-sel-all";
     static constexpr const char* kDeselectAllEventName = "on-esoterica-mt-select-deselect-all";
@@ -151,6 +162,8 @@ private:
     void onTessAddPoints(const Sender*, const Arguments*);
     void onTessApply(const Sender*, const Arguments*);
     void onCloneSource(const Sender*, const Arguments*);
+    void onColourVariability(const Sender*, const Arguments*);
+    void onSliderSetChanged(const DataBinding::IDataSource* source);
     // Turns the sites into tiles (nothing without sites) and starts a new
     // tessellation with the lists' choices.
     void applyTessellation();
@@ -165,7 +178,10 @@ private:
     Document::EditArea* mArea = nullptr;
     DataBinding::ResettableDataSource<short> mModeSource;
     DataBinding::DataSource<std::wstring> mTilesLabel;
-    DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
+    DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout, mPressure, mRandomWidth,
+        mRandomLength, mRandomAngle, mRandomGrout;
+    DataBinding::ResettableDataSource<short> mSliderSet;
+    DataBinding::DataSource<bool> mDimensionsShown, mRandomnessShown;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
     DataBinding::ResettableDataSource<short> mTessTile, mTessSpace;
     DataBinding::DataSource<unsigned int> mTileColour, mGroutColour;
@@ -180,7 +196,8 @@ private:
         mRenderPanel, mTessPanel;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
-        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply, mCloneSource;
+        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply, mCloneSource,
+        mColourVariability;
     DataBinding::VirtualReflectManyBindings mBindings;
     // The stroke under way: 0 none, else the mode it follows (laying,
     // erasing, recolouring, selecting).
