@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -546,6 +547,45 @@ TEST_F(ProgramMakeMosaic, APanelTheProgramDoesNotHaveIsSaidToBeNotAvailable) {
         Fire(button);
         EXPECT_FALSE(alerts.texts.empty()) << "told, not silently nothing";
     }
+}
+
+TEST_F(ProgramMakeMosaic, CommandClickingATileTakesTheSettingsItWasLaidWith) {
+    ASSERT_NE(Open(), nullptr);
+    auto* width = Source<float>(Dlg::kWidthName);
+    auto* grout = Source<float>(Dlg::kGroutName);
+    auto* spread = Source<float>(Dlg::kRandomAngleName);
+    ASSERT_TRUE(width != nullptr && grout != nullptr && spread != nullptr);
+    width->setValue(9.0f, nullptr);
+    grout->setValue(3.0f, nullptr);
+    spread->setValue(0.5f, nullptr);
+    Stroke(20, 30, 80);
+    ASSERT_GT(Tiles(), 3);
+    Fx::MosaicSettings& settings = Fx::mosaic_laying().settings;
+    int32_t laidWith[8];
+    settings.values(laidWith);
+    EXPECT_EQ(laidWith[0], 9 << 16);
+    width->setValue(4.0f, nullptr);
+    grout->setValue(1.0f, nullptr);
+    spread->setValue(0.1f, nullptr);
+
+    // A click with the command key on empty canvas lays nothing and keeps
+    // the settings; on a tile it takes that tile's.
+    const int tiles = Tiles(), steps = Steps();
+    Stroke(20, 150, 0, Orvella::Document::kModCommand);
+    EXPECT_EQ(settings.base_tile_width, 4 << 16);
+    const Orvella::Imaging::TileOutline* o = mosaic_tile_of(doc->mosaic_tiles.next)->outline;
+    Stroke(((o->left >> 16) + (o->right >> 16)) / 2, ((o->top >> 16) + (o->bottom >> 16)) / 2, 0,
+           Orvella::Document::kModCommand);
+    int32_t taken[8];
+    settings.values(taken);
+    EXPECT_TRUE(std::equal(taken, taken + 8, laidWith));
+    EXPECT_EQ(width->getValue(), 4.0f) << "the slider is not moved";
+    EXPECT_EQ(Tiles(), tiles);
+    EXPECT_EQ(Steps(), steps) << "no step";
+    // The sliders are kept between openings: back to where they started.
+    width->setValue(5.8f, nullptr);
+    grout->setValue(2.0f, nullptr);
+    spread->setValue(0.24434599f, nullptr);
 }
 
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {

@@ -523,6 +523,19 @@ void EsotericaMakeMosaicDialog::onSemiModalMouseDown(const Document::DocEvent& e
             mStroke_ = kMosaicNoStroke;
             return;
         }
+        if ((event.modifiers & Document::kModCommand) != 0) {
+            // Command takes the settings the tile there was laid with; the
+            // sliders keep showing theirs.
+            const mosaic_tile* t = pick_tile(mCanvas, at[0], at[1]);
+            if (const mosaic_attributes* a =
+                    t != nullptr ? get_mosaic_attributes(mCanvas, t->attributes_index) : nullptr) {
+                int32_t values[8];
+                mosaic_attribute_values(*a, values);
+                mosaic_laying().settings.set_values(values);
+            }
+            mStroke_ = kMosaicNoStroke;
+            return;
+        }
         const MosaicSettings& s = mosaic_laying().settings;
         mStroke_ =
             s.base_tile_width != 0 && s.base_tile_height != 0 ? kMosaicLayStroke : kMosaicNoStroke;
