@@ -2,8 +2,8 @@
 // opens the dialog beside the document and starts a mosaic as one step;
 // strokes on the canvas lay tiles that show on the canvas, each stroke one
 // step and one "lay_tiles" line that undo takes back; shift erases; the
-// select mode's keys select and colour every tile; Clear takes every tile
-// out; OK keeps every stroke. The tessellation mode takes sites from Add
+// select mode's keys select and colour every tile; Clear, once confirmed,
+// takes every tile out; OK keeps every stroke. The tessellation mode takes sites from Add
 // Points and strokes, shows them over the canvas and lays their tiles as one
 // step when applied, when the mode changes or at OK.
 #include "app/shell.h"
@@ -196,8 +196,11 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
     dialog->onSemiModalKeyDownOnDialog(8); // C
     EXPECT_EQ(Steps(), beforeColour + 1);
 
-    // Clear takes every tile out as one step; OK closes and keeps it so.
+    // Clear, confirmed, takes every tile out as one step; OK closes and
+    // keeps it so.
     Fire(Dlg::kClearEventName);
+    ASSERT_EQ(alerts.texts.size(), 1u) << "Clear asks first";
+    alerts.texts.clear();
     EXPECT_EQ(Tiles(), 0);
     EXPECT_EQ(Steps(), beforeColour + 2);
     EXPECT_EQ(label->getValue(), L"0");
@@ -586,6 +589,63 @@ TEST_F(ProgramMakeMosaic, CommandClickingATileTakesTheSettingsItWasLaidWith) {
     width->setValue(5.8f, nullptr);
     grout->setValue(2.0f, nullptr);
     spread->setValue(0.24434599f, nullptr);
+}
+
+// Answers each alert from a list (then the first button), keeping its text.
+class MosaicAnsweringAlerts final : public Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        shown.push_back(::w_to_utf8(text));
+        return next();
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        shown.push_back(key);
+        return next();
+    }
+    signed char next() {
+        if (answers.empty()) return 1;
+        const signed char a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    std::vector<signed char> answers;
+    std::vector<std::string> shown;
+};
+
+TEST_F(ProgramMakeMosaic, ClearAsksFirstAndOnlyTheFirstButtonClears) {
+    ASSERT_NE(Open(), nullptr);
+    Stroke(20, 30, 80);
+    const int laid = Tiles();
+    ASSERT_GT(laid, 3);
+    const Pixels before = Read(doc);
+    MosaicAnsweringAlerts answering;
+    Orvella::Framework::AlertPresenterSlot::set(&answering);
+    // Cancel (the default) and any other answer leave every tile.
+    answering.answers = {2, 0};
+    for (int i = 0; i < 2; ++i) {
+        const int steps = Steps();
+        orvella_test::RecordingChannel channel;
+        Fire(Dlg::kClearEventName);
+        EXPECT_EQ(Tiles(), laid);
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(Read(doc), before);
+        EXPECT_EQ(channel.text(), "");
+    }
+    ASSERT_EQ(answering.shown.size(), 2u);
+    EXPECT_NE(answering.shown[0].find("Take every tile out"), std::string::npos)
+        << answering.shown[0];
+    // The first button clears, as one step.
+    const int steps = Steps();
+    Fire(Dlg::kClearEventName);
+    EXPECT_EQ(Tiles(), 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(answering.shown.size(), 3u);
+    Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    // Undo, once the dialog is closed, brings every tile back.
+    Press(host.last->ok);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Tiles(), laid);
 }
 
 TEST_F(ProgramMakeMosaic, TheOverlayOutlinesTheSelectedTiles) {

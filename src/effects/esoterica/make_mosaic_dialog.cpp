@@ -40,6 +40,8 @@ namespace {
 
 // Stop alert: the mosaic could not be started on the canvas.
 constexpr short kMakeMosaicStartAlert = 20;
+// Caution alert of list 222: take every tile out?
+constexpr short kMakeMosaicAlertList = 222, kMakeMosaicClearQuestion = 302;
 // The tile settings' defaults in pixels, as the sliders show them.
 constexpr float kMakeMosaicWidth = 5.8f, kMakeMosaicLength = 8.0f, kMakeMosaicGrout = 2.0f;
 // The least width under light pressure and the random tolerances, as
@@ -662,6 +664,11 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
         return;
     }
     if (mCanvas->mosaic_tiles.next == nullptr) return;
+    // Asked first, Cancel the default: only the first button clears.
+    const TKvoStringUTF8 none;
+    _ParamText(none, none, none, none);
+    if (caution_alert(kMakeMosaicAlertList, kMakeMosaicClearQuestion, TKvoStringUTF8(), 2) != 1)
+        return;
     // Every tile goes into one step, which undo puts back.
     bool opened = false;
     while (!emptyqueue(&mCanvas->mosaic_tiles)) {
