@@ -66,8 +66,8 @@ int32_t MakeMosaicFixed(float pixels) {
 }
 
 // The clone source and colour variability panels' items.
-constexpr const char* kCloneSourcePanel = "Panel|CloneSource";
-constexpr const char* kColourVariabilityPanel = "Panel|Color Variability";
+constexpr const char* kMakeMosaicCloneSourcePanel = "Panel|CloneSource";
+constexpr const char* kMakeMosaicVariabilityPanel = "Panel|Color Variability";
 // A mode's picture is a small one; anything larger is refused unread.
 constexpr unsigned long kMakeMosaicLargestPicture = 512;
 
@@ -293,11 +293,11 @@ void EsotericaMakeMosaicDialog::onBoxChanged(const DataBinding::IDataSource* sou
 }
 
 void EsotericaMakeMosaicDialog::onCloneSource(const Sender*, const Arguments*) {
-    MakeMosaicShowPanel(kCloneSourcePanel);
+    MakeMosaicShowPanel(kMakeMosaicCloneSourcePanel);
 }
 
 void EsotericaMakeMosaicDialog::onColourVariability(const Sender*, const Arguments*) {
-    MakeMosaicShowPanel(kColourVariabilityPanel);
+    MakeMosaicShowPanel(kMakeMosaicVariabilityPanel);
 }
 
 void EsotericaMakeMosaicDialog::onColourChosen(const DataBinding::IDataSource* source) {
