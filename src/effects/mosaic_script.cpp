@@ -558,10 +558,15 @@ bool PlayInitMosaic(const MosaicGrout& g) {
 }
 
 bool PlayGroutColour(const MosaicGrout& g) {
-    canvas* c = MosaicCanvas(kGroutColorLine.keyword);
+    return change_mosaic_grout_colour(MosaicCanvas(kGroutColorLine.keyword), g.colour);
+}
+
+} // namespace
+
+bool change_mosaic_grout_colour(canvas* c, uint32_t colour) {
     if (!c || !init_other_undo(c, undo_op::mosaic_grout_colour, kGroutColorToken, false)) return false;
     if (undo_stack_entry* e = newest_undo_entry(c)) e->saved_int = int32_t(c->paper_color);
-    c->paper_color = g.colour | 0xFF000000u;
+    c->paper_color = colour | 0xFF000000u;
     int32_t whole[4];
     WholeMosaicCanvas(c, whole);
     MosaicEffect().rerender_mosaic_rect(c, whole, true);
@@ -570,6 +575,8 @@ bool PlayGroutColour(const MosaicGrout& g) {
     rec_grout_color_change();
     return true;
 }
+
+namespace {
 
 // Every tile leaves the canvas into one erasing step, and the colour pixels
 // become grout, mask bytes too.

@@ -9,6 +9,8 @@
 
 #include "imaging/tile_outline.h"
 
+class canvas;
+
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr short kLayTilesToken = 157;
@@ -47,6 +49,11 @@ struct MosaicTileColour {
 // The middle of 16.16 bounds (left, top, right, bottom), each half of the
 // sum truncated toward zero.
 MosaicTileLocation mosaic_tile_centre(const int32_t* bounds);
+
+// The canvas's grout colour becomes `colour` (made opaque) as one undo step
+// that keeps the old one; every tile is drawn again against it and the
+// change is recorded. False when the step could not be opened.
+bool change_mosaic_grout_colour(canvas* c, uint32_t colour);
 
 // The recorders, into every running recording. The grout colour of tokens
 // 160 and 161 is the current canvas's (nothing is written without one).

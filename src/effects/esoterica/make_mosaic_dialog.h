@@ -3,7 +3,9 @@
 // recolour them as its mode says, each stroke one undo step and one script
 // line; its buttons colour, tint or vary the selected tiles, lay tiles along
 // or inside the path selections, render the tiles into a channel, clear the
-// mosaic or draw it again. Opening it on a canvas without tiles starts a
+// mosaic or draw it again. Its tessellation mode takes sites from strokes and
+// the automatic layouts, shows the triangles or cells over the canvas and
+// turns them into tiles. Opening it on a canvas without tiles starts a
 // mosaic (one undo step); OK and Cancel keep what the strokes did.
 #pragma once
 
@@ -15,7 +17,9 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
+#include "effects/esoterica/tess_panel.h"
 #include "platform/binding/data_binding_events.h"
+#include "platform/image/image_buffer.h"
 
 class canvas;
 
@@ -32,12 +36,17 @@ enum class MakeMosaicMode : int16_t {
     change_colour = 3,
     stroke_fill = 4,
     render_tiles = 5,
+    make_tessellation = 6,
 };
 
 class EsotericaMakeMosaicDialog : public EffectsDialog {
 public:
-    static constexpr SemiModalHooks kSemiModalHooks{
-        .mouseDown = true, .mouseUp = true, .mouseMove = true, .keyOnDialog = true};
+    static constexpr SemiModalHooks kSemiModalHooks{.colour = true,
+                                                    .mouseDown = true,
+                                                    .mouseUp = true,
+                                                    .mouseMove = true,
+                                                    .keyOnDialog = true,
+                                                    .overlay = true};
     static constexpr const char* kModeName = "esoterica-mt-main-combo";
     static constexpr const char* kTilesLabelName = "esoterica-main-label-tiles";
     static constexpr const char* kClearEventName = "on-esoterica-mt-main-clear";
@@ -45,6 +54,17 @@ public:
     static constexpr const char* kWidthName = "esoterica-mt-apply-dim-width";
     static constexpr const char* kLengthName = "esoterica-mt-apply-dim-length";
     static constexpr const char* kGroutName = "esoterica-mt-apply-dim-grout";
+    static constexpr const char* kPressureName = "esoterica-mt-apply-dim-pressure";
+    static constexpr const char* kRandomWidthName = "esoterica-mt-apply-rand-width";
+    static constexpr const char* kRandomLengthName = "esoterica-mt-apply-rand-length";
+    static constexpr const char* kRandomAngleName = "esoterica-mt-apply-rand-pressure";
+    static constexpr const char* kRandomGroutName = "esoterica-mt-apply-rand-grout";
+    // Which sliders show: 0 the dimensions, 1 the randomness.
+    static constexpr const char* kSliderSetName = "esoterica-mt-apply-combo";
+    static constexpr const char* kDimensionsShownName = "esoterica-mt-apply-dim-sl-vis";
+    static constexpr const char* kRandomnessShownName = "esoterica-mt-apply-rand-sl-vis";
+    // The recolouring panel's button for the colour variability panel.
+    static constexpr const char* kColourVariabilityEventName = "on-esoterica-mt-change-set-hsv";
     static constexpr const char* kRecolourName = "esoterica-mt-change-colour-radio";
     static constexpr const char* kSelectAllEventName = "on-esoterica-mt-select-sel-all";
     static constexpr const char* kDeselectAllEventName = "on-esoterica-mt-select-deselect-all";
@@ -54,6 +74,30 @@ public:
     static constexpr const char* kStrokeEventName = "on-esoterica-mt-str-fill-stroke-sel";
     static constexpr const char* kFillEventName = "on-esoterica-mt-str-fill-fill-sel";
     static constexpr const char* kRenderEventName = "on-esoterica-mt-render-render-mask";
+    static constexpr const char* kTessTileName = "esoterica-mt-tess-combo-tile";
+    static constexpr const char* kTessSpaceName = "esoterica-mt-tess-combo-space";
+    static constexpr const char* kTessAddPointsEventName = "on-esoterica-mt-tess-add-points";
+    static constexpr const char* kTessApplyEventName = "on-esoterica-mt-tess-apply";
+    // The picture of the mode, and whether each mode's panel shows.
+    static constexpr const char* kPictureName = "esoterica-main-mt-static-image";
+    static constexpr const char* kApplyPanelName = "esoterica-mt-main-apply-panel";
+    static constexpr const char* kSelectPanelName = "esoterica-mt-main-select-panel";
+    static constexpr const char* kColourPanelName = "esoterica-mt-main-colour-panel";
+    static constexpr const char* kStrokeFillPanelName = "esoterica-mt-main-stroke-fill-panel";
+    static constexpr const char* kRenderPanelName = "esoterica-mt-main-render-panel";
+    static constexpr const char* kTessPanelName = "esoterica-mt-main-tess-panel";
+    // The tile and grout colours (0x00RRGGBB).
+    static constexpr const char* kTileColourName = "esoterica-mt-apply-tile-col";
+    static constexpr const char* kGroutColourName = "esoterica-mt-apply-grout-col";
+    // The boxes: the brush's clone colour, tracing paper, laying from
+    // triangles, the frame along the image's edges; the clone source panel.
+    static constexpr const char* kCloneColourName = "esoterica-mt-apply-clone-col";
+    static constexpr const char* kTracingPaperName = "esoterica-mt-apply-use-paper";
+    static constexpr const char* kTrianglesName = "esoterica-mt-apply-start-triangle";
+    static constexpr const char* kRespectEdgesName = "esoterica-mt-apply-respect-image";
+    static constexpr const char* kCloneSourceEventName = "on-esoterica-mt-apply-clone";
+    // The string table category naming each mode's picture, by mode number.
+    static constexpr const wchar_t* kPicturesCategory = L"EsotericaMosaicTessDlgStaticImgs";
 
     EsotericaMakeMosaicDialog();
     ~EsotericaMakeMosaicDialog() override;
@@ -73,11 +117,19 @@ public:
     // In the select mode A, D, C, V and T select all, deselect all, colour,
     // vary and tint.
     void onSemiModalKeyDownOnDialog(int keyCode) override;
+    // The current colour changed: the tile colour follows it.
+    void onColorSelectChanged() override;
+    // The tessellation while it is built (its ink while a stroke places
+    // sites), otherwise the outlines of the selected tiles.
+    void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
 
     MakeMosaicMode mode() const { return MakeMosaicMode(mModeSource.getValue()); }
     // The tiles of the canvas, as the label shows them.
     int tileCount() const;
     canvas* target() const { return mCanvas; }
+    Tessellation::TessellationPanel& tessellation() { return mTess; }
+    // The picture shown for the mode (empty when its file is missing).
+    const Utility::ImageBuffer& modePicture() const { return mPicture; }
 
     void onClear(const DataBinding::IEventSender* sender,
                  const DataBinding::IEventArguments* arguments);
@@ -86,6 +138,14 @@ public:
 
 private:
     void onSettingChanged(const DataBinding::IDataSource* source);
+    void onModeChanged(const DataBinding::IDataSource* source);
+    void onTessListChanged(const DataBinding::IDataSource* source);
+    void onColourChosen(const DataBinding::IDataSource* source);
+    void onBoxChanged(const DataBinding::IDataSource* source);
+    // The clone colour and tracing paper boxes show the program's state.
+    void showBoxes();
+    // The swatches show the current colour and the canvas's grout colour.
+    void showColours();
     void takeSettings();
     void showTileCount();
     // The panel buttons.
@@ -99,6 +159,18 @@ private:
     void onStrokeSelections(const Sender*, const Arguments*);
     void onFillSelections(const Sender*, const Arguments*);
     void onRenderTiles(const Sender*, const Arguments*);
+    void onTessAddPoints(const Sender*, const Arguments*);
+    void onTessApply(const Sender*, const Arguments*);
+    void onCloneSource(const Sender*, const Arguments*);
+    void onColourVariability(const Sender*, const Arguments*);
+    void onSliderSetChanged(const DataBinding::IDataSource* source);
+    // Turns the sites into tiles (nothing without sites) and starts a new
+    // tessellation with the lists' choices.
+    void applyTessellation();
+    void restartTessellation();
+    // The mode's picture and panel.
+    void showMode();
+    void tessStroke(const Document::DocEvent& event, int phase);
     void strokeAt(const Document::DocEvent& event, bool first);
     MosaicRecolour recolourChoice() const;
 
@@ -106,15 +178,35 @@ private:
     Document::EditArea* mArea = nullptr;
     DataBinding::ResettableDataSource<short> mModeSource;
     DataBinding::DataSource<std::wstring> mTilesLabel;
-    DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout;
+    DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout, mPressure, mRandomWidth,
+        mRandomLength, mRandomAngle, mRandomGrout;
+    DataBinding::ResettableDataSource<short> mSliderSet;
+    DataBinding::DataSource<bool> mDimensionsShown, mRandomnessShown;
     DataBinding::ResettableDataSource<std::wstring> mRecolour;
+    DataBinding::ResettableDataSource<short> mTessTile, mTessSpace;
+    DataBinding::DataSource<unsigned int> mTileColour, mGroutColour;
+    // Set while the swatches are filled from outside, so that they are not
+    // taken as the user's choice.
+    bool mShowingColours = false;
+    DataBinding::ResettableDataSource<bool> mCloneColour, mTracingPaper, mTriangles, mRespectEdges;
+    bool mShowingBoxes = false;
+    Utility::ImageBuffer mPicture;
+    DataBinding::DataSource<Utility::ImageBuffer*> mPictureSource;
+    DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,
+        mRenderPanel, mTessPanel;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mSelectAll, mDeselectAll, mColour, mTint,
-        mVary, mStroke, mFill, mRender;
+        mVary, mStroke, mFill, mRender, mTessAdd, mTessApply, mCloneSource,
+        mColourVariability;
     DataBinding::VirtualReflectManyBindings mBindings;
     // The stroke under way: 0 none, else the mode it follows (laying,
     // erasing, recolouring, selecting).
     int mStroke_ = 0;
+    // The mode last shown, so that leaving the tessellation applies it.
+    MakeMosaicMode mShownMode = MakeMosaicMode::apply_tiles;
+    Tessellation::TessellationPanel mTess;
+    // A stroke is placing sites: their ink is drawn.
+    bool mTessBusy = false;
 };
 
 // The Make Mosaic item of the Esoterica menu.

@@ -27,6 +27,12 @@ void MosaicSettings::values(int32_t out[8]) const {
     std::copy(v, v + 8, out);
 }
 
+void MosaicSettings::set_values(const int32_t in[8]) {
+    int32_t* const v[8] = {&base_tile_width,     &base_tile_height,        &pressure_min_fraction,  &grout_width,
+                           &random_angle_spread, &random_length_tolerance, &random_width_tolerance, &random_grout_tolerance};
+    for (int i = 0; i < 8; ++i) *v[i] = in[i];
+}
+
 namespace {
 
 constexpr int32_t kMosaicOne = 65536;

@@ -31,6 +31,8 @@ struct MosaicSettings {
     int32_t random_width_tolerance = 0x1000;
     int32_t random_grout_tolerance = 0x5000; // 0.3125
     void values(int32_t out[8]) const;
+    // The eight values, in the same order, become the settings.
+    void set_values(const int32_t in[8]);
 };
 
 class MosaicLaying {
