@@ -314,7 +314,7 @@ void DistortInitAATable(CDistortSettings& s) {
         }
 }
 
-DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, canvas* c, picture* destination,
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection) {
     if (!preview.HasPixels() || preview.width <= 0 || preview.height <= 0 || step <= 0)
         return DistortResult::nothing;

@@ -13,7 +13,6 @@
 
 #include "transform/double_geometry.h"
 
-class canvas;
 class picture;
 
 namespace Zantiq::Orvella::Transform {
@@ -63,8 +62,10 @@ void DistortInitAATable(CDistortSettings& settings);
 // commit: every source pixel, antialiased unless the preview is a pure
 // move, written at the target point + (dx, dy)) or, without one, into the
 // preview's own layer sampled every `step` pixels. With `selection` the
-// canvas's selection is moved along in a commit.
-DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, canvas* c, picture* destination,
+// canvas's selection is moved along in a commit: into the top bytes of
+// `selectionTarget`'s pixel words (the canvas, or a canvas-sized scratch
+// picture that collects it first).
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection);
 
 // `*dst` over `src`, the top bytes read as transparency.

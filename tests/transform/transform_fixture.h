@@ -24,6 +24,14 @@ struct ScarceRows : Zantiq::Orvella::Transform::RowMemory {
     int left;
 };
 
+// Every pixel of a plane, row by row.
+inline std::vector<uint32_t> PlaneWords(IPictureDatabase* db, int height, int width) {
+    std::vector<uint32_t> all(size_t(height) * size_t(width));
+    for (int y = 0; y < height; ++y)
+        EXPECT_TRUE(tile_store::get_row(db, y, 0, width, all.data() + size_t(y) * size_t(width)));
+    return all;
+}
+
 class TransformTest : public LayersTest {
 protected:
     // Colour of the pattern at (x, y): every pixel its own, fully opaque.
@@ -41,12 +49,8 @@ protected:
         return l;
     }
 
-    // Every pixel of a plane, row by row.
     static std::vector<uint32_t> Plane(IPictureDatabase* db, int height, int width) {
-        std::vector<uint32_t> all(size_t(height) * size_t(width));
-        for (int y = 0; y < height; ++y)
-            EXPECT_TRUE(tile_store::get_row(db, y, 0, width, all.data() + size_t(y) * size_t(width)));
-        return all;
+        return PlaneWords(db, height, width);
     }
     static std::vector<uint32_t> Plane(picture* p) { return Plane(p->pixel_db.get(), p->height, p->width); }
 
