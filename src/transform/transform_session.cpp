@@ -236,6 +236,24 @@ void TransformSession::Rotate(double angle) {
     Redraw();
 }
 
+void TransformSession::SetFrame(const CHandles::CNode (&corners)[4], const CHandles::CNode& centre) {
+    if (!mOpen) return;
+    const Rect& r = mHandles.startRect;
+    const double start[4][2] = {{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                {double(r.right), double(r.bottom)}, {double(r.left), double(r.bottom)}};
+    const double dx = corners[0].x - start[0][0], dy = corners[0].y - start[0][1];
+    bool move = dx == std::trunc(dx) && dy == std::trunc(dy);
+    for (int i = 0; i < 4; ++i) {
+        mHandles.corners[i] = corners[i];
+        move = move && corners[i].x - start[i][0] == dx && corners[i].y - start[i][1] == dy;
+    }
+    mHandles.centre = centre;
+    if (!move)
+        for (auto& p : mPreviews) p->moveOnly = false;
+    mDirty = true;
+    Redraw();
+}
+
 void TransformSession::Redraw() {
     for (auto& p : mPreviews) {
         p->Draw(true, true);

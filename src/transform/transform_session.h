@@ -63,6 +63,10 @@ public:
                 const CHandles::CNode& current, bool edge);
     // Turns the whole frame about its centre (radians).
     void Rotate(double angle);
+    // Puts the frame's corners (and centre) where they are given, as a
+    // replayed transform does; a frame that is its start moved by whole
+    // pixels commits as a plain copy.
+    void SetFrame(const CHandles::CNode (&corners)[4], const CHandles::CNode& centre);
     // Redraws every preview through the frame as it is now.
     void Redraw();
 

@@ -128,6 +128,27 @@ TEST_F(SessionTest, AFilterRefusingBatchReportsSilencesTheReplacementButNotARefr
     panel.source().PopFilter();
 }
 
+TEST_F(SessionTest, AGivenFrameCommitsAsACopyOnlyWhenItIsAWholePixelMove) {
+    const struct {
+        double dx, dy, stretch;
+        bool copy;
+    } cases[] = {{4, 2, 0, true}, {4.5, 2, 0, false}, {4, 2, 1, false}};
+    for (const auto& k : cases) {
+        canvas* c = Shown(30, 30);
+        PatternedLayer(c, Rect{5, 5, 15, 15}, "given");
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        Node corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {s.Handles().corners[i].x + k.dx, s.Handles().corners[i].y + k.dy, false};
+        corners[2].x += k.stretch;
+        s.SetFrame(corners, s.Handles().GetActualCenter());
+        EXPECT_EQ(s.Previews().front()->moveOnly, k.copy) << k.dx << "," << k.dy << "," << k.stretch;
+        ASSERT_TRUE(s.Apply());
+        if (k.copy) EXPECT_EQ(PixelAt(FirstLayer(c), 9 + 4, 9 + 2), Pattern(9, 9));
+    }
+}
+
 TEST_F(SessionTest, AScaledLayerGrowsPastItsBoundsAndIsAntialiased) {
     canvas* c = Shown(60, 60);
     PatternedLayer(c, Rect{10, 10, 30, 30}, "scaled");
