@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/impasto_shading.h"
@@ -22,30 +23,30 @@ namespace {
 
 constexpr double kTol = kDoubleTolerance;
 
-CDoublePoint along(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
+CDoublePoint pointAlong(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
     return {origin.x + t * edge.x, origin.y + t * edge.y};
 }
 
-double lengthOf(const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double edgeLength(const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-CDoubleLine lineThrough(const CDoublePoint& a, const CDoublePoint& b) {
+CDoubleLine lineThroughPoints(const CDoublePoint& a, const CDoublePoint& b) {
     CDoubleLine line;
     line.GetThruFloatPoints(a, b);
     return line;
 }
 
 // Which side of a line a value lies on, as the cell test reads it.
-bool between(double v1, double v2) {
+bool betweenLines(double v1, double v2) {
     return ((v1 > kTol) != (v2 > kTol)) || std::fabs(v1) < kTol || std::fabs(v2) < kTol;
 }
 
-int clampIndex(double v) {
+int subCellIndex(double v) {
     if (!(v >= 1)) return 0;
     return v > 15 ? 15 : int(v);
 }
 
 // Where the target pixels of one call go.
-struct Target {
+struct DistortTarget {
     IPictureDatabase* pixels = nullptr;
     IPictureDatabase* depth = nullptr;
     int dx = 0, dy = 0;          // target point + (dx, dy) = store position
@@ -56,21 +57,21 @@ struct Target {
     int canvasH = 0, canvasV = 0, canvasWidth = 0, canvasHeight = 0;
 };
 
-struct Job {
+struct DistortJob {
     const CPreview& preview;
     const CDistortSettings& s;
-    const Target& target;
+    const DistortTarget& target;
     int32_t step;
     bool selection;
     bool depth;
 };
 
-void readRow(IPictureDatabase* db, int row, int width, uint32_t* out) {
+void readBandRow(IPictureDatabase* db, int row, int width, uint32_t* out) {
     if (!tile_store::get_row(db, row, 0, width, out)) std::fill(out, out + width, 0xFF000000u);
     out[width] = out[width - 1];
 }
 
-uint32_t weighted(const int32_t* w, const uint32_t n[4], int shift) {
+uint32_t weightedByte(const int32_t* w, const uint32_t n[4], int shift) {
     uint64_t sum = 0;
     for (int k = 0; k < 4; ++k) sum += uint64_t(w[k]) * ((n[k] >> shift) & 0xFFu);
     return uint32_t(sum / 1024);
@@ -86,7 +87,7 @@ uint32_t antialiasColour(const int32_t* w, const uint32_t n[4]) {
         total += uint64_t(w[k]);
     }
     const uint32_t colour = total ? uint32_t(r / total) << 16 | uint32_t(g / total) << 8 | uint32_t(b / total) : 0;
-    return weighted(w, n, 24) << 24 | colour;
+    return weightedByte(w, n, 24) << 24 | colour;
 }
 
 uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
@@ -95,13 +96,88 @@ uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
     return uint32_t(sum / 1024);
 }
 
-void putWord(IPictureDatabase* db, int row, int column, uint32_t word) {
-    if (db) (void)db->pb_put(short(row), short(column), 1, &word);
-}
+// One band's writes into a store, gathered into runs along each row and
+// written when a run breaks or the band ends: the store ends with the same
+// words as when they are written one at a time, in far fewer store calls.
+// With `topByteOnly` only the top byte of each word is replaced.
+class RowRuns {
+public:
+    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount) {
+        Flush();
+        mDb = db;
+        mTopByteOnly = topByteOnly;
+        mFirstRow = firstRow;
+        if (int(mRuns.size()) < rowCount) mRuns.resize(size_t(rowCount));
+        mRowCount = rowCount;
+    }
+    void Put(int row, int column, uint32_t word) {
+        if (mDb == nullptr) return;
+        const int index = row - mFirstRow;
+        if (index < 0 || index >= mRowCount) {
+            Write(row, column, &word, 1);
+            return;
+        }
+        Run& run = mRuns[size_t(index)];
+        const int length = int(run.words.size());
+        if (length > 0 && column >= run.start && column < run.start + length) {
+            run.words[size_t(column - run.start)] = word;
+            return;
+        }
+        if (length > 0 && column == run.start + length && length < 4096) {
+            run.words.push_back(word);
+            return;
+        }
+        if (length > 0) Write(row, run.start, run.words.data(), length);
+        run.start = column;
+        run.words.assign(1, word);
+        mUsed.push_back(index);
+    }
+    void Flush() {
+        for (int index : mUsed) {
+            Run& run = mRuns[size_t(index)];
+            if (!run.words.empty()) Write(mFirstRow + index, run.start, run.words.data(), int(run.words.size()));
+            run.words.clear();
+        }
+        mUsed.clear();
+    }
+
+private:
+    struct Run {
+        int start = 0;
+        std::vector<uint32_t> words;
+    };
+    void Write(int row, int column, const uint32_t* words, int count) {
+        if (!mTopByteOnly) {
+            (void)mDb->pb_put(short(row), short(column), short(count), words);
+            return;
+        }
+        mScratch.resize(size_t(count));
+        if (mDb->pb_get(short(row), short(column), short(count), mScratch.data()) != PixelStatus::done) return;
+        for (int i = 0; i < count; ++i) mScratch[size_t(i)] = (mScratch[size_t(i)] & 0x00FFFFFFu) | (words[i] & 0xFF000000u);
+        (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
+    }
+
+    IPictureDatabase* mDb = nullptr;
+    bool mTopByteOnly = false;
+    int mFirstRow = 0, mRowCount = 0;
+    std::vector<Run> mRuns;
+    std::vector<int> mUsed; // rows holding a run (a row may appear more than once)
+    std::vector<uint32_t> mScratch;
+};
+
+// The writes of one thread: pixels, depth and the moved selection.
+struct BandWriter {
+    RowRuns pixels, depth, selection;
+    void Flush() {
+        pixels.Flush();
+        depth.Flush();
+        selection.Flush();
+    }
+};
 
 // Renders band e; with `yieldLowerLine` the pixels on its lower row line are
 // left to the next band, which draws them as its upper line.
-void renderBand(const Job& job, int e, const RowBuffers& rows, bool yieldLowerLine) {
+void renderBand(const DistortJob& job, int e, const RowBuffers& rows, bool yieldLowerLine, BandWriter& out) {
     const CDistortSettings& s = job.s;
     const int32_t step = job.step;
     const int y = s.firstRow + e * step;
@@ -112,42 +188,55 @@ void renderBand(const Job& job, int e, const RowBuffers& rows, bool yieldLowerLi
     const double t2 = std::min(double(y + step - s.top) / s.height, 1.0);
     const double p1 = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t1);
     const double p2 = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t2);
-    CDoubleLine upper = lineThrough(along(s.corner0, s.leftEdge, p1), along(s.corner1, s.rightEdge, p1));
-    const CDoublePoint lowerLeft = along(s.corner0, s.leftEdge, p2);
-    CDoubleLine lower = lineThrough(lowerLeft, along(s.corner1, s.rightEdge, p2));
+    CDoubleLine upper = lineThroughPoints(pointAlong(s.corner0, s.leftEdge, p1), pointAlong(s.corner1, s.rightEdge, p1));
+    const CDoublePoint lowerLeft = pointAlong(s.corner0, s.leftEdge, p2);
+    CDoubleLine lower = lineThroughPoints(lowerLeft, pointAlong(s.corner1, s.rightEdge, p2));
     if (upper.invalid != lower.invalid) {
         if (upper.invalid) upper.FixInvalid(lower, s.firstLinePoint);
         else lower.FixInvalid(upper, lowerLeft);
     }
     if (upper.invalid && lower.invalid) return;
 
+    // The rows the band's cells can reach: those of its four corners, with a
+    // margin for the truncated boxes.
+    const DistortTarget& t = job.target;
+    {
+        const CDoublePoint q[4] = {pointAlong(s.corner0, s.leftEdge, p1), pointAlong(s.corner1, s.rightEdge, p1),
+                                   pointAlong(s.corner1, s.rightEdge, p2), pointAlong(s.corner0, s.leftEdge, p2)};
+        int maxY = 0, minY = 0, minX = 0, maxX = 0;
+        GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+        const int first = std::max(minY, -1 << 20) - 2, rowsReached = std::min(maxY - minY, 1 << 16) + 5;
+        out.pixels.Begin(t.pixels, false, first + t.dy, rowsReached);
+        out.depth.Begin(job.depth ? t.depth : nullptr, false, first + t.dy, rowsReached);
+        out.selection.Begin(t.commit && job.selection ? t.canvasPixels : nullptr, true, first - t.canvasV, rowsReached);
+    }
+
     const CPreview& pv = job.preview;
     const int row = y - s.top;
     const int width = s.width;
-    readRow(pv.sourcePixels, row, width, rows.source);
-    if (job.depth) readRow(pv.sourceDepth, row, width, rows.depth);
+    readBandRow(pv.sourcePixels, row, width, rows.source);
+    if (job.depth) readBandRow(pv.sourceDepth, row, width, rows.depth);
     if (job.target.commit) {
         const int next = std::min(row + 1, s.height - 1);
-        readRow(pv.savedCanvas, row, width, rows.selection);
-        readRow(pv.sourcePixels, next, width, rows.nextSource);
-        readRow(pv.savedCanvas, next, width, rows.nextSelection);
-        if (job.depth) readRow(pv.sourceDepth, next, width, rows.nextDepth);
+        readBandRow(pv.savedCanvas, row, width, rows.selection);
+        readBandRow(pv.sourcePixels, next, width, rows.nextSource);
+        readBandRow(pv.savedCanvas, next, width, rows.nextSelection);
+        if (job.depth) readBandRow(pv.sourceDepth, next, width, rows.nextDepth);
     }
 
-    const Target& t = job.target;
     const bool lowerIsEdge = t2 == 1.0;
-    CDoubleLine leftLine = lineThrough(s.corner0, s.corner3);
+    CDoubleLine leftLine = lineThroughPoints(s.corner0, s.corner3);
     for (int x = s.left, remaining = width; remaining > 0; x += step, remaining -= step) {
         const double tr = std::min(double(x + step - s.left) / width, 1.0);
         const double pr = PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, tr);
-        const CDoublePoint rightTop = along(s.corner0, s.topEdge, pr);
-        CDoubleLine rightLine = lineThrough(rightTop, along(s.corner3, s.bottomEdge, pr));
+        const CDoublePoint rightTop = pointAlong(s.corner0, s.topEdge, pr);
+        CDoubleLine rightLine = lineThroughPoints(rightTop, pointAlong(s.corner3, s.bottomEdge, pr));
         CDoubleLine leftNow = leftLine;
         if (leftNow.invalid != rightLine.invalid) {
             if (leftNow.invalid) {
                 const double pl = PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength,
                                                                   double(x - s.left) / width);
-                leftNow.FixInvalid(rightLine, along(s.corner0, s.topEdge, pl));
+                leftNow.FixInvalid(rightLine, pointAlong(s.corner0, s.topEdge, pl));
             } else {
                 rightLine.FixInvalid(leftNow, rightTop);
             }
@@ -166,29 +255,29 @@ void renderBand(const Job& job, int e, const RowBuffers& rows, bool yieldLowerLi
                     for (int X = minX; X <= maxX; ++X) {
                         const double r1 = upper.a * X + upper.b * Y + upper.c;
                         const double r2 = lower.a * X + lower.b * Y + lower.c;
-                        if (!between(r1, r2)) continue;
+                        if (!betweenLines(r1, r2)) continue;
                         if (yieldLowerLine && std::fabs(r2) < kTol) continue;
                         const double k1 = leftNow.a * X + leftNow.b * Y + leftNow.c;
                         const double k2 = rightLine.a * X + rightLine.b * Y + rightLine.c;
-                        if (!between(k1, k2)) continue;
+                        if (!betweenLines(k1, k2)) continue;
                         const int tx = X + t.dx, ty = Y + t.dy;
                         if (t.commit ? (ty < 0 || ty >= t.limitY || tx < 0 || tx >= t.limitX)
                                      : (Y < 0 || Y >= t.limitY || X < 0 || X >= t.limitX))
                             continue;
                         if (!t.commit || pv.moveOnly) {
-                            putWord(t.pixels, ty, tx, rows.source[column]);
-                            if (job.depth && t.depth) putWord(t.depth, ty, tx, rows.depth[column]);
+                            out.pixels.Put(ty, tx, rows.source[column]);
+                            if (job.depth) out.depth.Put(ty, tx, rows.depth[column]);
                         } else {
-                            const int i = clampIndex(16 * k1 / (k1 - k2));
-                            const int j = clampIndex(16 * r1 / (r1 - r2));
+                            const int i = subCellIndex(16 * k1 / (k1 - k2));
+                            const int j = subCellIndex(16 * r1 / (r1 - r2));
                             const int32_t* w = s.aaTable[16 * i + j];
                             const uint32_t n[4] = {rows.source[column], rows.source[column + 1],
                                                    rows.nextSource[column], rows.nextSource[column + 1]};
-                            putWord(t.pixels, ty, tx, antialiasColour(w, n));
+                            out.pixels.Put(ty, tx, antialiasColour(w, n));
                             if (job.depth && t.depth) {
                                 const uint32_t d[4] = {rows.depth[column], rows.depth[column + 1],
                                                        rows.nextDepth[column], rows.nextDepth[column + 1]};
-                                putWord(t.depth, ty, tx, antialiasDepth(w, d));
+                                out.depth.Put(ty, tx, antialiasDepth(w, d));
                             }
                         }
                         if (t.commit && job.selection && t.canvasPixels) {
@@ -198,15 +287,13 @@ void renderBand(const Job& job, int e, const RowBuffers& rows, bool yieldLowerLi
                             if (pv.moveOnly) {
                                 selected = rows.selection[column] >> 24;
                             } else {
-                                const int i = clampIndex(16 * k1 / (k1 - k2));
-                                const int j = clampIndex(16 * r1 / (r1 - r2));
+                                const int i = subCellIndex(16 * k1 / (k1 - k2));
+                                const int j = subCellIndex(16 * r1 / (r1 - r2));
                                 const uint32_t n[4] = {rows.selection[column], rows.selection[column + 1],
                                                        rows.nextSelection[column], rows.nextSelection[column + 1]};
-                                selected = weighted(s.aaTable[16 * i + j], n, 24);
+                                selected = weightedByte(s.aaTable[16 * i + j], n, 24);
                             }
-                            uint32_t word = 0;
-                            if (t.canvasPixels->pb_get(short(cy), short(cx), 1, &word) == PixelStatus::done)
-                                putWord(t.canvasPixels, cy, cx, (word & 0x00FFFFFFu) | (selected << 24));
+                            out.selection.Put(cy, cx, selected << 24);
                         }
                     }
                 }
@@ -256,12 +343,12 @@ CDoublePoint DistortPoint(const CHandles& h, int x, int y) {
     const CDoublePoint top{C1.x - C0.x, C1.y - C0.y}, bottom{C2.x - C3.x, C2.y - C3.y};
     const CDoublePoint left{C3.x - C0.x, C3.y - C0.y}, right{C2.x - C1.x, C2.y - C1.y};
     double ty = std::clamp(double(y - r.top) / (r.bottom - r.top), 0.0, 1.0);
-    ty = PerspectifyNormalizedCoordinate(lengthOf(top), lengthOf(bottom), ty);
-    const CDoubleLine row = lineThrough(along(C0, left, ty), along(C1, right, ty));
+    ty = PerspectifyNormalizedCoordinate(edgeLength(top), edgeLength(bottom), ty);
+    const CDoubleLine row = lineThroughPoints(pointAlong(C0, left, ty), pointAlong(C1, right, ty));
     if (row.invalid) return same;
     double tx = std::clamp(double(x - r.left) / (r.right - r.left), 0.0, 1.0);
-    tx = PerspectifyNormalizedCoordinate(lengthOf(left), lengthOf(right), tx);
-    const CDoubleLine column = lineThrough(along(C0, top, tx), along(C3, bottom, tx));
+    tx = PerspectifyNormalizedCoordinate(edgeLength(left), edgeLength(right), tx);
+    const CDoubleLine column = lineThroughPoints(pointAlong(C0, top, tx), pointAlong(C3, bottom, tx));
     if (column.invalid) return same;
     CDoublePoint p = same;
     if (!p.LinesIntersect(row, column)) return same;
@@ -280,10 +367,10 @@ void DistortInit(CDistortSettings& s, const CPreview& preview, const CHandles& h
     s.rightEdge = {P2.x - P1.x, P2.y - P1.y};
     s.topEdge = {P1.x - P0.x, P1.y - P0.y};
     s.bottomEdge = {P2.x - P3.x, P2.y - P3.y};
-    s.topLength = lengthOf(s.topEdge);
-    s.bottomLength = lengthOf(s.bottomEdge);
-    s.leftLength = lengthOf(s.leftEdge);
-    s.rightLength = lengthOf(s.rightEdge);
+    s.topLength = edgeLength(s.topEdge);
+    s.bottomLength = edgeLength(s.bottomEdge);
+    s.leftLength = edgeLength(s.leftEdge);
+    s.rightLength = edgeLength(s.rightEdge);
     s.width = preview.width;
     s.height = preview.height;
     s.left = r.left;
@@ -300,7 +387,7 @@ void DistortInit(CDistortSettings& s, const CPreview& preview, const CHandles& h
     }
     s.firstRow = s.top;
     const double t = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, 0.0);
-    s.firstLinePoint = along(P0, s.leftEdge, t);
+    s.firstLinePoint = pointAlong(P0, s.leftEdge, t);
 }
 
 void DistortInitAATable(CDistortSettings& s) {
@@ -326,7 +413,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
     if (threads == 0) return DistortResult::noRowBuffers;
     CDistortSettings s;
     DistortInit(s, preview, handles);
-    Target target;
+    DistortTarget target;
     if (destination) {
         DistortInitAATable(s);
         target.commit = true;
@@ -353,7 +440,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.limitX = preview.canvas_->width;
         target.limitY = preview.canvas_->height;
     }
-    const Job job{preview, s, target, step, selection && destination != nullptr, preview.HasDepth()};
+    const DistortJob job{preview, s, target, step, selection && destination != nullptr, preview.HasDepth()};
     const int bands = (step + s.height - 1) / step;
 
     if (!strictlyConvex(handles)) {
@@ -362,7 +449,11 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         // any thread count.
         RowBuffers rows;
         preview.GetBuffersOf(0, rows);
-        for (int e = 0; e < bands; ++e) renderBand(job, e, rows, false);
+        BandWriter out;
+        for (int e = 0; e < bands; ++e) {
+            renderBand(job, e, rows, false, out);
+            out.Flush();
+        }
         return DistortResult::done;
     }
     // Every band but the last two leaves the pixels on its lower line to the
@@ -374,12 +465,20 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
     {
         RowBuffers rows;
         preview.GetBuffersOf(unsigned(omp_get_thread_num()), rows);
+        BandWriter out;
 #pragma omp for schedule(static)
-        for (int e = 0; e < parallelBands; ++e) renderBand(job, e, rows, true);
+        for (int e = 0; e < parallelBands; ++e) {
+            renderBand(job, e, rows, true, out);
+            out.Flush();
+        }
     }
     RowBuffers rows;
     preview.GetBuffersOf(0, rows);
-    for (int e = parallelBands; e < bands; ++e) renderBand(job, e, rows, false);
+    BandWriter out;
+    for (int e = parallelBands; e < bands; ++e) {
+        renderBand(job, e, rows, false, out);
+        out.Flush();
+    }
     return DistortResult::done;
 }
 

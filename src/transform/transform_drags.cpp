@@ -18,15 +18,15 @@ constexpr double kProjectionTolerance = double(1e-6f);
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-int32_t toFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+int32_t dragFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 
-Node plus(const Node& a, double dx, double dy) { return {a.x + dx, a.y + dy, a.marked}; }
+Node movedBy(const Node& a, double dx, double dy) { return {a.x + dx, a.y + dy, a.marked}; }
 
 Node scaledAbout(const Node& anchor, const Node& p, double sx, double sy) {
     return {anchor.x + (p.x - anchor.x) * sx, anchor.y + (p.y - anchor.y) * sy, p.marked};
 }
 
-bool nearlyEqual(double a, double b) { return std::fabs(a - b) < kProjectionTolerance; }
+bool withinProjectionTolerance(double a, double b) { return std::fabs(a - b) < kProjectionTolerance; }
 
 } // namespace
 
@@ -46,9 +46,9 @@ double SnapDegrees(double degrees, double step) {
     return degrees < 0 ? -snapped : snapped;
 }
 
-double DistortAtan2(double dx, double dy) { return FixATan2(toFixed(dx), toFixed(dy)) / 65536.0; }
-double DistortSin(double angle) { return (FracSin(toFixed(angle)) >> 14) / 65536.0; }
-double DistortCos(double angle) { return (FracCos(toFixed(angle)) >> 14) / 65536.0; }
+double DistortAtan2(double dx, double dy) { return FixATan2(dragFixed(dx), dragFixed(dy)) / 65536.0; }
+double DistortSin(double angle) { return (FracSin(dragFixed(angle)) >> 14) / 65536.0; }
+double DistortCos(double angle) { return (FracCos(dragFixed(angle)) >> 14) / 65536.0; }
 
 Node CTransformDrags::Pivot() const { return handles.centre.marked ? handles.centre : handles.GetActualCenter(); }
 
@@ -84,7 +84,7 @@ bool CTransformDrags::DoMove(const Node& start, const Node& current, bool) {
     double theta = start.GetAngle(current);
     if (shift()) theta = SnapDegrees(theta * kDegreesPerRadian, 45) / kDegreesPerRadian;
     const double dx = r * std::cos(theta), dy = r * std::sin(theta);
-    for (Node& c : handles.corners) c = plus(c, dx, dy);
+    for (Node& c : handles.corners) c = movedBy(c, dx, dy);
     SnapCorners();
     Recentre();
     return true;
@@ -147,8 +147,8 @@ double CTransformDrags::GetParallelizedScale(const Node& n1, const Node& n2, con
 }
 
 Node CTransformDrags::GetParallelizedProjectionPoint(const Node& n1, const Node& n2, const Node& n3, const Node& p) {
-    const bool v12 = nearlyEqual(n1.x, n2.x), h12 = nearlyEqual(n1.y, n2.y);
-    const bool v23 = nearlyEqual(n3.x, n2.x), h23 = nearlyEqual(n3.y, n2.y);
+    const bool v12 = withinProjectionTolerance(n1.x, n2.x), h12 = withinProjectionTolerance(n1.y, n2.y);
+    const bool v23 = withinProjectionTolerance(n3.x, n2.x), h23 = withinProjectionTolerance(n3.y, n2.y);
     if (!(v12 || h12 || v23 || h23)) {
         const double e = (n1.x - n2.x) / (n1.y - n2.y), g = (n3.x - n2.x) / (n3.y - n2.y);
         const double dx = 1 / e - 1 / g, dy = e - g;
@@ -205,11 +205,11 @@ bool CTransformDrags::DoSkew(const Node& start, const Node& current, bool edge) 
         const Node f1 = r0.GetPerpendicularIntersect(r1, P), f2 = r2.GetPerpendicularIntersect(r3, P);
         const double near = f1.GetDistance(P);
         const double k = near == 0 ? 1 : f2.GetDistance(P) / near;
-        R(2) = plus(r2, -k * ox, -k * oy);
-        R(3) = plus(r3, -k * ox, -k * oy);
+        R(2) = movedBy(r2, -k * ox, -k * oy);
+        R(3) = movedBy(r3, -k * ox, -k * oy);
     }
-    R(0) = plus(r0, ox, oy);
-    R(1) = plus(r1, ox, oy);
+    R(0) = movedBy(r0, ox, oy);
+    R(1) = movedBy(r1, ox, oy);
     SnapCorners();
     Recentre();
     if (!option()) handles.MoveTo(P);

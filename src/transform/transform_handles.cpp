@@ -15,18 +15,18 @@ namespace {
 constexpr double kSameNode = 0.001;
 constexpr int kNodeReach = 8;
 
-bool nearlySame(const CHandles::CNode& a, const CHandles::CNode& b) {
+bool nodesNearlySame(const CHandles::CNode& a, const CHandles::CNode& b) {
     return std::fabs(a.x - b.x) < kSameNode && std::fabs(a.y - b.y) < kSameNode;
 }
 
 // Truncation toward zero held inside the int range.
-int truncated(double v) {
+int handlesTruncated(double v) {
     if (!(v > double(INT_MIN))) return v != v ? 0 : INT_MIN;
     if (!(v < double(INT_MAX))) return INT_MAX;
     return int(v);
 }
 
-int16_t shortOf(long long v) { return int16_t(std::clamp<long long>(v, -32768, 32767)); }
+int16_t handlesShort(long long v) { return int16_t(std::clamp<long long>(v, -32768, 32767)); }
 
 } // namespace
 
@@ -59,7 +59,7 @@ CHandles::CNode CHandles::CNode::GetPerpendicularIntersect(const CNode& b, const
     const double dx = std::trunc(b.x - x), dy = std::trunc(b.y - y);
     if (dx == 0 && dy == 0) return p;
     if (dx == 0) return {x, p.y, p.marked};
-    if (nearlySame(p, *this) || nearlySame(p, b)) return p;
+    if (nodesNearlySame(p, *this) || nodesNearlySame(p, b)) return p;
     if (dy == 0) return {p.x, y, p.marked};
     const double l = dy / dx, k = b.y - b.x * l;
     const double fx = (p.x / l + p.y - k) / (1 / l + l);
@@ -68,7 +68,7 @@ CHandles::CNode CHandles::CNode::GetPerpendicularIntersect(const CNode& b, const
 }
 
 CHandles::CNode CHandles::CNode::DocToWindow(const Document::EditArea& area) const {
-    int in[2] = {truncated(x * 65536 + 0.5), truncated(y * 65536 + 0.5)};
+    int in[2] = {handlesTruncated(x * 65536 + 0.5), handlesTruncated(y * 65536 + 0.5)};
     int out[2] = {0, 0};
     area.picture_fixed_to_window_fixed(in, out);
     return {out[0] / 65536.0, out[1] / 65536.0, marked};
@@ -171,7 +171,7 @@ Rect CHandles::GetInvalidationRect(const Document::EditArea* area, const Rect* e
     long long top = previousRect.top, left = previousRect.left, bottom = previousRect.bottom,
               right = previousRect.right;
     for (const CNode& c : corners) {
-        const long long x = truncated(c.x), y = truncated(c.y);
+        const long long x = handlesTruncated(c.x), y = handlesTruncated(c.y);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
         left = std::min(left, x);
@@ -181,17 +181,17 @@ Rect CHandles::GetInvalidationRect(const Document::EditArea* area, const Rect* e
     left -= e;
     bottom += e;
     right += e;
-    top = std::min<long long>(top, truncated(centre.y - e));
-    left = std::min<long long>(left, truncated(centre.x - e));
-    bottom = std::max<long long>(bottom, truncated(centre.y + e));
-    right = std::max<long long>(right, truncated(centre.x + e));
+    top = std::min<long long>(top, handlesTruncated(centre.y - e));
+    left = std::min<long long>(left, handlesTruncated(centre.x - e));
+    bottom = std::max<long long>(bottom, handlesTruncated(centre.y + e));
+    right = std::max<long long>(right, handlesTruncated(centre.x + e));
     if (extra && extra->top < extra->bottom && extra->left < extra->right) {
         top = std::min<long long>(top, extra->top);
         left = std::min<long long>(left, extra->left);
         bottom = std::max<long long>(bottom, extra->bottom);
         right = std::max<long long>(right, extra->right);
     }
-    return Rect{shortOf(top), shortOf(left), shortOf(bottom), shortOf(right)};
+    return Rect{handlesShort(top), handlesShort(left), handlesShort(bottom), handlesShort(right)};
 }
 
 void CHandles::CapturePreviousRect(const Document::EditArea* area) {
@@ -200,7 +200,7 @@ void CHandles::CapturePreviousRect(const Document::EditArea* area) {
 }
 
 double CHandles::Angle(const CNode& a, const CNode& b, const CNode& c) {
-    if (nearlySame(a, b) || nearlySame(b, c) || nearlySame(a, c)) return 0;
+    if (nodesNearlySame(a, b) || nodesNearlySame(b, c) || nodesNearlySame(a, c)) return 0;
     const double ab = a.GetDistance(b), bc = b.GetDistance(c), ac = a.GetDistance(c);
     const double cosine = std::clamp((ab * ab + bc * bc - ac * ac) / (2 * ab * bc), -1.0, 1.0);
     return std::acos(cosine);

@@ -29,12 +29,12 @@ constexpr uint32_t kClearWord = 0xFF000000u;
 constexpr uint32_t kClearDepth = 0xFF008000u;
 constexpr int kPreviewMargin = 100;
 
-uint32_t maskOf(uint32_t w) { return w >> 24; }
-uint32_t withMask(uint32_t w, uint32_t m) { return (w & 0x00FFFFFFu) | (m << 24); }
+uint32_t previewMaskOf(uint32_t w) { return w >> 24; }
+uint32_t previewWithMask(uint32_t w, uint32_t m) { return (w & 0x00FFFFFFu) | (m << 24); }
 
 // The part of a run of canvas columns [column, column + count) that lies in
 // a store of the given size, as an offset into the run and a length.
-bool clipRun(int storeWidth, int storeHeight, int row, int column, int count, int& skip, int& length) {
+bool previewClipRun(int storeWidth, int storeHeight, int row, int column, int count, int& skip, int& length) {
     if (row < 0 || row >= storeHeight) return false;
     const int from = std::max(column, 0), to = std::min(column + count, storeWidth);
     if (from >= to) return false;
@@ -49,7 +49,7 @@ void readClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canv
                  uint32_t* dst) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
-    if (db == nullptr || !clipRun(p.width, p.height, row, column, count, skip, length)) return;
+    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return;
     (void)tile_store::get_row(db, row, column + skip, length, dst + skip);
 }
 
@@ -57,7 +57,7 @@ void writeClipped(IPictureDatabase* db, const picture& p, int canvasRow, int can
                   const uint32_t* src) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
-    if (db == nullptr || !clipRun(p.width, p.height, row, column, count, skip, length)) return;
+    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return;
     (void)tile_store::put_row(db, row, column + skip, length, src + skip);
 }
 
@@ -195,9 +195,9 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
             const int x = r.left + j;
             if (x < 0 || x >= c->width || y < 0 || y >= c->height) continue;
             if (selection)
-                S[j] = withMask(S[j], std::max(maskOf(S[j]), maskOf(K[j])));
+                S[j] = previewWithMask(S[j], std::max(previewMaskOf(S[j]), previewMaskOf(K[j])));
             else if (canvasSource)
-                S[j] = withMask(S[j], 0);
+                S[j] = previewWithMask(S[j], 0);
         }
         if (!tile_store::put_row(sourcePixels, i, 0, width, S)) return false;
         if (depth) {
@@ -206,7 +206,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
             if (!tile_store::put_row(savedDepth, i, 0, width, D)) return false;
             if (selection)
                 for (int j = 0; j < width; ++j) {
-                    const uint32_t s = maskOf(K[j]);
+                    const uint32_t s = previewMaskOf(K[j]);
                     if (s == 255) D[j] = f;
                     else if (s > 0) D[j] = keepRelief(D[j], f, int((255 - s) * 257 / 4));
                 }
@@ -271,14 +271,14 @@ void CPreview::Remove() {
                 D[j] = kDepthFlat;
                 continue;
             }
-            const uint32_t s = maskOf(K[j]);
+            const uint32_t s = previewMaskOf(K[j]);
             if (s >= 255) continue;
             if (canvasSource) {
-                S[j] = withMask(S[j], 255 - s);
+                S[j] = previewWithMask(S[j], 255 - s);
                 AlphaBlend(&S[j], paper | (s << 24));
             } else {
-                const int o = 255 - int(maskOf(S[j])), a = 255 - int(s);
-                S[j] = withMask(S[j], o - a <= 0 ? 255u : uint32_t(255 - (o - a)));
+                const int o = 255 - int(previewMaskOf(S[j])), a = 255 - int(s);
+                S[j] = previewWithMask(S[j], o - a <= 0 ? 255u : uint32_t(255 - (o - a)));
             }
             if (s == 0) D[j] = f;
             else D[j] = keepRelief(D[j], f, int((s * 257) >> 2));

@@ -41,7 +41,7 @@ constexpr int kLargestSide = kMaxDocumentSide;
 
 // The top word over the one under it; exact where the top one is opaque or
 // clear.
-uint32_t over(uint32_t top, uint32_t under) {
+uint32_t wordOver(uint32_t top, uint32_t under) {
     const uint32_t m = top >> 24;
     if (m == 0) return top;
     if (m == 255) return under;
@@ -89,15 +89,15 @@ public:
     ProgressReport& operator=(const ProgressReport&) = delete;
 };
 
-int16_t shortOf(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
+int16_t sessionShort(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
 // The frame's integer bounds now.
-Rect frameBounds(const CHandles& h) {
+Rect sessionFrameBounds(const CHandles& h) {
     CDoublePoint points[4];
     for (int i = 0; i < 4; ++i) points[i] = {h.corners[i].x, h.corners[i].y};
     int maxY = 0, minY = 0, minX = 0, maxX = 0;
     GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, points);
-    return Rect{shortOf(minY), shortOf(minX), shortOf(maxY), shortOf(maxX)};
+    return Rect{sessionShort(minY), sessionShort(minX), sessionShort(maxY), sessionShort(maxX)};
 }
 
 } // namespace
@@ -267,7 +267,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     int left = 0, top = 0, width = c->width, height = c->height;
     if (!canvasSource) {
         // The union of the frame and the layer, at most the largest document.
-        const Rect B = frameBounds(mHandles);
+        const Rect B = sessionFrameBounds(mHandles);
         const Rect& S = preview.source->bounds;
         top = std::min<int>(B.top, S.top);
         left = std::min<int>(B.left, S.left);
@@ -288,7 +288,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     out.made = made;
     made->h = int16_t(left - kDestinationBorder);
     made->v = int16_t(top - kDestinationBorder);
-    made->bounds = Rect{shortOf(top), shortOf(left), shortOf(top + height), shortOf(left + width)};
+    made->bounds = Rect{sessionShort(top), sessionShort(left), sessionShort(top + height), sessionShort(left + width)};
     made->kind = kCruiserImage;
     made->composite_method = 0;
     made->depth_method = 3;
@@ -320,7 +320,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
                 !tile_store::get_row(source->pixel_db.get(), sy, from - source->h, to - from, under.data() + (from - made->h)))
                 return false;
         }
-        for (size_t x = 0; x < row.size(); ++x) row[x] = over(row[x], under[x]);
+        for (size_t x = 0; x < row.size(); ++x) row[x] = wordOver(row[x], under[x]);
         if (!tile_store::put_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
     }
     return true;
@@ -339,7 +339,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
                 continue;
             for (int x = 0; x < c->width; ++x) {
                 const uint32_t mask = selectionScratch ? sel[size_t(x)] >> 24 : row[size_t(x)] >> 24;
-                const uint32_t colour = over(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
+                const uint32_t colour = wordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
                 row[size_t(x)] = colour | (mask << 24);
             }
             (void)tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data());
