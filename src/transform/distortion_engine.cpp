@@ -319,6 +319,50 @@ bool strictlyConvex(const CHandles& h) {
     return true;
 }
 
+// A frame that is the source rectangle moved by whole pixels: every cell is
+// the pixel square it came from, moved, so the commit is a copy of the rows.
+bool wholePixelMove(const CDistortSettings& s, const Rect& r, int& mx, int& my) {
+    const double dx = s.corner0.x - r.left, dy = s.corner0.y - r.top;
+    if (dx != std::trunc(dx) || dy != std::trunc(dy) || std::fabs(dx) > 65536 || std::fabs(dy) > 65536) return false;
+    const auto at = [&](const CDoublePoint& p, int x, int y) { return p.x == x + dx && p.y == y + dy; };
+    if (!at(s.corner1, r.right, r.top) || !at(s.corner2, r.right, r.bottom) || !at(s.corner3, r.left, r.bottom))
+        return false;
+    mx = int(dx);
+    my = int(dy);
+    return true;
+}
+
+// The copy of a whole-pixel move: the rows of the preview's stores into the
+// destination, and the selection's top bytes into the canvas.
+void copyMovedRows(const CPreview& pv, const DistortTarget& t, bool selection, int mx, int my) {
+    const Rect& r = pv.sourceRect;
+    const int width = pv.width;
+    std::vector<uint32_t> row(static_cast<size_t>(width)), under(static_cast<size_t>(width));
+    for (int i = 0; i < pv.height; ++i) {
+        const int Y = r.top + i + my;
+        const int X0 = r.left + mx;
+        const int ty = Y + t.dy;
+        if (ty >= 0 && ty < t.limitY) {
+            const int from = std::max(0, -(X0 + t.dx)), to = std::min(width, t.limitX - (X0 + t.dx));
+            if (from < to) {
+                if (tile_store::get_row(pv.sourcePixels, i, 0, width, row.data()))
+                    (void)t.pixels->pb_put(short(ty), short(X0 + t.dx + from), short(to - from), row.data() + from);
+                if (t.depth && pv.sourceDepth && tile_store::get_row(pv.sourceDepth, i, 0, width, row.data()))
+                    (void)t.depth->pb_put(short(ty), short(X0 + t.dx + from), short(to - from), row.data() + from);
+            }
+        }
+        const int cy = Y - t.canvasV;
+        if (!selection || t.canvasPixels == nullptr || cy < 0 || cy >= t.canvasHeight) continue;
+        const int from = std::max(0, -(X0 - t.canvasH)), to = std::min(width, t.canvasWidth - (X0 - t.canvasH));
+        if (from >= to || !tile_store::get_row(pv.savedCanvas, i, 0, width, row.data())) continue;
+        const short cx = short(X0 - t.canvasH + from), count = short(to - from);
+        if (t.canvasPixels->pb_get(short(cy), cx, count, under.data()) != PixelStatus::done) continue;
+        for (int k = 0; k < count; ++k)
+            under[size_t(k)] = (under[size_t(k)] & 0x00FFFFFFu) | (row[size_t(from + k)] & 0xFF000000u);
+        (void)t.canvasPixels->pb_put(short(cy), cx, count, under.data());
+    }
+}
+
 } // namespace
 
 std::size_t getThreadCount() {
@@ -441,6 +485,11 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.limitY = preview.canvas_->height;
     }
     const DistortJob job{preview, s, target, step, selection && destination != nullptr, preview.HasDepth()};
+    int mx = 0, my = 0;
+    if (destination && preview.moveOnly && wholePixelMove(s, preview.sourceRect, mx, my)) {
+        copyMovedRows(preview, target, job.selection, mx, my);
+        return DistortResult::done;
+    }
     const int bands = (step + s.height - 1) / step;
 
     if (!strictlyConvex(handles)) {
