@@ -306,22 +306,33 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     if (rendered != DistortResult::done) return false;
     if (canvasSource) return true;
 
-    // The rendered pixels over what stays of the lifted layer.
-    std::vector<uint32_t> row(size_t(made->width)), under(size_t(made->width));
+    // The rendered pixels over what stays of the lifted layer; where nothing
+    // was rendered the layer's own depth stays too.
     picture* source = preview.source;
+    const bool depth = made->depth_db.valid() && source->depth_db.valid();
+    const std::size_t n = static_cast<std::size_t>(made->width);
+    std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     for (int y = 0; y < made->height; ++y) {
         if (!tile_store::get_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
+        if (depth && !tile_store::get_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
         std::fill(under.begin(), under.end(), 0xFF000000u);
+        if (depth) std::fill(underDepth.begin(), underDepth.end(), tile_store::fill_value(made->depth_db.get()));
         const int sy = made->v + y - source->v;
-        if (sy >= 0 && sy < source->height) {
-            const int from = std::max<int>(made->h, source->h);
-            const int to = std::min<int>(made->h + made->width, source->h + source->width);
-            if (from < to &&
-                !tile_store::get_row(source->pixel_db.get(), sy, from - source->h, to - from, under.data() + (from - made->h)))
+        const int from = std::max<int>(made->h, source->h);
+        const int to = std::min<int>(made->h + made->width, source->h + source->width);
+        if (sy >= 0 && sy < source->height && from < to) {
+            const int count = to - from, at = from - made->h;
+            if (!tile_store::get_row(source->pixel_db.get(), sy, from - source->h, count, under.data() + at)) return false;
+            if (depth &&
+                !tile_store::get_row(source->depth_db.get(), sy, from - source->h, count, underDepth.data() + at))
                 return false;
         }
-        for (size_t x = 0; x < row.size(); ++x) row[x] = wordOver(row[x], under[x]);
+        for (std::size_t x = 0; x < n; ++x) {
+            if (depth && (row[x] >> 24) == 255) rowDepth[x] = underDepth[x];
+            row[x] = wordOver(row[x], under[x]);
+        }
         if (!tile_store::put_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
+        if (depth && !tile_store::put_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
+#include "selection/selection_state.h"
 #include "transform/transform_session.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,40 @@ TEST_F(ProgramTransform, AMovedAndTurnedLayerIsOneStepThatUndoTakesBack) {
     EXPECT_EQ(At(back, 45, 37) >> 24, 255u);
     ASSERT_EQ(Command("MenuEdit|Redo"), "");
     EXPECT_EQ(At(Current(), 45, 37), red);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTransform, TheSelectedPartOfTheCanvasMovesWithItsSelectionAndUndoPutsBoth) {
+    // Colour x + 256 y everywhere, unselected; a 10 x 10 square selected.
+    std::vector<uint32_t> row(size_t(doc->width));
+    for (int y = 0; y < doc->height; ++y) {
+        for (int x = 0; x < doc->width; ++x)
+            row[size_t(x)] = 0xFF000000u | uint32_t((x + 256 * y) & 0xFFFFFF);
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
+    }
+    std::vector<uint8_t> mask(size_t(doc->width), 255);
+    for (int x = 10; x < 20; ++x) mask[size_t(x)] = 0;
+    for (int y = 10; y < 20; ++y) ASSERT_TRUE(selection::put_mask_row(doc, y, 0, doc->width, mask.data()));
+    doc->frisket_shown = true;
+    selection::dirty_selection(doc, nullptr);
+    ASSERT_TRUE(selection::is_selection(doc));
+    const std::vector<uint32_t> before = Read(doc);
+    const int steps = Steps();
+
+    T::TransformSession session;
+    ASSERT_TRUE(session.Open(doc, Zantiq::Orvella::Document::EditArea::GetCurrent()));
+    EXPECT_EQ(session.Handles().startRect.left, 10) << "the frame is the selection's";
+    session.BeginDrag();
+    ASSERT_TRUE(session.DragTo(T::DragKind::move, T::DragRoles{}, 0, Node{15, 15}, Node{45, 25}, false));
+    ASSERT_TRUE(session.Apply());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(At(doc, 42, 22) & 0x00FFFFFFu, uint32_t(12 + 256 * 12)) << "the selected square moved";
+    EXPECT_EQ(At(doc, 42, 22) >> 24, 0u) << "and the selection with it";
+    EXPECT_EQ(At(doc, 12, 12) >> 24, 255u);
+    EXPECT_EQ(doc->selection_bounds.left, 40);
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_TRUE(Read(doc) == before) << "undo puts the pixels and the selection back";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
