@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "picture/impasto_shading.h"
+#include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "resources/event_clock.h"
@@ -191,6 +193,56 @@ TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection
     EXPECT_EQ(PixelAt(c, 25, 25) & 0x00FFFFFFu, Pattern(25, 25) & 0x00FFFFFFu) << "the rest stays";
     EXPECT_EQ(c->selection_bounds.left, 14);
     EXPECT_EQ(c->selection_bounds.right, 20);
+}
+
+// Layers given a depth plane as the impasto code gives one.
+struct DepthPlanes : IMediaState {
+    void create_impasto_db(picture* p) override {
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, tile_data_int32, true,
+                                             0, 65535);
+    }
+};
+
+TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfTheRelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    canvas* c = Shown(30, 30);
+    layer* l = PatternedLayer(c, Rect{0, 0, 30, 30}, "relief");
+    planes.create_impasto_db(l);
+    ASSERT_TRUE(l->depth_db.valid());
+    std::vector<uint32_t> relief(30, 0x9000u);
+    for (int y = 0; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, relief.data()));
+    const uint32_t raised = 0xA000u;
+    ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &raised));
+    // The square 4..9 selected.
+    std::vector<uint8_t> row(30, 255);
+    for (int x = 4; x < 10; ++x) row[size_t(x)] = 0;
+    std::vector<uint32_t> unselected(30);
+    for (int y = 0; y < 30; ++y) {
+        ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+        for (uint32_t& w : unselected) w |= 0xFF000000u;
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+    }
+    for (int y = 4; y < 10; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, 30, row.data()));
+    c->frisket_shown = true;
+    selection::dirty_selection(c, nullptr);
+
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    Move(s, 12, 0);
+    ASSERT_TRUE(s.Apply());
+    layer* moved = FirstLayer(c);
+    ASSERT_TRUE(moved->depth_db.valid());
+    const auto depthAt = [&](int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(moved->depth_db.get(), y - moved->v, x - moved->h, 1, &v));
+        return v & 0xFFFFu;
+    };
+    EXPECT_EQ(PixelAt(moved, 17, 5), Pattern(5, 5)) << "the selected square moved";
+    EXPECT_EQ(depthAt(17, 5), 0xA000u) << "with its relief";
+    EXPECT_EQ(depthAt(25, 25), 0x9000u) << "the relief outside the selection stays";
+    EXPECT_EQ(PixelAt(moved, 25, 25), Pattern(25, 25));
+    Neighbour<IMediaState>::set(before);
 }
 
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
