@@ -1,0 +1,244 @@
+// The transform's commit of a 4000 x 3000 image layer on one core, in the
+// started program: a turn by 30 degrees with a scale of 1.3 beside pixman's
+// affine transform with the bilinear filter, a perspective distort beside
+// pixman's projective transform of the same four corners, and a pure move
+// beside a plain copy of the same tiles; and the preview's redraw after one
+// drag step at the zoom that fits the layer into a 1920-pixel window. Each
+// run opens the transform and undoes the commit outside the timing; each
+// reports milliseconds and the ratio ours / theirs.
+#include <benchmark/benchmark.h>
+
+#include "headless_layer_program.h"
+
+#include <omp.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "transform/transform_session.h"
+
+namespace transform_bench {
+
+namespace T = Zantiq::Orvella::Transform;
+using Node = T::CHandles::CNode;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kStrip = 128;
+
+struct Program {
+    static HeadlessLayerProgram& get() {
+        static HeadlessLayerProgram program(kWidth, kHeight, 11u, [](int x, int y, uint32_t& seed) {
+            seed = seed * 1664525u + 1013904223u;
+            return uint32_t(x * 255 / (kWidth - 1)) << 16 | uint32_t(y * 255 / (kHeight - 1)) << 8 |
+                   ((uint32_t(x ^ y) + (seed >> 28)) & 0xFFu);
+        }, true);
+        return program;
+    }
+};
+
+// pixman's words carry alpha where ours carry transparency.
+const std::vector<uint32_t>& PixmanSource() {
+    static const std::vector<uint32_t> words = [] {
+        std::vector<uint32_t> w = Program::get().pixels();
+        for (uint32_t& v : w) v = (v & 0x00FFFFFFu) | (uint32_t(255 - (v >> 24)) << 24);
+        return w;
+    }();
+    return words;
+}
+
+// The frame of a turn by `degrees` with `scale` about the layer's centre,
+// corners on whole pixels as the drags leave them.
+void TurnedFrame(double degrees, double scale, Node (&corners)[4]) {
+    const double a = degrees * std::numbers::pi / 180, c = std::cos(a) * scale, s = std::sin(a) * scale;
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    const double in[4][2] = {{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}};
+    for (int i = 0; i < 4; ++i) {
+        const double x = in[i][0] - cx, y = in[i][1] - cy;
+        corners[i] = {std::floor(cx + c * x - s * y + 0.5), std::floor(cy + s * x + c * y + 0.5), false};
+    }
+}
+
+// The unit square onto the quadrilateral, as a projective matrix.
+void SquareToQuad(const Node (&q)[4], double m[3][3]) {
+    const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dx3 = q[0].x - q[1].x + q[2].x - q[3].x;
+    const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, dy3 = q[0].y - q[1].y + q[2].y - q[3].y;
+    double g = 0, h = 0;
+    if (dx3 != 0 || dy3 != 0) {
+        const double det = dx1 * dy2 - dx2 * dy1;
+        g = (dx3 * dy2 - dx2 * dy3) / det;
+        h = (dx1 * dy3 - dx3 * dy1) / det;
+    }
+    const double r[3][3] = {{q[1].x - q[0].x + g * q[1].x, q[3].x - q[0].x + h * q[3].x, q[0].x},
+                            {q[1].y - q[0].y + g * q[1].y, q[3].y - q[0].y + h * q[3].y, q[0].y},
+                            {g, h, 1}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
+}
+
+// pixman drawing the layer through the frame with the bilinear filter: destination pixel (x, y) of
+// the frame's bounds samples the source through the inverse of the map from
+// the source rectangle to the corners. Rendered in strips of rows.
+double PixmanThroughFrame(const Node (&corners)[4]) {
+    double m[3][3];
+    SquareToQuad(corners, m);
+    pixman_f_transform_t forward;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) forward.m[i][j] = m[i][j];
+    // Source pixels to the unit square first.
+    pixman_f_transform_t unit, toFrame, back;
+    pixman_f_transform_init_scale(&unit, 1.0 / kWidth, 1.0 / kHeight);
+    pixman_f_transform_multiply(&toFrame, &forward, &unit);
+    double minX = corners[0].x, minY = corners[0].y, maxX = minX, maxY = minY;
+    for (const Node& n : corners) {
+        minX = std::min(minX, n.x), maxX = std::max(maxX, n.x);
+        minY = std::min(minY, n.y), maxY = std::max(maxY, n.y);
+    }
+    pixman_f_transform_t shift;
+    pixman_f_transform_init_translate(&shift, -minX, -minY);
+    pixman_f_transform_t toBounds;
+    pixman_f_transform_multiply(&toBounds, &shift, &toFrame);
+    if (!pixman_f_transform_invert(&back, &toBounds)) return -1;
+    pixman_transform_t fixedBack;
+    if (!pixman_transform_from_pixman_f_transform(&fixedBack, &back)) return -1;
+    const int dw = int(maxX - minX) + 1, dh = int(maxY - minY) + 1;
+
+    const auto start = Clock::now();
+    auto* data = const_cast<uint32_t*>(PixmanSource().data());
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, data, kWidth * 4);
+    pixman_image_set_transform(src, &fixedBack);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    std::vector<uint32_t> strip(size_t(dw) * kStrip);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, kStrip, strip.data(), dw * 4);
+    for (int top = 0; top < dh; top += kStrip) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, top, 0, 0, 0, 0, dw, std::min(kStrip, dh - top));
+        benchmark::DoNotOptimize(strip.data());
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A plain copy of every row of the layer's tiles into a fresh store.
+double PlainCopy(layer* l) {
+    const auto start = Clock::now();
+    IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
+    std::vector<uint32_t> row(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        if (!tile_store::get_row(l->pixel_db.get(), y, 0, kWidth, row.data()) ||
+            !tile_store::put_row(copy, y + 21, 37, kWidth - 37, row.data()))
+            break;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    tile_store::dispose(copy);
+    return ms;
+}
+
+// Who the commit is measured beside: pixman through the frame (an affine or
+// a projective map, whichever the corners make), or a plain copy.
+enum class Peer { pixman, copy };
+
+void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program::get();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    layer* source = program.image();
+    double oursMs = 0, theirsMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c->set_selected_cruiser(source);
+        source->selected = true;
+        T::TransformSession session;
+        T::TransformSession::Options options;
+        options.threads = 1;
+        if (!session.Open(c, nullptr, options)) {
+            state.SkipWithError("the transform could not be opened");
+            return;
+        }
+        Node centre{kWidth / 2.0, kHeight / 2.0, false};
+        session.SetFrame(corners, centre);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const bool applied = session.Apply();
+        oursMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        if (!applied) {
+            state.SkipWithError("the commit did not complete");
+            return;
+        }
+        undo(true);
+        state.ResumeTiming();
+        theirsMs += peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["theirs_ms"] = theirsMs / n;
+    state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+}
+
+void BM_TransformCommitTurn30Scale130(benchmark::State& state) {
+    Node corners[4];
+    TurnedFrame(30, 1.3, corners);
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitTurn30Scale130)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TransformCommitPerspective(benchmark::State& state) {
+    const Node corners[4] = {{600, 0, false}, {3400, 0, false}, {4000, 3000, false}, {0, 3000, false}};
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitPerspective)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TransformCommitMove(benchmark::State& state) {
+    const Node corners[4] = {{37, 21, false}, {kWidth + 37, 21, false}, {kWidth + 37, kHeight + 21, false},
+                             {37, kHeight + 21, false}};
+    Commit(state, corners, Peer::copy);
+}
+BENCHMARK(BM_TransformCommitMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One drag step of the open transform at the zoom that fits the layer into
+// a 1920-pixel-wide window: the frame reshaped and the preview drawn again.
+void BM_TransformPreviewDragStep(benchmark::State& state) {
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program::get();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const int zoom = c->zoom;
+    c->zoom = 1920 * 65536 / kWidth;
+    T::TransformSession session;
+    T::TransformSession::Options options;
+    options.threads = 1;
+    if (!session.Open(c, nullptr, options)) {
+        state.SkipWithError("the transform could not be opened");
+        return;
+    }
+    double ms = 0;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        session.BeginDrag();
+        const auto start = Clock::now();
+        const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
+                                            Node{kWidth, double(10 * (step % 50))}, false);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!dragged) {
+            state.SkipWithError("the drag did not apply");
+            break;
+        }
+    }
+    session.Cancel();
+    c->zoom = zoom;
+    state.counters["step_ms"] = ms / double(state.iterations());
+}
+BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace transform_bench

@@ -1,0 +1,74 @@
+// The distortion engine: maps a preview's source rectangle onto the frame,
+// a free quadrilateral, through a grid whose lines are spaced by the
+// harmonic ("perspective") rule of the opposite edges, forward-mapping every
+// source cell onto the target pixels it covers. Renders into the preview's
+// own layer at screen sampling, or into a destination layer at full
+// resolution with antialiasing, depth and the canvas selection carried
+// along. Bands of source rows run on OpenMP threads; the result is the same
+// at any thread count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transform/double_geometry.h"
+
+class picture;
+
+namespace Zantiq::Orvella::Transform {
+
+class CHandles;
+class CPreview;
+
+struct CDistortSettings {
+    CDoublePoint leftEdge, rightEdge, topEdge, bottomEdge;
+    CDoublePoint corner0, corner1, corner2, corner3;
+    int16_t bottom = 0, left = 0, top = 0, right = 0;
+    int32_t width = 0, height = 0;
+    double topLength = 0, bottomLength = 0, leftLength = 0, rightLength = 0;
+    CDoublePoint firstLinePoint;
+    int32_t firstRow = 0;
+    int32_t aaTable[256][4] = {};
+};
+
+// The six row buffers of one thread: this row and the next of source,
+// selection and depth; the depth rows only when the source has depth.
+struct RowBuffers {
+    uint32_t* source = nullptr;
+    uint32_t* selection = nullptr;
+    uint32_t* depth = nullptr;
+    uint32_t* nextSource = nullptr;
+    uint32_t* nextSelection = nullptr;
+    uint32_t* nextDepth = nullptr;
+};
+
+enum class DistortResult {
+    done,
+    noRowBuffers, // a thread's row buffers are missing: nothing was rendered
+    nothing,      // no source pixels (an empty preview)
+};
+
+// The OpenMP thread count, asked once.
+std::size_t getThreadCount();
+
+double PerspectifyNormalizedCoordinate(double nearLength, double farLength, double t);
+// The image on the frame of a point of the frame's start rectangle.
+CDoublePoint DistortPoint(const CHandles& handles, int x, int y);
+
+void DistortInit(CDistortSettings& settings, const CPreview& preview, const CHandles& handles);
+void DistortInitAATable(CDistortSettings& settings);
+
+// Renders the preview's source through the frame: into `destination` (a
+// commit: every source pixel, antialiased unless the preview is a pure
+// move, written at the target point + (dx, dy)) or, without one, into the
+// preview's own layer sampled every `step` pixels. With `selection` the
+// canvas's selection is moved along in a commit: into the top bytes of
+// `selectionTarget`'s pixel words (the canvas, or a canvas-sized scratch
+// picture that collects it first).
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
+                           int16_t dx, int16_t dy, int32_t step, bool selection);
+
+// `*dst` over `src`, the top bytes read as transparency.
+void AlphaBlend(uint32_t* dst, uint32_t src);
+
+} // namespace Zantiq::Orvella::Transform

@@ -1,0 +1,382 @@
+// A transform's preview of one source: copying and lifting the source,
+// the private preview layer, drawing through the distortion engine and
+// putting the source back.
+#include "transform/transform_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "document/edit_area.h"
+#include "layerops/layer_operation.h"
+#include "picture/canvas.h"
+#include "picture/impasto_shading.h"
+#include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/pixel_handles.h"
+#include "picture/tile_store.h"
+#include "platform/core/registered.h"
+#include "selection/selection_state.h"
+#include "transform/transform_handles.h"
+#include "utility/queues.h"
+
+namespace Zantiq::Orvella::Transform {
+namespace {
+
+constexpr uint32_t kClearWord = 0xFF000000u;
+constexpr uint32_t kClearDepth = 0xFF008000u;
+constexpr int kPreviewMargin = 100;
+
+uint32_t previewMaskOf(uint32_t w) { return w >> 24; }
+uint32_t previewWithMask(uint32_t w, uint32_t m) { return (w & 0x00FFFFFFu) | (m << 24); }
+
+// The part of a run of canvas columns [column, column + count) that lies in
+// a store of the given size, as an offset into the run and a length.
+bool previewClipRun(int storeWidth, int storeHeight, int row, int column, int count, int& skip, int& length) {
+    if (row < 0 || row >= storeHeight) return false;
+    const int from = std::max(column, 0), to = std::min(column + count, storeWidth);
+    if (from >= to) return false;
+    skip = from - column;
+    length = to - from;
+    return true;
+}
+
+// Reads what of the run lies in the picture's store; the rest of `dst` is
+// left as it was.
+void readClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+                 uint32_t* dst) {
+    int skip = 0, length = 0;
+    const int row = canvasRow - p.v, column = canvasColumn - p.h;
+    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return;
+    (void)tile_store::get_row(db, row, column + skip, length, dst + skip);
+}
+
+void writeClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+                  const uint32_t* src) {
+    int skip = 0, length = 0;
+    const int row = canvasRow - p.v, column = canvasColumn - p.h;
+    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return;
+    (void)tile_store::put_row(db, row, column + skip, length, src + skip);
+}
+
+// A partly selected depth value keeps `share` (0 to 255) of its relief above
+// the flat value f: f + ((share·257/4)·(d − f)) >> 14 in the low half.
+uint32_t keepRelief(uint32_t word, uint32_t f, int shareTimes257Over4) {
+    const int d = int(word & 0xFFFFu);
+    const int v = int(f & 0xFFFFu) + ((shareTimes257Over4 * (d - int(f & 0xFFFFu))) >> 14);
+    return (word & 0xFFFF0000u) | (uint32_t(v) & 0xFFFFu);
+}
+
+// A scratch block of rows taken from a RowMemory and given back at the end.
+class ScratchRows {
+public:
+    ScratchRows(RowMemory& memory, std::size_t words) : mMemory(memory), mWords(memory.Take(words)) {}
+    ~ScratchRows() {
+        if (mWords) mMemory.Give(mWords);
+    }
+    ScratchRows(const ScratchRows&) = delete;
+    ScratchRows& operator=(const ScratchRows&) = delete;
+    uint32_t* get() const { return mWords; }
+
+private:
+    RowMemory& mMemory;
+    uint32_t* mWords;
+};
+
+// Keeps the layers panel quiet while the preview builds its private layer.
+class QuietLayersPanel {
+public:
+    QuietLayersPanel() : mSource(LayerOperations::OrvellaLayersDataSource()) {
+        if (mSource) {
+            mSource->PushFilter();
+            mSource->Filter().DisallowAll();
+        }
+    }
+    ~QuietLayersPanel() {
+        if (mSource) mSource->PopFilter();
+    }
+    QuietLayersPanel(const QuietLayersPanel&) = delete;
+    QuietLayersPanel& operator=(const QuietLayersPanel&) = delete;
+
+private:
+    LayerOperations::LayersDataSource* mSource;
+};
+
+void disposeStore(IPictureDatabase*& db) {
+    if (db) tile_store::dispose(db);
+    db = nullptr;
+}
+
+} // namespace
+
+uint32_t* RowMemory::Take(std::size_t words) { return new (std::nothrow) uint32_t[words]; }
+void RowMemory::Give(uint32_t* words) { delete[] words; }
+
+RowMemory& HeapRowMemory() {
+    static RowMemory heap;
+    return heap;
+}
+
+CPreview::CPreview(CHandles& h) : handles(&h) {}
+
+CPreview::~CPreview() { Dispose(); }
+
+bool CPreview::SourceIsCanvas() const { return source != nullptr && source == canvas_; }
+
+bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* layerSource, bool selected,
+                    unsigned threads, RowMemory& memory) {
+    Dispose();
+    QuietLayersPanel quiet;
+    hasPixels = false;
+    rowMemory = &memory;
+    editArea = area;
+    canvas_ = c;
+    source = layerSource ? static_cast<picture*>(layerSource) : static_cast<picture*>(c);
+    sourceSelected = selected;
+    if (c == nullptr) return false;
+
+    previewLayer = make_picture_scrap(short(c->height + kPreviewMargin), short(c->width + kPreviewMargin),
+                                      kClearWord, false);
+    if (previewLayer == nullptr) return false;
+    previewLayer->h = previewLayer->v = 0;
+    previewLayer->bounds = Rect{0, 0, c->height, c->width};
+    previewLayer->kind = kCruiserImage;
+    if (layerSource) {
+        previewLayer->composite_method = layerSource->composite_method;
+        previewLayer->depth_method = layerSource->depth_method;
+        previewLayer->opacity = layerSource->opacity;
+    } else {
+        previewLayer->composite_method = 0;
+        previewLayer->depth_method = 3;
+        previewLayer->opacity = 65535;
+    }
+    previewLayer->flags &= ~uint32_t(kCruiserHidden);
+    append_cruiser(&c->children, previewLayer);
+    previewLayer->setPrivate();
+
+    sourceRect = r;
+    height = r.bottom - r.top;
+    width = r.right - r.left;
+    canvasRect = Rect{0, 0, c->height, c->width};
+    if (height <= 0 || width <= 0) return false;
+
+    sourcePixels = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
+    savedPixels = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
+    savedCanvas = tile_store::create(short(width), short(height), kClearWord, tile_data_pixels, 0, 0);
+    const bool depth = source->depth_db.valid();
+    if (depth) {
+        Neighbour<IMediaState>::get().create_impasto_db(previewLayer);
+        sourceDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
+        savedDepth = tile_store::create(short(width), short(height), kDepthFlat, tile_data_int32, 0, 65535);
+    }
+    if (!tile_store::live(sourcePixels) || !tile_store::live(savedPixels) || !tile_store::live(savedCanvas) ||
+        (depth && (!tile_store::live(sourceDepth) || !tile_store::live(savedDepth))))
+        return false;
+
+    ScratchRows scratch(memory, std::size_t(width) * 3);
+    if (scratch.get() == nullptr) return false;
+    uint32_t* S = scratch.get();
+    uint32_t* K = S + width;
+    uint32_t* D = K + width;
+    const bool selection = selection::is_selection(c);
+    const bool canvasSource = SourceIsCanvas();
+    const uint32_t f = kDepthFlat;
+    for (int i = 0; i < height; ++i) {
+        const int y = r.top + i;
+        std::fill(S, S + width, kClearWord);
+        std::fill(K, K + width, kClearWord);
+        readClipped(source->pixel_db.get(), *source, y, r.left, width, S);
+        readClipped(c->pixel_db.get(), *c, y, r.left, width, K);
+        if (!tile_store::put_row(savedPixels, i, 0, width, S) || !tile_store::put_row(savedCanvas, i, 0, width, K))
+            return false;
+        for (int j = 0; j < width; ++j) {
+            const int x = r.left + j;
+            if (x < 0 || x >= c->width || y < 0 || y >= c->height) continue;
+            if (selection)
+                S[j] = previewWithMask(S[j], std::max(previewMaskOf(S[j]), previewMaskOf(K[j])));
+            else if (canvasSource)
+                S[j] = previewWithMask(S[j], 0);
+        }
+        if (!tile_store::put_row(sourcePixels, i, 0, width, S)) return false;
+        if (depth) {
+            std::fill(D, D + width, tile_store::fill_value(source->depth_db.get()));
+            readClipped(source->depth_db.get(), *source, y, r.left, width, D);
+            if (!tile_store::put_row(savedDepth, i, 0, width, D)) return false;
+            if (selection)
+                for (int j = 0; j < width; ++j) {
+                    const uint32_t s = previewMaskOf(K[j]);
+                    if (s == 255) D[j] = f;
+                    else if (s > 0) D[j] = keepRelief(D[j], f, int((255 - s) * 257 / 4));
+                }
+            if (!tile_store::put_row(sourceDepth, i, 0, width, D)) return false;
+        }
+    }
+    lastBounds = r;
+    const int zoom = area && area->GetCanvas() ? area->GetCanvas()->zoom : c->zoom;
+    step = zoom > 0 ? uint32_t(std::max(1.0, std::ceil(1.0 / (zoom / 65536.0)))) : 1u;
+
+    const unsigned count = threads ? threads : unsigned(getThreadCount());
+    rows.assign(count, RowBuffers{});
+    const std::size_t words = std::size_t(width) + 1;
+    for (RowBuffers& b : rows) {
+        b.source = memory.Take(words);
+        b.selection = memory.Take(words);
+        b.nextSource = memory.Take(words);
+        b.nextSelection = memory.Take(words);
+        if (depth) {
+            b.depth = memory.Take(words);
+            b.nextDepth = memory.Take(words);
+        }
+    }
+    c->changes = true;
+    moveOnly = true;
+    hasPixels = true;
+    return true;
+}
+
+bool CPreview::GetBuffersOf(unsigned thread, RowBuffers& out) const {
+    if (thread >= rows.size()) return false;
+    out = rows[thread];
+    const bool colour = out.source && out.selection && out.nextSource && out.nextSelection;
+    return colour && (!HasDepth() || (out.depth && out.nextDepth));
+}
+
+void CPreview::Remove() {
+    notLifted = false;
+    if (canvas_ == nullptr || source == nullptr || !hasPixels) return;
+    ScratchRows scratch(*rowMemory, std::size_t(width) * 3);
+    if (scratch.get() == nullptr) return;
+    uint32_t* S = scratch.get();
+    uint32_t* K = S + width;
+    uint32_t* D = K + width;
+    const bool selection = selection::is_selection(canvas_);
+    const bool canvasSource = SourceIsCanvas();
+    const bool depth = source->depth_db.valid();
+    const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : kDepthFlat;
+    const uint32_t paper = GetBackgroundColor() & 0x00FFFFFFu;
+    const Rect& r = sourceRect;
+    for (int i = 0; i < height; ++i) {
+        const int y = r.top + i;
+        std::fill(S, S + width, kClearWord);
+        std::fill(K, K + width, kClearWord);
+        std::fill(D, D + width, f);
+        readClipped(source->pixel_db.get(), *source, y, r.left, width, S);
+        readClipped(canvas_->pixel_db.get(), *canvas_, y, r.left, width, K);
+        if (depth) readClipped(source->depth_db.get(), *source, y, r.left, width, D);
+        for (int j = 0; j < width; ++j) {
+            if (!selection) {
+                S[j] = canvasSource ? paper : kClearWord;
+                D[j] = kDepthFlat;
+                continue;
+            }
+            const uint32_t s = previewMaskOf(K[j]);
+            if (s >= 255) continue;
+            if (canvasSource) {
+                S[j] = previewWithMask(S[j], 255 - s);
+                AlphaBlend(&S[j], paper | (s << 24));
+            } else {
+                const int o = 255 - int(previewMaskOf(S[j])), a = 255 - int(s);
+                S[j] = previewWithMask(S[j], o - a <= 0 ? 255u : uint32_t(255 - (o - a)));
+            }
+            if (s == 0) D[j] = f;
+            else D[j] = keepRelief(D[j], f, int((s * 257) >> 2));
+        }
+        writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
+        if (depth) writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
+    }
+}
+
+void CPreview::EraseBackground() {
+    if (previewLayer == nullptr) return;
+    (void)tile_store::for_each_tile(previewLayer->pixel_db.get(), [](unsigned int* words, int count) {
+        std::fill(words, words + count, kClearWord);
+    });
+    if (previewLayer->depth_db.valid())
+        (void)tile_store::for_each_tile(previewLayer->depth_db.get(), [](unsigned int* words, int count) {
+            std::fill(words, words + count, kClearDepth);
+        });
+}
+
+void CPreview::Draw(bool draw, bool full) {
+    if (!draw) return;
+    if (!keepSource && notLifted) Remove();
+    EraseBackground();
+    if (full && hasPixels && handles)
+        (void)ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && selection::is_selection(canvas_));
+}
+
+void CPreview::Invalidate() {
+    if (handles == nullptr) return;
+    const Rect old = lastBounds;
+    CDoublePoint points[4];
+    for (int i = 0; i < 4; ++i) points[i] = {handles->corners[i].x, handles->corners[i].y};
+    int maxY = 0, minY = 0, minX = 0, maxX = 0;
+    GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, points);
+    const auto s = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    lastBounds = Rect{s(minY), s(minX), s(maxY), s(maxX)};
+    const Rect both{std::min(old.top, lastBounds.top), std::min(old.left, lastBounds.left),
+                    std::max(old.bottom, lastBounds.bottom), std::max(old.right, lastBounds.right)};
+    RedrawEditArea(both);
+}
+
+void CPreview::RedrawEditArea(const Rect& r) {
+    Document::EditArea* area = editArea && editArea->IsCurrent() ? editArea : Document::EditArea::GetCurrent();
+    if (area == nullptr || handles == nullptr) return;
+    Rect redraw = handles->GetInvalidationRect(area, &r);
+    area->drawPicture(&redraw, false);
+}
+
+void CPreview::Restore() {
+    if (canvas_ == nullptr || source == nullptr || keepSource || !hasPixels) return;
+    ScratchRows scratch(*rowMemory, std::size_t(width));
+    if (scratch.get() == nullptr) return;
+    uint32_t* S = scratch.get();
+    const bool depth = source->depth_db.valid() && savedDepth;
+    for (int i = 0; i < height; ++i) {
+        if (tile_store::get_row(savedPixels, i, 0, width, S))
+            writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
+        if (depth && tile_store::get_row(savedDepth, i, 0, width, S))
+            writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
+    }
+    notLifted = true;
+    canvas_->changes = true;
+}
+
+void CPreview::FreeRows() {
+    for (RowBuffers& b : rows)
+        for (uint32_t* p : {b.source, b.selection, b.depth, b.nextSource, b.nextSelection, b.nextDepth})
+            if (p && rowMemory) rowMemory->Give(p);
+    rows.clear();
+}
+
+void CPreview::Dispose() {
+    disposeStore(sourcePixels);
+    disposeStore(sourceDepth);
+    disposeStore(savedPixels);
+    disposeStore(savedDepth);
+    disposeStore(savedCanvas);
+    if (previewLayer) {
+        QuietLayersPanel quiet;
+        if (previewLayer->link.next) remqueue(&previewLayer->link);
+        previewLayer->link.next = previewLayer->link.prev = nullptr;
+        Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(previewLayer);
+        dispose_picture_scrap(previewLayer);
+        previewLayer = nullptr;
+    }
+    FreeRows();
+    hasPixels = false;
+}
+
+void CPreview::Finalize() {
+    height = width = 0;
+    step = 0;
+    keepSource = moveOnly = false;
+    source = nullptr;
+    canvas_ = nullptr;
+    editArea = nullptr;
+    notLifted = true;
+}
+
+} // namespace Zantiq::Orvella::Transform

@@ -1,0 +1,105 @@
+// One transformed source (the canvas or one layer) while the transform is
+// open: private copies of its pixels and depth inside the source rectangle
+// with the selection applied, what it was before for putting it back, the
+// source lifted out so the user sees the pixels move, and a private
+// full-canvas layer the distortion engine draws the preview into.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/classic/mac_types.h"
+#include "transform/distortion_engine.h"
+
+class canvas;
+class layer;
+class picture;
+class IPictureDatabase;
+
+namespace Zantiq::Orvella::Document {
+class EditArea;
+}
+
+namespace Zantiq::Orvella::Transform {
+
+class CHandles;
+
+// Where the preview takes its scratch rows and per-thread row buffers from:
+// the heap, unless a caller lends its own.
+class RowMemory {
+public:
+    virtual ~RowMemory() = default;
+    // `words` words, or null when they can't be had.
+    virtual uint32_t* Take(std::size_t words);
+    virtual void Give(uint32_t* words);
+};
+RowMemory& HeapRowMemory();
+
+class CPreview {
+public:
+    explicit CPreview(CHandles& handles);
+    ~CPreview();
+    CPreview(const CPreview&) = delete;
+    CPreview& operator=(const CPreview&) = delete;
+
+    // Copies the source inside r (the canvas when `source` is null) with the
+    // canvas selection applied, keeps what it was, and makes the preview
+    // layer and the row buffers for `threads` threads (0: every OpenMP
+    // thread). False when the preview has no pixels (its scratch rows or
+    // stores could not be had): such a preview must not be committed.
+    bool Init(const Rect& r, Document::EditArea* area, canvas* c, layer* source, bool selected,
+              unsigned threads = 0, RowMemory& memory = HeapRowMemory());
+    // With `draw`: lifts the source once (unless keepSource) and clears the
+    // preview layer; with `full` as well, renders the frame into it.
+    void Draw(bool draw, bool full);
+    void EraseBackground();
+    void Erase() { EraseBackground(); }
+    // Redraws the frame's old and new bounds.
+    void Invalidate();
+    void RedrawEditArea(const Rect& r);
+    // Writes the saved pixels (and depth) back into the source.
+    void Restore();
+    // Frees the stores, the preview layer and the row buffers.
+    void Dispose();
+    void Finalize();
+
+    // Whether the preview holds its source's pixels (Init succeeded).
+    bool HasPixels() const { return hasPixels; }
+    bool HasDepth() const { return sourceDepth != nullptr; }
+    unsigned ThreadCount() const { return unsigned(rows.size()); }
+    // The calling OpenMP thread's row buffers; false unless all it needs exist.
+    bool GetBuffersForCurrentThread(RowBuffers& out) const;
+    bool GetBuffersOf(unsigned thread, RowBuffers& out) const;
+
+    Document::EditArea* editArea = nullptr;
+    canvas* canvas_ = nullptr;
+    picture* source = nullptr;
+    bool sourceSelected = false;
+    int32_t height = 0, width = 0;
+    IPictureDatabase* sourcePixels = nullptr;
+    IPictureDatabase* sourceDepth = nullptr;
+    IPictureDatabase* savedPixels = nullptr;
+    IPictureDatabase* savedDepth = nullptr;
+    IPictureDatabase* savedCanvas = nullptr;
+    layer* previewLayer = nullptr;
+    Rect sourceRect = {0, 0, 0, 0};
+    Rect lastBounds = {0, 0, 0, 0};
+    Rect canvasRect = {0, 0, 0, 0};
+    uint32_t step = 0;
+    CHandles* handles = nullptr;
+    bool keepSource = false;
+    bool moveOnly = false;
+    bool notLifted = true;
+
+private:
+    void Remove();
+    void FreeRows();
+    bool SourceIsCanvas() const;
+
+    bool hasPixels = false;
+    RowMemory* rowMemory = nullptr;
+    std::vector<RowBuffers> rows; // one per thread
+};
+
+} // namespace Zantiq::Orvella::Transform

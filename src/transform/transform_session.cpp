@@ -1,0 +1,474 @@
+// Opening, dragging, committing and cancelling a transform of a document.
+// A commit renders every source first and changes the document only when
+// all of them are rendered, so a cancel or a failure part way leaves every
+// layer as it was.
+#include "transform/transform_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "canvasedit/flip_operations.h"
+#include "databinding/layer_change.h"
+#include "document/edit_area.h"
+#include "layerops/layer_operation.h"
+#include "layerops/list_operations.h"
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
+#include "selection/selection_state.h"
+#include "transform/distortion_engine.h"
+#include "utility/queues.h"
+
+namespace Zantiq::Orvella::Transform {
+namespace {
+
+namespace Layers = DataBinding::Layers;
+
+constexpr short kLockedLayerAlert = 606;
+constexpr int kDestinationBorder = 50;
+constexpr int kLargestSide = kMaxDocumentSide;
+
+// The top word over the one under it; exact where the top one is opaque or
+// clear.
+uint32_t wordOver(uint32_t top, uint32_t under) {
+    const uint32_t m = top >> 24;
+    if (m == 0) return top;
+    if (m == 255) return under;
+    uint32_t blended = top;
+    AlphaBlend(&blended, under);
+    return blended;
+}
+
+bool lockedOrSpecial(const cruiser* item, bool& locked) {
+    locked = (item->flags & kCruiserLocked) != 0;
+    return locked || CanvasEdit::can_flip_document(item);
+}
+
+// The layers panel told of the layer list around a replacement (false before,
+// true after).
+void reportBatch(bool after) {
+    (void)LayerOperations::Report(
+        Layers::OperationChangeDescription(Layers::kOperationDone, Layers::kChangeBatch, nullptr, after));
+}
+
+// Keeps the layers panel to the change kinds a commit may tell.
+class CommitFilter {
+public:
+    CommitFilter() : mSource(LayerOperations::OrvellaLayersDataSource()) {
+        if (mSource == nullptr) return;
+        mSource->PushFilter();
+        mSource->Filter().Disallow(Layers::kChangeSelected);
+        mSource->Filter().Disallow(Layers::kChangeSelectionExtended);
+    }
+    ~CommitFilter() {
+        if (mSource) mSource->PopFilter();
+    }
+    CommitFilter(const CommitFilter&) = delete;
+    CommitFilter& operator=(const CommitFilter&) = delete;
+
+private:
+    LayerOperations::LayersDataSource* mSource;
+};
+
+class ProgressReport {
+public:
+    ProgressReport() { wk_start(std::string("Controls-Transform|TransformProgress")); }
+    ~ProgressReport() { wk_done(); }
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+};
+
+int16_t sessionShort(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+// The frame's integer bounds now.
+Rect sessionFrameBounds(const CHandles& h) {
+    CDoublePoint points[4];
+    for (int i = 0; i < 4; ++i) points[i] = {h.corners[i].x, h.corners[i].y};
+    int maxY = 0, minY = 0, minX = 0, maxX = 0;
+    GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, points);
+    return Rect{sessionShort(minY), sessionShort(minX), sessionShort(maxY), sessionShort(maxX)};
+}
+
+} // namespace
+
+struct TransformSession::Result {
+    layer* made = nullptr; // the rendered pixels (over the lifted layer for a layer source)
+    ~Result() {
+        if (made) dispose_picture_scrap(made);
+    }
+};
+
+TransformSession::TransformSession() = default;
+
+TransformSession::~TransformSession() {
+    if (mOpen) Cancel();
+}
+
+bool TransformSession::Fail(short alert) {
+    if (alert) stop_alert(alert);
+    return false;
+}
+
+bool TransformSession::Open(canvas* c, Document::EditArea* area) { return Open(c, area, Options{}); }
+
+bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& options) {
+    if (mOpen) Cancel();
+    if (c == nullptr) return false;
+    mCanvas = c;
+    mArea = area;
+    mTargets.clear();
+    std::vector<cruiser*> selected = c->GetSelectedLayers();
+
+    // Locked layers stop the transform; layers that are not plain pixels are
+    // turned into image layers first when the user agrees.
+    for (cruiser*& item : selected) {
+        bool locked = false;
+        if (!lockedOrSpecial(item, locked)) continue;
+        if (locked) {
+            _ParamText(item->name, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+            return Fail(kLockedLayerAlert);
+        }
+        if (!CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
+                                       L"The layer is turned into an image layer first. Commit it?"))
+            return false;
+        queue* before = item->link.prev;
+        if (!CanvasEdit::commit_for_flip(item) || before == nullptr) return false;
+        item = cruiser::FromLink(before->next);
+    }
+    for (cruiser* item : selected)
+        if (dynamic_cast<layer*>(item)) mTargets.emplace_back(item, item->selected);
+
+    const bool selection = selection::is_selection(c);
+    Rect frame{0, 0, c->height, c->width};
+    if (selection) {
+        frame = c->selection_bounds;
+    } else if (!mTargets.empty()) {
+        bool first = true;
+        for (const auto& [item, unused] : mTargets) {
+            (void)unused;
+            auto* l = static_cast<layer*>(item);
+            recompute_mask_bounds(l, false);
+            const Rect b = l->bounds;
+            if (first) frame = b;
+            else frame = Rect{std::min(frame.top, b.top), std::min(frame.left, b.left),
+                              std::max(frame.bottom, b.bottom), std::max(frame.right, b.right)};
+            first = false;
+        }
+    }
+    if (frame.top >= frame.bottom || frame.left >= frame.right) return false;
+    mHandles.Init(frame);
+
+    if (!initialize_transform_undo(c, mTargets, kTransformUndoCode)) {
+        cancel_transform_undo(c);
+        return false;
+    }
+    mUndoOpen = true;
+    RowMemory& memory = options.memory ? *options.memory : HeapRowMemory();
+    const auto addPreview = [&](const Rect& r, layer* source, bool flag) {
+        auto preview = std::make_unique<CPreview>(mHandles);
+        const bool made = preview->Init(r, area, c, source, flag, options.threads, memory);
+        preview->keepSource = options.duplicate;
+        mPreviews.push_back(std::move(preview));
+        return made;
+    };
+    bool made = true;
+    if (mTargets.empty()) {
+        made = addPreview(frame, nullptr, true);
+    } else {
+        for (const auto& [item, flag] : mTargets) {
+            auto* l = static_cast<layer*>(item);
+            Rect r = l->bounds;
+            if (selection && !SectRect(&r, &c->selection_bounds, &r)) continue;
+            if (!(made = addPreview(r, l, flag))) break;
+        }
+    }
+    // A preview that could not take its pixels would commit nothing over its
+    // layer: the transform does not open.
+    if (!made || mPreviews.empty()) {
+        const bool memoryShort = !made;
+        Close();
+        cancel_transform_undo(c);
+        mUndoOpen = false;
+        return Fail(memoryShort ? kOutOfMemoryAlert : 0);
+    }
+    mOpen = true;
+    mDirty = false;
+    mHandles.CapturePreviousRect(area);
+    Redraw();
+    return true;
+}
+
+void TransformSession::BeginDrag() {
+    mHandles.BackupNodes();
+    mHandles.CapturePreviousRect(mArea);
+}
+
+bool TransformSession::DragTo(DragKind kind, const DragRoles& roles, uint32_t modifiers,
+                              const CHandles::CNode& start, const CHandles::CNode& current, bool edge) {
+    if (!mOpen) return false;
+    CTransformDrags drags(mHandles);
+    drags.SetRoles(roles);
+    drags.SetModifiers(modifiers);
+    if (!drags.Drag(kind, start, current, edge)) return false;
+    if (kind != DragKind::move && kind != DragKind::centre)
+        for (auto& p : mPreviews) p->moveOnly = false;
+    mDirty = true;
+    Redraw();
+    return true;
+}
+
+void TransformSession::Rotate(double angle) {
+    if (!mOpen) return;
+    CTransformDrags(mHandles).DoRotate(angle);
+    for (auto& p : mPreviews) p->moveOnly = false;
+    mDirty = true;
+    Redraw();
+}
+
+void TransformSession::SetFrame(const CHandles::CNode (&corners)[4], const CHandles::CNode& centre) {
+    if (!mOpen) return;
+    const Rect& r = mHandles.startRect;
+    const double start[4][2] = {{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                {double(r.right), double(r.bottom)}, {double(r.left), double(r.bottom)}};
+    const double dx = corners[0].x - start[0][0], dy = corners[0].y - start[0][1];
+    bool move = dx == std::trunc(dx) && dy == std::trunc(dy);
+    for (int i = 0; i < 4; ++i) {
+        mHandles.corners[i] = corners[i];
+        move = move && corners[i].x - start[i][0] == dx && corners[i].y - start[i][1] == dy;
+    }
+    mHandles.centre = centre;
+    if (!move)
+        for (auto& p : mPreviews) p->moveOnly = false;
+    mDirty = true;
+    Redraw();
+}
+
+void TransformSession::Redraw() {
+    for (auto& p : mPreviews) {
+        p->Draw(true, true);
+        p->Invalidate();
+    }
+}
+
+bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* selectionScratch) {
+    canvas* c = mCanvas;
+    const bool canvasSource = preview.source == c;
+    int left = 0, top = 0, width = c->width, height = c->height;
+    if (!canvasSource) {
+        // The union of the frame and the layer, at most the largest document.
+        const Rect B = sessionFrameBounds(mHandles);
+        const Rect& S = preview.source->bounds;
+        top = std::min<int>(B.top, S.top);
+        left = std::min<int>(B.left, S.left);
+        height = std::max<int>(B.bottom + 1, S.bottom) - top;
+        width = std::max<int>(B.right + 1, S.right) - left;
+        if (height > kLargestSide) {
+            top += int(std::trunc((height - kLargestSide) * 0.5 + 0.5));
+            height = kLargestSide;
+        }
+        if (width > kLargestSide) {
+            left += int(std::trunc((width - kLargestSide) * 0.5 + 0.5));
+            width = kLargestSide;
+        }
+    }
+    layer* made = make_picture_scrap(short(height + 2 * kDestinationBorder), short(width + 2 * kDestinationBorder),
+                                     0xFF000000u, false);
+    if (made == nullptr) return false;
+    out.made = made;
+    made->h = int16_t(left - kDestinationBorder);
+    made->v = int16_t(top - kDestinationBorder);
+    made->bounds = Rect{sessionShort(top), sessionShort(left), sessionShort(top + height), sessionShort(left + width)};
+    made->kind = kCruiserImage;
+    made->composite_method = 0;
+    made->depth_method = 3;
+    made->opacity = 65535;
+    if (preview.HasDepth()) Neighbour<IMediaState>::get().create_impasto_db(made);
+    // Every tile exists before the worker threads write into them.
+    (void)tile_store::for_each_tile(made->pixel_db.get(), [](unsigned int*, int) {});
+    if (made->depth_db.valid()) (void)tile_store::for_each_tile(made->depth_db.get(), [](unsigned int*, int) {});
+
+    const bool selection = selectionScratch != nullptr;
+    wk_suppress_progress = true;
+    const DistortResult rendered = ApplyDistort(preview, mHandles, selectionScratch, made, int16_t(-made->h),
+                                                int16_t(-made->v), 1, selection);
+    wk_suppress_progress = false;
+    if (rendered != DistortResult::done) return false;
+    if (canvasSource) return true;
+
+    // The rendered pixels over what stays of the lifted layer; where nothing
+    // was rendered the layer's own depth stays too.
+    picture* source = preview.source;
+    const bool depth = made->depth_db.valid() && source->depth_db.valid();
+    const std::size_t n = static_cast<std::size_t>(made->width);
+    std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
+    for (int y = 0; y < made->height; ++y) {
+        if (!tile_store::get_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
+        if (depth && !tile_store::get_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
+        std::fill(under.begin(), under.end(), 0xFF000000u);
+        if (depth) std::fill(underDepth.begin(), underDepth.end(), tile_store::fill_value(made->depth_db.get()));
+        const int sy = made->v + y - source->v;
+        const int from = std::max<int>(made->h, source->h);
+        const int to = std::min<int>(made->h + made->width, source->h + source->width);
+        if (sy >= 0 && sy < source->height && from < to) {
+            const int count = to - from, at = from - made->h;
+            if (!tile_store::get_row(source->pixel_db.get(), sy, from - source->h, count, under.data() + at)) return false;
+            if (depth &&
+                !tile_store::get_row(source->depth_db.get(), sy, from - source->h, count, underDepth.data() + at))
+                return false;
+        }
+        for (std::size_t x = 0; x < n; ++x) {
+            if (depth && (row[x] >> 24) == 255) rowDepth[x] = underDepth[x];
+            row[x] = wordOver(row[x], under[x]);
+        }
+        if (!tile_store::put_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
+        if (depth && !tile_store::put_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
+    }
+    return true;
+}
+
+void TransformSession::CommitResult(CPreview& preview, Result& result, picture* selectionScratch) {
+    canvas* c = mCanvas;
+    layer* made = result.made;
+    if (preview.source == c) {
+        // The rendered pixels go onto the canvas; its top bytes are the selection.
+        std::vector<uint32_t> row(size_t(c->width)), top(size_t(c->width)), sel(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            if (!tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data())) continue;
+            if (!tile_store::get_row(made->pixel_db.get(), y - made->v, -made->h, c->width, top.data())) continue;
+            if (selectionScratch && !tile_store::get_row(selectionScratch->pixel_db.get(), y, 0, c->width, sel.data()))
+                continue;
+            for (int x = 0; x < c->width; ++x) {
+                const uint32_t mask = selectionScratch ? sel[size_t(x)] >> 24 : row[size_t(x)] >> 24;
+                const uint32_t colour = wordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
+                row[size_t(x)] = colour | (mask << 24);
+            }
+            (void)tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data());
+        }
+        return;
+    }
+    // A layer: the made layer takes the source's place, name and attributes.
+    auto* source = static_cast<layer*>(preview.source);
+    made->name = source->name;
+    made->flags = source->flags;
+    made->composite_method = source->composite_method;
+    made->depth_method = source->depth_method;
+    made->opacity = source->opacity;
+    made->in_group = source->in_group;
+    made->selected = preview.sourceSelected;
+    recompute_mask_bounds(made, false);
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    reportBatch(false);
+    if (init_operations_undo(kTransformUndoCode, c)) {
+        cruiser_group* container = layers.find_tightest_enclosing_group(c, source);
+        picture* parent = container == c ? nullptr : dynamic_cast<picture*>(static_cast<cruiser*>(container));
+        const bool wasCurrent = c->selected_cruiser == source;
+        insqueue(&source->link, &made->link); // just above the source
+        add_undo_insert(made, parent, c);
+        layers.RunCreateRawLayer(c, made);
+        source->selected = false;
+        LayerOperations::remove_layer_into_undo(c, source);
+        done_with_undo();
+        result.made = nullptr; // the document holds it now
+        if (wasCurrent) c->set_selected_cruiser(made);
+    }
+    reportBatch(true);
+}
+
+bool TransformSession::Apply() {
+    if (!mOpen) return false;
+    canvas* c = mCanvas;
+    if (!mDirty) {
+        Cancel();
+        return true;
+    }
+    for (auto& p : mPreviews)
+        if (!p->HasPixels()) return Fail(kOutOfMemoryAlert);
+
+    CommitFilter filter;
+    ProgressReport progress;
+    const bool hadSelection = selection::is_selection(c);
+    layer* selectionScratch = nullptr;
+    if (hadSelection) {
+        selectionScratch = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+        if (selectionScratch == nullptr) return Fail(kOutOfMemoryAlert);
+    }
+    struct ScratchGone {
+        layer*& l;
+        ~ScratchGone() {
+            if (l) dispose_picture_scrap(l);
+        }
+    } scratchGone{selectionScratch};
+
+    // Every source is rendered before the document changes.
+    std::vector<Result> results(mPreviews.size());
+    const float n = float(mPreviews.size());
+    for (size_t i = 0; i < mPreviews.size(); ++i) {
+        if (!BuildResult(*mPreviews[i], results[i], selectionScratch)) return Fail(kOutOfMemoryAlert);
+        if (wk_fraction(float(i + 1) / n, true)) return false;
+    }
+
+    for (size_t i = 0; i < mPreviews.size(); ++i) CommitResult(*mPreviews[i], results[i], selectionScratch);
+    if (hadSelection) {
+        std::vector<uint32_t> sel(size_t(c->width));
+        std::vector<uint8_t> mask(size_t(c->width));
+        if (!mPreviews.empty() && mPreviews.front()->source != c) {
+            for (int y = 0; y < c->height; ++y) {
+                if (!tile_store::get_row(selectionScratch->pixel_db.get(), y, 0, c->width, sel.data())) continue;
+                for (int x = 0; x < c->width; ++x) mask[size_t(x)] = uint8_t(sel[size_t(x)] >> 24);
+                (void)selection::put_mask_row(c, y, 0, c->width, mask.data());
+            }
+        }
+        selection::delete_all_path_selections(c);
+        c->has_path_selection = false;
+        c->selection_visible = false;
+        selection::dirty_selection(c, nullptr);
+        if (!c->has_mask_selection) c->frisket_shown = false;
+    }
+    for (auto& p : mPreviews) {
+        p->Dispose();
+        p->Finalize();
+    }
+    mPreviews.clear();
+    c->changes = true;
+    finalize_transform_undo(c);
+    mUndoOpen = false;
+    mOpen = false;
+    mDirty = false;
+    Neighbour<ILayersModel>::get().layers_changed(c);
+    if (mArea) mArea->invalidateWindow();
+    return true;
+}
+
+void TransformSession::Close() {
+    for (auto& p : mPreviews) {
+        p->Erase();
+        p->Restore();
+        p->Dispose();
+        p->Finalize();
+    }
+    mPreviews.clear();
+    mOpen = false;
+    mDirty = false;
+}
+
+void TransformSession::Cancel() {
+    Close();
+    mHandles.OnCancel();
+    if (mUndoOpen && mCanvas) cancel_transform_undo(mCanvas);
+    mUndoOpen = false;
+    if (mCanvas) Neighbour<ILayersModel>::get().layers_changed(mCanvas);
+    if (mArea) mArea->invalidateWindow();
+}
+
+} // namespace Zantiq::Orvella::Transform

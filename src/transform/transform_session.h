@@ -1,0 +1,98 @@
+// An open transform of a document: the selected layers (or the canvas) lifted
+// into previews inside one frame, dragged through the frame's drag
+// operations, and then committed into the document as one undo step or
+// thrown away. The transform tool drives a session; so do the selection
+// dialogs and the transform script line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "transform/transform_drags.h"
+#include "transform/transform_handles.h"
+#include "transform/transform_preview.h"
+
+class canvas;
+class cruiser;
+class layer;
+
+namespace Zantiq::Orvella::Document {
+class EditArea;
+}
+
+namespace Zantiq::Orvella::Transform {
+
+// The undo code of a transform.
+inline constexpr short kTransformUndoCode = 185;
+
+class TransformSession {
+public:
+    struct Options {
+        bool duplicate = false;       // the sources are not lifted
+        unsigned threads = 0;         // 0: every OpenMP thread
+        RowMemory* memory = nullptr;  // null: the heap
+    };
+
+    TransformSession();
+    ~TransformSession();
+    TransformSession(const TransformSession&) = delete;
+    TransformSession& operator=(const TransformSession&) = delete;
+
+    // Lifts the canvas's selected layers (the canvas itself when none is
+    // selected), or only their selected part, into previews inside a frame
+    // round the selection or the layers, and opens the transform undo entry.
+    // False, after an alert, when nothing can be transformed (a locked or
+    // special layer, nothing selected to move) or a preview cannot hold its
+    // pixels: the document is then as it was.
+    bool Open(canvas* c, Document::EditArea* area);
+    bool Open(canvas* c, Document::EditArea* area, const Options& options);
+    bool IsOpen() const { return mOpen; }
+    bool IsDirty() const { return mDirty; }
+
+    CHandles& Handles() { return mHandles; }
+    const CHandles& Handles() const { return mHandles; }
+    const std::vector<std::unique_ptr<CPreview>>& Previews() const { return mPreviews; }
+
+    // A drag: BeginDrag at the mouse-down keeps the frame; every step
+    // reshapes it from there and redraws the previews. False when the drag
+    // does not apply to what was hit (nothing changes).
+    void BeginDrag();
+    bool DragTo(DragKind kind, const DragRoles& roles, uint32_t modifiers, const CHandles::CNode& start,
+                const CHandles::CNode& current, bool edge);
+    // Turns the whole frame about its centre (radians).
+    void Rotate(double angle);
+    // Puts the frame's corners (and centre) where they are given, as a
+    // replayed transform does; a frame that is its start moved by whole
+    // pixels commits as a plain copy.
+    void SetFrame(const CHandles::CNode (&corners)[4], const CHandles::CNode& centre);
+    // Redraws every preview through the frame as it is now.
+    void Redraw();
+
+    // Renders every source through the frame at full resolution and puts the
+    // results in the document in one undo step. False when nothing was
+    // committed: out of memory (after the memory alert) or a cancelled
+    // progress; the transform then stays open with every layer as it was.
+    bool Apply();
+    // Puts every source back and discards the undo entry.
+    void Cancel();
+
+private:
+    struct Result;
+    bool Fail(short alert);
+    bool BuildResult(CPreview& preview, Result& out, picture* selectionScratch);
+    void CommitResult(CPreview& preview, Result& result, picture* selectionScratch);
+    void Close();
+
+    canvas* mCanvas = nullptr;
+    Document::EditArea* mArea = nullptr;
+    CHandles mHandles;
+    std::vector<std::unique_ptr<CPreview>> mPreviews;
+    std::vector<std::pair<cruiser*, bool>> mTargets;
+    bool mOpen = false;
+    bool mDirty = false;
+    bool mUndoOpen = false;
+};
+
+} // namespace Zantiq::Orvella::Transform

@@ -1,0 +1,230 @@
+// The distortion engine: the perspective spacing, the mapping of points, the
+// weight table, exact pure moves, transparent neighbourhoods, and the same
+// pixels at any thread count; a preview or commit without its row buffers
+// renders nothing and says so.
+#include "transform_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "transform/distortion_engine.h"
+
+namespace distortion_engine_test {
+
+namespace T = Zantiq::Orvella::Transform;
+using T::CHandles;
+using T::CPreview;
+using T::DistortResult;
+
+TEST(DistortionEngine, PerspectiveSpacingOfAParameter) {
+    EXPECT_NEAR(T::PerspectifyNormalizedCoordinate(100, 50, 0.5), 2.0 / 3.0, 1e-12);
+    EXPECT_EQ(T::PerspectifyNormalizedCoordinate(80, 80, 0.3), 0.3);
+    EXPECT_EQ(T::PerspectifyNormalizedCoordinate(100, 50, 1.2), 1.2) << "outside [0, 1] unchanged";
+    EXPECT_EQ(T::PerspectifyNormalizedCoordinate(100, 50, -0.1), -0.1);
+    EXPECT_EQ(T::PerspectifyNormalizedCoordinate(100, 50, 0), 0);
+    EXPECT_EQ(T::PerspectifyNormalizedCoordinate(100, 50, 1), 1);
+}
+
+TEST(DistortionEngine, PointsOnTheStartFrameStayAndAShortTopCompressesTheFarRows) {
+    CHandles h;
+    h.Init(Rect{0, 0, 90, 200});
+    for (auto [x, y] : {std::pair{0, 0}, {37, 81}, {200, 90}}) {
+        const T::CDoublePoint p = T::DistortPoint(h, x, y);
+        EXPECT_NEAR(p.x, x, 1e-9);
+        EXPECT_NEAR(p.y, y, 1e-9);
+    }
+    // Top edge half as long as the bottom: the middle row lands a third of
+    // the way down.
+    h.corners[0] = {50, 0};
+    h.corners[1] = {150, 0};
+    const T::CDoublePoint mid = T::DistortPoint(h, 100, 45);
+    EXPECT_NEAR(mid.y, 30, 1e-9);
+    EXPECT_NEAR(mid.x, 100, 1e-9);
+
+    CHandles empty;
+    empty.Init(Rect{10, 10, 10, 40});
+    const T::CDoublePoint same = T::DistortPoint(empty, 3, 4);
+    EXPECT_EQ(same.x, 3);
+    EXPECT_EQ(same.y, 4);
+}
+
+TEST(DistortionEngine, TheWeightTableHoldsTheBilinearWeightsOfEachSubCell) {
+    T::CDistortSettings s;
+    T::DistortInitAATable(s);
+    const int32_t first[4] = {961, 31, 31, 1}, last[4] = {1, 31, 31, 961};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(s.aaTable[0][k], first[k]);
+        EXPECT_EQ(s.aaTable[255][k], last[k]);
+    }
+    for (const auto& w : s.aaTable) EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 1024);
+}
+
+TEST(DistortionEngine, OverBlendsTheTopWordOverTheOther) {
+    // A transparent word over an opaque one shows the opaque one.
+    uint32_t d = 0xFF123456u;
+    T::AlphaBlend(&d, 0x00ABCDEFu);
+    EXPECT_EQ(d >> 24, 0u);
+    EXPECT_NEAR(double((d >> 16) & 0xFF), 0xAB, 1);
+    EXPECT_NEAR(double(d & 0xFF), 0xEF, 1);
+    // An opaque word hides what is under it.
+    uint32_t opaque = 0x00102030u;
+    T::AlphaBlend(&opaque, 0x00FFFFFFu);
+    EXPECT_EQ(opaque >> 24, 0u);
+    EXPECT_NEAR(double((opaque >> 8) & 0xFF), 0x20, 1);
+    // Half over white paper: half way.
+    uint32_t half = 0x80000000u;
+    T::AlphaBlend(&half, 0x00FFFFFFu);
+    EXPECT_EQ(half >> 24, 0u);
+    EXPECT_NEAR(double(half & 0xFF), 127, 2);
+}
+
+class EngineTest : public transform_test::TransformTest {};
+
+TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
+    layer* l = PatternedLayer(40, 60);
+    CHandles h;
+    const Rect r{0, 0, 40, 60};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, canvas::GetCanvasMainBuffer(), l, true, 2));
+    for (auto& c : h.corners) {
+        c.x += 5;
+        c.y += 3;
+    }
+    layer* d = Destination(50, 70);
+    ASSERT_EQ(T::ApplyDistort(p, h, canvas::GetCanvasMainBuffer(), d, 0, 0, 1, false), DistortResult::done);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(PixelAt(d, x + 5, y + 3), Pattern(x, y)) << x << "," << y;
+    EXPECT_EQ(PixelAt(d, 4, 10), 0xFF000000u) << "outside the frame stays clear";
+    EXPECT_EQ(PixelAt(d, 10, 2), 0xFF000000u);
+
+    // Moved to the origin of the destination, row and column 0 are filled.
+    layer* d0 = Destination(40, 60);
+    ASSERT_EQ(T::ApplyDistort(p, h, canvas::GetCanvasMainBuffer(), d0, -5, -3, 1, false), DistortResult::done);
+    EXPECT_EQ(PixelAt(d0, 0, 0), Pattern(0, 0));
+    EXPECT_EQ(PixelAt(d0, 59, 0), Pattern(59, 0));
+    EXPECT_EQ(PixelAt(d0, 0, 39), Pattern(0, 39));
+}
+
+TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoColour) {
+    canvas* c = Document(30, 30);
+    layer* l = Layer(c, 0xFF00FF00u); // transparent, green underneath
+    CHandles h;
+    const Rect r{0, 0, 30, 30};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+    p.moveOnly = false;
+    h.corners[1].x = 40;
+    h.corners[2].x = 40;
+    layer* d = Destination(40, 50);
+    std::vector<uint32_t> fill(50, 0x11223344u);
+    for (int y = 0; y < 40; ++y) ASSERT_TRUE(tile_store::put_row(d->pixel_db.get(), y, 0, 50, fill.data()));
+    ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
+    EXPECT_EQ(PixelAt(d, 10, 10), 0xFF000000u);
+    EXPECT_EQ(PixelAt(d, 0, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(d, 45, 10), 0x11223344u) << "beyond the frame nothing is written";
+}
+
+// The frames the thread-count check renders: turned and enlarged, shrunk
+// (rows closer than a pixel, so neighbouring bands meet on shared pixels),
+// a perspective trapezoid and a crossed frame.
+struct Frame {
+    const char* name;
+    double corners[4][2];
+};
+const Frame kFrames[] = {
+    {"turned", {{12, -4}, {70, 18}, {52, 64}, {-6, 42}}},
+    {"shrunk", {{10.5, 10}, {40, 11}, {40, 30}, {10, 29.5}}},
+    {"identity", {{0, 0}, {64, 0}, {64, 48}, {0, 48}}},
+    {"trapezoid", {{20, 2}, {44, 2}, {70, 50}, {-5, 50}}},
+    {"crossed", {{0, 0}, {64, 48}, {64, 0}, {0, 48}}},
+};
+
+TEST_F(EngineTest, TheSamePixelsAtAnyThreadCount) {
+    layer* l = PatternedLayer(48, 64);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const Rect r{0, 0, 48, 64};
+    for (const Frame& frame : kFrames) {
+        for (bool moveOnly : {false, true}) {
+            std::vector<uint32_t> first;
+            for (unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
+                CHandles h;
+                h.Init(r);
+                CPreview p(h);
+                ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                p.moveOnly = moveOnly;
+                for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
+                layer* d = Destination(90, 100);
+                ASSERT_EQ(T::ApplyDistort(p, h, c, d, 10, 10, 1, false), DistortResult::done);
+                const std::vector<uint32_t> pixels = Plane(d);
+                if (first.empty()) first = pixels;
+                else EXPECT_TRUE(pixels == first) << frame.name << " moveOnly " << moveOnly << " differs at "
+                                                  << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST_F(EngineTest, TheScreenPreviewIsTheSameAtAnyThreadCountToo) {
+    layer* l = PatternedLayer(48, 64);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const Rect r{0, 0, 48, 64};
+    for (const Frame& frame : kFrames) {
+        std::vector<uint32_t> first;
+        for (unsigned threads : {1u, 3u, 5u}) {
+            CHandles h;
+            h.Init(r);
+            CPreview p(h);
+            ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+            p.keepSource = true;
+            p.step = 2;
+            for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
+            p.Draw(true, true);
+            const std::vector<uint32_t> pixels = Plane(p.previewLayer);
+            if (first.empty()) first = pixels;
+            else EXPECT_TRUE(pixels == first) << frame.name << " differs at " << threads << " threads";
+        }
+    }
+}
+
+TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
+    layer* l = PatternedLayer(48, 64);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const Rect r{0, 0, 48, 64};
+    // The scratch rows of Init and the four colour rows of the first two of
+    // three threads: the third thread has none.
+    for (int lent : {1 + 4 * 2, 1 + 4 * 2 + 3}) {
+        transform_test::ScarceRows scarce(lent);
+        CHandles h;
+        h.Init(r);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 3, scarce)) << "the copies are whole";
+        h.corners[1].x += 20;
+        h.corners[2].x += 20;
+        layer* d = Destination(60, 100);
+        const std::vector<uint32_t> before = Plane(d);
+        EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::noRowBuffers);
+        EXPECT_TRUE(Plane(d) == before) << "no band drawn when one thread cannot draw its own";
+    }
+}
+
+TEST_F(EngineTest, APreviewWithoutScratchRowsHasNoPixelsAndDrawsNothing) {
+    layer* l = PatternedLayer(20, 20);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    transform_test::ScarceRows none(0);
+    CHandles h;
+    const Rect r{0, 0, 20, 20};
+    h.Init(r);
+    CPreview p(h);
+    EXPECT_FALSE(p.Init(r, nullptr, c, l, true, 2, none));
+    EXPECT_FALSE(p.HasPixels());
+    layer* d = Destination(20, 20);
+    EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::nothing);
+    EXPECT_EQ(PixelAt(l, 5, 5), Pattern(5, 5)) << "the source is untouched";
+}
+
+} // namespace distortion_engine_test

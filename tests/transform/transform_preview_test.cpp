@@ -1,0 +1,134 @@
+// The transform preview: lifting a layer whole or only where the canvas is
+// selected, keeping the source for a duplicate, putting it back exactly,
+// the private preview layer and its removal.
+#include "transform_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "selection/selection_state.h"
+
+namespace transform_preview_test {
+
+namespace T = Zantiq::Orvella::Transform;
+using T::CHandles;
+using T::CPreview;
+
+class PreviewTest : public transform_test::TransformTest {
+protected:
+    // Selects the columns left of `edge` fully and the one at it half.
+    static void SelectLeftOf(canvas* c, int edge) {
+        std::vector<uint8_t> row(size_t(c->width), 255);
+        for (int x = 0; x < edge; ++x) row[size_t(x)] = 0;
+        row[size_t(edge)] = 128;
+        for (int y = 0; y < c->height; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, c->width, row.data()));
+        c->document_canvas = true;
+        c->frisket_shown = true;
+        c->has_mask_selection = true;
+    }
+    static int PreviewLayers(canvas* c) {
+        int n = 0;
+        for (queue* q = c->children.next; q != &c->children; q = q->next)
+            n += static_cast<layer*>(cruiser::FromLink(q))->is_private ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PreviewTest, WithoutASelectionTheWholeRectangleIsLiftedAndRestoreBringsItBack) {
+    layer* l = PatternedLayer(30, 40);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const std::vector<uint32_t> before = Plane(l);
+    CHandles h;
+    const Rect r{5, 10, 25, 30};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 2));
+    EXPECT_EQ(PreviewLayers(c), 1) << "the preview draws into a private layer of the canvas";
+    EXPECT_EQ(p.step, 1u);
+    EXPECT_TRUE(p.moveOnly);
+    EXPECT_EQ(p.width, 20);
+    EXPECT_EQ(p.height, 20);
+
+    p.Draw(true, true);
+    EXPECT_EQ(PixelAt(l, 10, 5), 0xFF000000u);
+    EXPECT_EQ(PixelAt(l, 29, 24), 0xFF000000u);
+    EXPECT_EQ(PixelAt(l, 9, 5), Pattern(9, 5)) << "outside the rectangle nothing is lifted";
+    EXPECT_EQ(PixelAt(p.previewLayer, 10, 5), Pattern(10, 5)) << "the preview shows the lifted pixels";
+    EXPECT_EQ(PixelAt(p.previewLayer, 9, 5), 0xFF000000u);
+
+    p.Draw(true, true); // lifted once only: the saved copy still holds the pixels
+    p.Restore();
+    EXPECT_TRUE(Plane(l) == before);
+    p.Dispose();
+    EXPECT_EQ(PreviewLayers(c), 0);
+}
+
+TEST_F(PreviewTest, WithASelectionOnlyTheSelectedShareIsLifted) {
+    layer* l = PatternedLayer(20, 20);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    SelectLeftOf(c, 8);
+    CHandles h;
+    const Rect r{0, 0, 20, 20};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+    // The copy to transform holds only what is selected.
+    EXPECT_EQ(PixelAt(l, 3, 3), Pattern(3, 3));
+    uint32_t copied = 0;
+    ASSERT_TRUE(tile_store::get_row(p.sourcePixels, 3, 3, 1, &copied));
+    EXPECT_EQ(copied, Pattern(3, 3));
+    ASSERT_TRUE(tile_store::get_row(p.sourcePixels, 3, 12, 1, &copied));
+    EXPECT_EQ(copied >> 24, 255u) << "unselected pixels are transparent in the copy";
+    ASSERT_TRUE(tile_store::get_row(p.sourcePixels, 3, 8, 1, &copied));
+    EXPECT_EQ(copied >> 24, 128u);
+
+    p.Draw(true, false);
+    EXPECT_EQ(PixelAt(l, 3, 3) >> 24, 255u) << "the selected pixels leave the layer";
+    EXPECT_EQ(PixelAt(l, 12, 3), Pattern(12, 3)) << "the rest stays";
+    EXPECT_EQ(PixelAt(l, 8, 3) >> 24, 127u) << "half selected: half cut out";
+    p.Restore();
+    EXPECT_EQ(PixelAt(l, 3, 3), Pattern(3, 3));
+    EXPECT_EQ(PixelAt(l, 8, 3), Pattern(8, 3));
+}
+
+TEST_F(PreviewTest, ADuplicateKeepsItsSourceAndRestoreChangesNothing) {
+    layer* l = PatternedLayer(16, 16);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    CHandles h;
+    const Rect r{0, 0, 16, 16};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+    p.keepSource = true;
+    p.Draw(true, true);
+    EXPECT_EQ(PixelAt(l, 4, 4), Pattern(4, 4));
+    EXPECT_EQ(PixelAt(p.previewLayer, 4, 4), Pattern(4, 4));
+    FillRect(l, Rect{0, 0, 16, 16}, 0x00ABCDEFu);
+    p.Restore();
+    EXPECT_EQ(PixelAt(l, 4, 4), 0x00ABCDEFu);
+    p.Finalize();
+    EXPECT_FALSE(p.keepSource);
+    EXPECT_TRUE(p.notLifted);
+}
+
+TEST_F(PreviewTest, TheCanvasAsSourceIsLiftedToThePaperAndTheScreenStepFollowsTheZoom) {
+    canvas* c = Document(24, 24, 0x00102030u);
+    c->zoom = 0x4000; // 25 %
+    CHandles h;
+    const Rect r{0, 0, 24, 24};
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, nullptr, false, 1));
+    EXPECT_EQ(p.step, 4u);
+    EXPECT_EQ(p.source, static_cast<picture*>(c));
+    uint32_t copied = 0;
+    ASSERT_TRUE(tile_store::get_row(p.sourcePixels, 2, 2, 1, &copied));
+    EXPECT_EQ(copied, 0x00102030u) << "opaque: the canvas has no transparency of its own";
+    p.Draw(true, false);
+    EXPECT_EQ(PixelAt(c, 5, 5) & 0x00FFFFFFu, GetBackgroundColor() & 0x00FFFFFFu);
+    p.Restore();
+    EXPECT_EQ(PixelAt(c, 5, 5), 0x00102030u);
+}
+
+} // namespace transform_preview_test

@@ -1,0 +1,345 @@
+// An open transform of a document: a moved layer commits in one undo step
+// that undo takes back, a scaled layer grows past its bounds, the selection
+// moves with the canvas, a cancel puts everything back; a commit that is
+// cancelled or runs short of row buffers changes no layer, and a preview
+// that cannot hold its pixels never opens over its layer.
+#include "../layerops/layer_script_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "picture/impasto_shading.h"
+#include "picture/media_neighbour.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "resources/event_clock.h"
+#include "selection/selection_state.h"
+#include "support/alert_recorder.h"
+#include "transform/transform_session.h"
+#include "transform_fixture.h"
+
+namespace transform_session_test {
+
+namespace T = Zantiq::Orvella::Transform;
+namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+using T::DragKind;
+using T::DragRoles;
+using T::TransformSession;
+using Node = T::CHandles::CNode;
+
+// A user who cancels at the n-th progress step.
+struct CancelAt : IEventClock {
+    explicit CancelAt(int n) : left(n) {}
+    bool user_cancelled() override { return --left == 0; }
+    int left;
+};
+
+class SessionTest : public layerops_test::LayerTokens {
+protected:
+    void SetUp() override {
+        LayerTokens::SetUp();
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    }
+    void TearDown() override {
+        EventClock::set(nullptr);
+        aborted = false;
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        LayerTokens::TearDown();
+    }
+    static uint32_t Pattern(int x, int y) { return uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t(x) << 8 | uint32_t(y); }
+    // A shown document with one selected layer: the pattern inside `r`,
+    // clear elsewhere.
+    layer* PatternedLayer(canvas* c, Rect r, const char* name) {
+        layer* l = Layer(c);
+        Name(l, name);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t w = Pattern(x, y);
+                EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, x, 1, &w));
+            }
+        l->selected = true;
+        return l;
+    }
+    static std::vector<uint32_t> Pixels(picture* p) {
+        return transform_test::PlaneWords(p->pixel_db.get(), p->height, p->width);
+    }
+    // The layer now at the place of the first member of the canvas's list.
+    static layer* FirstLayer(canvas* c) { return static_cast<layer*>(cruiser::FromLink(c->children.next)); }
+    static layer* SecondLayer(canvas* c) { return static_cast<layer*>(cruiser::FromLink(c->children.next->next)); }
+    static void Move(TransformSession& s, double dx, double dy) {
+        s.BeginDrag();
+        ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{10 + dx, 10 + dy}, false));
+    }
+
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+};
+
+TEST_F(SessionTest, AMovedLayerCommitsInOneUndoStepThatUndoTakesBack) {
+    canvas* c = Shown(40, 60);
+    layer* l = PatternedLayer(c, Rect{5, 5, 25, 35}, "moved");
+    const std::vector<uint32_t> before = Pixels(l);
+    const int entries = countqueue(&c->undo_queue);
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    EXPECT_EQ(s.Handles().startRect.left, 5);
+    EXPECT_EQ(s.Handles().startRect.right, 35);
+    Move(s, 7, 3);
+    watch.seen.clear();
+    ASSERT_TRUE(s.Apply());
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "one undo step";
+
+    layer* moved = FirstLayer(c);
+    EXPECT_NE(moved, l) << "the transformed layer takes the source's place";
+    EXPECT_EQ(std::string(moved->name.GetUTF8()), "moved");
+    EXPECT_TRUE(moved->selected);
+    EXPECT_EQ(c->children.next->next, &c->children) << "no preview layer is left behind";
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x) ASSERT_EQ(PixelAt(moved, x + 7, y + 3), Pattern(x, y)) << x << "," << y;
+    EXPECT_EQ(PixelAt(moved, 6, 6) >> 24, 255u) << "where it was is clear now";
+    // The layers panel hears of the replacement before and after it.
+    std::vector<Layers::ChangeDescription> batches;
+    for (const auto& d : watch.seen)
+        if (d.GetChangeDescription() == Layers::kChangeBatch) batches.push_back(d.GetChangeDescription());
+    EXPECT_EQ(batches.size(), 2u);
+
+    undo(false);
+    EXPECT_EQ(FirstLayer(c), l);
+    EXPECT_TRUE(Pixels(l) == before) << "undo brings the layer back as it was";
+    redo();
+    EXPECT_EQ(PixelAt(FirstLayer(c), 12, 8), Pattern(5, 5));
+}
+
+TEST_F(SessionTest, AFilterRefusingBatchReportsSilencesTheReplacementButNotARefresh) {
+    canvas* c = Shown(30, 30);
+    PatternedLayer(c, Rect{0, 0, 10, 10}, "quiet");
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    Move(s, 3, 3);
+    panel.source().PushFilter();
+    panel.source().Filter().Disallow(Layers::kChangeBatch);
+    watch.seen.clear();
+    ASSERT_TRUE(s.Apply());
+    for (const auto& d : watch.seen) EXPECT_NE(d.GetChangeDescription(), Layers::kChangeBatch);
+    watch.seen.clear();
+    layerops_test::Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
+    ASSERT_EQ(watch.seen.size(), 1u) << "a refresh still reaches the panel";
+    EXPECT_TRUE(panel.source().GetSelectionIsValid());
+    panel.source().PopFilter();
+}
+
+TEST_F(SessionTest, AGivenFrameCommitsAsACopyOnlyWhenItIsAWholePixelMove) {
+    const struct {
+        double dx, dy, stretch;
+        bool copy;
+    } cases[] = {{4, 2, 0, true}, {4.5, 2, 0, false}, {4, 2, 1, false}};
+    for (const auto& k : cases) {
+        canvas* c = Shown(30, 30);
+        PatternedLayer(c, Rect{5, 5, 15, 15}, "given");
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        Node corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {s.Handles().corners[i].x + k.dx, s.Handles().corners[i].y + k.dy, false};
+        corners[2].x += k.stretch;
+        s.SetFrame(corners, s.Handles().GetActualCenter());
+        EXPECT_EQ(s.Previews().front()->moveOnly, k.copy) << k.dx << "," << k.dy << "," << k.stretch;
+        ASSERT_TRUE(s.Apply());
+        if (k.copy) EXPECT_EQ(PixelAt(FirstLayer(c), 9 + 4, 9 + 2), Pattern(9, 9));
+    }
+}
+
+TEST_F(SessionTest, AScaledLayerGrowsPastItsBoundsAndIsAntialiased) {
+    canvas* c = Shown(60, 60);
+    PatternedLayer(c, Rect{10, 10, 30, 30}, "scaled");
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    s.BeginDrag();
+    ASSERT_TRUE(s.DragTo(DragKind::scale, DragRoles::ForCorner(2), T::kDragShift, Node{30, 30}, Node{50, 50}, false));
+    EXPECT_EQ(s.Handles().corners[2].x, 50);
+    ASSERT_TRUE(s.Apply());
+    layer* scaled = FirstLayer(c);
+    EXPECT_LE(scaled->bounds.left, 10);
+    EXPECT_GE(scaled->bounds.right, 50);
+    EXPECT_EQ(PixelAt(scaled, 48, 48) >> 24, 0u) << "the far corner is covered";
+    EXPECT_EQ(PixelAt(scaled, 10, 10) >> 24, 0u);
+    EXPECT_EQ(PixelAt(scaled, 55, 55) >> 24, 255u);
+}
+
+TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection) {
+    canvas* c = Shown(30, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const uint32_t w = Pattern(x, y) | 0xFF000000u; // unselected
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, &w));
+        }
+    std::vector<uint8_t> row(30, 255);
+    for (int x = 4; x < 10; ++x) row[size_t(x)] = 0;
+    for (int y = 4; y < 10; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, 30, row.data()));
+    c->frisket_shown = true;
+    selection::dirty_selection(c, nullptr);
+    ASSERT_TRUE(selection::is_selection(c));
+
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    EXPECT_EQ(s.Handles().startRect.left, 4);
+    Move(s, 10, 0);
+    ASSERT_TRUE(s.Apply());
+    EXPECT_EQ(PixelAt(c, 16, 6) & 0x00FFFFFFu, Pattern(6, 6) & 0x00FFFFFFu) << "the selected pixels moved";
+    EXPECT_EQ(PixelAt(c, 16, 6) >> 24, 0u) << "and the selection with them";
+    EXPECT_EQ(PixelAt(c, 6, 6) >> 24, 255u);
+    EXPECT_EQ(PixelAt(c, 25, 25) & 0x00FFFFFFu, Pattern(25, 25) & 0x00FFFFFFu) << "the rest stays";
+    EXPECT_EQ(c->selection_bounds.left, 14);
+    EXPECT_EQ(c->selection_bounds.right, 20);
+}
+
+// Layers given a depth plane as the impasto code gives one.
+struct DepthPlanes : IMediaState {
+    void create_impasto_db(picture* p) override {
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, tile_data_int32, true,
+                                             0, 65535);
+    }
+};
+
+TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfTheRelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    canvas* c = Shown(30, 30);
+    layer* l = PatternedLayer(c, Rect{0, 0, 30, 30}, "relief");
+    planes.create_impasto_db(l);
+    ASSERT_TRUE(l->depth_db.valid());
+    std::vector<uint32_t> relief(30, 0x9000u);
+    for (int y = 0; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, relief.data()));
+    const uint32_t raised = 0xA000u;
+    ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &raised));
+    // The square 4..9 selected.
+    std::vector<uint8_t> row(30, 255);
+    for (int x = 4; x < 10; ++x) row[size_t(x)] = 0;
+    std::vector<uint32_t> unselected(30);
+    for (int y = 0; y < 30; ++y) {
+        ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+        for (uint32_t& w : unselected) w |= 0xFF000000u;
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+    }
+    for (int y = 4; y < 10; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, 30, row.data()));
+    c->frisket_shown = true;
+    selection::dirty_selection(c, nullptr);
+
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    Move(s, 12, 0);
+    ASSERT_TRUE(s.Apply());
+    layer* moved = FirstLayer(c);
+    ASSERT_TRUE(moved->depth_db.valid());
+    const auto depthAt = [&](int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(moved->depth_db.get(), y - moved->v, x - moved->h, 1, &v));
+        return v & 0xFFFFu;
+    };
+    EXPECT_EQ(PixelAt(moved, 17, 5), Pattern(5, 5)) << "the selected square moved";
+    EXPECT_EQ(depthAt(17, 5), 0xA000u) << "with its relief";
+    EXPECT_EQ(depthAt(25, 25), 0x9000u) << "the relief outside the selection stays";
+    EXPECT_EQ(PixelAt(moved, 25, 25), Pattern(25, 25));
+    Neighbour<IMediaState>::set(before);
+}
+
+TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
+    canvas* c = Shown(40, 40);
+    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
+    const std::vector<uint32_t> beforeA = Pixels(a), beforeB = Pixels(b);
+    const int entries = countqueue(&c->undo_queue);
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    EXPECT_EQ(s.Previews().size(), 2u);
+    Move(s, 5, 5);
+    EXPECT_NE(Pixels(a), beforeA) << "lifted while the transform is open";
+    s.Cancel();
+    EXPECT_TRUE(Pixels(a) == beforeA);
+    EXPECT_TRUE(Pixels(b) == beforeB);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    EXPECT_EQ(FirstLayer(c), a);
+    EXPECT_EQ(SecondLayer(c), b);
+    EXPECT_EQ(c->children.next->next->next, &c->children) << "the preview layers are gone";
+}
+
+TEST_F(SessionTest, ACommitCancelledPartWayChangesNoLayer) {
+    canvas* c = Shown(40, 40);
+    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    layer* b = PatternedLayer(c, Rect{20, 20, 40, 40}, "b");
+    const std::vector<uint32_t> beforeA = Pixels(a), beforeB = Pixels(b);
+    const int entries = countqueue(&c->undo_queue);
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    Move(s, 5, 5);
+    const std::vector<uint32_t> liftedA = Pixels(a), liftedB = Pixels(b);
+    CancelAt cancel(1); // at the end of the first layer
+    EventClock::set(&cancel);
+    EXPECT_FALSE(s.Apply());
+    EventClock::set(nullptr);
+    EXPECT_TRUE(s.IsOpen()) << "the transform stays open";
+    EXPECT_EQ(FirstLayer(c), a) << "neither layer was replaced";
+    EXPECT_EQ(SecondLayer(c), b);
+    EXPECT_TRUE(Pixels(a) == liftedA);
+    EXPECT_TRUE(Pixels(b) == liftedB);
+    s.Cancel();
+    EXPECT_TRUE(Pixels(a) == beforeA);
+    EXPECT_TRUE(Pixels(b) == beforeB);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+}
+
+TEST_F(SessionTest, ACommitShortOfRowBuffersShowsTheMemoryAlertAndChangesNoLayer) {
+    canvas* c = Shown(40, 40);
+    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    const std::vector<uint32_t> before = Pixels(a);
+    // The scratch rows of the preview and the rows of one of its two threads.
+    transform_test::ScarceRows scarce(1 + 4);
+    TransformSession s;
+    TransformSession::Options options;
+    options.threads = 2;
+    options.memory = &scarce;
+    ASSERT_TRUE(s.Open(c, nullptr, options));
+    Move(s, 4, 0);
+    alerts.shown.clear();
+    EXPECT_FALSE(s.Apply());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+    EXPECT_EQ(FirstLayer(c), a);
+    s.Cancel();
+    EXPECT_TRUE(Pixels(a) == before);
+}
+
+TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
+    canvas* c = Shown(40, 40);
+    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    const std::vector<uint32_t> before = Pixels(a);
+    const int entries = countqueue(&c->undo_queue);
+    transform_test::ScarceRows none(0);
+    TransformSession s;
+    TransformSession::Options options;
+    options.memory = &none;
+    alerts.shown.clear();
+    EXPECT_FALSE(s.Open(c, nullptr, options));
+    EXPECT_FALSE(s.IsOpen());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+    EXPECT_TRUE(Pixels(a) == before);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    EXPECT_EQ(c->children.next->next, &c->children) << "no preview layer stays";
+}
+
+TEST_F(SessionTest, ALockedLayerIsNotTransformed) {
+    canvas* c = Shown(20, 20);
+    layer* a = PatternedLayer(c, Rect{0, 0, 10, 10}, "fixed");
+    a->flags |= kCruiserLocked;
+    TransformSession s;
+    alerts.shown.clear();
+    EXPECT_FALSE(s.Open(c, nullptr));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("fixed"), std::string::npos) << "the locked layer is named";
+    EXPECT_EQ(PixelAt(a, 3, 3), Pattern(3, 3));
+}
+
+} // namespace transform_session_test
