@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "autopaint/colour_schemes.h"
 #include "autopaint/underpainting_steps.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
@@ -28,9 +29,6 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 constexpr short kNoMemoryAlert = 11;
-// Index 8 of the colour-scheme menu is its separator; documents start at 9.
-constexpr int kLastPresetScheme = 7;
-constexpr int kFirstDocumentScheme = 9;
 
 bool Live(IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
 
@@ -170,17 +168,7 @@ void Underpainting::DoEffect() {
     if (m_ColorScheme != 0) {
         IEffectArguments args;
         args.init(target);
-        if (m_ColorScheme >= 1 && m_ColorScheme <= kLastPresetScheme) {
-            if (args.database != nullptr)
-                UnderpaintingColorMatch::get().matchToPreset(m_ColorScheme, args, m_SourceRect, maskBySelection);
-        } else if (m_ColorScheme >= kFirstDocumentScheme) {
-            const auto& windows = Document::windows_on_menu();
-            const size_t index = size_t(m_ColorScheme - kFirstDocumentScheme);
-            if (index < windows.size() && windows[index] != nullptr && args.database != nullptr)
-                if (::canvas* source = windows[index]->GetCanvas())
-                    UnderpaintingColorMatch::get().matchToDocument(source, args, m_SourceRect, maskBySelection);
-        }
-        updateLivePreview();
+        if (DoColorMatch(args, m_SourceRect, m_ColorScheme, maskBySelection)) updateLivePreview();
     }
 
     if (m_Hue != 0 || m_Saturation != 0 || m_Value != 0) {
