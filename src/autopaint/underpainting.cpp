@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "autopaint/colour_schemes.h"
+#include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_steps.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
@@ -67,6 +68,7 @@ void Underpainting::Initialize() {
     m_ColorScheme = 0;
     m_LastBrightness = m_LastContrast = 50;
     m_LastHue = m_LastSaturation = m_LastValue = m_LastSmartBlur = 0;
+    m_LastEdgeSize = 0;
     m_NoSelection = true;
 }
 
@@ -206,6 +208,7 @@ void Underpainting::DoEffect() {
         const auto seed = uint32_t(std::lround(m_EdgeSize * 65535.0));
         if (args.database != nullptr)
             UnderpaintingEdge::get().apply(args, effectRect, m_EdgeType, m_EdgeSize, seed, selectionActive);
+        m_LastEdgeSize = m_EdgeSize;
         updateLivePreview();
     }
 }
@@ -241,6 +244,7 @@ void Underpainting::DoUnderpainting() {
         RefreshTarget();
         m_Busy = false;
     }
+    UnderpaintingPreviewRan();
     Document::CCursor::set_supress_cursor_change(false);
     Document::CCursor::set_cursor(-1);
 }
@@ -257,6 +261,7 @@ void Underpainting::ApplyEffect() {
     executed = m_Active;
     deleteEffect();
     m_Active = false;
+    UnderpaintingPreviewEnded();
 }
 
 void Underpainting::ResetEffect() {
@@ -271,6 +276,7 @@ void Underpainting::ResetEffect() {
     executed = false;
     deleteEffect();
     m_Active = false;
+    UnderpaintingPreviewEnded();
 }
 
 void Underpainting::cancelPreview() {
