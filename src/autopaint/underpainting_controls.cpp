@@ -1,7 +1,7 @@
 // The underpainting controls: the slider values and the settings they write,
 // the colour-scheme and edge-type choices, the documents the colour-scheme
 // list offers, enabling the palette's controls, and the reset after Apply and
-// Reset.
+// Reset. The photo-enhance presets themselves are in underpainting_presets.
 #include "autopaint/underpainting_controls.h"
 
 #include "autopaint/ap_styles.h"
@@ -55,6 +55,8 @@ enum : short {
     kCmdEdgeAmount = 754,
     kCmdEdgeType = 755,
     kCmdStyle = 756,
+    kCmdAddPreset = 757,
+    kCmdDeletePreset = 758,
     kCmdHue = 759,
     kCmdSaturation = 760,
     kCmdValue = 761,
@@ -207,9 +209,11 @@ void UnderpaintingUI::RunPreview() {
     TheUnderpainting().DoUnderpainting();
 }
 
-void UnderpaintingUI::ReadUnderpaintingStyle(short index, const TKvoStringUTF8&) {
-    // Without a stored preset of that name the settings stay as they are.
-    if (index != 0) return;
+void UnderpaintingUI::ReadUnderpaintingStyle(short index, const TKvoStringUTF8& name) {
+    if (index != 0) {
+        ReadPhotoEnhancePreset(name);
+        return;
+    }
     UnderpaintingBehavior& u = TheUnderpainting();
     u.m_Brightness = u.m_Contrast = 50;
     u.m_Hue = u.m_Saturation = u.m_Value = u.m_SmartBlur = 0;
@@ -349,6 +353,9 @@ void AttachUnderpaintingControls() {
     actions.attach(kCmdStyle, [](const PaletteCall& c) {
         UnderpaintingUI::instance()->SetUnderpaintingStyle(c.value, c.text, true);
     });
+    actions.attach(kCmdAddPreset, [](const PaletteCall&) { UnderpaintingUI::instance()->AddUnderpaintingStyle(); });
+    actions.attach(kCmdDeletePreset,
+                   [](const PaletteCall&) { UnderpaintingUI::instance()->RemoveUnderpaintingStyle(); });
     ControlsDocumentParts& parts = TheControlsParts();
     if (&Neighbour<IDocumentParts>::get() != &parts) parts.before = Neighbour<IDocumentParts>::set(&parts);
     (void)UnderpaintingUI::instance();
@@ -357,7 +364,7 @@ void AttachUnderpaintingControls() {
 void DetachUnderpaintingControls() {
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     for (const auto& row : kPhotoSliders) actions.detach(row.command);
-    for (short n : {kCmdEdgeAmount, kCmdEdgeType, kCmdColorScheme, kCmdStyle})
+    for (short n : {kCmdEdgeAmount, kCmdEdgeType, kCmdColorScheme, kCmdStyle, kCmdAddPreset, kCmdDeletePreset})
         actions.detach(n);
     ControlsDocumentParts& parts = TheControlsParts();
     if (&Neighbour<IDocumentParts>::get() == &parts) {

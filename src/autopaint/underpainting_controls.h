@@ -68,6 +68,17 @@ public:
     // The sliders take the underpainting's six settings and show them.
     void ReadSlidersBack();
 
+    // The photo-enhance presets (underpainting_presets.cpp). Saving asks for
+    // a name and keeps the six photo-enhance settings under it; deleting
+    // drops the preset the list shows; the list is rebuilt from the store
+    // with the entry showing `select` chosen ("None" when empty).
+    void AddUnderpaintingStyle();
+    void RemoveUnderpaintingStyle();
+    void BuildPhotoEnhancedPresetsList(const TKvoStringUTF8& select);
+    // Start-up and a workspace change: the sliders read back and the list
+    // rebuilt with "None" chosen.
+    void InitUnderpaintingStyles();
+
     short colorSchemeChoice() const { return m_ColorSchemeChoice; }
     short edgeTypeChoice() const { return m_EdgeTypeChoice; }
 
@@ -76,6 +87,10 @@ protected:
     // Runs the preview: the saved pixels back (or the sequence prepared) and
     // one run, when a document is open.
     static void RunPreview();
+    // Reads the stored preset of that shown name into the settings; a name
+    // without a record, or a record that is not a sound preset, changes
+    // nothing (the latter is reported).
+    static void ReadPhotoEnhancePreset(const TKvoStringUTF8& name);
 
     short m_EdgeTypeChoice = 0;
     short m_LastEdgeTypeChoice = 0;

@@ -1,17 +1,25 @@
 // The underpainting palette in the started program: its lists are found by
 // name with their shipped items; a colour scheme, an edge and a photo-enhance
 // slider chosen from it preview at once, Apply keeps one undo step that Undo
-// takes back, and Reset leaves none.
+// takes back, and Reset leaves none; photo-enhance presets are saved in the
+// workspace's presets file, listed, loaded and deleted, and a short stored
+// record is refused.
 #include "../commands/quiet_palette_object.h"
 #include "autopaint/underpainting_behavior.h"
+#include "autopaint/underpainting_controls.h"
+#include "autopaint/underpainting_presets.h"
 #include "commands/palette_dispatch.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "picture/canvas.h"
+#include "platform/classic/memory.h"
+#include "prefs/presets_store.h"
 #include "program_fixture.h"
+#include "resources/preset_records.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,6 +36,16 @@ public:
     bool HasFixed() override { return true; }
     int GetFixed() override { return fixed; }
     int fixed;
+};
+
+struct AnsweredNames final : Zantiq::Orvella::Framework::INameDialog {
+    std::wstring askName(const std::string&, const std::string&, const std::wstring&) override {
+        if (answers.empty()) return {};
+        std::wstring a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<std::wstring> answers;
 };
 
 DB::ListDataSource<short>* List(const char* name) {
@@ -53,6 +71,7 @@ protected:
         ASSERT_NE(presets, nullptr);
     }
     void TearDown() override {
+        Zantiq::Orvella::Framework::NameDialogSlot::set(before);
         Fx::ResetPendingUnderpainting();
         DocumentProgramTest::TearDown();
     }
@@ -73,6 +92,8 @@ protected:
     DB::ListDataSource<short>* schemes = nullptr;
     DB::ListDataSource<short>* edges = nullptr;
     DB::ListDataSource<short>* presets = nullptr;
+    AnsweredNames names;
+    Zantiq::Orvella::Framework::INameDialog* before = nullptr;
 };
 
 TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKeepsOneStepAndUndoTakesItBack) {
@@ -83,6 +104,7 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     EXPECT_EQ(schemes->getKeyAtIndex(7), 7);
     EXPECT_EQ(schemes->getValueAtIndex(8), L"-");
     EXPECT_EQ(edges->count(), 4u);
+    EXPECT_EQ(presets->getValueAtIndex(0), L"None");
     const int steps = Steps(doc);
 
     schemes->setSelectedIndex(1);
@@ -114,6 +136,43 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     EXPECT_FALSE(Pending());
     EXPECT_EQ(Read(doc), original);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramUnderpaintingPalette, PresetsAreSavedInThePresetsFileListedLoadedAndDeleted) {
+    before = Zantiq::Orvella::Framework::NameDialogSlot::set(&names);
+    Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
+    Slider brightness(32768), hue(6554);
+    function_dispatcher("UP Set Brightness", &brightness, 0, 0);
+    function_dispatcher("UP Set Hue", &hue, 0, 0);
+    ASSERT_DOUBLE_EQ(u->m_Brightness, 75);
+    names.answers = {L"Warm Light"};
+    function_dispatcher("UP Add Preset", nullptr, 0, 0);
+    ASSERT_NE(EntryOf(*presets, L"Warm Light"), DB::NoSelection) << std::string(Texts(*presets).begin(), Texts(*presets).end());
+    EXPECT_EQ(presets->getSelectedValue(), L"Warm Light");
+    EXPECT_TRUE(OstBasedPresets::instance()->DoesUserPresetExist(Fx::kPhotoEnhancePresetType, TKvoStringUTF8("Warm Light")));
+
+    presets->setSelectedIndex(0);
+    EXPECT_DOUBLE_EQ(u->m_Brightness, 50) << "None is neutral";
+    presets->setSelectedIndex(EntryOf(*presets, L"Warm Light"));
+    EXPECT_DOUBLE_EQ(u->m_Brightness, 75);
+    EXPECT_NEAR(u->m_Hue, 0.1, 1e-4);
+
+    // A record cut short in the presets file is refused and reported.
+    Handle h = NewHandle(40);
+    ASSERT_NE(h, nullptr);
+    std::fill(*h, *h + 40, char(0x11));
+    ASSERT_TRUE(OstBasedPresets::instance()->AddUniquIdPreset(h, Fx::kPhotoEnhancePresetType, TKvoStringUTF8("Cut")));
+    DisposeHandle(h);
+    Fx::UnderpaintingUI::instance()->BuildPhotoEnhancedPresetsList(TKvoStringUTF8());
+    presets->setSelectedIndex(EntryOf(*presets, L"Cut"));
+    EXPECT_DOUBLE_EQ(u->m_Brightness, 50) << "the short record changes nothing";
+    EXPECT_FALSE(reporter.lines.empty());
+
+    presets->setSelectedIndex(EntryOf(*presets, L"Warm Light"));
+    function_dispatcher("UP Delete Preset", nullptr, 0, 0);
+    EXPECT_EQ(EntryOf(*presets, L"Warm Light"), DB::NoSelection);
+    EXPECT_EQ(presets->getSelectedIndex(), 0u);
+    EXPECT_FALSE(OstBasedPresets::instance()->DoesPresetExist(Fx::kPhotoEnhancePresetType, TKvoStringUTF8("Warm Light")));
 }
 
 } // namespace program_underpainting_palette_test

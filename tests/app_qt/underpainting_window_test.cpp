@@ -1,7 +1,9 @@
 // The underpainting palette in the program on screen: the Window menu opens
 // it with the colour schemes and the open documents in its scheme choice;
 // choosing another document's entry moves this one's colours to that
-// document's, the Apply button keeps one undo step and Undo takes it back.
+// document's, the Apply button keeps one undo step and Undo takes it back;
+// a slider's value saved as a photo-enhance preset through the name dialog
+// is listed, and Delete Preset takes it out again.
 #include "window_fixture.h"
 
 #include "autopaint/underpainting_behavior.h"
@@ -12,7 +14,9 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include <vector>
 
@@ -34,6 +38,12 @@ protected:
         for (W* w : dock->findChildren<W*>())
             if (w->text() == text) return w;
         ADD_FAILURE() << "no control " << text.toStdString();
+        return nullptr;
+    }
+    QSlider* SliderOf(const QString& tip) {
+        for (QSlider* s : dock->findChildren<QSlider*>())
+            if (s->toolTip() == tip) return s;
+        ADD_FAILURE() << "no slider " << tip.toStdString();
         return nullptr;
     }
     static Pixels Read(picture* c) {
@@ -114,6 +124,40 @@ TEST_F(UnderpaintingWindow, AnotherDocumentsSchemeMatchesItsColoursApplyKeepsOne
     Menu("MenuEdit|Undo");
     screen_check::Settle();
     EXPECT_EQ(Read(document), original);
+
+    // A hue saved as a preset through the name dialog, then deleted.
+    QSlider* hue = SliderOf(QStringLiteral("Hue"));
+    ASSERT_NE(hue, nullptr);
+    hue->setValue(20);
+    EXPECT_DOUBLE_EQ(Fx::UnderpaintingBehavior::instance()->m_Hue, 13107 / 65536.0);
+    auto* presets = dock->findChild<QComboBox*>(QStringLiteral("photo-enhance-presets"));
+    ASSERT_NE(presets, nullptr);
+    const int before = presets->count();
+    WhenDialogShows([](QDialog& dialog) {
+        const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+        if (fields.size() != 1) {
+            ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+            dialog.reject();
+            return;
+        }
+        fields[0]->setText(QStringLiteral("Cooler"));
+        Q_EMIT fields[0]->editingFinished();
+        dialog.accept();
+    });
+    QPushButton* add = Child<QPushButton>(QStringLiteral("Add Preset..."));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    screen_check::Settle();
+    EXPECT_EQ(dialogsShown, 1);
+    ASSERT_EQ(presets->count(), before + 1);
+    EXPECT_EQ(presets->currentText(), QStringLiteral("Cooler"));
+    QPushButton* remove = Child<QPushButton>(QStringLiteral("Delete Preset"));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    screen_check::Settle();
+    EXPECT_EQ(presets->count(), before);
+    EXPECT_EQ(presets->currentIndex(), 0);
+    EXPECT_EQ(Fx::UnderpaintingBehavior::instance()->m_Hue, 0) << "None is neutral";
 }
 
 } // namespace
