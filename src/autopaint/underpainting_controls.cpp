@@ -239,6 +239,8 @@ void UnderpaintingUI::ReadSlidersBack() {
         update_fixed_dispatcher(CategoryOf(slider), m_Amounts[int(slider)], true);
 }
 
+void UnderpaintingUI::ShowEdgeAmount() { update_fixed_dispatcher(kCatEdgeAmount, m_EdgeAmount, true); }
+
 void UnderpaintingUI::ResetUI(bool redraw) {
     ORVELLA_ASSERT_MAIN_THREAD();
     UnderpaintingBehavior& u = TheUnderpainting();

@@ -67,6 +67,8 @@ public:
     void UpdateUnderpaintingControls();
     // The sliders take the underpainting's six settings and show them.
     void ReadSlidersBack();
+    // The edge-amount slider shows its value (it is never read back).
+    void ShowEdgeAmount();
 
     // The photo-enhance presets (underpainting_presets.cpp). Saving asks for
     // a name and keeps the six photo-enhance settings under it; deleting

@@ -154,6 +154,7 @@ void UnderpaintingUI::BuildPhotoEnhancedPresetsList(const TKvoStringUTF8& select
 
 void UnderpaintingUI::InitUnderpaintingStyles() {
     ReadSlidersBack();
+    ShowEdgeAmount();
     BuildPhotoEnhancedPresetsList(TKvoStringUTF8());
 }
 

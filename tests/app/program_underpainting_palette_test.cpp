@@ -9,9 +9,11 @@
 #include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_presets.h"
 #include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "picture/canvas.h"
+#include "picture/undo_names.h"
 #include "platform/classic/memory.h"
 #include "prefs/presets_store.h"
 #include "program_fixture.h"
@@ -47,6 +49,9 @@ struct AnsweredNames final : Zantiq::Orvella::Framework::INameDialog {
     }
     std::deque<std::wstring> answers;
 };
+
+// The update category of the edge-amount slider.
+constexpr short kEdgeSlider = 424;
 
 DB::ListDataSource<short>* List(const char* name) {
     return dynamic_cast<DB::ListDataSource<short>*>(
@@ -104,6 +109,10 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     EXPECT_EQ(schemes->getKeyAtIndex(7), 7);
     EXPECT_EQ(schemes->getValueAtIndex(8), L"-");
     EXPECT_EQ(edges->count(), 4u);
+    // The edge-amount slider shows its 25 % from the start, disabled while
+    // no edge is chosen.
+    EXPECT_EQ(Zantiq::Orvella::DispatchCache::instance()->getFixedValue(kEdgeSlider), 16384);
+    EXPECT_FALSE(Zantiq::Orvella::DispatchCache::instance()->getEnableValue(kEdgeSlider));
     EXPECT_EQ(presets->getValueAtIndex(0), L"None");
     const int steps = Steps(doc);
 
@@ -113,6 +122,7 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     for (uint32_t p : flat) ASSERT_EQ(p & 0x00FFFFFFu, flat.front() & 0x00FFFFFFu) << "scheme 1: the mean colour";
 
     edges->setSelectedIndex(2);
+    EXPECT_TRUE(Zantiq::Orvella::DispatchCache::instance()->getEnableValue(kEdgeSlider)) << "an edge makes its amount usable";
     Slider saturation(-32768);
     function_dispatcher("UP Set Saturation", &saturation, 0, 0);
     EXPECT_DOUBLE_EQ(Fx::UnderpaintingBehavior::instance()->m_Saturation, -0.5);
@@ -123,6 +133,9 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     EXPECT_FALSE(Pending());
     EXPECT_EQ(Read(doc), previewed);
     EXPECT_EQ(Steps(doc), steps + 1);
+    std::wstring caption;
+    ASSERT_TRUE(undo_menu_text(doc, false, caption));
+    EXPECT_NE(caption.find(L"Underpainting"), std::wstring::npos) << std::string(caption.begin(), caption.end());
     EXPECT_EQ(schemes->getSelectedKey(), 0) << "Apply puts the lists back";
     EXPECT_EQ(edges->getSelectedKey(), 0);
     EXPECT_DOUBLE_EQ(Fx::UnderpaintingBehavior::instance()->m_Saturation, 0);
