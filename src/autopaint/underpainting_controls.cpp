@@ -5,6 +5,7 @@
 #include "autopaint/underpainting_controls.h"
 
 #include "autopaint/ap_styles.h"
+#include "autopaint/autopainting_palette.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_palette.h"
 #include "commands/menu_categories.h"
@@ -20,8 +21,10 @@
 #include "platform/core/main_thread.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::Effects {
 
@@ -182,6 +185,7 @@ void UnderpaintingUI::SliderRespond(UnderpaintingSlider slider, int32_t value) {
         AutoPaint::AutoPaintingStyleState& styles = AutoPaint::StyleState();
         if (!styles.isCustomStyle) AutoPaint::CreateCustomAPStyle(true);
         if (styles.isCustomStyle) styles.customStyle.smartBlur = value;
+        if (AutopaintingPalette* autopainting = AutopaintingPalette::Existing()) autopainting->showCurrentStyle();
     }
     if (SameAtHundredths(u.m_SmartBlur, u.m_LastSmartBlur) && SameAtHundredths(u.m_Brightness, u.m_LastBrightness) &&
         SameAtHundredths(u.m_Contrast, u.m_LastContrast) && SameAtHundredths(u.m_Hue, u.m_LastHue) &&

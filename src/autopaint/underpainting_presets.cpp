@@ -15,8 +15,9 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 
+#include <algorithm>
 #include <bit>
-#include <cmath>
+#include <iterator>
 #include <set>
 
 namespace Zantiq::Orvella::Effects {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "autopaint/ap_styles.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_palette.h"
@@ -210,6 +211,11 @@ TEST_F(UnderpaintingControlsTest, SlidersWriteAllSixSettingsAndRunOnlyOnAChangeA
         UI().SliderRespond(k.slider, k.value);
         EXPECT_DOUBLE_EQ(U().*k.setting, k.wanted);
     }
+    // A smart blur of its own made the auto-painting style custom.
+    Zantiq::Orvella::AutoPaint::AutoPaintingStyleState& styles = Zantiq::Orvella::AutoPaint::StyleState();
+    EXPECT_TRUE(styles.isCustomStyle);
+    EXPECT_EQ(styles.customStyle.smartBlur, 65536);
+    Zantiq::Orvella::AutoPaint::RemoveCustomAPStyle();
 }
 
 TEST_F(UnderpaintingControlsTest, TheEdgeAmountFollowsWholePercentagesAndRunsOnlyWithAnEdge) {
