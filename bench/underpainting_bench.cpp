@@ -3,7 +3,10 @@
 // current; each iteration is one change of a setting as the controls make it
 // (the saved pixels put back, the whole sequence run, the redraw), with the
 // smart blur alternating between two close amounts so every run does the same
-// work. Reported in milliseconds per megapixel.
+// work. Reported in milliseconds per megapixel. Then the palette's refresh
+// after a slider move: a preset colour scheme chosen, the saturation slider
+// moved through the palette dispatcher, which writes the settings, puts the
+// saved pixels back and runs the sequence again; in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -15,6 +18,9 @@
 #include <vector>
 
 #include "autopaint/underpainting_behavior.h"
+#include "autopaint/underpainting_controls.h"
+#include "commands/palette_dispatch.h"
+#include "databinding/quiet_palette_object.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
@@ -73,5 +79,44 @@ void BM_underpainting_preview_per_megapixel(benchmark::State& state) {
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_underpainting_preview_per_megapixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The saturation slider as the palette dispatcher reads it.
+class SaturationSlider : public Zantiq::Orvella::DataBinding::QuietPaletteObject<> {
+public:
+    bool HasFixed() override { return true; }
+    int GetFixed() override { return fixed; }
+    int fixed = 0;
+};
+
+void BM_underpainting_palette_refresh_after_a_slider_move(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program();
+    if (program.makeCurrent(state) == nullptr) {
+        omp_set_num_threads(before);
+        return;
+    }
+    Fx::UnderpaintingUI::instance()->SelectColorScheme(5);
+    Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
+    SaturationSlider slider;
+    bool up = true;
+    double total = 0;
+    for (auto _ : state) {
+        // 0.3 and -0.3: every move is a change the controls run.
+        slider.fixed = up ? 19661 : -19661;
+        up = !up;
+        const auto start = Clock::now();
+        function_dispatcher("UP Set Saturation", &slider, 0, 0);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!u->prepared()) {
+            state.SkipWithError("the slider move ran no preview");
+            break;
+        }
+    }
+    state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
+    Fx::ResetPendingUnderpainting();
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_underpainting_palette_refresh_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace underpainting_bench

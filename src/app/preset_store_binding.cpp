@@ -1,9 +1,12 @@
 // The preset record store of the program, over the workspace's presets file
-// in front of the shipped default presets. A presets file that cannot be read
-// answers as if it held nothing, and the reporter names it.
+// in front of the shipped default presets, and the dialog that names a new
+// preset. A presets file that cannot be read answers as if it held nothing,
+// and the reporter names it.
 #include "app/preset_store_binding.h"
 
+#include "app/framework_dialogs.h"
 #include "app/missing_services.h"
+#include "databinding/data_source.h"
 #include "platform/strings/kvo_string.h"
 #include "prefs/presets_store.h"
 #include "prefs/sqlite_wrapper.h"
@@ -72,9 +75,22 @@ private:
     }
 };
 
+// The framework's "Preset Name" dialog, the name offered in its source;
+// cancelled, or with nobody to ask, no name.
+class FrameworkPresetNames final : public Framework::INameDialog {
+public:
+    std::wstring askName(const std::string&, const std::string&, const std::wstring& proposed) override {
+        DataBinding::DataSource<std::wstring> name("Dialog-Preset-Name", proposed, false);
+        if (RunFrameworkDialog(L"Preset Name") != 1) return {};
+        return name.getValue();
+    }
+};
+
 } // namespace
 
 void install_preset_record_store() {
+    static FrameworkPresetNames names;
+    Framework::NameDialogSlot::set(&names);
     static WorkspacePresetRecords store;
     // The paths of an earlier start-up (another workspace folder) are not kept.
     OstBasedPresets::instance()->Reset();

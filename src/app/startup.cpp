@@ -55,6 +55,7 @@
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
+#include "autopaint/underpainting_controls.h"
 #include "autopaint/autopainting.h"
 #include "app/monitors.h"
 #include "app/content_type_commands.h"
@@ -250,6 +251,7 @@ public:
     }
     void toggleMixerBrushLoading() override { Missing<IColorState>().toggleMixerBrushLoading(); }
     void rebuildTemplates() override { rebuild_template_vector(); }
+    void initUnderpaintingStyles() override { Effects::UnderpaintingUI::instance()->InitUnderpaintingStyles(); }
 
 private:
     // The alert of a workspace step that ended start-up, with its reason.

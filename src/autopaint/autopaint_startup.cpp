@@ -10,6 +10,7 @@
 #include "autopaint/clone_documents.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/cloning_palette.h"
+#include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_behavior.h"
 
 namespace Zantiq::Orvella::AutoPaint {
@@ -21,6 +22,8 @@ void AttachAutoPainting() {
     (void)CloningPalette::Instance();
     AttachDocumentSettings();
     Effects::AttachUnderpainting();
+    // The underpainting palette's sources and the actions of its controls.
+    Effects::AttachUnderpaintingControls();
     AttachAutoPaintingEngine();
     // The auto-painting palette's sources, for its layout to find by name,
     // and the actions of its controls.
@@ -34,6 +37,7 @@ void DetachAutoPainting() {
     DetachAutoPaintingControls();
     AutopaintingPalette::Finalize();
     DetachAutoPaintingEngine();
+    Effects::DetachUnderpaintingControls();
     Effects::DetachUnderpainting();
     CloningPalette::Finalize();
     DetachCloneDocuments();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "autopaint/colour_schemes.h"
+#include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_steps.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
@@ -28,9 +30,6 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 constexpr short kNoMemoryAlert = 11;
-// Index 8 of the colour-scheme menu is its separator; documents start at 9.
-constexpr int kLastPresetScheme = 7;
-constexpr int kFirstDocumentScheme = 9;
 
 bool Live(IPictureDatabase* db) { return db != nullptr && tile_store::live(db); }
 
@@ -69,6 +68,7 @@ void Underpainting::Initialize() {
     m_ColorScheme = 0;
     m_LastBrightness = m_LastContrast = 50;
     m_LastHue = m_LastSaturation = m_LastValue = m_LastSmartBlur = 0;
+    m_LastEdgeSize = 0;
     m_NoSelection = true;
 }
 
@@ -170,17 +170,7 @@ void Underpainting::DoEffect() {
     if (m_ColorScheme != 0) {
         IEffectArguments args;
         args.init(target);
-        if (m_ColorScheme >= 1 && m_ColorScheme <= kLastPresetScheme) {
-            if (args.database != nullptr)
-                UnderpaintingColorMatch::get().matchToPreset(m_ColorScheme, args, m_SourceRect, maskBySelection);
-        } else if (m_ColorScheme >= kFirstDocumentScheme) {
-            const auto& windows = Document::windows_on_menu();
-            const size_t index = size_t(m_ColorScheme - kFirstDocumentScheme);
-            if (index < windows.size() && windows[index] != nullptr && args.database != nullptr)
-                if (::canvas* source = windows[index]->GetCanvas())
-                    UnderpaintingColorMatch::get().matchToDocument(source, args, m_SourceRect, maskBySelection);
-        }
-        updateLivePreview();
+        if (DoColorMatch(args, m_SourceRect, m_ColorScheme, maskBySelection)) updateLivePreview();
     }
 
     if (m_Hue != 0 || m_Saturation != 0 || m_Value != 0) {
@@ -218,6 +208,7 @@ void Underpainting::DoEffect() {
         const auto seed = uint32_t(std::lround(m_EdgeSize * 65535.0));
         if (args.database != nullptr)
             UnderpaintingEdge::get().apply(args, effectRect, m_EdgeType, m_EdgeSize, seed, selectionActive);
+        m_LastEdgeSize = m_EdgeSize;
         updateLivePreview();
     }
 }
@@ -253,6 +244,7 @@ void Underpainting::DoUnderpainting() {
         RefreshTarget();
         m_Busy = false;
     }
+    UnderpaintingPreviewRan();
     Document::CCursor::set_supress_cursor_change(false);
     Document::CCursor::set_cursor(-1);
 }
@@ -269,6 +261,7 @@ void Underpainting::ApplyEffect() {
     executed = m_Active;
     deleteEffect();
     m_Active = false;
+    UnderpaintingPreviewEnded();
 }
 
 void Underpainting::ResetEffect() {
@@ -283,6 +276,7 @@ void Underpainting::ResetEffect() {
     executed = false;
     deleteEffect();
     m_Active = false;
+    UnderpaintingPreviewEnded();
 }
 
 void Underpainting::cancelPreview() {

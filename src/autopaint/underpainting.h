@@ -47,6 +47,9 @@ public:
 
     bool prepared() const { return m_Initialized; }
     bool busy() const { return m_Busy; }
+    // Held while a control asks the user something, so that no controls
+    // update commits the preview meanwhile.
+    void setBusy(bool busy) { m_Busy = busy; }
 
     // Settings (see the controls for their slider mapping).
     double m_Brightness = 50;
@@ -65,6 +68,8 @@ public:
     double m_LastSaturation = 0;
     double m_LastValue = 0;
     double m_LastSmartBlur = 0;
+    // The edge size of the last run that made an edge.
+    double m_LastEdgeSize = 0;
     bool m_NoSelection = true;
 
 protected:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "autopaint/colour_schemes.h"
 #include "autopaint/underpainting_edge.h"
 #include "autopaint/underpainting_steps.h"
 #include "commands/command_table.h"
@@ -130,6 +131,7 @@ void AttachUnderpainting() {
     static CorrectionBrightnessContrast brightnessContrast;
     (void)BrightnessContrast::set(&brightnessContrast);
     AttachUnderpaintingEdge();
+    AttachColorSchemes();
     UndoLink().attach();
     attach_command("MenuUnknown|UnderpaintingApply", &CMDUnderpaintingApply, &CMDGenericUpdate);
     attach_command("MenuUnknown|UnderpaintingReset", &CMDUnderpaintingReset, &CMDGenericUpdate);
@@ -138,6 +140,7 @@ void AttachUnderpainting() {
 void DetachUnderpainting() {
     UnderpaintingBehavior::finalize();
     DetachUnderpaintingEdge();
+    DetachColorSchemes();
     UndoLink().detach();
 }
 

@@ -16,7 +16,7 @@ class IEffectArguments;
 
 // Matches the colours of the target that `args` describes, over `area`
 // (target coordinates), blended through the selection when `maskResult`.
-// Waiting for: the colour matching of the tonal effects.
+// The underpainting registers its own (colour_schemes.h).
 class IUnderpaintingColorMatch {
 public:
     virtual ~IUnderpaintingColorMatch() = default;

@@ -50,17 +50,12 @@ bool match_palette_arguments_valid(const MatchPaletteArguments& a) {
 bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
                              double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
                              double amount) {
-    IPictureDatabase* target = args.database;
     IPictureDatabase* source = reference != nullptr ? reference->pixel_db.get() : nullptr;
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    if (target == nullptr || source == nullptr || width <= 0 || height <= 0) return false;
+    if (args.database == nullptr || source == nullptr || area.right <= area.left || area.bottom <= area.top) return false;
     if (reference->width <= 0 || reference->height <= 0) return false;
-    std::vector<uint32_t> refPixels, pixels, untouched;
+    std::vector<uint32_t> refPixels;
     try {
         refPixels.resize(size_t(reference->width) * size_t(reference->height));
-        pixels.resize(size_t(width) * size_t(height));
-        if (maskResult) untouched.resize(size_t(width));
     } catch (const std::bad_alloc&) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
@@ -71,11 +66,29 @@ bool colour_match_to_picture(picture* reference, IEffectArguments& args, const R
     if (!MatchPaletteReadYCbCr(source, whole, refPixels)) return false;
     const Imaging::YCbCrStatistics theirs = MatchPaletteMeasure(refPixels);
     refPixels = std::vector<uint32_t>();
+    return colour_match_to_statistics(theirs, args, area, maskResult, lumaAmount * amount, 1.0 + lumaVariance * amount,
+                                      chromaAmount * amount, 1.0 + chromaVariance * amount);
+}
+
+bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffectArguments& args, const Rect& area,
+                                bool maskResult, double lumaWeight, double lumaFactor, double chromaWeight,
+                                double chromaFactor) {
+    IPictureDatabase* target = args.database;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (target == nullptr || width <= 0 || height <= 0) return false;
+    std::vector<uint32_t> pixels, untouched;
+    try {
+        pixels.resize(size_t(width) * size_t(height));
+        if (maskResult) untouched.resize(size_t(width));
+    } catch (const std::bad_alloc&) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
     if (!MatchPaletteReadYCbCr(target, area, pixels)) return false;
     const Imaging::YCbCrStatistics own = MatchPaletteMeasure(pixels);
     const Imaging::YCbCrStatistics wanted =
-        Imaging::blended_statistics(own, theirs, lumaAmount * amount, 1.0 + lumaVariance * amount,
-                                    chromaAmount * amount, 1.0 + chromaVariance * amount);
+        Imaging::blended_statistics(own, reference, lumaWeight, lumaFactor, chromaWeight, chromaFactor);
     Imaging::transfer_ycbcr(pixels.data(), pixels.size(), own, wanted);
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* row = pixels.data() + size_t(y - area.top) * size_t(width);

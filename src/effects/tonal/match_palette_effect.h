@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/effects_manager.h"
+#include "imaging/colour_match.h"
 
 class picture;
 
@@ -34,6 +35,14 @@ bool match_palette_arguments_valid(const MatchPaletteArguments& a);
 bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
                              double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
                              double amount);
+
+// The same move towards given statistics: each mean and deviation moved
+// towards the reference's by the luma or chroma weight, then each deviation
+// times its factor. False, the target unchanged, without a target or area, or
+// (after alert 11) when the working rows cannot be had.
+bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffectArguments& args, const Rect& area,
+                                bool maskResult, double lumaWeight, double lumaFactor, double chromaWeight,
+                                double chromaFactor);
 
 class MatchPaletteEffect : public Effect {
 public:
