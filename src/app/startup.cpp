@@ -141,6 +141,7 @@
 #include "app/gradient_binding.h"
 #include "app/templates.h"
 #include "selection/paint_bucket.h"
+#include "transform/perspective_guide_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -558,6 +559,8 @@ bool main_init2() {
     static Zantiq::Orvella::Script::ScriptEditor scriptEditor;
     Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    // Native documents store the perspective guides through their owner.
+    Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();
