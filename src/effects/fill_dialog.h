@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "databinding/colour_selectors.h"
 #include "databinding/data_source.h"
@@ -14,7 +15,6 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/fill_effect.h"
-#include <memory>
 
 namespace Zantiq::Orvella::Effects {
 
