@@ -141,6 +141,7 @@
 #include "app/gradient_binding.h"
 #include "app/templates.h"
 #include "selection/paint_bucket.h"
+#include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_settings.h"
 
 #include <algorithm>
@@ -296,6 +297,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     static FrameworkPaletteAnimation animation;
     Palettes::PaletteAnimation::set(&animation);
     Palettes::InitializePaletteDataSources();
+    // The perspective guides' sources, with colour selectors that follow the colour set.
+    Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
