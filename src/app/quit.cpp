@@ -20,6 +20,7 @@
 #include "commands/command_table.h"
 #include "picture/undo.h"
 #include "tools/cloner_tool.h"
+#include "transform/perspective_guide_data_sources.h"
 
 #include <vector>
 
@@ -109,6 +110,7 @@ void finalize_application(bool appStarted) {
     CloseContentLibraries();
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
+    Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

@@ -142,6 +142,8 @@
 #include "app/gradient_binding.h"
 #include "app/templates.h"
 #include "selection/paint_bucket.h"
+#include "transform/perspective_guide_data_sources.h"
+#include "transform/perspective_guide_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -297,6 +299,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     static FrameworkPaletteAnimation animation;
     Palettes::PaletteAnimation::set(&animation);
     Palettes::InitializePaletteDataSources();
+    // The perspective guides' sources, with colour selectors that follow the colour set.
+    Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
@@ -560,6 +564,8 @@ bool main_init2() {
     static Zantiq::Orvella::Script::ScriptEditor scriptEditor;
     Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    // Native documents store the perspective guides through their owner.
+    Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();

@@ -38,22 +38,24 @@ const char* FillSourceList(bool smaller) {
     return controls != nullptr && controls->getValue() ? FillDialog::kCloneImageList : FillDialog::kPatternList;
 }
 
-} // namespace
+// The current main colour's registered source; null when the program has none.
+DataBinding::IDataSource* FillMainColourSource() {
+    return DataBinding::DataSourceRegistry::instance()->find(std::string(kFillMainColourName), false);
+}
 
-uint32_t IColourSelectorHelper::mainColour() {
-    if (const auto* current = dynamic_cast<const DataBinding::TypedDataSource<unsigned int>*>(mainColourSource()))
+// The current main colour (0x00RRGGBB), else the dropper's active colour.
+uint32_t FillMainColour() {
+    if (const auto* current = dynamic_cast<const DataBinding::TypedDataSource<unsigned int>*>(FillMainColourSource()))
         return current->getValue() & 0x00FFFFFFu;
     return current_overlay_colour();
 }
 
-DataBinding::IDataSource* IColourSelectorHelper::mainColourSource() {
-    return DataBinding::DataSourceRegistry::instance()->find(std::string(kFillMainColourName), false);
-}
+} // namespace
 
 FillDialog::FillDialog()
     : showCurrentColor(kShowColourName, true, true), showCurrentWeave(kShowWeaveName, false, true),
       showGradient(kShowGradientName, false, true), showPattern(kShowPatternName, false, true),
-      colourSource(kColourName, ColourSelectorHelper::get().mainColour(), false),
+      colorSelector(DataBinding::ColourSelectors::get().withIdSource(kColourIdName, kColourName, true)),
       fillWith(kFillWithName, FillSourceList(FillSmallerEdition()), short(0), false),
       fillAmount(kAmountName, kFillFullAmount, true) {
     // A kept amount is the argument's; one the effect would refuse goes back.
@@ -73,7 +75,10 @@ FillDialog::FillDialog()
     if (!is_clone_source_exist()) (void)fillWith.setIsEnabledAtIndex(kFillDialogCloneEntry, false);
     (void)fillWith.setSelectedKey(short(0));
     onComboBoxChanged(0);
-    colourSource.setValue(ColourSelectorHelper::get().mainColour(), nullptr);
+    // The selector starts on the colour set's swatch; the dialog's colour is
+    // the main colour all the same.
+    colorSelector->Initialize();
+    colorSelector->colour().setValue(FillMainColour(), nullptr);
 }
 
 FillDialog::~FillDialog() {
@@ -86,7 +91,7 @@ FillDialog::~FillDialog() {
 void FillDialog::disconnect() {
     if (mainColour != nullptr) mainColour->unregisterForChangeNotifications(&mainColourListener);
     mainColour = nullptr;
-    colourSource.unregisterForChangeNotifications(&colourListener);
+    colorSelector->colour().unregisterForChangeNotifications(&colourListener);
     fillWith.unregisterForChangeNotifications(&fillWithListener);
     fillAmount.unregisterForChangeNotifications(&amountListener);
 }
@@ -99,8 +104,8 @@ void FillDialog::putCloneSourceBack() {
 
 bool FillDialog::setupEffect() {
     // Told at once: the colour reaches the arguments before the first run.
-    colourListener.bind(&colourSource, this, &FillDialog::onColorSelectorChanged, true);
-    mainColour = ColourSelectorHelper::get().mainColourSource();
+    colourListener.bind(&colorSelector->colour(), this, &FillDialog::onColorSelectorChanged, true);
+    mainColour = FillMainColourSource();
     if (mainColour != nullptr) mainColourListener.bind(mainColour, this, &FillDialog::onMainColourChanged, false);
     fillWithListener.bind(&fillWith, this, &FillDialog::onFillWithChanged, false);
     amountListener.bind(&fillAmount, this, &FillDialog::onAmountChanged, false);
@@ -135,7 +140,7 @@ void FillDialog::onFillWithChanged(const DataBinding::IDataSource*) {
 }
 
 void FillDialog::onColorSelectorChanged(const DataBinding::IDataSource*) {
-    params.colour = colourSource.getValue() & 0x00FFFFFFu;
+    params.colour = colorSelector->colour().getValue() & 0x00FFFFFFu;
     executeEffectSoon();
 }
 
@@ -149,7 +154,7 @@ void FillDialog::onAmountChanged(const DataBinding::IDataSource*) {
 
 void FillDialog::onColorSelectChanged() {
     // A colour that really changes previews through its listener.
-    colourSource.setValue(ColourSelectorHelper::get().mainColour(), nullptr);
+    colorSelector->colour().setValue(FillMainColour(), nullptr);
 }
 
 void FillDialog::onMainColourChanged(const DataBinding::IDataSource*) { onColorSelectChanged(); }

@@ -6,33 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "databinding/colour_selectors.h"
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/fill_effect.h"
-#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kFillLayout = L"EffectsManager/FX Fill Dialog";
-
-// What the Fill dialog asks of the property bars' colour selector: the main
-// colour its own colour takes, and the source that tells of a new one. The
-// headless default follows the current colour's registered source
-// ("current-color-rgb"), else the dropper's active colour.
-// Waiting for: the property bars' colour selector helper.
-class IColourSelectorHelper {
-public:
-    virtual ~IColourSelectorHelper() = default;
-    // 0x00RRGGBB.
-    virtual uint32_t mainColour();
-    // Null when the program has none.
-    virtual DataBinding::IDataSource* mainColourSource();
-};
-using ColourSelectorHelper = Registered<IColourSelectorHelper>;
 
 class FillDialog : public EffectsDialog {
 public:
@@ -41,6 +27,7 @@ public:
     static constexpr const char* kShowGradientName = "fill-dialog-show-gradient";
     static constexpr const char* kShowPatternName = "fill-dialog-show-pattern";
     static constexpr const char* kColourName = "selected-fill-dialog-color";
+    static constexpr const char* kColourIdName = "selected-fill-dialog-color-id";
     static constexpr const char* kFillWithName = "Fill Dialog Fill With";
     static constexpr const char* kAmountName = "fill-amount";
     // The lists of fill sources: with the clone source's embedded image, or
@@ -90,7 +77,9 @@ private:
     DataBinding::ResettableDataSource<bool> showCurrentWeave;
     DataBinding::ResettableDataSource<bool> showGradient;
     DataBinding::ResettableDataSource<bool> showPattern;
-    DataBinding::DataSource<unsigned int> colourSource;
+    // The dialog's colour ("selected-fill-dialog-color") and the swatch it
+    // names ("selected-fill-dialog-color-id").
+    std::unique_ptr<DataBinding::IColourSelector> colorSelector;
     DataBinding::ReflectBinding<FillDialog> colourListener;
     DataBinding::IDataSource* mainColour = nullptr;
     DataBinding::ReflectBinding<FillDialog> mainColourListener;

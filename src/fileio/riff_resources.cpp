@@ -117,6 +117,20 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
                            note);
 }
 
+// The perspective guides through their owner, which tells what it mended or
+// why it left them out; without an owner the raw record is read.
+void readPerspectiveGuides(canvas& c, const std::vector<uint8_t>& record, std::vector<std::string>& warnings) {
+    std::string note;
+    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, kPerspectiveGridType, record, note);
+    if (!kept && note.empty()) {
+        (void)read_guide_record(c, kPerspectiveGridType, record.data(), record.size());
+        return;
+    }
+    if (!note.empty())
+        warnings.push_back(std::string("the document's perspective guides (3PPG) ") +
+                           (kept ? "were read with changes: " : "were left out: ") + note);
+}
+
 } // namespace
 
 bool swap_document_record(uint32_t type, std::vector<uint8_t>& record) {
@@ -204,8 +218,14 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
 
     for (uint32_t type : kGuideTypes) {
         std::vector<uint8_t> record;
-        if (type == kPerspectiveGridType && !c.perspective_guides.enabled) continue;
         if (type == kLayoutGridType) writeOwned(c, block, {kAutoPaintType, "", "auto-painting settings"});
+        // The perspective guides go to their owner; without one they travel
+        // as the raw record. Either way they are stored once set up, whether
+        // or not they are switched on.
+        if (type == kPerspectiveGridType && owned.pack(c, type, record)) {
+            block.add_resource(type, 0, "", record.data(), record.size());
+            continue;
+        }
         if (write_guide_record(c, type, record)) block.add_resource(type, 0, "", record.data(), record.size());
     }
     std::vector<uint8_t> prefs;
@@ -256,6 +276,10 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
                         " vanishing points but holds " + std::to_string(held);
                 return false;
             }
+        }
+        if (type == kPerspectiveGridType) {
+            readPerspectiveGuides(c, data, warnings);
+            continue;
         }
         // A record of another length or with values out of range leaves
         // that guide as it was.

@@ -14,6 +14,7 @@
 #include "palettes/paper_palette.h"
 #include "palettes/pattern_palette.h"
 #include "palettes/script_palette.h"
+#include "palettes/selector_helpers.h"
 #include "palettes/thumb_list_settings.h"
 #include "palettes/weaves_palette.h"
 #include "platform/services/app_services.h"
@@ -39,6 +40,8 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 
 // The order matters: panels bound later may read what earlier ones publish.
 void InitializePaletteDataSources() {
+    // The colour selectors that follow the colour set, before anything makes one.
+    AttachColourSelectors();
     // The thumbnails' navigator sources, before the navigator binds to them.
     InstallThumbnails();
     // The palettes' visibility sources and the Window menu's hide/show-panels item.
