@@ -56,21 +56,30 @@ canvas* Photograph() {
     return c;
 }
 
-void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
-    canvas* source = Photograph();
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+// The photograph as the clone source of a new document of its size, which
+// becomes the main document, painted with clone colour; false (and nothing
+// left open) when either could not be made.
+bool CloneOfPhotograph(canvas*& source, canvas*& c) {
+    source = Photograph();
+    c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
     if (c == nullptr || source == nullptr) {
         for (canvas* made : {source, c})
             if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
-        state.SkipWithError("the documents could not be made");
-        return;
+        return false;
     }
     canvas::SetCanvasMainBuffer(c);
     ::clone_source = source;
     glbOrvella.bdef.clone_sample = 1;
+    return true;
+}
+
+void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
+    canvas* source = nullptr;
+    canvas* c = nullptr;
+    if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     AP::AutoPainting* engine = AP::AutoPainting::instance();
     AP::AutoPaintingSettings& s = engine->settings();
     s.sourceCopy = s.smartStrokes = s.randomStrokes = false;
@@ -144,17 +153,9 @@ void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
     const std::vector<AP::SmartStartPosition> table = AP::SmartStartPositions();
     if (table.empty()) return state.SkipWithError("no start-position table");
-    canvas* source = Photograph();
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
-    if (c == nullptr || source == nullptr) {
-        for (canvas* made : {source, c})
-            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
-        state.SkipWithError("the documents could not be made");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    ::clone_source = source;
-    glbOrvella.bdef.clone_sample = 1;
+    canvas* source = nullptr;
+    canvas* c = nullptr;
+    if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     AP::AutoPainting* engine = AP::AutoPainting::instance();
     AP::AutoPaintingSettings& s = engine->settings();
     const AP::AutoPaintingSettings saved = s;
@@ -248,17 +249,9 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
             << "\n";
         if (!out) return state.SkipWithError("the script could not be written");
     }
-    canvas* source = Photograph();
-    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
-    if (c == nullptr || source == nullptr) {
-        for (canvas* made : {source, c})
-            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
-        state.SkipWithError("the documents could not be made");
-        return;
-    }
-    canvas::SetCanvasMainBuffer(c);
-    ::clone_source = source;
-    glbOrvella.bdef.clone_sample = 1;
+    canvas* source = nullptr;
+    canvas* c = nullptr;
+    if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
     const float radius = glbOrvella.bdef.radius;
 
     // The places the run stamps, in its order of random numbers.

@@ -39,6 +39,14 @@ inline std::vector<uint32_t> CompositeOf(canvas* c) {
     return out;
 }
 
+// Every pixel of a picture's colour plane, row by row.
+inline std::vector<uint32_t> PicturePixels(picture* c) {
+    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+    for (int y = 0; y < c->height; ++y)
+        EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+    return out;
+}
+
 // A saved PNG's pixels as RGB bytes, row by row; false when it cannot be read.
 struct SavedRgb {
     int width = 0, height = 0;
@@ -150,12 +158,7 @@ protected:
     }
     std::string Play(const std::string& lines) { return Play("lines.txt", lines); }
     // Every pixel of a picture's colour plane, row by row.
-    static std::vector<uint32_t> Read(picture* c) {
-        std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
-        for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
-        return out;
-    }
+    static std::vector<uint32_t> Read(picture* c) { return PicturePixels(c); }
     canvas* doc = nullptr;
 };
 

@@ -34,24 +34,9 @@ protected:
         Fx::ResetPendingUnderpainting();
         WindowTest::TearDown();
     }
-    template <class W> W* Child(const QString& text) {
-        for (W* w : dock->findChildren<W*>())
-            if (w->text() == text) return w;
-        ADD_FAILURE() << "no control " << text.toStdString();
-        return nullptr;
-    }
-    QSlider* SliderOf(const QString& tip) {
-        for (QSlider* s : dock->findChildren<QSlider*>())
-            if (s->toolTip() == tip) return s;
-        ADD_FAILURE() << "no slider " << tip.toStdString();
-        return nullptr;
-    }
-    static Pixels Read(picture* c) {
-        Pixels out(size_t(c->width) * size_t(c->height));
-        for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
-        return out;
-    }
+    template <class W> W* Child(const QString& text) { return window_test::ChildWithText<W>(dock, text); }
+    QSlider* SliderOf(const QString& tip) { return window_test::SliderWithTip(dock, tip); }
+    static Pixels Read(picture* c) { return app_test::PicturePixels(c); }
     static void Fill(picture* c, uint32_t (*colour)(int x, int y)) {
         Pixels row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -384,6 +385,21 @@ protected:
     QWidget* view = nullptr;
     screen_check::EditArea* area = nullptr;
 };
+
+// The control under `parent` showing `text`; a failure of the test when there is none.
+template <class W> W* ChildWithText(QWidget* parent, const QString& text) {
+    for (W* w : parent->findChildren<W*>())
+        if (w->text() == text) return w;
+    ADD_FAILURE() << "no control " << text.toStdString();
+    return nullptr;
+}
+// The slider under `parent` whose tool tip is `tip`.
+inline QSlider* SliderWithTip(QWidget* parent, const QString& tip) {
+    for (QSlider* s : parent->findChildren<QSlider*>())
+        if (s->toolTip() == tip) return s;
+    ADD_FAILURE() << "no slider " << tip.toStdString();
+    return nullptr;
+}
 
 // Answers a question as the user would: its agreeing button (Accept or Yes)
 // when agreed, else the box is turned down. False when it has no agreeing
