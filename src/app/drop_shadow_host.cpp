@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "layerops/drop_shadow.h"
+#include "layerops/drop_shadow_dialog.h"
 #include "layers/vector_layers.h"
 #include "picture/canvas.h"
 
@@ -48,6 +49,7 @@ void CMDCreateDropShadow(const CMDParams&) {
 void install_drop_shadow_host() {
     static ProgramDropShadowHost host;
     LayerOperations::DropShadowHost::set(&host);
+    (void)LayerOperations::drop_shadow_dialog();
     attach_command(LayerOperations::kDropShadowItem, &CMDCreateDropShadow, &DropShadowUpdate);
 }
 

@@ -466,7 +466,7 @@ bool create_drop_shadow_now() {
 bool do_create_drop_shadow() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    // Until the dialog asks for them, the settings in force make the shadow.
+    if (DropShadowHost::get().run_dialog(kDropShadowLayout) != 1) return false;
     return create_drop_shadow_now();
 }
 

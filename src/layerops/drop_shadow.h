@@ -145,8 +145,8 @@ private:
     Merge mMerge;
 };
 
-// The command: the shadow of the current layer with the settings in force,
-// and its token. True when a shadow was made.
+// The command after the dialog: OK runs the shadow on the current layer and
+// records the token. True when a shadow was made.
 bool do_create_drop_shadow();
 // The shadow of the current layer with the present settings and its token;
 // what the dialog's OK and the script's playback run.

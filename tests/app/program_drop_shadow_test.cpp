@@ -1,9 +1,14 @@
 // Create Drop Shadow in the started program: Effects > Objects > Create Drop
-// Shadow puts the shadow under the current layer in a new group as one undo
-// step and records the "create_drop_shadow" line, which plays back to the
-// same shadow; a line without a current layer changes nothing and the script
+// Shadow opens its dialog; Cancel changes nothing and records nothing; OK
+// puts the shadow under the current layer in a new group as one undo step
+// and records the "create_drop_shadow" line, which plays back to the same
+// shadow; a line without a current layer changes nothing and the script
 // goes on.
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/typed_data_source.h"
 #include "layerops/drop_shadow.h"
+#include "layerops/drop_shadow_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -17,6 +22,7 @@
 
 namespace program_drop_shadow_test {
 
+namespace DB = Zantiq::Orvella::DataBinding;
 namespace Ops = Zantiq::Orvella::LayerOperations;
 
 // The dialog answered by the test's work; other requests go to the program's host.
@@ -36,15 +42,18 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Ops::DropShadowHost::set(&host);
-        Ops::DropShadowSettings::current() = Ops::DropShadowSettings{};
+        Ops::drop_shadow_dialog().onResetDropShadowEffect(nullptr, nullptr);
     }
     void TearDown() override {
-        Ops::DropShadowSettings::current() = Ops::DropShadowSettings{};
+        Ops::drop_shadow_dialog().onResetDropShadowEffect(nullptr, nullptr);
         Ops::DropShadowHost::set(before);
         ShellProgramTest::TearDown();
     }
     std::string Menu(const std::string& key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
+    static DB::TypedDataSource<float>* Source(const char* name) {
+        return dynamic_cast<DB::TypedDataSource<float>*>(DB::DataSourceRegistry::instance()->find(name, false));
+    }
     // A layer of the document's own pixels: a dark square on white, copied
     // and pasted in place.
     layer* PaintedLayer() {
@@ -76,13 +85,26 @@ protected:
     Ops::IDropShadowHost* before = nullptr;
 };
 
-TEST_F(ProgramDropShadow, TheMenuItemMakesOneUndoStepThatPlaysBack) {
+TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBack) {
     layer* l = PaintedLayer();
     ASSERT_NE(l, nullptr);
     const int layers = countqueue(&doc->children);
     const int steps = Steps();
-    Ops::DropShadowSettings::current().radius = 4.0f;
-    Ops::DropShadowSettings::current().x_offset = -3;
+    EXPECT_EQ(Open(), "") << "Cancel records nothing";
+    ASSERT_EQ(host.asked.size(), 1u) << "the menu item opens the dialog";
+    EXPECT_EQ(host.asked[0], L"EffectsManager/FX DropShadow Dialog");
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(doc->selected_cruiser, l);
+
+    host.work = [] {
+        auto* radius = Source("DropShadow-Dialog-Radius");
+        auto* x = Source("DropShadow-Dialog-XOffset");
+        EXPECT_TRUE(radius && x) << "the dialog's values are registered";
+        if (!radius || !x) return 0;
+        radius->setValue(4.0f, nullptr);
+        x->setValue(-3.7f, nullptr);
+        return 1;
+    };
     const std::string recorded = Open();
     EXPECT_EQ(Steps(), steps + 1) << "one undo step";
     EXPECT_EQ(countqueue(&doc->children), layers);
@@ -106,8 +128,16 @@ TEST_F(ProgramDropShadow, TheMenuItemMakesOneUndoStepThatPlaysBack) {
     EXPECT_TRUE(ShadowGroup().empty());
     EXPECT_EQ(Steps(), steps);
 
-    // The recorded line plays back to the same shadow.
-    Ops::DropShadowSettings::current() = Ops::DropShadowSettings{};
+    // The dialog's values stay for the next time and its Reset puts back the
+    // first ones; the recorded line plays back to the same shadow.
+    ASSERT_NE(Source("DropShadow-Dialog-Radius"), nullptr);
+    EXPECT_FLOAT_EQ(Source("DropShadow-Dialog-Radius")->getValue(), 4.0f);
+    EXPECT_EQ(Ops::DropShadowSettings::current().x_offset, -3) << "truncated towards zero";
+    auto* reset = DB::EventResponderRegistry::instance()->find("onResetDropShadowEffect");
+    ASSERT_NE(reset, nullptr) << "the layout's Reset reaches the dialog";
+    reset->onEvent(nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(Source("DropShadow-Dialog-Radius")->getValue(), 10.0f);
+    EXPECT_EQ(Ops::DropShadowSettings::current().radius, 10.0f);
     ASSERT_EQ(Play("recorded.txt", recorded), "");
     members = ShadowGroup();
     ASSERT_EQ(members.size(), 2u);

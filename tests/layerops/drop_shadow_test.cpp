@@ -1,7 +1,7 @@
 // Create Drop Shadow: the elliptical kernel, the in-place blur against a
 // direct sum over the kernel (tall kernels included), the shadow group with
-// its undo step, collapsing and a failed merge, and the "create_drop_shadow"
-// line.
+// its undo step, collapsing and a failed merge, the dialog's sources and the
+// "create_drop_shadow" line.
 #include "layer_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "layerops/drop_shadow.h"
+#include "layerops/drop_shadow_dialog.h"
 #include "layers/layer_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -271,6 +272,49 @@ TEST_F(DropShadowLayers, AFailedMergeLeavesTheLayerAndAnEntryWithoutTheDiscarded
     redo();
     undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
+}
+
+TEST(DropShadowDialogSources, EachSourceReachesItsSettingAndResetRestoresTheDefaults) {
+    Ops::DropShadowSettings settings;
+    settings.radius = 99.0f;
+    Ops::DropShadowDialog dialog(settings);
+    EXPECT_EQ(settings.radius, 10.0f);  // the sources' values on construction
+    EXPECT_EQ(settings.opacity, 40960);
+    struct Offset {
+        float value;
+        int16_t pixels;
+    };
+    for (const Offset& o : {Offset{2.9f, 2}, Offset{-2.9f, -2}, Offset{40000.0f, 32767}}) {
+        dialog.xOffset.setValue(o.value, nullptr);
+        dialog.yOffset.setValue(o.value, nullptr);
+        EXPECT_EQ(settings.x_offset, o.pixels) << o.value;
+        EXPECT_EQ(settings.y_offset, o.pixels) << o.value;
+    }
+    struct Opacity {
+        float value;
+        uint16_t stored;
+    };
+    for (const Opacity& o : {Opacity{1.0f, 65535}, Opacity{0.0f, 0}, Opacity{Ops::DropShadowDialog::kDefaultOpacity, 40960}}) {
+        dialog.opacity.setValue(o.value, nullptr);
+        EXPECT_EQ(settings.opacity, o.stored) << o.value;
+    }
+    dialog.radius.setValue(250.0f, nullptr);
+    dialog.angle.setValue(1.0f, nullptr);
+    dialog.thinness.setValue(0.8f, nullptr);
+    dialog.collapse.setValue(true, nullptr);
+    // A value written before Cancel stays in force.
+    EXPECT_EQ(settings.radius, 250.0f);
+    EXPECT_EQ(settings.angle, 1.0f);
+    EXPECT_EQ(settings.thinness, 0.8f);
+    EXPECT_TRUE(settings.collapse);
+    dialog.onResetDropShadowEffect(nullptr, nullptr);
+    EXPECT_EQ(settings.x_offset, 5);
+    EXPECT_EQ(settings.y_offset, 7);
+    EXPECT_EQ(settings.opacity, 40960);
+    EXPECT_EQ(settings.radius, 10.0f);
+    EXPECT_EQ(settings.angle, 2.0f);
+    EXPECT_EQ(settings.thinness, 0.45f);
+    EXPECT_FALSE(settings.collapse);
 }
 
 class DropShadowLine : public LayerTokens {
