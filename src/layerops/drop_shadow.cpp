@@ -33,7 +33,7 @@ namespace Layers = DataBinding::Layers;
 
 namespace {
 
-constexpr uint32_t kClearBlack = 0xFF000000u;
+constexpr uint32_t kShadowClearBlack = 0xFF000000u;
 // The farthest a kernel's cells may lie from its centre column.
 constexpr float kMostShadowReach = 32767.0f;
 
@@ -48,7 +48,7 @@ std::string ShadowText(short index, const char* fallback) {
 // last rows), columns `column` to column + count - 1, those outside the plane
 // transparent black.
 bool ReadShadowRingRow(ShadowPlane& plane, int row, int column, int count, uint32_t* dst) {
-    std::fill(dst, dst + count, kClearBlack);
+    std::fill(dst, dst + count, kShadowClearBlack);
     const int h = plane.height(), w = plane.width();
     if (h <= 0 || w <= 0) return true;
     row = std::clamp(row, 0, h - 1);
@@ -75,7 +75,7 @@ queue* LastShadowRecord(undo_stack_entry* entry) {
     return entry->changes.prev;
 }
 
-bool IsPlainImageLayer(cruiser* item) {
+bool IsShadowImageLayer(cruiser* item) {
     auto* l = dynamic_cast<layer*>(item);
     return l != nullptr && item->kind == kCruiserImage && !l->is_reference;
 }
@@ -164,7 +164,7 @@ bool blur_shadow_plane(ShadowPlane& plane, const Rect& rect, const ShadowKernel&
     std::vector<int> counts;
     try {
         if (!Utility::TileMemoryPrep(bytes)) throw std::bad_alloc();
-        ring.assign(size_t(ringRows) * size_t(span), kClearBlack);
+        ring.assign(size_t(ringRows) * size_t(span), kShadowClearBlack);
         output.assign(size_t(w), 0);
         rowAt.assign(size_t(ringRows), nullptr);
         starts.assign(kernel.rows.size(), nullptr);
@@ -234,7 +234,7 @@ layer* DropShadowMaker::make_shadow(layer* l, const ShadowKernel& k) {
     const int h = l->bounds.bottom - l->bounds.top, w = l->bounds.right - l->bounds.left;
     const int height = h + (k.bounds.bottom - k.bounds.top), width = w + (k.bounds.right - k.bounds.left);
     if (h <= 0 || w <= 0 || height > 32767 || width > 32767) return nullptr;
-    layer* shadow = make_picture_scrap(short(height), short(width), kClearBlack, false);
+    layer* shadow = make_picture_scrap(short(height), short(width), kShadowClearBlack, false);
     if (shadow == nullptr) {
         stop_alert(11);
         return nullptr;
@@ -390,7 +390,7 @@ bool DropShadowMaker::member(cruiser* item) {
         layers::compute_group_rect(group);
         return true;
     }
-    if (IsPlainImageLayer(item)) return shadow_of_layer(static_cast<layer*>(item));
+    if (IsShadowImageLayer(item)) return shadow_of_layer(static_cast<layer*>(item));
     layer* committed = DropShadowHost::get().commit_layer(mCanvas, item, false);
     return committed != nullptr && shadow_of_layer(committed);
 }
@@ -412,7 +412,7 @@ bool DropShadowMaker::run(cruiser* item) {
     // Layers that are not plain pixels become image layers first.
     if (item->kind == kCruiserGroup) {
         if (layers::group_needs_commit(item) && !host.confirm_group_commit(item)) return false;
-    } else if (!IsPlainImageLayer(item)) {
+    } else if (!IsShadowImageLayer(item)) {
         layer* committed = host.commit_layer(mCanvas, item, true);
         if (committed == nullptr) return false;
         item = committed;

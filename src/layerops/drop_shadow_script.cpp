@@ -62,7 +62,7 @@ const TokenDescriptor<DropShadowLine> kDropShadowLine = [] {
     return d;
 }();
 
-DropShadowLine LineOf(const DropShadowSettings& s) {
+DropShadowLine DropShadowLineOf(const DropShadowSettings& s) {
     return {s.x_offset, s.y_offset, int16_t(s.collapse ? 1 : 0), int16_t(s.opacity), s.radius, s.angle,
             s.thinness};
 }
@@ -89,7 +89,7 @@ bool proc_create_drop_shadow(short request, session_channel* channel, token_head
 
 } // namespace
 
-void rec_create_drop_shadow(const DropShadowSettings& s) { Script::PutToken(kDropShadowLine, nullptr, LineOf(s)); }
+void rec_create_drop_shadow(const DropShadowSettings& s) { Script::PutToken(kDropShadowLine, nullptr, DropShadowLineOf(s)); }
 
 void attach_drop_shadow_script() { attach_script_handler("proc_create_drop_shadow", proc_create_drop_shadow); }
 
