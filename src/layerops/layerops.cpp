@@ -13,6 +13,7 @@
 #include "layerops/align_layers.h"
 #include "layerops/attribute_operations.h"
 #include "layerops/brush_text_merge_modes.h"
+#include "layerops/drop_shadow.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_controls.h"
@@ -186,6 +187,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_shape_fill", proc_shape_fill);
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
+    attach_drop_shadow_script();
     Picking().register_parameters();
     attach_layer_command_handlers();
 }

@@ -40,6 +40,13 @@ template <class V, class Fn> decltype(auto) WithValue(V v, Fn&& fn) {
 template <class T>
 bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit) {
     if constexpr (std::is_same_v<T, int16_t>) {
+        if (f.unit_fraction) {
+            double real = 0;
+            if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+            const double stored = std::clamp(std::trunc(real * 65536.0 + 0.5), 0.0, 65535.0);
+            value = int16_t(uint16_t(stored));
+            return true;
+        }
         if (f.wide_number) {
             int wide = 0;
             if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
@@ -242,6 +249,11 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
                 std::snprintf(number, sizeof number, f.format, double(member) / 65536.0);
             else
                 std::snprintf(number, sizeof number, f.format, int(member));
+        } else if constexpr (std::is_same_v<T, int16_t>) {
+            if (f.unit_fraction)
+                std::snprintf(number, sizeof number, f.format, double(uint16_t(member)) / 65536.0);
+            else
+                std::snprintf(number, sizeof number, f.format, int(member));
         } else if constexpr (std::is_integral_v<T>)
             std::snprintf(number, sizeof number, f.format, int(member));
         else
@@ -276,6 +288,10 @@ void ListField(const FieldProps& f, int offset, uint32_t size) {
     switch (l.control) {
     case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
     case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
+    case ListControl::kSliderUnsignedShort:
+        add_sl_slider_ushort(l.label, offset, (unsigned short)(l.least), (unsigned short)(l.most),
+                             (unsigned short)(l.step), l.extra);
+        break;
     case ListControl::kSliderFloat:
         add_sl_slider_float(l.label, offset, float(l.least), float(l.most), float(l.step), l.extra);
         break;

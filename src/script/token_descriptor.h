@@ -59,6 +59,7 @@ enum class ListControl : uint8_t {
     kDouble,
     kLong,
     kPascalString, // a text field's padded string
+    kSliderUnsignedShort,
 };
 
 struct FieldListing {
@@ -83,6 +84,10 @@ inline FieldListing SliderDouble(short label, double least, double most, double 
 }
 inline FieldListing SliderFixed(short label, int least, int most, int step, short extra) {
     return {ListControl::kSliderFixed, label, double(least), double(most), double(step), extra};
+}
+inline FieldListing SliderUnsignedShort(short label, unsigned short least, unsigned short most, unsigned short step,
+                                        short extra) {
+    return {ListControl::kSliderUnsignedShort, label, double(least), double(most), double(step), extra};
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
@@ -158,6 +163,10 @@ struct FieldProps {
     // opening quote without its closing one is refused as an incomplete
     // string. The text form writes it bare.
     bool quotes_allowed = false;
+    // A 16-bit member holds an unsigned fraction of 65536: the line's real
+    // (held to `text`) times 65536, its half rounded up and 65536 held to
+    // 65535; the text form writes the value over 65536 through `format`.
+    bool unit_fraction = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.

@@ -386,7 +386,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_commit_transform", "transforms"},
     {"proc_convert_to_shape", "shapes"},
     {"proc_corner_click", "shapes"},
-    {"proc_create_drop_shadow", "transforms"},
     {"proc_delete_back", "shapes"},
     {"proc_depth_method_popup", "brush engine"},
     {"proc_distort", "transforms"},
