@@ -1,8 +1,11 @@
 // The image hose in the started program: nozzles loaded by script line from
 // the remembered image-hose folder (their notes give the grid; a name that
 // could reach outside the folder, a missing file and a note of no grid are
-// refused with a message) and the hose's check boxes.
+// refused with a message), the hose's check boxes, and strokes of an
+// image-hose brush that stamp the nozzle's items, the same each time, and
+// undo.
 #include "app/headless_documents.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/image_hose.h"
 #include "content/types/nozzle_hose.h"
 #include "fileio/dialog_locations.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace program_image_hose_test {
 
@@ -104,6 +108,56 @@ TEST_F(ProgramImageHose, AMissingNozzleOrANoteOfNoGridFailsTheLineWithItsMessage
     (void)Play("load_nozzle \"short.rif\"\n");
     EXPECT_FALSE(image_hose().loaded());
     EXPECT_TRUE(AlertShown("does not describe a grid")) << "alert 334";
+}
+
+// A stroke across the document with the hose in sequence.
+std::string HoseStroke() {
+    return "stroke_start\npnt x 40.0 y 60.0 time 100 prs 1.0\npnt x 200.0 y 80.0 time 101 prs 1.0\n"
+           "pnt x 360.0 y 60.0 time 102 prs 1.0\nstroke_end\n";
+}
+
+TEST_F(ProgramImageHose, AnImageHoseStrokeStampsTheNozzlesItemsAndUndoes) {
+    SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
+    const std::vector<uint32_t> before = Read(doc);
+    const std::string lines = "load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 11\n" + HoseStroke();
+    ASSERT_EQ(Play(lines), "");
+    ASSERT_EQ(glbOrvella.bdef.stroke_type, 3);
+    const std::vector<uint32_t> painted = Read(doc);
+    // Every changed pixel is one of the items' colours, and each item came.
+    const uint32_t colours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
+    int changed = 0, seen[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        if (painted[i] == before[i]) continue;
+        ++changed;
+        for (int k = 0; k < 4; ++k)
+            if ((painted[i] & 0x00FFFFFFu) == colours[k]) ++seen[k];
+    }
+    EXPECT_GT(changed, 200);
+    for (int k = 0; k < 4; ++k) EXPECT_GT(seen[k], 0) << "item " << k;
+
+    // The same lines on the same start paint the same pixels.
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Read(doc), before) << "undo takes the stamps back";
+    ASSERT_EQ(Play(lines), "");
+    EXPECT_EQ(Read(doc), painted);
+}
+
+// A nozzle chosen from the shipped library stamps its items too: at a
+// brush size that gives the items their own size (a quarter of their width
+// and height) and a spacing of two radii, one beside the next.
+TEST_F(ProgramImageHose, ALibraryNozzlePaintsItsItems) {
+    const std::vector<uint32_t> before = Read(doc);
+    ASSERT_EQ(Play("nozzle_change \"Nozzles\" \"Pebbles\"\nstroke_type 3\nrank_1 11\n"
+                   "max_size_slider 16.0\nadvance_slider 2.0\n"), "");
+    EXPECT_NEAR(glbOrvella.bdef.radius, 16.0f, 0.01f);
+    ASSERT_TRUE(image_hose().loaded());
+    EXPECT_EQ(image_hose().grid().columns, 4);
+    EXPECT_EQ(image_hose().grid().rows, 2);
+    ASSERT_EQ(Play(HoseStroke()), "");
+    const std::vector<uint32_t> painted = Read(doc);
+    int changed = 0;
+    for (std::size_t i = 0; i < painted.size(); ++i) changed += painted[i] != before[i];
+    EXPECT_GT(changed, 2000) << "items beside each other";
 }
 
 } // namespace program_image_hose_test

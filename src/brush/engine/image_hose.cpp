@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "brush/engine/engine_state.h"
+#include "picture/paint_surface.h"
 #include "picture/picture.h"
 
 ImageHoseStore::~ImageHoseStore() { release(); }
@@ -31,6 +32,7 @@ bool ImageHoseStore::install(picture* source, const NozzleGrid& grid, Disposer d
     }
     mBufferWidth = grid.item_width;
     for (int32_t& c : mCounters) c = 0;
+    HoldPixels();
     return true;
 }
 
@@ -41,7 +43,25 @@ void ImageHoseStore::release() {
     mGrid = NozzleGrid{};
     mBufferWidth = 0;
     for (std::vector<uint32_t>& b : mBuffers) std::vector<uint32_t>().swap(b);
+    std::vector<uint32_t>().swap(mPixels);
     for (int32_t& c : mCounters) c = 0;
+}
+
+void ImageHoseStore::HoldPixels() {
+    std::vector<uint32_t>().swap(mPixels);
+    const int64_t count = int64_t(mSource->width) * mSource->height;
+    if (mSource->is_pattern || mSource->pixel_db.get() == nullptr || count > kMostHeldNozzlePixels) return;
+    try {
+        mPixels.resize(std::size_t(count));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    IPaintSurface& surface = PaintSurface::get();
+    for (int y = 0; y < mSource->height; ++y)
+        if (!surface.read_row(mSource->pixel_db.get(), y, 0, mSource->width, mPixels.data() + std::size_t(y) * mSource->width)) {
+            std::vector<uint32_t>().swap(mPixels);
+            return;
+        }
 }
 
 StructuredCloneParams ImageHoseStore::params() {

@@ -45,11 +45,17 @@ public:
     StructuredCloneParams params();
 
     int32_t counter(int rank) const { return mCounters[rank]; }
+    // The nozzle picture's colour plane read into memory at install (row-major,
+    // its width by its height), for the turned items' samples; null when the
+    // picture is larger than kMostHeldNozzlePixels or could not be read.
+    const uint32_t* held_pixels() const { return mPixels.empty() ? nullptr : mPixels.data(); }
     // The span writer's destination and mask rows and the stepper's span copy, grown as spans need and
     // kept for every later stamp.
     std::vector<uint32_t>& span_row(int which) { return mSpanRows[which]; }
 
 private:
+    void HoldPixels();
+
     picture* mSource = nullptr;
     Disposer mDispose;
     NozzleGrid mGrid;
@@ -58,7 +64,11 @@ private:
     std::vector<uint32_t> mBuffers[3];
     int32_t mCounters[3] = {0, 0, 0};
     std::vector<uint32_t> mSpanRows[3];
+    std::vector<uint32_t> mPixels;
 };
+
+// The most nozzle pixels the hose holds in memory (64 MiB of words).
+constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 
 // The engine's one image hose.
 ImageHoseStore& image_hose();
