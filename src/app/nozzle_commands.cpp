@@ -1,13 +1,16 @@
-// The nozzle commands and the program's image hose. Until the hose brush
-// itself is built, a nozzle is held as the bytes of its native document
-// file: loading one reads the chosen file (bounded), checking one out writes
-// it to a temporary file and opens that as a new document, and the nozzle
-// name and scale reach the controls through their update categories.
+// The nozzle commands and the program's image hose. A nozzle is held as the
+// bytes of its native document file (which the library stores) and, decoded,
+// as the engine's current nozzle with the grid its note gives: loading one
+// reads the chosen file (bounded), checking one out writes it to a temporary
+// file and opens that as a new document, and the nozzle name, scale and grid
+// option reach the controls through their update categories.
 #include "app/nozzle_commands.h"
 
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/paper_commands.h"
+#include "brush/engine/image_hose.h"
+#include "brush/engine/nozzle_note.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "content/content_services.h"
@@ -21,6 +24,8 @@
 #include "platform/strings/string_conversions.h"
 #include "picture/canvas.h"
 #include "resample/resize_image.h"
+#include "resources/alerts.h"
+#include "script/nozzle_tokens.h"
 #include "utility/fileutils.h"
 
 #include <cmath>
@@ -39,6 +44,9 @@ using Content::NozzlePicture;
 
 constexpr short kNozzleNameCategory = 237;
 constexpr short kNozzleScaleCategory = 238;
+constexpr short kNozzleGridCategory = 235;
+// Stop alerts of a script's load: no file chosen, and a document that is no nozzle.
+constexpr short kNoNozzleChosenAlert = 333, kNotANozzleAlert = 334;
 constexpr uint32_t kNativeDocumentType = 0x52494646u; // "RIFF"
 // A nozzle name is shorter than this.
 constexpr std::size_t kNozzleNameLimit = 32;
@@ -68,15 +76,80 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
     return true;
 }
 
+// The nozzle's document decoded from its bytes with the grid its note
+// gives. When the note gives none, a library nozzle takes the library's grid
+// as one rank of every cell, and with `wholePicture` any other takes the
+// whole picture as its one item (what the grid values start from). Null
+// when the bytes are no document or no grid fits.
+canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid, bool wholePicture) {
+    std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
+    const fileio::RiffReadResult read =
+        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    canvas* document = read.document;
+    if (!document) return nullptr;
+    const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
+    if (ReadNozzleNote(note, document->width, document->height, grid)) return document;
+    NozzleGrid fallback;
+    fallback.columns = 1;
+    fallback.rows = 1;
+    if (!nozzle.outsideLibrary && nozzle.columns >= 1 && nozzle.rows >= 1 &&
+        int64_t(nozzle.columns) * nozzle.rows <= kMostRankItems) {
+        fallback.columns = int16_t(nozzle.columns);
+        fallback.rows = int16_t(nozzle.rows);
+    } else if (!wholePicture) {
+        fileio::dispose_document(document);
+        return nullptr;
+    }
+    fallback.item_width = int16_t(document->width / fallback.columns);
+    fallback.item_height = int16_t(document->height / fallback.rows);
+    fallback.rank_items[0] = int16_t(fallback.columns * fallback.rows);
+    if (fallback.item_width < 1 || fallback.item_height < 1) {
+        fileio::dispose_document(document);
+        return nullptr;
+    }
+    grid = fallback;
+    return document;
+}
+
+void DisposeNozzleDocument(picture* document) { fileio::dispose_document(static_cast<canvas*>(document)); }
+
+// The file name without its extension: the nozzle's name.
+std::wstring NozzleNameOf(const std::wstring& fileName) {
+    const std::size_t dot = fileName.find_last_of(L'.');
+    return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+// A nozzle file read (bounded) from `path`; false when it is no native
+// document or too large.
+bool ReadNozzleFile(const std::wstring& path, const std::wstring& fileName, NozzlePicture& nozzle) {
+    const std::string utf8 = w_to_utf8(path);
+    nozzle = NozzlePicture{};
+    if (KindOfFile(utf8) != FileKind::Document || !ReadBounded(utf8, Content::kMostNozzleBytes, nozzle.bytes))
+        return false;
+    nozzle.name = NozzleNameOf(fileName);
+    nozzle.outsideLibrary = true;
+    return true;
+}
+
 class ProgramNozzleHose : public Content::INozzleHose {
 public:
+    // A nozzle whose document and grid cannot be had stays held (the library
+    // keeps its bytes) but the engine has no nozzle to stamp.
     void setCurrent(NozzlePicture nozzle) override {
         const std::wstring name = nozzle.name;
+        NozzleGrid grid;
+        canvas* document = DecodeNozzle(nozzle, grid, false);
         INozzleHose::setCurrent(std::move(nozzle));
+        if (!document || !image_hose().install(document, grid, &DisposeNozzleDocument)) {
+            image_hose().release();
+            update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
+            return;
+        }
         update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(name), false);
     }
     void release() override {
         INozzleHose::release();
+        image_hose().release();
         update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
     }
     bool open() override {
@@ -86,19 +159,40 @@ public:
             release();
             return false;
         }
-        const std::string path = w_to_utf8(chosen.folder + chosen.name);
         NozzlePicture nozzle;
-        if (KindOfFile(path) != FileKind::Document ||
-            !ReadBounded(path, Content::kMostNozzleBytes, nozzle.bytes)) {
+        if (!ReadNozzleFile(chosen.folder + chosen.name, chosen.name, nozzle)) {
             (void)AskUser(TableText("Open Nozzle Dialog|NotANozzle"), 1);
             release();
             return false;
         }
-        const std::size_t dot = chosen.name.find_last_of(L'.');
-        nozzle.name = dot == std::wstring::npos || dot == 0 ? chosen.name : chosen.name.substr(0, dot);
-        nozzle.outsideLibrary = true;
-        setCurrent(std::move(nozzle));
-        return true;
+        return makeCurrent(std::move(nozzle), w_to_utf8(chosen.name), true,
+                           [] { (void)AskUser(TableText("Open Nozzle Dialog|NotANozzle"), 1); });
+    }
+    bool loadNamed(const std::wstring& fileName) override {
+        release();
+        if (!PlainNozzleFileName(w_to_utf8(fileName))) return false;
+        std::wstring folder = fileio::FileLocation(fileio::DialogLocation::ImageHose)->get();
+        if (!folder.empty() && folder.back() != L'/') folder += L'/';
+        NozzlePicture nozzle;
+        std::wstring chosenName = fileName;
+        bool read = !folder.empty() && ReadNozzleFile(folder + fileName, fileName, nozzle);
+        while (!read) {
+            ChosenFile chosen;
+            if (!ChooseToOpen("Open Nozzle Dialog|Prompt", int(fileio::DialogLocation::ImageHose), false,
+                              {kNativeDocumentType}, chosen)) {
+                (void)stop_alert(kNoNozzleChosenAlert);
+                return false;
+            }
+            chosenName = chosen.name;
+            read = ReadNozzleFile(chosen.folder + chosen.name, chosen.name, nozzle);
+        }
+        return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), false,
+                           [] { (void)stop_alert(kNotANozzleAlert); });
+    }
+    bool useBrushGrid() const override { return image_hose().use_brush_grid(); }
+    void setUseBrushGrid(bool on) override {
+        image_hose().set_use_brush_grid(on);
+        update_bool_dispatcher(kNozzleGridCategory, on, true);
     }
     // The nozzle's document opened from a temporary copy of its file, then
     // resized by the check-out scale; a scale the document cannot take is
@@ -141,6 +235,30 @@ public:
     void setScale(float scale) override {
         INozzleHose::setScale(scale);
         update_fixed_dispatcher(kNozzleScaleCategory, int(std::lround(double(scale) * 65536.0)), false);
+    }
+
+private:
+    // A nozzle read from a file becomes current when its note gives a grid
+    // that fits (or, with `wholePicture`, as one item), and its load is
+    // recorded; otherwise `refuse` tells the user and nothing is current.
+    template <class Refuse>
+    bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, bool wholePicture, Refuse refuse) {
+        NozzleGrid grid;
+        canvas* document = DecodeNozzle(nozzle, grid, wholePicture);
+        if (!document) {
+            refuse();
+            release();
+            return false;
+        }
+        const std::wstring name = nozzle.name;
+        INozzleHose::setCurrent(std::move(nozzle));
+        if (!image_hose().install(document, grid, &DisposeNozzleDocument)) {
+            release();
+            return false;
+        }
+        update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(name), false);
+        rec_nozzle_load(fileName);
+        return true;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "brush/particles/particle_sampling.h"
 #include "content/types/color_set_library.h"
 #include "content/types/paper_grain.h"
+#include "layers/mask_procs.h"
 #include "masks/channel_sampling.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
@@ -16,6 +17,9 @@
 #include "resample/composited.h"
 #include "resample/dye_sample.h"
 #include "resample/pixel_loads.h"
+#include "rip/orvella_rip.h"
+
+#include <algorithm>
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -111,6 +115,23 @@ public:
     // known as wet) at the stroke's end; a marker stamp does not.
     void set_digital_wet_flag(picture* p, uint8_t wet) override {
         if (p != nullptr && p->digital_wet != nullptr) p->digital_wet->diffuse_pending = wet != 0;
+    }
+    // The image hose's items go through the mask procedures of the normal
+    // method, the opacity ones reading the thread's composite opacity.
+    void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int mode, bool use_opacity,
+                            unsigned short opacity) override {
+        using Proc = void (*)(unsigned int*, unsigned int*, short);
+        static constexpr Proc kFull[3] = {layers::fc_max_mask_flat, layers::fc_max_mask_norm, layers::fc_max_mask_inv};
+        static constexpr Proc kScaled[3] = {layers::fc_opacity_mask_flat, layers::fc_opacity_mask_norm,
+                                            layers::fc_opacity_mask_inv};
+        const int at = std::clamp(mode, 1, 3) - 1;
+        if (use_opacity) IRIP::SetFloatCombineOpacity(opacity);
+        // The procedures take at most a short's count and do not change the source.
+        for (int done = 0; done < count;) {
+            const short n = short(std::min(count - done, 32767));
+            (use_opacity ? kScaled : kFull)[at](dst + done, const_cast<unsigned int*>(src + done), n);
+            done += n;
+        }
     }
 };
 

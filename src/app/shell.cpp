@@ -17,6 +17,7 @@
 #include "app/system_events.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/image_hose.h"
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
 #include "commands/item_names.h"
@@ -467,6 +468,8 @@ void FinishHeadlessShutdown() {
     // they live in.
     wet::release_wet_databases();
     CanvasEdit::release_clipboard();
+    // So does the image hose's nozzle picture.
+    image_hose().release();
     // The underpainting's saved pixels live in the raster store too.
     AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();

@@ -1,10 +1,12 @@
 // The script faces of nozzles: the choice of a library nozzle by library and
 // item key, a nozzle carried inline with its file bytes (bounded: at most
 // 1,000,000 bytes, read in pieces), the check-out of the selected nozzle and
-// the nozzle scale; and the recorder through which chosen nozzles record
+// the nozzle scale; a nozzle file loaded by its plain name from the
+// image-hose folder, and the hose's two check boxes; and the recorder through which chosen nozzles record
 // themselves.
 #include "script/nozzle_tokens.h"
 
+#include "brush/engine/nozzle_note.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
 #include "platform/strings/kvo_string.h"
@@ -38,6 +40,11 @@ constexpr short kTokenNozzleChange = 162;
 constexpr short kTokenNozzleBody = 169;
 constexpr short kTokenCheckOutNozzle = 301;
 constexpr int16_t kParamNozzleScale = 75;
+constexpr short kTokenLoadNozzle = 114;
+constexpr short kParamUseBrushGrid = 55, kParamAddToMask = 56;
+// The script list's labels of the file name and the two check boxes.
+constexpr short kNozzleOutsideFolderAlert = 335;
+constexpr short kLoadNozzleLabel = 254, kUseBrushGridLabel = 267, kAddToMaskLabel = 266;
 // The legacy name of the default nozzle library: one pair of entries in
 // string list 3, compared exactly.
 constexpr short kLegacyNozzleNames = 41;
@@ -170,6 +177,60 @@ bool NozzleScaleProc(short request, session_channel* channel, token_header*, cha
     }
 }
 
+// ---- "load_nozzle "file name""
+
+struct LoadNozzleLine {
+    std::string name;
+};
+const Zantiq::Orvella::Script::TokenDescriptor<LoadNozzleLine> kLoadNozzleLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<LoadNozzleLine> name{"", &LoadNozzleLine::name, {1, 255}, Script::kAnyValue, "%d",
+                                            Script::PascalString(kLoadNozzleLabel)};
+    name.refuses_outside = true;
+    Script::TokenDescriptor<LoadNozzleLine> d{kTokenLoadNozzle, "load_nozzle", {name}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.values_fill = true;
+    return d;
+}();
+
+// The name is joined to the image-hose folder, so one that could reach
+// outside it (a separator, "..") is refused, said, before any file is
+// touched; the current nozzle stays.
+bool PlayLoadNozzle(const LoadNozzleLine& line) {
+    if (!PlainNozzleFileName(line.name)) {
+        (void)stop_alert(kNozzleOutsideFolderAlert);
+        return false;
+    }
+    return NozzleHose().loadNamed(utf8_to_w(line.name));
+}
+
+bool LoadNozzleProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kLoadNozzleLine, PlayLoadNozzle, request, channel, header, text,
+                                                alternate);
+}
+
+// ---- "use_brush_grid" and "add_to_mask"
+
+const auto kUseBrushGridLine =
+    Zantiq::Orvella::Script::CheckBoxLine(kParamUseBrushGrid, "use_brush_grid", kUseBrushGridLabel);
+const auto kAddToMaskLine = Zantiq::Orvella::Script::CheckBoxLine(kParamAddToMask, "add_to_mask", kAddToMaskLabel);
+
+bool PlayUseBrushGrid(const Zantiq::Orvella::Script::CheckBoxValue& v) {
+    NozzleHose().setUseBrushGrid(v.on != 0);
+    rec_short_parameter_change(kParamUseBrushGrid, v.on != 0 ? 1 : 0);
+    return true;
+}
+// Older scripts hold it; it changes nothing.
+bool PlayAddToMask(const Zantiq::Orvella::Script::CheckBoxValue&) { return true; }
+
+bool UseBrushGridProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kUseBrushGridLine, PlayUseBrushGrid, request, channel, header, text);
+}
+bool AddToMaskProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kAddToMaskLine, PlayAddToMask, request, channel, header, text);
+}
+
 struct Face {
     const char* name;
     script_handler handler;
@@ -179,6 +240,9 @@ const Face kFaces[] = {
     {"proc_nozzle_body", NozzleBodyProc},
     {"proc_check_out_nozzle", CheckOutNozzleProc},
     {"proc_nozzle_scale_slider", NozzleScaleProc},
+    {"proc_nozzle_load", LoadNozzleProc},
+    {"proc_hose_use_brush_grid_check_box", UseBrushGridProc},
+    {"proc_hose_add_to_mask_check_box", AddToMaskProc},
 };
 
 class ScriptNozzleRecorder : public INozzleRecorder {
@@ -202,6 +266,10 @@ void rec_nozzle_change(const std::wstring& library, const std::wstring& nozzle) 
 
 void rec_nozzle_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& nozzle) {
     if (channel) ScriptContent::PutLibraryItem(channel, nozzle_lines::kTokenNozzleChange, nozzle_lines::RecordedNozzleLibraryName(library), nozzle);
+}
+
+void rec_nozzle_load(const std::string& fileName) {
+    Zantiq::Orvella::Script::PutToken(nozzle_lines::kLoadNozzleLine, nullptr, nozzle_lines::LoadNozzleLine{fileName});
 }
 
 void RecordNozzleState(session_channel* channel) {

@@ -1,6 +1,7 @@
 // The script lines of nozzles ("nozzle_change", "nozzle_body",
-// "check_out_nozzle" and "nozzle_scale_slider") and the recorder of nozzle
-// choices.
+// "check_out_nozzle", "nozzle_scale_slider", "load_nozzle" and the hose's
+// check boxes "use_brush_grid" and "add_to_mask") and the recorder of
+// nozzle choices.
 #pragma once
 
 #include <string>
@@ -22,6 +23,9 @@ void DetachNozzleScripts();
 // into the current recording or the channel.
 void rec_nozzle_change(const std::wstring& library, const std::wstring& nozzle);
 void rec_nozzle_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& nozzle);
+// A "load_nozzle" token of a nozzle file's name (without its folder) into
+// the current recording.
+void rec_nozzle_load(const std::string& fileName);
 // The current nozzle library's selected nozzle, when there is one: the
 // opening state of a recording.
 void RecordNozzleState(session_channel* channel);

@@ -1,5 +1,6 @@
 #include "script/recorded_stroke.h"
 #include "script/script_state.h"
+#include "brush/engine/image_hose.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ void recordedPoint(const recorded_stroke_state& recorded, int i, bool first) {
     // The engine moves a replayed point by the offsets it is handed.
     BrushSavePnt p = recorded.stroke_array[i];
     StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone;
+    StructuredCloneParams clone = image_hose().params();
     if (first)
         BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
     else

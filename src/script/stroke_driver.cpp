@@ -1,4 +1,5 @@
 #include "script/stroke_driver.h"
+#include "brush/engine/image_hose.h"
 
 #include <algorithm>
 
@@ -259,7 +260,7 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.stroke_running = true;
 
     StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone;
+    StructuredCloneParams clone = image_hose().params();
     BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !g_stroke.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
@@ -284,7 +285,7 @@ void draw_next_point(BrushSavePnt* p) {
         return;
     }
     StrokeParams params = stroke_params_from_state();
-    StructuredCloneParams clone;
+    StructuredCloneParams clone = image_hose().params();
     BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !g_stroke.recording_stroke &&
         !g_stroke.replaying_stroke) {

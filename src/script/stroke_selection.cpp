@@ -1,4 +1,5 @@
 #include "script/stroke_selection.h"
+#include "brush/engine/image_hose.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ void stroke_selection(const selection_path& path) {
             oh = int32_t(uint32_t(main_drawing_picture->h) << 16);
             ov = int32_t(uint32_t(main_drawing_picture->v) << 16);
         }
-        StructuredCloneParams clone;
+        StructuredCloneParams clone = image_hose().params();
         for (size_t i = 0; i < path.points.size(); ++i) {
             BrushSavePnt p;
             p.x = path.points[i].first - 0x8000;

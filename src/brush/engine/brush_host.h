@@ -69,6 +69,15 @@ public:
     // cannot be had. The default reads a document with layers through the
     // layers model's composite, anything else from its colour plane.
     virtual bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst);
+    // Lays `count` item pixels of `src` (top byte transparency) over `dst`
+    // as the normal composite method does, `dst` keeping its top byte: by
+    // the item's transparency alone (`mode` 1), weighed by `dst`'s mask byte
+    // too (2) or by its inverse (3), and with `use_opacity` by `opacity`
+    // (65535 full) as well. The program uses the raster store's kernels; the
+    // headless default mixes by the item's transparency and the opacity and
+    // leaves the mask byte out.
+    virtual void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int mode, bool use_opacity,
+                                    unsigned short opacity);
 };
 
 using BrushHost = Registered<IBrushHost>;

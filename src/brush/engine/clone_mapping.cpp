@@ -297,6 +297,23 @@ uint32_t ICloneSampler::sample(picture* source, int32_t u, int32_t v) {
     return sample_picture_bilinear(source, u, v);
 }
 
+namespace clone_mapping_impl {
+
+// The bilinear mix of a 2 x 2 block, byte by byte, at the 16.16 fractions.
+uint32_t mix_block(const uint32_t p[4], uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int64_t a = (p[0] >> shift) & 0xFF, b = (p[1] >> shift) & 0xFF;
+        const int64_t c = (p[2] >> shift) & 0xFF, d = (p[3] >> shift) & 0xFF;
+        const int64_t upper = (a << 16) + (b - a) * fx, lower = (c << 16) + (d - c) * fx;
+        const int64_t value = ((upper << 16) + (lower - upper) * fy + (int64_t(1) << 31)) >> 32;
+        out |= uint32_t(std::clamp<int64_t>(value, 0, 255)) << shift;
+    }
+    return out;
+}
+
+} // namespace clone_mapping_impl
+
 uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
     namespace impl = clone_mapping_impl;
     if (source == nullptr || source->pixel_db.get() == nullptr || source->width <= 0 || source->height <= 0)
@@ -312,15 +329,22 @@ uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
         const uint32_t row = impl::wrap_or_clamp(y0 + (k >> 1), source->height, wrap);
         if (!PaintSurface::get().read_row(source->pixel_db.get(), int(row), int(col), 1, &p[k])) return 0;
     }
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int64_t a = (p[0] >> shift) & 0xFF, b = (p[1] >> shift) & 0xFF;
-        const int64_t c = (p[2] >> shift) & 0xFF, d = (p[3] >> shift) & 0xFF;
-        const int64_t upper = (a << 16) + (b - a) * fx, lower = (c << 16) + (d - c) * fx;
-        const int64_t value = ((upper << 16) + (lower - upper) * fy + (int64_t(1) << 31)) >> 32;
-        out |= uint32_t(std::clamp<int64_t>(value, 0, 255)) << shift;
+    return impl::mix_block(p, fx, fy);
+}
+
+uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int32_t u, int32_t v) {
+    namespace impl = clone_mapping_impl;
+    if (words == nullptr || width <= 0 || height <= 0) return 0;
+    const int64_t x = int64_t(u) - 0x8000, y = int64_t(v) - 0x8000;
+    const int x0 = int(x >> 16), y0 = int(y >> 16);
+    const uint32_t fx = uint32_t(x & 0xFFFF), fy = uint32_t(y & 0xFFFF);
+    uint32_t p[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t col = impl::wrap_or_clamp(x0 + (k & 1), width, false);
+        const uint32_t row = impl::wrap_or_clamp(y0 + (k >> 1), height, false);
+        p[k] = words[size_t(row) * size_t(width) + col];
     }
-    return out;
+    return impl::mix_block(p, fx, fy);
 }
 
 void get_affine_clone_span(short h, short v, short count, uint32_t* out) {

@@ -89,6 +89,9 @@ using CloneSampler = Registered<ICloneSampler>;
 // That blend over a picture's colour plane; a pattern wraps, any other
 // picture holds its edge pixels. 0 when the picture has no colour plane.
 uint32_t sample_picture_bilinear(picture* p, int32_t u, int32_t v);
+// The same sample of a plain (not repeating) picture held in memory as
+// `width` x `height` row-major words.
+uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int32_t u, int32_t v);
 
 // `count` clone pixels for the destination pixels (h, v), (h + 1, v), ...
 // from the clone source. A position outside a source that is not a pattern

@@ -16,6 +16,7 @@
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/hose_placement.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
@@ -381,8 +382,49 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
     *r = u;
 }
 
+namespace {
+
+constexpr int kImageHoseStroke = 3;
+constexpr int kSequentialAnimator = 11;
+
+// A rank's value for the placement: the sequential marker, or its
+// animator's fraction (an exact 1.0 lowered to 65535).
+int32_t hose_rank_value(const brush_def_record& b, int animator, int32_t invert_bit, BrushTrackingState* state) {
+    if (animator == kSequentialAnimator) return kSequentialRank;
+    return std::min<int32_t>(fraction_of(b, animator, invert_bit, b.direction_rank, 0, state, 0), 65535);
+}
+
+// One image-hose dab: the current nozzle's item for the dab's ranks, sized
+// by the brush's radius against the item's and turned by its angle, stamped
+// at P and queued for redraw.
+void hose_output_point(const brush_def_record& b, BrushTrackingState* state, StructuredCloneParams& clone,
+                       const int32_t* P) {
+    if (clone.source == nullptr) return;
+    const int32_t r1 = hose_rank_value(b, b.rank1_animator, 0x00020000, state);
+    const int32_t r2 = hose_rank_value(b, b.rank2_animator, 0x00040000, state);
+    const int32_t r3 = hose_rank_value(b, b.rank3_animator, 0x00080000, state);
+    const double f = fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
+    const int divisor = (clone.item_width + clone.item_height) / 2;
+    int32_t scale = 65536;
+    if (divisor >= 1) {
+        const double s = 2.0 * b.radius * (b.min_radius_fraction + (1.0 - b.min_radius_fraction) * f) / divisor;
+        if (std::isfinite(s)) scale = int32_t(std::clamp(s * 65536.0, 1.0, 2147483647.0));
+    }
+    const double af = fraction_of(b, b.angle_animator, 0x00000800, b.direction_angle, 0, state, 3) / 65536.0;
+    double radians = double(b.base_angle) + double(b.delta_angle) * af;
+    if (std::fabs(b.min_angle) > 1e-4) radians = std::round(radians / b.min_angle) * b.min_angle;
+    const double turns = radians / (2.0 * 3.14159265358979323846);
+    const int angle = int(int64_t(std::floor(turns * 65536.0 + 0.5)) & 0xFFFF);
+    picture* target = *glbOrvella.main_drawing_picture;
+    Rect out = {0, 0, 0, 0};
+    if (structured_clone_store(target, P, r1, r2, r3, angle, scale, &out, true, clone) && out.bottom > out.top)
+        EngineStrokeHost::get().output_point_update(&out, 1, false);
+}
+
+} // namespace
+
 void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
-                  StrokeParams& params, StructuredCloneParams& /*clone*/, int fraction) {
+                  StrokeParams& params, StructuredCloneParams& clone, int fraction) {
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = glbOrvella.BSR;
     BrushSavePnt* point = state->point;
@@ -398,8 +440,9 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     int32_t P[2] = {point->x, point->y};
     aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P)
                           : evaluate_pen(b, stroke.copies[copy], state);
-    bool paint = pen != nullptr;
-    if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
+    // An image-hose dab stamps a nozzle item: it needs no pen.
+    bool paint = pen != nullptr || b.stroke_type == kImageHoseStroke;
+    if (paint && b.stroke_type != kImageHoseStroke) *glbOrvella.cur_radius = pen->radius;
 
     if (paint) {
         const color_modify_proc colour = *glbOrvella.colormodifyproc;
@@ -425,7 +468,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }
 
-    if (paint && b.stroke_type != 3) {
+    if (paint && b.stroke_type == kImageHoseStroke) hose_output_point(b, state, clone, P);
+    if (paint && b.stroke_type != kImageHoseStroke) {
         Point at;
         pen_header* dab = nullptr;
         aa_brush_coerce(P, pen, &at, &dab);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/hose_placement.h"
+#include "brush/engine/image_hose.h"
 #include "picture/mip_levels.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
@@ -40,8 +42,13 @@ void Affine::TransformPoint(int* dst, const int* src) const {
 }
 
 uint32_t IHoseClipHost::sample_alpha(picture* source, int32_t u, int32_t v) {
-    // Whole 16.16 values name pixels here.
-    return sample_picture_bilinear(source, int32_t(int64_t(u) + 0x8000), int32_t(int64_t(v) + 0x8000));
+    // Whole 16.16 values name pixels here. The hose's nozzle is read from the
+    // copy it holds in memory: the same samples without a tile look-up each.
+    const int32_t x = int32_t(int64_t(u) + 0x8000), y = int32_t(int64_t(v) + 0x8000);
+    const ImageHoseStore& hose = image_hose();
+    if (source != nullptr && source == hose.source() && hose.held_pixels() != nullptr)
+        return sample_words_bilinear(hose.held_pixels(), source->width, source->height, x, y);
+    return sample_picture_bilinear(source, x, y);
 }
 
 bool IHoseClipHost::has_mips(picture* source) {
@@ -54,13 +61,13 @@ bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t le
     return true;
 }
 
-void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool,
-                                           bool, bool) {
-    if (dest == nullptr || row == nullptr || count <= 0 || dest->pixel_db.get() == nullptr) return;
-    if (v < 0 || v >= dest->height) return;
-    const int c0 = std::max(0, h), c1 = std::min<int>(dest->width, h + count);
-    // A row that cannot be written is counted by the surface for the stroke.
-    if (c1 > c0 && !PaintSurface::get().write_row(dest->pixel_db.get(), v, c0, c1 - c0, row + (c0 - h))) return;
+void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count,
+                                           bool mask_target, bool tint, bool use_opacity) {
+    if (dest == nullptr || row == nullptr || count <= 0) return;
+    // The tint changes the span, so the writer is handed a copy.
+    std::vector<uint32_t>& span = image_hose().span_row(2);
+    span.assign(row, row + count);
+    ::output_image_hose_span(dest, span.data(), h, v, count, mask_target, tint, use_opacity);
 }
 
 Rect Dadu::Prepare(const Rect& item, int dx, int dy, int sx, int sy, int scale, int ang) {

@@ -28,10 +28,10 @@ struct FixedPoint {
     int32_t x = 0, y = 0;
 };
 
-// Where the stepper reads and writes. The headless default samples the
-// source's colour plane bilinearly (whole 16.16 values naming pixels, edges
-// held) or its own mip levels, and writes each row into the
-// destination's colour plane as it is.
+// Where the stepper reads and writes. The default samples the source's
+// colour plane bilinearly (whole 16.16 values naming pixels, edges held) or
+// its own mip levels, and mixes each row into the destination's colour
+// plane as the image hose's placement mixes (output_image_hose_span).
 class IHoseClipHost {
 public:
     virtual ~IHoseClipHost() = default;
@@ -42,10 +42,10 @@ public:
     // default the source's own pyramid answers.
     virtual bool sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out);
     virtual bool has_mips(picture* source);
-    // Draws `count` pixels of `row` at (h, v) of `dest`; a count of zero or
-    // less draws nothing.
-    virtual void output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool flag1,
-                                        bool flag2, bool flag3);
+    // Mixes `count` pixels of `row` into (h, v) of `dest`; a count of zero
+    // or less draws nothing. The flags: a mask target, the tint, the opacity.
+    virtual void output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count,
+                                        bool mask_target, bool tint, bool use_opacity);
 };
 using HoseClipHost = Registered<IHoseClipHost>;
 

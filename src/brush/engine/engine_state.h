@@ -21,6 +21,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dadu.h"
+#include "brush/engine/image_hose.h"
 #include "brush/engine/depth_wells.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -101,6 +102,8 @@ struct brush_engine {
     brush_def_extras built_bdef_extras;
     CWeightsGrid deformable_grid;
     Dadu dadu;
+    // The image hose's current nozzle.
+    ImageHoseStore hose;
     CBrushFactory factories[kBrushTypeCount] = {};
 };
 

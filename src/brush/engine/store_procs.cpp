@@ -42,6 +42,21 @@ bool IBrushHost::composite_row_below(picture* target, int v, int h, int count, u
     return canvas_row_beneath(target, v, h, count, dst);
 }
 
+void IBrushHost::composite_item_row(uint32_t* dst, const uint32_t* src, int count, int, bool use_opacity,
+                                    unsigned short opacity) {
+    const uint32_t o = use_opacity ? opacity : 0xFFFFu;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = ((255u - (src[i] >> 24)) * 257u * o) / 65535u; // 0 to 65535
+        uint32_t out = dst[i] & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int d = int((dst[i] >> shift) & 0xFF), s = int((src[i] >> shift) & 0xFF);
+            const int64_t moved = int64_t(s - d) * w;
+            out |= uint32_t(d + int((moved + (moved < 0 ? -32767 : 32767)) / 65535)) << shift;
+        }
+        dst[i] = out;
+    }
+}
+
 void IBrushHost::composite_start() { Neighbour<ILayersModel>::get().composite_start(); }
 
 bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {

@@ -13,6 +13,10 @@ struct StructuredCloneParams {
     int16_t rank_counts[3] = {0, 0, 0}; // items of each of the three ranks
     int16_t index_rank = 0;             // the rank used for indexing
     int16_t grid = 0;
+    // The capacity of the row buffers in pixels, the three row buffers (each
+    // a std::vector<uint32_t>: item row, destination row, saved destination
+    // or mask row) and the sequence counters of the ranks, all kept by the
+    // image hose and grown or stepped in place by the placement.
     int32_t* buffer_width = nullptr;
     void* item_buffers[3] = {nullptr, nullptr, nullptr};
     int32_t* last_item[3] = {nullptr, nullptr, nullptr};

@@ -49,6 +49,14 @@ public:
     // The user chooses a nozzle file, which becomes current; false when
     // cancelled or unreadable. Default: nobody to choose.
     virtual bool open() { return false; }
+    // The nozzle file `fileName` (a plain name, no folder) of the remembered
+    // image-hose folder, or one the user finds, becomes current: a script's
+    // load. False, said to the user, when none is chosen or the document's
+    // note gives no grid. Default: nobody to read files.
+    virtual bool loadNamed(const std::wstring& /*fileName*/) { return false; }
+    // Whether items are placed on the grid of their cells.
+    virtual bool useBrushGrid() const { return mUseBrushGrid; }
+    virtual void setUseBrushGrid(bool on) { mUseBrushGrid = on; }
     // A nozzle from the current document's selected layer group, opened as
     // a new document; false when there is no group. Default: none.
     virtual bool makeFromGroup() { return false; }
@@ -71,6 +79,7 @@ private:
     NozzlePicture mNozzle;
     bool mLoaded = false;
     float mScale = 1.0f;
+    bool mUseBrushGrid = false;
     int32_t mCheckOutScale = 65536;
 };
 

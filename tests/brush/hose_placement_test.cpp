@@ -1,0 +1,265 @@
+// Image-hose items stamped into a picture: the item the rank values choose,
+// where it lands (on the item grid too), the straight copy with its
+// clipping, the turned copy, the span writer's clipping, the
+// transparent-layer pixel forms, and a stamp that stops whole when a cell
+// under it cannot be saved for undo.
+#include <cstdint>
+#include <vector>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/hose_placement.h"
+#include "brush/engine/image_hose.h"
+#include "picture/paint_surface.h"
+#include "picture/undo_fixture.h"
+#include "support/test_support.h"
+
+namespace hose_placement_tests {
+
+constexpr int F = 65536;
+
+// The record of a grid of `columns` items per row, with buffers and
+// counters of its own.
+struct Nozzle {
+    explicit Nozzle(picture* source, int16_t columns, int16_t width, int16_t height, int16_t ranks,
+                    std::vector<int16_t> counts) {
+        params.source = source;
+        params.columns = columns;
+        params.item_width = width;
+        params.item_height = height;
+        params.index_rank = ranks;
+        for (std::size_t i = 0; i < counts.size() && i < 3; ++i) params.rank_counts[i] = counts[i];
+        params.buffer_width = &bufferWidth;
+        for (int i = 0; i < 3; ++i) {
+            params.item_buffers[i] = &buffers[i];
+            params.last_item[i] = &counters[i];
+        }
+    }
+    StructuredCloneParams params;
+    int32_t bufferWidth = 0;
+    std::vector<uint32_t> buffers[3];
+    int32_t counters[3] = {0, 0, 0};
+};
+
+TEST(HosePlacementTest, RankValuesChooseTheItem) {
+    Nozzle three(nullptr, 3, 10, 10, 1, {3});
+    std::vector<int> sequence;
+    for (int i = 0; i < 6; ++i) sequence.push_back(hose_item_index(three.params, kSequentialRank, 0, 0, true));
+    EXPECT_EQ(sequence, (std::vector<int>{1, 2, 0, 1, 2, 0})) << "the first stamp after a load takes 1";
+    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0) << "without a step it repeats";
+    EXPECT_EQ(hose_item_index(three.params, kSequentialRank, 0, 0, false), 0);
+
+    struct Case {
+        const char* what;
+        int16_t ranks;
+        std::vector<int16_t> counts;
+        int r1, r2, r3, item;
+    } const cases[] = {
+        {"65535 of 4 items", 1, {4}, 65535, 0, 0, 3},
+        {"0 of 4 items", 1, {4}, 0, 0, 0, 0},
+        {"two ranks of 3 and 2 at 2 and 1", 2, {3, 2}, 50000, 40000, 0, 5},
+        {"three ranks of 2, 3, 4 at 1, 2, 3", 3, {2, 3, 4}, 40000, 50000, 60000, 1 + 2 * (2 + 3 * 3)},
+        {"a value beyond 16 bits is held to the last item", 1, {4}, 1 << 20, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Nozzle n(nullptr, 8, 10, 10, c.ranks, c.counts);
+        EXPECT_EQ(hose_item_index(n.params, c.r1, c.r2, c.r3, true), c.item) << c.what;
+    }
+}
+
+TEST(HosePlacementTest, TransparentLayerPixelsDecodeAndEncode) {
+    int16_t t = -1, r = -1, g = -1, b = -1;
+    EXPECT_FALSE(trans_mask_load(0x00102030u, 0, t, r, g, b));
+    EXPECT_EQ(t, -1) << "no coverage touches nothing";
+    ASSERT_TRUE(trans_mask_load(0x00102030u, 128, t, r, g, b));
+    EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 0x10, 0x20, 0x30})) << "opaque: unchanged";
+    ASSERT_TRUE(trans_mask_load(0xFF102030u, 100, t, r, g, b));
+    EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{155, 255, 255, 255})) << "clear: white, 255 - d";
+    EXPECT_EQ(trans_mask_encode(0, 1, 2, 3), 0x00010203u);
+    EXPECT_EQ(trans_mask_encode(255, 1, 2, 3), 0xFF010203u);
+    // Half clear over grey: the least value becomes the transparency.
+    const uint32_t half = trans_mask_encode(100, 200, 150, 120);
+    EXPECT_EQ(half >> 24, 100u);
+    ASSERT_TRUE(trans_mask_load(trans_mask_encode(0, 90, 80, 70), 255, t, r, g, b));
+    EXPECT_EQ((std::vector<int>{t, r, g, b}), (std::vector<int>{0, 90, 80, 70}));
+}
+
+// Strokes here open no undo entry: the cells are made resident, not saved.
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+class HoseStampTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        BrushHost::set(&host);
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        UndoTest::TearDown();
+    }
+    // A nozzle of 2 x 2 opaque items of 30 x 30, item k of colour
+    // kColours[k]; `marked`: item k's pixel (x, y) is Marked(k, x, y) instead.
+    canvas* MakeNozzle(bool marked = false) {
+        canvas* source = Document(60, 60, 0);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const int k = (y / 30) * 2 + x / 30;
+                SetPixel(source, x, y, marked ? Marked(k, x % 30, y % 30) : kColours[k]);
+            }
+        return source;
+    }
+    static uint32_t Marked(int k, int x, int y) { return uint32_t(k << 16 | y << 8 | x); }
+    static constexpr uint32_t kColours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00404040u};
+    static constexpr uint32_t kPaper = 0x00FFFFFFu;
+    NoUndoHost host;
+};
+
+TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
+    canvas* source = MakeNozzle(true);
+    struct Case {
+        const char* what;
+        int32_t x, y; // 16.16 centre
+        bool grid;
+        int angle;
+        Rect written;
+        int sourceLeft, sourceTop; // the source pixel at the written corner, inside the item
+    } const cases[] = {
+        {"centred", 100 * F, 80 * F, false, 0, {65, 85, 95, 115}, 0, 0},
+        {"a whole turn copies straight", 100 * F, 80 * F, false, F, {65, 85, 95, 115}, 0, 0},
+        {"half above and left of the corner", 0, 0, false, 0, {0, 0, 15, 15}, 15, 15},
+        {"on the grid from 44.6", int32_t(44.6 * F), int32_t(44.6 * F), true, 0, {30, 30, 60, 60}, 0, 0},
+        {"on the grid from 44.4", int32_t(44.4 * F), int32_t(44.4 * F), true, 0, {30, 30, 60, 60}, 0, 0},
+        {"on the grid from 14.4", int32_t(14.4 * F), int32_t(14.4 * F), true, 0, {0, 0, 30, 30}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas* target = Document(200, 200, kPaper);
+        Nozzle n(source, 2, 30, 30, 1, {4});
+        n.params.grid = c.grid ? 1 : 0;
+        const int32_t at[2] = {c.x, c.y};
+        Rect out = {};
+        // Item 3 (the bottom right cell) for a value of 65535.
+        ASSERT_TRUE(structured_clone_store(target, at, 65535, 0, 0, c.angle, F, &out, true, n.params));
+        EXPECT_EQ(out.top, c.written.top);
+        EXPECT_EQ(out.left, c.written.left);
+        EXPECT_EQ(out.bottom, c.written.bottom);
+        EXPECT_EQ(out.right, c.written.right);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const bool inside = y >= out.top && y < out.bottom && x >= out.left && x < out.right;
+                const uint32_t item = Marked(3, x - out.left + c.sourceLeft, y - out.top + c.sourceTop);
+                ASSERT_EQ(PixelAt(target, x, y), inside ? item : kPaper) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
+    canvas* source = MakeNozzle();
+    canvas* target = Document(100, 100, kPaper);
+    Rect out = {};
+    // Wholly left of the target.
+    Nozzle n(source, 2, 30, 30, 1, {4});
+    const int32_t left[2] = {-40 * F, 50 * F};
+    EXPECT_FALSE(structured_clone_store(target, left, 0, 0, 0, 0, F, &out, true, n.params));
+    // A rank of 5 items on a grid of 4: alert 388, nothing written.
+    Nozzle five(source, 2, 30, 30, 1, {5});
+    const int32_t middle[2] = {50 * F, 50 * F};
+    EXPECT_FALSE(structured_clone_store(target, middle, 65535, 0, 0, 0, F, &out, true, five.params));
+    // No nozzle.
+    Nozzle none(nullptr, 2, 30, 30, 1, {4});
+    EXPECT_FALSE(structured_clone_store(target, middle, 0, 0, 0, 0, F, &out, true, none.params));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper);
+}
+
+TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
+    canvas* source = MakeNozzle();
+    canvas* target = Document(200, 200, kPaper);
+    Nozzle n(source, 2, 30, 30, 1, {4});
+    const int32_t at[2] = {100 * F, 100 * F};
+    Rect out = {};
+    // Twice the size: about 60 x 60 of the item's colour around the centre.
+    ASSERT_TRUE(structured_clone_store(target, at, 0, 0, 0, 0, 2 * F, &out, true, n.params));
+    EXPECT_NEAR(out.bottom - out.top, 60, 2);
+    EXPECT_NEAR(out.right - out.left, 61, 2);
+    EXPECT_EQ(PixelAt(target, 100, 100), kColours[0]);
+    EXPECT_EQ(PixelAt(target, 75, 75), kColours[0]);
+    EXPECT_EQ(PixelAt(target, 60, 100), kPaper);
+    EXPECT_GE(n.bufferWidth, out.right - out.left + 2) << "the record's buffers grew";
+    // A quarter turn of item 1 lands on the same centre.
+    canvas* turned = Document(200, 200, kPaper);
+    ASSERT_TRUE(structured_clone_store(turned, at, 20000, 0, 0, 0x4000, F, &out, true, n.params));
+    EXPECT_EQ(PixelAt(turned, 100, 100), kColours[1]);
+    EXPECT_EQ(PixelAt(turned, 100, 130), kPaper);
+}
+
+// The engine's hose samples its nozzle from the pixels it holds in memory:
+// the same pixels as samples read through the tile store.
+TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
+    canvas* source = MakeNozzle(true);
+    ImageHoseStore& hose = image_hose();
+    ASSERT_TRUE(hose.install(source, NozzleGrid{30, 30, 2, 2, 1, {4, 1, 1}}, {}));
+    ASSERT_NE(hose.held_pixels(), nullptr);
+    StructuredCloneParams held = hose.params();
+    Nozzle read(source, 2, 30, 30, 1, {4});
+    canvas* a = Document(200, 200, kPaper);
+    canvas* b = Document(200, 200, kPaper);
+    for (int i = 0; i < 6; ++i) {
+        const int32_t at[2] = {(30 + 25 * i) * F + 12345, (60 + 17 * i) * F + 999};
+        const int angle = 5000 * i + 77, scale = F * 7 / 10 + 3000 * i;
+        Rect out = {};
+        ASSERT_TRUE(structured_clone_store(a, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, held));
+        ASSERT_TRUE(structured_clone_store(b, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, read.params));
+    }
+    hose.release();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(PixelAt(a, x, y), PixelAt(b, x, y)) << x << "," << y;
+}
+
+TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
+    canvas* target = Document(20, 20, kPaper);
+    std::vector<uint32_t> span;
+    for (uint32_t i = 0; i < 10; ++i) span.push_back(i);
+    output_image_hose_span(target, span.data(), -5, 3, 10, false, false, false);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(PixelAt(target, x, 3), x < 5 ? uint32_t(x + 5) : kPaper) << x;
+    output_image_hose_span(target, span.data(), 15, 4, 10, false, false, false);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(PixelAt(target, x, 4), x >= 15 ? uint32_t(x - 15) : kPaper) << x;
+    output_image_hose_span(target, span.data(), 0, -1, 10, false, false, false);
+    output_image_hose_span(target, span.data(), 0, 20, 10, false, false, false);
+}
+
+// A surface whose undo saves fail, as when the undo store is full.
+class UnsavingSurface : public IPaintSurface {
+public:
+    pixel_status save_cell(IPictureDatabase*, int, int, bool, IPictureDatabase*) override {
+        ++refused;
+        return pixel_status::unsaved;
+    }
+    int refused = 0;
+};
+
+// A stamp whose cells could not be saved for undo would change pixels that
+// undo cannot give back: it writes nothing and answers false, straight or
+// turned.
+TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
+    canvas* source = MakeNozzle();
+    canvas* target = Document(300, 300, kPaper);
+    UnsavingSurface surface;
+    orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+    for (const int scale : {F, 3 * F / 2}) {
+        SCOPED_TRACE(scale);
+        Nozzle n(source, 2, 30, 30, 1, {4});
+        // Across a cell boundary (240): two columns of cells.
+        const int32_t at[2] = {240 * F, 100 * F};
+        Rect out = {};
+        EXPECT_FALSE(structured_clone_store(target, at, 0, 0, 0, 0, scale, &out, true, n.params));
+        for (int y = 60; y < 140; ++y)
+            for (int x = 200; x < 280; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << x << "," << y;
+    }
+    EXPECT_GE(surface.refused, 2);
+}
+
+} // namespace hose_placement_tests
