@@ -24,6 +24,8 @@
 #include "layerops/layers_panel_state.h"
 #include "layerops/merge_modes.h"
 #include "layerops/panel_responders.h"
+#include "layerops/reference_layers.h"
+#include "layerops/reference_tokens.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -170,6 +172,7 @@ void layerops_init() {
     if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
     if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();
+    attach_reference_layers();
 }
 
 void attach_layer_token_handlers() {
@@ -186,6 +189,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_shape_fill", proc_shape_fill);
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
+    attach_reference_token_handlers();
     Picking().register_parameters();
     attach_layer_command_handlers();
 }

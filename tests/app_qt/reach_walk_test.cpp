@@ -314,7 +314,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IPluginHost", &OnItsDefault<::IPluginHost>},
     {"Zantiq::Orvella::Tools::IRecentBrushesSink", &OnItsDefault<::Zantiq::Orvella::Tools::IRecentBrushesSink>},
     {"Zantiq::Orvella::Script::IRecordingHost", &OnItsDefault<::Zantiq::Orvella::Script::IRecordingHost>},
-    {"IReferenceLayers", &OnItsDefault<::IReferenceLayers>},
     {"Zantiq::Orvella::Tools::IReplacementServices", &OnItsDefault<::Zantiq::Orvella::Tools::IReplacementServices>},
     {"IResampling", &OnItsDefault<::IResampling>},
     {"IMipBuilder", &OnItsDefault<::IMipBuilder>},
