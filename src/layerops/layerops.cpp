@@ -24,6 +24,7 @@
 #include "layerops/layers_panel_state.h"
 #include "layerops/merge_modes.h"
 #include "layerops/panel_responders.h"
+#include "layerops/place_reference.h"
 #include "layerops/reference_layers.h"
 #include "layerops/reference_tokens.h"
 #include "layers/layer_tree.h"
@@ -190,6 +191,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     attach_reference_token_handlers();
+    attach_place_handlers();
     Picking().register_parameters();
     attach_layer_command_handlers();
 }

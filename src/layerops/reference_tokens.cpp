@@ -16,7 +16,6 @@ namespace {
 
 namespace S = Script;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The values of a set_transform line, in token order.
 struct SetTransformLine {
