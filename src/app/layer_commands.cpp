@@ -6,6 +6,7 @@
 #include "layerops/layer_picking.h"
 #include "layerops/panel_responders.h"
 #include "layerops/reference_layers.h"
+#include "layerops/set_transform_dialog.h"
 #include "picture/canvas.h"
 
 namespace {
@@ -73,6 +74,8 @@ void attach_layer_commands() {
                        canvas* c = canvas::GetCanvasMainBuffer();
                        if (c != nullptr) (void)Ops::reference_to_floater(c, c->selected_cruiser);
                    },
+                   &CommitTransformUpdate);
+    attach_command("MenuOrientation|Set_Transform", [](const CMDParams&) { (void)Ops::set_transform_dialog(); },
                    &CommitTransformUpdate);
     attach_command("MenuLayers|No_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailNone>,
                    &ThumbnailSizeUpdate<Layers::kThumbnailNone>);
