@@ -135,7 +135,10 @@ public:
             } else if (phase == 1) {
                 mReferenceDrag.move(at, constrain);
             } else {
-                (void)mReferenceDrag.release();
+                layer* dragged = mReferenceDrag.dragged();
+                // The handles show again where the rendered layer now is.
+                if (mReferenceDrag.release() && event.IsValid())
+                    InvalidateOverlay(event.GetArea(), HandlesRectOf(event.GetArea(), dragged));
             }
             return;
         }
@@ -170,10 +173,12 @@ public:
     // The window rectangle of the dragged reference's handles, widened by
     // the handles' reach.
     Neutral::CNRect HandlesRect(Document::EditArea* area, int mode) override {
+        if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active()) return Neutral::CNRect::ZeroRect;
+        return HandlesRectOf(area, mReferenceDrag.dragged());
+    }
+    static Neutral::CNRect HandlesRectOf(Document::EditArea* area, const cruiser* item) {
         Point at[8];
-        if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active() ||
-            !ReferenceHandlesInWindow(area, mReferenceDrag.dragged(), at))
-            return Neutral::CNRect::ZeroRect;
+        if (!ReferenceHandlesInWindow(area, item, at)) return Neutral::CNRect::ZeroRect;
         int left = at[0].h, right = at[0].h, top = at[0].v, bottom = at[0].v;
         for (const Point& p : at) {
             left = std::min<int>(left, p.h);
