@@ -41,7 +41,8 @@ struct ReferenceDocument {
         if (source == nullptr) return;
         std::vector<unsigned int> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) row[size_t(x)] = uint32_t(x * 7 + y * 13) & 0xFFFFFFu;
+            for (int x = 0; x < kWidth; ++x)
+                row[size_t(x)] = uint32_t(x * 7 + y * 13) & 0xFFFFFFu;
             (void)tile_store::put_row(source->pixel_db.get(), y, 0, kWidth, row.data());
         }
         source->bounds = Rect{0, 0, kHeight, kWidth};
@@ -94,12 +95,19 @@ void Drag(benchmark::State& state, bool release, int16_t interpolation) {
         seconds += std::chrono::duration<double>(done - start).count();
         if (!release) (void)drag.release();
     }
-    state.counters["ms_per_step"] = benchmark::Counter(seconds * 1000.0 / double(state.iterations()));
+    state.counters["ms_per_step"] =
+        benchmark::Counter(seconds * 1000.0 / double(state.iterations()));
 }
 
-void BM_ReferenceHandleMove(benchmark::State& state) { Drag(state, false, 0); }
-void BM_ReferenceHandleRelease(benchmark::State& state) { Drag(state, true, 0); }
-void BM_ReferenceHandleReleaseBilinear(benchmark::State& state) { Drag(state, true, 1); }
+void BM_ReferenceHandleMove(benchmark::State& state) {
+    Drag(state, false, 0);
+}
+void BM_ReferenceHandleRelease(benchmark::State& state) {
+    Drag(state, true, 0);
+}
+void BM_ReferenceHandleReleaseBilinear(benchmark::State& state) {
+    Drag(state, true, 1);
+}
 
 BENCHMARK(BM_ReferenceHandleMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferenceHandleRelease)->Unit(benchmark::kMillisecond)->UseRealTime();

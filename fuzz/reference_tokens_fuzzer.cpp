@@ -22,12 +22,18 @@ namespace Ops = Zantiq::Orvella::LayerOperations;
 
 script_handler reference_handler(uint16_t token) {
     switch (token) {
-    case Ops::kPlaceToken: return Ops::proc_place;
-    case Ops::kSetTransformToken: return Ops::proc_set_transform;
-    case Ops::kFreeTransformToken: return Ops::proc_free_transform;
-    case Ops::kCommitTransformToken: return Ops::proc_commit_transform;
-    case Ops::kSetDuplicateTransformToken: return Ops::proc_set_duplicate_transform;
-    default: return nullptr;
+    case Ops::kPlaceToken:
+        return Ops::proc_place;
+    case Ops::kSetTransformToken:
+        return Ops::proc_set_transform;
+    case Ops::kFreeTransformToken:
+        return Ops::proc_free_transform;
+    case Ops::kCommitTransformToken:
+        return Ops::proc_commit_transform;
+    case Ops::kSetDuplicateTransformToken:
+        return Ops::proc_set_duplicate_transform;
+    default:
+        return nullptr;
     }
 }
 

@@ -62,18 +62,17 @@ S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
     S::TokenField<L> path{"", &L::path, {1, 255}, {1, 255}};
     path.refuses_outside = true;
     path.list = S::PascalString(93);
-    S::TokenDescriptor<L> d{kPlaceToken,
-                            "place",
-                            {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
-                             S::TokenField<L>{"pyramid", &L::pyramid, {-32768, 32767}},
-                             PlaceFixed("source_x", &L::source_x), PlaceFixed("source_y", &L::source_y),
-                             PlaceFixed("forwards_xx", &L::forwards_xx), PlaceFixed("forwards_xy", &L::forwards_xy),
-                             PlaceFixed("forwards_yx", &L::forwards_yx), PlaceFixed("forwards_yy", &L::forwards_yy),
-                             PlaceFixed("backwards_xx", &L::backwards_xx),
-                             PlaceFixed("backwards_xy", &L::backwards_xy),
-                             PlaceFixed("backwards_yx", &L::backwards_yx),
-                             PlaceFixed("backwards_yy", &L::backwards_yy), PlaceFixed("dest_x", &L::dest_x),
-                             PlaceFixed("dest_y", &L::dest_y), path}};
+    S::TokenDescriptor<L> d{
+        kPlaceToken,
+        "place",
+        {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
+         S::TokenField<L>{"pyramid", &L::pyramid, {-32768, 32767}},
+         PlaceFixed("source_x", &L::source_x), PlaceFixed("source_y", &L::source_y),
+         PlaceFixed("forwards_xx", &L::forwards_xx), PlaceFixed("forwards_xy", &L::forwards_xy),
+         PlaceFixed("forwards_yx", &L::forwards_yx), PlaceFixed("forwards_yy", &L::forwards_yy),
+         PlaceFixed("backwards_xx", &L::backwards_xx), PlaceFixed("backwards_xy", &L::backwards_xy),
+         PlaceFixed("backwards_yx", &L::backwards_yx), PlaceFixed("backwards_yy", &L::backwards_yy),
+         PlaceFixed("dest_x", &L::dest_x), PlaceFixed("dest_y", &L::dest_y), path}};
     d.fields[6].continued = "place2";
     d.fields[10].continued = "place3";
     d.text_order = {14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
@@ -84,26 +83,29 @@ S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
 const auto kPlaceLine = PlaceDescriptor();
 
 ref_trans PlacedTransform(const PlaceLine& l) {
-    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,  l.forwards_yx, l.forwards_yy,
-            l.backwards_xx, l.backwards_xy, l.backwards_yx, l.backwards_yy, l.dest_x,      l.dest_y};
+    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
+            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
+            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
 }
 
-int32_t Truncated(double v) {
+int32_t PlaceTrunc(double v) {
     if (!(v == v)) return 0;
     return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
 // The image's layers composited into its own picture, which then stands
 // alone (opaque: the composite carries no transparency).
-bool Flatten(canvas* image) {
+bool FlattenPlacedImage(canvas* image) {
     if (emptyqueue(&image->children)) return true;
     ILayersModel& model = Neighbour<ILayersModel>::get();
     std::vector<unsigned int> row(size_t(std::max<int>(image->width, 1)));
     model.composite_start();
     for (int y = 0; y < image->height; ++y) {
         if (!model.pb_get_composited(image, y, 0, image->width, row.data())) return false;
-        for (unsigned int& v : row) v &= 0x00FFFFFFu;
-        if (!tile_store::put_row(image->pixel_db.get(), y, 0, image->width, row.data())) return false;
+        for (unsigned int& v : row)
+            v &= 0x00FFFFFFu;
+        if (!tile_store::put_row(image->pixel_db.get(), y, 0, image->width, row.data()))
+            return false;
     }
     while (!emptyqueue(&image->children)) {
         queue* first = image->children.next;
@@ -133,7 +135,7 @@ std::string PlacedName(const layer* source) {
 
 // A native document flattened into an opaque layer of its size.
 layer* SourceOfDocument(canvas* image) {
-    layer* source = Flatten(image) ? layers::create_layer_from_canvas(image) : nullptr;
+    layer* source = FlattenPlacedImage(image) ? layers::create_layer_from_canvas(image) : nullptr;
     fileio::dispose_document(image);
     return source;
 }
@@ -146,7 +148,8 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
     Formats::ReadLimits limits;
     limits.maxSide = kMaxDocumentSide;
     limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
-        if (source != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) || h > uint64_t(kMaxDocumentSide))
+        if (source != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) ||
+            h > uint64_t(kMaxDocumentSide))
             return false;
         source = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
         width = uint32_t(w), height = uint32_t(h);
@@ -157,10 +160,12 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
         if (source == nullptr || w != width || top > height || rows > height - top) return false;
         words.resize(size_t(rows) * width);
         for (unsigned int& word : words) {
-            word = uint32_t(255 - rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+            word = uint32_t(255 - rgba[3]) << 24 | uint32_t(rgba[0]) << 16 |
+                   uint32_t(rgba[1]) << 8 | rgba[2];
             rgba += 4;
         }
-        return tile_store::put_rows(source->pixel_db.get(), int(top), 0, int(rows), int(width), words.data());
+        return tile_store::put_rows(source->pixel_db.get(), int(top), 0, int(rows), int(width),
+                                    words.data());
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     if (!read.ok) {
@@ -195,7 +200,8 @@ layer* ReadSource(const std::string& path, std::string& error) {
     }
     if (source == nullptr) return nullptr;
     const size_t slash = path.find_last_of('/');
-    source->name = TKvoStringUTF8((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    source->name =
+        TKvoStringUTF8((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
     source->opacity = 0xFFFF;
     source->composite_method = 0;
     return source;
@@ -225,20 +231,24 @@ bool PlayPlace(const PlaceLine& line) {
 
 } // namespace
 
-ref_trans placement_transform(int width, int height, double centre_x, double centre_y, double size_w,
-                              double size_h) {
+ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
+                              double size_w, double size_h) {
     ref_trans t{};
-    t.dest_x = Truncated(centre_x - size_w * 0.5) * 65536;
-    t.dest_y = Truncated(centre_y - 0.5 * size_h) * 65536;
-    if (width > 0) t.forwards_xx = Truncated(std::trunc(size_w) * 65536.0 / (double(width) * 65536.0) * 65536.0);
-    if (height > 0) t.forwards_yy = Truncated(std::trunc(size_h) * 65536.0 / (double(height) * 65536.0) * 65536.0);
-    if (t.forwards_xx != 0) t.backwards_xx = Truncated(65536.0 / t.forwards_xx * 65536.0);
-    if (t.forwards_yy != 0) t.backwards_yy = Truncated(65536.0 / t.forwards_yy * 65536.0);
+    t.dest_x = PlaceTrunc(centre_x - size_w * 0.5) * 65536;
+    t.dest_y = PlaceTrunc(centre_y - 0.5 * size_h) * 65536;
+    if (width > 0)
+        t.forwards_xx =
+            PlaceTrunc(std::trunc(size_w) * 65536.0 / (double(width) * 65536.0) * 65536.0);
+    if (height > 0)
+        t.forwards_yy =
+            PlaceTrunc(std::trunc(size_h) * 65536.0 / (double(height) * 65536.0) * 65536.0);
+    if (t.forwards_xx != 0) t.backwards_xx = PlaceTrunc(65536.0 / t.forwards_xx * 65536.0);
+    if (t.forwards_yy != 0) t.backwards_yy = PlaceTrunc(65536.0 / t.forwards_yy * 65536.0);
     return t;
 }
 
-void first_placement_size(int width, int height, int doc_width, int doc_height, double& size_w, double& size_h,
-                          double& scale) {
+void first_placement_size(int width, int height, int doc_width, int doc_height, double& size_w,
+                          double& size_h, double& scale) {
     size_w = width;
     size_h = height;
     scale = 1.0;
@@ -248,7 +258,8 @@ void first_placement_size(int width, int height, int doc_width, int doc_height, 
     size_h = height * scale;
 }
 
-layer* do_place(const ref_trans& t, layer* source, bool retain, const std::string& path, bool record) {
+layer* do_place(const ref_trans& t, layer* source, bool retain, const std::string& path,
+                bool record) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (source == nullptr) return nullptr;
@@ -302,7 +313,8 @@ bool place_image_file(const std::string& path) {
         TellUnplaced(path, why);
         return false;
     }
-    const int width = source->bounds.right - source->bounds.left, height = source->bounds.bottom - source->bounds.top;
+    const int width = source->bounds.right - source->bounds.left,
+              height = source->bounds.bottom - source->bounds.top;
     double w = 0, h = 0, scale = 1;
     first_placement_size(width, height, c->width, c->height, w, h, scale);
     const ref_trans t = placement_transform(width, height, c->width / 2.0, c->height / 2.0, w, h);
@@ -312,9 +324,21 @@ bool place_image_file(const std::string& path) {
 void rec_place(const std::string& path, const ref_trans& t, bool retain) {
     const std::string encoded = pathname_to_script_encoded_path(path);
     if (encoded.empty() || encoded.size() > 255) return;
-    PlaceLine line{int16_t(retain ? 1 : 0), 0,           t.source_x,     t.source_y,     t.forwards_xx,
-                   t.forwards_xy,           t.forwards_yx, t.forwards_yy, t.backwards_xx, t.backwards_xy,
-                   t.backwards_yx,          t.backwards_yy, t.dest_x,     t.dest_y,       encoded};
+    PlaceLine line{int16_t(retain ? 1 : 0),
+                   0,
+                   t.source_x,
+                   t.source_y,
+                   t.forwards_xx,
+                   t.forwards_xy,
+                   t.forwards_yx,
+                   t.forwards_yy,
+                   t.backwards_xx,
+                   t.backwards_xy,
+                   t.backwards_yx,
+                   t.backwards_yy,
+                   t.dest_x,
+                   t.dest_y,
+                   encoded};
     S::PutToken(kPlaceLine, nullptr, line);
 }
 
@@ -322,6 +346,8 @@ bool proc_place(short request, session_channel* channel, token_header* header, c
     return S::HandleToken(kPlaceLine, &PlayPlace, request, channel, header, text);
 }
 
-void attach_place_handlers() { attach_script_handler("proc_place", proc_place); }
+void attach_place_handlers() {
+    attach_script_handler("proc_place", proc_place);
+}
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -32,12 +32,16 @@ int32_t HandleTrunc(double v) {
 
 // The middle of two whole coordinates in 16.16: (a + b) shifted left by 16,
 // then halved with the sign kept.
-int32_t Middle(int a, int b) { return int32_t((int64_t(a + b) * 65536) >> 1); }
+int32_t HandleMiddle(int a, int b) {
+    return int32_t((int64_t(a + b) * 65536) >> 1);
+}
 
-int32_t Fixed(int a) { return ::WrapToFixed(a); }
+int32_t HandleFixed(int a) {
+    return ::WrapToFixed(a);
+}
 
 // The canvas's current layer when it is a reference with its source.
-layer* CurrentReference(canvas* c) {
+layer* CurrentDraggedReference(canvas* c) {
     if (c == nullptr || !is_reference_with_source(c->selected_cruiser)) return nullptr;
     return static_cast<layer*>(c->selected_cruiser);
 }
@@ -54,10 +58,14 @@ bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandl
     const auto* l = static_cast<const layer*>(item);
     const Rect& s = l->reference_source->bounds;
     const int right = s.right - 1, bottom = s.bottom - 1;
-    const int32_t at[kReferenceHandles][2] = {
-        {Fixed(s.left), Fixed(bottom)},      {Fixed(s.left), Middle(s.top, bottom)},  {Fixed(s.left), Fixed(s.top)},
-        {Middle(s.left, right), Fixed(s.top)}, {Fixed(right), Fixed(s.top)},          {Fixed(right), Middle(s.top, bottom)},
-        {Fixed(right), Fixed(bottom)},       {Middle(s.left, right), Fixed(bottom)}};
+    const int32_t at[kReferenceHandles][2] = {{HandleFixed(s.left), HandleFixed(bottom)},
+                                              {HandleFixed(s.left), HandleMiddle(s.top, bottom)},
+                                              {HandleFixed(s.left), HandleFixed(s.top)},
+                                              {HandleMiddle(s.left, right), HandleFixed(s.top)},
+                                              {HandleFixed(right), HandleFixed(s.top)},
+                                              {HandleFixed(right), HandleMiddle(s.top, bottom)},
+                                              {HandleFixed(right), HandleFixed(bottom)},
+                                              {HandleMiddle(s.left, right), HandleFixed(bottom)}};
     for (int k = 0; k < kReferenceHandles; ++k) {
         points[k][0] = at[k][0];
         points[k][1] = at[k][1];
@@ -66,11 +74,12 @@ bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandl
     return true;
 }
 
-bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_t point[2], bool constrain) {
+bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_t point[2],
+                                bool constrain) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)constrain;
     mLayer = nullptr;
-    layer* l = CurrentReference(c);
+    layer* l = CurrentDraggedReference(c);
     if (l == nullptr || handle < 0 || handle >= kReferenceHandles) return false;
     mCanvas = c;
     mKind = kind;
@@ -87,18 +96,20 @@ bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_
     if (kind == Kind::Scale) {
         // The start in reference space, and the side or corner that stays.
         instance_to_reference(mStartTransform, mStart);
-        const int32_t left = Fixed(mSource.left), right = Fixed(mSource.right), top = Fixed(mSource.top),
-                      bottom = Fixed(mSource.bottom);
-        const int32_t midH = Middle(mSource.left, mSource.right), midV = Middle(mSource.top, mSource.bottom);
-        const int32_t anchors[kReferenceHandles][2] = {{right, top},   {right, midV}, {right, bottom}, {midH, bottom},
-                                                       {left, bottom}, {left, midV},  {left, top},     {midH, top}};
+        const int32_t left = HandleFixed(mSource.left), right = HandleFixed(mSource.right),
+                      top = HandleFixed(mSource.top), bottom = HandleFixed(mSource.bottom);
+        const int32_t midH = HandleMiddle(mSource.left, mSource.right),
+                      midV = HandleMiddle(mSource.top, mSource.bottom);
+        const int32_t anchors[kReferenceHandles][2] = {
+            {right, top},   {right, midV}, {right, bottom}, {midH, bottom},
+            {left, bottom}, {left, midV},  {left, top},     {midH, top}};
         mAnchor[0] = anchors[handle][0];
         mAnchor[1] = anchors[handle][1];
         mScaleX = handle != 3 && handle != 7;
         mScaleY = handle != 1 && handle != 5;
     } else if (kind == Kind::Rotate) {
-        mAnchor[0] = Middle(l->bounds.left, l->bounds.right);
-        mAnchor[1] = Middle(l->bounds.top, l->bounds.bottom);
+        mAnchor[0] = HandleMiddle(l->bounds.left, l->bounds.right);
+        mAnchor[1] = HandleMiddle(l->bounds.top, l->bounds.bottom);
     }
     mLayer = l;
     return true;
@@ -124,9 +135,15 @@ void ReferenceHandleDrag::move(const int32_t point[2], bool constrain) {
     mLast[0] = point[0];
     mLast[1] = point[1];
     switch (mKind) {
-    case Kind::Scale: scaleTo(point, constrain); break;
-    case Kind::Rotate: rotateTo(point); break;
-    case Kind::Skew: skewTo(point); break;
+    case Kind::Scale:
+        scaleTo(point, constrain);
+        break;
+    case Kind::Rotate:
+        rotateTo(point);
+        break;
+    case Kind::Skew:
+        skewTo(point);
+        break;
     }
 }
 
@@ -150,8 +167,12 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
     if (!firstMove()) return;
     ref_trans t = mStartTransform;
     int32_t p[2] = {t.source_x, t.source_y};
-    if (mScaleX) p[0] = ::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
-    if (mScaleY) p[1] = ::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
+    if (mScaleX)
+        p[0] =
+            ::WrapAdd(mAnchor[0], HandleTrunc(double(fx) * (double(p[0]) - mAnchor[0]) / 65536.0));
+    if (mScaleY)
+        p[1] =
+            ::WrapAdd(mAnchor[1], HandleTrunc(double(fy) * (double(p[1]) - mAnchor[1]) / 65536.0));
     reference_to_instance(mStartTransform, p);
     t.dest_x = p[0];
     t.dest_y = p[1];
@@ -173,15 +194,18 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
 
 void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     if (point[0] == mAnchor[0] && point[1] == mAnchor[1]) return;
-    const int32_t angle = ::WrapSub(FixATan2(::WrapSub(point[0], mAnchor[0]), ::WrapSub(point[1], mAnchor[1])),
-                                    FixATan2(::WrapSub(mStart[0], mAnchor[0]), ::WrapSub(mStart[1], mAnchor[1])));
+    const int32_t angle =
+        ::WrapSub(FixATan2(::WrapSub(point[0], mAnchor[0]), ::WrapSub(point[1], mAnchor[1])),
+                  FixATan2(::WrapSub(mStart[0], mAnchor[0]), ::WrapSub(mStart[1], mAnchor[1])));
     const double c = FracCos(angle), s = FracSin(angle);
     if (!firstMove()) return;
     const ref_trans& r = mStartTransform;
     ref_trans t = r;
     const double wx = double(r.dest_x) - mAnchor[0], wy = double(r.dest_y) - mAnchor[1];
-    t.dest_x = ::WrapAdd(::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)), HandleTrunc(-s * wy / kFractOne));
-    t.dest_y = ::WrapAdd(::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]), HandleTrunc(c * wy / kFractOne));
+    t.dest_x = ::WrapAdd(::WrapAdd(mAnchor[0], HandleTrunc(c * wx / kFractOne)),
+                         HandleTrunc(-s * wy / kFractOne));
+    t.dest_y = ::WrapAdd(::WrapAdd(HandleTrunc(s * wx / kFractOne), mAnchor[1]),
+                         HandleTrunc(c * wy / kFractOne));
     auto turn = [&](double a, double b, double k, double m) {
         return ::WrapAdd(HandleTrunc(k * a / kFractOne), HandleTrunc(m * b / kFractOne));
     };

@@ -34,11 +34,11 @@ namespace Layers = DataBinding::Layers;
 namespace {
 
 constexpr int32_t kHalfPi = 102944; // pi / 2 in 16.16
-constexpr short kAdjusterTool = 2;
-constexpr double kFract = 1073741824.0; // 2^30
+constexpr short kReferenceAdjusterTool = 2;
+constexpr double kRefFract = 1073741824.0; // 2^30
 
 // A real truncated toward zero into 32 bits (held at the ends, not wrapped).
-int32_t Trunc(double v) {
+int32_t RefTrunc(double v) {
     if (!(v == v)) return 0;
     v = std::trunc(v);
     if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
@@ -47,18 +47,24 @@ int32_t Trunc(double v) {
 }
 
 // a * b / 65536 truncated: one product of the point arithmetic.
-int32_t FixProduct(int32_t a, int32_t b) { return Trunc(double(a) * double(b) / 65536.0); }
+int32_t FixProduct(int32_t a, int32_t b) {
+    return RefTrunc(double(a) * double(b) / 65536.0);
+}
 
-void MapPoint(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t fromX, int32_t fromY, int32_t toX,
-              int32_t toY, int32_t point[2]) {
+void MapPoint(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t fromX, int32_t fromY,
+              int32_t toX, int32_t toY, int32_t point[2]) {
     const int32_t dx = ::WrapSub(point[0], fromX), dy = ::WrapSub(point[1], fromY);
     point[0] = ::WrapAdd(::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
     point[1] = ::WrapAdd(::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
 }
 
-int32_t ToFixed(int v) { return ::WrapToFixed(v); }
+int32_t ToFixed(int v) {
+    return ::WrapToFixed(v);
+}
 
-layer* AsLayer(cruiser* item) { return item != nullptr ? dynamic_cast<layer*>(item) : nullptr; }
+layer* AsReferenceLayer(cruiser* item) {
+    return item != nullptr ? dynamic_cast<layer*>(item) : nullptr;
+}
 
 // The reference's outer picture: the document rectangle of the source's
 // bounds mapped through the transform, with the frame a floating layer keeps.
@@ -66,18 +72,18 @@ layer* MakePictureFor(const picture* source, const ref_trans& t, Rect& r) {
     int32_t box[4];
     ref_extents(source->bounds, t, box);
     if (!extent_pixels(box, r)) return nullptr;
-    return make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, false, kFloatingBorder,
-                                 kFloatingBorder, true);
+    return make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, false,
+                                 kFloatingBorder, kFloatingBorder, true);
 }
 
-void PlaceOn(layer* l, const Rect& r) {
+void PlaceReferenceOn(layer* l, const Rect& r) {
     l->h = int16_t(r.left - l->frame_h);
     l->v = int16_t(r.top - l->frame_v);
     l->bounds = r;
     l->selection_bounds = r;
 }
 
-void Invalidate(canvas* c, const Rect& area) {
+void InvalidateReference(canvas* c, const Rect& area) {
     Rect r = area;
     Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
@@ -100,13 +106,13 @@ public:
 } // namespace
 
 void reference_to_instance(const ref_trans& t, int32_t point[2]) {
-    MapPoint(t.forwards_xx, t.forwards_xy, t.forwards_yx, t.forwards_yy, t.source_x, t.source_y, t.dest_x, t.dest_y,
-             point);
+    MapPoint(t.forwards_xx, t.forwards_xy, t.forwards_yx, t.forwards_yy, t.source_x, t.source_y,
+             t.dest_x, t.dest_y, point);
 }
 
 void instance_to_reference(const ref_trans& t, int32_t point[2]) {
-    MapPoint(t.backwards_xx, t.backwards_xy, t.backwards_yx, t.backwards_yy, t.dest_x, t.dest_y, t.source_x,
-             t.source_y, point);
+    MapPoint(t.backwards_xx, t.backwards_xy, t.backwards_yx, t.backwards_yy, t.dest_x, t.dest_y,
+             t.source_x, t.source_y, point);
 }
 
 void ref_extents(const Rect& r, const ref_trans& t, int32_t out[4]) {
@@ -131,10 +137,12 @@ void ref_extents(const Rect& r, const ref_trans& t, int32_t out[4]) {
 
 bool extent_pixels(const int32_t box[4], Rect& r) {
     const int64_t left = int64_t(box[0]) >> 16, top = int64_t(box[1]) >> 16;
-    const int64_t right = (int64_t(box[2]) + 0xFFFF) >> 16, bottom = (int64_t(box[3]) + 0xFFFF) >> 16;
+    const int64_t right = (int64_t(box[2]) + 0xFFFF) >> 16,
+                  bottom = (int64_t(box[3]) + 0xFFFF) >> 16;
     // The floating frame grows the rectangle by its border on each side.
     constexpr int64_t kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
-    if (left < kLeast || top < kLeast || right > kMost || bottom > kMost || right <= left || bottom <= top)
+    if (left < kLeast || top < kLeast || right > kMost || bottom > kMost || right <= left ||
+        bottom <= top)
         return false;
     r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
     return true;
@@ -142,13 +150,13 @@ bool extent_pixels(const int32_t box[4], Rect& r) {
 
 void recompute_inverse(ref_trans& t) {
     const int32_t det = ::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
-                                         FixProduct(t.forwards_xy, t.forwards_yx));
+                                  FixProduct(t.forwards_xy, t.forwards_yx));
     if (det == 0) return;
     const double d = double(det);
-    t.backwards_xx = Trunc(double(t.forwards_yy) / d * 65536.0);
-    t.backwards_xy = Trunc(-(std::trunc(double(t.forwards_xy) / d * 65536.0)));
-    t.backwards_yx = Trunc(-(std::trunc(double(t.forwards_yx) / d * 65536.0)));
-    t.backwards_yy = Trunc(double(t.forwards_xx) / d * 65536.0);
+    t.backwards_xx = RefTrunc(double(t.forwards_yy) / d * 65536.0);
+    t.backwards_xy = RefTrunc(-(std::trunc(double(t.forwards_xy) / d * 65536.0)));
+    t.backwards_yx = RefTrunc(-(std::trunc(double(t.forwards_yx) / d * 65536.0)));
+    t.backwards_yy = RefTrunc(double(t.forwards_xx) / d * 65536.0);
 }
 
 standard_xform transform_to_standard_xform(const ref_trans& t) {
@@ -157,10 +165,10 @@ standard_xform transform_to_standard_xform(const ref_trans& t) {
     s.angle = ::WrapNeg(theta);
     s.h_scale = FixedVectorLength(t.forwards_xx, t.forwards_yx);
     if (s.h_scale != 0) {
-        const int32_t ux = ::WrapNeg(Trunc(double(t.forwards_yx) / s.h_scale * kFract));
-        const int32_t uy = Trunc(double(t.forwards_xx) / s.h_scale * kFract);
-        s.v_scale = ::WrapAdd(Trunc(double(ux) * t.forwards_xy / kFract),
-                                     Trunc(double(uy) * t.forwards_yy / kFract));
+        const int32_t ux = ::WrapNeg(RefTrunc(double(t.forwards_yx) / s.h_scale * kRefFract));
+        const int32_t uy = RefTrunc(double(t.forwards_xx) / s.h_scale * kRefFract);
+        s.v_scale = ::WrapAdd(RefTrunc(double(ux) * t.forwards_xy / kRefFract),
+                              RefTrunc(double(uy) * t.forwards_yy / kRefFract));
     } else {
         s.v_scale = 0;
     }
@@ -170,21 +178,23 @@ standard_xform transform_to_standard_xform(const ref_trans& t) {
 
 void standard_xform_to_transform(const standard_xform& s, ref_trans& t) {
     const int32_t theta = ::WrapNeg(s.angle);
-    t.forwards_xx = Trunc(double(FracCos(theta)) * s.h_scale / kFract);
-    t.forwards_yx = Trunc(double(FracSin(theta)) * s.h_scale / kFract);
+    t.forwards_xx = RefTrunc(double(FracCos(theta)) * s.h_scale / kRefFract);
+    t.forwards_yx = RefTrunc(double(FracSin(theta)) * s.h_scale / kRefFract);
     const int32_t m = ::WrapAdd(::WrapSub(kHalfPi, s.angle), s.slant);
     const double c = double(FracCos(s.slant));
     if (c != 0) {
-        t.forwards_xy = Trunc(std::trunc(double(FracCos(m)) * s.v_scale / kFract) / c * kFract);
-        t.forwards_yy = Trunc(std::trunc(double(FracSin(m)) * s.v_scale / kFract) / c * kFract);
+        t.forwards_xy =
+            RefTrunc(std::trunc(double(FracCos(m)) * s.v_scale / kRefFract) / c * kRefFract);
+        t.forwards_yy =
+            RefTrunc(std::trunc(double(FracSin(m)) * s.v_scale / kRefFract) / c * kRefFract);
     }
     recompute_inverse(t);
 }
 
 bool is_reference_with_source(const cruiser* item) {
     const auto* l = item != nullptr ? dynamic_cast<const layer*>(item) : nullptr;
-    return l != nullptr && item->kind == kCruiserImage && l->is_reference && l->reference_source != nullptr &&
-           l->pixel_db.valid();
+    return l != nullptr && item->kind == kCruiserImage && l->is_reference &&
+           l->reference_source != nullptr && l->pixel_db.valid();
 }
 
 layer* create_reference(picture* source, const ref_trans& t, bool retain) {
@@ -192,7 +202,7 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
     Rect r;
     layer* l = MakePictureFor(source, t, r);
     if (l == nullptr) return nullptr;
-    PlaceOn(l, r);
+    PlaceReferenceOn(l, r);
     l->kind = kCruiserImage;
     l->depth = 1;
     l->opacity = 0xFFFF;
@@ -240,7 +250,8 @@ void render_reference(layer* l) {
             uint32_t word = outside;
             if (x >= 0 && x < limitX && yy >= 0 && yy < limitY) {
                 word = interpolation == 1 ? pb_get_tmap_alpha(source, int(x), int(yy))
-                                          : load_pixel(source, short((x + 0x8000) >> 16), short((yy + 0x8000) >> 16));
+                                          : load_pixel(source, short((x + 0x8000) >> 16),
+                                                       short((yy + 0x8000) >> 16));
             }
             row[size_t(i)] = word;
             x += t.backwards_xx;
@@ -268,19 +279,30 @@ void redo_reference(layer* l) {
     l->frame_h = p->frame_h;
     l->frame_v = p->frame_v;
     dispose_picture(p);
-    PlaceOn(l, r);
+    PlaceReferenceOn(l, r);
     render_reference(l);
 }
 
 OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = mCanvas;
-    layer* current = c != nullptr ? AsLayer(c->selected_cruiser) : nullptr;
+    layer* current = c != nullptr ? AsReferenceLayer(c->selected_cruiser) : nullptr;
     if (current == nullptr || current->is_reference || current->kind == kCruiserGroup ||
-        current->kind == kCruiserShape || current->kind == kCruiserText || !current->pixel_db.valid())
+        current->kind == kCruiserShape || current->kind == kCruiserText ||
+        !current->pixel_db.valid())
         return {};
-    const ref_trans identity{ToFixed(current->bounds.left), ToFixed(current->bounds.top), 0x10000, 0, 0, 0x10000,
-                             0x10000, 0, 0, 0x10000, ToFixed(current->bounds.left), ToFixed(current->bounds.top)};
+    const ref_trans identity{ToFixed(current->bounds.left),
+                             ToFixed(current->bounds.top),
+                             0x10000,
+                             0,
+                             0,
+                             0x10000,
+                             0x10000,
+                             0,
+                             0,
+                             0x10000,
+                             ToFixed(current->bounds.left),
+                             ToFixed(current->bounds.top)};
     // The reference is made before anything changes: without memory for it
     // the layer stays where it is.
     layer* ref = create_reference(current, identity, current->has_path_selection);
@@ -290,7 +312,8 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
         return {};
     }
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(current)));
+    auto* parent =
+        dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(current)));
     ++current->use_count;
     queue* before = current->link.prev;
     const bool inGroup = current->in_group;
@@ -312,9 +335,9 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     model.RunCreateRawLayer(c, ref);
     ref->selected = true;
     model.set_floating_picture(c, ref, true, false);
-    (void)Tools::set_tool(kAdjusterTool);
+    (void)Tools::set_tool(kReferenceAdjusterTool);
     MaskingOn(c, ref);
-    Invalidate(c, ref->bounds);
+    InvalidateReference(c, ref->bounds);
     c->changes = true;
     rec_free_transform();
     Neighbour<IMasks>::get().mask_list_reset();
@@ -326,13 +349,13 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
 OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = mCanvas;
-    layer* ref = AsLayer(mItem);
-    if (c == nullptr || ref == nullptr || ref->kind == kCruiserGroup || ref->kind == kCruiserShape ||
-        !ref->is_reference || ref->link.next == nullptr)
+    layer* ref = AsReferenceLayer(mItem);
+    if (c == nullptr || ref == nullptr || ref->kind == kCruiserGroup ||
+        ref->kind == kCruiserShape || !ref->is_reference || ref->link.next == nullptr)
         return {};
     ILayersModel& model = Neighbour<ILayersModel>::get();
     Rect area = ref->bounds;
-    auto* copy = AsLayer(model.duplicate_cruiser(ref, &area));
+    auto* copy = AsReferenceLayer(model.duplicate_cruiser(ref, &area));
     if (copy == nullptr) return {};
     // The committed pixels are the bilinear rendering, made before the list
     // changes; the copy then lets go of the source.
@@ -354,11 +377,11 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     add_undo_delete(ref, parent);
     ref->selected = false;
     done_with_undo();
-    Invalidate(c, area);
+    InvalidateReference(c, area);
     model.RunCreateRawLayer(c, copy);
     copy->selected = true;
     model.set_floating_picture(c, copy, true, false);
-    Invalidate(c, copy->bounds);
+    InvalidateReference(c, copy->bounds);
     c->changes = true;
     rec_commit_transform();
     Neighbour<IMasks>::get().mask_list_reset();
@@ -377,7 +400,8 @@ OperationChangeDescription reference_to_floater(canvas* c, cruiser* item) {
     return OrvellaLayersDataSource()->PerformOperation(operation);
 }
 
-bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain, int16_t interpolation) {
+bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain,
+                             int16_t interpolation) {
     if (c == nullptr || !is_reference_with_source(l)) return false;
     if (!init_operations_undo(kSetTransformUndo, c)) return false;
     add_ref_trans_swap(l);
@@ -388,13 +412,15 @@ bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retai
     l->reference_aux = interpolation;
     MaskingOn(c, l);
     redo_reference(l);
-    Invalidate(c, before);
-    Invalidate(c, l->bounds);
+    InvalidateReference(c, before);
+    InvalidateReference(c, l->bounds);
     c->changes = true;
     return true;
 }
 
-ref_trans& duplicate_transform() { return LayersPanelOfProgram().duplicate_transform; }
+ref_trans& duplicate_transform() {
+    return LayersPanelOfProgram().duplicate_transform;
+}
 
 void attach_reference_layers() {
     static ReferenceLayers references;

@@ -86,7 +86,8 @@ OperationChangeDescription reference_to_floater(canvas* c, cruiser* item);
 // Gives a reference layer a new transform (its source point becomes the
 // layer's position) with undo, the retain flag and interpolation, and
 // renders it again; false (nothing done) for a layer that is no reference.
-bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain, int16_t interpolation);
+bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain,
+                             int16_t interpolation);
 
 // The transform shapes are duplicated with (set by its script line).
 ref_trans& duplicate_transform();

@@ -24,14 +24,17 @@ void rec_commit_transform();
 // The transform is recorded without its source point (0, 0): playback keeps
 // the source point of the layer it is played on.
 void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation);
-void rec_set_duplicate_transform(double h_offset, double v_offset, int32_t h_scale, int32_t v_scale, double slant,
-                                 double angle);
+void rec_set_duplicate_transform(double h_offset, double v_offset, int32_t h_scale, int32_t v_scale,
+                                 double slant, double angle);
 
-bool proc_free_transform(short request, session_channel* channel, token_header* header, char** text, bool);
-bool proc_commit_transform(short request, session_channel* channel, token_header* header, char** text, bool);
-bool proc_set_transform(short request, session_channel* channel, token_header* header, char** text, bool);
-bool proc_set_duplicate_transform(short request, session_channel* channel, token_header* header, char** text,
-                                  bool);
+bool proc_free_transform(short request, session_channel* channel, token_header* header, char** text,
+                         bool);
+bool proc_commit_transform(short request, session_channel* channel, token_header* header,
+                           char** text, bool);
+bool proc_set_transform(short request, session_channel* channel, token_header* header, char** text,
+                        bool);
+bool proc_set_duplicate_transform(short request, session_channel* channel, token_header* header,
+                                  char** text, bool);
 
 void attach_reference_token_handlers();
 

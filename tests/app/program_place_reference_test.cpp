@@ -58,13 +58,16 @@ protected:
     }
     // A native document of `width` x `height` whose column x and row y hold
     // colour x + 256 y, written as `folder`/`name`; its path.
-    std::string ImageFile(const std::string& folder, const std::string& name, short width, short height) {
-        canvas* image = make_picture(height, width, TKvoStringUTF8(name.c_str()), 0x00FFFFFFu, false, false);
+    std::string ImageFile(const std::string& folder, const std::string& name, short width,
+                          short height) {
+        canvas* image =
+            make_picture(height, width, TKvoStringUTF8(name.c_str()), 0x00FFFFFFu, false, false);
         EXPECT_NE(image, nullptr);
         if (image == nullptr) return {};
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) row[size_t(x)] = unsigned((x & 0xFF) + 256 * (y & 0xFF));
+            for (int x = 0; x < width; ++x)
+                row[size_t(x)] = unsigned((x & 0xFF) + 256 * (y & 0xFF));
             EXPECT_TRUE(tile_store::put_row(image->pixel_db.get(), y, 0, width, row.data()));
         }
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
@@ -76,7 +79,9 @@ protected:
         return path;
     }
     layer* Top() {
-        return emptyqueue(&doc->children) ? nullptr : dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+        return emptyqueue(&doc->children)
+                   ? nullptr
+                   : dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
     }
     static uint32_t At(picture* p, int x, int y) {
         unsigned int v = 0;
@@ -96,7 +101,8 @@ protected:
 };
 
 TEST_F(ProgramPlaceReference, FilePlaceCentresTheImageAsAReferenceLayerInOneStep) {
-    const std::string path = ImageFile(allowed, "a_picture_with_a_name_longer_than_thirty_two.rif", 40, 20);
+    const std::string path =
+        ImageFile(allowed, "a_picture_with_a_name_longer_than_thirty_two.rif", 40, 20);
     panels.paths = {path};
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
@@ -108,7 +114,8 @@ TEST_F(ProgramPlaceReference, FilePlaceCentresTheImageAsAReferenceLayerInOneStep
     EXPECT_EQ(doc->selected_cruiser, ref) << "the placed layer is current";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kPlaceToken);
-    EXPECT_EQ(std::string(ref->name.GetUTF8()), "a_picture_with_a_name_longer_tha") << "cut to 32 characters";
+    EXPECT_EQ(std::string(ref->name.GetUTF8()), "a_picture_with_a_name_longer_tha")
+        << "cut to 32 characters";
     // Centred at its own size: the document's middle less half the image.
     const int left = doc->width / 2 - 20, top = doc->height / 2 - 10;
     EXPECT_EQ(ref->bounds.left, left);
@@ -116,7 +123,8 @@ TEST_F(ProgramPlaceReference, FilePlaceCentresTheImageAsAReferenceLayerInOneStep
     EXPECT_EQ(ref->bounds.right - ref->bounds.left, 40);
     EXPECT_EQ(At(ref, left + 3, top + 2) & 0x00FFFFFFu, 3u + 512u);
     EXPECT_EQ(At(ref, left + 3, top + 2) >> 24, 0u) << "opaque";
-    EXPECT_NE(recorded.find("place \"" + pathname_to_script_encoded_path(path) + "\" retain_mask 0 pyramid 0"),
+    EXPECT_NE(recorded.find("place \"" + pathname_to_script_encoded_path(path) +
+                            "\" retain_mask 0 pyramid 0"),
               std::string::npos)
         << recorded;
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
@@ -173,23 +181,28 @@ TEST_F(ProgramPlaceReference, APlayedPlaceLineOutsideTheAllowedFoldersOrOfNoFile
         EXPECT_EQ(Play(PlaceLine(c.path) + PlaceLine(good)), "") << c.name;
         EXPECT_EQ(Top(), nullptr) << c.name;
         EXPECT_EQ(Steps(), steps) << c.name;
-        EXPECT_GT(alerts.texts.size() + panels.told.size(), told) << c.name << ": the person is told";
+        EXPECT_GT(alerts.texts.size() + panels.told.size(), told)
+            << c.name << ": the person is told";
     }
 }
 
 TEST_F(ProgramPlaceReference, PlaceLinesReadAndWriteWithTheirLimits) {
-    const std::string line = "place \"Users:me:a.rif\" retain_mask 4 pyramid 2 source_x 0 source_y 0 forwards_xx 1 "
-                             "forwards_xy 0\nplace2 forwards_yx 0 forwards_yy 1 backwards_xx 1 backwards_xy 0\n"
-                             "place3 backwards_yx 0 backwards_yy 1 dest_x -5.5 dest_y 7\n";
+    const std::string line =
+        "place \"Users:me:a.rif\" retain_mask 4 pyramid 2 source_x 0 source_y 0 forwards_xx 1 "
+        "forwards_xy 0\nplace2 forwards_yx 0 forwards_yy 1 backwards_xx 1 backwards_xy 0\n"
+        "place3 backwards_yx 0 backwards_yy 1 dest_x -5.5 dest_y 7\n";
     bool ok = false;
     const std::vector<unsigned char> token = orvella_test::session_from_text(line, &ok);
     ASSERT_TRUE(ok);
     const std::string written = orvella_test::session_to_text(token);
-    EXPECT_NE(written.find("place \"Users:me:a.rif\" retain_mask 1 pyramid 2 "), std::string::npos) << written;
-    EXPECT_NE(written.find("\nplace3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x -5.50000 dest_y  7.00000\n"),
+    EXPECT_NE(written.find("place \"Users:me:a.rif\" retain_mask 1 pyramid 2 "), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\nplace3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x -5.50000 "
+                           "dest_y  7.00000\n"),
               std::string::npos)
         << written;
-    const std::string tooLong = "place \"" + std::string(256, 'a') + line.substr(line.find("\" retain_mask"));
+    const std::string tooLong =
+        "place \"" + std::string(256, 'a') + line.substr(line.find("\" retain_mask"));
     (void)orvella_test::session_from_text(tooLong, &ok);
     EXPECT_FALSE(ok) << "a path longer than its block holds is refused, not cut";
 }

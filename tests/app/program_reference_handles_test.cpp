@@ -42,8 +42,9 @@ protected:
             for (int x = r.left; x < r.right; ++x)
                 EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red));
         if (Play("free_transform\n") != "") return nullptr;
-        return Ops::is_reference_with_source(doc->selected_cruiser) ? static_cast<layer*>(doc->selected_cruiser)
-                                                                   : nullptr;
+        return Ops::is_reference_with_source(doc->selected_cruiser)
+                   ? static_cast<layer*>(doc->selected_cruiser)
+                   : nullptr;
     }
     // Drags handle `handle` from its own point by (dx, dy) document pixels.
     bool Drag(Kind kind, short handle, double dx, double dy, bool shift = false) {
@@ -52,7 +53,8 @@ protected:
         int32_t at[2] = {points[handle][0], points[handle][1]};
         Ops::ReferenceHandleDrag drag;
         if (!drag.press(doc, kind, handle, at, shift)) return false;
-        const int32_t to[2] = {at[0] + int32_t(std::lround(dx * kOne)), at[1] + int32_t(std::lround(dy * kOne))};
+        const int32_t to[2] = {at[0] + int32_t(std::lround(dx * kOne)),
+                               at[1] + int32_t(std::lround(dy * kOne))};
         drag.move(to, shift);
         return drag.release();
     }
@@ -118,7 +120,8 @@ TEST_F(ProgramReferenceHandles, RotateTurnsAboutTheLayersMiddle) {
     // The top-right corner turned a quarter about the middle (70, 55).
     int32_t points[Ops::kReferenceHandles][2];
     ASSERT_TRUE(Ops::reference_handle_points(ref, points));
-    const double cx = 70, cy = 55, px = points[4][0] / double(kOne), py = points[4][1] / double(kOne);
+    const double cx = 70, cy = 55, px = points[4][0] / double(kOne),
+                 py = points[4][1] / double(kOne);
     ASSERT_TRUE(Drag(Kind::Rotate, 4, (cx - (py - cy)) - px, (cy + (px - cx)) - py));
     EXPECT_NEAR(ref->reference_transform.forwards_xx, 0, 200);
     EXPECT_NEAR(ref->reference_transform.forwards_yx, kOne, 200);

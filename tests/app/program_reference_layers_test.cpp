@@ -37,7 +37,8 @@ protected:
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
                 const unsigned int word = unsigned(10 * x + 1000 * y);
-                EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), 20 + y - l->v, 10 + x - l->h, 1, &word));
+                EXPECT_TRUE(
+                    tile_store::put_row(l->pixel_db.get(), 20 + y - l->v, 10 + x - l->h, 1, &word));
             }
         return l;
     }
@@ -51,7 +52,8 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
     // A set_transform line scaling by two about the document point (10, 20).
     static std::string DoubleSize() {
-        return "set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 forwards_xx 2 forwards_xy 0\n"
+        return "set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 forwards_xx 2 "
+               "forwards_xy 0\n"
                "settransform2 forwards_yx 0 forwards_yy 2 backwards_xx 0.5 backwards_xy 0\n"
                "settransform3 backwards_yx 0 backwards_yy 0.5 dest_x 10 dest_y 20\n";
     }
@@ -75,7 +77,8 @@ TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kFreeTransformUndo);
     for (int y = bounds.top; y < bounds.bottom; ++y)
         for (int x = bounds.left; x < bounds.right; ++x)
-            ASSERT_EQ(At(ref, x, y), At(painted, x, y)) << "the identity changes no pixel at " << x << ", " << y;
+            ASSERT_EQ(At(ref, x, y), At(painted, x, y))
+                << "the identity changes no pixel at " << x << ", " << y;
     EXPECT_EQ(countqueue(&doc->children), 1) << "the reference stands in the layer's place";
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -98,7 +101,8 @@ TEST_F(ProgramReferenceLayers, SetTransformRendersFromTheSourceAndUndoesToTheOld
     ASSERT_EQ(Play(DoubleSize() + DoubleSize()), "");
     EXPECT_EQ(Steps(), steps + 2);
     EXPECT_EQ(ref->reference_transform.forwards_xx, 0x20000);
-    EXPECT_EQ(ref->reference_transform.source_x, identity.source_x) << "the layer's own source point is kept";
+    EXPECT_EQ(ref->reference_transform.source_x, identity.source_x)
+        << "the layer's own source point is kept";
     // The layer covers the document; its source point (0, 0) goes to (10, 20)
     // and nearest pixels show source (x, y) at document (10 + 2x, 20 + 2y),
     // a half pixel rounding up to the next.
@@ -108,8 +112,10 @@ TEST_F(ProgramReferenceLayers, SetTransformRendersFromTheSourceAndUndoesToTheOld
     const struct {
         int x, y;
         uint32_t expected;
-    } cases[] = {{30, 60, 0}, {31, 61, 10 + 1000}, {32, 60, 10}, {44, 66, 70 + 3000}, {34, 64, 20 + 2000}, {28, 58, kClear}};
-    for (const auto& c : cases) EXPECT_EQ(At(ref, c.x, c.y), c.expected) << c.x << ", " << c.y;
+    } cases[] = {{30, 60, 0},         {31, 61, 10 + 1000}, {32, 60, 10},
+                 {44, 66, 70 + 3000}, {34, 64, 20 + 2000}, {28, 58, kClear}};
+    for (const auto& c : cases)
+        EXPECT_EQ(At(ref, c.x, c.y), c.expected) << c.x << ", " << c.y;
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -160,15 +166,21 @@ TEST_F(ProgramReferenceLayers, LinesReadWithTheirLimits) {
         std::string line, written;
     } cases[] = {
         {"free_transform\n", "free_transform\n"},
-        {"set_transform retain_mask 5 interpolation 1 source_x 0 source_y 0 forwards_xx 1.5 forwards_xy 0\n"
+        {"set_transform retain_mask 5 interpolation 1 source_x 0 source_y 0 forwards_xx 1.5 "
+         "forwards_xy 0\n"
          "settransform2 forwards_yx 0 forwards_yy 1 backwards_xx 0.66667 backwards_xy 0\n"
          "settransform3 backwards_yx 0 backwards_yy 1 dest_x -3.25 dest_y 4\n",
-         "set_transform retain_mask 1 interpolation 1 source_x  0.00000 source_y  0.00000 forwards_xx  1.50000 "
-         "forwards_xy  0.00000\nsettransform2 forwards_yx  0.00000 forwards_yy  1.00000 backwards_xx  0.66667 "
-         "backwards_xy  0.00000\nsettransform3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x -3.25000 dest_y  "
+         "set_transform retain_mask 1 interpolation 1 source_x  0.00000 source_y  0.00000 "
+         "forwards_xx  1.50000 "
+         "forwards_xy  0.00000\nsettransform2 forwards_yx  0.00000 forwards_yy  1.00000 "
+         "backwards_xx  0.66667 "
+         "backwards_xy  0.00000\nsettransform3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x "
+         "-3.25000 dest_y  "
          "4.00000\n"},
-        {"set_duplicate_transform h_offset 3 v_offset -2 h_scale 20 v_scale 0.5 slant 100 angle 45\n",
-         "set_duplicate_transform h_offset 3.00 v_offset -2.00 h_scale   10.000 v_scale    0.500 slant 90.00 angle "
+        {"set_duplicate_transform h_offset 3 v_offset -2 h_scale 20 v_scale 0.5 slant 100 angle "
+         "45\n",
+         "set_duplicate_transform h_offset 3.00 v_offset -2.00 h_scale   10.000 v_scale    0.500 "
+         "slant 90.00 angle "
          "45.00\n"},
     };
     for (const auto& c : cases) {
@@ -179,14 +191,18 @@ TEST_F(ProgramReferenceLayers, LinesReadWithTheirLimits) {
     }
     // Continuation lines must follow in order.
     bool ok = true;
-    (void)orvella_test::session_from_text("set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 "
-                                          "forwards_xx 1 forwards_xy 0\nsettransform3 backwards_yx 0\n",
-                                          &ok);
+    (void)orvella_test::session_from_text(
+        "set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 "
+        "forwards_xx 1 forwards_xy 0\nsettransform3 backwards_yx 0\n",
+        &ok);
     EXPECT_FALSE(ok);
 }
 
 TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
-    ASSERT_EQ(Play("set_duplicate_transform h_offset 3 v_offset -2 h_scale 2 v_scale 2 slant 0 angle 0\n"), "");
+    ASSERT_EQ(
+        Play(
+            "set_duplicate_transform h_offset 3 v_offset -2 h_scale 2 v_scale 2 slant 0 angle 0\n"),
+        "");
     const ref_trans& t = Ops::duplicate_transform();
     EXPECT_EQ(t.dest_x, 3 << 16);
     EXPECT_EQ(t.dest_y, -(2 << 16) + 1) << "a half added, then truncated toward zero";
@@ -218,7 +234,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     EXPECT_TRUE(back->reference_option);
     EXPECT_EQ(back->reference_aux, ref->reference_aux);
     for (int y = ref->bounds.top; y < ref->bounds.bottom; ++y)
-        for (int x = ref->bounds.left; x < ref->bounds.right; ++x) ASSERT_EQ(At(back, x, y), At(ref, x, y));
+        for (int x = ref->bounds.left; x < ref->bounds.right; ++x)
+            ASSERT_EQ(At(back, x, y), At(ref, x, y));
     fileio::dispose_document(read.document);
 }
 

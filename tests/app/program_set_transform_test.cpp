@@ -25,10 +25,12 @@ namespace Ops = Zantiq::Orvella::LayerOperations;
 class ProgramSetTransform : public app_test::DocumentProgramTest {
 protected:
     layer* Reference() {
-        if (shell->handle({"command", "MenuLayers|New_Layer"}) != "" || Play("free_transform\n") != "")
+        if (shell->handle({"command", "MenuLayers|New_Layer"}) != "" ||
+            Play("free_transform\n") != "")
             return nullptr;
-        return Ops::is_reference_with_source(doc->selected_cruiser) ? static_cast<layer*>(doc->selected_cruiser)
-                                                                   : nullptr;
+        return Ops::is_reference_with_source(doc->selected_cruiser)
+                   ? static_cast<layer*>(doc->selected_cruiser)
+                   : nullptr;
     }
     // Runs the dialog; each showing calls `answer` (its result: 1 OK).
     bool Run(const std::function<int(Ops::SetTransformDialog&)>& answer) {
@@ -61,7 +63,8 @@ TEST_F(ProgramSetTransform, OpensWithTheLayersValuesAndCancelChangesNothing) {
         EXPECT_FLOAT_EQ(d.vertical.getValue(), 100.0f);
         EXPECT_TRUE(d.aspectRatio.getValue()) << "equal scales open with the box checked";
         EXPECT_FALSE(d.fast.getValue()) << "a fresh reference shows nearest pixels";
-        EXPECT_NE(d.reference.getValue().find(std::to_wstring(doc->height)), std::wstring::npos) << "the source's size";
+        EXPECT_NE(d.reference.getValue().find(std::to_wstring(doc->height)), std::wstring::npos)
+            << "the source's size";
         d.horizontal.setValue(300.0f, nullptr);
         return 0;
     }));
@@ -112,7 +115,8 @@ TEST_F(ProgramSetTransform, AppliesInOneStepKeepingTheMiddleInPlace) {
     }));
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kSetTransformUndo);
-    EXPECT_NE(channel.text().find("set_transform retain_mask 0 interpolation 1"), std::string::npos);
+    EXPECT_NE(channel.text().find("set_transform retain_mask 0 interpolation 1"),
+              std::string::npos);
     const Ops::standard_xform s = Ops::transform_to_standard_xform(ref->reference_transform);
     EXPECT_NEAR(s.h_scale, 2 * 65536, 64);
     EXPECT_NEAR(s.v_scale, 65536 / 2, 64);

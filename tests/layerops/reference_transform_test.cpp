@@ -15,7 +15,8 @@ namespace Ops = Zantiq::Orvella::LayerOperations;
 
 constexpr int32_t kOne = 0x10000;
 
-ref_trans Transform(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t sx, int32_t sy, int32_t dx, int32_t dy) {
+ref_trans Transform(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t sx, int32_t sy,
+                    int32_t dx, int32_t dy) {
     ref_trans t{sx, sy, xx, xy, yx, yy, 0, 0, 0, 0, dx, dy};
     Ops::recompute_inverse(t);
     return t;
@@ -27,13 +28,22 @@ TEST(ReferenceTransform, PointsMapThereAndBack) {
         ref_trans t;
         int32_t in[2], out[2];
     } cases[] = {
-        {"identity about a point", Transform(kOne, 0, 0, kOne, 5 * kOne, 6 * kOne, 5 * kOne, 6 * kOne),
-         {7 * kOne, -2 * kOne}, {7 * kOne, -2 * kOne}},
-        {"twice the size about (10, 20)", Transform(2 * kOne, 0, 0, 2 * kOne, 10 * kOne, 20 * kOne, 10 * kOne, 20 * kOne),
-         {13 * kOne, 21 * kOne}, {16 * kOne, 22 * kOne}},
-        {"a quarter turn moved by (100, 0)", Transform(0, -kOne, kOne, 0, 0, 0, 100 * kOne, 0), {3 * kOne, 4 * kOne},
+        {"identity about a point",
+         Transform(kOne, 0, 0, kOne, 5 * kOne, 6 * kOne, 5 * kOne, 6 * kOne),
+         {7 * kOne, -2 * kOne},
+         {7 * kOne, -2 * kOne}},
+        {"twice the size about (10, 20)",
+         Transform(2 * kOne, 0, 0, 2 * kOne, 10 * kOne, 20 * kOne, 10 * kOne, 20 * kOne),
+         {13 * kOne, 21 * kOne},
+         {16 * kOne, 22 * kOne}},
+        {"a quarter turn moved by (100, 0)",
+         Transform(0, -kOne, kOne, 0, 0, 0, 100 * kOne, 0),
+         {3 * kOne, 4 * kOne},
          {96 * kOne, 3 * kOne}},
-        {"half size, a half pixel truncated", Transform(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0), {3, -3}, {1, -1}},
+        {"half size, a half pixel truncated",
+         Transform(kOne / 2, 0, 0, kOne / 2, 0, 0, 0, 0),
+         {3, -3},
+         {1, -1}},
     };
     for (const auto& c : cases) {
         int32_t p[2] = {c.in[0], c.in[1]};
