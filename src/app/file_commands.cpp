@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/open_dispatch.h"
+#include "layerops/place_reference.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "script/replay_paths.h"
@@ -57,6 +58,7 @@ OpenedAs openFileOfMenu(const std::string& path, bool playScripts) {
 // `tell`, the shell's report of a refused or failed write or read).
 void CMDFileNew(const CMDParams&) { (void)TheFileCommands().newDocument(true); }
 void CMDFileOpen(const CMDParams&) { (void)TheFileCommands().open(); }
+void CMDFilePlace(const CMDParams&) { (void)TheFileCommands().place(); }
 void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(canvas::GetCanvasMainBuffer()); }
 void CMDFileSaveAs(const CMDParams&) { (void)TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()); }
 void CMDFileIterativeSave(const CMDParams&) { (void)TheFileCommands().iterativeSave(canvas::GetCanvasMainBuffer()); }
@@ -178,6 +180,20 @@ bool FileCommands::open() {
     if (remembered) remembered->set(utf8_to_w(folderOf(path)));
     noteChosen(path);
     return openPath(path);
+}
+
+bool FileCommands::place() {
+    canvas* current = canvas::GetCanvasMainBuffer();
+    if (current == nullptr) return false;
+    const std::string file = DocumentFilePath(current);
+    Framework::IFileDialogLocations* remembered = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
+    if (start.empty()) start = XdgFolder(XdgKind::Documents);
+    const std::string path = FilePanels::get().chooseFileToOpen(start);
+    if (path.empty()) return false;
+    if (remembered) remembered->set(utf8_to_w(folderOf(path)));
+    noteChosen(path);
+    return LayerOperations::place_image_file(path);
 }
 
 bool FileCommands::openPath(const std::string& path) {
@@ -373,6 +389,7 @@ void AttachFileCommands() {
     Registered<fileio::IOpenDocuments>::set(&openDocuments);
     attach_command("MenuFile|New", &CMDFileNew, nullptr);
     attach_command("MenuFile|Open", &CMDFileOpen, nullptr);
+    attach_command("MenuFile|Place", &CMDFilePlace, &CMDNoDocumentUpdate);
     attach_command("MenuFile|Save", &CMDFileSave, nullptr);
     attach_command("MenuFile|Save_As", &CMDFileSaveAs, nullptr);
     attach_command("MenuFile|Revert", &CMDFileRevert, &CMDFileRevertUpdate);

@@ -92,6 +92,9 @@ public:
     // Opens a file by its content as a new current document and records the
     // open. False (said) when it cannot be opened.
     bool openPath(const std::string& path);
+    // File Place: the open panel, then the chosen image placed on the
+    // current document as a reference layer (recorded as "place").
+    bool place();
     // File Save: to the document's own file, in the format of its name;
     // Save As when it has none or the save fails. Recorded as "save". A
     // format that cannot hold the document's layers asks first
@@ -166,7 +169,7 @@ std::string DocumentFilePath(const canvas* document);
 // or the same path where either is missing), or null.
 canvas* OpenDocumentOfFile(const std::string& path);
 
-// Attaches the File menu's New, Open, Save, Save As and Revert items and the
+// Attaches the File menu's New, Open, Place, Save, Save As and Revert items and the
 // script handlers of "new", "new_3", "open", "save", "save_as", "revert" and
 // "close"; the replay policy asks TheFileCommands whether a file was named;
 // the native documents' read_file learns of the open documents.

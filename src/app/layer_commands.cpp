@@ -5,6 +5,8 @@
 #include "layerops/layer_operation.h"
 #include "layerops/layer_picking.h"
 #include "layerops/panel_responders.h"
+#include "layerops/reference_layers.h"
+#include "layerops/set_transform_dialog.h"
 #include "picture/canvas.h"
 
 namespace {
@@ -38,6 +40,21 @@ void SelectLayerContent(const CMDParams&) {
     if (c != nullptr) (void)Ops::select_layer_or_group_transparency(c, c->selected_cruiser, 0);
 }
 
+// Free Transform needs a current layer that can become a reference; Commit a
+// current reference layer.
+bool FreeTransformUpdate(CMDUpdateParams& params) {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    if (!CMDNoDocumentUpdate(params) || c == nullptr) return false;
+    const auto* l = dynamic_cast<const layer*>(c->selected_cruiser);
+    return l != nullptr && !l->is_reference && l->kind != kCruiserGroup && l->kind != kCruiserShape &&
+           l->kind != kCruiserText && l->pixel_db.valid();
+}
+
+bool CommitTransformUpdate(CMDUpdateParams& params) {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return CMDNoDocumentUpdate(params) && c != nullptr && Ops::is_reference_with_source(c->selected_cruiser);
+}
+
 } // namespace
 
 namespace Zantiq::Orvella::App {
@@ -49,6 +66,17 @@ void attach_layer_commands() {
     attach_command("MenuLayers|Delete_Layer", [](const CMDParams&) { Ops::delete_layers(); }, &DeleteLayerUpdate);
     attach_command("MenuLayers|Group", [](const CMDParams&) { Ops::group_layers(); }, &CMDNoDocumentUpdate);
     attach_command("MenuLayers|Ungroup", [](const CMDParams&) { Ops::ungroup_layers(); }, &CMDNoDocumentUpdate);
+    attach_command("MenuOrientation|Free_Transform",
+                   [](const CMDParams&) { (void)Ops::floater_to_reference(canvas::GetCanvasMainBuffer()); },
+                   &FreeTransformUpdate);
+    attach_command("MenuOrientation|Commit",
+                   [](const CMDParams&) {
+                       canvas* c = canvas::GetCanvasMainBuffer();
+                       if (c != nullptr) (void)Ops::reference_to_floater(c, c->selected_cruiser);
+                   },
+                   &CommitTransformUpdate);
+    attach_command("MenuOrientation|Set_Transform", [](const CMDParams&) { (void)Ops::set_transform_dialog(); },
+                   &CommitTransformUpdate);
     attach_command("MenuLayers|No_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailNone>,
                    &ThumbnailSizeUpdate<Layers::kThumbnailNone>);
     attach_command("MenuLayers|Small_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailSmall>,

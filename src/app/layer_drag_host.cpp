@@ -1,6 +1,7 @@
 // The adjuster's layer drag, carried out by the layer operations.
 #include "app/layer_drag_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "document/doc_event.h"
@@ -10,6 +11,8 @@
 #include "layers/layer_tree.h"
 #include "layerops/layer_commands.h"
 #include "layerops/layer_picking.h"
+#include "layerops/reference_handles.h"
+#include "layerops/reference_layers.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
@@ -30,6 +33,36 @@ constexpr uint32_t kOptionKey = 1u << 11;
 constexpr short kTextHandlesUndo = 314;
 // How far (window pixels) from a handle's centre a press still takes it.
 constexpr int kHandleReach = 4;
+// The order a reference layer's handles are tried in: corners before sides.
+constexpr short kReferenceHandleOrder[8] = {2, 4, 0, 6, 3, 1, 5, 7};
+
+// A reference layer's handle points in window coordinates, by code; false
+// for a layer that has none (not a reference, hidden or locked).
+bool ReferenceHandlesInWindow(Document::EditArea* area, const cruiser* item, Point out[8]) {
+    if (area == nullptr || item == nullptr || (item->flags & (kCruiserHidden | kCruiserLocked)) != 0) return false;
+    int32_t points[8][2];
+    if (!LayerOperations::reference_handle_points(item, points)) return false;
+    for (int k = 0; k < 8; ++k) {
+        int in[2] = {points[k][0], points[k][1]};
+        area->picture_fixed_to_window_point(in, &out[k]);
+    }
+    return true;
+}
+
+// The document point of an event in 16.16, from its window point.
+void EventFixedPoint(const Document::DocEvent& event, int32_t out[2]) {
+    Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+    if (area == nullptr) {
+        out[0] = int32_t(uint32_t(event.picturePoint.h) << 16);
+        out[1] = int32_t(uint32_t(event.picturePoint.v) << 16);
+        return;
+    }
+    Point window = event.windowPoint.toPoint();
+    int fixed[2] = {0, 0};
+    area->window_point_to_picture_fixed(&window, fixed);
+    out[0] = fixed[0];
+    out[1] = fixed[1];
+}
 
 class ProgramLayerHandles final : public Tools::ILayerHandles {
 public:
@@ -48,11 +81,27 @@ public:
             break;
         }
     }
-    // The eight handles of the one selected text layer.
+    // The eight handles of the one selected text layer, or of the current
+    // reference layer (a press within 3 pixels up and left and 3 down and
+    // right of a handle's centre; corners tried before sides).
     bool HitHandle(const Document::DocEvent& event, short& handle) override {
         Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
         text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
-        if (text == nullptr) return false;
+        if (text == nullptr) {
+            canvas* c = area ? area->GetCanvas() : nullptr;
+            Point at[8];
+            if (c == nullptr || c->selected_cruiser == nullptr || !c->selected_cruiser->selected ||
+                !ReferenceHandlesInWindow(area, c->selected_cruiser, at))
+                return false;
+            const int h = event.windowPoint.h, v = event.windowPoint.v;
+            for (short k : kReferenceHandleOrder) {
+                if (h >= at[k].h - 3 && h < at[k].h + 4 && v >= at[k].v - 3 && v < at[k].v + 4) {
+                    handle = k;
+                    return true;
+                }
+            }
+            return false;
+        }
         const Rect& r = text->bounds;
         const int16_t mid_h = int16_t((r.left + r.right) / 2), mid_v = int16_t((r.top + r.bottom) / 2);
         const Point at[8] = {{r.bottom, r.left}, {mid_v, r.left},  {r.top, r.left},     {r.top, mid_h},
@@ -68,8 +117,31 @@ public:
         return false;
     }
     int CurrentLayerClass() override { return mText ? 2 : 0; }
-    // Scaling (5), turning (6) and skewing (7) the text layer by a handle.
+    // Scaling (5, 8), turning (6, 9) and skewing (7, 10) the text layer or
+    // the reference layer by a handle.
     void Transform(int mode, const Document::DocEvent& event, Tools::ReplacementMouseEvent phase, short handle) override {
+        using Adjuster = Tools::CBaseAdjusterTool;
+        if (mode >= Adjuster::kScaleLayer && mode <= Adjuster::kSkewLayer) {
+            int32_t at[2];
+            EventFixedPoint(event, at);
+            const bool constrain = (event.modifiers & Tools::kShiftKey) != 0;
+            if (phase == 0) {
+                using Kind = LayerOperations::ReferenceHandleDrag::Kind;
+                const Kind kind = mode == Adjuster::kRotateLayer ? Kind::Rotate
+                                  : mode == Adjuster::kSkewLayer ? Kind::Skew
+                                                                 : Kind::Scale;
+                canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
+                (void)mReferenceDrag.press(c, kind, handle, at, constrain);
+            } else if (phase == 1) {
+                mReferenceDrag.move(at, constrain);
+            } else {
+                layer* dragged = mReferenceDrag.dragged();
+                // The handles show again where the rendered layer now is.
+                if (mReferenceDrag.release() && event.IsValid())
+                    InvalidateOverlay(event.GetArea(), HandlesRectOf(event.GetArea(), dragged));
+            }
+            return;
+        }
         const Vector2D at{float(event.picturePoint.h), float(event.picturePoint.v)};
         if (phase == 0) {
             canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
@@ -96,6 +168,41 @@ public:
         } else if (mTextDragging) {
             mTextDrag.Release();
             mTextDragging = false;
+        }
+    }
+    // The window rectangle of the dragged reference's handles, widened by
+    // the handles' reach.
+    Neutral::CNRect HandlesRect(Document::EditArea* area, int mode) override {
+        if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active()) return Neutral::CNRect::ZeroRect;
+        return HandlesRectOf(area, mReferenceDrag.dragged());
+    }
+    static Neutral::CNRect HandlesRectOf(Document::EditArea* area, const cruiser* item) {
+        Point at[8];
+        if (!ReferenceHandlesInWindow(area, item, at)) return Neutral::CNRect::ZeroRect;
+        int left = at[0].h, right = at[0].h, top = at[0].v, bottom = at[0].v;
+        for (const Point& p : at) {
+            left = std::min<int>(left, p.h);
+            right = std::max<int>(right, p.h);
+            top = std::min<int>(top, p.v);
+            bottom = std::max<int>(bottom, p.v);
+        }
+        return Neutral::CNRect(float(left - 27), float(top - 27), float(right - left + 55), float(bottom - top + 55));
+    }
+    // The handles of the reference being dragged, where its live transform
+    // puts them.
+    void DrawTransformedHandles(Document::IOverlayContext& ctx, Document::EditArea* area, int mode) override {
+        Point at[8];
+        if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active() ||
+            !ReferenceHandlesInWindow(area, mReferenceDrag.dragged(), at))
+            return;
+        ctx.SetPen(0xFF000000u, 1);
+        const short outline[5] = {2, 4, 6, 0, 2};
+        for (int k = 0; k < 4; ++k)
+            ctx.DrawLine(at[outline[k]].h, at[outline[k]].v, at[outline[k + 1]].h, at[outline[k + 1]].v);
+        ctx.SetBrush(0xFFFFFFFFu);
+        for (const Point& p : at) {
+            const int xy[8] = {p.h - 3, p.v - 3, p.h + 4, p.v - 3, p.h + 4, p.v + 4, p.h - 3, p.v + 4};
+            ctx.DrawPoly(xy, 4, true);
         }
     }
     int SelectedLayerCount(Document::EditArea*) override {
@@ -153,7 +260,10 @@ private:
             case kCruiserGroup: l.kind = Tools::indicator_layer::kGroup; break;
             case kCruiserShape: l.kind = Tools::indicator_layer::kShapes; break;
             case kCruiserText: l.kind = Tools::indicator_layer::kText; break;
-            default: l.kind = Tools::indicator_layer::kPixel; break;
+            default:
+                l.kind = LayerOperations::is_reference_with_source(item) ? Tools::indicator_layer::kReference
+                                                                          : Tools::indicator_layer::kPixel;
+                break;
             }
             l.open = item->kind == kCruiserGroup && item->is_open;
             l.selected = item->selected;
@@ -166,6 +276,15 @@ private:
             l.topRight = at(1);
             l.bottomLeft = at(2);
             l.bottomRight = at(3);
+            // A reference frames its source through its transform.
+            if (Point handles[8]; l.kind == Tools::indicator_layer::kReference &&
+                                  ReferenceHandlesInWindow(area, item, handles)) {
+                auto point = [&](int code) { return Neutral::CNPoint(float(handles[code].h), float(handles[code].v)); };
+                l.topLeft = point(2);
+                l.topRight = point(4);
+                l.bottomLeft = point(0);
+                l.bottomRight = point(6);
+            }
             if (layers::is_container(item)) l.members = Indicators(area, static_cast<cruiser_group*>(item));
             out.push_back(std::move(l));
         }
@@ -188,6 +307,7 @@ private:
     }
 
     LayerOperations::LayerDrag mDrag;
+    LayerOperations::ReferenceHandleDrag mReferenceDrag;
     layers::FloaterCursor mCursor;
     text_cruiser* mText = nullptr;
     CTextHandleDrag mTextDrag;

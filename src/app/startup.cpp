@@ -104,6 +104,7 @@
 #include "layers/layers_model.h"
 #include "layerops/layer_picking.h"
 #include "layerops/layerops.h"
+#include "layerops/set_transform_dialog.h"
 #include "app/path_selection_hosts.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
@@ -371,6 +372,9 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
+    // A reference layer's Set Transform dialog.
+    Zantiq::Orvella::LayerOperations::install_set_transform_runner(
+        [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
     // Feather, New From and Auto Select: their dialogs and layer commits.
     Zantiq::Orvella::App::install_channel_edit_host();
     // Create Drop Shadow: its command, dialog and layer commits.

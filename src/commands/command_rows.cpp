@@ -536,6 +536,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuOrientation|FlipVerticalTransform", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuOrientation|Free_Transform", 136, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuOrientation|Commit", 820, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuOrientation|Set_Transform", 476, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuOrientation|ResetRef", 822, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuOrientation|RotateDlg", 833, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuOrientation|ScaleDlg", 834, &CMDNotAvailable, &CMDGenericUpdate},

@@ -107,9 +107,16 @@ void put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// The reference fields of a layer record.
+// The reference fields of a layer record: the transform's two matrices at
+// kRefTransform, its source and destination points at kRefPoints (in the
+// record's spare tail, zero in records of layers that are no reference).
 constexpr size_t kRefFlag = 10, kRefOption = 14, kRefMode = 18, kRefH = 288, kRefV = 292, kRefTransform = 296,
-                 kRefAux = 328;
+                 kRefAux = 328, kRefPoints = 348;
+constexpr int32_t ref_trans::*kRefMatrixTerms[8] = {
+    &ref_trans::forwards_xx,  &ref_trans::forwards_xy,  &ref_trans::forwards_yx,  &ref_trans::forwards_yy,
+    &ref_trans::backwards_xx, &ref_trans::backwards_xy, &ref_trans::backwards_yx, &ref_trans::backwards_yy};
+constexpr int32_t ref_trans::*kRefPointTerms[4] = {&ref_trans::source_x, &ref_trans::source_y, &ref_trans::dest_x,
+                                                    &ref_trans::dest_y};
 
 void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image, const picture* source) {
     uint8_t record[kLayerRecordBytes] = {};
@@ -130,7 +137,10 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image
             // as the field's 32 bits do.
             put_le32(record + kRefH, uint32_t(int32_t(l->h) - source->bounds.left) << 16);
             put_le32(record + kRefV, uint32_t(int32_t(l->v) - source->bounds.top) << 16);
-            for (int i = 0; i < 8; ++i) put_be32(record + kRefTransform + 4 * i, uint32_t(l->reference_transform.terms[i]));
+            for (int i = 0; i < 8; ++i)
+                put_be32(record + kRefTransform + 4 * i, uint32_t(l->reference_transform.*kRefMatrixTerms[i]));
+            for (int i = 0; i < 4; ++i)
+                put_be32(record + kRefPoints + 4 * i, uint32_t(l->reference_transform.*kRefPointTerms[i]));
             put_be32(record + kRefAux, uint32_t(l->reference_aux));
         }
     }
@@ -911,7 +921,11 @@ bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int&
                 l->is_reference = true;
                 l->reference_option = rec[kRefOption] != 0;
                 l->reference_mode = int16_t(get_be16(rec + kRefMode));
-                for (int i = 0; i < 8; ++i) l->reference_transform.terms[i] = int32_t(get_be32(rec + kRefTransform + 4 * i));
+                for (int i = 0; i < 8; ++i)
+                    l->reference_transform.*kRefMatrixTerms[i] = int32_t(get_be32(rec + kRefTransform + 4 * i));
+                if (mData.size() >= kRefPoints + 16)
+                    for (int i = 0; i < 4; ++i)
+                        l->reference_transform.*kRefPointTerms[i] = int32_t(get_be32(rec + kRefPoints + 4 * i));
                 l->reference_aux = int16_t(get_be32(rec + kRefAux));
             }
         }

@@ -25,6 +25,9 @@
 #include "layerops/layers_panel_state.h"
 #include "layerops/merge_modes.h"
 #include "layerops/panel_responders.h"
+#include "layerops/place_reference.h"
+#include "layerops/reference_layers.h"
+#include "layerops/reference_tokens.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -171,6 +174,7 @@ void layerops_init() {
     if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
     if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();
+    attach_reference_layers();
 }
 
 void attach_layer_token_handlers() {
@@ -188,6 +192,8 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     attach_drop_shadow_script();
+    attach_reference_token_handlers();
+    attach_place_handlers();
     Picking().register_parameters();
     attach_layer_command_handlers();
 }

@@ -1,7 +1,9 @@
 // What the layers panel keeps while the program runs: its side of the layer
-// list, the layer controls, the layer picking options and the layer switches.
+// list, the layer controls, the layer picking options and the layer switches,
+// and the transform shapes are duplicated with.
 #pragma once
 
+#include "picture/picture.h"
 #include "platform/core/owned_part.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -27,6 +29,8 @@ public:
     OwnedPart<LayerSwitches> switches;
     // Whether a start-up has made its own controls, options and switches.
     bool started = false;
+    // The transform shapes are duplicated with (set_duplicate_transform).
+    ref_trans duplicate_transform{0, 0, 0x10000, 0, 0, 0x10000, 0x10000, 0, 0, 0x10000, 0, 0};
 };
 
 // The program's layers panel state. Never destroyed, so that calls made while

@@ -15,10 +15,17 @@ class IMip;
 class DigitalWet;
 class CText;
 
-// A reference layer's transform, kept by value (the layer operations own its
-// meaning).
+// A reference layer's transform, kept by value: the source point (reference
+// space) maps to the destination point (document space), through the forward
+// matrix; the inverse is kept beside it. All 16.16 (the layer operations own
+// the arithmetic).
 struct ref_trans {
-    int32_t terms[8] = {};
+    int32_t source_x = 0, source_y = 0;
+    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
+    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
+    int32_t dest_x = 0, dest_y = 0;
+
+    friend bool operator==(const ref_trans&, const ref_trans&) = default;
 };
 
 class picture : public cruiser_group {

@@ -120,8 +120,8 @@ public:
     virtual void shape_bounds(shape*) {}
 };
 
-// Reference layers: rebuilding the pixels after the transform changed.
-// Waiting for: the reference layers.
+// Reference layers: rebuilding the pixels after the transform changed (the
+// layer operations register it).
 class IReferenceLayers {
 public:
     virtual ~IReferenceLayers() = default;

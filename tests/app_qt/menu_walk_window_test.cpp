@@ -197,6 +197,8 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuLayers|Wet_Entire_WC_Layer", "the current layer is no watercolour layer"},
     {"MenuLayers|Dry_Digital_Watercolor", "the document holds no digital watercolour"},
     {"MenuLayers|Diffuse_Digital_WC", "the document holds no digital watercolour"},
+    {"MenuOrientation|Commit", "the current layer is no reference layer"},
+    {"MenuOrientation|Set_Transform", "the current layer is no reference layer"},
     {"MenuModify|Widen", "the selection is no path selection"},
     {"MenuModify|Contract", "the selection is no path selection"},
     {"MenuModify|Border", "the selection is no path selection"},

@@ -21,6 +21,7 @@
 #include "document_qt/edit_area_view.h"
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
+#include "layerops/reference_handles.h"
 #include "layers/layer_tree.h"
 #include "masks/adjuster_pick.h"
 #include "masks/marquee_display.h"
@@ -165,6 +166,32 @@ private:
     canvas* mCanvas;
     bool mShown = false;
     Rect mView{0, 0, 0, 0};
+};
+
+// The handles of the current reference layer (within the handles' squares
+// and a pixel): marks of the layer adjuster drawn over the picture.
+class ReferenceHandleBand {
+public:
+    explicit ReferenceHandleBand(EditArea& area) {
+        canvas* c = area.GetCanvas();
+        int32_t points[Zantiq::Orvella::LayerOperations::kReferenceHandles][2];
+        if (c == nullptr || !Zantiq::Orvella::LayerOperations::reference_handle_points(c->selected_cruiser, points))
+            return;
+        for (const auto& p : points) {
+            int fixed[2] = {p[0], p[1]};
+            Point w{};
+            area.picture_fixed_to_window_point(fixed, &w);
+            mSpots.push_back(w);
+        }
+    }
+    bool covers(int x, int y) const {
+        for (const Point& p : mSpots)
+            if (std::abs(x - p.h) <= 5 && std::abs(y - p.v) <= 5) return true;
+        return false;
+    }
+
+private:
+    std::vector<Point> mSpots;
 };
 
 // The rulers while they show, and the guide lines (within a pixel) while the
@@ -337,9 +364,10 @@ inline std::string CanvasMismatch(canvas* document) {
     const RulerBand rulers(*area);
     const GridBand grid(*area);
     const TextCurveBand curve(*area);
+    const ReferenceHandleBand reference_handles(*area);
     const auto marked = [&](int x, int y) {
         return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
-               curve.covers(x, y);
+               curve.covers(x, y) || reference_handles.covers(x, y);
     };
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);

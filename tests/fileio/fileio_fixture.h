@@ -183,11 +183,22 @@ protected:
         ref->reference_option = true;
         ref->reference_mode = 2;
         ref->reference_aux = 5;
-        for (int i = 0; i < 8; ++i) ref->reference_transform.terms[i] = i * 1000 - 3;
+        ref->reference_transform = KeptTransform();
         return c;
     }
 
     static void ExpectNew(bool made) { EXPECT_TRUE(made); }
+
+    // A reference transform whose twelve values all differ (some negative,
+    // some past 16 bits), so that a value stored in another's place shows.
+    static ref_trans KeptTransform() {
+        ref_trans t;
+        int32_t* terms[] = {&t.source_x,     &t.source_y,     &t.forwards_xx,  &t.forwards_xy,
+                            &t.forwards_yx,  &t.forwards_yy,  &t.backwards_xx, &t.backwards_xy,
+                            &t.backwards_yx, &t.backwards_yy, &t.dest_x,       &t.dest_y};
+        for (int i = 0; i < 12; ++i) *terms[i] = (i % 2 == 0 ? 1 : -1) * (i * 70001 + 3);
+        return t;
+    }
 
     // A layer's bounds, origin and opacity over a rectangle, its pixels painted.
     static void Place(layer* l, Rect r, uint16_t opacity, int seed) {

@@ -231,7 +231,7 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
         EXPECT_TRUE(ref->reference_option);
         EXPECT_EQ(ref->reference_mode, 2);
         EXPECT_EQ(ref->reference_aux, 5);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(ref->reference_transform.terms[i], i * 1000 - 3);
+        EXPECT_TRUE(ref->reference_transform == KeptTransform()) << "all twelve values of the transform";
         // Saved again, the same bytes.
         EXPECT_EQ(Save(d, raw), bytes) << (raw ? "raw" : "coded");
     }

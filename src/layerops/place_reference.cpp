@@ -1,0 +1,353 @@
+// Placing an image as a reference layer, and the "place" script line.
+#include "layerops/place_reference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "fileio/file_types.h"
+#include "fileio/open_dispatch.h"
+#include "fileio/riff_document.h"
+#include "formats/foreign_files.h"
+#include "layerops/layer_operation.h"
+#include "layerops/reference_layers.h"
+#include "layers/duplicate_layers.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/core/main_thread.h"
+#include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
+#include "script/replay_paths.h"
+#include "script/token_descriptor.h"
+#include "tools/tool_numbers.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+namespace S = Script;
+
+constexpr short kPlaceUndo = 179;
+constexpr short kPlaceAdjusterTool = 2;
+
+// The values of a place line, in token order; the path (script-encoded)
+// last in the token and first in the text.
+struct PlaceLine {
+    int16_t retain_mask = 0;
+    int16_t pyramid = 0;
+    int32_t source_x = 0, source_y = 0;
+    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
+    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
+    int32_t dest_x = 0, dest_y = 0;
+    std::string path;
+};
+
+S::TokenField<PlaceLine> PlaceFixed(const char* name, int32_t PlaceLine::*member) {
+    S::TokenField<PlaceLine> f{name, member, S::kAnyValue, S::kAnyValue, "%8.5f"};
+    f.fixed_point = true;
+    return f;
+}
+
+S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
+    using L = PlaceLine;
+    // A path block holds at most 255 characters; a longer one is refused,
+    // never cut to another file's name.
+    S::TokenField<L> path{"", &L::path, {1, 255}, {1, 255}};
+    path.refuses_outside = true;
+    path.list = S::PascalString(93);
+    S::TokenDescriptor<L> d{
+        kPlaceToken,
+        "place",
+        {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
+         S::TokenField<L>{"pyramid", &L::pyramid, {-32768, 32767}},
+         PlaceFixed("source_x", &L::source_x), PlaceFixed("source_y", &L::source_y),
+         PlaceFixed("forwards_xx", &L::forwards_xx), PlaceFixed("forwards_xy", &L::forwards_xy),
+         PlaceFixed("forwards_yx", &L::forwards_yx), PlaceFixed("forwards_yy", &L::forwards_yy),
+         PlaceFixed("backwards_xx", &L::backwards_xx), PlaceFixed("backwards_xy", &L::backwards_xy),
+         PlaceFixed("backwards_yx", &L::backwards_yx), PlaceFixed("backwards_yy", &L::backwards_yy),
+         PlaceFixed("dest_x", &L::dest_x), PlaceFixed("dest_y", &L::dest_y), path}};
+    d.fields[6].continued = "place2";
+    d.fields[10].continued = "place3";
+    d.text_order = {14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    d.length_check = S::LengthCheck::kAtLeast;
+    d.values_fill = true;
+    return d;
+}
+const auto kPlaceLine = PlaceDescriptor();
+
+ref_trans PlacedTransform(const PlaceLine& l) {
+    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
+            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
+            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
+}
+
+int32_t PlaceTrunc(double v) {
+    if (!(v == v)) return 0;
+    return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// The image's layers composited into its own picture, which then stands
+// alone (opaque: the composite carries no transparency).
+bool FlattenPlacedImage(canvas* image) {
+    if (emptyqueue(&image->children)) return true;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    std::vector<unsigned int> row(size_t(std::max<int>(image->width, 1)));
+    model.composite_start();
+    for (int y = 0; y < image->height; ++y) {
+        if (!model.pb_get_composited(image, y, 0, image->width, row.data())) return false;
+        for (unsigned int& v : row)
+            v &= 0x00FFFFFFu;
+        if (!tile_store::put_row(image->pixel_db.get(), y, 0, image->width, row.data()))
+            return false;
+    }
+    while (!emptyqueue(&image->children)) {
+        queue* first = image->children.next;
+        remqueue(first);
+        cruiser* item = cruiser::FromLink(first);
+        item->link.next = item->link.prev = nullptr;
+        dispose_cruiser(item);
+    }
+    image->set_selected_cruiser(nullptr);
+    return true;
+}
+
+std::string PlacedName(const layer* source) {
+    std::string name = source->name.GetUTF8() != nullptr ? source->name.GetUTF8() : "";
+    // Cut by characters, not bytes, so that no character is split.
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((uint8_t(name[i]) & 0xC0) == 0x80) continue;
+        if (characters == kPlacedNameLimit) {
+            name.resize(i);
+            break;
+        }
+        ++characters;
+    }
+    return name;
+}
+
+// A native document flattened into an opaque layer of its size.
+layer* SourceOfDocument(canvas* image) {
+    layer* source = FlattenPlacedImage(image) ? layers::create_layer_from_canvas(image) : nullptr;
+    fileio::dispose_document(image);
+    return source;
+}
+
+// A foreign picture read straight into a layer of its size, its own
+// transparency kept in the mask bytes (0 opaque).
+layer* SourceOfPicture(const std::string& path, std::string& error) {
+    layer* source = nullptr;
+    uint32_t width = 0, height = 0;
+    Formats::ReadLimits limits;
+    limits.maxSide = kMaxDocumentSide;
+    limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
+        if (source != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) ||
+            h > uint64_t(kMaxDocumentSide))
+            return false;
+        source = make_picture_scrap(short(h), short(w), 0xFF000000u, false);
+        width = uint32_t(w), height = uint32_t(h);
+        return source != nullptr;
+    };
+    std::vector<unsigned int> words;
+    limits.takeRows = [&](uint32_t top, uint32_t rows, uint32_t w, const uint8_t* rgba) {
+        if (source == nullptr || w != width || top > height || rows > height - top) return false;
+        words.resize(size_t(rows) * width);
+        for (unsigned int& word : words) {
+            word = uint32_t(255 - rgba[3]) << 24 | uint32_t(rgba[0]) << 16 |
+                   uint32_t(rgba[1]) << 8 | rgba[2];
+            rgba += 4;
+        }
+        return tile_store::put_rows(source->pixel_db.get(), int(top), 0, int(rows), int(width),
+                                    words.data());
+    };
+    const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
+    if (!read.ok) {
+        error = read.error.empty() ? "it is no picture this program reads" : read.error;
+        if (source != nullptr) dispose_cruiser(source);
+        return nullptr;
+    }
+    if (source == nullptr) return nullptr;
+    source->kind = kCruiserImage;
+    source->is_floating = true;
+    source->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
+    return source;
+}
+
+// The image at `path` as the untouched source of a placed reference, named
+// after the file; null with the reason when it cannot be read.
+layer* ReadSource(const std::string& path, std::string& error) {
+    std::string ignored;
+    const fileio::FileType* type = fileio::file_type_of(path, ignored);
+    layer* source = nullptr;
+    if (type != nullptr && type->number == fileio::kNativeFileType) {
+        fileio::OpenOutcome opened =
+            fileio::open_and_read_buffer(path, fileio::OpenRequest{false, true, false, nullptr});
+        if (opened.document == nullptr) {
+            error = opened.error.empty() ? "the document cannot be read" : opened.error;
+            return nullptr;
+        }
+        source = SourceOfDocument(opened.document);
+        if (source == nullptr) error = "there is not enough memory";
+    } else {
+        source = SourceOfPicture(path, error);
+    }
+    if (source == nullptr) return nullptr;
+    const size_t slash = path.find_last_of('/');
+    source->name =
+        TKvoStringUTF8((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    source->opacity = 0xFFFF;
+    source->composite_method = 0;
+    return source;
+}
+
+void TellUnplaced(const std::string& path, const std::string& why) {
+    ::error(("The file " + path + " could not be placed: " + why + ".").c_str());
+}
+
+bool PlayPlace(const PlaceLine& line) {
+    // A played path is confined to the folders the user chose (refused and
+    // said otherwise); a file that is not there or cannot be read fails the
+    // line, and nothing is recorded.
+    const std::string path = replayed_script_path(line.path, S::ReplayPathPolicy::Use::Read);
+    if (path.empty()) return false;
+    std::string why;
+    layer* source = ReadSource(path, why);
+    if (source == nullptr) {
+        TellUnplaced(path, why);
+        return false;
+    }
+    const ref_trans t = PlacedTransform(line);
+    if (do_place(t, source, line.retain_mask != 0, path, false) == nullptr) return false;
+    rec_place(path, t, line.retain_mask != 0);
+    return true;
+}
+
+} // namespace
+
+ref_trans placement_transform(int width, int height, double centre_x, double centre_y,
+                              double size_w, double size_h) {
+    ref_trans t{};
+    t.dest_x = PlaceTrunc(centre_x - size_w * 0.5) * 65536;
+    t.dest_y = PlaceTrunc(centre_y - 0.5 * size_h) * 65536;
+    if (width > 0)
+        t.forwards_xx =
+            PlaceTrunc(std::trunc(size_w) * 65536.0 / (double(width) * 65536.0) * 65536.0);
+    if (height > 0)
+        t.forwards_yy =
+            PlaceTrunc(std::trunc(size_h) * 65536.0 / (double(height) * 65536.0) * 65536.0);
+    if (t.forwards_xx != 0) t.backwards_xx = PlaceTrunc(65536.0 / t.forwards_xx * 65536.0);
+    if (t.forwards_yy != 0) t.backwards_yy = PlaceTrunc(65536.0 / t.forwards_yy * 65536.0);
+    return t;
+}
+
+void first_placement_size(int width, int height, int doc_width, int doc_height, double& size_w,
+                          double& size_h, double& scale) {
+    size_w = width;
+    size_h = height;
+    scale = 1.0;
+    if (doc_width <= 0 || doc_height <= 0 || (width <= doc_width && height <= doc_height)) return;
+    scale = 0.9 / std::max(double(width) / doc_width, double(height) / doc_height);
+    size_w = width * scale;
+    size_h = height * scale;
+}
+
+layer* do_place(const ref_trans& t, layer* source, bool retain, const std::string& path,
+                bool record) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (source == nullptr) return nullptr;
+    layer* ref = c != nullptr ? create_reference(source, t, retain) : nullptr;
+    if (ref == nullptr) {
+        dispose_cruiser(source);
+        if (c != nullptr) stop_alert(kOutOfMemoryAlert);
+        return nullptr;
+    }
+    // The reference is the source's one holder from here on.
+    if (!init_operations_undo(kPlaceUndo, c)) {
+        dispose_cruiser(ref);
+        return nullptr;
+    }
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (c->selected_cruiser != nullptr && GetCruiserType(c->selected_cruiser) == 9)
+        Neighbour<ISelections>::get().drop_all(c, false, false);
+    ref->name = TKvoStringUTF8(PlacedName(source).c_str());
+    ref->mask_protect = true;
+    insqueue(c->children.prev, &ref->link);
+    ref->in_group = false;
+    add_undo_insert(ref, nullptr, c);
+    done_with_undo();
+    ref->composite_method = 0;
+    ref->depth_method = 0;
+    ref->opacity = 0xFFFF;
+    ref->feathered = false;
+    ref->feather = 0;
+    model.RunCreateRawLayer(c, ref);
+    ref->selected = true;
+    model.set_floating_picture(c, ref, true, false);
+    c->floating_flag2 = true;
+    c->floating_flag1 = false;
+    Rect area = ref->bounds;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    c->changes = true;
+    if (record) rec_place(path, ref->reference_transform, retain);
+    (void)Tools::set_tool(kPlaceAdjusterTool);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
+    model.update_menus();
+    return ref;
+}
+
+bool place_image_file(const std::string& path) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || path.empty()) return false;
+    std::string why;
+    layer* source = ReadSource(path, why);
+    if (source == nullptr) {
+        TellUnplaced(path, why);
+        return false;
+    }
+    const int width = source->bounds.right - source->bounds.left,
+              height = source->bounds.bottom - source->bounds.top;
+    double w = 0, h = 0, scale = 1;
+    first_placement_size(width, height, c->width, c->height, w, h, scale);
+    const ref_trans t = placement_transform(width, height, c->width / 2.0, c->height / 2.0, w, h);
+    return do_place(t, source, false, path, true) != nullptr;
+}
+
+void rec_place(const std::string& path, const ref_trans& t, bool retain) {
+    const std::string encoded = pathname_to_script_encoded_path(path);
+    if (encoded.empty() || encoded.size() > 255) return;
+    PlaceLine line{int16_t(retain ? 1 : 0),
+                   0,
+                   t.source_x,
+                   t.source_y,
+                   t.forwards_xx,
+                   t.forwards_xy,
+                   t.forwards_yx,
+                   t.forwards_yy,
+                   t.backwards_xx,
+                   t.backwards_xy,
+                   t.backwards_yx,
+                   t.backwards_yy,
+                   t.dest_x,
+                   t.dest_y,
+                   encoded};
+    S::PutToken(kPlaceLine, nullptr, line);
+}
+
+bool proc_place(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return S::HandleToken(kPlaceLine, &PlayPlace, request, channel, header, text);
+}
+
+void attach_place_handlers() {
+    attach_script_handler("proc_place", proc_place);
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

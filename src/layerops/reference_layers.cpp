@@ -1,0 +1,430 @@
+// Reference layers: the transform arithmetic, rendering a reference from its
+// source, and the free-transform and commit operations.
+#include "layerops/reference_layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "layerops/layers_panel_state.h"
+#include "layerops/reference_tokens.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_records.h"
+#include "platform/classic/fix_math.h"
+#include "platform/core/main_thread.h"
+#include "resample/bilinear.h"
+#include "resample/pixel_loads.h"
+#include "tools/tool_numbers.h"
+#include "utility/fixed.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace Layers = DataBinding::Layers;
+
+namespace {
+
+constexpr int32_t kHalfPi = 102944; // pi / 2 in 16.16
+constexpr short kReferenceAdjusterTool = 2;
+constexpr double kRefFract = 1073741824.0; // 2^30
+
+// A real truncated toward zero into 32 bits (held at the ends, not wrapped).
+int32_t RefTrunc(double v) {
+    if (!(v == v)) return 0;
+    v = std::trunc(v);
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+// a * b / 65536 truncated: one product of the point arithmetic.
+int32_t FixProduct(int32_t a, int32_t b) {
+    return RefTrunc(double(a) * double(b) / 65536.0);
+}
+
+void MapPoint(int32_t xx, int32_t xy, int32_t yx, int32_t yy, int32_t fromX, int32_t fromY,
+              int32_t toX, int32_t toY, int32_t point[2]) {
+    const int32_t dx = ::WrapSub(point[0], fromX), dy = ::WrapSub(point[1], fromY);
+    point[0] = ::WrapAdd(::WrapAdd(FixProduct(xx, dx), toX), FixProduct(xy, dy));
+    point[1] = ::WrapAdd(::WrapAdd(FixProduct(yx, dx), toY), FixProduct(yy, dy));
+}
+
+int32_t ToFixed(int v) {
+    return ::WrapToFixed(v);
+}
+
+layer* AsReferenceLayer(cruiser* item) {
+    return item != nullptr ? dynamic_cast<layer*>(item) : nullptr;
+}
+
+// The reference's outer picture: the document rectangle of the source's
+// bounds mapped through the transform, with the frame a floating layer keeps.
+layer* MakePictureFor(const picture* source, const ref_trans& t, Rect& r) {
+    int32_t box[4];
+    ref_extents(source->bounds, t, box);
+    if (!extent_pixels(box, r)) return nullptr;
+    return make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, false,
+                                 kFloatingBorder, kFloatingBorder, true);
+}
+
+void PlaceReferenceOn(layer* l, const Rect& r) {
+    l->h = int16_t(r.left - l->frame_h);
+    l->v = int16_t(r.top - l->frame_v);
+    l->bounds = r;
+    l->selection_bounds = r;
+}
+
+void InvalidateReference(canvas* c, const Rect& area) {
+    Rect r = area;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+}
+
+// The current layer's masking settings as the document keeps them: masking
+// on, not inverted.
+void MaskingOn(canvas* c, layer* l) {
+    l->mask_protect = true;
+    l->mask_inverted = false;
+    c->floating_flag2 = true;
+    c->floating_flag1 = false;
+}
+
+// Rebuilds a reference after undo or redo gave it another transform.
+class ReferenceLayers final : public IReferenceLayers {
+public:
+    void redo_reference(layer* l) override { LayerOperations::redo_reference(l); }
+};
+
+} // namespace
+
+void reference_to_instance(const ref_trans& t, int32_t point[2]) {
+    MapPoint(t.forwards_xx, t.forwards_xy, t.forwards_yx, t.forwards_yy, t.source_x, t.source_y,
+             t.dest_x, t.dest_y, point);
+}
+
+void instance_to_reference(const ref_trans& t, int32_t point[2]) {
+    MapPoint(t.backwards_xx, t.backwards_xy, t.backwards_yx, t.backwards_yy, t.dest_x, t.dest_y,
+             t.source_x, t.source_y, point);
+}
+
+void ref_extents(const Rect& r, const ref_trans& t, int32_t out[4]) {
+    const int32_t corners[4][2] = {{ToFixed(r.left), ToFixed(r.top)},
+                                   {ToFixed(r.right), ToFixed(r.top)},
+                                   {ToFixed(r.left), ToFixed(r.bottom)},
+                                   {ToFixed(r.right), ToFixed(r.bottom)}};
+    for (int i = 0; i < 4; ++i) {
+        int32_t p[2] = {corners[i][0], corners[i][1]};
+        reference_to_instance(t, p);
+        if (i == 0) {
+            out[0] = out[2] = p[0];
+            out[1] = out[3] = p[1];
+            continue;
+        }
+        out[0] = std::min(out[0], p[0]);
+        out[1] = std::min(out[1], p[1]);
+        out[2] = std::max(out[2], p[0]);
+        out[3] = std::max(out[3], p[1]);
+    }
+}
+
+bool extent_pixels(const int32_t box[4], Rect& r) {
+    const int64_t left = int64_t(box[0]) >> 16, top = int64_t(box[1]) >> 16;
+    const int64_t right = (int64_t(box[2]) + 0xFFFF) >> 16,
+                  bottom = (int64_t(box[3]) + 0xFFFF) >> 16;
+    // The floating frame grows the rectangle by its border on each side.
+    constexpr int64_t kLeast = -32768 + kFloatingBorder, kMost = 32767 - kFloatingBorder;
+    if (left < kLeast || top < kLeast || right > kMost || bottom > kMost || right <= left ||
+        bottom <= top)
+        return false;
+    r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    return true;
+}
+
+void recompute_inverse(ref_trans& t) {
+    const int32_t det = ::WrapSub(FixProduct(t.forwards_xx, t.forwards_yy),
+                                  FixProduct(t.forwards_xy, t.forwards_yx));
+    if (det == 0) return;
+    const double d = double(det);
+    t.backwards_xx = RefTrunc(double(t.forwards_yy) / d * 65536.0);
+    t.backwards_xy = RefTrunc(-(std::trunc(double(t.forwards_xy) / d * 65536.0)));
+    t.backwards_yx = RefTrunc(-(std::trunc(double(t.forwards_yx) / d * 65536.0)));
+    t.backwards_yy = RefTrunc(double(t.forwards_xx) / d * 65536.0);
+}
+
+standard_xform transform_to_standard_xform(const ref_trans& t) {
+    standard_xform s;
+    const int32_t theta = FixATan2(t.forwards_xx, t.forwards_yx);
+    s.angle = ::WrapNeg(theta);
+    s.h_scale = FixedVectorLength(t.forwards_xx, t.forwards_yx);
+    if (s.h_scale != 0) {
+        const int32_t ux = ::WrapNeg(RefTrunc(double(t.forwards_yx) / s.h_scale * kRefFract));
+        const int32_t uy = RefTrunc(double(t.forwards_xx) / s.h_scale * kRefFract);
+        s.v_scale = ::WrapAdd(RefTrunc(double(ux) * t.forwards_xy / kRefFract),
+                              RefTrunc(double(uy) * t.forwards_yy / kRefFract));
+    } else {
+        s.v_scale = 0;
+    }
+    s.slant = ::WrapSub(::WrapSub(FixATan2(t.forwards_xy, t.forwards_yy), theta), kHalfPi);
+    return s;
+}
+
+void standard_xform_to_transform(const standard_xform& s, ref_trans& t) {
+    const int32_t theta = ::WrapNeg(s.angle);
+    t.forwards_xx = RefTrunc(double(FracCos(theta)) * s.h_scale / kRefFract);
+    t.forwards_yx = RefTrunc(double(FracSin(theta)) * s.h_scale / kRefFract);
+    const int32_t m = ::WrapAdd(::WrapSub(kHalfPi, s.angle), s.slant);
+    const double c = double(FracCos(s.slant));
+    if (c != 0) {
+        t.forwards_xy =
+            RefTrunc(std::trunc(double(FracCos(m)) * s.v_scale / kRefFract) / c * kRefFract);
+        t.forwards_yy =
+            RefTrunc(std::trunc(double(FracSin(m)) * s.v_scale / kRefFract) / c * kRefFract);
+    }
+    recompute_inverse(t);
+}
+
+bool is_reference_with_source(const cruiser* item) {
+    const auto* l = item != nullptr ? dynamic_cast<const layer*>(item) : nullptr;
+    return l != nullptr && item->kind == kCruiserImage && l->is_reference &&
+           l->reference_source != nullptr && l->pixel_db.valid();
+}
+
+layer* create_reference(picture* source, const ref_trans& t, bool retain) {
+    if (source == nullptr) return nullptr;
+    Rect r;
+    layer* l = MakePictureFor(source, t, r);
+    if (l == nullptr) return nullptr;
+    PlaceReferenceOn(l, r);
+    l->kind = kCruiserImage;
+    l->depth = 1;
+    l->opacity = 0xFFFF;
+    l->reference_transform = t;
+    l->is_reference = true;
+    l->reference_source = source;
+    ++source->use_count;
+    l->reference_option = retain;
+    l->reference_mode = 1;
+    l->reference_aux = 0;
+    l->has_mask_selection = true;
+    render_reference(l);
+    return l;
+}
+
+void render_reference(layer* l) {
+    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
+    picture* source = l->reference_source;
+    IPictureDatabase* into = l->pixel_db.get();
+    IPictureDatabase* from = source->pixel_db.get();
+    if (into == nullptr || from == nullptr) return;
+    const int16_t interpolation = l->reference_aux;
+    if (interpolation != 0 && interpolation != 1) return;
+    const int width = l->bounds.right - l->bounds.left;
+    if (width <= 0) return;
+    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    windows.set_cursor(4);
+    std::vector<unsigned int> row(size_t(width), 0u);
+    const ref_trans& t = l->reference_transform;
+    int32_t start[2] = {ToFixed(l->bounds.left), ToFixed(l->bounds.top)};
+    instance_to_reference(t, start);
+    // The start point in the source's own pixels, kept wide so that long rows
+    // cannot overflow.
+    int64_t rowX = int64_t(start[0]) - (int64_t(source->h) << 16);
+    int64_t rowY = int64_t(start[1]) - (int64_t(source->v) << 16);
+    if (interpolation == 1) {
+        rowX += 0x8000;
+        rowY += 0x8000;
+    }
+    const int64_t limitX = int64_t(source->width) << 16, limitY = int64_t(source->height) << 16;
+    const uint32_t outside = from->FillValue();
+    for (int y = l->bounds.top; y < l->bounds.bottom; ++y) {
+        int64_t x = rowX, yy = rowY;
+        for (int i = 0; i < width; ++i) {
+            uint32_t word = outside;
+            if (x >= 0 && x < limitX && yy >= 0 && yy < limitY) {
+                word = interpolation == 1 ? pb_get_tmap_alpha(source, int(x), int(yy))
+                                          : load_pixel(source, short((x + 0x8000) >> 16),
+                                                       short((yy + 0x8000) >> 16));
+            }
+            row[size_t(i)] = word;
+            x += t.backwards_xx;
+            yy += t.backwards_yx;
+        }
+        (void)tile_store::put_row(into, y - l->v, l->bounds.left - l->h, width, row.data());
+        rowX += t.backwards_xy;
+        rowY += t.backwards_yy;
+    }
+    windows.set_cursor(-1);
+}
+
+void redo_reference(layer* l) {
+    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
+    Rect r;
+    layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
+    if (p == nullptr) return;
+    std::swap(l->pixel_db, p->pixel_db);
+    l->pixel_db.owner = l;
+    p->pixel_db.owner = p;
+    database_new_picture(l->pixel_db, l);
+    database_new_picture(p->pixel_db, p);
+    l->width = p->width;
+    l->height = p->height;
+    l->frame_h = p->frame_h;
+    l->frame_v = p->frame_v;
+    dispose_picture(p);
+    PlaceReferenceOn(l, r);
+    render_reference(l);
+}
+
+OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = mCanvas;
+    layer* current = c != nullptr ? AsReferenceLayer(c->selected_cruiser) : nullptr;
+    if (current == nullptr || current->is_reference || current->kind == kCruiserGroup ||
+        current->kind == kCruiserShape || current->kind == kCruiserText ||
+        !current->pixel_db.valid())
+        return {};
+    const ref_trans identity{ToFixed(current->bounds.left),
+                             ToFixed(current->bounds.top),
+                             0x10000,
+                             0,
+                             0,
+                             0x10000,
+                             0x10000,
+                             0,
+                             0,
+                             0x10000,
+                             ToFixed(current->bounds.left),
+                             ToFixed(current->bounds.top)};
+    // The reference is made before anything changes: without memory for it
+    // the layer stays where it is.
+    layer* ref = create_reference(current, identity, current->has_path_selection);
+    if (ref == nullptr) return {};
+    if (!init_operations_undo(kFreeTransformUndo, c)) {
+        dispose_cruiser(ref);
+        return {};
+    }
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    auto* parent =
+        dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(current)));
+    ++current->use_count;
+    queue* before = current->link.prev;
+    const bool inGroup = current->in_group;
+    const int16_t depth = current->depth;
+    removeFromLayerView(current);
+    add_undo_delete(current, parent);
+    current->selected = false;
+    insqueue(before, &ref->link);
+    ref->in_group = inGroup;
+    ref->depth = depth;
+    add_undo_insert(ref, parent, c);
+    done_with_undo();
+    ref->name = current->name;
+    ref->composite_method = current->composite_method;
+    ref->depth_method = current->depth_method;
+    ref->opacity = current->opacity;
+    ref->feathered = current->feathered;
+    ref->feather = current->feather;
+    model.RunCreateRawLayer(c, ref);
+    ref->selected = true;
+    model.set_floating_picture(c, ref, true, false);
+    (void)Tools::set_tool(kReferenceAdjusterTool);
+    MaskingOn(c, ref);
+    InvalidateReference(c, ref->bounds);
+    c->changes = true;
+    rec_free_transform();
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
+    model.update_menus();
+    return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSource*) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    canvas* c = mCanvas;
+    layer* ref = AsReferenceLayer(mItem);
+    if (c == nullptr || ref == nullptr || ref->kind == kCruiserGroup ||
+        ref->kind == kCruiserShape || !ref->is_reference || ref->link.next == nullptr)
+        return {};
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    Rect area = ref->bounds;
+    auto* copy = AsReferenceLayer(model.duplicate_cruiser(ref, &area));
+    if (copy == nullptr) return {};
+    // The committed pixels are the bilinear rendering, made before the list
+    // changes; the copy then lets go of the source.
+    copy->reference_aux = 1;
+    redo_reference(copy);
+    if (copy->is_reference && copy->reference_source != nullptr) copy->reference_source->Dispose();
+    copy->reference_source = nullptr;
+    copy->is_reference = false;
+    if (!init_operations_undo(kCommitTransformUndo, c)) {
+        dispose_cruiser(copy);
+        return {};
+    }
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(ref)));
+    insqueue(&ref->link, &copy->link);
+    copy->in_group = ref->in_group;
+    copy->depth = ref->depth;
+    add_undo_insert(copy, parent, c);
+    removeFromLayerView(ref);
+    add_undo_delete(ref, parent);
+    ref->selected = false;
+    done_with_undo();
+    InvalidateReference(c, area);
+    model.RunCreateRawLayer(c, copy);
+    copy->selected = true;
+    model.set_floating_picture(c, copy, true, false);
+    InvalidateReference(c, copy->bounds);
+    c->changes = true;
+    rec_commit_transform();
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
+    model.update_menus();
+    return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+OperationChangeDescription floater_to_reference(canvas* c) {
+    CreateReferenceFromFloater operation(c);
+    return OrvellaLayersDataSource()->PerformOperation(operation);
+}
+
+OperationChangeDescription reference_to_floater(canvas* c, cruiser* item) {
+    CreateFloaterFromReference operation(c, item);
+    return OrvellaLayersDataSource()->PerformOperation(operation);
+}
+
+bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retain,
+                             int16_t interpolation) {
+    if (c == nullptr || !is_reference_with_source(l)) return false;
+    if (!init_operations_undo(kSetTransformUndo, c)) return false;
+    add_ref_trans_swap(l);
+    done_with_undo();
+    const Rect before = l->bounds;
+    l->reference_transform = t;
+    l->reference_option = retain;
+    l->reference_aux = interpolation;
+    MaskingOn(c, l);
+    redo_reference(l);
+    InvalidateReference(c, before);
+    InvalidateReference(c, l->bounds);
+    c->changes = true;
+    return true;
+}
+
+ref_trans& duplicate_transform() {
+    return LayersPanelOfProgram().duplicate_transform;
+}
+
+void attach_reference_layers() {
+    static ReferenceLayers references;
+    Neighbour<IReferenceLayers>::set(&references);
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

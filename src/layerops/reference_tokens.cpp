@@ -1,0 +1,227 @@
+// The script lines of reference layers, declared once each: reading text,
+// writing tokens and text, listing and playing them.
+#include "layerops/reference_tokens.h"
+
+#include <cmath>
+
+#include "layerops/reference_layers.h"
+#include "picture/canvas.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+#include "utility/fixed.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+namespace S = Script;
+
+// The values of a set_transform line, in token order.
+struct SetTransformLine {
+    int16_t retain_mask = 0;
+    int16_t interpolation = 0;
+    int32_t source_x = 0, source_y = 0;
+    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
+    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
+    int32_t dest_x = 0, dest_y = 0;
+};
+
+ref_trans TransformOf(const SetTransformLine& l) {
+    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
+            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
+            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
+}
+
+S::TokenField<SetTransformLine> TransformField(const char* name,
+                                               int32_t SetTransformLine::*member) {
+    S::TokenField<SetTransformLine> f{name, member, S::kAnyValue, S::kAnyValue, "%8.5f"};
+    f.fixed_point = true;
+    return f;
+}
+
+S::TokenDescriptor<SetTransformLine> SetTransformDescriptor() {
+    using L = SetTransformLine;
+    // Interpolation is nearest (0) or bilinear (1); a reference renders
+    // nothing for any other value, so none other is taken.
+    S::TokenDescriptor<L> d{
+        kSetTransformToken,
+        "set_transform",
+        {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
+         S::TokenField<L>{"interpolation", &L::interpolation, {0, 1}, {0, 1}},
+         TransformField("source_x", &L::source_x), TransformField("source_y", &L::source_y),
+         TransformField("forwards_xx", &L::forwards_xx),
+         TransformField("forwards_xy", &L::forwards_xy),
+         TransformField("forwards_yx", &L::forwards_yx),
+         TransformField("forwards_yy", &L::forwards_yy),
+         TransformField("backwards_xx", &L::backwards_xx),
+         TransformField("backwards_xy", &L::backwards_xy),
+         TransformField("backwards_yx", &L::backwards_yx),
+         TransformField("backwards_yy", &L::backwards_yy), TransformField("dest_x", &L::dest_x),
+         TransformField("dest_y", &L::dest_y)}};
+    d.fields[6].continued = "settransform2";
+    d.fields[10].continued = "settransform3";
+    d.length_check = S::LengthCheck::kExact;
+    return d;
+}
+const auto kSetTransformLine = SetTransformDescriptor();
+
+// The values of a set_duplicate_transform line.
+struct DuplicateTransformLine {
+    double h_offset = 0, v_offset = 0;
+    int32_t h_scale = 0x10000, v_scale = 0x10000;
+    double slant = 0, angle = 0;
+};
+
+S::TokenDescriptor<DuplicateTransformLine> DuplicateTransformDescriptor() {
+    using L = DuplicateTransformLine;
+    auto scale = [](const char* name, int32_t L::*member, short label) {
+        S::TokenField<L> f{name,           member,  {0.01, 10},
+                           {655, 0xA0000}, "%8.3f", S::FixedValue(label, 655, 0xA0000)};
+        f.fixed_point = true;
+        f.real_held = true;
+        return f;
+    };
+    S::TokenDescriptor<L> d{
+        kSetDuplicateTransformToken,
+        "set_duplicate_transform",
+        {S::TokenField<L>{"h_offset",
+                          &L::h_offset,
+                          {-32768, 32767},
+                          {-32768, 32767},
+                          "%4.2f",
+                          S::DoubleValue(172, -32768, 32767)},
+         S::TokenField<L>{"v_offset",
+                          &L::v_offset,
+                          {-32768, 32767},
+                          {-32768, 32767},
+                          "%4.2f",
+                          S::DoubleValue(173, -32768, 32767)},
+         scale("h_scale", &L::h_scale, 372), scale("v_scale", &L::v_scale, 373),
+         S::TokenField<L>{
+             "slant", &L::slant, {-90, 90}, {-90, 90}, "%4.2f", S::DoubleValue(371, -90, 90)},
+         S::TokenField<L>{"angle",
+                          &L::angle,
+                          {-360, 360},
+                          {-360, 360},
+                          "%4.2f",
+                          S::DoubleValue(264, -360, 360)}}};
+    d.length_check = S::LengthCheck::kExact;
+    return d;
+}
+const auto kDuplicateTransformLine = DuplicateTransformDescriptor();
+
+const S::TokenDescriptor<S::NoValues> kFreeTransformLine =
+                                          S::BareLine(kFreeTransformToken, "free_transform"),
+                                      kCommitTransformLine =
+                                          S::BareLine(kCommitTransformToken, "commit_transform");
+
+// A turn in degrees as 16.16 radians, by way of 16.16 half turns.
+int32_t DegreesToFixedRadians(double degrees) {
+    const int32_t halfTurns = int32_t(std::trunc(degrees / 180.0 * 65536.0 + 0.5));
+    return int32_t(std::trunc(double(halfTurns) * 205888.0 / 65536.0));
+}
+
+bool PlayFreeTransform() {
+    (void)floater_to_reference(canvas::GetCanvasMainBuffer());
+    return true;
+}
+
+bool PlayCommitTransform() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c != nullptr) (void)reference_to_floater(c, c->selected_cruiser);
+    return true;
+}
+
+// The line's transform on the current reference layer, whose own source
+// point is kept (the line carries none); recorded again either way.
+bool PlaySetTransform(const SetTransformLine& line) {
+    ref_trans t = TransformOf(line);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* l = c != nullptr && c->selected_cruiser != nullptr
+                  ? dynamic_cast<layer*>(c->selected_cruiser)
+                  : nullptr;
+    if (l != nullptr && is_reference_with_source(l)) {
+        t.source_x = l->reference_transform.source_x;
+        t.source_y = l->reference_transform.source_y;
+        (void)set_reference_transform(c, l, t, line.retain_mask != 0, line.interpolation);
+    }
+    rec_set_transform(t, line.retain_mask != 0, line.interpolation);
+    return true;
+}
+
+bool PlayDuplicateTransform(const DuplicateTransformLine& line) {
+    ref_trans& t = duplicate_transform();
+    t.dest_x = int32_t(std::trunc(line.h_offset * 65536.0 + 0.5));
+    t.dest_y = int32_t(std::trunc(line.v_offset * 65536.0 + 0.5));
+    standard_xform s;
+    s.h_scale = line.h_scale;
+    s.v_scale = line.v_scale;
+    s.angle = DegreesToFixedRadians(line.angle);
+    s.slant = DegreesToFixedRadians(line.slant);
+    standard_xform_to_transform(s, t);
+    rec_set_duplicate_transform(line.h_offset, line.v_offset, line.h_scale, line.v_scale,
+                                line.slant, line.angle);
+    return true;
+}
+
+} // namespace
+
+void rec_free_transform() {
+    S::PutToken(kFreeTransformLine, nullptr, S::NoValues{});
+}
+void rec_commit_transform() {
+    S::PutToken(kCommitTransformLine, nullptr, S::NoValues{});
+}
+
+void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation) {
+    const SetTransformLine line{int16_t(retain ? 1 : 0),
+                                interpolation,
+                                0,
+                                0,
+                                t.forwards_xx,
+                                t.forwards_xy,
+                                t.forwards_yx,
+                                t.forwards_yy,
+                                t.backwards_xx,
+                                t.backwards_xy,
+                                t.backwards_yx,
+                                t.backwards_yy,
+                                t.dest_x,
+                                t.dest_y};
+    S::PutToken(kSetTransformLine, nullptr, line);
+}
+
+void rec_set_duplicate_transform(double h_offset, double v_offset, int32_t h_scale, int32_t v_scale,
+                                 double slant, double angle) {
+    S::PutToken(kDuplicateTransformLine, nullptr,
+                DuplicateTransformLine{h_offset, v_offset, h_scale, v_scale, slant, angle});
+}
+
+bool proc_free_transform(short request, session_channel* channel, token_header* header, char** text,
+                         bool) {
+    return S::HandleBareToken(kFreeTransformLine, &PlayFreeTransform, request, channel, header,
+                              text);
+}
+bool proc_commit_transform(short request, session_channel* channel, token_header* header,
+                           char** text, bool) {
+    return S::HandleBareToken(kCommitTransformLine, &PlayCommitTransform, request, channel, header,
+                              text);
+}
+bool proc_set_transform(short request, session_channel* channel, token_header* header, char** text,
+                        bool) {
+    return S::HandleToken(kSetTransformLine, &PlaySetTransform, request, channel, header, text);
+}
+bool proc_set_duplicate_transform(short request, session_channel* channel, token_header* header,
+                                  char** text, bool) {
+    return S::HandleToken(kDuplicateTransformLine, &PlayDuplicateTransform, request, channel,
+                          header, text);
+}
+
+void attach_reference_token_handlers() {
+    attach_script_handler("proc_free_transform", proc_free_transform);
+    attach_script_handler("proc_commit_transform", proc_commit_transform);
+    attach_script_handler("proc_set_transform", proc_set_transform);
+    attach_script_handler("proc_set_duplicate_transform", proc_set_duplicate_transform);
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,154 @@
+// Dragging a reference layer's handles in the started program without a
+// window: a corner scales against the opposite corner, Shift keeps the
+// proportions by the longer side, a corner dragged past its anchor mirrors,
+// a rotate drag turns about the layer's middle, a skew that would make the
+// matrix singular keeps the last good state; each drag leaves one undo step
+// and one set_transform line, renders the layer again only at the release,
+// and a drag that changed nothing leaves neither.
+#include "app/shell.h"
+#include "layerops/reference_handles.h"
+#include "layerops/reference_layers.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace program_reference_handles_test {
+
+namespace Ops = Zantiq::Orvella::LayerOperations;
+using Kind = Ops::ReferenceHandleDrag::Kind;
+
+constexpr int32_t kOne = 0x10000;
+
+class ProgramReferenceHandles : public app_test::DocumentProgramTest {
+protected:
+    // A 100 x 50 layer at (20, 30) made a reference.
+    layer* Reference() {
+        if (shell->handle({"command", "MenuLayers|New_Layer"}) != "") return nullptr;
+        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        if (l == nullptr) return nullptr;
+        // A layer over the document is cut to the rectangle, so that the
+        // source's bounds are known.
+        Rect r{30, 20, 80, 120};
+        l->bounds = r;
+        const unsigned int red = 0x00FF0000u;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red));
+        if (Play("free_transform\n") != "") return nullptr;
+        return Ops::is_reference_with_source(doc->selected_cruiser)
+                   ? static_cast<layer*>(doc->selected_cruiser)
+                   : nullptr;
+    }
+    // Drags handle `handle` from its own point by (dx, dy) document pixels.
+    bool Drag(Kind kind, short handle, double dx, double dy, bool shift = false) {
+        int32_t points[Ops::kReferenceHandles][2];
+        if (!Ops::reference_handle_points(doc->selected_cruiser, points)) return false;
+        int32_t at[2] = {points[handle][0], points[handle][1]};
+        Ops::ReferenceHandleDrag drag;
+        if (!drag.press(doc, kind, handle, at, shift)) return false;
+        const int32_t to[2] = {at[0] + int32_t(std::lround(dx * kOne)),
+                               at[1] + int32_t(std::lround(dy * kOne))};
+        drag.move(to, shift);
+        return drag.release();
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+};
+
+TEST_F(ProgramReferenceHandles, ACornerScalesAgainstTheOppositeCornerInOneStep) {
+    layer* ref = Reference();
+    ASSERT_NE(ref, nullptr);
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    // The bottom-right corner (99 pixels right of the left edge and 49 below
+    // the top) dragged as far again: twice the size.
+    ASSERT_TRUE(Drag(Kind::Scale, 6, 99, 49));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kScaleHandleUndo);
+    const std::string recorded = channel.text();
+    EXPECT_NE(recorded.find("set_transform retain_mask"), std::string::npos) << recorded;
+    EXPECT_EQ(ref->reference_transform.forwards_xx, 2 * kOne);
+    EXPECT_EQ(ref->reference_transform.forwards_yy, 2 * kOne);
+    EXPECT_EQ(ref->bounds.left, 20) << "the top-left corner stays";
+    EXPECT_EQ(ref->bounds.top, 30);
+    EXPECT_EQ(ref->bounds.right, 20 + 200) << "rendered again at the release";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(ref->reference_transform.forwards_xx, kOne);
+    EXPECT_EQ(ref->bounds.right, 120);
+}
+
+TEST_F(ProgramReferenceHandles, ShiftKeepsTheProportionsAndPastTheAnchorMirrors) {
+    layer* ref = Reference();
+    ASSERT_NE(ref, nullptr);
+    // Wider than tall: both factors take the horizontal one's size.
+    ASSERT_TRUE(Drag(Kind::Scale, 6, 99, 0, true));
+    EXPECT_EQ(ref->reference_transform.forwards_xx, ref->reference_transform.forwards_yy);
+    EXPECT_GT(ref->reference_transform.forwards_yy, kOne + kOne / 2);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    // The right side dragged past the left edge: a negative factor, mirrored.
+    ASSERT_TRUE(Drag(Kind::Scale, 5, -198, 0));
+    EXPECT_LT(ref->reference_transform.forwards_xx, 0);
+    EXPECT_EQ(ref->reference_transform.forwards_yy, kOne) << "a side scales one axis";
+    EXPECT_NEAR(ref->bounds.left, 20 - 99, 2);
+}
+
+TEST_F(ProgramReferenceHandles, ADragThatChangesNothingLeavesNoStep) {
+    layer* ref = Reference();
+    ASSERT_NE(ref, nullptr);
+    const int steps = Steps();
+    const ref_trans before = ref->reference_transform;
+    // The bottom side dragged onto its anchor's row: a zero factor.
+    int32_t points[Ops::kReferenceHandles][2];
+    ASSERT_TRUE(Ops::reference_handle_points(ref, points));
+    EXPECT_FALSE(Drag(Kind::Scale, 7, 0, -(points[7][1] - (30 << 16)) / double(kOne)));
+    EXPECT_FALSE(Drag(Kind::Scale, 3, 0, 0)) << "no move";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_TRUE(ref->reference_transform == before);
+    Ops::ReferenceHandleDrag drag;
+    EXPECT_FALSE(drag.press(doc, Kind::Scale, 8, points[0], false)) << "no handle 8";
+}
+
+TEST_F(ProgramReferenceHandles, RotateTurnsAboutTheLayersMiddle) {
+    layer* ref = Reference();
+    ASSERT_NE(ref, nullptr);
+    // The top-right corner turned a quarter about the middle (70, 55).
+    int32_t points[Ops::kReferenceHandles][2];
+    ASSERT_TRUE(Ops::reference_handle_points(ref, points));
+    const double cx = 70, cy = 55, px = points[4][0] / double(kOne),
+                 py = points[4][1] / double(kOne);
+    ASSERT_TRUE(Drag(Kind::Rotate, 4, (cx - (py - cy)) - px, (cy + (px - cx)) - py));
+    EXPECT_NEAR(ref->reference_transform.forwards_xx, 0, 200);
+    EXPECT_NEAR(ref->reference_transform.forwards_yx, kOne, 200);
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kRotateHandleUndo);
+    EXPECT_NEAR((ref->bounds.left + ref->bounds.right) / 2.0, cx, 2) << "the middle stays";
+    EXPECT_NEAR((ref->bounds.top + ref->bounds.bottom) / 2.0, cy, 2);
+    EXPECT_NEAR(ref->bounds.right - ref->bounds.left, 50, 2);
+}
+
+TEST_F(ProgramReferenceHandles, ASkewThatWouldBeSingularKeepsTheLastGoodState) {
+    layer* ref = Reference();
+    ASSERT_NE(ref, nullptr);
+    int32_t points[Ops::kReferenceHandles][2];
+    ASSERT_TRUE(Ops::reference_handle_points(ref, points));
+    Ops::ReferenceHandleDrag drag;
+    ASSERT_TRUE(drag.press(doc, Kind::Skew, 5, points[5], false));
+    // The right side down by 50 pixels: forwards_yx = 0.5.
+    int32_t to[2] = {points[5][0], points[5][1] + 50 * kOne};
+    drag.move(to, false);
+    const ref_trans good = ref->reference_transform;
+    EXPECT_EQ(good.forwards_yx, kOne / 2);
+    // Back left by the whole width: forwards_xx = 0, the determinant 0.
+    to[0] = points[5][0] - 100 * kOne;
+    drag.move(to, false);
+    EXPECT_TRUE(ref->reference_transform == good) << "the singular state is not taken";
+    EXPECT_TRUE(drag.release());
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kSkewHandleUndo);
+}
+
+} // namespace program_reference_handles_test

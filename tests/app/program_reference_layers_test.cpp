@@ -1,0 +1,242 @@
+// Reference layers in the started program without a window: Free Transform
+// turns the current layer into a reference that shows the same pixels, a
+// set_transform line scales it from its untouched source, Commit gives back a
+// plain layer rendered bilinearly, each one undo step; the four script lines
+// read, write and play; and a reference with its transform saves and reopens
+// exactly.
+#include "app/shell.h"
+#include "fileio/riff_document.h"
+#include "layerops/layer_operation.h"
+#include "layerops/reference_layers.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace program_reference_layers_test {
+
+namespace Ops = Zantiq::Orvella::LayerOperations;
+
+constexpr uint32_t kClear = 0xFF000000u;
+
+class ProgramReferenceLayers : public app_test::DocumentProgramTest {
+protected:
+    // A new layer with an opaque 8 x 4 block at (10, 20) whose column x and
+    // row y hold colour 10 x + 1000 y.
+    layer* PaintedLayer() {
+        EXPECT_EQ(Command("MenuLayers|New_Layer"), "");
+        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        if (l == nullptr) return nullptr;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const unsigned int word = unsigned(10 * x + 1000 * y);
+                EXPECT_TRUE(
+                    tile_store::put_row(l->pixel_db.get(), 20 + y - l->v, 10 + x - l->h, 1, &word));
+            }
+        return l;
+    }
+    static uint32_t At(picture* p, int x, int y) {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+        return v;
+    }
+    layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
+    std::string Command(const char* key) { return shell->handle({"command", key}); }
+    int Steps() { return countqueue(&doc->undo_queue); }
+    // A set_transform line scaling by two about the document point (10, 20).
+    static std::string DoubleSize() {
+        return "set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 forwards_xx 2 "
+               "forwards_xy 0\n"
+               "settransform2 forwards_yx 0 forwards_yy 2 backwards_xx 0.5 backwards_xy 0\n"
+               "settransform3 backwards_yx 0 backwards_yy 0.5 dest_x 10 dest_y 20\n";
+    }
+};
+
+TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep) {
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    const Rect bounds = painted->bounds;
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    EXPECT_NE(channel.text().find("free_transform\n"), std::string::npos) << "the step is recorded";
+    layer* ref = Current();
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(ref, painted);
+    EXPECT_TRUE(Ops::is_reference_with_source(ref));
+    EXPECT_EQ(ref->reference_source, painted) << "the layer itself is the untouched source";
+    EXPECT_EQ(Ops::GetCruiserType(ref), 8) << "the panel shows a reference layer";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kFreeTransformUndo);
+    for (int y = bounds.top; y < bounds.bottom; ++y)
+        for (int x = bounds.left; x < bounds.right; ++x)
+            ASSERT_EQ(At(ref, x, y), At(painted, x, y))
+                << "the identity changes no pixel at " << x << ", " << y;
+    EXPECT_EQ(countqueue(&doc->children), 1) << "the reference stands in the layer's place";
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(cruiser::FromLink(doc->children.next), painted) << "the layer is back";
+    EXPECT_EQ(countqueue(&doc->children), 1);
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    EXPECT_TRUE(Ops::is_reference_with_source(cruiser::FromLink(doc->children.next)));
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramReferenceLayers, SetTransformRendersFromTheSourceAndUndoesToTheOldTransform) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    ASSERT_EQ(Play("free_transform\n"), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    const ref_trans identity = ref->reference_transform;
+    const int steps = Steps();
+    // Twice, so that the second scales the untouched source again rather
+    // than the first's pixels.
+    ASSERT_EQ(Play(DoubleSize() + DoubleSize()), "");
+    EXPECT_EQ(Steps(), steps + 2);
+    EXPECT_EQ(ref->reference_transform.forwards_xx, 0x20000);
+    EXPECT_EQ(ref->reference_transform.source_x, identity.source_x)
+        << "the layer's own source point is kept";
+    // The layer covers the document; its source point (0, 0) goes to (10, 20)
+    // and nearest pixels show source (x, y) at document (10 + 2x, 20 + 2y),
+    // a half pixel rounding up to the next.
+    EXPECT_EQ(ref->bounds.right - ref->bounds.left, 2 * doc->width);
+    EXPECT_EQ(ref->bounds.left, 10);
+    EXPECT_EQ(ref->bounds.top, 20);
+    const struct {
+        int x, y;
+        uint32_t expected;
+    } cases[] = {{30, 60, 0},         {31, 61, 10 + 1000}, {32, 60, 10},
+                 {44, 66, 70 + 3000}, {34, 64, 20 + 2000}, {28, 58, kClear}};
+    for (const auto& c : cases)
+        EXPECT_EQ(At(ref, c.x, c.y), c.expected) << c.x << ", " << c.y;
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_TRUE(ref->reference_transform == identity) << "undo gives the old transform back";
+    EXPECT_EQ(ref->bounds.right - ref->bounds.left, doc->width) << "and renders it again";
+    EXPECT_EQ(At(ref, 17, 23), 70u + 3000u);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramReferenceLayers, CommitGivesAPlainLayerRenderedBilinearly) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    ASSERT_EQ(ref->reference_aux, 0) << "the reference shows nearest pixels";
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    ASSERT_EQ(Command("MenuOrientation|Commit"), "");
+    EXPECT_NE(channel.text().find("commit_transform\n"), std::string::npos);
+    layer* plain = Current();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain, ref);
+    EXPECT_FALSE(plain->is_reference);
+    EXPECT_EQ(plain->reference_source, nullptr);
+    EXPECT_EQ(Ops::GetCruiserType(plain), 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kCommitTransformUndo);
+    // Document (33, 60) samples the source halfway between columns 11 and 12
+    // (colours 10 and 20); nearest sampling would give one of them.
+    EXPECT_EQ(At(plain, 33, 60) & 0xFFu, 15u);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(Current(), ref);
+    EXPECT_TRUE(Ops::is_reference_with_source(cruiser::FromLink(doc->children.next)));
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramReferenceLayers, LinesWithoutAReferenceChangeNothing) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    const int steps = Steps();
+    ASSERT_EQ(Play(DoubleSize() + "commit_transform\n"), "");
+    EXPECT_EQ(Steps(), steps) << "a plain layer takes no transform and has nothing to commit";
+    EXPECT_FALSE(Current()->is_reference);
+}
+
+// Lines read into tokens and written back: the readers' limits hold.
+TEST_F(ProgramReferenceLayers, LinesReadWithTheirLimits) {
+    const struct {
+        std::string line, written;
+    } cases[] = {
+        {"free_transform\n", "free_transform\n"},
+        {"set_transform retain_mask 5 interpolation 1 source_x 0 source_y 0 forwards_xx 1.5 "
+         "forwards_xy 0\n"
+         "settransform2 forwards_yx 0 forwards_yy 1 backwards_xx 0.66667 backwards_xy 0\n"
+         "settransform3 backwards_yx 0 backwards_yy 1 dest_x -3.25 dest_y 4\n",
+         "set_transform retain_mask 1 interpolation 1 source_x  0.00000 source_y  0.00000 "
+         "forwards_xx  1.50000 "
+         "forwards_xy  0.00000\nsettransform2 forwards_yx  0.00000 forwards_yy  1.00000 "
+         "backwards_xx  0.66667 "
+         "backwards_xy  0.00000\nsettransform3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x "
+         "-3.25000 dest_y  "
+         "4.00000\n"},
+        {"set_duplicate_transform h_offset 3 v_offset -2 h_scale 20 v_scale 0.5 slant 100 angle "
+         "45\n",
+         "set_duplicate_transform h_offset 3.00 v_offset -2.00 h_scale   10.000 v_scale    0.500 "
+         "slant 90.00 angle "
+         "45.00\n"},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> token = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(token), c.written) << c.line;
+    }
+    // Continuation lines must follow in order.
+    bool ok = true;
+    (void)orvella_test::session_from_text(
+        "set_transform retain_mask 0 interpolation 0 source_x 0 source_y 0 "
+        "forwards_xx 1 forwards_xy 0\nsettransform3 backwards_yx 0\n",
+        &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
+    ASSERT_EQ(
+        Play(
+            "set_duplicate_transform h_offset 3 v_offset -2 h_scale 2 v_scale 2 slant 0 angle 0\n"),
+        "");
+    const ref_trans& t = Ops::duplicate_transform();
+    EXPECT_EQ(t.dest_x, 3 << 16);
+    EXPECT_EQ(t.dest_y, -(2 << 16) + 1) << "a half added, then truncated toward zero";
+    EXPECT_NEAR(t.forwards_xx, 0x20000, 2);
+    EXPECT_NEAR(t.forwards_yy, 0x20000, 2);
+    EXPECT_NEAR(t.backwards_xx, 0x8000, 2);
+}
+
+// Saved and opened again: the reference, its source and all twelve values
+// of its transform come back, and the reopened document shows the same
+// pixels.
+TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    ref->reference_option = true;
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
+    const std::string bytes = out.str();
+    std::stringstream in(bytes, std::ios::in | std::ios::binary);
+    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    ASSERT_NE(read.document, nullptr) << read.error;
+    auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(Ops::is_reference_with_source(back));
+    EXPECT_TRUE(back->reference_transform == ref->reference_transform);
+    EXPECT_TRUE(back->reference_option);
+    EXPECT_EQ(back->reference_aux, ref->reference_aux);
+    for (int y = ref->bounds.top; y < ref->bounds.bottom; ++y)
+        for (int x = ref->bounds.left; x < ref->bounds.right; ++x)
+            ASSERT_EQ(At(back, x, y), At(ref, x, y));
+    fileio::dispose_document(read.document);
+}
+
+} // namespace program_reference_layers_test
