@@ -14,6 +14,8 @@
 #include "resources/event_clock.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
 #include "support/session_text.h"
 #include "utility/random.h"
 
@@ -140,6 +142,26 @@ TEST_F(ProgramAutoQuorrin, ThePlayedLinePaintsTheSamePixelsForTheSameSeedOnAnyTh
     random_going = true;
     ASSERT_TRUE(Run(kAutoQuorrin));
     EXPECT_EQ(Read(clone), first);
+}
+
+TEST_F(ProgramAutoQuorrin, ASelectionKeepsTheRenderingInsideItsRectangle) {
+    const Rect inside{int16_t(clone->height / 4), int16_t(clone->width / 4), int16_t(clone->height / 2),
+                      int16_t(clone->width / 2)};
+    ASSERT_TRUE(selection::make_rect_selection(clone, inside, selection::kNew, false));
+    ASSERT_EQ(Play("quorrin.txt", "auto_quorrin\n"), "");
+    const Pixels out = Read(clone);
+    int in = 0, painted = 0, outside = 0;
+    for (int y = 0; y < clone->height; ++y)
+        for (int x = 0; x < clone->width; ++x) {
+            const size_t i = size_t(y) * size_t(clone->width) + size_t(x);
+            const bool within = y >= inside.top && y < inside.bottom && x >= inside.left && x < inside.right;
+            const bool changed = out[i] != white[i];
+            in += within;
+            painted += within && changed;
+            outside += !within && changed;
+        }
+    EXPECT_GT(painted, in * 3 / 4) << "the rectangle is covered";
+    EXPECT_EQ(outside, 0) << "nothing outside it";
 }
 
 TEST_F(ProgramAutoQuorrin, ACancelledRunLeavesTheDocumentAsItWasAndRecordsNothing) {
