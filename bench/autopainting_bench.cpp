@@ -10,6 +10,10 @@
 // Auto Clone plays "auto_clone 20000" over the same clone: single cloner dabs
 // at random places; beside it, libmypaint stamps a dab of the same radius at
 // each of the same places (dabs per second, and the ratio).
+// Auto Quorrin plays "auto_quorrin" over the same clone: the blur of the
+// source's luminance and a dab at every tiled start position, turned along
+// the contours; beside it, libmypaint stamps a dab of the same radius at each
+// of the same places (dabs per second of the whole run, and the ratio).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "autopaint/auto_clone.h"
+#include "autopaint/auto_quorrin.h"
 #include "autopaint/autopainting.h"
 #include "autopaint/smart_strokes.h"
 #include "brush/engine/engine_context.h"
@@ -302,5 +307,85 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_auto_clone_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    libmypaint_beside::Program& program = libmypaint_beside::Program::get();
+    if (!program.started()) return state.SkipWithError("the program did not start");
+    const std::string path = program.folder() + "/auto_quorrin.txt";
+    {
+        std::ofstream out(path);
+        out << "is_orvella_3\nscript_version_number version 15\nstart_random 1234567\nauto_quorrin\n";
+        if (!out) return state.SkipWithError("the script could not be written");
+    }
+    canvas* source = Photograph();
+    canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(short(kWidth), short(kHeight));
+    if (c == nullptr || source == nullptr) {
+        for (canvas* made : {source, c})
+            if (made != nullptr) Zantiq::Orvella::App::CloseHeadlessDocument(made);
+        state.SkipWithError("the documents could not be made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(c);
+    ::clone_source = source;
+    glbOrvella.bdef.clone_sample = 1;
+    const auto& b = glbOrvella.bdef;
+    const float radius = b.radius;
+
+    // The places the run stamps: the tiled start positions inside the canvas.
+    std::vector<libmypaint_beside::Pt> places;
+    {
+        const std::vector<AP::SmartStartPosition> positions = AP::SmartStartPositions();
+        const AP::AutoQuorrinGrid g =
+            AP::AutoQuorrinTiling(kHeight, kWidth, AP::AutoQuorrinDabArea(b.radius, b.profile, b.thinness),
+                                  int(positions.size()));
+        for (int gy = 0; gy < g.cells; ++gy)
+            for (int gx = 0; gx < g.cells; ++gx)
+                for (const AP::SmartStartPosition& p : positions) {
+                    const double x = p.u / g.scale + gx / g.scale, y = p.v / g.scale + gy / g.scale;
+                    if (x < 1 && y < 1) places.push_back({x * kWidth, y * kHeight});
+                }
+    }
+    if (places.empty()) return state.SkipWithError("no start positions");
+
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const int steps = countqueue(&c->undo_queue);
+        const double c0 = thread_clock::ThreadSeconds();
+        const bool played = program.shell()->handle({"play", path}).empty();
+        ours += thread_clock::ThreadSeconds() - c0;
+        if (!played || countqueue(&c->undo_queue) != steps + 1) {
+            state.SkipWithError("the run left no undo step");
+            break;
+        }
+        MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+        MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+        const double t0 = thread_clock::ThreadSeconds();
+        mypaint_surface_begin_atomic(surface);
+        for (const libmypaint_beside::Pt& p : places)
+            (void)mypaint_surface_draw_dab(surface, float(p.x), float(p.y), radius, 0.8f, 0.3f, 0.2f, 1.0f, 0.8f, 1.0f,
+                                           1.0f, 0.0f, 0.0f, 0.0f);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(surface, &roi);
+        theirs += thread_clock::ThreadSeconds() - t0;
+        mypaint_surface_unref(surface);
+        state.PauseTiming();
+        c->dispose_undo_redo();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations()), dabs = double(places.size());
+    if (ours > 0) state.counters["dabs/s"] = dabs * n / ours;
+    if (theirs > 0) state.counters["libmypaint_dabs/s"] = dabs * n / theirs;
+    if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
+    state.counters["dabs"] = dabs;
+    state.counters["radius"] = radius;
+    glbOrvella.bdef.clone_sample = 0;
+    ::clone_source = nullptr;
+    Zantiq::Orvella::App::CloseHeadlessDocument(source);
+    Zantiq::Orvella::App::CloseHeadlessDocument(c);
+    omp_set_num_threads(before);
+}
+BENCHMARK(BM_auto_quorrin_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace autopainting_bench

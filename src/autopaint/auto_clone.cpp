@@ -76,28 +76,12 @@ const Script::TokenDescriptor<AutoCloneLine> kAutoCloneLine{
 // Dab type 8 ("CamelHair") and above are media dabs, which stamp no single dab.
 bool AutoCloneDabBrush() { return glbOrvella.bdef.dab_type < 8; }
 
-// The thick dabs of the wet oil method cannot be stamped one by one.
-bool AutoCloneBrushPasses() {
-    const int d = glbOrvella.bdef.dab_type;
-    const bool plain = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
-    return !plain || glbOrvella.bdef.pen_type != 30;
-}
-
 bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
            AutoCloneBrushPasses();
-}
-
-// The whole canvas, or its effect rectangle cut to it when something is selected.
-Rect AutoCloneEffectArea(canvas* c) {
-    const Rect whole{0, 0, c->height, c->width};
-    if (!Neighbour<ISelections>::get().is_selection_effect(c)) return whole;
-    const Rect& e = c->effect_rect;
-    return Rect{std::max(e.top, whole.top), std::max(e.left, whole.left), std::min(e.bottom, whole.bottom),
-                std::min(e.right, whole.right)};
 }
 
 // The area grown by the largest dab, and whether its tiles (and those of the
@@ -118,17 +102,6 @@ bool AutoCloneFits(const Rect& area, Rect& bounds) {
         tiles += AutoCloneTiles(moved, ::clone_source->height, ::clone_source->width);
     }
     return double(tiles) * double(kAutoCloneTileBytes) <= double(RIP_instance()->GetTotalMemForApp());
-}
-
-// A mouse press in the program (its waiting mouse events are swallowed),
-// Escape, or the event clock's cancel.
-bool AutoCloneStopRequested() {
-    IAutoPaintingEvents& events = AutoPaintingEvents::get();
-    if (events.MouseButtonDownInFront()) {
-        events.DiscardEventsUpToLeftMouseUp();
-        return true;
-    }
-    return events.CancelKeysHeld() || CheckEventQueueForUserCancel();
 }
 
 // The layer the run paints on is usable, or made usable; false stops the run.
@@ -287,6 +260,29 @@ void CMDAutoClone(const CMDParams&) {
 }
 
 } // namespace
+
+bool AutoCloneStopRequested() {
+    IAutoPaintingEvents& events = AutoPaintingEvents::get();
+    if (events.MouseButtonDownInFront()) {
+        events.DiscardEventsUpToLeftMouseUp();
+        return true;
+    }
+    return events.CancelKeysHeld() || CheckEventQueueForUserCancel();
+}
+
+bool AutoCloneBrushPasses() {
+    const int d = glbOrvella.bdef.dab_type;
+    const bool plain = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
+    return !plain || glbOrvella.bdef.pen_type != 30;
+}
+
+Rect AutoCloneEffectArea(canvas* c) {
+    const Rect whole{0, 0, c->height, c->width};
+    if (!Neighbour<ISelections>::get().is_selection_effect(c)) return whole;
+    const Rect& e = c->effect_rect;
+    return Rect{std::max(e.top, whole.top), std::max(e.left, whole.left), std::min(e.bottom, whole.bottom),
+                std::min(e.right, whole.right)};
+}
 
 bool now_cloning() {
     if (::clone_source == nullptr) return false;

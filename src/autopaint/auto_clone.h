@@ -10,6 +10,7 @@
 
 #include "platform/classic/mac_types.h"
 
+class canvas;
 struct session_channel;
 struct token_header;
 
@@ -21,6 +22,16 @@ constexpr long long kAutoCloneTileBytes = 240LL * 240LL * 4LL;
 // True when a clone source exists and the current brush clones: clone
 // colour is on, or its method is one of the four clone methods.
 bool now_cloning();
+
+// A mouse press in the program (its waiting mouse events are swallowed),
+// Escape, or the event clock's cancel.
+bool AutoCloneStopRequested();
+// False for the plain dabs of the wet oil method, whose thick dabs cannot
+// be stamped one by one.
+bool AutoCloneBrushPasses();
+// The whole canvas, or its effect rectangle cut to it when something is
+// selected.
+Rect AutoCloneEffectArea(canvas* c);
 
 // The number of 240-pixel tiles a rectangle touches once it is cut to a
 // picture of `height` x `width` (0 when nothing of it is left).

@@ -3,6 +3,7 @@
 
 #include "autopaint/ap_document_settings.h"
 #include "autopaint/auto_clone.h"
+#include "autopaint/auto_quorrin.h"
 #include "autopaint/ap_style_files.h"
 #include "autopaint/autopainting_controls.h"
 #include "autopaint/autopainting_default.h"
@@ -30,9 +31,11 @@ void AttachAutoPainting() {
     (void)AutopaintingPalette::Instance();
     AttachAutoPaintingControls();
     AttachAutoClone();
+    AttachAutoQuorrin();
 }
 
 void DetachAutoPainting() {
+    DetachAutoQuorrin();
     DetachAutoClone();
     DetachAutoPaintingControls();
     AutopaintingPalette::Finalize();

@@ -211,6 +211,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuMasksPal|Feather", "no channel is chosen in the Channels panel"},
     {"MenuMasksPal|Clear", "no channel is chosen in the Channels panel"},
     {"MenuMasksPal|Channel_Attributes", "no channel is chosen in the Channels panel"},
+    {"MenuEsoterica|Auto_Quorrin", "a layer is selected: only the canvas is rendered"},
     {"MenuWindow|Reset_Rotate_Document", "the view is not rotated"},
     {"MenuHelp|About", "the About window: not built yet"},
 };

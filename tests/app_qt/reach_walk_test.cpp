@@ -373,7 +373,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
     {"proc_adjust_shape_handles", "shapes"},
-    {"proc_auto_quorrin", "cloning and auto-painting"},
     {"proc_average", "shapes"},
     {"proc_bristle_fraction_slider", "brush engine"},
     {"proc_bristle_random_size_slider", "brush engine"},
