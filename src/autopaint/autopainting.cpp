@@ -276,6 +276,9 @@ void AutoPainting::play() {
             }
         }
         showPlayControl(true);
+        // The behaviour puts back what it prepared (the paper colour), as
+        // after painted strokes.
+        FinalizeUnderPainting();
         doc->finalizeMetaUndo(true);
         set_stop_state();
         return;

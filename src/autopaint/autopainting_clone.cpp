@@ -17,6 +17,7 @@
 #include "content/content_paths.h"
 #include "content/content_services.h"
 #include "picture/canvas.h"
+#include "picture/clone_reference.h"
 #include "picture/clone_sources.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/progress.h"
@@ -217,6 +218,57 @@ bool AutoPaintingCloneBehavior::ValidateCanvas() {
     update_bool_dispatcher(kCatScriptStopping, false, true);
     set_stop_state();
     return false;
+}
+
+bool AutoPaintingCloneBehavior::StartUnderPainting() {
+    const bool suppressedBefore = wk_suppress_progress;
+    wk_suppress_progress = true;
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    if (currentToolNumber() != kBrushTool) (void)Tools::set_tool(kBrushTool);
+    m_Style = StyleState().styleOrInit(StyleState().currentStyle);
+    if (doc != nullptr) {
+        m_SavedPaperColor = doc->paper_color;
+        m_PaperSaved = true;
+        doc->paper_color = 0xFFFFFF;
+    }
+    ApplyCurrentStyle(false);
+    if (doc != nullptr && !doc->clone_images.empty()) {
+        if (doc->clone_images.size() == 2) RemoveCurrentCloneSource(*doc, false);
+        // The embedded picture is underpainted in its reference document and
+        // embedded again in place of the photograph.
+        CloneReferenceOpen(*doc);
+        canvas* reference = doc->clone_reference;
+        if (reference != nullptr) {
+            canvas::SetCanvasMainBuffer(reference);
+            Effects::UnderpaintingBehavior* underpainting = Effects::UnderpaintingBehavior::instance();
+            underpainting->ApplyUnderpainting();
+            Effects::ApplyPendingUnderpainting();
+            EmbedCloneSourceFromCanvas(*doc, reference);
+            reference->changes = false;
+            CloneReferenceClose(*doc);
+        }
+        canvas::SetCanvasMainBuffer(doc);
+    }
+    wk_suppress_progress = suppressedBefore;
+    if (doc == nullptr || doc->clone_images.empty() || !currently_photopainting()) {
+        update_bool_dispatcher(kCatScriptPlaying, true, true);
+        update_bool_dispatcher(kCatScriptStopping, false, true);
+        set_stop_state();
+        return false;
+    }
+    return true;
+}
+
+void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    if (doc == nullptr) {
+        set_stop_state();
+        return;
+    }
+    doc->clone_update_pending = true;
+    set_stop_state();
+    if (m_PaperSaved) doc->paper_color = m_SavedPaperColor;
+    m_PaperSaved = false;
 }
 
 void AutoPaintingCloneBehavior::SetCloneMode() { glbOrvella.bdef.clone_sample = 1; }

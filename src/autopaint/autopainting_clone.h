@@ -74,6 +74,8 @@ public:
     void ActivateRandomStrokesIfNeeded(const AutoPaintingStyle& style) override;
     void DispatchCurrentEvent() override;
     bool ValidateCanvas() override;
+    bool StartUnderPainting() override;
+    void FinalizeUnderPainting() override;
     void SetCloneMode() override;
     void RestoreCloneMode(bool useCloneColor) override;
     int ApplyAutoPainting() override;
@@ -100,6 +102,11 @@ private:
 
     int16_t m_SourceWidth = 1;
     int16_t m_SourceHeight = 1;
+    // The paper colour of the document, white while a run prepares and paints.
+    uint32_t m_SavedPaperColor = 0xFFFFFF;
+    bool m_PaperSaved = false;
+    // The style being painted.
+    AutoPaintingStyle m_Style;
 };
 
 // The preset folder and the style folder, each ending with "/" (empty while
