@@ -3,12 +3,14 @@
 // cancelling, the strokes list and the settings swap.
 #include "autopaint/autopainting.h"
 
+#include "autopaint/autopainting_clone.h"
 #include "autopaint/autopainting_default.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
 #include "commands/update_dispatch.h"
+#include "document/document_host.h"
 #include "document/documents.h"
 #include "effects/effect_utils.h"
 #include "picture/canvas.h"
@@ -130,8 +132,14 @@ AutoPainting::~AutoPainting() = default;
 
 AutoPainting* AutoPainting::instance() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    // The presets behaviour is not part of this edition: the default one is made.
-    if (!sInstance) sInstance = new AutoPaintingDefaultBehavior();
+    // The behaviour follows the feature "AutoPaintingPresets" when the engine
+    // is made, and never changes afterwards.
+    if (!sInstance) {
+        if (Document::DocumentHost::get().featureEnabled("AutoPaintingPresets"))
+            sInstance = new AutoPaintingCloneBehavior();
+        else
+            sInstance = new AutoPaintingDefaultBehavior();
+    }
     return sInstance;
 }
 
@@ -268,6 +276,9 @@ void AutoPainting::play() {
             }
         }
         showPlayControl(true);
+        // The behaviour puts back what it prepared (the paper colour), as
+        // after painted strokes.
+        FinalizeUnderPainting();
         doc->finalizeMetaUndo(true);
         set_stop_state();
         return;

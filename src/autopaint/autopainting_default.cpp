@@ -3,6 +3,7 @@
 // and the clone-source panel's refresh of the auto-painting controls.
 #include "autopaint/autopainting_default.h"
 
+#include "autopaint/autopainting_clone.h"
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/smart_strokes.h"
@@ -12,6 +13,8 @@
 #include "picture/clone_source_neighbour.h"
 #include "picture/clone_sources.h"
 #include "script/auto_playback.h"
+
+#include <memory>
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -56,6 +59,12 @@ public:
     }
 };
 
+// The preset buttons' responder, registered by name while the engine is attached.
+std::unique_ptr<ClickAutopaintingPresetButton>& presetResponder() {
+    static std::unique_ptr<ClickAutopaintingPresetButton> made;
+    return made;
+}
+
 EngineCloneSourceServices& engineServices() {
     static EngineCloneSourceServices services;
     return services;
@@ -67,6 +76,7 @@ void AttachAutoPaintingEngine() {
     (void)AutoPainting::instance();
     AutoPainting::instance()->set_stop_state();
     AttachSmartStrokes();
+    if (!presetResponder()) presetResponder() = std::make_unique<ClickAutopaintingPresetButton>();
     using Commands::PaletteCall;
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kPlay, [](const PaletteCall&) { AutoPainting::instance()->play(); });
@@ -89,7 +99,9 @@ void DetachAutoPaintingEngine() {
     if (&Neighbour<ICloneSourceServices>::get() == &services) Neighbour<ICloneSourceServices>::set(services.before);
     services.before = nullptr;
     DetachSmartStrokes();
+    presetResponder().reset();
     AutoPainting::finalize();
+    DropCurrentAutopaintingPreset();
     DropAutoPaintingSources();
 }
 
