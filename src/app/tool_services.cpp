@@ -195,11 +195,14 @@ public:
     void toolKeyUp(const Document::KeyEvent& key) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyUp(key);
     }
-    // A tool that took Enter and asks to be left (the transform after its
-    // commit) hands over once its handler has returned.
     void toolEnterKey() override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEnterKey();
+    }
+    // A tool that asks to be left after Enter (the transform after its
+    // commit) hands over once its handler has returned.
+    void switchToNextTool() override {
         Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
-        if (tool && tool->OnEnterKey() && tool->SwitchToNextTool()) (void)Tools::set_tool(tool->GetNextTool());
+        if (tool && tool->SwitchToNextTool()) (void)Tools::set_tool(tool->GetNextTool());
     }
     void toolEscapeKey() override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEscapeKey();
