@@ -24,6 +24,7 @@
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/canvas_size_dialog.h"
 #include "canvasedit/super_soften.h"
+#include "transform/transform_tool.h"
 #include "effects/effects.h"
 #include "app/framework_dialogs.h"
 #include "app/document_dialogs.h"
@@ -364,6 +365,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
+    // The transform tool and the Orientation menu's transform items.
+    Zantiq::Orvella::Transform::RegisterTransformTool();
     // The effects by name, with their menu items and script commands.
     Zantiq::Orvella::Effects::effects_init();
     // Documents made from the clip are named and shown as other new ones.

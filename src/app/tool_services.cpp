@@ -198,6 +198,12 @@ public:
     void toolEnterKey() override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEnterKey();
     }
+    // A tool that asks to be left after Enter (the transform after its
+    // commit) hands over once its handler has returned.
+    void switchToNextTool() override {
+        Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        if (tool && tool->SwitchToNextTool()) (void)Tools::set_tool(tool->GetNextTool());
+    }
     void toolEscapeKey() override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEscapeKey();
     }

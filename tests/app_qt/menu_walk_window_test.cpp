@@ -180,6 +180,9 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Revert", "the document has no saved file to go back to"},
     {"MenuFile|Print", "printing: not built yet"},
     {"MenuEdit|Redo", "nothing was taken back"},
+    {"MenuOrientation|ResetRef", "no transform is open: the transform tool is not current"},
+    {"MenuOrientation|Commit", "no transform is open: the transform tool is not current"},
+    {"MenuOther|CancelTransformation", "no transform is open: the transform tool is not current"},
     {"MenuEdit|Fade", "the last step is no stroke or effect that Fade weakens"},
     {"MenuCanvas|Rotate_90_Right", "the transform engine: not built yet"},
     {"MenuCanvas|Rotate_90_Left", "the transform engine: not built yet"},
@@ -267,6 +270,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         const screen_check::DocumentState before = screen_check::Snapshot(document);
         const int history = UndoCount(document);
         const std::string seenBefore = Fingerprint(document, window());
+        const short toolBefore = short(Tools::g_Tool().number());
         const size_t linksBefore = links.opened.size() + size_t(links.told);
         const size_t reportsBefore = reporter.lines.size();
         // A new clip is made before the one it replaces goes, so a copy
@@ -326,6 +330,8 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
             ASSERT_TRUE(back && back->isEnabled()) << "the item's change cannot be taken back";
             back->trigger();
         }
+        // And the tool it chose is left for the one before.
+        if (Tools::g_Tool().number() != toolBefore) ASSERT_TRUE(Tools::set_tool(toolBefore));
         EXPECT_EQ(screen_check::Difference(before, screen_check::Snapshot(document)), "")
             << "the document is not what it was before the item";
         EXPECT_EQ(Mismatch(), "") << "after undo";

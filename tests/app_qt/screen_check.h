@@ -33,7 +33,9 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 #include "document/overlay.h"
+#include "transform/transform_tool.h"
 #include "tools/text_curve_gestures.h"
+#include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 
 #include <QApplication>
@@ -302,19 +304,22 @@ private:
     std::vector<Point> mSpots;
 };
 
-// The current text layer's curve and handles that the point tools draw over
-// the picture (within a pixel and a half): marks of the screen, not of the
-// document.
-class TextCurveBand {
-public:
-    explicit TextCurveBand(EditArea& area) {
-        if (!Zantiq::Orvella::Document::OverlaySources::get().toolShowsControlPoints()) return;
-        Zantiq::Orvella::Tools::TextCurveGestures::get().DrawCurveOverlay(mMarks, area);
+// The lines and boxes an overlay draws, and the window pixels they cover
+// (within a pixel and a half of a line, a pixel round a box).
+struct OverlayMarks final : Zantiq::Orvella::Document::IOverlayContext {
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
+    void FillRect(const Rect& r) override { rects.push_back(r); }
+    void DrawPoly(const int* xy, int count, bool closed) override {
+        for (int k = 1; k < count + (closed ? 1 : 0); ++k)
+            DrawLine(xy[2 * (k - 1)], xy[2 * (k - 1) + 1], xy[2 * (k % count)], xy[2 * (k % count) + 1]);
     }
+    void DrawText(const std::wstring&, int, int) override {}
     bool covers(int x, int y) const {
-        for (const Rect& r : mMarks.rects)
+        for (const Rect& r : rects)
             if (x >= r.left - 1 && x <= r.right && y >= r.top - 1 && y <= r.bottom) return true;
-        for (const auto& l : mMarks.lines) {
+        for (const auto& l : lines) {
             const double dx = l[2] - l[0], dy = l[3] - l[1], len2 = dx * dx + dy * dy;
             const double t = len2 > 0 ? std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / len2, 0.0, 1.0) : 0.0;
             const double ex = l[0] + t * dx - x, ey = l[1] + t * dy - y;
@@ -322,22 +327,37 @@ public:
         }
         return false;
     }
+    std::vector<std::array<int, 4>> lines;
+    std::vector<Rect> rects;
+};
+
+// The current text layer's curve and handles that the point tools draw over
+// the picture: marks of the screen, not of the document.
+class TextCurveBand {
+public:
+    explicit TextCurveBand(EditArea& area) {
+        if (!Zantiq::Orvella::Document::OverlaySources::get().toolShowsControlPoints()) return;
+        Zantiq::Orvella::Tools::TextCurveGestures::get().DrawCurveOverlay(mMarks, area);
+    }
+    bool covers(int x, int y) const { return mMarks.covers(x, y); }
 
 private:
-    struct Marks final : Zantiq::Orvella::Document::IOverlayContext {
-        void SetPen(uint32_t, int) override {}
-        void SetBrush(uint32_t) override {}
-        void DrawLine(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
-        void FillRect(const Rect& r) override { rects.push_back(r); }
-        void DrawPoly(const int* xy, int count, bool closed) override {
-            for (int k = 1; k < count + (closed ? 1 : 0); ++k)
-                DrawLine(xy[2 * (k - 1)], xy[2 * (k - 1) + 1], xy[2 * (k % count)], xy[2 * (k % count) + 1]);
-        }
-        void DrawText(const std::wstring&, int, int) override {}
-        std::vector<std::array<int, 4>> lines;
-        std::vector<Rect> rects;
-    };
-    Marks mMarks;
+    OverlayMarks mMarks;
+};
+
+// The transform frame and its handles over the picture, as the transform
+// tool draws them: marks of the screen, not of the document.
+class TransformFrameBand {
+public:
+    explicit TransformFrameBand(EditArea& area) {
+        if (auto* tool =
+                dynamic_cast<Zantiq::Orvella::Transform::CTransformTool*>(Zantiq::Orvella::Tools::g_Tool().GetCurrentTool()))
+            tool->DrawOverlay(mMarks, area);
+    }
+    bool covers(int x, int y) const { return mMarks.covers(x, y); }
+
+private:
+    OverlayMarks mMarks;
 };
 
 // Empty when the canvas widget shows the document; else where it does not.
@@ -365,9 +385,10 @@ inline std::string CanvasMismatch(canvas* document) {
     const GridBand grid(*area);
     const TextCurveBand curve(*area);
     const ReferenceHandleBand reference_handles(*area);
+    const TransformFrameBand frame(*area);
     const auto marked = [&](int x, int y) {
         return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
-               curve.covers(x, y) || reference_handles.covers(x, y);
+               curve.covers(x, y) || reference_handles.covers(x, y) || frame.covers(x, y);
     };
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);

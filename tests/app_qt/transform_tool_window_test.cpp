@@ -1,0 +1,167 @@
+// The transform tool in the started program: chosen from the toolbox, a
+// layer's patch is dragged by a corner handle (move mode scales from a
+// handle) or by its body, Enter commits it in one undo step and Escape puts
+// every pixel back; the screen shows the document after each.
+#include "window_fixture.h"
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "transform/transform_tool.h"
+
+#include <QToolButton>
+
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+namespace T = Zantiq::Orvella::Transform;
+
+constexpr uint32_t kPatch = 0x00C02010u; // opaque (mask byte 0)
+
+class TransformToolWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        NewDocumentInView(64, 64);
+        if (HasFatalFailure()) return;
+        Menu("MenuLayers|New_Layer");
+        drawn = dynamic_cast<layer*>(document->selected_cruiser);
+        ASSERT_NE(drawn, nullptr);
+        // A 40 x 36 patch at (10, 8).
+        for (int y = 8; y < 44; ++y)
+            for (int x = 10; x < 50; ++x)
+                ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), y - drawn->v, x - drawn->h, 1, &kPatch));
+        document->Invalidate();
+        screen_check::Settle();
+    }
+    // The current layer's colour at a document pixel, its mask byte kept;
+    // 0xFF000000 where the layer has nothing.
+    uint32_t LayerAt(int x, int y) {
+        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        if (l == nullptr) return 0xDEADBEEFu;
+        uint32_t v = 0xFF000000u;
+        if (!tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v)) return 0xFF000000u;
+        return v;
+    }
+    T::CTransformTool* Tool() { return dynamic_cast<T::CTransformTool*>(Orvella::Tools::g_Tool().GetCurrentTool()); }
+    void ChooseTool() {
+        QToolButton* button = window().toolButton(T::kTransformToolNumber);
+        ASSERT_NE(button, nullptr) << "the toolbox has the transform tool";
+        button->click();
+        screen_check::Settle();
+        ASSERT_EQ(Orvella::Tools::g_Tool().number(), T::kTransformToolNumber);
+        ASSERT_NE(Tool(), nullptr);
+        ASSERT_TRUE(Tool()->IsValidTarget()) << "the layer's patch is lifted into the frame";
+    }
+
+    layer* drawn = nullptr;
+};
+
+TEST_F(TransformToolWindow, ACornerDraggedInMoveModeScalesAndEnterCommitsOneStep) {
+    const int steps = Steps();
+    ChooseTool();
+    EXPECT_EQ(Tool()->Mode(), T::CTransformTool::kMove);
+    const Rect start = Tool()->Session().Handles().startRect;
+    EXPECT_EQ(start.left, 10);
+    EXPECT_EQ(start.top, 8);
+    EXPECT_EQ(start.right, 50);
+    EXPECT_EQ(start.bottom, 44);
+
+    // Corner 2 (bottom right) to (60, 56): the frame grows about corner 0.
+    DragOn(view, At(50, 44), At(60, 56));
+    screen_check::Settle();
+    EXPECT_EQ(Tool()->Mode(), T::CTransformTool::kMove) << "back in move mode after the release";
+    ASSERT_TRUE(Tool()->IsDirty());
+    EXPECT_NEAR(Tool()->Session().Handles().corners[2].x, 60, 0.01);
+    EXPECT_NEAR(Tool()->Session().Handles().corners[2].y, 56, 0.01);
+    EXPECT_NEAR(Tool()->Session().Handles().corners[0].x, 10, 0.01) << "the opposite corner stays";
+    EXPECT_EQ(Steps(), steps) << "nothing is in the document before the commit";
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the preview the document holds";
+
+    QTest::keyClick(view, Qt::Key_Return);
+    screen_check::Settle();
+    EXPECT_EQ(Steps(), steps + 1) << "the commit is one undo step";
+    EXPECT_EQ(Orvella::Tools::g_Tool().number(), 2) << "Enter hands over to the layer adjuster";
+    EXPECT_EQ(LayerAt(12, 10), kPatch);
+    EXPECT_EQ(LayerAt(57, 53), kPatch) << "the patch reaches the dragged corner";
+    EXPECT_EQ(LayerAt(62, 59) >> 24, 255u) << "clear past it";
+    EXPECT_EQ(Mismatch(), "");
+
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    EXPECT_EQ(LayerAt(48, 42), kPatch);
+    EXPECT_EQ(LayerAt(57, 53) >> 24, 255u) << "undo takes the scaled patch back";
+    EXPECT_EQ(Mismatch(), "");
+}
+
+TEST_F(TransformToolWindow, EscapeAfterAMovePutsEveryPixelBackAndTheToolStartsOver) {
+    const int steps = Steps();
+    ChooseTool();
+    // Inside the frame and off every handle: a move by (10, 12).
+    DragOn(view, At(20, 17), At(30, 29));
+    screen_check::Settle();
+    ASSERT_TRUE(Tool()->IsDirty());
+    EXPECT_NEAR(Tool()->Session().Handles().corners[0].x, 20, 0.01);
+    EXPECT_NEAR(Tool()->Session().Handles().corners[0].y, 20, 0.01);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    screen_check::Settle();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), T::kTransformToolNumber) << "the tool stays to start over";
+    EXPECT_FALSE(Tool()->IsDirty());
+    EXPECT_TRUE(Tool()->IsValidTarget());
+    EXPECT_NEAR(Tool()->Session().Handles().corners[0].x, 10, 0.01) << "the frame is back at its start";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Mismatch(), "");
+
+    // Leaving the tool with nothing pending: the layer is its old self.
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+    screen_check::Settle();
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(LayerAt(12, 10), kPatch);
+    EXPECT_EQ(LayerAt(49, 43), kPatch);
+    EXPECT_EQ(LayerAt(55, 50) >> 24, 255u);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+// The Orientation menu's mode items select the tool and its mode; a press
+// outside the frame and off every handle does nothing.
+TEST_F(TransformToolWindow, TheMenuModesChooseTheToolAndWhatADragDoes) {
+    const struct {
+        const char* item;
+        int16_t mode;
+        T::DragKind drag;
+    } cases[] = {
+        {"MenuOrientation|Rotate", T::CTransformTool::kRotate, T::DragKind::rotate},
+        {"MenuOrientation|Skew", T::CTransformTool::kSkew, T::DragKind::skew},
+        {"MenuOrientation|Distort", T::CTransformTool::kDistort, T::DragKind::distort},
+        {"MenuOrientation|PersDistort", T::CTransformTool::kPerspectiveDistort, T::DragKind::perspective},
+        {"MenuOrientation|Scale", T::CTransformTool::kScale, T::DragKind::scale},
+        {"MenuOrientation|Move", T::CTransformTool::kMove, T::DragKind::move},
+    };
+    for (const auto& c : cases) {
+        Menu(c.item);
+        screen_check::Settle();
+        ASSERT_EQ(Orvella::Tools::g_Tool().number(), T::kTransformToolNumber) << c.item;
+        EXPECT_EQ(Tool()->Mode(), c.mode) << c.item;
+        EXPECT_EQ(Tool()->Drag(), c.drag) << c.item;
+    }
+    DragOn(view, At(60, 60), At(62, 62));
+    screen_check::Settle();
+    EXPECT_FALSE(Tool()->IsDirty()) << "a press outside the frame does nothing";
+
+    // Rotate mode: the corner drag turns the frame; Commit commits it.
+    Menu("MenuOrientation|Rotate");
+    const int steps = Steps();
+    DragOn(view, At(50, 44), At(36, 56));
+    screen_check::Settle();
+    ASSERT_TRUE(Tool()->IsDirty());
+    EXPECT_NE(Tool()->Session().Handles().corners[1].y, 8.0) << "the corners turned";
+    Menu("MenuOrientation|Commit");
+    screen_check::Settle();
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Orvella::Tools::g_Tool().number(), 2);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+} // namespace
