@@ -61,6 +61,7 @@
 #include "tools/substituted_brush_tool.h"
 #include "tools/brush_tool.h"
 #include "transform/perspective_guide_data_sources.h"
+#include "transform/perspective_guide_toggles.h"
 #include "tools/tool_numbers.h"
 #include "wet/wet_services.h"
 
@@ -357,6 +358,10 @@ public:
         return Transform::PerspectiveGuideDataSources::getInstance().enabled.getValue();
     }
     bool perspectiveGuidesSnapping() override { return Tools::StrokeGuides::get().SnappingEnabled(); }
+    // The brush panel's perspective-guided brush switch.
+    void togglePerspectiveSnapping() override {
+        if (canvas* document = canvas::GetCanvasMainBuffer()) Transform::TogglePerspectiveGuideSnap(*document);
+    }
     bool hasDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
     bool documentHasShape() override {
         canvas* document = canvas::GetCanvasMainBuffer();

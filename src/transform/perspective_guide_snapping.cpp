@@ -44,6 +44,7 @@ public:
         tempSuspended_ = false;
     }
     void SuspendStroke() override { tempSuspended_ = true; }
+    void Resume() { tempSuspended_ = false; }
 
 private:
     PerspectiveGuides guides_;
@@ -178,10 +179,18 @@ bool PerspectiveGuides::MouseMove(int32_t& x, int32_t& y, bool force) {
     return false;
 }
 
-void AttachPerspectiveGuideSnapping() {
+namespace {
+
+PerspectiveGuideStrokes& SnappingStrokes() {
     // Kept for the life of the process, as the brush tool may ask at exit.
     static PerspectiveGuideStrokes* strokes = new PerspectiveGuideStrokes;
-    Tools::StrokeGuides::set(strokes);
+    return *strokes;
 }
+
+} // namespace
+
+void AttachPerspectiveGuideSnapping() { Tools::StrokeGuides::set(&SnappingStrokes()); }
+
+void ResumePerspectiveGuideSnapping() { SnappingStrokes().Resume(); }
 
 } // namespace Zantiq::Orvella::Transform

@@ -68,5 +68,8 @@ public:
 
 // Registers the snapping with the brush tool, once.
 void AttachPerspectiveGuideSnapping();
+// Ends a suspension of the snapping (Shift at a stroke's press): the next
+// points snap again.
+void ResumePerspectiveGuideSnapping();
 
 } // namespace Zantiq::Orvella::Transform

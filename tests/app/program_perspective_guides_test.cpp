@@ -2,14 +2,19 @@
 // and snapping switched on through their data sources, a brush stroke drawn
 // with the brush tool lands on the guide line through its start, records the
 // snapped points, and its recording plays back to the same pixels at any
-// thread count; Shift at the press draws one stroke free.
+// thread count; Shift at the press draws one stroke free. Canvas >
+// Perspective Guides steps the guide lines and switches snapping, setting a
+// canvas's guides up the first time.
 #include "brushparams/brush_options.h"
+#include "commands/command_table.h"
 #include "document/doc_event.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
+#include "picture/guide_settings.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
+#include "tools/brush_tool.h"
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
 #include "transform/perspective_guide_data_sources.h"
@@ -22,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace program_perspective_snapping_test {
+namespace program_perspective_guides_test {
 
 namespace Orvella = Zantiq::Orvella;
 namespace Doc = Zantiq::Orvella::Document;
@@ -34,7 +39,7 @@ struct RowsTouched {
     int first = -1, last = -1;
 };
 
-class ProgramPerspectiveSnapping : public app_test::DocumentProgramTest {
+class ProgramPerspectiveGuides : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
@@ -47,6 +52,10 @@ protected:
         area->set_view_transform_canvas();
         Doc::EditArea::SetCurrent(area);
         blank = Read(doc);
+        // The sources outlive the documents: each test starts with no lines shown.
+        Orvella::Transform::PerspectiveGuideDataSources& sources = Orvella::Transform::PerspectiveGuideDataSources::getInstance();
+        for (auto* shown : {&sources.primaryVisible, &sources.secondaryVisible, &sources.horizonVisible})
+            shown->setValue(false, nullptr);
     }
     void TearDown() override {
         Orvella::Transform::PerspectiveGuideDataSources& sources = Orvella::Transform::PerspectiveGuideDataSources::getInstance();
@@ -98,6 +107,13 @@ protected:
         return rows;
     }
     void Undo() { ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), ""); }
+    std::string Menu(const char* key) { return shell->handle({"command", key}); }
+    // The guide lines shown: primary, secondary, horizon.
+    std::string Lines() const {
+        const PerspectiveGuidesData& g = doc->perspective_guides;
+        return std::string(g.primary_visible ? "P" : "-") + (g.secondary_visible ? "S" : "-") +
+               (g.horizon_visible ? "H" : "-");
+    }
 
     std::unique_ptr<Doc::DocWindow> window;
     Doc::EditArea* area = nullptr;
@@ -105,7 +121,7 @@ protected:
     int ticks = 100;
 };
 
-TEST_F(ProgramPerspectiveSnapping, AStrokeLandsOnTheGuideLineAndPlaysBackTheSame) {
+TEST_F(ProgramPerspectiveGuides, AStrokeLandsOnTheGuideLineAndPlaysBackTheSame) {
     ASSERT_GE(doc->height, 200);
     ASSERT_GE(doc->width, 200);
     // Unsnapped, the stroke wanders up and down (the first stroke of the
@@ -156,7 +172,7 @@ TEST_F(ProgramPerspectiveSnapping, AStrokeLandsOnTheGuideLineAndPlaysBackTheSame
 
 // While the guides snap, a stroke's own wish to turn its dabs along its path
 // gives way; with snapping off it holds again.
-TEST_F(ProgramPerspectiveSnapping, SnappingOverridesTheStrokesWishToAlignToItsPath) {
+TEST_F(ProgramPerspectiveGuides, SnappingOverridesTheStrokesWishToAlignToItsPath) {
     BrushParamsDataSource& options = brush_params_data_source();
     options.SetTempAlignToPath(true);
     EXPECT_TRUE(options.ShouldAlignToPath());
@@ -167,4 +183,69 @@ TEST_F(ProgramPerspectiveSnapping, SnappingOverridesTheStrokesWishToAlignToItsPa
     options.SetTempAlignToPath(false);
 }
 
-} // namespace program_perspective_snapping_test
+TEST_F(ProgramPerspectiveGuides, TheVisibilityToggleSetsTheGuidesUpThenStepsTheLines) {
+    ASSERT_FALSE(doc->perspective_guides.in_use);
+    EXPECT_EQ(get_command_caption("MenuPerspGuide|PGVisToggle", ""), L"Show Perspective Guides");
+    // The first choice sets the guides up and shows the primary lines and
+    // the horizon, without stepping.
+    ASSERT_EQ(Menu("MenuPerspGuide|PGVisToggle"), "");
+    EXPECT_TRUE(doc->perspective_guides.in_use);
+    EXPECT_TRUE(doc->perspective_guides.enabled);
+    EXPECT_EQ(Lines(), "P-H");
+    struct Step {
+        const char* caption;
+        const char* after;
+    };
+    const Step steps[] = {{"Show All Perspective Lines", "PSH"},
+                          {"Show Secondary Perspective Lines Only", "-S-"},
+                          {"Hide Perspective Lines", "---"},
+                          {"Show Primary Perspective Lines", "P-H"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.after);
+        EXPECT_EQ(get_command_caption("MenuPerspGuide|PGVisToggle", ""),
+                  std::wstring(step.caption, step.caption + std::string(step.caption).size()));
+        ASSERT_EQ(Menu("MenuPerspGuide|PGVisToggle"), "");
+        EXPECT_EQ(Lines(), step.after);
+        EXPECT_TRUE(doc->perspective_guides.enabled) << "stepping leaves the guides on";
+    }
+}
+
+TEST_F(ProgramPerspectiveGuides, TheSnapToggleSwitchesTheGuidesOnWithIt) {
+    // On guides never set up: set up, snapping, and lines to see.
+    EXPECT_EQ(get_command_caption("MenuPerspGuide|PGSnapToggle", ""), L"Snap to Perspective Guides");
+    ASSERT_EQ(Menu("MenuPerspGuide|PGSnapToggle"), "");
+    const PerspectiveGuidesData& g = doc->perspective_guides;
+    EXPECT_TRUE(g.in_use);
+    EXPECT_TRUE(g.enabled);
+    EXPECT_TRUE(g.snap);
+    EXPECT_EQ(Lines(), "P-H");
+    EXPECT_EQ(get_command_caption("MenuPerspGuide|PGSnapToggle", ""), L"Don't Snap to Perspective Guides");
+    // Off and on again; then with the guides switched off, the toggle
+    // brings both back.
+    ASSERT_EQ(Menu("MenuPerspGuide|PGSnapToggle"), "");
+    EXPECT_FALSE(g.snap);
+    EXPECT_TRUE(g.enabled);
+    Orvella::Transform::PerspectiveGuideDataSources::getInstance().enabled.setValue(false, nullptr);
+    ASSERT_FALSE(g.enabled);
+    ASSERT_EQ(Menu("MenuPerspGuide|PGSnapToggle"), "");
+    EXPECT_TRUE(g.enabled);
+    EXPECT_TRUE(g.snap);
+    EXPECT_TRUE(Tools::StrokeGuides::get().SnappingEnabled()) << "the brush's strokes snap";
+}
+
+// The brush panel's perspective-guided brush switch is the snap toggle, and
+// follows it.
+TEST_F(ProgramPerspectiveGuides, ThePerspectiveGuidedBrushSwitchTogglesSnapping) {
+    BrushParamsDataSource& options = brush_params_data_source();
+    options.m_perspectiveGuidedBrush.setValue(true, nullptr);
+    EXPECT_TRUE(doc->perspective_guides.in_use);
+    EXPECT_TRUE(doc->perspective_guides.snap);
+    EXPECT_TRUE(options.m_perspectiveGuidedBrush.getValue());
+    ASSERT_EQ(Menu("MenuPerspGuide|PGSnapToggle"), "");
+    EXPECT_FALSE(doc->perspective_guides.snap);
+    EXPECT_FALSE(options.m_perspectiveGuidedBrush.getValue()) << "the switch shows the snapping";
+    options.m_perspectiveGuidedBrush.setValue(true, nullptr);
+    EXPECT_TRUE(doc->perspective_guides.snap);
+}
+
+} // namespace program_perspective_guides_test
