@@ -147,6 +147,8 @@
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_settings.h"
+#include "transform/perspective_guide_snapping.h"
+#include "transform/perspective_guide_toggles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -576,6 +578,10 @@ bool main_init2() {
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
+    // Brush strokes snap to the perspective guides while they are on.
+    Zantiq::Orvella::Transform::AttachPerspectiveGuideSnapping();
+    // Canvas > Perspective Guides shows the guides and switches their snapping.
+    Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();

@@ -59,6 +59,9 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "tools/substituted_brush_tool.h"
+#include "tools/brush_tool.h"
+#include "transform/perspective_guide_data_sources.h"
+#include "transform/perspective_guide_toggles.h"
 #include "tools/tool_numbers.h"
 #include "wet/wet_services.h"
 
@@ -354,9 +357,17 @@ bool CMDDecreaseRadiusUpdate(CMDUpdateParams& params) {
 // panels: align to path needs a document holding a shape and freehand
 // strokes; clone colour is in effect while a tool that paints with the brush
 // is current, and the cloning controls follow it and the cloning methods.
-// The perspective guides have no snapping to ask of yet: the defaults stay.
+// Dabs stop following a stroke's own path while the perspective guides snap it.
 class ShellBrushOptions : public IBrushOptionsHost {
 public:
+    bool perspectiveGuidesEnabled() override {
+        return Transform::PerspectiveGuideDataSources::getInstance().enabled.getValue();
+    }
+    bool perspectiveGuidesSnapping() override { return Tools::StrokeGuides::get().SnappingEnabled(); }
+    // The brush panel's perspective-guided brush switch.
+    void togglePerspectiveSnapping() override {
+        if (canvas* document = canvas::GetCanvasMainBuffer()) Transform::TogglePerspectiveGuideSnap(*document);
+    }
     bool hasDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
     bool documentHasShape() override {
         canvas* document = canvas::GetCanvasMainBuffer();

@@ -53,6 +53,8 @@ double viewRotation = 0.0;
 // The newest sample (by its number in the stroke) a resting pointer has
 // drawn the stroke to; 0 while none has.
 int16_t restDrawnThrough = 0;
+// The guides snap this stroke's points (asked once, at the press).
+bool strokeSnaps = false;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -124,6 +126,13 @@ void snap_fixed_to_nearest_octant(int32_t& px, int32_t& py) {
     py = -int32_t(std::trunc((l * s - oy) * 65536.0 + 0.5));
 }
 
+// The stroke point (picture 16.16) onto the guides' line while they snap the
+// stroke; false while the stroke is held at its start.
+bool snapStrokePoint(BrushSavePnt& p, bool force) {
+    if (!strokeSnaps) return true;
+    return StrokeGuides::get().StrokePoint(p.x, p.y, force);
+}
+
 int32_t clampUnit(double v) { return int32_t(std::clamp(std::lround(v), 0L, 0x10000L)); }
 
 int32_t wrapTurn(double v) {
@@ -182,6 +191,7 @@ void catchUpAtRest(EditArea* area) {
     newest.y = last_fy;
     BrushSavePnt at = newest;
     toPicture(area, at.x, at.y);
+    (void)snapStrokePoint(at, false);
     if (brush_is_constrained) snap_fixed_to_nearest_octant(at.x, at.y);
     if (at.x == lastQueuedX && at.y == lastQueuedY) {
         // Drawn up to the pointer already (a pen held still).
@@ -195,6 +205,7 @@ void catchUpAtRest(EditArea* area) {
     for (int i = std::max(first, 1); i <= npoints; ++i) {
         BrushSavePnt p = fifo[(fifoptr + 3 - (npoints - i)) & 3];
         toPicture(area, p.x, p.y);
+        (void)snapStrokePoint(p, false);
         if (brush_is_constrained) snap_fixed_to_nearest_octant(p.x, p.y);
         queuePoint(p);
     }
@@ -405,6 +416,9 @@ void CBrushTool::OnMouseUp(const DocEvent& event) {
     } else if (brush_tracking) {
         track_up(event);
     }
+    // The guides' stroke ends whatever the press did.
+    StrokeGuides::get().StrokeUp();
+    strokeSnaps = false;
     busy = false;
     CTool::OnMouseUp(event);
 }
@@ -461,6 +475,8 @@ void CBrushTool::AbortAction() {
     if (!brush_tracking) return;
     brush_tracking = false;
     DrawPointProcessor::Instance().Clear();
+    StrokeGuides::get().StrokeUp();
+    strokeSnaps = false;
     // Ends the stroke in the driver without the held point.
     draw_end();
     StrokeSamples::get().Release();
@@ -510,6 +526,9 @@ bool CBrushTool::track_down(const DocEvent& event) {
         first.time = int32_t(event.when);
         first.pressure = Script::SpoolerHost().MousePressure();
     }
+    IStrokeGuides& guides = StrokeGuides::get();
+    strokeSnaps = guides.SnappingEnabled();
+    if (strokeSnaps) guides.StrokeDown(event);
     last_fx = first.x;
     last_fy = first.y;
     busy = true;
@@ -523,10 +542,16 @@ bool CBrushTool::track_down(const DocEvent& event) {
     BrushSavePnt p = first;
     toPicture(area, p.x, p.y);
     if ((event.modifiers & 0xB00) == kShiftKey) {
-        brush_is_constrained = true;
-        constrain_org[0] = p.x;
-        constrain_org[1] = p.y;
+        if (strokeSnaps && guides.SnappingEnabled()) {
+            // Shift draws this stroke free of the guides, not constrained.
+            guides.SuspendStroke();
+        } else {
+            brush_is_constrained = true;
+            constrain_org[0] = p.x;
+            constrain_org[1] = p.y;
+        }
     }
+    if (strokeSnaps && guides.SnappingEnabled()) (void)guides.StrokePoint(p.x, p.y, false);
     DrawPointProcessor::Instance().QueueFirst(&p);
     needDrawStart = false;
     stroke_any = true;
@@ -573,6 +598,8 @@ void CBrushTool::track_move(const DocEvent& event) {
 
         BrushSavePnt p = slot;
         toPicture(area, p.x, p.y);
+        // Held at its start by the guides: nothing drawn for this sample.
+        if (!snapStrokePoint(p, false)) continue;
         if (brush_is_constrained) {
             if (!bJitterDone) {
                 const int32_t at[2] = {p.x, p.y};
@@ -595,6 +622,7 @@ void CBrushTool::track_move(const DocEvent& event) {
         for (int i = 0; i <= n; ++i) {
             BrushSavePnt q = inbetween(k, double(i) / double(n + 1));
             toPicture(area, q.x, q.y);
+            (void)snapStrokePoint(q, false);
             if (brush_is_constrained) snap_fixed_to_nearest_octant(q.x, q.y);
             queuePoint(q);
         }
@@ -635,6 +663,9 @@ void CBrushTool::track_up(const DocEvent& event) {
     lift.y = last_fy;
     toPicture(area, e.x, e.y);
     toPicture(area, lift.x, lift.y);
+    // The last point chooses the guides' line even if the stroke never left its start.
+    (void)snapStrokePoint(e, true);
+    (void)snapStrokePoint(lift, false);
     if (!brush_is_constrained) {
         if (needDrawStart || !stroke_any)
             processor.QueueFirst(&e);

@@ -53,6 +53,25 @@ protected:
 };
 using StrokeSamples = Registered<IStrokeSamples>;
 
+// Guides that bend the points of a brush stroke onto a line (the perspective
+// guides' snapping), registered by the tools that draw them. Headless: no
+// guides, every point drawn where it is.
+class IStrokeGuides {
+public:
+    virtual ~IStrokeGuides() = default;
+    // Whether strokes are snapped now; a stroke asks once, at its press.
+    virtual bool SnappingEnabled() { return false; }
+    virtual void StrokeDown(const DocEvent& /*event*/) {}
+    // Moves a stroke point (picture 16.16) onto the guide. False while the
+    // stroke is held at its start: the point is moved there and a point of
+    // the pointer's own is not drawn. Force chooses a line at once.
+    virtual bool StrokePoint(int32_t& /*x*/, int32_t& /*y*/, bool /*force*/) { return true; }
+    virtual void StrokeUp() {}
+    // The rest of the stroke in progress is drawn free.
+    virtual void SuspendStroke() {}
+};
+using StrokeGuides = Registered<IStrokeGuides>;
+
 // What a press needs to know of the layer it would paint: supplied by the
 // layers and masks code. Headless: an image layer, locked only when there is
 // no document, no mask.

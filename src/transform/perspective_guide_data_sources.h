@@ -56,6 +56,9 @@ public:
     void FromDataSources();
     // Sets the sources from a record, positions divided by the canvas size.
     void FromGuidesData(const PerspectiveGuidesData& data, short height, short width);
+    // The current edit area's canvas: a record set up already is loaded into
+    // the sources; one that is not is set up, switched on, from the sources.
+    void setUpGuides();
 
     DataBinding::DataSource<bool> enabled;
     DataBinding::DataSource<bool> snappingEnabled;
@@ -84,7 +87,6 @@ private:
     // A fraction into a record coordinate; refused with a message.
     void writeFraction(float f, bool horizontal, const std::string& what, canvas& c, int32_t& field);
     void onMasterSwitch(bool snapping);
-    void setUpGuides();
     void linkBrushOptions();
 
     // Every source in the order FromDataSources tells them.

@@ -1,0 +1,16 @@
+// The two perspective-guide toggles of the menus: one steps the guide lines
+// through none, primary, both and secondary only, the other switches
+// snapping; either sets up a canvas's guides the first time.
+#pragma once
+
+class canvas;
+
+namespace Zantiq::Orvella::Transform {
+
+void TogglePerspectiveGuideVisibility(canvas& c);
+void TogglePerspectiveGuideSnap(canvas& c);
+
+// The menu items "MenuPerspGuide|PGVisToggle" and "MenuPerspGuide|PGSnapToggle".
+void AttachPerspectiveGuideToggles();
+
+} // namespace Zantiq::Orvella::Transform
