@@ -10,6 +10,7 @@
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdio>
 #include <string>
@@ -112,11 +113,14 @@ TEST_F(ProgramDistort, TheLineReadsAndWritesBackAndRefusesWhatIsOutOfReach) {
     }
 }
 
-TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsEitherWay) {
-    // Replayed on two fresh layers, plain and oversampled: the same pixels
-    // again each time, different between the two kinds of sampling.
+TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsAtAnyThreadCount) {
+    // Replayed on fresh layers, plain and oversampled, at one thread and at
+    // four: the same pixels again each time, different between the two kinds
+    // of sampling.
+    const int threads = omp_get_max_threads();
     std::vector<uint32_t> first[2];
     for (int round = 0; round < 2; ++round) {
+        omp_set_num_threads(round == 0 ? 1 : 4);
         for (int over = 0; over < 2; ++over) {
             layer* old = Painted();
             ASSERT_NE(old, nullptr);
@@ -134,6 +138,7 @@ TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsEitherWay) {
             else EXPECT_EQ(seen, first[over]) << over;
         }
     }
+    omp_set_num_threads(threads);
     EXPECT_NE(first[0], first[1]);
 }
 
