@@ -1,12 +1,13 @@
 // Fuzz target: the script lines of reference layers and of placing an image
 // as one (place, set_transform, free_transform, commit_transform,
-// set_duplicate_transform). The input is read both as script text (read into
+// set_duplicate_transform) and distort. The input is read both as script text (read into
 // a session, written back and read again) and as a session of binary tokens,
 // each written as text and played back (without a document nothing changes;
 // a place line's path is confined to the allowed folders). Any input must
 // end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "layerops/distort_layer.h"
 #include "layerops/place_reference.h"
 #include "layerops/reference_tokens.h"
 #include "script/builtin_vocabulary.h"
@@ -32,6 +33,8 @@ script_handler reference_handler(uint16_t token) {
         return Ops::proc_commit_transform;
     case Ops::kSetDuplicateTransformToken:
         return Ops::proc_set_duplicate_transform;
+    case Ops::kDistortToken:
+        return Ops::proc_distort;
     default:
         return nullptr;
     }
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         Ops::attach_reference_token_handlers();
         Ops::attach_place_handlers();
+        Ops::attach_distort_script();
         return true;
     }();
     (void)attached;

@@ -25,6 +25,7 @@
 #include "layerops/layers_panel_state.h"
 #include "layerops/merge_modes.h"
 #include "layerops/panel_responders.h"
+#include "layerops/distort_layer.h"
 #include "layerops/place_reference.h"
 #include "layerops/reference_layers.h"
 #include "layerops/reference_tokens.h"
@@ -193,6 +194,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     attach_drop_shadow_script();
     attach_reference_token_handlers();
+    attach_distort_script();
     attach_place_handlers();
     Picking().register_parameters();
     attach_layer_command_handlers();

@@ -385,7 +385,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_corner_click", "shapes"},
     {"proc_delete_back", "shapes"},
     {"proc_depth_method_popup", "brush engine"},
-    {"proc_distort", "transforms"},
     {"proc_draw_to_popup", "brush engine"},
     {"proc_duplicate", "shapes"},
     {"proc_floater_body", "content libraries"},

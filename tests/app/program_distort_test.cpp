@@ -1,0 +1,192 @@
+// Distort in the started program: the "distort" line replaces the current
+// layer by its distortion through four corners in one undo step that Undo
+// takes back, its text round-trips, corners out of reach are refused, and a
+// pass that can't have its row buffer leaves the old layer in place.
+#include "layerops/distort_layer.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "program_fixture.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace program_distort_test {
+
+namespace Ops = Zantiq::Orvella::LayerOperations;
+
+class ProgramDistort : public app_test::DocumentProgramTest {
+protected:
+    // A new layer of a few coloured squares; null when it can't be made.
+    layer* Painted() {
+        if (shell->handle({"command", "MenuLayers|New_Layer"}) != "") return nullptr;
+        auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+        if (l == nullptr) return nullptr;
+        const int w = l->bounds.right - l->bounds.left;
+        std::vector<unsigned int> row(static_cast<size_t>(w), 0u);
+        for (int y = l->bounds.top; y < l->bounds.bottom; ++y) {
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = 0xFF000000u | uint32_t(((x / 7) * 40) & 0xFF) << 16 |
+                                 uint32_t(((y / 5) * 30) & 0xFF) << 8 | uint32_t((x * y) & 0xFF);
+            if (!tile_store::put_row(l->pixel_db.get(), y - l->v, l->bounds.left - l->h, w,
+                                     row.data()))
+                return nullptr;
+        }
+        return l;
+    }
+    static uint32_t At(layer* l, int x, int y) {
+        unsigned int word = 0;
+        EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &word));
+        return word;
+    }
+    // The line for corners (document pixels) on the layer's own rectangle.
+    static std::string Line(const layer* l, const double c[8], bool oversampled) {
+        const Rect& b = l->bounds;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "distort top %d left %d bottom %d right %d%s\n"
+                      "quad1 p0X %.3f p0Y %.3f p1X %.3f p1Y %.3f p2X %.3f p2Y %.3f p3X %.3f p3Y "
+                      "%.3f\nquad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n",
+                      b.top, b.left, b.bottom, b.right, oversampled ? " oversampled" : "", c[0],
+                      c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        return text;
+    }
+    int Steps() { return countqueue(&doc->undo_queue); }
+};
+
+TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
+    layer* old = Painted();
+    ASSERT_NE(old, nullptr);
+    const Rect b = old->bounds;
+    const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
+                               double(b.right), double(b.bottom), double(b.left),  double(b.bottom)};
+    const int steps = Steps();
+    ASSERT_EQ(Play(Line(old, corners, false)), "");
+    auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, old) << "the layer is replaced";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kDistortUndo);
+    EXPECT_EQ(made->bounds.left, b.left - 1) << "a pixel to spare on each side";
+    EXPECT_EQ(made->bounds.bottom, b.bottom + 1);
+    for (int y = b.top; y < b.bottom; y += 13)
+        for (int x = b.left; x < b.right; x += 11)
+            ASSERT_EQ(At(made, x, y), At(old, x, y)) << x << "," << y;
+    EXPECT_EQ(At(made, b.left - 1, b.top), old->pixel_db.get()->FillValue())
+        << "outside the source: its default pixel";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(doc->selected_cruiser, old) << "Undo brings the old layer back";
+}
+
+TEST_F(ProgramDistort, TheLineReadsAndWritesBackAndRefusesWhatIsOutOfReach) {
+    const std::string line =
+        "distort top -5 left 3 bottom 400 right 90 oversampled\n"
+        "quad1 p0X 1.5 p0Y 2 p1X 80 p1Y 3 p2X 85.25 p2Y 70 p3X 0 p3Y 60\n"
+        "quad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n";
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(orvella_test::session_to_text(bytes),
+              "distort top -5 left 3 bottom 400 right 90 oversampled\n"
+              "quad1 p0X    1.500 p0Y    2.000 p1X   80.000 p1Y    3.000 p2X   85.250 p2Y   70.000 "
+              "p3X    0.000 p3Y   60.000\n"
+              "quad2 p01X    0.000 p01Y    0.000 p12X    0.000 p12Y    0.000 p23X    0.000 p23Y    "
+              "0.000 p30X    0.000 p30Y    0.000\n");
+    // Values out of reach are refused: a corner beyond the document's
+    // 16-bit reach, a side that is no 16-bit number.
+    const char* refused[] = {
+        "distort top 0 left 0 bottom 9 right 9\nquad1 p0X 0 p0Y 0 p1X 9 p1Y 0 p2X 9 p2Y 9 p3X 0 "
+        "p3Y 40000\nquad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n",
+        "distort top 0 left 0 bottom 9 right 9\nquad1 p0X -32768 p0Y 0 p1X 9 p1Y 0 p2X 9 p2Y 9 "
+        "p3X 0 p3Y 9\nquad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n",
+        "distort top 0 left 0 bottom 40000 right 9\nquad1 p0X 0 p0Y 0 p1X 9 p1Y 0 p2X 9 p2Y 9 "
+        "p3X 0 p3Y 9\nquad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n",
+    };
+    for (const char* text : refused) {
+        (void)orvella_test::session_from_text(text, &ok);
+        EXPECT_FALSE(ok) << text;
+    }
+}
+
+TEST_F(ProgramDistort, APerspectiveReplaysToTheSamePixelsAtAnyThreadCount) {
+    // Replayed on fresh layers, plain and oversampled, at one thread and at
+    // four: the same pixels again each time, different between the two kinds
+    // of sampling.
+    const int threads = omp_get_max_threads();
+    std::vector<uint32_t> first[2];
+    for (int round = 0; round < 2; ++round) {
+        omp_set_num_threads(round == 0 ? 1 : 4);
+        for (int over = 0; over < 2; ++over) {
+            layer* old = Painted();
+            ASSERT_NE(old, nullptr);
+            const Rect b = old->bounds;
+            const double corners[8] = {b.left + 10.5, b.top + 4.0,  b.right - 30.0, b.top + 20.0,
+                                       b.right - 5.0, b.bottom - 3.0, b.left + 2.25,  b.bottom - 40.0};
+            ASSERT_EQ(Play(Line(old, corners, over != 0)), "");
+            auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+            ASSERT_NE(made, old);
+            std::vector<uint32_t> seen;
+            for (int y = made->bounds.top; y < made->bounds.bottom; y += 9)
+                for (int x = made->bounds.left; x < made->bounds.right; x += 7)
+                    seen.push_back(At(made, x, y));
+            if (round == 0) first[over] = seen;
+            else EXPECT_EQ(seen, first[over]) << over;
+        }
+    }
+    omp_set_num_threads(threads);
+    EXPECT_NE(first[0], first[1]);
+}
+
+TEST_F(ProgramDistort, CornersOutOfReachOrDegenerateChangeNothing) {
+    layer* old = Painted();
+    ASSERT_NE(old, nullptr);
+    const Rect b = old->bounds;
+    const struct {
+        double corners[8];
+        bool refused;
+    } cases[] = {
+        {{0, 0, 40000, 0, 40000, 10, 0, 10}, true},
+        {{0, 0, 10, 0, 10, -33000, 0, 10}, true},
+        // Three corners on one line: no transform.
+        {{0, 0, 10, 0, 20, 0, 0, 10}, false},
+        {{5, 5, 5, 5, 5, 5, 5, 5}, false},
+    };
+    for (const auto& c : cases) {
+        const int steps = Steps();
+        const std::string answer = Play(Line(old, c.corners, false));
+        if (c.refused) EXPECT_NE(answer, "") << c.corners[2];
+        EXPECT_EQ(doc->selected_cruiser, old) << c.corners[2];
+        EXPECT_EQ(Steps(), steps) << c.corners[2];
+        EXPECT_EQ(old->bounds.right, b.right);
+        EXPECT_EQ(old->bounds.bottom, b.bottom);
+    }
+}
+
+uint32_t* NoRowBuffer(size_t) {
+    return nullptr;
+}
+
+TEST_F(ProgramDistort, WithoutARowBufferTheOldLayerStays) {
+    layer* old = Painted();
+    ASSERT_NE(old, nullptr);
+    const Rect b = old->bounds;
+    const uint32_t before = At(old, b.left + 20, b.top + 20);
+    Ops::DistortQuad q;
+    const double corners[8] = {double(b.left) + 3, double(b.top), double(b.right), double(b.top) + 8,
+                               double(b.right),    double(b.bottom), double(b.left), double(b.bottom)};
+    std::copy(corners, corners + 8, q.corner);
+    const int steps = Steps();
+    EXPECT_FALSE(Ops::distort_current_layer(doc, q, false, &NoRowBuffer));
+    EXPECT_EQ(doc->selected_cruiser, old) << "not replaced by a blank layer";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(At(old, b.left + 20, b.top + 20), before);
+    EXPECT_TRUE(Ops::distort_current_layer(doc, q, false));
+    EXPECT_NE(doc->selected_cruiser, old);
+}
+
+} // namespace program_distort_test
