@@ -40,8 +40,8 @@ void SelectLayerContent(const CMDParams&) {
     if (c != nullptr) (void)Ops::select_layer_or_group_transparency(c, c->selected_cruiser, 0);
 }
 
-// Free Transform needs a current layer that can become a reference; Commit a
-// current reference layer.
+// Create Reference needs a current layer that can become a reference; Set
+// Transform a current reference layer.
 bool FreeTransformUpdate(CMDUpdateParams& params) {
     const canvas* c = canvas::GetCanvasMainBuffer();
     if (!CMDNoDocumentUpdate(params) || c == nullptr) return false;
@@ -66,17 +66,11 @@ void attach_layer_commands() {
     attach_command("MenuLayers|Delete_Layer", [](const CMDParams&) { Ops::delete_layers(); }, &DeleteLayerUpdate);
     attach_command("MenuLayers|Group", [](const CMDParams&) { Ops::group_layers(); }, &CMDNoDocumentUpdate);
     attach_command("MenuLayers|Ungroup", [](const CMDParams&) { Ops::ungroup_layers(); }, &CMDNoDocumentUpdate);
-    attach_command("MenuOrientation|Free_Transform",
+    attach_command("MenuOther|CreateReference",
                    [](const CMDParams&) { (void)Ops::floater_to_reference(canvas::GetCanvasMainBuffer()); },
                    &FreeTransformUpdate);
-    attach_command("MenuOrientation|Commit",
-                   [](const CMDParams&) {
-                       canvas* c = canvas::GetCanvasMainBuffer();
-                       if (c != nullptr) (void)Ops::reference_to_floater(c, c->selected_cruiser);
-                   },
-                   &CommitTransformUpdate);
-    attach_command("MenuOrientation|Set_Transform", [](const CMDParams&) { (void)Ops::set_transform_dialog(); },
-                   &CommitTransformUpdate);
+    for (const char* key : {"MenuOrientation|Set_Transform", "MenuOther|SetRefTrans"})
+        attach_command(key, [](const CMDParams&) { (void)Ops::set_transform_dialog(); }, &CommitTransformUpdate);
     attach_command("MenuLayers|No_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailNone>,
                    &ThumbnailSizeUpdate<Layers::kThumbnailNone>);
     attach_command("MenuLayers|Small_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailSmall>,

@@ -3,6 +3,8 @@
 // and Escape, and the Orientation menu's transform items.
 #include "transform/transform_tool.h"
 
+#include "layerops/reference_layers.h"
+
 #include <cmath>
 #include <memory>
 
@@ -388,6 +390,14 @@ bool transformOpenUpdate(CMDUpdateParams& params) {
     return tool != nullptr && tool->IsValidTarget();
 }
 
+// Commit: an open transform, or else a current reference layer.
+bool commitUpdate(CMDUpdateParams& params) {
+    if (transformOpenUpdate(params)) return true;
+    if (currentTransformTool() != nullptr || !CMDNoDocumentUpdate(params)) return false;
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser);
+}
+
 } // namespace
 
 void RegisterTransformTool() {
@@ -415,12 +425,21 @@ void RegisterTransformTool() {
                            (void)Tools::set_tool(kTransformToolNumber);
                    },
                    &CMDNoDocumentUpdate);
+    // Commit applies the open transform and hands over to the layer adjuster;
+    // without the transform tool it commits a current reference layer into
+    // an ordinary one.
     attach_command("MenuOrientation|Commit",
                    [](const CMDParams&) {
-                       if (CTransformTool* tool = currentTransformTool()) tool->OnApply();
-                       (void)Tools::set_tool(2);
+                       if (CTransformTool* tool = currentTransformTool()) {
+                           tool->OnApply();
+                           (void)Tools::set_tool(2);
+                           return;
+                       }
+                       canvas* c = canvas::GetCanvasMainBuffer();
+                       if (c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser))
+                           (void)LayerOperations::reference_to_floater(c, c->selected_cruiser);
                    },
-                   &transformOpenUpdate);
+                   &commitUpdate);
     attach_command("MenuOther|CancelTransformation",
                    [](const CMDParams&) {
                        if (CTransformTool* tool = currentTransformTool()) tool->OnCancel();

@@ -65,7 +65,7 @@ TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep
     const Rect bounds = painted->bounds;
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
-    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    ASSERT_EQ(Command("MenuOther|CreateReference"), "");
     EXPECT_NE(channel.text().find("free_transform\n"), std::string::npos) << "the step is recorded";
     layer* ref = Current();
     ASSERT_NE(ref, nullptr);

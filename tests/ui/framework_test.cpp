@@ -245,7 +245,7 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
         {33, "Toolbox|Rotate_Page", "R"},   {27, "Toolbox|Rubber_Stamp", "S"}, {21, "Toolbox|Dodge", "O"},
         {22, "Toolbox|Burn", "U"},           {26, "Toolbox|Cloner", "C"},
         {4, "Toolbox|Rectangular_Selection", "Q"}, {5, "Toolbox|Oval_Selection", "J"}, {6, "Toolbox|Lasso", "L"},
-        {7, "Toolbox|PolySel", "Y"}};
+        {7, "Toolbox|PolySel", "Y"},     {3, "Toolbox|Layer_Transform", "Z"}};
     for (const Tool& t : tools) {
         QToolButton* button = window.toolButton(t.number);
         ASSERT_NE(button, nullptr) << t.key;
@@ -254,7 +254,7 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
         EXPECT_EQ(button->text().toStdWString(), text);
         EXPECT_TRUE(button->toolTip().endsWith(QString("(%1)").arg(t.shortcut))) << t.key;
     }
-    EXPECT_EQ(window.toolButton(3), nullptr);
+    EXPECT_EQ(window.toolButton(12), nullptr) << "a tool the toolbox does not list has no button";
     EXPECT_TRUE(window.toolButton(1)->isChecked());
 
     // Another control of the current-tool category hears the change.
