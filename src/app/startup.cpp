@@ -41,6 +41,7 @@
 #include "app/edit_command_host.h"
 #include "app/channel_edit_hosts.h"
 #include "app/drop_shadow_host.h"
+#include "app/transform_dialog_host.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -376,6 +377,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_channel_edit_host();
     // Create Drop Shadow: its command, dialog and layer commits.
     Zantiq::Orvella::App::install_drop_shadow_host();
+    Zantiq::Orvella::App::install_transform_dialog_host();
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.

@@ -27,18 +27,22 @@ struct TransformLine {
     double p0x = 0, p0y = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0, p3x = 0, p3y = 0;
 };
 
-// The transform a played token is applied to. The headless default opens a
-// transform of the current document's selected layers (or its selection) for
-// each played token, as the transform tool does when it becomes current, and
-// closes it with the commit; a transform tool registers the transform it
-// holds open instead.
+// The transform a played token or a selection dialog is applied to. The
+// headless default opens a transform of the current document's selected
+// layers (or its selection) each time, as the transform tool does when it
+// becomes current, and closes it after its commit; a transform tool
+// registers the transform it holds open instead.
 class ITransformPlayback {
 public:
     virtual ~ITransformPlayback() = default;
     // The open transform to apply a frame to; null: nothing is applied.
     virtual TransformSession* OpenTransform();
-    // After the commit (or its failure) of a transform OpenTransform gave.
+    // After the commit (or its failure or cancel) of a transform
+    // OpenTransform gave.
     virtual void Applied(TransformSession& session);
+    // Whether the selection dialogs commit the transform when confirmed (and
+    // cancel it otherwise), rather than leave it open for its tool.
+    virtual bool DialogsCommit() { return true; }
 };
 
 // The line's values of a frame as it stands.

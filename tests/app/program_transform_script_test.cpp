@@ -7,6 +7,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/core/registered.h"
+#include "held_transform.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "transform/transform_script.h"
@@ -23,31 +24,6 @@ namespace program_transform_script_test {
 
 namespace T = Zantiq::Orvella::Transform;
 using Node = T::CHandles::CNode;
-
-// Opens a transform of the document with a given number of threads for each
-// played token and keeps the frame it was committed with.
-class ThreadedPlayback : public T::ITransformPlayback {
-public:
-    explicit ThreadedPlayback(unsigned threads) { mOptions.threads = threads; }
-    T::TransformSession* OpenTransform() override {
-        mSession = std::make_unique<T::TransformSession>();
-        if (!mSession->Open(canvas::GetCanvasMainBuffer(), Zantiq::Orvella::Document::EditArea::GetCurrent(),
-                            mOptions))
-            return nullptr;
-        return mSession.get();
-    }
-    void Applied(T::TransformSession& session) override {
-        centre = session.Handles().centre;
-        applied = !session.IsOpen();
-        mSession.reset();
-    }
-    Node centre;
-    bool applied = false;
-
-private:
-    T::TransformSession::Options mOptions;
-    std::unique_ptr<T::TransformSession> mSession;
-};
 
 class ProgramTransformScript : public app_test::DocumentProgramTest {
 protected:
@@ -173,16 +149,16 @@ TEST_F(ProgramTransformScript, APlayedCentreIsTheLinesOnlyWithTheOption) {
     const Case cases[] = {{"", Node{60, 50, false}}, {"option ", Node{3, 4, true}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        ThreadedPlayback playback(1);
+        app_test::HeldTransform playback(1);
         Registered<T::ITransformPlayback>::set(&playback);
         EXPECT_EQ(Play(std::string("transform center x 3 y 4 ") + c.option +
                        "p0x 10 p0y 20 p1x 110 p1y 30 p2x 110 p2y 80 p3x 10 p3y 70\n"),
                   "");
         Registered<T::ITransformPlayback>::set(nullptr);
         EXPECT_TRUE(playback.applied);
-        EXPECT_DOUBLE_EQ(playback.centre.x, c.centre.x);
-        EXPECT_DOUBLE_EQ(playback.centre.y, c.centre.y);
-        EXPECT_EQ(playback.centre.marked, c.centre.marked);
+        EXPECT_DOUBLE_EQ(playback.frame.centre.x, c.centre.x);
+        EXPECT_DOUBLE_EQ(playback.frame.centre.y, c.centre.y);
+        EXPECT_EQ(playback.frame.centre.marked, c.centre.marked);
     }
 }
 
@@ -193,7 +169,7 @@ TEST_F(ProgramTransformScript, APlayedTransformGivesTheSamePixelsAtAnyThreadCoun
                              "p2x 140.5 p2y 160.875 p3x 20.125 p3y 121.5\n";
     std::vector<std::vector<uint32_t>> results;
     for (unsigned threads : {1u, 4u}) {
-        ThreadedPlayback playback(threads);
+        app_test::HeldTransform playback(threads);
         Registered<T::ITransformPlayback>::set(&playback);
         EXPECT_EQ(Play(line), "");
         Registered<T::ITransformPlayback>::set(nullptr);
