@@ -32,6 +32,7 @@ struct TransformLine {
 // layers (or its selection) each time, as the transform tool does when it
 // becomes current, and closes it after its commit; a transform tool
 // registers the transform it holds open instead.
+// Waiting for: the transform tool.
 class ITransformPlayback {
 public:
     virtual ~ITransformPlayback() = default;
