@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "platform/core/registered.h"
 #include "program_fixture.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
 #include "support/session_text.h"
 #include "transform/selection_dialogs.h"
 #include "transform/transform_drags.h"
@@ -147,11 +149,13 @@ TEST_F(ProgramSelectionDialogs, EachAngleTurnsTheFrameAsItOpenedAndOkCommitsOneR
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
-TEST_F(ProgramSelectionDialogs, ACancelledDialogLeavesTheLayerAndRecordsNothing) {
+TEST_F(ProgramSelectionDialogs, ACancelledDialogLeavesTheLayerAndRecordsNothingAndTheNextOneOpens) {
     Patch();
+    // Part of the patch selected.
+    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{15, 30, 25, 50}, selection::kNew, true));
     const std::vector<uint32_t> before = Shown();
     const int steps = Steps();
-    for (const char* key : {"MenuOrientation|RotateDlg", "MenuOrientation|ScaleDlg"}) {
+    for (const char* key : {"MenuOrientation|RotateDlg", "MenuOrientation|ScaleDlg", "MenuOrientation|RotateDlg"}) {
         SCOPED_TRACE(key);
         dialogs.work = [&] {
             for (const char* name : {T::kRotateAngleSource, T::kScaleHorizontalSource})
@@ -164,6 +168,8 @@ TEST_F(ProgramSelectionDialogs, ACancelledDialogLeavesTheLayerAndRecordsNothing)
         EXPECT_EQ(Steps(), steps);
         EXPECT_TRUE(Shown() == before);
     }
+    EXPECT_EQ(dialogs.asked, (std::vector<std::wstring>{T::kRotateSelectionLayout, T::kScaleSelectionLayout,
+                                                        T::kRotateSelectionLayout}));
 }
 
 TEST_F(ProgramSelectionDialogs, TheScaleFactorsAreAbsoluteAndTiedWhileTheRatioIsOn) {
