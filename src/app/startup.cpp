@@ -42,6 +42,7 @@
 #include "app/edit_command_host.h"
 #include "app/channel_edit_hosts.h"
 #include "app/drop_shadow_host.h"
+#include "app/transform_dialog_host.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -149,6 +150,7 @@
 #include "transform/perspective_guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
+#include "transform/transform_script.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -384,6 +386,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_channel_edit_host();
     // Create Drop Shadow: its command, dialog and layer commits.
     Zantiq::Orvella::App::install_drop_shadow_host();
+    Zantiq::Orvella::App::install_transform_dialog_host();
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
@@ -582,6 +585,8 @@ bool main_init2() {
     Zantiq::Orvella::Transform::AttachPerspectiveGuideSnapping();
     // Canvas > Perspective Guides shows the guides and switches their snapping.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
+    // A committed transform is recorded, and played, as the "transform" line.
+    Zantiq::Orvella::Transform::AttachTransformScript();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();

@@ -28,6 +28,7 @@
 #include "resources/progress.h"
 #include "selection/selection_state.h"
 #include "transform/distortion_engine.h"
+#include "transform/transform_script.h"
 #include "utility/queues.h"
 
 namespace Zantiq::Orvella::Transform {
@@ -441,6 +442,8 @@ bool TransformSession::Apply() {
     }
     mPreviews.clear();
     c->changes = true;
+    // The frame goes into the running recordings inside the transform's step.
+    RecordTransform(mHandles);
     finalize_transform_undo(c);
     mUndoOpen = false;
     mOpen = false;

@@ -366,6 +366,10 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuOther|Previous_Document", "the only document"},
         {"Default", "the workspace layout in use"},
         {"MenuEsoterica|Auto_Clone", "the clone mapping still awaits its destination points"},
+        {"MenuOrientation|RotateDlg", "the selection holds nothing of the current layer to transform"},
+        {"MenuOrientation|ScaleDlg", "the selection holds nothing of the current layer to transform"},
+        {"MenuOrientation|FlipHorizontalTransform", "the selection holds nothing of the current layer to transform"},
+        {"MenuOrientation|FlipVerticalTransform", "the selection holds nothing of the current layer to transform"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";
