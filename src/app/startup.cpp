@@ -145,6 +145,7 @@
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_settings.h"
+#include "transform/symmetry_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -569,6 +570,8 @@ bool main_init2() {
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
+    // And the symmetry settings.
+    Zantiq::Orvella::Transform::AttachSymmetryRecords();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();
