@@ -145,6 +145,7 @@
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_settings.h"
+#include "transform/symmetry_script.h"
 #include "transform/symmetry_settings.h"
 
 #include <algorithm>
@@ -570,8 +571,9 @@ bool main_init2() {
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
-    // And the symmetry settings.
+    // And the symmetry settings, which the "symmetry" line sets.
     Zantiq::Orvella::Transform::AttachSymmetryRecords();
+    Zantiq::Orvella::Transform::AttachSymmetryScript();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();

@@ -1,10 +1,13 @@
 // Painting with symmetry in the started program without a window: a stroke
 // played on a document painting with mirror planes or kaleidoscope segments
 // is drawn again in every mirror image, the same pixels on one thread as on
-// four; a saved and reopened document keeps its symmetry settings.
+// four; the "symmetry" script line sets them for the rest of its playback,
+// its numbers held to their ranges; a saved and reopened document keeps its
+// symmetry settings.
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,84 @@ TEST_F(ProgramSymmetry, ASavedDocumentReopensWithItsSymmetry) {
     EXPECT_EQ(s.centre_v, 40.25);
     EXPECT_EQ(s.color, 0x00204080u);
     EXPECT_FALSE(s.planesVisibility);
+}
+
+// The line's text form as the script writer gives it back, from a line read.
+std::string SymmetryRoundTrip(const std::string& line, bool* read) {
+    const std::vector<unsigned char> bytes =
+        orvella_test::session_from_text("is_orvella_3\nscript_version_number version 15\n" + line + "\n", read);
+    return orvella_test::session_to_text(bytes);
+}
+
+TEST_F(ProgramSymmetry, TheSymmetryLineIsReadHeldToItsRangesAndWrittenBack) {
+    struct Case {
+        const char* line;
+        const char* written; // null: refused
+    };
+    const Case cases[] = {
+        {"symmetry painting mode Kaleidoscope symmetrical painting On number of segments 6 rotation 30 center X 400 "
+         "center Y 300",
+         "symmetry painting mode Kaleidoscope symmetrical painting On number of segments 6 rotation 30.000000 center X "
+         "400.000000 center Y 300.000000"},
+        {"symmetry painting mode Mirror symmetrical painting Off vertical plane Off horizontal plane On rotation 0 "
+         "center X 1.5 center Y 2",
+         "symmetry painting mode Mirror symmetrical painting Off vertical plane Off horizontal plane On rotation "
+         "0.000000 center X 1.500000 center Y 2.000000"},
+        // Numbers beyond their ranges are held to them.
+        {"symmetry painting mode Kaleidoscope symmetrical painting On number of segments 13 rotation 361 center X -1 "
+         "center Y 100001",
+         "symmetry painting mode Kaleidoscope symmetrical painting On number of segments 12 rotation 360.000000 center "
+         "X 0.000000 center Y 100000.000000"},
+        // A missing or unknown word, or anything after the last number.
+        {"symmetry painting mode Sideways symmetrical painting On number of segments 6 rotation 0 center X 1 center Y 1",
+         nullptr},
+        {"symmetry painting mode Mirror symmetrical painting Maybe vertical plane On horizontal plane On rotation 0 "
+         "center X 1 center Y 1",
+         nullptr},
+        {"symmetry painting mode Mirror symmetrical painting On number of segments 6 rotation 0 center X 1 center Y 1",
+         nullptr},
+        {"symmetry painting mode Kaleidoscope symmetrical painting On number of segments 6 rotation 0 center X 1", nullptr},
+        {"symmetry painting mode Kaleidoscope symmetrical painting On number of segments 6 rotation 0 center X 1 center "
+         "Y 1 more",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool read = false;
+        const std::string text = SymmetryRoundTrip(c.line, &read);
+        if (c.written == nullptr) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(text.find("symmetry "), std::string::npos);
+        } else {
+            EXPECT_TRUE(read);
+            EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(ProgramSymmetry, APlayedSymmetryLineMirrorsTheStrokesOfItsPlaybackOnly) {
+    NewDocument();
+    const std::vector<uint32_t> plain = Stroke();
+    NewDocument();
+    const std::vector<uint32_t> both = Stroke(
+        "symmetry painting mode Mirror symmetrical painting On vertical plane On horizontal plane On rotation 0 "
+        "center X 160 center Y 80\n");
+    const int quarter = InQuarter(plain, false, false);
+    ASSERT_GT(quarter, 200);
+    for (bool right : {false, true})
+        for (bool below : {false, true}) EXPECT_NEAR(InQuarter(both, right, below), quarter, quarter / 20);
+    // The document's own settings are back once the script has played.
+    EXPECT_FALSE(doc->symmetry.symmetricalPainting);
+    EXPECT_EQ(doc->symmetry.planeCount, 0);
+    EXPECT_TRUE(doc->symmetry.planesVisibility);
+
+    // Six kaleidoscope segments from a line, and 13 held to the table's 12.
+    NewDocument();
+    const std::vector<uint32_t> six = Stroke(
+        "symmetry painting mode Kaleidoscope symmetrical painting On number of segments 13 rotation 0 "
+        "center X 160 center Y 80\n");
+    EXPECT_GT(InQuarter(six, true, true), 100);
+    EXPECT_EQ(doc->symmetry.planeCount, 0);
 }
 
 } // namespace program_symmetry_test
