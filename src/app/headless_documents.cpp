@@ -24,6 +24,8 @@
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/document_parts_neighbour.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/guide_settings.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -83,6 +85,24 @@ public:
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
     // Paste steps play only while the clipboard holds a clip.
     bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
+    // Symmetry played from a script lasts only as long as the playback: the
+    // document's settings are kept when it starts and put back when it ends.
+    // A document the script made or opened keeps its own.
+    void SaveSymmetry() override {
+        mSymmetry.InitData();
+        mSymmetryOf = canvas::GetCanvasMainBuffer();
+        if (mSymmetryOf != nullptr) mSymmetry = mSymmetryOf->symmetry;
+    }
+    void RestoreSymmetry() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr || c != mSymmetryOf) return;
+        c->symmetry = mSymmetry;
+        if (Document::EditArea* area = c->GetEditArea()) Neighbour<IDocumentWindows>::get().invalidate(area);
+    }
+
+private:
+    CSymmetryData mSymmetry;
+    const canvas* mSymmetryOf = nullptr;
 };
 
 // A script playing in the window: its session, which the playback reads in

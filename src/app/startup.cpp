@@ -151,6 +151,8 @@
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
 #include "transform/transform_script.h"
+#include "transform/symmetry_script.h"
+#include "transform/symmetry_settings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -587,6 +589,9 @@ bool main_init2() {
     Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
     // A committed transform is recorded, and played, as the "transform" line.
     Zantiq::Orvella::Transform::AttachTransformScript();
+    // And the symmetry settings, which the "symmetry" line sets.
+    Zantiq::Orvella::Transform::AttachSymmetryRecords();
+    Zantiq::Orvella::Transform::AttachSymmetryScript();
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();

@@ -142,8 +142,9 @@ public:
 // 11872 bytes), the colour profile ("PRFL") and the JPEG preview ("TJPG",
 // written only). Records travel in the owning area's own layout in this
 // machine's order; the fields the format stores big-endian are turned here.
-// The perspective guides ("3PPG") travel in the file's form, which their
-// owner reads and writes; without an owner they are read and written raw.
+// The perspective guides ("3PPG") and the symmetry settings ("SPIO") travel
+// in the file's form, which their owners read and write; without an owner
+// they are read and written raw.
 // Without the owning area nothing is written, and a record met on opening
 // is left out with a warning that says so.
 class INativeDocumentRecords {

@@ -117,17 +117,19 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
                            note);
 }
 
-// The perspective guides through their owner, which tells what it mended or
-// why it left them out; without an owner the raw record is read.
-void readPerspectiveGuides(canvas& c, const std::vector<uint8_t>& record, std::vector<std::string>& warnings) {
+// The perspective guides or the symmetry settings through their owner, which
+// tells what it mended or why it left them out; without an owner the raw
+// record is read.
+void readOwnedGuide(canvas& c, uint32_t type, const char* what, const std::vector<uint8_t>& record,
+                    std::vector<std::string>& warnings) {
     std::string note;
-    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, kPerspectiveGridType, record, note);
+    const bool kept = Neighbour<INativeDocumentRecords>::get().unpack_noted(c, type, record, note);
     if (!kept && note.empty()) {
-        (void)read_guide_record(c, kPerspectiveGridType, record.data(), record.size());
+        (void)read_guide_record(c, type, record.data(), record.size());
         return;
     }
     if (!note.empty())
-        warnings.push_back(std::string("the document's perspective guides (3PPG) ") +
+        warnings.push_back(std::string("the document's ") + what + " " +
                            (kept ? "were read with changes: " : "were left out: ") + note);
 }
 
@@ -219,10 +221,10 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
     for (uint32_t type : kGuideTypes) {
         std::vector<uint8_t> record;
         if (type == kLayoutGridType) writeOwned(c, block, {kAutoPaintType, "", "auto-painting settings"});
-        // The perspective guides go to their owner; without one they travel
-        // as the raw record. Either way they are stored once set up, whether
-        // or not they are switched on.
-        if (type == kPerspectiveGridType && owned.pack(c, type, record)) {
+        // The perspective guides and the symmetry settings go to their
+        // owners; without one they travel as the raw record. The guides are
+        // stored once set up, whether or not they are switched on.
+        if ((type == kPerspectiveGridType || type == kSymmetryType) && owned.pack(c, type, record)) {
             block.add_resource(type, 0, "", record.data(), record.size());
             continue;
         }
@@ -278,7 +280,11 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
             }
         }
         if (type == kPerspectiveGridType) {
-            readPerspectiveGuides(c, data, warnings);
+            readOwnedGuide(c, type, "perspective guides (3PPG)", data, warnings);
+            continue;
+        }
+        if (type == kSymmetryType) {
+            readOwnedGuide(c, type, "symmetry settings (SPIO)", data, warnings);
             continue;
         }
         // A record of another length or with values out of range leaves

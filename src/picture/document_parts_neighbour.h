@@ -57,8 +57,6 @@ public:
     virtual canvas* GetCanvasPreview(short /*size*/, canvas*) { return nullptr; }
     // Sets up a frame stack's sheets for the document and opens its window.
     virtual void attach_frame_stack(multiframe_file*, canvas*) {}
-    // Resets the symmetry settings and centres them on a picture.
-    virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
     // The current document changes: the one losing activation keeps the
     // document-wide settings in force, the one gaining it brings its own.
     virtual void document_activation(canvas* /*losing*/, canvas* /*gaining*/) {}
@@ -101,7 +99,6 @@ public:
     canvas* open_RIFF(std::istream& s, const TKvoStringUTF8& path) override { return next().open_RIFF(s, path); }
     canvas* GetCanvasPreview(short size, canvas* c) override { return next().GetCanvasPreview(size, c); }
     void attach_frame_stack(multiframe_file* f, canvas* c) override { next().attach_frame_stack(f, c); }
-    void ResetSymmetry(canvas* c, short h, short w) override { next().ResetSymmetry(c, h, w); }
     void document_activation(canvas* losing, canvas* gaining) override { next().document_activation(losing, gaining); }
     void current_document_changed(canvas* now) override { next().current_document_changed(now); }
 };

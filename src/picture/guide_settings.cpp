@@ -107,6 +107,68 @@ int8_t flip_golden_orientation(int8_t orientation, bool horizontal) {
     return horizontal ? kHorizontal[orientation] : kVertical[orientation];
 }
 
+// ---------------------------------------------------------------- symmetry
+
+CSymmetryData& CSymmetryData::operator=(const CSymmetryData& other) {
+    paintingMode = other.paintingMode;
+    symmetricalPainting = other.symmetricalPainting;
+    angleOffset = other.angleOffset;
+    planesVisibility = other.planesVisibility;
+    color = other.color;
+    verticalPlane = other.verticalPlane;
+    horizontalPlane = other.horizontalPlane;
+    segmentNumber = other.segmentNumber;
+    planeCount = other.planeCount;
+    planeAngles = other.planeAngles;
+    centre_h = other.centre_h;
+    centre_v = other.centre_v;
+    UpdatePlanes();
+    return *this;
+}
+
+void CSymmetryData::InitData() {
+    paintingMode = defaultPaintingMode;
+    symmetricalPainting = defaultSymmetricalPainting;
+    angleOffset = defaultAngleOffset;
+    planesVisibility = defaultPlanesVisibility;
+    color = defaultColor;
+    verticalPlane = defaultVerticalPlane;
+    horizontalPlane = defaultHorizontalPlane;
+    segmentNumber = defaultSegmentNumber;
+    planeCount = 0;
+    planeAngles.fill(0.0);
+    centre_h = centre_v = 0.0;
+}
+
+void CSymmetryData::ResetData(short height, short width) {
+    symmetricalPainting = defaultSymmetricalPainting;
+    angleOffset = defaultAngleOffset;
+    planesVisibility = defaultPlanesVisibility;
+    color = defaultColor;
+    verticalPlane = defaultVerticalPlane;
+    horizontalPlane = defaultHorizontalPlane;
+    segmentNumber = defaultSegmentNumber;
+    UpdatePlanes();
+    centre_h = width * 0.5;
+    centre_v = height * 0.5;
+}
+
+void CSymmetryData::UpdatePlanes() {
+    planeAngles.fill(0.0);
+    planeCount = 0;
+    if (!symmetricalPainting) return;
+    if (paintingMode == 0) {
+        if (verticalPlane) planeAngles[size_t(planeCount++)] = 0.0;
+        if (horizontalPlane) planeAngles[size_t(planeCount++)] = std::numbers::pi / 2;
+    } else if (paintingMode == 1) {
+        // Every writer keeps the number within the table; one that slipped
+        // through still derives no more planes than the table holds.
+        const int n = std::clamp(int(segmentNumber), 0, kMostPlanes);
+        planeCount = n;
+        for (int k = 1; k < n; ++k) planeAngles[size_t(k)] = k * std::numbers::pi / n;
+    }
+}
+
 // ---------------------------------------------------------------- canvas methods
 
 bool canvas::SaveGoldenGridSettings(RIFF_Golden_Grid* record) {
@@ -176,8 +238,8 @@ void canvas::RestoreSymmetryPaintingSettings(RIFF_Symmetry_Data* record) {
     symmetry.horizontalPlane = stored.horizontalPlane;
     symmetry.angleOffset = stored.angleOffset;
     symmetry.color = stored.color;
-    symmetry.segmentNumber = stored.segmentNumber;
-    Neighbour<IGuideTools>::get().UpdatePlanes(symmetry);
+    symmetry.segmentNumber = std::clamp(stored.segmentNumber, 0, int32_t(CSymmetryData::kMostPlanes));
+    symmetry.UpdatePlanes();
     symmetry.centre_h = stored.centre_h;
     symmetry.centre_v = stored.centre_v;
 }
@@ -389,7 +451,10 @@ guide_record_status ReadSymmetry(canvas& c, const Reader& r) {
     s.segmentNumber = int32_t(r.u32(22));
     s.centre_h = r.f64(26);
     s.centre_v = r.f64(34);
-    if (s.segmentNumber < 0 || !Finite({s.angleOffset, s.centre_h, s.centre_v}))
+    // The owner of the record mends a segment number beyond the plane table
+    // before it gets here; read raw, such a record is refused.
+    if (s.segmentNumber < 0 || s.segmentNumber > CSymmetryData::kMostPlanes ||
+        !Finite({s.angleOffset, s.centre_h, s.centre_v}))
         return guide_record_status::out_of_range;
     c.RestoreSymmetryPaintingSettings(&record);
     return guide_record_status::ok;

@@ -5,6 +5,7 @@
 // the wrong length or with values the program can't use is refused whole.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -73,20 +74,47 @@ struct PerspectiveGuidesData {
     VanishingPoint points[3];
 };
 
-// The symmetry settings the document stores and draws; the symmetry tool
-// owns their meaning and derives the planes (UpdatePlanes).
+// A document's symmetry settings: mirror planes or kaleidoscope segments
+// through a centre, turned by a rotation. From the editable fields the record
+// derives the planes in use (UpdatePlanes), which the stroke code hands the
+// brush engine for every point and the overlay draws. The plane table holds
+// 12 entries: the segment number is kept within 0 to 12.
 struct CSymmetryData {
+    static constexpr int kMostPlanes = 12;
+    static constexpr int8_t defaultPaintingMode = 0; // mirror
+    static constexpr bool defaultSymmetricalPainting = false;
+    static constexpr double defaultAngleOffset = 0.0;
+    static constexpr bool defaultPlanesVisibility = true;
+    static constexpr uint32_t defaultColor = 0x008ECB2E;
+    static constexpr bool defaultVerticalPlane = true;
+    static constexpr bool defaultHorizontalPlane = false;
+    static constexpr int32_t defaultSegmentNumber = 3;
+    // Half-size in screen pixels of the centre handle and of a plane's hit.
+    static constexpr int32_t nodeSize = 4;
+
+    CSymmetryData() { InitData(); }
+    CSymmetryData(const CSymmetryData& other) { *this = other; }
+    // Copies every field, then derives the planes again.
+    CSymmetryData& operator=(const CSymmetryData& other);
+
+    // Every editable field to its default, no planes, the centre at 0, 0.
+    void InitData();
+    // The defaults (the painting mode kept) centred on a picture of this size.
+    void ResetData(short height, short width);
+    // Derives planeCount and planeAngles from the editable fields.
+    void UpdatePlanes();
+
     int8_t paintingMode = 0; // 0 mirror, 1 kaleidoscope
     bool symmetricalPainting = false;
-    double angleOffset = 0.0;
-    bool planesVisibility = false;
-    uint32_t color = 0;
-    bool verticalPlane = false;
+    double angleOffset = 0.0; // rotation of every plane, radians
+    bool planesVisibility = true;
+    uint32_t color = defaultColor; // 0x00RRGGBB
+    bool verticalPlane = true;
     bool horizontalPlane = false;
-    int32_t segmentNumber = 0;
-    int32_t planeCount = 0;
-    std::vector<double> planeAngles;
-    double centre_h = 0.0;
+    int32_t segmentNumber = defaultSegmentNumber; // 0 to 12
+    int32_t planeCount = 0;                       // derived
+    std::array<double, kMostPlanes> planeAngles{}; // derived; 0 beyond planeCount
+    double centre_h = 0.0;                        // document pixels
     double centre_v = 0.0;
 };
 

@@ -9,17 +9,15 @@
 #include "picture/neighbour.h"
 
 class canvas;
-struct CSymmetryData;
 
-// Composition guides and the symmetry tool: control refreshes and the
-// symmetry planes derived from their settings.
+// Composition guides and the perspective guides: control refreshes and
+// drawing. (The symmetry record derives its own planes.)
 // Waiting for: the composition guides and the symmetry tool.
 class IGuideTools {
 public:
     virtual ~IGuideTools() = default;
     virtual void update_golden_grid_controls(bool) {}
     virtual void update_layout_grid_controls(bool) {}
-    virtual void UpdatePlanes(CSymmetryData&) {}
     // The golden-ratio and layout grids draw themselves over the view
     // through the line procedure they are given.
     virtual void draw_golden_grid(const canvas&, guide_draw_context&, guide_line_proc) {}

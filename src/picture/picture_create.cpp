@@ -140,7 +140,8 @@ canvas* make_picture_givendb(short height, short width, const TKvoStringUTF8& pa
     c->selection_backup = nullptr;
 
     display_scratch::ensure();
-    Neighbour<IDocumentParts>::get().ResetSymmetry(c, height, width);
+    // The symmetry planes start centred on the picture.
+    c->symmetry.ResetData(height, width);
     return c;
 }
 

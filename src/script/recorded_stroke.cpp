@@ -41,10 +41,11 @@ void recordedPoint(const recorded_stroke_state& recorded, int i, bool first) {
     BrushSavePnt p = recorded.stroke_array[i];
     StrokeParams params = stroke_params_from_state();
     StructuredCloneParams clone = image_hose().params();
+    const stroke_symmetry_args sym = stroke_symmetry();
     if (first)
-        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+        BrushEngine_brush_first_point(&p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
     else
-        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+        BrushEngine_brush_next_point(&p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
 }
 
 bool recordedCancelled() {
@@ -175,7 +176,7 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
     }
     g_stroke.replaying_stroke = false;
     if (g_stroke.stroke_playback && g_stroke.draw_in_output_point) {
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke_symmetry().count);
         redraw_pending_extents();
     }
     return result;
@@ -192,7 +193,7 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
         const int32_t dy = int32_t(int64_t(FracSin(angle) >> 14) * distance / 65536);
         g_stroke.draw_in_output_point = false;
         replay_stroke(ox, oy, dx, dy, colour, check_cancel, 1, 0);
-        if (g_stroke.stroke_running) BrushEngine_brush_draw_end(0);
+        if (g_stroke.stroke_running) BrushEngine_brush_draw_end(stroke_symmetry().count);
         g_stroke.stroke_running = false;
     }
     redraw_pending_extents();

@@ -266,7 +266,8 @@ bool draw_first_point(BrushSavePnt* p) {
         strokeTakePen(point, recorded.stroke_array[0]);
         g_stroke.gstrokeoffset = 1;
     }
-    BrushEngine_brush_first_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
+    const stroke_symmetry_args sym = stroke_symmetry();
+    BrushEngine_brush_first_point(&point, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
     return true;
 }
 
@@ -296,7 +297,8 @@ void draw_next_point(BrushSavePnt* p) {
             point.pressure = 0;
         }
     }
-    BrushEngine_brush_next_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
+    const stroke_symmetry_args sym = stroke_symmetry();
+    BrushEngine_brush_next_point(&point, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);
 }
 
 void draw_end() {
@@ -310,7 +312,7 @@ void draw_end() {
     if (for_multi) {
         replay_multi(0, 0, true);
     } else if (g_stroke.stroke_running) {
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(stroke_symmetry().count);
         strokeRedrawPending();
         // Digital watercolour laid by the stroke: its diffusion runs and the
         // picture's wet rectangle takes the stroke in, so that everything

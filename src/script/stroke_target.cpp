@@ -1,5 +1,7 @@
 #include "script/stroke_target.h"
 
+#include <algorithm>
+
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
@@ -55,6 +57,18 @@ bool set_drawing_buffer() {
     glbOrvella.BSR.pick_up_underlying = on_layer && *glbOrvella.pick_up_underlying;
     bindDynamics(main_drawing_picture, c, glbOrvella.BSR.pick_up_underlying);
     return true;
+}
+
+stroke_symmetry_args stroke_symmetry() {
+    stroke_symmetry_args args;
+    if (main_drawing_buffer == nullptr) return args;
+    const CSymmetryData& s = main_drawing_buffer->symmetry;
+    args.count = std::clamp(int(s.planeCount), 0, CSymmetryData::kMostPlanes);
+    args.angles = s.planeAngles.data();
+    args.offset = s.angleOffset;
+    args.centre[0] = s.centre_h;
+    args.centre[1] = s.centre_v;
+    return args;
 }
 
 void clear_drawing_buffer() {

@@ -20,6 +20,17 @@ void clear_drawing_buffer();
 // True when nothing can be painted: no document.
 bool IsLayerLocked();
 
+// The symmetry a stroke point is drawn with: the planes, rotation and centre
+// of the painted document itself (not of its layer), read afresh at every
+// point; no planes without a document.
+struct stroke_symmetry_args {
+    int count = 0;
+    const double* angles = nullptr;
+    double offset = 0.0;
+    double centre[2] = {0.0, 0.0};
+};
+stroke_symmetry_args stroke_symmetry();
+
 // Opens the painting undo entry of the chosen target: a canvas entry when the
 // document itself is painted, a layer entry otherwise. Records in
 // main_drawing_undo whether it opened. While a multi-stroke run is on

@@ -150,13 +150,44 @@ bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, 
     });
 }
 
+// Takes the words of a keyword of several ("center X") but the last, which
+// is left to the value's reader; the name's last word, or null when a word
+// is missing.
+const char* TakeLeadingWords(char** text, const char* name) {
+    const char* last = name ? std::strrchr(name, ' ') : nullptr;
+    if (!last) return name;
+    const std::string lead(name, last);
+    for (size_t at = 0; at < lead.size();) {
+        const size_t end = std::min(lead.find(' ', at), lead.size());
+        if (end > at && !kw_next(text, lead.substr(at, end - at).c_str())) return nullptr;
+        at = end + 1;
+    }
+    return last + 1;
+}
+
+int WholeValue(ConstFieldValue value) {
+    if (value.type == FieldType::kText) return 0;
+    return WithValue(value, [](const auto& member) {
+        using T = std::remove_cvref_t<decltype(member)>;
+        if constexpr (std::is_floating_point_v<T>)
+            return std::isfinite(member) && std::fabs(member) < 2e9 ? int(member) : 0;
+        else
+            return int(member);
+    });
+}
+
 bool ParseCheckWordValue(const FieldProps& f, FieldValue value, char** text) {
-    (void)f;
+    if (*f.name) {
+        const char* last = TakeLeadingWords(text, f.name);
+        if (!last || !kw_next(text, last)) return false;
+    }
     skwhit(text);
     char word[63];
+    const char* on = f.words ? f.words[1] : "checked";
+    const char* off = f.words ? f.words[0] : "unchecked";
     if (!getid(text, word, false)) return script_parse_fail(kErrNotACheckBox);
-    const bool checked = std::strcmp(word, "checked") == 0;
-    if (!checked && std::strcmp(word, "unchecked") != 0) return script_parse_fail(kErrNotACheckBox);
+    const bool checked = std::strcmp(word, on) == 0;
+    if (!checked && std::strcmp(word, off) != 0) return script_parse_fail(kErrNotACheckBox);
     if (value.type != FieldType::kShort) return false;
     *static_cast<int16_t*>(value.at) = checked ? 1 : 0;
     return true;
@@ -171,7 +202,13 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
     if (f.optional && !kw_optional(text, f.name)) return true;
     if (f.check_word) return ParseCheckWordValue(f, value, text);
     // An optional field's keyword is taken already; a nameless one has none.
-    const char* name = f.optional || !*f.name ? nullptr : f.name;
+    // A colour's name holds its three keywords; another name of several words
+    // is read word by word.
+    const bool plain_name = !f.optional && *f.name;
+    const char* name = !plain_name ? nullptr
+                       : value.type == FieldType::kColour ? f.name
+                                                          : TakeLeadingWords(text, f.name);
+    if (plain_name && !name) return false;
     if (value.type == FieldType::kText)
         return (!name || kw_next(text, name)) && input_qstring(text, *static_cast<std::string*>(value.at));
     // A quoted number stands after its keyword.
@@ -234,7 +271,9 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
     bool named = true;
     WithValue(value, [&](const auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
-        if (f.check_word)
+        if (f.check_word && f.words)
+            std::snprintf(number, sizeof number, "%s", f.words[member != 0 ? 1 : 0]);
+        else if (f.check_word)
             std::snprintf(number, sizeof number, "%s", member != 0 ? "checked" : "unchecked");
         else if constexpr (std::is_same_v<T, uint32_t>) {
             const std::vector<std::string> names = ColourNames(f.name);

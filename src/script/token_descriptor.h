@@ -167,6 +167,15 @@ struct FieldProps {
     // (held to `text`) times 65536, its half rounded up and 65536 held to
     // 65535; the text form writes the value over 65536 through `format`.
     bool unit_fraction = false;
+    // A check box's word field with its own two words (for 0, and for any
+    // other value) in place of "unchecked" and "checked", after its keyword.
+    const char* const* words = nullptr;
+    // The field belongs to the line only while the field at index `when_field`
+    // (earlier in the line) holds `when_value`: otherwise a line leaves it
+    // out (the record's default stays), the text form has no word of it and
+    // the script list does not show it. The token always holds it.
+    int when_field = -1;
+    int when_value = 0;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -318,6 +327,7 @@ template <class Record> const TokenField<Record>& TextField(const TokenDescripto
     return d.fields[d.text_order.empty() ? i : d.text_order[i]];
 }
 
+
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
 inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
@@ -418,6 +428,8 @@ uint32_t ValueSize(ConstFieldValue v);
 bool HoldText(const FieldProps& f, FieldValue v);
 bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
+// A number's value as a whole number (a colour's bits, a text's 0).
+int WholeValue(ConstFieldValue v);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
@@ -525,6 +537,14 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
+// Whether field `f` belongs to the line of record `r` (see `when_field`).
+template <class Record>
+bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    if (f.when_field < 0 || size_t(f.when_field) >= d.fields.size()) return true;
+    const TokenField<Record>& on = d.fields[size_t(f.when_field)];
+    return descriptor_detail::WholeValue(on.in(r)) == f.when_value;
+}
+
 namespace descriptor_detail {
 
 // Whether the field at text place `i` opens its grouping word.
@@ -552,6 +572,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
                 return false;
             text = &continuation;
         }
+        if (!FieldApplies(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
@@ -570,6 +591,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
             line += '\n';
             line += f.continued;
         }
+        if (!FieldApplies(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i)) {
             line += ' ';
             line += f.group;
@@ -591,7 +613,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (!ReadToken(d, channel, header, r)) return false;
         for (const auto& f : d.fields) {
             const uint32_t size = descriptor_detail::ValueSize(f.in(r));
-            descriptor_detail::ListField(f, at, size);
+            if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
         return true;

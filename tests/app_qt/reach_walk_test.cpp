@@ -440,7 +440,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_smoothness_slider", "brush engine"},
     {"proc_spread_slider", "brush engine"},
     {"proc_subtractive_color_check_box", "brush engine"},
-    {"proc_symmetry", "symmetry"},
     {"proc_transition_finish_slider", "brush engine"},
     {"proc_transition_start_slider", "brush engine"},
     {"proc_tween", "shapes"},

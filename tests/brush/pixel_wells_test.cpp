@@ -209,7 +209,8 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
     };
     for (const Case& c : cases) {
         doc->symmetry.planeCount = int32_t(c.angles.size());
-        doc->symmetry.planeAngles = c.angles;
+        doc->symmetry.planeAngles = {};
+        std::copy(c.angles.begin(), c.angles.end(), doc->symmetry.planeAngles.begin());
         doc->symmetry.centre_h = 150;
         doc->symmetry.centre_v = 150;
         for (Ptr w : g_brush_buffers().wellbuf)
@@ -227,7 +228,7 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
     std::vector<double> six;
     for (int i = 0; i < 6; ++i) six.push_back(i * std::numbers::pi / 6);
     doc->symmetry.planeCount = 6;
-    doc->symmetry.planeAngles = six;
+    std::copy(six.begin(), six.end(), doc->symmetry.planeAngles.begin());
     pixel_well_init(Point{60, 100}, 0, 0);
     double x = 100, y = 60;
     const double centre[2] = {150, 150};
@@ -241,16 +242,14 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
 
 TEST_F(PixelWellTest, PlaneCountsBeyondTheSlotsOrTheAnglesHeldStayInside) {
     PaintPlaces();
-    // More planes claimed than angles held, and more than 12: loading stays
-    // within the 24 slots and the angles that exist.
+    // More planes claimed than the 12 the table holds: loading stays within
+    // the 24 slots and the angles that exist.
     doc->symmetry.planeCount = 40;
     doc->symmetry.centre_h = 150;
     doc->symmetry.centre_v = 150;
-    doc->symmetry.planeAngles = std::vector<double>(3, 0.0);
+    doc->symmetry.planeAngles = {};
     pixel_well_init(Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
-    doc->symmetry.planeAngles = std::vector<double>(30, 0.0);
-    pixel_well_init(Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(23, 0, 0), place(200, 60)); // 12 planes: slots 13..23 after 1..12
     // Slots out of range are ignored.
     pixel_well_init(24, Point{10, 10});

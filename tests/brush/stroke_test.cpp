@@ -464,7 +464,7 @@ TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
         {0, {}, {{100, 200}}},
         {1, {0}, {{100, 200}, {620, 200}}},
         {3, {0, 2 * q, q},
-         {{100, 200}, {620, 200}, {620, 520}, {520, 620}, {200, 620}, {200, 100}}},
+         {{100, 200}, {620, 200}, {620, 520}, {200, 100}, {520, 100}, {520, 620}}},
     };
     for (const Case& c : cases) {
         host.dabs.clear();
@@ -827,7 +827,8 @@ TEST(MirrorPointTest, ReflectsAcrossTheAxisThroughTheCentre) {
     const Case cases[] = {
         {0, 100, 200, 0, 0, 620, 200},     // the vertical axis mirrors x
         {2 * q, 100, 200, 0, 0, 100, 520}, // the horizontal one mirrors y
-        {q, 100, 200, 0, 0, 200, 100},     // the diagonal swaps
+        {q, 100, 200, 0, 0, 520, 620},     // the diagonal down to the left, as the overlay draws -q
+        {-q, 100, 200, 0, 0, 200, 100},    // the one down to the right swaps
         {0, 100, 200, 10, 0, 600, 200},    // reflected with the offset, returned without
     };
     const double centre[2] = {360, 360};

@@ -304,9 +304,13 @@ TEST_F(GuideOverlayTest, SymmetryPlanesLeaveTheCentreOpen) {
     EXPECT_NE(px[55 * 60 + 30], kWhite);
     EXPECT_EQ(px[30 * 60 + 30], kWhite);
     EXPECT_EQ(px[5 * 60 + 10], kWhite);
-    // A count beyond the planes the tool derived draws those there are.
-    s.planeCount = 5;
-    EXPECT_EQ(Render(60, 60), px);
+    // A count beyond the 12-plane table draws the planes the table holds
+    // (here all the vertical one) and reads nothing past it.
+    s.planeCount = 40;
+    const std::vector<uint32_t> beyond = Render(60, 60);
+    EXPECT_NE(beyond[5 * 60 + 30], kWhite);
+    EXPECT_EQ(beyond[5 * 60 + 10], kWhite);
+    EXPECT_EQ(beyond[30 * 60 + 30], kWhite);
     // The document guides are left out under the feature that hides them.
     ui.guides_hidden = true;
     EXPECT_EQ(Changed(Render(60, 60)), 0);

@@ -218,11 +218,6 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
 }
 
 TEST_F(GuideSettingsTest, SymmetryModeOutsideTheTwoKeepsTheModeAndAppliesTheRest) {
-    struct Planes : IGuideTools {
-        void UpdatePlanes(CSymmetryData& s) override { segmentsSeen = s.segmentNumber; }
-        int segmentsSeen = -1;
-    } planes;
-    Neighbour<IGuideTools>::set(&planes);
     doc.symmetry.symmetricalPainting = true;
     doc.symmetry.segmentNumber = 5;
     std::vector<uint8_t> bytes = Stored(kSymmetryType);
@@ -234,8 +229,8 @@ TEST_F(GuideSettingsTest, SymmetryModeOutsideTheTwoKeepsTheModeAndAppliesTheRest
               guide_record_status::ok);
     EXPECT_EQ(copy.symmetry.paintingMode, 1);
     EXPECT_TRUE(copy.symmetry.symmetricalPainting);
-    EXPECT_EQ(planes.segmentsSeen, 5);
-    Neighbour<IGuideTools>::set(nullptr);
+    // The planes are derived from what was read: five kaleidoscope segments.
+    EXPECT_EQ(copy.symmetry.planeCount, 5);
 }
 
 TEST_F(GuideSettingsTest, PaddingKeepsLengthsAndPlaces) {

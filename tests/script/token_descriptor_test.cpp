@@ -855,5 +855,58 @@ TEST_F(TokenDescriptorTest, ALineThatEndsWithItsValuesLeavesTheRestUnread) {
     session_dispose(channel);
 }
 
+// Word fields of their own two words after a keyword of several words, and a
+// field that belongs to the line only while an earlier one holds a value.
+struct WordChoice {
+    int16_t kind = 0;
+    int16_t extra = 5; // only while kind is 1
+    double at = 0;
+};
+
+constexpr const char* kWordChoiceKinds[] = {"Plain", "Fancy"};
+
+const TokenDescriptor<WordChoice> kWordChoiceLine = [] {
+    TokenDescriptor<WordChoice> d{301, "choice", {}};
+    TokenField<WordChoice> kindField{"kind of thing", &WordChoice::kind, {0, 1}, {0, 1}};
+    kindField.check_word = true;
+    kindField.words = kWordChoiceKinds;
+    d.fields.push_back(kindField);
+    TokenField<WordChoice> extraField{"extra", &WordChoice::extra, {0, 9}, {0, 9}};
+    extraField.when_field = 0;
+    extraField.when_value = 1;
+    d.fields.push_back(extraField);
+    d.fields.push_back({"place at", &WordChoice::at, {0, 10}, {0, 10}, "%g"});
+    return d;
+}();
+
+TEST_F(TokenDescriptorTest, WordsOfTheirOwnAndFieldsOfOneKindReadAndWriteTheirLine) {
+    struct Case {
+        const char* line;
+        bool taken;
+        const char* written;
+        int16_t extra;
+    } cases[] = {
+        {" kind of thing Fancy extra 7 place at 2", true, "choice kind of thing Fancy extra 7 place at 2\n", 7},
+        {" kind of thing Plain place at 12", true, "choice kind of thing Plain place at 10\n", 5},
+        {" kind of thing Plain extra 7 place at 2", false, nullptr, 0}, // not of this kind
+        {" kind of thing Fancy place at 2", false, nullptr, 0},         // missing
+        {" kind of thing Odd place at 2", false, nullptr, 0},           // not one of the words
+        {" kind thing Plain place at 2", false, nullptr, 0},            // a keyword's word missing
+        {" kind of thing Plain place 2", false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        err_code = 0;
+        err_abort = false;
+        std::string line = std::string(c.line) + "\n";
+        char* cursor = line.data();
+        WordChoice r;
+        EXPECT_EQ(ParseLine(kWordChoiceLine, &cursor, r), c.taken);
+        if (!c.taken) continue;
+        EXPECT_EQ(r.extra, c.extra);
+        EXPECT_EQ(TextLine(kWordChoiceLine, r), c.written);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test

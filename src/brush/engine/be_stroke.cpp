@@ -46,8 +46,10 @@ void BrushEngineSetDoingStrokePreview(bool on) { g_engine_stroke().preview = on;
 bool GetDoingStrokePreview() { return g_engine_stroke().preview; }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
-    // The axis runs along (sin a, cos a): angle 0 is the vertical line.
-    const double ux = std::sin(angle), uy = std::cos(angle);
+    // The axis runs along (-sin a, cos a): angle 0 is the vertical line, and
+    // a plane at base angle b turned by the offset o (a = b - o) lies where
+    // the overlay draws it, along (sin(b + o), cos(b + o)).
+    const double ux = -std::sin(angle), uy = std::cos(angle);
     const double px = x + dx - centre[0], py = y + dy - centre[1];
     const double along = px * ux + py * uy;
     x = centre[0] + 2 * along * ux - px - dx;
@@ -122,15 +124,23 @@ template <class Each>
 void for_each_copy(const stroke_context& stroke, BrushSavePnt* point, const StrokeParams& params,
                    int mirror_count, const double* mirror_angles, double angle_offset,
                    const double* centre, Each each) {
-    const int n = std::clamp(mirror_count, 0, kSymmetryCopies / 2);
+    const int n = mirror_angles != nullptr && centre != nullptr ? std::clamp(mirror_count, 0, kSymmetryCopies / 2) : 0;
     const BrushSavePnt saved = *point;
     each(0);
+    if (n == 0) return;
+    // The centre is in document pixels; a layer's points are in its own.
+    double at[2] = {centre[0], centre[1]};
+    const picture* target = drawing_picture();
+    if (target != nullptr && target != static_cast<const picture*>(drawing_buffer())) {
+        at[0] -= target->h;
+        at[1] -= target->v;
+    }
     for (int i = 0; i < n; ++i) {
-        reflect_point(stroke.brush(), point, params, mirror_angles[i] - angle_offset, centre);
+        reflect_point(stroke.brush(), point, params, mirror_angles[i] - angle_offset, at);
         each(i + 1);
     }
     for (int j = 0; j + 1 < n; ++j) {
-        reflect_point(stroke.brush(), point, params, mirror_angles[j] - angle_offset, centre);
+        reflect_point(stroke.brush(), point, params, mirror_angles[j] - angle_offset, at);
         each(n + 1 + j);
     }
     point->x = saved.x;

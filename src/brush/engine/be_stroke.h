@@ -153,6 +153,6 @@ void BrushEngineSetDoingStrokePreview(bool on);
 bool GetDoingStrokePreview();
 
 // Reflects the pixel point (x + dx, y + dy) across the line through `centre`
-// at `angle` (radians; 0 is the vertical line, which mirrors x and keeps y)
-// and writes the result less (dx, dy) back into x and y.
+// along (-sin a, cos a) for `angle` a (radians; 0 is the vertical line, which
+// mirrors x and keeps y) and writes the result less (dx, dy) back into x and y.
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre);
