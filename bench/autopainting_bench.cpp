@@ -78,6 +78,38 @@ bool CloneOfPhotograph(canvas*& source, canvas*& c) {
     return true;
 }
 
+// Plays the script at `path` on `c` (one undo step per run, taken away again)
+// and stamps libmypaint dabs of `radius` at `places` on a surface of the same
+// size, adding each one's thread time to `ours` and `theirs`.
+void TimePlayedScriptBesideMypaint(benchmark::State& state, libmypaint_beside::Program& program, canvas* c,
+                                   const std::string& path, const std::vector<libmypaint_beside::Pt>& places,
+                                   float radius, double& ours, double& theirs) {
+    for (auto _ : state) {
+        const int steps = countqueue(&c->undo_queue);
+        const double c0 = thread_clock::ThreadSeconds();
+        const bool played = program.shell()->handle({"play", path}).empty();
+        ours += thread_clock::ThreadSeconds() - c0;
+        if (!played || countqueue(&c->undo_queue) != steps + 1) {
+            state.SkipWithError("the run left no undo step");
+            break;
+        }
+        MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+        MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+        const double t0 = thread_clock::ThreadSeconds();
+        mypaint_surface_begin_atomic(surface);
+        for (const libmypaint_beside::Pt& p : places)
+            (void)mypaint_surface_draw_dab(surface, float(p.x), float(p.y), radius, 0.8f, 0.3f, 0.2f, 1.0f, 0.8f, 1.0f,
+                                           1.0f, 0.0f, 0.0f, 0.0f);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(surface, &roi);
+        theirs += thread_clock::ThreadSeconds() - t0;
+        mypaint_surface_unref(surface);
+        state.PauseTiming();
+        c->dispose_undo_redo();
+        state.ResumeTiming();
+    }
+}
+
 void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -271,30 +303,7 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
     }
 
     double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const int steps = countqueue(&c->undo_queue);
-        const double c0 = thread_clock::ThreadSeconds();
-        const bool played = program.shell()->handle({"play", path}).empty();
-        ours += thread_clock::ThreadSeconds() - c0;
-        if (!played || countqueue(&c->undo_queue) != steps + 1) {
-            state.SkipWithError("the run left no undo step");
-            break;
-        }
-        MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-        MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-        const double t0 = thread_clock::ThreadSeconds();
-        mypaint_surface_begin_atomic(surface);
-        for (const libmypaint_beside::Pt& p : places)
-            (void)mypaint_surface_draw_dab(surface, float(p.x), float(p.y), radius, 0.8f, 0.3f, 0.2f, 1.0f, 0.8f, 1.0f,
-                                           1.0f, 0.0f, 0.0f, 0.0f);
-        MyPaintRectangle roi;
-        mypaint_surface_end_atomic(surface, &roi);
-        theirs += thread_clock::ThreadSeconds() - t0;
-        mypaint_surface_unref(surface);
-        state.PauseTiming();
-        c->dispose_undo_redo();
-        state.ResumeTiming();
-    }
+    TimePlayedScriptBesideMypaint(state, program, c, path, places, radius, ours, theirs);
     const double n = double(state.iterations());
     if (ours > 0) state.counters["dabs/s"] = kDabs * n / ours;
     if (theirs > 0) state.counters["libmypaint_dabs/s"] = kDabs * n / theirs;
@@ -350,30 +359,7 @@ void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
     if (places.empty()) return state.SkipWithError("no start positions");
 
     double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const int steps = countqueue(&c->undo_queue);
-        const double c0 = thread_clock::ThreadSeconds();
-        const bool played = program.shell()->handle({"play", path}).empty();
-        ours += thread_clock::ThreadSeconds() - c0;
-        if (!played || countqueue(&c->undo_queue) != steps + 1) {
-            state.SkipWithError("the run left no undo step");
-            break;
-        }
-        MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-        MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-        const double t0 = thread_clock::ThreadSeconds();
-        mypaint_surface_begin_atomic(surface);
-        for (const libmypaint_beside::Pt& p : places)
-            (void)mypaint_surface_draw_dab(surface, float(p.x), float(p.y), radius, 0.8f, 0.3f, 0.2f, 1.0f, 0.8f, 1.0f,
-                                           1.0f, 0.0f, 0.0f, 0.0f);
-        MyPaintRectangle roi;
-        mypaint_surface_end_atomic(surface, &roi);
-        theirs += thread_clock::ThreadSeconds() - t0;
-        mypaint_surface_unref(surface);
-        state.PauseTiming();
-        c->dispose_undo_redo();
-        state.ResumeTiming();
-    }
+    TimePlayedScriptBesideMypaint(state, program, c, path, places, radius, ours, theirs);
     const double n = double(state.iterations()), dabs = double(places.size());
     if (ours > 0) state.counters["dabs/s"] = dabs * n / ours;
     if (theirs > 0) state.counters["libmypaint_dabs/s"] = dabs * n / theirs;

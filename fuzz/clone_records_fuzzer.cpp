@@ -8,7 +8,7 @@
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
 
-#include "fuzz_support.h"
+#include "picture_fuzz_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,13 +27,7 @@ const uint8_t* Take(const uint8_t*& data, size_t& size, size_t count) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        return true;
-    }();
-    (void)ready;
-    canvas* doc = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+    canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     canvas::SetCanvasMainBuffer(doc);
 

@@ -9,7 +9,7 @@
 #include "rip/tile_manager.h"
 #include "utility/queues.h"
 
-#include "fuzz_support.h"
+#include "picture_fuzz_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,13 +32,7 @@ bool MosaicOutlineSound(const Zantiq::Orvella::Imaging::TileOutline* o, int leas
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        return true;
-    }();
-    (void)ready;
-    canvas* doc = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+    canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> block(data, data + size);
     const bool read = MosaicFx::unpack_mosaic_tiles(doc, block);
@@ -52,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read) {
         std::vector<uint8_t> packed, again;
         if (!MosaicFx::pack_mosaic_tiles(doc, packed)) std::abort();
-        canvas* copy = make_picture(16, 16, "copy", 0xFFFFFFFF, false, false);
+        canvas* copy = orvella_fuzz::SmallPicture("copy");
         if (copy != nullptr) {
             if (!MosaicFx::unpack_mosaic_tiles(copy, packed) || !MosaicFx::pack_mosaic_tiles(copy, again) ||
                 again != packed)

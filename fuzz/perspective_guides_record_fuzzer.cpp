@@ -9,7 +9,7 @@
 #include "rip/tile_manager.h"
 #include "transform/perspective_guide_settings.h"
 
-#include "fuzz_support.h"
+#include "picture_fuzz_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,13 +28,7 @@ bool GuideCountsUsable(const PerspectiveGuidesData& p) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        return true;
-    }();
-    (void)ready;
-    canvas* doc = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+    canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> record(data, data + size);
     std::string note;
@@ -45,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!doc->perspective_guides.in_use || !GuideCountsUsable(doc->perspective_guides)) std::abort();
         std::vector<uint8_t> stored, again;
         if (!Transform::PackPerspectiveGuides(*doc, stored) || stored.size() != kPerspectiveGridBytes) std::abort();
-        canvas* copy = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+        canvas* copy = orvella_fuzz::SmallPicture();
         if (copy != nullptr) {
             if (!Transform::UnpackPerspectiveGuides(*copy, stored, note) || !note.empty()) std::abort();
             if (!Transform::PackPerspectiveGuides(*copy, again) || again != stored) std::abort();

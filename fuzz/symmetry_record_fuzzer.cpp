@@ -9,7 +9,7 @@
 #include "rip/tile_manager.h"
 #include "transform/symmetry_settings.h"
 
-#include "fuzz_support.h"
+#include "picture_fuzz_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,13 +29,7 @@ bool SymmetryWithinTable(const CSymmetryData& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        (void)orvella_fuzz::ScratchFolder();
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        return true;
-    }();
-    (void)ready;
-    canvas* doc = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+    canvas* doc = orvella_fuzz::SmallPicture();
     if (doc == nullptr) return 0;
     const std::vector<uint8_t> record(data, data + size);
     std::string note;
@@ -47,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> stored, again;
         if (Transform::PackSymmetrySettings(*doc, stored)) {
             if (stored.size() != kSymmetryBytes) std::abort();
-            canvas* copy = make_picture(16, 16, "fuzz", 0xFFFFFFFF, false, false);
+            canvas* copy = orvella_fuzz::SmallPicture();
             if (copy != nullptr) {
                 if (!Transform::UnpackSymmetrySettings(*copy, stored, note) || !note.empty()) std::abort();
                 if (!Transform::PackSymmetrySettings(*copy, again) || again != stored) std::abort();

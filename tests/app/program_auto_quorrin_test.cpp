@@ -11,6 +11,7 @@
 #include "picture/undo_names.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
+#include "striped_clone_fixture.h"
 #include "resources/event_clock.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -29,40 +30,10 @@ namespace program_auto_quorrin_test {
 
 using Pixels = std::vector<uint32_t>;
 
-constexpr uint32_t kRed = 0x00C80A14u, kBlue = 0x001430B4u;
 constexpr const char* kAutoQuorrin = "MenuEsoterica|Auto_Quorrin";
 
-// The user cancels once the run has asked `presses` times.
-struct CancelAfter : IEventClock {
-    bool user_cancelled() override { return ++asked >= presses; }
-    int asked = 0, presses = 0;
-};
-
-class ProgramAutoQuorrin : public app_test::DocumentProgramTest {
+class ProgramAutoQuorrin : public app_test::StripedCloneProgramTest {
 protected:
-    void SetUp() override {
-        DocumentProgramTest::SetUp();
-        // Stripes 20 pixels wide, so the contours run down the picture.
-        Pixels row(size_t(doc->width));
-        for (int y = 0; y < doc->height; ++y) {
-            for (int x = 0; x < doc->width; ++x) row[size_t(x)] = (x / 20) % 2 ? kBlue : kRed;
-            ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
-        }
-        ASSERT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
-        clone = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(clone, doc);
-        ASSERT_EQ(Play("white.txt", "edit_fill apreture_type 0 amount 1 red1 255 green1 255 blue1 255\n"
-                                    "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\nclone_type 0\n"),
-                  "");
-        ASSERT_NE(::clone_source, nullptr);
-        white = Read(clone);
-    }
-    void TearDown() override {
-        EventClock::set(nullptr);
-        DocumentProgramTest::TearDown();
-    }
-    int Steps() { return countqueue(&clone->undo_queue); }
-    static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
     struct Painted {
         int pixels = 0, red = 0, blue = 0, other = 0;
     };
@@ -93,9 +64,6 @@ protected:
         session_dispose(channel);
         return orvella_test::session_to_text(bytes);
     }
-    canvas* clone = nullptr;
-    Pixels white;
-    CancelAfter stopper;
 };
 
 TEST_F(ProgramAutoQuorrin, TheCommandRepaintsTheCloneInSourceColoursAsOneStepAndRecordsItsLine) {
