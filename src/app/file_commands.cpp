@@ -169,31 +169,28 @@ canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
 
 // The Open panel starts in the folder of the document in front's file, else
 // where the last file was opened from (at first the user's Documents folder).
-bool FileCommands::open() {
-    canvas* current = canvas::GetCanvasMainBuffer();
-    const std::string file = DocumentFilePath(current);
+std::string FileCommands::chooseFileToOpen() {
+    const std::string file = DocumentFilePath(canvas::GetCanvasMainBuffer());
     Framework::IFileDialogLocations* remembered = fileio::FileLocation(fileio::DialogLocation::FileOpen);
     std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
     if (start.empty()) start = XdgFolder(XdgKind::Documents);
     const std::string path = FilePanels::get().chooseFileToOpen(start);
-    if (path.empty()) return false;
+    if (path.empty()) return path;
     if (remembered) remembered->set(utf8_to_w(folderOf(path)));
     noteChosen(path);
-    return openPath(path);
+    return path;
 }
 
+bool FileCommands::open() {
+    const std::string path = chooseFileToOpen();
+    return !path.empty() && openPath(path);
+}
+
+// File > Place chooses its picture as Open does.
 bool FileCommands::place() {
-    canvas* current = canvas::GetCanvasMainBuffer();
-    if (current == nullptr) return false;
-    const std::string file = DocumentFilePath(current);
-    Framework::IFileDialogLocations* remembered = fileio::FileLocation(fileio::DialogLocation::FileOpen);
-    std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
-    if (start.empty()) start = XdgFolder(XdgKind::Documents);
-    const std::string path = FilePanels::get().chooseFileToOpen(start);
-    if (path.empty()) return false;
-    if (remembered) remembered->set(utf8_to_w(folderOf(path)));
-    noteChosen(path);
-    return LayerOperations::place_image_file(path);
+    if (canvas::GetCanvasMainBuffer() == nullptr) return false;
+    const std::string path = chooseFileToOpen();
+    return !path.empty() && LayerOperations::place_image_file(path);
 }
 
 bool FileCommands::openPath(const std::string& path) {

@@ -127,6 +127,10 @@ public:
     // A path the person chose in a panel in this session (its folder then
     // becomes one scripts may use).
     void noteChosen(const std::string& path);
+    // The Open panel, starting in the document in front's folder, else where
+    // the last file was opened from; the chosen path (remembered and noted),
+    // or empty when cancelled.
+    std::string chooseFileToOpen();
     bool wasChosen(const std::string& path) const;
 
 private:
