@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Zantiq::Orvella::Script::descriptor_detail {
@@ -37,6 +39,16 @@ template <class V, class Fn> decltype(auto) WithValue(V v, Fn&& fn) {
     return fn(as(static_cast<uint8_t*>(nullptr)));
 }
 
+// A line range as bounds of a whole-number type: a range open at an end
+// takes the type's end there, and a range that limits nothing stays one
+// (least above most), so no infinite bound is ever cast to an integer.
+template <class I>
+std::pair<I, I> WholeBounds(const FieldRange& r) {
+    if (r.any() || !(r.least <= r.most)) return {I(1), I(0)};
+    const double lo = double(std::numeric_limits<I>::lowest()), hi = double(std::numeric_limits<I>::max());
+    return {I(std::clamp(r.least, lo, hi)), I(std::clamp(r.most, lo, hi))};
+}
+
 template <class T>
 bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit) {
     if constexpr (std::is_same_v<T, int16_t>) {
@@ -49,12 +61,14 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         }
         if (f.wide_number) {
             int wide = 0;
-            if (!kw_int(text, name, &wide, int(limit.least), int(limit.most))) return false;
+            const auto [least, most] = WholeBounds<int>(limit);
+            if (!kw_int(text, name, &wide, least, most)) return false;
             if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
             value = int16_t(wide);
             return true;
         }
-        return kw_short(text, name, &value, short(limit.least), short(limit.most));
+        const auto [least, most] = WholeBounds<short>(limit);
+        return kw_short(text, name, &value, least, most);
     } else if constexpr (std::is_same_v<T, int32_t>) {
         if (f.slider) {
             int stored = 0;
@@ -71,13 +85,15 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
             value = int32_t(std::trunc(real * 65536.0 + 0.5));
             return true;
         }
-        return f.fixed_point ? kw_fixed(text, name, &value, limit.least, limit.most)
-                             : kw_long(text, name, &value, int(limit.least), int(limit.most));
+        if (f.fixed_point) return kw_fixed(text, name, &value, limit.least, limit.most);
+        const auto [least, most] = WholeBounds<int>(limit);
+        return kw_long(text, name, &value, least, most);
     } else if constexpr (std::is_same_v<T, float>) {
         return kw_float(text, name, &value, float(limit.least), float(limit.most));
     } else if constexpr (std::is_same_v<T, uint8_t>) {
         short v = 0;
-        if (!kw_short(text, name, &v, short(limit.least), short(limit.most))) return false;
+        const auto [least, most] = WholeBounds<short>(limit);
+        if (!kw_short(text, name, &v, least, most)) return false;
         value = uint8_t(v);
         return true;
     } else if constexpr (std::is_same_v<T, uint32_t>) {

@@ -449,6 +449,44 @@ TEST_F(TokenDescriptorTest, AValueCheckRefusesAndAnUnwrittenFieldKeepsItsDefault
     EXPECT_EQ(TokenLength(line), 12u);
 }
 
+struct Counts {
+    int16_t small = 0;
+    int32_t large = 0;
+    uint8_t tiny = 0;
+};
+
+// A whole-number field of any range, or one open at an end, reads its number
+// as written and holds it only at the ends it has.
+TEST_F(TokenDescriptorTest, AWholeNumberOfAnOpenRangeIsReadAsWritten) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        FieldRange range;
+        const char* text;
+        int16_t small;
+        int32_t large;
+    };
+    for (const Case& k : std::vector<Case>{{kAnyValue, " -7 -123456 9\n", -7, -123456},
+                                           {kAnyValue, " 32000 2000000000 9\n", 32000, 2000000000},
+                                           {{-kInf, 5}, " -7 -123456 9\n", -7, -123456},
+                                           {{-kInf, 5}, " 9 9 9\n", 5, 5},
+                                           {{0, kInf}, " -7 40000 9\n", 0, 40000}}) {
+        SCOPED_TRACE(k.text);
+        const TokenDescriptor<Counts> line{300,
+                                           "counts",
+                                           {{"", &Counts::small, k.range},
+                                            {"", &Counts::large, k.range},
+                                            {"", &Counts::tiny, k.range}}};
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(k.text, k.text + std::strlen(k.text) + 1);
+        char* cursor = buffer.data();
+        Counts c;
+        ASSERT_TRUE(ParseLine(line, &cursor, c));
+        EXPECT_EQ(c.small, k.small);
+        EXPECT_EQ(c.large, k.large);
+    }
+}
+
 struct Place {
     int16_t x = 0;
     int16_t snapped = 0;
