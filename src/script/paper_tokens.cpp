@@ -190,23 +190,6 @@ const SettingFace kSettings[] = {
 // The range the script editor's slider lines offer (0.25 to 4.0).
 constexpr int kListLow = 0x4000, kListHigh = 0x40000;
 
-bool ReadLong(session_channel* channel, int32_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, 3) == 0;
-}
-bool ReadShort(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-// The 16.16 value of a setting line, as the reader will store it.
-bool LineValue(const char* text, SliderParameterType kind, double& value) {
-    if (!text) return false;
-    char* end = nullptr;
-    const double d = std::strtod(text, &end);
-    if (end == text || !std::isfinite(d)) return false;
-    value = kind == kSliderDegrees ? d * 3.14159265358979 / 180.0 : d;
-    return true;
-}
-
 // While it lives, the papers' own recording of setting changes is held, so
 // a played setting is recorded once, with the value the paper took.
 class QuietPaperRecorder {
@@ -229,75 +212,63 @@ int32_t ScaledBy(int32_t value, int scale) {
     return scale ? int32_t(int64_t(value) * scale / 65536) : value;
 }
 
-bool SettingToken(const SettingFace& f, short request, session_channel* channel, char** text) {
-    switch (request) {
-    case kRequestParse: {
-        // A line the reader refuses is reported as refused, with its code.
-        if (f.flag) {
-            input_checkbox(channel, text ? *text : nullptr, f.parameter);
-            return !err_abort;
-        }
-        double v = 0;
-        if (text && *text && LineValue(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
-            return script_parse_fail(kErrOutOfRange);
-        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
-        return !err_abort;
-    }
-    case kRequestWrite: {
-        if (f.flag) {
-            int16_t v = 0;
-            if (!ReadShort(channel, v)) return false;
-            output_check_box(f.keyword, v);
-            return true;
-        }
-        int32_t v = 0;
-        if (!ReadLong(channel, v)) return false;
-        output_slider_change(f.keyword, v, f.kind);
-        return true;
-    }
-    case kRequestReplay: {
-        Paper* paper = SelectedPaper();
-        if (f.flag) {
-            int16_t v = 0;
-            if (!ReadShort(channel, v)) return false;
-            if (paper) {
-                QuietPaperRecorder quiet;
-                (paper->*f.flag).set(v != 0);
-            }
-            // Recorded as read, with or without a paper.
-            rec_short_parameter_change(f.parameter, v);
-            return true;
-        }
-        int32_t v = 0;
-        if (!ReadLong(channel, v)) return false;
-        if (f.scaled) v = ScaledBy(v, ScriptContent::ScaledPlayback(text));
-        const float value = float(v) / 65536.0f;
-        // A recorded value the setting cannot take is not applied.
-        if (!(value >= f.minimum && value <= f.maximum)) return false;
-        if (!paper) return true;
-        {
-            QuietPaperRecorder quiet;
-            (paper->*f.real).set(value);
-        }
-        rec_long_parameter_change(f.parameter, SettingFixed((paper->*f.real).value()));
-        return true;
-    }
-    case kRequestList: {
-        if (f.flag) {
-            add_sl_check_box(f.label, get_session_offset(channel));
-            int16_t v = 0;
-            return ReadShort(channel, v);
-        }
-        add_sl_slider_fixed(f.label, get_session_offset(channel), kListLow, kListHigh, 1, 0);
-        int32_t v = 0;
-        return ReadLong(channel, v);
-    }
-    default: return true;
-    }
+// The 16.16 values a setting's line may give: those its playback applies,
+// so that a line the setting cannot take is refused where it is read.
+Script::FieldRange StoredBounds(const SettingFace& f) {
+    return {std::ceil(double(f.minimum) * 65536.0), std::floor(double(f.maximum) * 65536.0)};
 }
 
-template <std::size_t N> bool SettingProc(short r, session_channel* c, token_header*, char** t, bool) {
-    return SettingToken(kSettings[N], r, c, t);
+// A flag's line "KEYWORD checked|unchecked"; a slider's line "KEYWORD value"
+// in its slider's text form, refused outside the values the setting takes.
+template <std::size_t N> const Script::TokenDescriptor<Script::CheckBoxValue>& FlagLine() {
+    static const auto line = Script::CheckBoxLine(kSettings[N].parameter, kSettings[N].keyword, kSettings[N].label);
+    return line;
+}
+template <std::size_t N> const Script::TokenDescriptor<Script::SliderValue>& RealLine() {
+    static const auto line =
+        Script::SliderLine(kSettings[N].parameter, kSettings[N].keyword, kSettings[N].kind,
+                           Script::SliderFixed(kSettings[N].label, kListLow, kListHigh, 1, 0), StoredBounds(kSettings[N]));
+    return line;
+}
+
+// A played flag is applied to the selected paper and recorded as read, with
+// or without a paper.
+bool PlayFlag(const SettingFace& f, int16_t on) {
+    if (Paper* paper = SelectedPaper()) {
+        QuietPaperRecorder quiet;
+        (paper->*f.flag).set(on != 0);
+    }
+    rec_short_parameter_change(f.parameter, on);
+    return true;
+}
+
+// A played value (scaled by a scaled playback where the setting is) the
+// setting cannot take is not applied; otherwise the paper takes it and the
+// value it took is recorded.
+bool PlayReal(const SettingFace& f, int32_t stored, const playback_state* state) {
+    const int32_t v = f.scaled ? ScaledBy(stored, ScriptContent::ScaledPlayback(state)) : stored;
+    const float value = float(v) / 65536.0f;
+    if (!(value >= f.minimum && value <= f.maximum)) return false;
+    Paper* paper = SelectedPaper();
+    if (!paper) return true;
+    {
+        QuietPaperRecorder quiet;
+        (paper->*f.real).set(value);
+    }
+    rec_long_parameter_change(f.parameter, SettingFixed((paper->*f.real).value()));
+    return true;
+}
+
+template <std::size_t N> bool SettingProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    const SettingFace& f = kSettings[N];
+    if (f.flag)
+        return Script::HandleToken(
+            FlagLine<N>(), [](const Script::CheckBoxValue& v) { return PlayFlag(kSettings[N], v.on); }, r, c, h, t,
+            alternate);
+    return Script::HandleTokenWith(
+        RealLine<N>(),
+        [](const Script::SliderValue& v, const playback_state* state) { return PlayReal(kSettings[N], v.value, state); },
+        r, c, h, t, alternate);
 }
 
 bool PaperChangeProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {

@@ -71,6 +71,23 @@ TEST_F(PaperTokens, LinesWithValuesTheSettingCannotTakeAreRefused) {
     }
 }
 
+// A setting's line is taken only with a value its playback applies: its end
+// values, and no whole turn, whose stored form lies just past a turn.
+TEST_F(PaperTokens, ASettingsEndValuesAreTakenAndTheStepPastThemRefused) {
+    for (const auto& [line, taken] : std::vector<std::pair<const char*, bool>>{{"scale_slider 4.0\n", true},
+                                                                               {"scale_slider 0.25\n", true},
+                                                                               {"paper_contrast_slider 0\n", true},
+                                                                               {"rotation_slider 359 degrees\n", true},
+                                                                               {"rotation_slider -359 degrees\n", true},
+                                                                               {"rotation_slider 360 degrees\n", false},
+                                                                               {"rotation_slider -360 degrees\n", false}}) {
+        SCOPED_TRACE(line);
+        bool ok = !taken;
+        fromText(line, &ok);
+        EXPECT_EQ(ok, taken);
+    }
+}
+
 // A paper setting's line the reader refuses stops the reading with its
 // message, the script's last line too.
 TEST_F(PaperTokens, ARefusedSettingLineIsReportedEvenAsTheLastLine) {
