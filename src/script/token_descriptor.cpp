@@ -260,6 +260,12 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
     if (f.valid && !WithValue(value, [&](auto& member) { return f.valid(int32_t(member)); }))
         return script_parse_fail(f.refusal);
     // A slider's unit word follows its number, once the number is taken.
+    if (f.slider && f.unit_optional) {
+        skwhit(text);
+        const char* unit = f.slider == kSliderPercent ? "percent" : f.slider == kSliderDegrees ? "degrees" : nullptr;
+        if (unit) (void)kw_optional(text, unit);
+        return true;
+    }
     return !f.slider || slider_unit(text, f.slider);
 }
 

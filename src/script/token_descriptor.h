@@ -176,6 +176,8 @@ struct FieldProps {
     // the script list does not show it. The token always holds it.
     int when_field = -1;
     int when_value = 0;
+    // A slider's unit word ("percent", "degrees") may be left out of a line.
+    bool unit_optional = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.

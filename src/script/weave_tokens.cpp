@@ -487,6 +487,8 @@ const WeaveParameterFace kWeaveParameters[] = {
     {"get_color", kParamWeaveGetColorSet, WeaveParamKind::GetColor, -1, nullptr, nullptr, -1},
 };
 
+namespace Script = Zantiq::Orvella::Script;
+
 // The values a slider takes: scales of 1 to 20 pixels, thicknesses of 0 to
 // 100 percent of the cell.
 constexpr int32_t kLeastScale = 1 << 16, kMostScale = 20 << 16, kMostThickness = 1 << 16;
@@ -495,106 +497,68 @@ bool WeaveSliderValueFits(WeaveParamKind kind, int32_t value) {
     return kind == WeaveParamKind::Scale ? value >= kLeastScale && value <= kMostScale : value >= 0 && value <= kMostThickness;
 }
 
-// A slider line: a whole number of pixels (1 to 20) for a scale, a
-// percentage (0 to 100, "percent" optional) for a thickness; the 16.16
-// value, or false with the failure set.
-bool ParseWeaveSliderValue(WeaveParamKind kind, char** text, int32_t& value) {
-    if (!text || !*text) return script_parse_fail(kErrNumberMissing);
-    skwhit(text);
-    if (**text == 0 || **text == '\r' || **text == '\n') return script_parse_fail(kErrNumberMissing);
-    int n = 0;
-    if (!getint(text, &n)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNotANumber);
-    const bool scale = kind == WeaveParamKind::Scale;
-    if (scale ? n < 1 || n > 20 : n < 0 || n > 100) return script_parse_fail(kErrOutOfRange);
-    skwhit(text);
-    if (!scale) (void)kw_optional(text, "percent");
-    if (!assure_eol(text)) return false;
-    value = scale ? int32_t(n) << 16 : int32_t(double(n) / 100.0 * 65536.0 + 0.5);
+// A scale's line is a whole number of pixels (1 to 20), a thickness's a
+// percentage (0 to 100, "percent" optional); a value outside is refused.
+Script::TokenDescriptor<Script::SliderValue> WeaveSliderLine(const WeaveParameterFace& f) {
+    const bool scale = f.kind == WeaveParamKind::Scale;
+    Script::TokenField<Script::SliderValue> value{
+        "", &Script::SliderValue::value,
+        scale ? Script::FieldRange{kLeastScale, kMostScale} : Script::FieldRange{0, kMostThickness}, Script::kAnyValue,
+        "%d",
+        scale ? Script::SliderFixed(f.listLine, kLeastScale, kMostScale, 1 << 16, 1)
+              : Script::SliderFixed(f.listLine, 0, kMostThickness, 655, 0)};
+    value.slider = scale ? kSliderInteger : kSliderPercent;
+    value.refuses_outside = true;
+    value.unit_optional = true;
+    return Script::LongParameterLine<Script::SliderValue>(f.parameter, f.keyword, {value});
+}
+
+// The fibre type's line is a check box's word, listed as two radio buttons;
+// the colour exchange's lines are their keyword alone.
+Script::TokenDescriptor<Script::CheckBoxValue> WeaveSwitchLine(const WeaveParameterFace& f) {
+    if (f.kind == WeaveParamKind::FiberType)
+        return Script::ShortParameterLine<Script::CheckBoxValue>(
+            f.parameter, f.keyword, {Script::CheckWord(&Script::CheckBoxValue::on, Script::RadioButtons(f.listLine, 2))});
+    Script::TokenField<Script::CheckBoxValue> none{"", &Script::CheckBoxValue::on, Script::kAnyValue};
+    none.unwritten = true;
+    return Script::ShortParameterLine<Script::CheckBoxValue>(f.parameter, f.keyword, {none});
+}
+
+// A recorded value the setting cannot take is not applied and stops the
+// playback.
+bool PlayWeaveSlider(const WeaveParameterFace& f, int32_t v) {
+    if (!WeaveSliderValueFits(f.kind, v)) {
+        aborted = true;
+        return false;
+    }
+    f.set(v);
+    f.respond();
     return true;
 }
 
-// "checked" or "unchecked" and the end of the line.
-bool ParseWeaveCheckBox(char** text, int16_t& value) {
-    if (!text || !*text) return script_parse_fail(kErrNotACheckBox);
-    skwhit(text);
-    char id[63];
-    if (!getid(text, id, false)) return script_parse_fail(kErrNotACheckBox);
-    if (std::strcmp(id, "checked") == 0) value = 1;
-    else if (std::strcmp(id, "unchecked") == 0) value = 0;
-    else return script_parse_fail(kErrNotACheckBox);
-    return assure_eol(text);
-}
-
-bool WeaveParameterToken(const WeaveParameterFace& f, short request, session_channel* channel, char** text) {
-    const bool slider = f.kind == WeaveParamKind::Scale || f.kind == WeaveParamKind::Thickness;
-    switch (request) {
-    case kRequestParse: {
-        if (slider) {
-            int32_t value = 0;
-            if (!ParseWeaveSliderValue(f.kind, text, value)) return false;
-            rec_long_parameter_change_direct(channel, f.parameter, value);
-            return true;
-        }
-        int16_t value = 0;
-        if (f.kind == WeaveParamKind::FiberType ? !ParseWeaveCheckBox(text, value) : !text || !assure_eol(text)) return false;
-        rec_short_parameter_change_direct(channel, f.parameter, value);
-        return true;
-    }
-    case kRequestWrite: {
-        if (slider) {
-            int32_t v = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-            output_slider_change(f.keyword, v, f.kind == WeaveParamKind::Scale ? kSliderInteger : kSliderPercent);
-            return true;
-        }
-        int16_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        if (f.kind == WeaveParamKind::FiberType) output_check_box(f.keyword, v);
-        else script_output((std::string(f.keyword) + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        if (slider) {
-            int32_t v = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-            // A recorded value the setting cannot take is not applied.
-            if (!WeaveSliderValueFits(f.kind, v)) {
-                aborted = true;
-                return false;
-            }
-            f.set(v);
-            f.respond();
-            return true;
-        }
-        int16_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        switch (f.kind) {
-        case WeaveParamKind::FiberType: fiber_type_changeproc(v != 0); return true;
-        case WeaveParamKind::PutColor: put_weaving_color_set(); return true;
-        default:
-            if (get_weaving_color_set()) return true;
-            aborted = true;
-            return false;
-        }
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        if (slider) {
-            if (f.kind == WeaveParamKind::Scale) add_sl_slider_fixed(f.listLine, at, kLeastScale, kMostScale, 1 << 16, 1);
-            else add_sl_slider_fixed(f.listLine, at, 0, kMostThickness, 655, 0);
-            int32_t v = 0;
-            return session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) == 0;
-        }
-        if (f.kind == WeaveParamKind::FiberType) add_sl_radio_buttons(f.listLine, at, 2);
-        int16_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
-    }
-    default: return true;
+bool PlayWeaveSwitch(const WeaveParameterFace& f, int16_t v) {
+    switch (f.kind) {
+    case WeaveParamKind::FiberType: fiber_type_changeproc(v != 0); return true;
+    case WeaveParamKind::PutColor: put_weaving_color_set(); return true;
+    default:
+        if (get_weaving_color_set()) return true;
+        aborted = true;
+        return false;
     }
 }
 
-template <std::size_t N> bool WeaveParameterProc(short r, session_channel* c, token_header*, char** t, bool) {
-    return WeaveParameterToken(kWeaveParameters[N], r, c, t);
+template <std::size_t N> bool WeaveParameterProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    const WeaveParameterFace& f = kWeaveParameters[N];
+    if (f.kind == WeaveParamKind::Scale || f.kind == WeaveParamKind::Thickness) {
+        static const auto line = WeaveSliderLine(f);
+        return Script::HandleToken(
+            line, [](const Script::SliderValue& v) { return PlayWeaveSlider(kWeaveParameters[N], v.value); }, r, c, h,
+            t, alternate);
+    }
+    static const auto line = WeaveSwitchLine(f);
+    return Script::HandleToken(
+        line, [](const Script::CheckBoxValue& v) { return PlayWeaveSwitch(kWeaveParameters[N], v.on); }, r, c, h, t,
+        alternate);
 }
 
 struct WeaveFace {
