@@ -233,14 +233,6 @@ struct Options {
     int32_t angle = 0, spirality = 0;
 };
 
-bool ReadOptions(session_channel* channel, token_header* header, Options& o) {
-    if (!header || header->length != 20) return false;
-    return session_get_bytes(channel, reinterpret_cast<char*>(&o.type), 2, 1) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(&o.order), 2, 1) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(&o.angle), 4, 3) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(&o.spirality), 4, 3) == 0;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- playing
@@ -427,48 +419,35 @@ bool GradationBodyProc(short request, session_channel* channel, token_header* he
     }
 }
 
-bool GradationOptionsProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short type = 0, order = 0;
-        double angle = 0, spirality = 0;
-        // Values outside their ranges are refused rather than clamped.
-        if (!kw_short(text, "type", &type, -32768, 32767) || !kw_short(text, "order", &order, -32768, 32767) ||
-            !kw_double(text, "angle", &angle, -1e300, 1e300) ||
-            !kw_double(text, "spirality", &spirality, -1e300, 1e300) || !assure_eol(text))
-            return false;
-        if (type < 0 || type > 255 || order < 0 || order > 255 || !std::isfinite(angle) || angle < 0.0 ||
-            angle > 360.0 || !std::isfinite(spirality) || spirality < -10.0 || spirality > 10.0)
-            return script_parse_fail(kErrOutOfRange);
-        if (channel) PutOptions(channel, type, order, GradientAngleFromDegrees(angle), GradientSpiralityFromText(spirality));
-        return true;
-    }
-    case kRequestWrite: {
-        Options o;
-        if (!ReadOptions(channel, header, o)) return false;
-        char line[128];
-        std::snprintf(line, sizeof line, "gradation_options type %d order %d angle %7.2f spirality %6.3f\n",
-                      int(o.type), int(o.order), GradientAngleDegrees(o.angle), double(o.spirality) / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        Options o;
-        if (!ReadOptions(channel, header, o)) return false;
-        return PlayOptions(o);
-    }
-    case kRequestList: {
-        if (!header || header->length != 20) return false;
-        const int at = get_session_offset(channel);
-        add_sl_radio_buttons(kTypeLabel, at, 4);
-        add_sl_radio_buttons(kOrderLabel, at + 2, 6);
-        add_sl_slider_fixed(kAngleLabel, at + 4, 0, 411776, 1, 0);
-        add_sl_slider_fixed(kSpiralityLabel, at + 8, -655360, 655360, 1, 0);
-        Options o;
-        return ReadOptions(channel, header, o);
-    }
-    default: return true;
-    }
+// "gradation_options type T order O angle A spirality S": the ramp type
+// (0 to 255), its order (0 to 255), the angle in degrees (0 to 360) and the
+// spirality (-10 to 10); a value outside is refused rather than held.
+double SpiralityText(int32_t spirality) { return double(spirality) / 65536.0; }
+
+const Zantiq::Orvella::Script::TokenDescriptor<Options> kGradationOptionsLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<Options> type{"type", &Options::type, {0, 255}, Script::kAnyValue, "%d",
+                                     Script::RadioButtons(kTypeLabel, 4)};
+    Script::TokenField<Options> order{"order", &Options::order, {0, 255}, Script::kAnyValue, "%d",
+                                      Script::RadioButtons(kOrderLabel, 6)};
+    Script::TokenField<Options> angle{"angle", &Options::angle, {0, 360}, Script::kAnyValue, "%7.2f",
+                                      Script::SliderFixed(kAngleLabel, 0, 411776, 1, 0)};
+    angle.from_line = GradientAngleFromDegrees;
+    angle.to_line = GradientAngleDegrees;
+    Script::TokenField<Options> spirality{"spirality", &Options::spirality, {-10, 10}, Script::kAnyValue, "%6.3f",
+                                          Script::SliderFixed(kSpiralityLabel, -655360, 655360, 1, 0)};
+    spirality.from_line = GradientSpiralityFromText;
+    spirality.to_line = SpiralityText;
+    for (Script::TokenField<Options>* f : {&type, &order, &angle, &spirality}) f->refuses_outside = true;
+    Script::TokenDescriptor<Options> d{kTokenGradationOptions, "gradation_options", {type, order, angle, spirality}};
+    d.length_check = Script::LengthCheck::kAllExact;
+    d.lists_ahead = true;
+    return d;
+}();
+
+bool GradationOptionsProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kGradationOptionsLine, PlayOptions, request, channel, header, text,
+                                                alternate);
 }
 
 // "express_in_image": a replay takes only the bare token.

@@ -79,6 +79,14 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
             value = stored;
             return true;
         }
+        if (f.from_line) {
+            // Checked as the line's real, before it is made stored.
+            double real = 0;
+            if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+            if (!std::isfinite(real) || (f.refuses_outside && !f.text.holds(real))) return script_parse_fail(f.refusal);
+            value = f.from_line(real);
+            return true;
+        }
         if (f.fixed_point && f.real_held) {
             double real = 0;
             if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
@@ -252,6 +260,8 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
             // A colour's values were checked as they were read.
             if constexpr (std::is_same_v<T, uint32_t>)
                 return true;
+            else if (f.from_line) // checked as the line's real
+                return true;
             else
                 return f.text.holds(double(member) / scale);
         });
@@ -306,6 +316,8 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
         } else if constexpr (std::is_same_v<T, int32_t>) {
             if (f.slider)
                 std::snprintf(number, sizeof number, "%s", slider_text(int(member), f.slider).c_str());
+            else if (f.to_line)
+                std::snprintf(number, sizeof number, f.format, f.to_line(member));
             else if (f.fixed_point)
                 std::snprintf(number, sizeof number, f.format, double(member) / 65536.0);
             else

@@ -178,6 +178,11 @@ struct FieldProps {
     int when_value = 0;
     // A slider's unit word ("percent", "degrees") may be left out of a line.
     bool unit_optional = false;
+    // A 32-bit member holds the line's real (which `text` bounds, refused
+    // outside it when the field refuses) made stored by `from_line`; the text
+    // form writes `to_line` of the member through `format`.
+    int32_t (*from_line)(double) = nullptr;
+    double (*to_line)(int32_t) = nullptr;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
