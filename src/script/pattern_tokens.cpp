@@ -32,7 +32,6 @@ constexpr short kTokenPatternOptions = 253;
 constexpr short kTokenTogglePattern = 289;
 constexpr short kTokenCheckOutPattern = 302;
 constexpr uint32_t kBareLength = 8;
-constexpr uint32_t kOptionsLength = 14;
 
 // The name as the token keeps it: a length byte and at most 255 bytes of
 // UTF-8, padded so that the string takes an even number of bytes.
@@ -166,58 +165,30 @@ bool BareProc(short request, session_channel* channel, token_header* header, cha
                            request, channel, header, text);
 }
 
-bool ReadOptions(session_channel* channel, const token_header* header, int16_t& type, int32_t& offset) {
-    if (!header || header->length != kOptionsLength) return false;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&type), 2, 1) != 0) return false;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&offset), 4, 3) != 0) return false;
-    return type >= 0 && type <= 2 && offset >= 0 && offset <= 65536;
-}
+// "pattern_options pattern_type T offset O": the wrap type (0 to 2) and the
+// half-drop offset (0 to 1, 16.16 in the token); a line's value outside is
+// refused, and a token holding one is not used.
+struct OptionsLine {
+    int16_t type = 0;
+    int32_t offset = 0;
+};
 
-void PutOptions(session_channel* channel, int16_t type, int32_t offset) {
-    token_put_header(channel, kTokenPatternOptions, kOptionsLength);
-    token_put_to(channel, &type, 2, 1);
-    token_put_to(channel, &offset, 4, 3);
-}
+const TokenDescriptor<OptionsLine> kOptionsLine = [] {
+    TokenField<OptionsLine> type{"pattern_type", &OptionsLine::type, {0, 2}, {0, 2}, "%d", RadioButtons(377, 3)};
+    TokenField<OptionsLine> offset{"offset", &OptionsLine::offset, {0, 1}, {0, 65536}, "%5.3f",
+                                   SliderFixed(380, 0, 65536, 1, 0)};
+    offset.fixed_point = true;
+    type.refuses_outside = offset.refuses_outside = true;
+    TokenDescriptor<OptionsLine> d{kTokenPatternOptions, "pattern_options", {type, offset}};
+    d.length_check = LengthCheck::kAllExact;
+    d.lists_read = true;
+    return d;
+}();
 
-bool OptionsProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short type = 0;
-        int offset = 0;
-        if (!text || !kw_short(text, "pattern_type", &type, -32768, 32767) ||
-            !kw_fixed(text, "offset", &offset, 1.0, 0.0) || !assure_eol(text))
-            return false;
-        if (type < 0 || type > 2 || offset < 0 || offset > 65536) return script_parse_fail(kErrOutOfRange);
-        PutOptions(channel, type, offset);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t type = 0;
-        int32_t offset = 0;
-        if (!ReadOptions(channel, header, type, offset)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "pattern_options pattern_type %d offset %5.3f\n", int(type),
-                      double(offset) / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t type = 0;
-        int32_t offset = 0;
-        if (!ReadOptions(channel, header, type, offset)) return false;
-        return PatternScriptHost::get().patternOptions(type, offset);
-    }
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        int16_t type = 0;
-        int32_t offset = 0;
-        if (!ReadOptions(channel, header, type, offset)) return false;
-        add_sl_radio_buttons(377, at, 3);
-        add_sl_slider_fixed(380, at + 2, 0, 65536, 1, 0);
-        return true;
-    }
-    default: return true;
-    }
+bool PlayOptions(const OptionsLine& line) { return PatternScriptHost::get().patternOptions(line.type, line.offset); }
+
+bool OptionsProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return HandleToken(kOptionsLine, PlayOptions, request, channel, header, text, alternate);
 }
 
 struct Face {
@@ -258,7 +229,8 @@ void rec_capture_pattern(short wrapType, float shift, const std::wstring& name) 
 }
 
 void rec_pattern_options_direct(session_channel* channel, short wrapType, int32_t offset) {
-    PutOptions(channel, int16_t(std::clamp<short>(wrapType, 1, 3) - 1), std::clamp<int32_t>(offset, 0, 65536));
+    PutToken(kOptionsLine, channel,
+             OptionsLine{int16_t(std::clamp<short>(wrapType, 1, 3) - 1), std::clamp<int32_t>(offset, 0, 65536)});
 }
 
 } // namespace Zantiq::Orvella::Script
