@@ -110,31 +110,22 @@ bool PatternChangeProc(short request, session_channel* channel, token_header* he
     return HandleTokenWith(kPatternChangeLine, PlayPatternChange, request, channel, header, text, alternate);
 }
 
-bool PatternScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        return input_bounded_real_parameter(channel, text ? *text : nullptr, kParamPatternScale,
-                                            kLeastPatternScale / 65536.0, kMostPatternScale / 65536.0);
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-        output_slider_change("pattern_scale_slider", v, kSliderReal);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-        if (const int scale = ScriptContent::ScaledPlayback(text)) v = int32_t(int64_t(v) * scale / 65536);
-        if (v <= 0 || v > kMostPatternScale) return false;
-        return PatternScriptHost::get().patternScale(v);
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(342, get_session_offset(channel), kLeastPatternScale, kMostPatternScale, 655, 0);
-        int32_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) == 0;
-    }
-    default: return true;
-    }
+// "pattern_scale_slider S": the scale as a real, refused outside the scales
+// a pattern takes; a scaled playback scales it.
+const TokenDescriptor<SliderValue> kPatternScaleLine =
+    SliderLine(kParamPatternScale, "pattern_scale_slider", kSliderReal,
+               SliderFixed(342, kLeastPatternScale, kMostPatternScale, 655, 0),
+               {double(kLeastPatternScale), double(kMostPatternScale)});
+
+bool PlayPatternScale(const SliderValue& line, const playback_state* state) {
+    int32_t v = line.value;
+    if (const int scale = ScriptContent::ScaledPlayback(state)) v = int32_t(int64_t(v) * scale / 65536);
+    if (v <= 0 || v > kMostPatternScale) return false;
+    return PatternScriptHost::get().patternScale(v);
+}
+
+bool PatternScaleProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return HandleTokenWith(kPatternScaleLine, PlayPatternScale, request, channel, header, text, alternate);
 }
 
 // ---- "pattern_body"
