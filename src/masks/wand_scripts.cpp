@@ -2,6 +2,7 @@
 // header's length, their values range-checked before playback uses them.
 #include "masks/wand_scripts.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "masks/magic_wand.h"
@@ -20,7 +21,6 @@ namespace masks {
 namespace {
 
 constexpr short kDownToken = 267, kOptionsToken = 268;
-constexpr uint32_t kOptionsLength = 20;
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
 constexpr short kToleranceLabel = 407, kWandFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;
@@ -30,21 +30,35 @@ struct WandOptions {
     int16_t flags = 0, style = 0;
 };
 
-void PutWandBytes(session_channel* channel, const void* data, short n, short kind) {
-    if (channel != nullptr)
-        token_put_inner(channel, static_cast<const char*>(data), n, kind);
-    else
-        token_put(static_cast<const char*>(data), n, kind);
-}
+// "magic_wand_options tolerance T feather F antialias A sel_style S": the
+// tolerance and feather as whole numbers from 0 to 255 (16.16 in the token),
+// the antialias and contiguous flags (0 to 3) and the selection style (0 to
+// 2); a line's value outside is held to its range, a token holding one is
+// refused, and the list shows every control however much the token holds.
+int32_t WandFixed(double whole) { return int32_t(std::lround(whole)) * 65536; }
+double WandWhole(int32_t fixed) { return double((int64_t(fixed) + 32768) >> 16); }
 
-void PutOptions(session_channel* channel, const WandOptions& o) {
-    const token_header header{uint16_t(kOptionsToken), 0, kOptionsLength};
-    PutWandBytes(channel, &header, 8, 6);
-    PutWandBytes(channel, &o.tolerance, 4, 3);
-    PutWandBytes(channel, &o.feather, 4, 3);
-    PutWandBytes(channel, &o.flags, 2, 1);
-    PutWandBytes(channel, &o.style, 2, 1);
-}
+const Zantiq::Orvella::Script::TokenDescriptor<WandOptions> kOptionsLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange fixed{0, kWandTokenFixedMax};
+    Script::TokenField<WandOptions> tolerance{"tolerance", &WandOptions::tolerance, {0, 255}, fixed, "%.0f",
+                                              Script::SliderFixed(kToleranceLabel, 0, kWandTokenFixedMax, 65536, 0)};
+    Script::TokenField<WandOptions> feather{"feather", &WandOptions::feather, {0, 255}, fixed, "%.0f",
+                                            Script::SliderFixed(kWandFeatherLabel, 0, kWandTokenFixedMax, 65536, 0)};
+    for (Script::TokenField<WandOptions>* f : {&tolerance, &feather}) {
+        f->from_line = WandFixed;
+        f->to_line = WandWhole;
+    }
+    Script::TokenDescriptor<WandOptions> d{
+        kOptionsToken,
+        "magic_wand_options",
+        {tolerance, feather,
+         {"antialias", &WandOptions::flags, {0, 3}, {0, 3}, "%d", Script::ShortValue(kFlagsLabel, 0, 3)},
+         {"sel_style", &WandOptions::style, {0, 2}, {0, 2}, "%d", Script::ShortValue(kStyleLabel, 0, 2)}}};
+    d.length_check = Script::LengthCheck::kExact;
+    d.lists_unread = true;
+    return d;
+}();
 
 // "magic_wand_down h H v V": the point the wand was put down, each value
 // from 0 to the largest point in the line and in a stored token of exactly
@@ -66,24 +80,6 @@ void PutDown(session_channel* channel, int32_t h, int32_t v) {
     Zantiq::Orvella::Script::PutToken(kDownLine, channel, WandDown{h, v});
 }
 
-bool ReadWandBytes(session_channel* channel, void* out, short n, short kind) {
-    return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
-}
-
-// The token's fields, refused when the header gives another length or a
-// value lies outside its range.
-bool ReadOptions(session_channel* channel, const token_header* header, WandOptions& o) {
-    if (header != nullptr && header->length != kOptionsLength) return false;
-    if (!ReadWandBytes(channel, &o.tolerance, 4, 3) || !ReadWandBytes(channel, &o.feather, 4, 3) || !ReadWandBytes(channel, &o.flags, 2, 1) ||
-        !ReadWandBytes(channel, &o.style, 2, 1))
-        return false;
-    return o.tolerance >= 0 && o.tolerance <= kWandTokenFixedMax && o.feather >= 0 && o.feather <= kWandTokenFixedMax &&
-           o.flags >= 0 && o.flags <= 3 && o.style >= 0 && o.style <= 2;
-}
-
-
-int32_t WandRounded(int32_t fixed) { return int32_t((int64_t(fixed) + 32768) >> 16); }
-
 // The settings pushed to their controls as a played line leaves them.
 void PushWandSettings() {
     const magic_wand_state& w = wand_state();
@@ -91,6 +87,17 @@ void PushWandSettings() {
     set_wand_color_feather(w.wand_feather);
     set_wand_antialias(w.wand_antialias != 0);
     set_wand_contiguous(w.wand_contiguous != 0);
+}
+
+bool PlayWandOptions(const WandOptions& o) {
+    magic_wand_state& w = wand_state();
+    w.wand_tolerance = o.tolerance;
+    w.wand_feather = o.feather;
+    w.wand_contiguous = int16_t((o.flags >> 1) & 1);
+    w.wand_antialias = int16_t(o.flags & 1);
+    w.wand_sel_style = o.style;
+    PushWandSettings();
+    return true;
 }
 
 } // namespace
@@ -102,61 +109,14 @@ void rec_wand_selection(short sel_style, int h, int v) {
     o.feather = w.wand_feather;
     o.flags = int16_t((w.wand_antialias ? 1 : 0) + (w.wand_contiguous ? 2 : 0));
     o.style = sel_style;
-    PutOptions(nullptr, o);
+    Zantiq::Orvella::Script::PutToken(kOptionsLine, nullptr, o);
     PutDown(nullptr, h, v);
 }
 
-bool proc_magic_wand_options(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        int tolerance = 0, feather = 0;
-        WandOptions o;
-        if (!kw_int(text, "tolerance", &tolerance, 0, 255) || !kw_int(text, "feather", &feather, 0, 255) ||
-            !kw_short(text, "antialias", &o.flags, 0, 3) || !kw_short(text, "sel_style", &o.style, 0, 2) ||
-            !assure_eol(text))
-            return false;
-        o.tolerance = tolerance * 65536;
-        o.feather = feather * 65536;
-        PutOptions(channel, o);
-        return true;
-    }
-    case kRequestWrite: {
-        WandOptions o;
-        if (!ReadOptions(channel, header, o)) return false;
-        char line[120];
-        std::snprintf(line, sizeof line, "magic_wand_options tolerance %d feather %d antialias %d sel_style %d\n",
-                      WandRounded(o.tolerance), WandRounded(o.feather), o.flags, o.style);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        WandOptions o;
-        if (!ReadOptions(channel, header, o)) return false;
-        magic_wand_state& w = wand_state();
-        w.wand_tolerance = o.tolerance;
-        w.wand_feather = o.feather;
-        w.wand_contiguous = int16_t((o.flags >> 1) & 1);
-        w.wand_antialias = int16_t(o.flags & 1);
-        w.wand_sel_style = o.style;
-        PushWandSettings();
-        return true;
-    }
-    case kRequestList: {
-        int32_t skipped = 0;
-        int16_t skipped_short = 0;
-        add_sl_slider_fixed(kToleranceLabel, get_session_offset(channel), 0, kWandTokenFixedMax, 65536, 0);
-        (void)ReadWandBytes(channel, &skipped, 4, 3);
-        add_sl_slider_fixed(kWandFeatherLabel, get_session_offset(channel), 0, kWandTokenFixedMax, 65536, 0);
-        (void)ReadWandBytes(channel, &skipped, 4, 3);
-        add_sl_short(kFlagsLabel, get_session_offset(channel), 0, 3);
-        (void)ReadWandBytes(channel, &skipped_short, 2, 1);
-        add_sl_short(kStyleLabel, get_session_offset(channel), 0, 2);
-        (void)ReadWandBytes(channel, &skipped_short, 2, 1);
-        return true;
-    }
-    default:
-        return true;
-    }
+bool proc_magic_wand_options(short request, session_channel* channel, token_header* header, char** text,
+                             bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kOptionsLine, PlayWandOptions, request, channel, header, text,
+                                                alternate);
 }
 
 bool proc_magic_wand_down(short request, session_channel* channel, token_header* header, char** text, bool) {
