@@ -377,30 +377,29 @@ bool proc_rectangle_fill(short request, session_channel* channel, token_header* 
     return done;
 }
 
-bool proc_threshold_slider(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        input_long_parameter(channel, text ? *text : nullptr, kMaskThresholdParameter, kSliderReal);
-        return true;
-    case kRequestWrite:
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (!read(channel, &v, 4, 3)) return false;
-        if (v < 0 || v > 65536) return false;
-        if (request == kRequestWrite) {
-            output_slider_change("mask_threshold_slider", v, kSliderReal);
-        } else {
-            paint_bucket().mask_threshold = v;
-            rec_long_parameter_change(kMaskThresholdParameter, v);
-        }
-        return true;
-    }
-    case kRequestList:
-        add_sl_slider_fixed(kThresholdLabel, get_session_offset(channel), 0, 65536, 256, 0);
-        return true;
-    default:
-        return true;
-    }
+namespace {
+
+// "mask_threshold_slider T": the threshold as a real from 0 to 1 (16.16 in
+// the token); a line's value outside is held to it, a token's refused.
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::SliderValue> kThresholdLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<Script::SliderValue> value{"", &Script::SliderValue::value, {0, 65536}, {0, 65536}, "%d",
+                                                  Script::SliderFixed(kThresholdLabel, 0, 65536, 256, 0)};
+    value.slider = kSliderReal;
+    return Script::LongParameterLine<Script::SliderValue>(kMaskThresholdParameter, "mask_threshold_slider", {value});
+}();
+
+bool PlayThreshold(const Zantiq::Orvella::Script::SliderValue& line) {
+    paint_bucket().mask_threshold = line.value;
+    rec_long_parameter_change(kMaskThresholdParameter, line.value);
+    return true;
+}
+
+} // namespace
+
+bool proc_threshold_slider(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kThresholdLine, PlayThreshold, request, channel, header, text,
+                                                alternate);
 }
 
 void attach_bucket_scripts(bool attach) {

@@ -713,6 +713,11 @@ TEST_F(PaintBucket, PlayedLinesSetTheOptionsAndTheLimitOfTheNextClicks) {
     // The threshold parameter.
     ASSERT_TRUE(Play("mask_threshold_slider 0.25\n"));
     EXPECT_EQ(paint_bucket().mask_threshold, 16384);
+    // A line's threshold beyond its range is held to it, not kept to stop the playback.
+    ASSERT_TRUE(Play("mask_threshold_slider 2.0\n"));
+    EXPECT_EQ(paint_bucket().mask_threshold, 65536);
+    ASSERT_TRUE(Play("mask_threshold_slider -1\n"));
+    EXPECT_EQ(paint_bucket().mask_threshold, 0);
 }
 
 } // namespace paint_bucket_test
