@@ -14,74 +14,83 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace masks {
 
 namespace {
 
-constexpr short kFloatKind = 4, kLongKind = 2, kShortKind = 1, kHeaderKind = 6;
 constexpr short kFirstListLabel = 214;
 
-// The floats in the token's order, with the bound each must keep.
-struct FloatField {
-    const char* name;
-    float ColourSelectArguments::*field;
-    float high;
-};
-constexpr FloatField kFloats[6] = {
-    {"hueR", &ColourSelectArguments::h_range, 1.0f}, {"hueF", &ColourSelectArguments::h_feather, 2.0f},
-    {"satR", &ColourSelectArguments::s_range, 1.0f}, {"satF", &ColourSelectArguments::s_feather, 2.0f},
-    {"valR", &ColourSelectArguments::v_range, 1.0f}, {"valF", &ColourSelectArguments::v_feather, 2.0f},
-};
-
-void Put(session_channel* channel, const void* data, short length, short kind) {
-    const auto* bytes = static_cast<const char*>(data);
-    if (channel != nullptr)
-        token_put_inner(channel, bytes, length, kind);
-    else
-        token_put(bytes, length, kind);
-}
-
-void PutToken(session_channel* channel, bool new_channel, const ColourSelectArguments& p, int16_t invert) {
-    const token_header header{uint16_t(kColourRangeToken), uint16_t(new_channel ? 1 : 0), kColourRangeTokenLength};
-    Put(channel, &header, 8, kHeaderKind);
-    for (const FloatField& f : kFloats) {
-        const float value = p.*(f.field);
-        Put(channel, &value, 4, kFloatKind);
-    }
-    const int32_t colour = int32_t(p.colour & 0x00FFFFFFu);
-    Put(channel, &colour, 4, kLongKind);
-    Put(channel, &invert, 2, kShortKind);
-}
-
-// The values as they were recorded: the raw colour word and invert short.
-struct RawToken {
-    ColourSelectArguments params;
-    int32_t colour = 0;
+// "colour_select" (or "colour_mask", into a new channel, bit 0 of the
+// header) with the hue, saturation and value ranges (0 to 1) and feathers (0
+// to 2), the colour and the inversion; a line's value outside is held to
+// its range.
+struct ColourRangeLine {
+    float h_range = 0, h_feather = 0, s_range = 0, s_feather = 0, v_range = 0, v_feather = 0;
+    uint32_t colour = 0;
     int16_t invert = 0;
+    bool new_channel = false;
 };
 
-bool ReadRaw(session_channel* channel, const token_header* header, RawToken& raw) {
-    if (header != nullptr && header->length != kColourRangeTokenLength) return false;
-    for (const FloatField& f : kFloats) {
-        float value = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 4, kFloatKind) != 0) return false;
-        raw.params.*(f.field) = value;
-    }
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&raw.colour), 4, kLongKind) != 0) return false;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&raw.invert), 2, kShortKind) != 0) return false;
-    raw.params.colour = uint32_t(raw.colour) & 0x00FFFFFFu;
-    raw.params.inverted = raw.invert != 0;
+namespace Script = Zantiq::Orvella::Script;
+
+Script::TokenField<ColourRangeLine> RangeField(const char* name, float ColourRangeLine::*member, float high,
+                                               short label) {
+    return {name, member, {0, high}, Script::kAnyValue, "%10.5f", Script::SliderFloat(label, 0.0, high, 0.01, 0)};
+}
+
+const Script::TokenDescriptor<ColourRangeLine> kColourRangeLine = [] {
+    short label = kFirstListLabel;
+    Script::TokenDescriptor<ColourRangeLine> d{
+        kColourRangeToken,
+        "colour_select",
+        {RangeField("hueR", &ColourRangeLine::h_range, 1.0f, label++),
+         RangeField("hueF", &ColourRangeLine::h_feather, 2.0f, label++),
+         RangeField("satR", &ColourRangeLine::s_range, 1.0f, label++),
+         RangeField("satF", &ColourRangeLine::s_feather, 2.0f, label++),
+         RangeField("valR", &ColourRangeLine::v_range, 1.0f, label++),
+         RangeField("valF", &ColourRangeLine::v_feather, 2.0f, label++),
+         {"redCol greenCol blueCol", &ColourRangeLine::colour, Script::kAnyValue, Script::kAnyValue, "%d",
+          Script::Pixel(label)},
+         {"invert", &ColourRangeLine::invert, {0, 255}, Script::kAnyValue, "%d", Script::CheckBox(short(label + 1))}}};
+    d.alternate_keyword = "colour_mask";
+    d.alternate = &ColourRangeLine::new_channel;
+    d.length_check = Script::LengthCheck::kExact;
+    d.lists_unread = true;
+    return d;
+}();
+
+ColourSelectArguments ArgumentsOf(const ColourRangeLine& line) {
+    ColourSelectArguments p;
+    p.h_range = line.h_range;
+    p.h_feather = line.h_feather;
+    p.s_range = line.s_range;
+    p.s_feather = line.s_feather;
+    p.v_range = line.v_range;
+    p.v_feather = line.v_feather;
+    p.colour = line.colour & 0x00FFFFFFu;
+    p.inverted = line.invert != 0;
+    return p;
+}
+
+// A binary token is outside input: values the text reader would refuse (out
+// of bounds, NaN, a colour above 24 bits) stop the step.
+bool PlayColourRange(const ColourRangeLine& line) {
+    const ColourSelectArguments p = ArgumentsOf(line);
+    if (!colour_range_token_values_valid(p, line.colour)) return false;
+    show_colour_select_scripted(!line.new_channel, p);
     return true;
 }
-
-bool NewChannelFlag(const token_header* header) { return header != nullptr && (header->flags & 1) != 0; }
 
 } // namespace
 
 void rec_colour_mask(bool select_mode, const ColourSelectArguments& params) {
-    PutToken(nullptr, !select_mode, params, int16_t(params.inverted ? 1 : 0));
+    ColourRangeLine line{params.h_range, params.h_feather, params.s_range,          params.s_feather,
+                         params.v_range, params.v_feather, params.colour & 0x00FFFFFFu, int16_t(params.inverted ? 1 : 0),
+                         !select_mode};
+    Script::PutToken(kColourRangeLine, nullptr, line);
 }
 
 bool colour_range_token_values_valid(const ColourSelectArguments& params, uint32_t raw_colour) {
@@ -89,68 +98,15 @@ bool colour_range_token_values_valid(const ColourSelectArguments& params, uint32
 }
 
 bool read_colour_range_token(session_channel* channel, const token_header* header, ColourSelectArguments& params) {
-    RawToken raw;
-    if (!ReadRaw(channel, header, raw)) return false;
-    params = raw.params;
+    if (header != nullptr && header->length != kColourRangeTokenLength) return false;
+    ColourRangeLine line;
+    if (!Script::ReadToken(kColourRangeLine, channel, header, line)) return false;
+    params = ArgumentsOf(line);
     return true;
 }
 
 bool proc_colour_mask_cs(short what, session_channel* channel, token_header* header, char** text, bool alternate) {
-    switch (what) {
-    case kRequestParse: {
-        ColourSelectArguments p;
-        for (const FloatField& f : kFloats)
-            if (!kw_float(text, f.name, &(p.*(f.field)), 0.0f, f.high)) return false;
-        short red = 0, green = 0, blue = 0, invert = 0;
-        if (!kw_short(text, "redCol", &red, 0, 255) || !kw_short(text, "greenCol", &green, 0, 255) ||
-            !kw_short(text, "blueCol", &blue, 0, 255) || !kw_short(text, "invert", &invert, 0, 255) ||
-            !assure_eol(text))
-            return false;
-        p.colour = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-        PutToken(channel, alternate, p, invert);
-        return true;
-    }
-    case kRequestWrite: {
-        RawToken raw;
-        if (!ReadRaw(channel, header, raw)) return false;
-        std::string line = NewChannelFlag(header) ? "colour_mask" : "colour_select";
-        char item[64];
-        for (const FloatField& f : kFloats) {
-            std::snprintf(item, sizeof item, " %s %10.5f", f.name, double(raw.params.*(f.field)));
-            line += item;
-        }
-        const uint32_t c = uint32_t(raw.colour);
-        std::snprintf(item, sizeof item, " redCol %u greenCol %u blueCol %u invert %d\n", (c >> 16) & 0xFFu,
-                      (c >> 8) & 0xFFu, c & 0xFFu, int(raw.invert));
-        line += item;
-        script_output(line.c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        RawToken raw;
-        if (!ReadRaw(channel, header, raw)) return false;
-        // A binary token is outside input: values the text reader would
-        // refuse (out of bounds, NaN, a colour above 24 bits) stop the step.
-        if (!colour_range_token_values_valid(raw.params, uint32_t(raw.colour))) return false;
-        show_colour_select_scripted(!NewChannelFlag(header), raw.params);
-        return true;
-    }
-    case kRequestList: {
-        short label = kFirstListLabel;
-        float skipped = 0;
-        for (const FloatField& f : kFloats) {
-            add_sl_slider_float(label++, get_session_offset(channel), 0.0f, f.high, 0.01f, 0);
-            (void)session_get_bytes(channel, reinterpret_cast<char*>(&skipped), 4, kFloatKind);
-        }
-        add_sl_Pixel(label++, get_session_offset(channel));
-        int32_t colour = 0;
-        (void)session_get_bytes(channel, reinterpret_cast<char*>(&colour), 4, kLongKind);
-        add_sl_check_box(label, get_session_offset(channel));
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kColourRangeLine, PlayColourRange, what, channel, header, text, alternate);
 }
 
 void attach_colour_range_script(bool attach) {
