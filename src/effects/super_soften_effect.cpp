@@ -8,7 +8,6 @@
 
 #include "canvasedit/edit_shared.h"
 #include "commands/command_table.h"
-#include "effects/effect_argument_reader.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/core/main_thread.h"
@@ -20,6 +19,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -33,10 +33,6 @@ constexpr double kMostScriptPixels = 10000.0;
 constexpr int32_t kMostListRadius = 0x7f0000;
 
 SuperSoftenArguments* AsSoften(IEffectArguments* args) { return SuperSoftenArguments::of(args); }
-
-void PutShort(session_channel* channel, int16_t v) {
-    token_put_inner(channel, reinterpret_cast<const char*>(&v), 2, CanvasEdit::kShortKind);
-}
 
 } // namespace
 
@@ -68,14 +64,51 @@ bool SuperSoftenEffect::record(IEffectArguments* args) {
     return true;
 }
 
-bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& args) {
+namespace {
+
+// "super_soften radius R wraps W": the radius in pixels (held to 0 to 10000,
+// 16.16 in the token after the wrap flag) and the wrap flag (0 to 255); a
+// token's value outside its range is refused.
+struct SoftenLine {
     int16_t wraps = 0;
     int32_t radius = 0;
-    EffectArgumentReader reader(channel);
-    reader.int16(wraps, 0, 255).int32(radius, 0, kMostSuperSoftenRadius);
-    if (!reader.ok()) return false;
-    args.wraps = wraps != 0;
-    args.radius = radius;
+};
+
+const Script::TokenDescriptor<SoftenLine> kSoftenLine = [] {
+    Script::TokenField<SoftenLine> wraps{"wraps", &SoftenLine::wraps, {0, 255}, {0, 255}, "%d",
+                                         Script::CheckBox(kWrapsLabel)};
+    Script::TokenField<SoftenLine> radius{"radius", &SoftenLine::radius, {0, kMostScriptPixels},
+                                          {0, double(kMostSuperSoftenRadius)}, "%8.3f",
+                                          Script::SliderFixed(kRadiusLabel, 0, kMostListRadius, 0x1999, 2)};
+    radius.fixed_point = radius.real_held = true;
+    Script::TokenDescriptor<SoftenLine> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
+    d.text_order = {1, 0};
+    return d;
+}();
+
+SuperSoftenArguments SoftenArgumentsOf(const SoftenLine& line) {
+    SuperSoftenArguments args;
+    args.wraps = line.wraps != 0;
+    args.radius = line.radius;
+    return args;
+}
+
+// Without a document, or on a layer it does not apply to, nothing changes and
+// the playback goes on.
+bool PlaySuperSoften(const SoftenLine& line) {
+    if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return true;
+    SuperSoftenArguments args = SoftenArgumentsOf(line);
+    if (EffectsManager::getInstance()->scriptEffect(kSuperSoftenName, &args, kSuperSoftenToken))
+        CanvasEdit::rec_super_soften(args);
+    return true;
+}
+
+} // namespace
+
+bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& args) {
+    SoftenLine line;
+    if (!Script::ReadToken(kSoftenLine, channel, nullptr, line)) return false;
+    args = SoftenArgumentsOf(line);
     return true;
 }
 
@@ -95,54 +128,8 @@ bool run_super_soften_effect(int32_t radius, bool wraps) {
     return applied;
 }
 
-bool proc_super_soften(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        double pixels = 0.0;
-        short flag = 0;
-        if (!kw_double(text, "radius", &pixels, 0.0, kMostScriptPixels)) return false;
-        if (!kw_short(text, "wraps", &flag, 0, 255)) return false;
-        if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kSuperSoftenToken), 0, 14};
-        const int32_t fixed = int32_t(std::trunc(pixels * 65536.0 + 0.5));
-        if (channel) {
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, CanvasEdit::kHeaderKind);
-            PutShort(channel, flag);
-            token_put_inner(channel, reinterpret_cast<const char*>(&fixed), 4, CanvasEdit::kFixedKind);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t wraps = 0;
-        int32_t radius = 0;
-        EffectArgumentReader reader(channel);
-        if (!reader.int16(wraps, 0, 255).int32(radius, 0, kMostSuperSoftenRadius).ok()) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "super_soften radius %8.3f wraps %d\n", double(radius) / 65536.0,
-                      int(wraps));
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        SuperSoftenArguments args;
-        if (!read_super_soften_token(channel, args)) return false;
-        // Without a document, or on a layer it does not apply to, nothing
-        // changes and the playback goes on.
-        if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return true;
-        if (EffectsManager::getInstance()->scriptEffect(kSuperSoftenName, &args, kSuperSoftenToken))
-            CanvasEdit::rec_super_soften(args);
-        return true;
-    }
-    case kRequestList: {
-        int16_t wraps = 0;
-        int32_t radius = 0;
-        add_sl_check_box(kWrapsLabel, get_session_offset(channel));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&wraps), 2, CanvasEdit::kShortKind) != 0) return false;
-        add_sl_slider_fixed(kRadiusLabel, get_session_offset(channel), 0, kMostListRadius, 0x1999, 2);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&radius), 4, CanvasEdit::kFixedKind) == 0;
-    }
-    default: return true;
-    }
+bool proc_super_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kSoftenLine, PlaySuperSoften, request, channel, header, text, alternate);
 }
 
 void attach_super_soften_effect() {

@@ -36,7 +36,7 @@ struct ColourRangeLine {
 
 namespace Script = Zantiq::Orvella::Script;
 
-Script::TokenField<ColourRangeLine> RangeField(const char* name, float ColourRangeLine::*member, float high,
+Script::TokenField<ColourRangeLine> ColourRangeField(const char* name, float ColourRangeLine::*member, float high,
                                                short label) {
     return {name, member, {0, high}, Script::kAnyValue, "%10.5f", Script::SliderFloat(label, 0.0, high, 0.01, 0)};
 }
@@ -46,12 +46,12 @@ const Script::TokenDescriptor<ColourRangeLine> kColourRangeLine = [] {
     Script::TokenDescriptor<ColourRangeLine> d{
         kColourRangeToken,
         "colour_select",
-        {RangeField("hueR", &ColourRangeLine::h_range, 1.0f, label++),
-         RangeField("hueF", &ColourRangeLine::h_feather, 2.0f, label++),
-         RangeField("satR", &ColourRangeLine::s_range, 1.0f, label++),
-         RangeField("satF", &ColourRangeLine::s_feather, 2.0f, label++),
-         RangeField("valR", &ColourRangeLine::v_range, 1.0f, label++),
-         RangeField("valF", &ColourRangeLine::v_feather, 2.0f, label++),
+        {ColourRangeField("hueR", &ColourRangeLine::h_range, 1.0f, label++),
+         ColourRangeField("hueF", &ColourRangeLine::h_feather, 2.0f, label++),
+         ColourRangeField("satR", &ColourRangeLine::s_range, 1.0f, label++),
+         ColourRangeField("satF", &ColourRangeLine::s_feather, 2.0f, label++),
+         ColourRangeField("valR", &ColourRangeLine::v_range, 1.0f, label++),
+         ColourRangeField("valF", &ColourRangeLine::v_feather, 2.0f, label++),
          {"redCol greenCol blueCol", &ColourRangeLine::colour, Script::kAnyValue, Script::kAnyValue, "%d",
           Script::Pixel(label)},
          {"invert", &ColourRangeLine::invert, {0, 255}, Script::kAnyValue, "%d", Script::CheckBox(short(label + 1))}}};
@@ -62,7 +62,7 @@ const Script::TokenDescriptor<ColourRangeLine> kColourRangeLine = [] {
     return d;
 }();
 
-ColourSelectArguments ArgumentsOf(const ColourRangeLine& line) {
+ColourSelectArguments ColourRangeArgumentsOf(const ColourRangeLine& line) {
     ColourSelectArguments p;
     p.h_range = line.h_range;
     p.h_feather = line.h_feather;
@@ -78,7 +78,7 @@ ColourSelectArguments ArgumentsOf(const ColourRangeLine& line) {
 // A binary token is outside input: values the text reader would refuse (out
 // of bounds, NaN, a colour above 24 bits) stop the step.
 bool PlayColourRange(const ColourRangeLine& line) {
-    const ColourSelectArguments p = ArgumentsOf(line);
+    const ColourSelectArguments p = ColourRangeArgumentsOf(line);
     if (!colour_range_token_values_valid(p, line.colour)) return false;
     show_colour_select_scripted(!line.new_channel, p);
     return true;
@@ -101,7 +101,7 @@ bool read_colour_range_token(session_channel* channel, const token_header* heade
     if (header != nullptr && header->length != kColourRangeTokenLength) return false;
     ColourRangeLine line;
     if (!Script::ReadToken(kColourRangeLine, channel, header, line)) return false;
-    params = ArgumentsOf(line);
+    params = ColourRangeArgumentsOf(line);
     return true;
 }
 

@@ -38,7 +38,7 @@ struct WandOptions {
 int32_t WandFixed(double whole) { return int32_t(std::lround(whole)) * 65536; }
 double WandWhole(int32_t fixed) { return double((int64_t(fixed) + 32768) >> 16); }
 
-const Zantiq::Orvella::Script::TokenDescriptor<WandOptions> kOptionsLine = [] {
+const Zantiq::Orvella::Script::TokenDescriptor<WandOptions> kWandOptionsLine = [] {
     namespace Script = Zantiq::Orvella::Script;
     const Script::FieldRange fixed{0, kWandTokenFixedMax};
     Script::TokenField<WandOptions> tolerance{"tolerance", &WandOptions::tolerance, {0, 255}, fixed, "%.0f",
@@ -109,13 +109,13 @@ void rec_wand_selection(short sel_style, int h, int v) {
     o.feather = w.wand_feather;
     o.flags = int16_t((w.wand_antialias ? 1 : 0) + (w.wand_contiguous ? 2 : 0));
     o.style = sel_style;
-    Zantiq::Orvella::Script::PutToken(kOptionsLine, nullptr, o);
+    Zantiq::Orvella::Script::PutToken(kWandOptionsLine, nullptr, o);
     PutDown(nullptr, h, v);
 }
 
 bool proc_magic_wand_options(short request, session_channel* channel, token_header* header, char** text,
                              bool alternate) {
-    return Zantiq::Orvella::Script::HandleToken(kOptionsLine, PlayWandOptions, request, channel, header, text,
+    return Zantiq::Orvella::Script::HandleToken(kWandOptionsLine, PlayWandOptions, request, channel, header, text,
                                                 alternate);
 }
 

@@ -422,7 +422,7 @@ bool GradationBodyProc(short request, session_channel* channel, token_header* he
 // "gradation_options type T order O angle A spirality S": the ramp type
 // (0 to 255), its order (0 to 255), the angle in degrees (0 to 360) and the
 // spirality (-10 to 10); a value outside is refused rather than held.
-double SpiralityText(int32_t spirality) { return double(spirality) / 65536.0; }
+double GradationSpiralityText(int32_t spirality) { return double(spirality) / 65536.0; }
 
 const Zantiq::Orvella::Script::TokenDescriptor<Options> kGradationOptionsLine = [] {
     namespace Script = Zantiq::Orvella::Script;
@@ -437,7 +437,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<Options> kGradationOptionsLine = 
     Script::TokenField<Options> spirality{"spirality", &Options::spirality, {-10, 10}, Script::kAnyValue, "%6.3f",
                                           Script::SliderFixed(kSpiralityLabel, -655360, 655360, 1, 0)};
     spirality.from_line = GradientSpiralityFromText;
-    spirality.to_line = SpiralityText;
+    spirality.to_line = GradationSpiralityText;
     for (Script::TokenField<Options>* f : {&type, &order, &angle, &spirality}) f->refuses_outside = true;
     Script::TokenDescriptor<Options> d{kTokenGradationOptions, "gradation_options", {type, order, angle, spirality}};
     d.length_check = Script::LengthCheck::kAllExact;

@@ -214,26 +214,26 @@ int32_t ScaledBy(int32_t value, int scale) {
 
 // The 16.16 values a setting's line may give: those its playback applies,
 // so that a line the setting cannot take is refused where it is read.
-Script::FieldRange StoredBounds(const SettingFace& f) {
+Script::FieldRange PaperSettingBounds(const SettingFace& f) {
     return {std::ceil(double(f.minimum) * 65536.0), std::floor(double(f.maximum) * 65536.0)};
 }
 
 // A flag's line "KEYWORD checked|unchecked"; a slider's line "KEYWORD value"
 // in its slider's text form, refused outside the values the setting takes.
-template <std::size_t N> const Script::TokenDescriptor<Script::CheckBoxValue>& FlagLine() {
+template <std::size_t N> const Script::TokenDescriptor<Script::CheckBoxValue>& PaperFlagLine() {
     static const auto line = Script::CheckBoxLine(kSettings[N].parameter, kSettings[N].keyword, kSettings[N].label);
     return line;
 }
-template <std::size_t N> const Script::TokenDescriptor<Script::SliderValue>& RealLine() {
+template <std::size_t N> const Script::TokenDescriptor<Script::SliderValue>& PaperRealLine() {
     static const auto line =
         Script::SliderLine(kSettings[N].parameter, kSettings[N].keyword, kSettings[N].kind,
-                           Script::SliderFixed(kSettings[N].label, kListLow, kListHigh, 1, 0), StoredBounds(kSettings[N]));
+                           Script::SliderFixed(kSettings[N].label, kListLow, kListHigh, 1, 0), PaperSettingBounds(kSettings[N]));
     return line;
 }
 
 // A played flag is applied to the selected paper and recorded as read, with
 // or without a paper.
-bool PlayFlag(const SettingFace& f, int16_t on) {
+bool PlayPaperFlag(const SettingFace& f, int16_t on) {
     if (Paper* paper = SelectedPaper()) {
         QuietPaperRecorder quiet;
         (paper->*f.flag).set(on != 0);
@@ -245,7 +245,7 @@ bool PlayFlag(const SettingFace& f, int16_t on) {
 // A played value (scaled by a scaled playback where the setting is) the
 // setting cannot take is not applied; otherwise the paper takes it and the
 // value it took is recorded.
-bool PlayReal(const SettingFace& f, int32_t stored, const playback_state* state) {
+bool PlayPaperReal(const SettingFace& f, int32_t stored, const playback_state* state) {
     const int32_t v = f.scaled ? ScaledBy(stored, ScriptContent::ScaledPlayback(state)) : stored;
     const float value = float(v) / 65536.0f;
     if (!(value >= f.minimum && value <= f.maximum)) return false;
@@ -263,11 +263,11 @@ template <std::size_t N> bool SettingProc(short r, session_channel* c, token_hea
     const SettingFace& f = kSettings[N];
     if (f.flag)
         return Script::HandleToken(
-            FlagLine<N>(), [](const Script::CheckBoxValue& v) { return PlayFlag(kSettings[N], v.on); }, r, c, h, t,
+            PaperFlagLine<N>(), [](const Script::CheckBoxValue& v) { return PlayPaperFlag(kSettings[N], v.on); }, r, c, h, t,
             alternate);
     return Script::HandleTokenWith(
-        RealLine<N>(),
-        [](const Script::SliderValue& v, const playback_state* state) { return PlayReal(kSettings[N], v.value, state); },
+        PaperRealLine<N>(),
+        [](const Script::SliderValue& v, const playback_state* state) { return PlayPaperReal(kSettings[N], v.value, state); },
         r, c, h, t, alternate);
 }
 

@@ -168,27 +168,27 @@ bool BareProc(short request, session_channel* channel, token_header* header, cha
 // "pattern_options pattern_type T offset O": the wrap type (0 to 2) and the
 // half-drop offset (0 to 1, 16.16 in the token); a line's value outside is
 // refused, and a token holding one is not used.
-struct OptionsLine {
+struct PatternOptionsLine {
     int16_t type = 0;
     int32_t offset = 0;
 };
 
-const TokenDescriptor<OptionsLine> kOptionsLine = [] {
-    TokenField<OptionsLine> type{"pattern_type", &OptionsLine::type, {0, 2}, {0, 2}, "%d", RadioButtons(377, 3)};
-    TokenField<OptionsLine> offset{"offset", &OptionsLine::offset, {0, 1}, {0, 65536}, "%5.3f",
+const TokenDescriptor<PatternOptionsLine> kPatternOptionsLine = [] {
+    TokenField<PatternOptionsLine> type{"pattern_type", &PatternOptionsLine::type, {0, 2}, {0, 2}, "%d", RadioButtons(377, 3)};
+    TokenField<PatternOptionsLine> offset{"offset", &PatternOptionsLine::offset, {0, 1}, {0, 65536}, "%5.3f",
                                    SliderFixed(380, 0, 65536, 1, 0)};
     offset.fixed_point = true;
     type.refuses_outside = offset.refuses_outside = true;
-    TokenDescriptor<OptionsLine> d{kTokenPatternOptions, "pattern_options", {type, offset}};
+    TokenDescriptor<PatternOptionsLine> d{kTokenPatternOptions, "pattern_options", {type, offset}};
     d.length_check = LengthCheck::kAllExact;
     d.lists_read = true;
     return d;
 }();
 
-bool PlayOptions(const OptionsLine& line) { return PatternScriptHost::get().patternOptions(line.type, line.offset); }
+bool PlayPatternOptions(const PatternOptionsLine& line) { return PatternScriptHost::get().patternOptions(line.type, line.offset); }
 
 bool OptionsProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    return HandleToken(kOptionsLine, PlayOptions, request, channel, header, text, alternate);
+    return HandleToken(kPatternOptionsLine, PlayPatternOptions, request, channel, header, text, alternate);
 }
 
 struct Face {
@@ -229,8 +229,8 @@ void rec_capture_pattern(short wrapType, float shift, const std::wstring& name) 
 }
 
 void rec_pattern_options_direct(session_channel* channel, short wrapType, int32_t offset) {
-    PutToken(kOptionsLine, channel,
-             OptionsLine{int16_t(std::clamp<short>(wrapType, 1, 3) - 1), std::clamp<int32_t>(offset, 0, 65536)});
+    PutToken(kPatternOptionsLine, channel,
+             PatternOptionsLine{int16_t(std::clamp<short>(wrapType, 1, 3) - 1), std::clamp<int32_t>(offset, 0, 65536)});
 }
 
 } // namespace Zantiq::Orvella::Script

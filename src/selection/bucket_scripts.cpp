@@ -389,7 +389,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::SliderVa
     return Script::LongParameterLine<Script::SliderValue>(kMaskThresholdParameter, "mask_threshold_slider", {value});
 }();
 
-bool PlayThreshold(const Zantiq::Orvella::Script::SliderValue& line) {
+bool PlayMaskThreshold(const Zantiq::Orvella::Script::SliderValue& line) {
     paint_bucket().mask_threshold = line.value;
     rec_long_parameter_change(kMaskThresholdParameter, line.value);
     return true;
@@ -398,7 +398,7 @@ bool PlayThreshold(const Zantiq::Orvella::Script::SliderValue& line) {
 } // namespace
 
 bool proc_threshold_slider(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    return Zantiq::Orvella::Script::HandleToken(kThresholdLine, PlayThreshold, request, channel, header, text,
+    return Zantiq::Orvella::Script::HandleToken(kThresholdLine, PlayMaskThreshold, request, channel, header, text,
                                                 alternate);
 }
 
