@@ -317,31 +317,41 @@ bool proc_float_name(short request, session_channel* channel, token_header* head
 
 // ---------------------------------------------------------------- open and close group (92)
 
+namespace {
+
+// "floating_open_group" or "floating_close_group": the group's state rides in
+// bit 0 of the header.
+struct OpenGroupLine {
+    bool open = false;
+};
+
+const Script::TokenDescriptor<OpenGroupLine> kOpenGroupLine = [] {
+    Script::TokenDescriptor<OpenGroupLine> d{kOpenToken, "floating_close_group", {}};
+    d.alternate_keyword = "floating_open_group";
+    d.alternate = &OpenGroupLine::open;
+    return d;
+}();
+
+// Opens or closes the selected group; without one nothing changes and the
+// playback goes on.
+bool PlayOpenGroup(const OpenGroupLine& l) {
+    canvas* c = MainCanvas();
+    if (c && c->selected_cruiser) {
+        c->selected_cruiser->is_open = l.open;
+        if (auto* item = Panel().WrapperForExistingCruiser(c->selected_cruiser))
+            Report({Layers::kOperationDone, Layers::kChangeExpanded, static_cast<DataBinding::ILayerListItem*>(item),
+                    c->selected_cruiser->is_open});
+        Script::PutToken(kOpenGroupLine, nullptr, OpenGroupLine{c->selected_cruiser->is_open});
+    }
+    refresh_layer_panels(true);
+    return true;
+}
+
+} // namespace
+
 bool proc_float_open_close_group(short request, session_channel* channel, token_header* header, char** text,
                                  bool alternate) {
-    switch (request) {
-    case kRequestParse:
-        if (!assure_eol(text)) return false;
-        PutHeader(channel, kOpenToken, alternate ? 1 : 0, 8);
-        return true;
-    case kRequestWrite:
-        script_output(header && header->flags ? "floating_open_group\n" : "floating_close_group\n");
-        return true;
-    case kRequestReplay: {
-        canvas* c = MainCanvas();
-        if (c && c->selected_cruiser) {
-            c->selected_cruiser->is_open = header && (header->flags & 1);
-            if (auto* item = Panel().WrapperForExistingCruiser(c->selected_cruiser))
-                Report({Layers::kOperationDone, Layers::kChangeExpanded,
-                        static_cast<DataBinding::ILayerListItem*>(item), c->selected_cruiser->is_open});
-            PutHeader(nullptr, kOpenToken, c->selected_cruiser->is_open ? 1 : 0, 8);
-        }
-        refresh_layer_panels(true);
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kOpenGroupLine, PlayOpenGroup, request, channel, header, text, alternate);
 }
 
 // ---------------------------------------------------------------- group and ungroup (93)
