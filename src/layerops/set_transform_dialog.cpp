@@ -11,6 +11,7 @@
 #include "picture/undo_records.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_table.h"
+#include "utility/fixed.h"
 
 namespace Zantiq::Orvella::LayerOperations {
 
