@@ -3,6 +3,7 @@
 // cursors, and the match of the current symmetry tool to the document's mode.
 #include "transform/symmetry_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
