@@ -206,6 +206,37 @@ TEST_F(ProgramSymmetry, StrokesPaintedWithTheMirrorAndKaleidoscopeToolsRepeatOnA
     EXPECT_TRUE(turned[0] == turned[1]) << "four threads turned other pixels";
 }
 
+// What the tools did is recorded: the last symmetry line recorded while the
+// kaleidoscope tool split the planes, played before the same stroke on a new
+// document without symmetry, paints the same pixels.
+TEST_F(ProgramSymmetry, TheToolsRecordedLineRepaintsTheirStroke) {
+    namespace T = Zantiq::Orvella::Transform;
+    T::SymmetryToolSources& sources = T::SymmetryToolSources::instance();
+    NewDocumentInView();
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "Toolbox|Kaleidoscope"}), "");
+        sources.segmentNumber.setValue(5.0f, nullptr);
+        // No turn: the line's text holds one to six decimals of a degree.
+        sources.planeAngleOffset.setValue(0.0f, nullptr);
+        recorded = channel.text();
+    }
+    (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
+    const size_t last = recorded.rfind("symmetry ");
+    ASSERT_NE(last, std::string::npos) << recorded;
+    const std::string line = recorded.substr(last, recorded.find('\n', last) - last);
+    EXPECT_NE(line.find("number of segments 5"), std::string::npos) << line;
+    // Painted with the settings the tool left on the document, then on a new
+    // one with the line alone.
+    const std::vector<uint32_t> painted = Stroke();
+    EXPECT_GT(InQuarter(painted, true, true), 50) << "the stroke was turned";
+    NewDocumentInView();
+    EXPECT_FALSE(doc->symmetry.symmetricalPainting);
+    EXPECT_TRUE(Stroke(line + "\n") == painted) << "the recorded line paints other pixels";
+    EXPECT_FALSE(doc->symmetry.symmetricalPainting) << "the line holds for its playback only";
+}
+
 TEST_F(ProgramSymmetry, ASavedDocumentReopensWithItsSymmetry) {
     NewDocument();
     Symmetry(1, false, true, 8);
