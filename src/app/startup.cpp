@@ -153,6 +153,7 @@
 #include "transform/transform_script.h"
 #include "transform/symmetry_script.h"
 #include "transform/symmetry_settings.h"
+#include "transform/mirror_kaleidoscope_tools.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -310,6 +311,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     Palettes::InitializePaletteDataSources();
     // The perspective guides' sources, with colour selectors that follow the colour set.
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
+    // The symmetry tools' sources, their plane colour on the palettes' selector.
+    (void)Zantiq::Orvella::Transform::SymmetryToolSources::instance();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
@@ -580,6 +583,10 @@ bool main_init2() {
     // A script item's double click opens the editing dialog over its steps.
     static Zantiq::Orvella::Script::ScriptEditor scriptEditor;
     Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
+    // The mirror painting and kaleidoscope tools and the Symmetry menu; the
+    // tool follows the current document through document parts that stay
+    // behind those auto-painting puts in front and takes back at the end.
+    Zantiq::Orvella::Transform::RegisterSymmetryTools();
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();

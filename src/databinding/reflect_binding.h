@@ -70,6 +70,16 @@ public:
 
     std::size_t bindingCount() const { return mBindings.size(); }
 
+    // Lets every binding made for this owner go, each leaving its source, so
+    // that an owner that dies before the holder is never called; answers how
+    // many went.
+    template <class T> std::size_t unbind(const T* owner) {
+        return std::erase_if(mBindings, [owner](const std::shared_ptr<IDataListener>& binding) {
+            const auto* reflect = dynamic_cast<const ReflectBinding<T>*>(binding.get());
+            return reflect != nullptr && reflect->owner() == owner;
+        });
+    }
+
 protected:
     std::vector<std::shared_ptr<IDataListener>> mBindings;
 };

@@ -6,7 +6,11 @@
 // symmetry settings.
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
+#include "document/documents.h"
+#include "document/edit_area.h"
 #include "program_fixture.h"
+#include "tools/tool_selector.h"
+#include "transform/mirror_kaleidoscope_tools.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,13 @@ protected:
                   "");
         doc = canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
+    }
+    // The same in a view of its own, as the tools work on the document shown.
+    void NewDocumentInView() {
+        ASSERT_TRUE(Zantiq::Orvella::Document::new_file(kSymWidth, kSymHeight, 72.0, 0, 0, 0xFFFFFFFFu, nullptr));
+        doc = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(Zantiq::Orvella::Document::EditArea::GetCurrent(), nullptr);
+        ASSERT_EQ(Zantiq::Orvella::Document::EditArea::GetCurrent()->GetCanvas(), doc);
     }
     // A stroke in the upper left quarter, after `before` in the same script.
     std::vector<uint32_t> Stroke(const std::string& before = "") {
@@ -149,6 +160,81 @@ TEST_F(ProgramSymmetry, AKaleidoscopeStrokeTurnsAboutTheCentreAndFollowsTheRotat
         iy = int(std::floor(cy + 2 * along * c - py));
     };
     EXPECT_GT(Matching(turned, across), 0.9);
+}
+
+// The tools from the toolbox's items, their planes and segments from their
+// bars' sources: the same mirror images and turns as the settings give.
+TEST_F(ProgramSymmetry, StrokesPaintedWithTheMirrorAndKaleidoscopeToolsRepeatOnAnyThreadCount) {
+    namespace T = Zantiq::Orvella::Transform;
+    T::SymmetryToolSources& sources = T::SymmetryToolSources::instance();
+    const double cx = kSymWidth / 2.0, cy = kSymHeight / 2.0;
+    const auto mirrorY = [](int x, int y, int& ix, int& iy) { ix = x, iy = kSymHeight - 1 - y; };
+    const auto turn = [&](int x, int y, int& ix, int& iy) {
+        const double a = std::acos(-1.0) / 3, dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        ix = int(std::floor(cx + dx * std::cos(a) - dy * std::sin(a)));
+        iy = int(std::floor(cy + dx * std::sin(a) + dy * std::cos(a)));
+    };
+    const int saved = omp_get_max_threads();
+    std::vector<std::vector<uint32_t>> mirrored, turned;
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        NewDocumentInView();
+        ASSERT_EQ(shell->handle({"command", "Toolbox|Mirror Painting"}), "");
+        ASSERT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), T::kMirrorPaintingToolNumber);
+        sources.horizontalPlane.setValue(true, nullptr);
+        ASSERT_EQ(doc->symmetry.planeCount, 2);
+        mirrored.push_back(Stroke());
+        const int quarter = InQuarter(mirrored.back(), false, false);
+        EXPECT_GT(quarter, 200);
+        for (bool right : {false, true})
+            for (bool below : {false, true}) EXPECT_NEAR(InQuarter(mirrored.back(), right, below), quarter, quarter / 20);
+        EXPECT_GT(Matching(mirrored.back(), mirrorY), 0.85);
+
+        NewDocumentInView();
+        ASSERT_EQ(shell->handle({"command", "Toolbox|Kaleidoscope"}), "");
+        sources.segmentNumber.setValue(6.0f, nullptr);
+        ASSERT_EQ(doc->symmetry.planeCount, 6);
+        turned.push_back(Stroke());
+        EXPECT_GT(Matching(turned.back(), turn), 0.8);
+        EXPECT_GT(InQuarter(turned.back(), true, true), 100);
+        sources.horizontalPlane.setValue(false, nullptr);
+    }
+    omp_set_num_threads(saved);
+    (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
+    EXPECT_TRUE(mirrored[0] == mirrored[1]) << "four threads mirrored other pixels";
+    EXPECT_TRUE(turned[0] == turned[1]) << "four threads turned other pixels";
+}
+
+// What the tools did is recorded: the last symmetry line recorded while the
+// kaleidoscope tool split the planes, played before the same stroke on a new
+// document without symmetry, paints the same pixels.
+TEST_F(ProgramSymmetry, TheToolsRecordedLineRepaintsTheirStroke) {
+    namespace T = Zantiq::Orvella::Transform;
+    T::SymmetryToolSources& sources = T::SymmetryToolSources::instance();
+    NewDocumentInView();
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(shell->handle({"command", "Toolbox|Kaleidoscope"}), "");
+        sources.segmentNumber.setValue(5.0f, nullptr);
+        // No turn: the line's text holds one to six decimals of a degree.
+        sources.planeAngleOffset.setValue(0.0f, nullptr);
+        recorded = channel.text();
+    }
+    (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
+    const size_t last = recorded.rfind("symmetry ");
+    ASSERT_NE(last, std::string::npos) << recorded;
+    const std::string line = recorded.substr(last, recorded.find('\n', last) - last);
+    EXPECT_NE(line.find("number of segments 5"), std::string::npos) << line;
+    // Painted with the settings the tool left on the document, then on a new
+    // one with the line alone.
+    const std::vector<uint32_t> painted = Stroke();
+    EXPECT_GT(InQuarter(painted, true, true), 50) << "the stroke was turned";
+    NewDocumentInView();
+    EXPECT_FALSE(doc->symmetry.symmetricalPainting);
+    EXPECT_TRUE(Stroke(line + "\n") == painted) << "the recorded line paints other pixels";
+    EXPECT_FALSE(doc->symmetry.symmetricalPainting) << "the line holds for its playback only";
 }
 
 TEST_F(ProgramSymmetry, ASavedDocumentReopensWithItsSymmetry) {

@@ -16,6 +16,7 @@
 #include "document/guides.h"
 #include "document/rulers.h"
 #include "picture/guide_overlay.h"
+#include "picture/guide_settings.h"
 #include "document/neutral/neutral_cache.h"
 #include "document/neutral/neutral_cairo.h"
 #include "document_qt/edit_area_view.h"
@@ -360,6 +361,44 @@ private:
     OverlayMarks mMarks;
 };
 
+// The document's symmetry planes and the ring round their centre while they
+// are shown: marks of the screen, not of the document.
+class SymmetryPlaneBand {
+public:
+    explicit SymmetryPlaneBand(EditArea& area) {
+        const canvas* c = area.GetCanvas();
+        if (c == nullptr || !c->symmetry.planesVisibility || c->symmetry.planeCount < 1) return;
+        const CSymmetryData& s = c->symmetry;
+        const auto window = [&](double x, double y) {
+            int in[2] = {int(std::lround(x * 65536)), int(std::lround(y * 65536))}, out[2] = {0, 0};
+            area.picture_fixed_to_window_fixed(in, out);
+            return std::array<double, 2>{out[0] / 65536.0, out[1] / 65536.0};
+        };
+        mCentre = window(s.centre_h, s.centre_v);
+        const int planes = std::min(int(s.planeCount), int(s.planeAngles.size()));
+        for (int k = 0; k < planes; ++k) {
+            const double theta = s.planeAngles[size_t(k)] + s.angleOffset;
+            const auto far = window(s.centre_h + 100 * std::sin(theta), s.centre_v + 100 * std::cos(theta));
+            const double dx = far[0] - mCentre[0], dy = far[1] - mCentre[1], length = std::hypot(dx, dy);
+            if (length > 0) mDirections.push_back({dx / length, dy / length});
+        }
+        mShown = true;
+    }
+    bool covers(int x, int y) const {
+        if (!mShown) return false;
+        const double px = x + 0.5 - mCentre[0], py = y + 0.5 - mCentre[1];
+        if (px * px + py * py <= 8.0 * 8.0) return true;
+        for (const auto& d : mDirections)
+            if (std::fabs(px * d[1] - py * d[0]) <= 2.0) return true;
+        return false;
+    }
+
+private:
+    bool mShown = false;
+    std::array<double, 2> mCentre{};
+    std::vector<std::array<double, 2>> mDirections;
+};
+
 // Empty when the canvas widget shows the document; else where it does not.
 // At 100 % without rotation every picture pixel on screen must be the
 // exported composite's; otherwise the window image must equal a fresh
@@ -386,9 +425,10 @@ inline std::string CanvasMismatch(canvas* document) {
     const TextCurveBand curve(*area);
     const ReferenceHandleBand reference_handles(*area);
     const TransformFrameBand frame(*area);
+    const SymmetryPlaneBand planes(*area);
     const auto marked = [&](int x, int y) {
         return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
-               curve.covers(x, y) || reference_handles.covers(x, y) || frame.covers(x, y);
+               curve.covers(x, y) || reference_handles.covers(x, y) || frame.covers(x, y) || planes.covers(x, y);
     };
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);

@@ -187,6 +187,29 @@ TEST(VirtualReflectManyBindings, SourcesDestroyedBeforeTheHolder) {
     palette.reset(); // its binding is detached already: nothing is touched
 }
 
+// A holder that outlives one of the owners bound through it: unbinding that
+// owner lets its bindings leave the sources and keeps the other owner's.
+TEST(VirtualReflectManyBindings, UnbindLetsOneOwnersBindingsGo) {
+    WatchedSource width(1), height(2);
+    VirtualReflectManyBindings holder;
+    Owner kept;
+    auto going = std::make_unique<Owner>();
+    EXPECT_TRUE(holder.bind<Owner>(&width, going.get(), &Owner::onWidth, false));
+    EXPECT_TRUE(holder.bind<Owner>(&width, &kept, &Owner::onWidth, false));
+    EXPECT_TRUE(holder.bind<Owner>(&height, going.get(), &Owner::onHeight, false));
+    EXPECT_EQ(holder.unbind(going.get()), 2u);
+    EXPECT_EQ(holder.bindingCount(), 1u);
+    EXPECT_EQ(width.listeners(), 1u);
+    EXPECT_EQ(height.listeners(), 0u);
+    going.reset();
+    width = 5; // only the kept owner hears; nothing reaches the one gone (ASan)
+    height = 6;
+    EXPECT_EQ(kept.log, std::vector<std::string>{"width"});
+    EXPECT_EQ(holder.unbind(&kept), 1u);
+    EXPECT_EQ(holder.unbind(&kept), 0u);
+    EXPECT_EQ(width.listeners(), 0u);
+}
+
 struct FixedPalette : VirtualReflectFixedSource, Owner {
     explicit FixedPalette(IDataSource* source) : VirtualReflectFixedSource(source) {}
 };
