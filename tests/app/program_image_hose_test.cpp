@@ -161,6 +161,34 @@ TEST_F(ProgramImageHose, AnImageHoseStrokeStampsTheNozzlesItemsAndUndoes) {
     EXPECT_EQ(Read(doc), painted);
 }
 
+// On a wrap-around pattern a stamp that crosses an edge shows again across
+// the opposite edge, with the same item.
+TEST_F(ProgramImageHose, OnAWrapAroundPatternTheItemsCrossTheEdges) {
+    SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
+    doc->is_pattern = true;
+    doc->pattern_type = 1;
+    const std::vector<uint32_t> before = Read(doc);
+    // Along the top edge: the items' upper rows lie above the picture.
+    ASSERT_EQ(Play("load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 11\n"
+                   "stroke_start\npnt x 40.0 y 2.0 time 100 prs 1.0\npnt x 360.0 y 2.0 time 101 prs 1.0\n"
+                   "stroke_end\n"),
+              "");
+    const std::vector<uint32_t> painted = Read(doc);
+    const size_t w = size_t(doc->width), h = size_t(doc->height);
+    int top = 0, bottom = 0, matched = 0;
+    for (size_t x = 0; x < w; ++x) {
+        // Row 0 holds item row 2, the bottom row item row 1 of the same item.
+        const bool atTop = painted[x] != before[x];
+        const bool atBottom = painted[(h - 1) * w + x] != before[(h - 1) * w + x];
+        top += atTop;
+        bottom += atBottom;
+        matched += atTop && atBottom && painted[x] == painted[(h - 1) * w + x];
+    }
+    EXPECT_GT(top, 100);
+    EXPECT_GT(bottom, 100) << "the copies below the bottom edge";
+    EXPECT_GT(matched, 100) << "the copy shows the dab's own item";
+}
+
 // A nozzle chosen from the shipped library stamps its items too: at a
 // brush size that gives the items their own size (a quarter of their width
 // and height) and a spacing of two radii, one beside the next.
