@@ -189,6 +189,57 @@ TEST_F(ProgramImageHose, OnAWrapAroundPatternTheItemsCrossTheEdges) {
     EXPECT_GT(matched, 100) << "the copy shows the dab's own item";
 }
 
+// On a layer the selection bounds the stamps, read where the layer lies on
+// the canvas: on a layer that keeps its transparency they are mixed by hand
+// through the selection and the layer's transparency stays everywhere; on
+// one that does not, the transparent-layer mix weighs them by it.
+TEST_F(ProgramImageHose, OnALayerTheSelectionBoundsTheStamps) {
+    SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    auto* l = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    // Every other column of the layer opaque ink, the others clear.
+    std::vector<uint32_t> row(size_t(l->width));
+    for (int x = 0; x < l->width; ++x) row[size_t(x)] = (x % 2) ? 0x00C02010u : 0xFF000000u;
+    for (int y = 0; y < l->height; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, l->width, row.data()));
+    const struct {
+        const char* name;
+        bool preserve;
+        const char* selection;
+        bool left; // the selection lies left of x = 220, else right of it
+    } cases[] = {
+        {"kept transparency, selection on the left", true, "rectangle_selection top 0 left 0 bottom 200 right 220\n",
+         true},
+        {"kept transparency, selection on the right", true,
+         "rectangle_selection top 0 left 220 bottom 200 right 2000\n", false},
+        {"transparent layer, selection on the left", false,
+         "rectangle_selection top 0 left 0 bottom 200 right 220\n", true},
+        {"transparent layer, selection on the right", false,
+         "rectangle_selection top 0 left 220 bottom 200 right 2000\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> before = Read(l);
+        ASSERT_EQ(Play(std::string("preserve_transparency ") + (c.preserve ? "checked" : "unchecked") + "\n" +
+                       c.selection + "load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 11\n" + HoseStroke()),
+                  "");
+        const std::vector<uint32_t> painted = Read(l);
+        int left = 0, right = 0, clearedOrFilled = 0;
+        for (size_t i = 0; i < painted.size(); ++i) {
+            if (painted[i] == before[i]) continue;
+            const int x = int(i % size_t(l->width)) + l->h;
+            (x < 220 ? left : right) += 1;
+            clearedOrFilled += (painted[i] >> 24) != (before[i] >> 24);
+        }
+        if (c.preserve) EXPECT_EQ(clearedOrFilled, 0) << "the layer's transparency stays";
+        EXPECT_GT(c.left ? left : right, 100);
+        EXPECT_EQ(c.left ? right : left, 0) << "nothing outside the selection";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(Read(l), before);
+    }
+    ASSERT_EQ(Play("preserve_transparency unchecked\n"), "");
+}
+
 // A nozzle chosen from the shipped library stamps its items too: at a
 // brush size that gives the items their own size (a quarter of their width
 // and height) and a spacing of two radii, one beside the next.
