@@ -16,8 +16,8 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-int SourceWidth(const layer* l) { return l->bounds.right - l->bounds.left; }
-int SourceHeight(const layer* l) { return l->bounds.bottom - l->bounds.top; }
+int PlacedSourceWidth(const layer* l) { return l->bounds.right - l->bounds.left; }
+int PlacedSourceHeight(const layer* l) { return l->bounds.bottom - l->bounds.top; }
 
 Rect PlaceGrown(Rect r, int by) {
     return Rect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
@@ -29,7 +29,7 @@ PlaceReferenceImageDialog::PlaceReferenceImageDialog(layer* source, std::string 
     : SemiModalDialog(kFilePlaceLayout, false),
       mSource(source),
       mPath(std::move(path)),
-      mOutline(SourceWidth(source), SourceHeight(source), 1, 1) {}
+      mOutline(PlacedSourceWidth(source), PlacedSourceHeight(source), 1, 1) {}
 
 PlaceReferenceImageDialog::~PlaceReferenceImageDialog() {
     mOpen = false;
@@ -40,7 +40,7 @@ bool PlaceReferenceImageDialog::setupDialog() {
     Document::EditArea* area = editArea();
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || mSource == nullptr) return false;
-    mOutline = LayerOperations::PlaceOutline(SourceWidth(mSource), SourceHeight(mSource), c->width, c->height);
+    mOutline = LayerOperations::PlaceOutline(PlacedSourceWidth(mSource), PlacedSourceHeight(mSource), c->width, c->height);
     mAspect = aspectRatio.getValue();
     setScaleSources(mOutline.horizontalScale(), mOutline.verticalScale());
     mHorizontalBinding.bind(&horizontal, this, &PlaceReferenceImageDialog::onHorizontalScalingChanged, false);
@@ -206,7 +206,7 @@ bool place_image_reference(const std::string& path) {
     source = dialog->takeSource();
     delete dialog;
     if (source == nullptr) return false;
-    const LayerOperations::PlaceOutline outline(SourceWidth(source), SourceHeight(source), c->width, c->height);
+    const LayerOperations::PlaceOutline outline(PlacedSourceWidth(source), PlacedSourceHeight(source), c->width, c->height);
     return LayerOperations::do_place(outline.transform(), source, false, path, true) != nullptr;
 }
 
