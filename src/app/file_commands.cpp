@@ -3,6 +3,7 @@
 #include "app/file_scripts.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
+#include "app/place_dialog.h"
 #include "app/platform_environment.h"
 #include "app/shell_folders.h"
 #include "layers/layer_tree.h"
@@ -190,7 +191,7 @@ bool FileCommands::open() {
 bool FileCommands::place() {
     if (canvas::GetCanvasMainBuffer() == nullptr) return false;
     const std::string path = chooseFileToOpen();
-    return !path.empty() && LayerOperations::place_image_file(path);
+    return !path.empty() && place_image_reference(path);
 }
 
 bool FileCommands::openPath(const std::string& path) {

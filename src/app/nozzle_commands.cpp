@@ -1,7 +1,9 @@
 // The nozzle commands and the program's image hose. A nozzle is held as the
 // bytes of its native document file (which the library stores) and, decoded,
 // as the engine's current nozzle with the grid its note gives: loading one
-// reads the chosen file (bounded), checking one out writes it to a temporary
+// reads the chosen file (bounded; a note of no grid is given one in the Load
+// Nozzle dialog, which the file keeps), making one from a group lays the
+// group's layers out in a new document, checking one out writes it to a temporary
 // file and opens that as a new document, and the nozzle name, scale and grid
 // option reach the controls through their update categories.
 #include "app/nozzle_commands.h"
@@ -12,6 +14,7 @@
 #include "brush/engine/image_hose.h"
 #include "brush/engine/nozzle_note.h"
 #include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/content_services.h"
 #include "content/types/nozzle_hose.h"
@@ -23,11 +26,19 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "utility/fixed.h"
 #include "resample/resize_image.h"
 #include "resources/alerts.h"
 #include "script/nozzle_tokens.h"
+#include "script/session.h"
 #include "utility/fileutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -47,6 +58,11 @@ constexpr short kNozzleScaleCategory = 238;
 constexpr short kNozzleGridCategory = 235;
 // Stop alerts of a script's load: no file chosen, and a document that is no nozzle.
 constexpr short kNoNozzleChosenAlert = 333, kNotANozzleAlert = 334;
+// The hose's grid check box (a palette function) and the script parameter
+// it records.
+constexpr short kToggleUseBrushGrid = 556, kUseBrushGridParameter = 55;
+// Stop alert of Make Nozzle From Group: a group among the group's members.
+constexpr short kGroupInNozzleGroupAlert = 352;
 constexpr uint32_t kNativeDocumentType = 0x52494646u; // "RIFF"
 // A nozzle name is shorter than this.
 constexpr std::size_t kNozzleNameLimit = 32;
@@ -78,10 +94,9 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
 
 // The nozzle's document decoded from its bytes with the grid its note
 // gives. When the note gives none, a library nozzle takes the library's grid
-// as one rank of every cell, and with `wholePicture` any other takes the
-// whole picture as its one item (what the grid values start from). Null
-// when the bytes are no document or no grid fits.
-canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid, bool wholePicture) {
+// as one rank of every cell. Null when the bytes are no document or no grid
+// fits.
+canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
     const fileio::RiffReadResult read =
         fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
@@ -90,25 +105,171 @@ canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid, bool wholePi
     const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
     if (ReadNozzleNote(note, document->width, document->height, grid)) return document;
     NozzleGrid fallback;
-    fallback.columns = 1;
-    fallback.rows = 1;
     if (!nozzle.outsideLibrary && nozzle.columns >= 1 && nozzle.rows >= 1 &&
         int64_t(nozzle.columns) * nozzle.rows <= kMostRankItems) {
         fallback.columns = int16_t(nozzle.columns);
         fallback.rows = int16_t(nozzle.rows);
-    } else if (!wholePicture) {
-        fileio::dispose_document(document);
-        return nullptr;
+        fallback.item_width = int16_t(document->width / fallback.columns);
+        fallback.item_height = int16_t(document->height / fallback.rows);
+        fallback.rank_items[0] = int16_t(fallback.columns * fallback.rows);
+        if (fallback.item_width >= 1 && fallback.item_height >= 1) {
+            grid = fallback;
+            return document;
+        }
     }
-    fallback.item_width = int16_t(document->width / fallback.columns);
-    fallback.item_height = int16_t(document->height / fallback.rows);
-    fallback.rank_items[0] = int16_t(fallback.columns * fallback.rows);
-    if (fallback.item_width < 1 || fallback.item_height < 1) {
-        fileio::dispose_document(document);
-        return nullptr;
+    fileio::dispose_document(document);
+    return nullptr;
+}
+
+// The Load Nozzle dialog: the item size and the ranks of a nozzle picture
+// of `width` x `height` whose note gives no grid, asked again until they
+// fit (an item size that divides the picture, 1 to 3 ranks of 1 to 1000
+// items each, a grid of enough cells); false when cancelled.
+bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
+    using Count = DataBinding::DataSource<unsigned int>;
+    Count itemWidth{"structured_clone_item_width", unsigned(width), false};
+    Count itemHeight{"structured_clone_item_height", unsigned(height), false};
+    Count rank{"structured_clone_index_rank", 1u, false};
+    Count ranks[3] = {{"structured_clone_rank_1_items", 1u, false},
+                      {"structured_clone_rank_2_items", 1u, false},
+                      {"structured_clone_rank_3_items", 1u, false}};
+    constexpr unsigned kMostDialogItems = 1000;
+    while (Content::LibraryDialogs().runDialog(L"Load Nozzle") == 1) {
+        const unsigned w = itemWidth.getValue(), h = itemHeight.getValue(), r = rank.getValue();
+        if (w < 1 || h < 1 || w > unsigned(width) || h > unsigned(height) || width % int(w) != 0 ||
+            height % int(h) != 0 || r < 1 || r > 3)
+            continue;
+        bool counted = true;
+        for (const Count& n : ranks) counted = counted && n.getValue() >= 1 && n.getValue() <= kMostDialogItems;
+        if (!counted) continue;
+        NozzleGrid asked;
+        asked.item_width = int16_t(w);
+        asked.item_height = int16_t(h);
+        asked.columns = int16_t(width / int(w));
+        asked.rows = int16_t(height / int(h));
+        asked.index_rank = int16_t(r);
+        for (unsigned k = 0; k < 3; ++k) asked.rank_items[k] = int16_t(ranks[k].getValue());
+        // Only the ranks in use address cells.
+        if (int64_t(asked.columns) * asked.rows < asked.addressed()) continue;
+        grid = asked;
+        return true;
     }
-    grid = fallback;
-    return document;
+    return false;
+}
+
+// A nozzle file whose note gives no grid: the grid asked in the Load Nozzle
+// dialog becomes its note, written back into the file (said when that
+// fails) and into the nozzle's bytes. False when cancelled or unreadable.
+bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
+    std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
+    const fileio::RiffReadResult read =
+        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    canvas* document = read.document;
+    if (!document) return false;
+    NozzleGrid grid;
+    const bool asked = AskNozzleGrid(document->width, document->height, grid);
+    std::ostringstream written(std::ios::binary);
+    std::string error;
+    if (asked) {
+        document->note.FromUTF8(NozzleNoteText(grid).c_str());
+        if (!fileio::write_RIFF(written, document, {}, error)) {
+            fileio::dispose_document(document);
+            Missing<IShellReporter>().report("the nozzle's grid could not be kept: " + error);
+            return false;
+        }
+    }
+    fileio::dispose_document(document);
+    if (!asked) return false;
+    const std::string bytes = written.str();
+    nozzle.bytes.assign(bytes.begin(), bytes.end());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush())
+        Missing<IShellReporter>().report("the nozzle's grid could not be written into " + path);
+    return true;
+}
+
+// The grid of a nozzle made from `members` layers: the greatest divisor of
+// n not above isqrt(n) rows, n / rows columns, n growing from `members`
+// until the grid is no more than about three times as wide as it is high.
+void NozzleGridOfMembers(int members, int& rows, int& columns) {
+    const auto divisor = [](int n) {
+        int d = std::max(1, int(isqrt(n)));
+        while (d > 1 && n % d != 0) --d;
+        return d;
+    };
+    int n = members, d = divisor(n);
+    while (n / (d * d) >= 3) d = divisor(++n);
+    rows = d;
+    columns = n / d;
+}
+
+// Make Nozzle From Group: the image layers of `group`, from its last member
+// to its first, each centred in a cell as large as the largest of them, in
+// a new document of clear pixels whose note describes the grid (counting
+// every member). A group among the members is refused with its alert; a
+// group of no image layers makes nothing.
+void NozzleFromGroup(cruiser_group& group) {
+    std::vector<layer*> images;
+    int members = 0;
+    for (queue* q = group.children.next; q != &group.children; q = q->next) {
+        cruiser* member = cruiser::FromLink(q);
+        if (member->kind == kCruiserGroup) {
+            (void)stop_alert(kGroupInNozzleGroupAlert);
+            return;
+        }
+        ++members;
+        if (auto* image = dynamic_cast<layer*>(member); image != nullptr && member->kind == kCruiserImage)
+            images.push_back(image);
+    }
+    if (images.empty()) return;
+    int w = 0, h = 0;
+    for (layer* image : images) {
+        recompute_mask_bounds(image, false);
+        w = std::max(w, image->bounds.right - image->bounds.left);
+        h = std::max(h, image->bounds.bottom - image->bounds.top);
+    }
+    int rows = 0, columns = 0;
+    NozzleGridOfMembers(members, rows, columns);
+    if (w < 1 || h < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+        Missing<IShellReporter>().report("no nozzle was made: its items would not fit in a document");
+        return;
+    }
+    canvas* source = canvas::GetCanvasMainBuffer();
+    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    if (nozzle == nullptr) return;
+    std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
+    bool written = true;
+    for (int y = 0; y < nozzle->height && written; ++y)
+        written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
+    int m = 0;
+    for (queue* q = group.children.prev; q != &group.children && written; q = q->prev) {
+        auto* image = dynamic_cast<layer*>(cruiser::FromLink(q));
+        if (image == nullptr || image->kind != kCruiserImage) continue;
+        const Rect b = image->bounds;
+        const int bw = b.right - b.left, bh = b.bottom - b.top, cell = m++;
+        if (bh <= 0 || bw <= 0) continue;
+        const int top = (cell / columns) * h + (h - bh) / 2, left = (cell % columns) * w + (w - bw) / 2;
+        for (int j = 0; j < bh && written; ++j)
+            written = tile_store::get_row(image->pixel_db.get(), b.top - image->v + j, b.left - image->h, bw,
+                                          row.data()) &&
+                      tile_store::put_row(nozzle->pixel_db.get(), top + j, left, bw, row.data());
+    }
+    if (!written) {
+        CloseHeadlessDocument(nozzle);
+        if (source != nullptr) canvas::SetCanvasMainBuffer(source);
+        (void)stop_alert(kOutOfMemoryAlert);
+        return;
+    }
+    NozzleGrid grid;
+    grid.item_width = int16_t(w);
+    grid.item_height = int16_t(h);
+    grid.rank_items[0] = int16_t(members);
+    nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
+    nozzle->changes = true;
+    nozzle->Invalidate();
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<ILayersModel>::get().update_menus();
 }
 
 void DisposeNozzleDocument(picture* document) { fileio::dispose_document(static_cast<canvas*>(document)); }
@@ -127,6 +288,7 @@ bool ReadNozzleFile(const std::wstring& path, const std::wstring& fileName, Nozz
     if (KindOfFile(utf8) != FileKind::Document || !ReadBounded(utf8, Content::kMostNozzleBytes, nozzle.bytes))
         return false;
     nozzle.name = NozzleNameOf(fileName);
+    nozzle.fileName = fileName;
     nozzle.outsideLibrary = true;
     return true;
 }
@@ -138,7 +300,7 @@ public:
     void setCurrent(NozzlePicture nozzle) override {
         const std::wstring name = nozzle.name;
         NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid, false);
+        canvas* document = DecodeNozzle(nozzle, grid);
         INozzleHose::setCurrent(std::move(nozzle));
         if (!document || !image_hose().install(document, grid, &DisposeNozzleDocument)) {
             image_hose().release();
@@ -160,12 +322,21 @@ public:
             return false;
         }
         NozzlePicture nozzle;
-        if (!ReadNozzleFile(chosen.folder + chosen.name, chosen.name, nozzle)) {
+        const std::wstring path = chosen.folder + chosen.name;
+        if (!ReadNozzleFile(path, chosen.name, nozzle)) {
             (void)AskUser(TableText("Open Nozzle Dialog|NotANozzle"), 1);
             release();
             return false;
         }
-        return makeCurrent(std::move(nozzle), w_to_utf8(chosen.name), true,
+        // A note that gives no grid is asked for one, which the file keeps.
+        NozzleGrid grid;
+        if (canvas* described = DecodeNozzle(nozzle, grid)) {
+            fileio::dispose_document(described);
+        } else if (!GiveNozzleAGrid(w_to_utf8(path), nozzle)) {
+            release();
+            return false;
+        }
+        return makeCurrent(std::move(nozzle), w_to_utf8(chosen.name),
                            [] { (void)AskUser(TableText("Open Nozzle Dialog|NotANozzle"), 1); });
     }
     bool loadNamed(const std::wstring& fileName) override {
@@ -186,8 +357,16 @@ public:
             chosenName = chosen.name;
             read = ReadNozzleFile(chosen.folder + chosen.name, chosen.name, nozzle);
         }
-        return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), false,
-                           [] { (void)stop_alert(kNotANozzleAlert); });
+        return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), [] { (void)stop_alert(kNotANozzleAlert); });
+    }
+    // The current layer as a group of the items.
+    bool makeFromGroup() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+        auto* group = dynamic_cast<cruiser_group*>(current);
+        if (group == nullptr || current->kind != kCruiserGroup) return false;
+        NozzleFromGroup(*group);
+        return true;
     }
     bool useBrushGrid() const override { return image_hose().use_brush_grid(); }
     void setUseBrushGrid(bool on) override {
@@ -239,12 +418,12 @@ public:
 
 private:
     // A nozzle read from a file becomes current when its note gives a grid
-    // that fits (or, with `wholePicture`, as one item), and its load is
-    // recorded; otherwise `refuse` tells the user and nothing is current.
+    // that fits, and its load is recorded; otherwise `refuse` tells the user
+    // and nothing is current.
     template <class Refuse>
-    bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, bool wholePicture, Refuse refuse) {
+    bool makeCurrent(NozzlePicture nozzle, const std::string& fileName, Refuse refuse) {
         NozzleGrid grid;
-        canvas* document = DecodeNozzle(nozzle, grid, wholePicture);
+        canvas* document = DecodeNozzle(nozzle, grid);
         if (!document) {
             refuse();
             release();
@@ -272,7 +451,7 @@ void CMDLoadNozzle(const CMDParams&) {
 void CMDMakeNozzleFromGroup(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!Content::NozzleHose().makeFromGroup())
-        Missing<IShellReporter>().report("no nozzle was made: the image hose cannot build nozzles from groups yet");
+        Missing<IShellReporter>().report("no nozzle was made: the current layer is no group of layers");
 }
 
 void CMDMakeNozzleFromMovie(const CMDParams&) {
@@ -396,6 +575,11 @@ const NozzleCommand kNozzleCommands[] = {
 void AttachNozzleCommands() {
     static ProgramNozzleHose hose;
     Registered<Content::INozzleHose>::set(&hose);
+    // The hose's grid check box: the option, recorded as its parameter.
+    Commands::PaletteActions::instance().attach(kToggleUseBrushGrid, [](const Commands::PaletteCall& call) {
+        Content::NozzleHose().setUseBrushGrid(call.on);
+        rec_short_parameter_change(kUseBrushGridParameter, call.on ? 1 : 0);
+    });
     for (const NozzleCommand& command : kNozzleCommands)
         attach_command(command.key, command.handler, command.update);
 }

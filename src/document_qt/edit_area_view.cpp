@@ -168,8 +168,19 @@ void EditAreaView::pressed(const DocEvent& event, Qt::MouseButton) {
         EDI__mouse_down_event(event);
 }
 
+// An open semi-modal dialog may hold the keys, yet what it shows on the
+// document follows the pointer over it, pressed or not; a press the tool
+// took stays the tool's.
+static void MovedUnderSemiModal(const DocEvent& event) {
+    if (!DocumentTool::get().tracking) (void)SemiModalPointer::get().mouseMove(event);
+}
+
 void EditAreaView::dragged(const DocEvent& event) {
-    if (windowIsKey() && event.IsValid()) EDI__null_event(event);
+    if (!event.IsValid()) return;
+    if (windowIsKey())
+        EDI__null_event(event);
+    else
+        MovedUnderSemiModal(event);
 }
 
 void EditAreaView::released(const DocEvent& event) {
@@ -177,9 +188,12 @@ void EditAreaView::released(const DocEvent& event) {
 }
 
 void EditAreaView::moved(const DocEvent& event) {
-    if (windowIsKey() && event.IsValid()) {
+    if (!event.IsValid()) return;
+    if (windowIsKey()) {
         EDI__track_cursor(event);
         EDI__null_event(event);
+    } else {
+        MovedUnderSemiModal(event);
     }
 }
 

@@ -180,9 +180,9 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
     return source;
 }
 
-// The image at `path` as the untouched source of a placed reference, named
-// after the file; null with the reason when it cannot be read.
-layer* ReadSource(const std::string& path, std::string& error) {
+} // namespace
+
+layer* read_place_source(const std::string& path, std::string& error) {
     std::string ignored;
     const fileio::FileType* type = fileio::file_type_of(path, ignored);
     layer* source = nullptr;
@@ -207,9 +207,11 @@ layer* ReadSource(const std::string& path, std::string& error) {
     return source;
 }
 
-void TellUnplaced(const std::string& path, const std::string& why) {
+void tell_unplaced(const std::string& path, const std::string& why) {
     ::error(("The file " + path + " could not be placed: " + why + ".").c_str());
 }
+
+namespace {
 
 bool PlayPlace(const PlaceLine& line) {
     // A played path is confined to the folders the user chose (refused and
@@ -218,9 +220,9 @@ bool PlayPlace(const PlaceLine& line) {
     const std::string path = replayed_script_path(line.path, S::ReplayPathPolicy::Use::Read);
     if (path.empty()) return false;
     std::string why;
-    layer* source = ReadSource(path, why);
+    layer* source = read_place_source(path, why);
     if (source == nullptr) {
-        TellUnplaced(path, why);
+        tell_unplaced(path, why);
         return false;
     }
     const ref_trans t = PlacedTransform(line);
@@ -245,6 +247,69 @@ ref_trans placement_transform(int width, int height, double centre_x, double cen
     if (t.forwards_xx != 0) t.backwards_xx = PlaceTrunc(65536.0 / t.forwards_xx * 65536.0);
     if (t.forwards_yy != 0) t.backwards_yy = PlaceTrunc(65536.0 / t.forwards_yy * 65536.0);
     return t;
+}
+
+PlaceOutline::PlaceOutline(int imageWidth, int imageHeight, int docWidth, int docHeight)
+    : mImageWidth(std::max(imageWidth, 1)), mImageHeight(std::max(imageHeight, 1)) {
+    double scale = 1;
+    first_placement_size(mImageWidth, mImageHeight, docWidth, docHeight, mWidth, mHeight, scale);
+    mCentreX = docWidth / 2.0;
+    mCentreY = docHeight / 2.0;
+    mHorizontal = mVertical = PlaceTrunc(scale * 65536.0 + 0.5);
+}
+
+Rect PlaceOutline::documentRect() const {
+    const int left = PlaceTrunc(mCentreX - mWidth * 0.5), top = PlaceTrunc(mCentreY - 0.5 * mHeight);
+    const int right = PlaceTrunc(left + mWidth), bottom = PlaceTrunc(top + mHeight);
+    auto side = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    return Rect{side(top), side(left), side(bottom), side(right)};
+}
+
+void PlaceOutline::moveTo(double x, double y) {
+    mCentreX = x;
+    mCentreY = y;
+}
+
+void PlaceOutline::setScales(int32_t horizontal, int32_t vertical) {
+    mHorizontal = horizontal;
+    mVertical = vertical;
+    mWidth = horizontal / 65536.0 * mImageWidth;
+    mHeight = vertical / 65536.0 * mImageHeight;
+}
+
+void PlaceOutline::press(int windowX, int windowY) {
+    mPressed = true;
+    mDragged = false;
+    mPressX = windowX;
+    mPressY = windowY;
+}
+
+bool PlaceOutline::dragTo(int windowX, int windowY, bool keepAspect, double docPerWindowPixel) {
+    if (!mPressed) return false;
+    const double dx = std::fabs(double(windowX) - mPressX), dy = std::fabs(double(windowY) - mPressY);
+    if (!mDragged) {
+        if (std::sqrt(dx * dx + dy * dy) <= 10.0) return false;
+        mDragged = true;
+    }
+    double sx = (2 * dx + 1) / mImageWidth, sy = (2 * dy + 1) / mImageHeight;
+    if (keepAspect) sx = sy = (2 * std::max(dx, dy) + 1) / (dx > dy ? mImageWidth : mImageHeight);
+    sx *= docPerWindowPixel;
+    sy *= docPerWindowPixel;
+    mWidth = mImageWidth * sx;
+    mHeight = mImageHeight * sy;
+    mHorizontal = PlaceTrunc(sx * 65536.0 + 0.5);
+    mVertical = PlaceTrunc(sy * 65536.0 + 0.5);
+    return true;
+}
+
+bool PlaceOutline::release() {
+    const bool click = mPressed && !mDragged;
+    mPressed = mDragged = false;
+    return click;
+}
+
+ref_trans PlaceOutline::transform() const {
+    return placement_transform(mImageWidth, mImageHeight, mCentreX, mCentreY, mWidth, mHeight);
 }
 
 void first_placement_size(int width, int height, int doc_width, int doc_height, double& size_w,
@@ -302,23 +367,6 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
     model.flo_reset(true);
     model.update_menus();
     return ref;
-}
-
-bool place_image_file(const std::string& path) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || path.empty()) return false;
-    std::string why;
-    layer* source = ReadSource(path, why);
-    if (source == nullptr) {
-        TellUnplaced(path, why);
-        return false;
-    }
-    const int width = source->bounds.right - source->bounds.left,
-              height = source->bounds.bottom - source->bounds.top;
-    double w = 0, h = 0, scale = 1;
-    first_placement_size(width, height, c->width, c->height, w, h, scale);
-    const ref_trans t = placement_transform(width, height, c->width / 2.0, c->height / 2.0, w, h);
-    return do_place(t, source, false, path, true) != nullptr;
 }
 
 void rec_place(const std::string& path, const ref_trans& t, bool retain) {

@@ -272,7 +272,18 @@ void rec_nozzle_load(const std::string& fileName) {
     Zantiq::Orvella::Script::PutToken(nozzle_lines::kLoadNozzleLine, nullptr, nozzle_lines::LoadNozzleLine{fileName});
 }
 
+void rec_nozzle_load_direct(session_channel* channel, const std::string& fileName) {
+    if (channel) Zantiq::Orvella::Script::PutToken(nozzle_lines::kLoadNozzleLine, channel, nozzle_lines::LoadNozzleLine{fileName});
+}
+
 void RecordNozzleState(session_channel* channel) {
+    const Zantiq::Orvella::Content::NozzlePicture* loaded = NozzleHose().current();
+    if (loaded && loaded->outsideLibrary && !loaded->fileName.empty()) {
+        const std::string fileName = w_to_utf8(loaded->fileName);
+        if (channel) rec_nozzle_load_direct(channel, fileName);
+        else rec_nozzle_load(fileName);
+        return;
+    }
     NozzleLibrary* library = NozzleLibrary::Current();
     LibraryItem* nozzle = library ? library->GetSelected(true) : nullptr;
     if (!nozzle) return;

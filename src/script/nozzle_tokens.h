@@ -26,8 +26,9 @@ void rec_nozzle_change_direct(session_channel* channel, const std::wstring& libr
 // A "load_nozzle" token of a nozzle file's name (without its folder) into
 // the current recording.
 void rec_nozzle_load(const std::string& fileName);
-// The current nozzle library's selected nozzle, when there is one: the
-// opening state of a recording.
+void rec_nozzle_load_direct(session_channel* channel, const std::string& fileName);
+// The opening state of a recording: the nozzle file the hose loaded, or
+// else the current nozzle library's selected nozzle, when there is one.
 void RecordNozzleState(session_channel* channel);
 
 // The library and nozzle a script names, with the legacy name of the

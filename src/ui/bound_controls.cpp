@@ -130,6 +130,9 @@ void writeNumber(IDataSource* source, int value, const IDataListener* originator
         s->setValue(short(clamped), originator);
     } else if (auto* i = typed<int>(source)) {
         i->setValue(value, originator);
+    } else if (auto* u = typed<unsigned int>(source)) {
+        // A count: what lies below 0 is 0.
+        u->setValue(unsigned(std::max(value, 0)), originator);
     } else if (auto* f = typed<float>(source)) {
         setFromControl(f, float(value), originator);
     } else if (auto* d = typed<double>(source)) {

@@ -93,6 +93,8 @@ protected:
         ASSERT_TRUE(SaveDocumentPicture(doc, saved));
         answers.folder = utf8_to_w(scratch.path() + "/nozzles/");
         answers.fileName = L"leaf.rif";
+        // The document's note gives no grid: the whole picture is its one item.
+        answers.dialogs[L"Load Nozzle"] = [] { return 1; };
         ASSERT_EQ(Run("MenuNozzlesPal|Load_Nozzle"), "");
         const Content::NozzlePicture* loaded = Content::NozzleHose().current();
         ASSERT_NE(loaded, nullptr);

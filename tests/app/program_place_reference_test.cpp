@@ -1,9 +1,13 @@
-// File Place in the started program without a window: the chosen image
-// becomes a reference layer at the top of the document, centred, at its own
-// size or at 90 % of the tighter fit, in one undo step and recorded as a
-// "place" line; a played place line reads only files in the folders the
-// user allowed, and one whose file is not there fails and records nothing.
+// File Place in the started program: without a window the chosen image
+// becomes a reference layer at the top of the document at once, centred, at
+// its own size or at 90 % of the tighter fit, in one undo step and recorded
+// as a "place" line; with one, the File Place dialog opens and the image's
+// outline follows the pointer, is sized by a drag or by the scales typed in,
+// and a click or OK places it there (Cancel places nothing). A played place
+// line reads only files in the folders the user allowed, and one whose file
+// is not there fails and records nothing.
 #include "app/file_commands.h"
+#include "app/place_dialog.h"
 #include "app/shell.h"
 #include "fileio/riff_document.h"
 #include "layerops/place_reference.h"
@@ -12,7 +16,12 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "document/overlay.h"
+#include "document/pointer_entry.h"
 #include "program_fixture.h"
+#include "semi_modal_answers.h"
 #include "script/replay_paths.h"
 #include "support/session_text.h"
 
@@ -205,6 +214,172 @@ TEST_F(ProgramPlaceReference, PlaceLinesReadAndWriteWithTheirLimits) {
         "place \"" + std::string(256, 'a') + line.substr(line.find("\" retain_mask"));
     (void)orvella_test::session_from_text(tooLong, &ok);
     EXPECT_FALSE(ok) << "a path longer than its block holds is refused, not cut";
+}
+
+// File Place with a window: the dialog shows the outline of the chosen
+// image on the document until it is placed or cancelled.
+class ProgramPlaceDialog : public ProgramPlaceReference {
+protected:
+    void SetUp() override {
+        ProgramPlaceReference::SetUp();
+        before = Zantiq::Orvella::Effects::SemiModalHost::set(&host);
+        area = new Zantiq::Orvella::Document::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 600, 600},
+                                                       *doc, nullptr);
+        Zantiq::Orvella::Document::EditArea::SetCurrent(area);
+    }
+    void TearDown() override {
+        if (auto* open = Zantiq::Orvella::SemiModalDialog::current()) open->onCancel();
+        Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
+        delete area;
+        Zantiq::Orvella::Effects::SemiModalHost::set(before);
+        ProgramPlaceReference::TearDown();
+    }
+    // File > Place of an image of that size: the open dialog.
+    Zantiq::Orvella::App::PlaceReferenceImageDialog* Open(short width, short height) {
+        panels.paths = {ImageFile(allowed, "outlined.rif", width, height)};
+        EXPECT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
+        return dynamic_cast<Zantiq::Orvella::App::PlaceReferenceImageDialog*>(
+            Zantiq::Orvella::SemiModalDialog::current());
+    }
+    // A pointer event at a document point, with its window point.
+    Zantiq::Orvella::Document::DocEvent At(int x, int y) {
+        Zantiq::Orvella::Document::DocEvent e(area);
+        Point in{int16_t(y), int16_t(x)}, out{};
+        area->picture_point_to_window_point(&in, &out);
+        e.picturePoint = {x, y};
+        e.windowPoint = {out.h, out.v};
+        return e;
+    }
+    static Zantiq::Orvella::Document::ISemiModalPointer& Pointer() {
+        return Zantiq::Orvella::Document::SemiModalPointer::get();
+    }
+
+    app_test::SemiModalAnswers host;
+    Zantiq::Orvella::Effects::ISemiModalHost* before = nullptr;
+    Zantiq::Orvella::Document::EditArea* area = nullptr;
+};
+
+// Keeps the lines an overlay draws.
+struct PlaceOverlayLines final : Zantiq::Orvella::Document::IOverlayContext {
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int x1, int y1, int x2, int y2) override { lines.push_back({x1, y1, x2, y2}); }
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int*, int, bool) override {}
+    void DrawText(const std::wstring&, int, int) override {}
+    std::vector<std::vector<int>> lines;
+};
+
+TEST_F(ProgramPlaceDialog, TheOutlineFollowsThePointerAndAClickPlacesItThere) {
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    auto* dialog = Open(40, 20);
+    ASSERT_NE(dialog, nullptr) << "File > Place opens its dialog";
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked.front(), L"File Place");
+    EXPECT_EQ(Top(), nullptr) << "nothing is placed while the dialog is open";
+    EXPECT_EQ(dialog->horizontal.getValue(), 0x10000);
+    EXPECT_EQ(dialog->vertical.getValue(), 0x10000);
+    // Centred at first, its four sides drawn over the document.
+    Rect r = dialog->outline().documentRect();
+    EXPECT_EQ(r.left, doc->width / 2 - 20);
+    EXPECT_EQ(r.top, doc->height / 2 - 10);
+    PlaceOverlayLines drawn;
+    EXPECT_FALSE(Pointer().overlayDraw(drawn, *area));
+    Point corner{r.top, r.left}, window{};
+    area->picture_point_to_window_point(&corner, &window);
+    ASSERT_GE(drawn.lines.size(), 4u);
+    EXPECT_EQ(drawn.lines.back()[2], window.h) << "the left side ends at the top left corner";
+    EXPECT_EQ(drawn.lines.back()[3], window.v);
+
+    EXPECT_TRUE(Pointer().mouseMove(At(60, 50)));
+    r = dialog->outline().documentRect();
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 40);
+    // A press and a release 10 pixels away is a click: placed where it stands.
+    EXPECT_TRUE(Pointer().mouseDown(At(60, 50)));
+    EXPECT_TRUE(Pointer().mouseMove(At(66, 58)));
+    EXPECT_TRUE(Pointer().mouseUp(At(66, 58)));
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "the click closes the dialog";
+    layer* ref = Top();
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(Ops::is_reference_with_source(ref));
+    EXPECT_EQ(ref->bounds.left, 40);
+    EXPECT_EQ(ref->bounds.top, 40);
+    EXPECT_EQ(ref->bounds.right - ref->bounds.left, 40);
+    EXPECT_EQ(ProgramPlaceReference::At(ref, 43, 42) & 0x00FFFFFFu, 3u + 512u);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NE(channel.text().find("dest_x 40.00000 dest_y 40.00000"), std::string::npos) << channel.text();
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Top(), nullptr);
+}
+
+// A drag from the press sizes the outline about its centre: (2 d + 1)
+// pixels along each axis, the longer drag setting both while the
+// proportions are kept; the fields show the scales and OK places it so.
+TEST_F(ProgramPlaceDialog, ADragSizesTheOutlineAndOkPlacesIt) {
+    const struct {
+        const char* name;
+        bool keep;
+        int dx, dy;
+        int width, height; // placed, in document pixels
+    } cases[] = {
+        {"kept proportions, wider drag", true, 30, 5, 61, 30},
+        {"kept proportions, taller drag", true, 4, 20, 82, 41},
+        {"free proportions", false, 30, 20, 61, 41},
+    };
+    for (const auto& c : cases) {
+        while (Top() != nullptr) ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "") << c.name;
+        auto* dialog = Open(40, 20);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        dialog->aspectRatio.setValue(c.keep, nullptr);
+        EXPECT_TRUE(Pointer().mouseMove(At(100, 100)));
+        EXPECT_TRUE(Pointer().mouseDown(At(100, 100)));
+        EXPECT_TRUE(Pointer().mouseMove(At(100 + c.dx, 100 + c.dy)));
+        EXPECT_TRUE(Pointer().mouseUp(At(100 + c.dx, 100 + c.dy)));
+        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), dialog) << c.name << ": a drag does not place";
+        EXPECT_EQ(Top(), nullptr) << c.name;
+        EXPECT_NEAR(dialog->horizontal.getValue(), c.width / 40.0 * 65536, 2) << c.name;
+        EXPECT_NEAR(dialog->vertical.getValue(), c.height / 20.0 * 65536, 2000) << c.name;
+        app_test::PressAnswer(host.last->ok);
+        layer* ref = Top();
+        ASSERT_NE(ref, nullptr) << c.name;
+        EXPECT_EQ(ref->bounds.right - ref->bounds.left, c.width) << c.name;
+        EXPECT_NEAR(ref->bounds.bottom - ref->bounds.top, c.height, 1) << c.name;
+        EXPECT_NEAR((ref->bounds.left + ref->bounds.right) / 2.0, 100, 1) << c.name << ": about the centre";
+    }
+}
+
+// Typed scales size the outline, the vertical one following while the
+// proportions are kept; a picture larger than the document opens at 90 %
+// of the fit; Cancel places nothing and records nothing.
+TEST_F(ProgramPlaceDialog, TypedScalesSizeTheOutlineAndCancelPlacesNothing) {
+    auto* dialog = Open(short(doc->width * 2), 20);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->horizontal.getValue(), int(std::trunc(0.45 * 65536 + 0.5)));
+    EXPECT_EQ(dialog->vertical.getValue(), dialog->horizontal.getValue());
+    dialog->aspectRatio.setValue(true, nullptr);
+    dialog->horizontal.setValue(0x8000, nullptr);
+    EXPECT_EQ(dialog->vertical.getValue(), 0x8000) << "kept proportions";
+    EXPECT_DOUBLE_EQ(dialog->outline().width(), doc->width);
+    EXPECT_DOUBLE_EQ(dialog->outline().height(), 10);
+    dialog->aspectRatio.setValue(false, nullptr);
+    dialog->vertical.setValue(0x20000, nullptr);
+    EXPECT_EQ(dialog->horizontal.getValue(), 0x8000) << "free proportions";
+    EXPECT_DOUBLE_EQ(dialog->outline().height(), 40);
+
+    const int steps = Steps();
+    orvella_test::RecordingChannel channel;
+    app_test::PressAnswer(host.last->cancel);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Top(), nullptr);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(channel.text().find("place"), std::string::npos) << channel.text();
+    // The proportions box is kept for the next time.
+    dialog = Open(40, 20);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->aspectRatio.getValue());
+    dialog->aspectRatio.setValue(true, nullptr);
 }
 
 } // namespace program_place_reference_test

@@ -501,20 +501,23 @@ TEST_F(FrameworkUi, DialogLinesEditNumbersAndFollowTheirEnablingSource) {
     ScratchFolder folder;
     folder.write("Dialogs/Group/Numbers.xml",
                  "<dialog name=\"Numbers\"><textfield source=\"ui-test-width\" decimals=\"1\" "
-                 "enable=\"ui-test-editable\"/><textfield source=\"ui-test-steps\"/></dialog>");
+                 "enable=\"ui-test-editable\"/><textfield source=\"ui-test-steps\"/>"
+                 "<textfield source=\"ui-test-items\"/></dialog>");
     QtUserExperience& ux = start(folder.path());
     DataBinding::DataSource<float> width("ui-test-width", 12.34f, false);
     DataBinding::DataSource<int> steps("ui-test-steps", 3, false);
     DataBinding::DataSource<bool> editable("ui-test-editable", false, false);
+    DataBinding::DataSource<unsigned int> items("ui-test-items", 4u, false);
     EXPECT_EQ(ux.openDialog(L"Group/../Group/Numbers", 0), nullptr);
     Framework::IDialog* dialog = ux.openDialog(L"Group/Numbers", 0);
     ASSERT_NE(dialog, nullptr);
     auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Numbers"));
     ASSERT_NE(widget, nullptr);
     const QList<QLineEdit*> lines = widget->findChildren<QLineEdit*>();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     QLineEdit* widthLine = lines[0];
     QLineEdit* stepsLine = lines[1];
+    QLineEdit* itemsLine = lines[2];
     EXPECT_EQ(widthLine->text(), QStringLiteral("12.3"));
     EXPECT_EQ(stepsLine->text(), QStringLiteral("3"));
     EXPECT_FALSE(widthLine->isEnabled());
@@ -527,12 +530,15 @@ TEST_F(FrameworkUi, DialogLinesEditNumbersAndFollowTheirEnablingSource) {
         float width;
         int steps;
         const char* shown;
+        unsigned items = 4;
     } const cases[] = {
         {widthLine, "40.5", 40.5f, 3, "40.5"},
         {widthLine, "", 40.5f, 3, "40.5"},       // no number: the value comes back
         {widthLine, "4x", 40.5f, 3, "40.5"},
         {stepsLine, "7.6", 40.5f, 8, "8"},       // a whole source takes it rounded
         {stepsLine, "1e12", 40.5f, 2147483647, "2147483647"},
+        {itemsLine, "12", 40.5f, 2147483647, "12", 12},  // a count takes it
+        {itemsLine, "-3", 40.5f, 2147483647, "0", 0},    // and nothing below 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -545,6 +551,7 @@ TEST_F(FrameworkUi, DialogLinesEditNumbersAndFollowTheirEnablingSource) {
         Q_EMIT c.line->editingFinished();
         EXPECT_FLOAT_EQ(width.getValue(), c.width);
         EXPECT_EQ(steps.getValue(), c.steps);
+        EXPECT_EQ(items.getValue(), c.items);
         EXPECT_EQ(c.line->text(), QString::fromLatin1(c.shown));
     }
     dialog->release();

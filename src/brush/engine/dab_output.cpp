@@ -11,6 +11,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dynamic_stamps.h"
@@ -416,9 +417,20 @@ void hose_output_point(const brush_def_record& b, BrushTrackingState* state, Str
     const double turns = radians / (2.0 * 3.14159265358979323846);
     const int angle = int(int64_t(std::floor(turns * 65536.0 + 0.5)) & 0xFFFF);
     picture* target = *glbOrvella.main_drawing_picture;
-    Rect out = {0, 0, 0, 0};
-    if (structured_clone_store(target, P, r1, r2, r3, angle, scale, &out, true, clone) && out.bottom > out.top)
-        EngineStrokeHost::get().output_point_update(&out, 1, false);
+    // On a wrap-around pattern the item is stamped at each of its copies in
+    // the neighbouring tiles too; the copies show the dab's own item, so only
+    // the first visit steps a sequence.
+    Point offsets[9];
+    const int visits = wrap_around_visits(target, offsets);
+    for (int i = 0; i < visits; ++i) {
+        const int32_t at[2] = {
+            int32_t(std::clamp<int64_t>(int64_t(P[0]) + int64_t(offsets[i].h) * 65536, INT32_MIN, INT32_MAX)),
+            int32_t(std::clamp<int64_t>(int64_t(P[1]) + int64_t(offsets[i].v) * 65536, INT32_MIN, INT32_MAX))};
+        Rect out = {0, 0, 0, 0};
+        if (structured_clone_store(target, at, r1, r2, r3, angle, scale, &out, i == 0, clone) &&
+            out.bottom > out.top)
+            EngineStrokeHost::get().output_point_update(&out, 1, false);
+    }
 }
 
 } // namespace

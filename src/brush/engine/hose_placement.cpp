@@ -31,6 +31,9 @@ constexpr short kItemOutsideNozzleAlert = 388;
 // How a row of item pixels is mixed into the target, fixed once per stamp.
 struct MixRules {
     bool transparent = false; // the transparent-layer mix
+    // Mixed by hand through the selection's mask beneath (a layer that keeps
+    // its transparency, inside or outside a selection).
+    bool mask_mix = false;
     int mode = 1;             // 1 no selection, 2 inside it, 3 outside it
     int q = 257;              // the stroke's opacity as a weight, 257 full
     int composite_mode = 1;   // the selection's part in the composite
@@ -49,6 +52,7 @@ MixRules RulesFor(picture* target, bool use_opacity) {
     // its mask; a layer's top byte is its transparency.
     const bool on_canvas = target == static_cast<picture*>(main_drawing_buffer);
     m.composite_mode = on_canvas ? m.mode : 1;
+    m.mask_mix = !m.transparent && !on_canvas && m.mode != 1;
     m.use_opacity = use_opacity;
     return m;
 }
@@ -64,9 +68,33 @@ void TintRow(uint32_t* row, int count) {
 
 int Channel(uint32_t w, int shift) { return int((w >> shift) & 0xFF); }
 
-// The item row `src` mixed into `dst`; `mask` holds, for the transparent
-// mix inside or outside a selection, the canvas beneath in its top bytes.
+// Whether a mix reads the selection's mask beneath the target.
+bool MixesThroughMask(const MixRules& m) {
+    return (m.transparent || m.mask_mix) && m.mode != 1;
+}
+
+// The item's weight at a pixel inside (mode 2) or outside (3) the selection:
+// the stroke's opacity, the selection's mask value `mv` and the item's
+// opacity, 15 bits.
+int MaskedWeight(const MixRules& m, int mv, int t) {
+    const int64_t W = int64_t(m.q) * (m.mode == 2 ? mv : 255 - mv) * (255 - t) + 256;
+    return int(W >> 9);
+}
+
+// The item row `src` mixed into `dst`; `mask` holds, for the mixes inside or
+// outside a selection, the canvas beneath in its top bytes.
 void MixRow(const MixRules& m, uint32_t* dst, const uint32_t* src, const uint32_t* mask, int count) {
+    if (m.mask_mix) {
+        // Each colour channel moves toward the item's; the top byte stays.
+        for (int i = 0; i < count; ++i) {
+            const int w = MaskedWeight(m, mask ? Channel(mask[i], 24) : 255, Channel(src[i], 24));
+            if (w == 0) continue;
+            const auto toward = [w](int x, int y) { return uint32_t(x + (((y - x) * w) >> 15)) & 0xFFu; };
+            dst[i] = (dst[i] & 0xFF000000u) | toward(Channel(dst[i], 16), Channel(src[i], 16)) << 16 |
+                     toward(Channel(dst[i], 8), Channel(src[i], 8)) << 8 | toward(Channel(dst[i], 0), Channel(src[i], 0));
+        }
+        return;
+    }
     if (!m.transparent) {
         BrushHost::get().composite_item_row(dst, src, count, m.composite_mode, m.use_opacity, m.opacity);
         return;
@@ -81,7 +109,7 @@ void MixRow(const MixRules& m, uint32_t* dst, const uint32_t* src, const uint32_
         } else {
             const int mv = mask ? Channel(mask[i], 24) : 255;
             const int64_t W = int64_t(m.q) * (m.mode == 2 ? mv : 255 - mv) * (255 - t) + 256;
-            w = int(W >> 9);
+            w = MaskedWeight(m, mv, t);
             cov = int(W >> 16);
         }
         if (w == 0) continue;
@@ -147,14 +175,16 @@ bool DirectCopy(picture* target, picture* source, Rect dest, Rect cell, Rect* ou
     if (!SaveForUndo(target, dest)) return false;
     *out = dest;
     const MixRules rules = RulesFor(target, use_opacity);
-    const bool beneath = rules.transparent && rules.mode != 1;
+    const bool beneath = hose_place::MixesThroughMask(rules);
     IPaintSurface& surface = PaintSurface::get();
+    // Rows of the layer's own pixels; the canvas beneath is read where they
+    // lie on it.
     for (int j = 0; j < dest.bottom - dest.top; ++j) {
         const int v = dest.top + j;
         if (!surface.read_row(source->pixel_db.get(), cell.top + j, cell.left, count, item)) continue;
         if (tint) TintRow(item, count);
         if (!surface.read_row(target->pixel_db.get(), v, dest.left, count, row)) continue;
-        if (beneath && !BrushHost::get().canvas_row_beneath(target, v, dest.left, count, mask))
+        if (beneath && !BrushHost::get().canvas_row_beneath(target, v + target->v, dest.left + target->h, count, mask))
             std::fill(mask, mask + count, 0xFF000000u);
         MixRow(rules, row, item, beneath ? mask : nullptr, count);
         (void)surface.write_row(target->pixel_db.get(), v, dest.left, count, row);
@@ -268,8 +298,9 @@ void output_image_hose_span(picture* target, uint32_t* span, int column, int row
     IPaintSurface& surface = PaintSurface::get();
     if (!surface.read_row(target->pixel_db.get(), row, column, count, dst.data())) return;
     const hose_place::MixRules rules = hose_place::RulesFor(target, use_opacity);
-    const bool beneath = rules.transparent && rules.mode != 1;
-    if (beneath && !BrushHost::get().canvas_row_beneath(target, row, column, count, mask.data()))
+    const bool beneath = hose_place::MixesThroughMask(rules);
+    // The canvas beneath is read where the layer's row lies on it.
+    if (beneath && !BrushHost::get().canvas_row_beneath(target, row + target->v, column + target->h, count, mask.data()))
         std::fill(mask.begin(), mask.begin() + count, 0xFF000000u);
     hose_place::MixRow(rules, dst.data(), span, beneath ? mask.data() : nullptr, count);
     (void)surface.write_row(target->pixel_db.get(), row, column, count, dst.data());

@@ -25,6 +25,9 @@ struct NozzlePicture {
     // Loaded or built outside the library (the add-to-library command's
     // condition); false for a nozzle installed from a library.
     bool outsideLibrary = false;
+    // The name (no folder) of the file a load read it from; empty for a
+    // library nozzle. A recording that starts with it current loads it so.
+    std::wstring fileName;
 };
 
 // The largest nozzle file the library and scripts take.
