@@ -150,6 +150,7 @@
 #include "transform/perspective_guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
+#include "transform/perspective_guides_tool.h"
 #include "transform/transform_script.h"
 #include "transform/symmetry_script.h"
 #include "transform/symmetry_settings.h"
@@ -373,6 +374,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
+    Zantiq::Orvella::Transform::RegisterPerspectiveGuidesTool();
     // The effects by name, with their menu items and script commands.
     Zantiq::Orvella::Effects::effects_init();
     // Documents made from the clip are named and shown as other new ones.

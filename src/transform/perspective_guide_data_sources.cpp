@@ -197,7 +197,8 @@ void PerspectiveGuideDataSources::FromDataSources() {
 }
 
 void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d, short height, short width) {
-    enabled.setValue(d.enabled, nullptr);
+    // Guides never set up read as off, so that loading them sets nothing up.
+    enabled.setValue(d.in_use && d.enabled, nullptr);
     snappingEnabled.setValue(d.snap, nullptr);
     primaryVisible.setValue(d.primary_visible, nullptr);
     secondaryVisible.setValue(d.secondary_visible, nullptr);
