@@ -147,6 +147,7 @@
 #include "app/templates.h"
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
+#include "transform/perspective_guide_presets.h"
 #include "transform/perspective_guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
@@ -311,6 +312,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     Palettes::InitializePaletteDataSources();
     // The perspective guides' sources, with colour selectors that follow the colour set.
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
+    Zantiq::Orvella::Transform::PerspectiveGuidesPresets::getInstance().initialize();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
@@ -589,6 +591,7 @@ bool main_init2() {
     Zantiq::Orvella::Transform::AttachPerspectiveGuideSnapping();
     // Canvas > Perspective Guides shows the guides and switches their snapping.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
+    Zantiq::Orvella::Transform::AttachPerspectiveGuidePresets();
     // A committed transform is recorded, and played, as the "transform" line.
     Zantiq::Orvella::Transform::AttachTransformScript();
     // And the symmetry settings, which the "symmetry" line sets.

@@ -7,6 +7,7 @@
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
 #include "resources/alerts.h"
+#include "transform/perspective_guide_presets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,7 +235,8 @@ void PerspectiveGuideDataSources::setUpGuides() {
     } else {
         shown->perspective_guides.in_use = true;
         enabled.setValue(true, nullptr);
-        // Every source's value reaches the record.
+        // The default preset, then every source's value, reach the record.
+        (void)PerspectiveGuidesPresets::getInstance().applyDefaultPreset();
         FromDataSources();
     }
     shown->Invalidate();
