@@ -22,7 +22,7 @@ namespace {
 
 namespace Transform = Zantiq::Orvella::Transform;
 
-bool PresetSettingsInRange(const Transform::PerspectiveGuideDataSources& s) {
+bool GuidePresetSettingsInRange(const Transform::PerspectiveGuideDataSources& s) {
     const int points = s.numPoints.getValue();
     if (points < 0 || points > 3) return false;
     for (float amount : {s.primaryOpacity.getValue(), s.secondaryOpacity.getValue(), s.secondaryDensity.getValue(),
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int before = sources.numPoints.getValue();
         if (presets.applyPreset(names[i]) != sound) std::abort();
         if (!sound && sources.numPoints.getValue() != before) std::abort();
-        if (!PresetSettingsInRange(sources)) std::abort();
+        if (!GuidePresetSettingsInRange(sources)) std::abort();
     }
     (void)presets.applyDefaultPreset();
-    if (!PresetSettingsInRange(sources)) std::abort();
+    if (!GuidePresetSettingsInRange(sources)) std::abort();
     Framework::PresetsSerializer::FinalizeInstances();
     Framework::PresetObjectList::finalizeInstances();
     return 0;

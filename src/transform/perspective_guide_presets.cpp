@@ -30,76 +30,76 @@ namespace {
 // point: vanishing points often lie outside the picture, never this far.
 constexpr double kPresetFarthestFraction = 1000.0;
 
-enum class PresetValueKind { Switch, Points, ControlPoints, Colour, Amount, Fraction };
+enum class GuidePresetValueKind { Switch, Points, ControlPoints, Colour, Amount, Fraction };
 
-struct PresetSetting {
+struct GuidePresetSetting {
     std::string name;
-    PresetValueKind kind;
+    GuidePresetValueKind kind;
 };
 
 // Every setting a preset of the guides may hold.
-const std::vector<PresetSetting>& GuidePresetSettings() {
-    static const std::vector<PresetSetting> settings = [] {
-        std::vector<PresetSetting> s = {
-            {"perspectiveguides-primary-visible", PresetValueKind::Switch},
-            {"perspectiveguides-secondary-visible", PresetValueKind::Switch},
-            {"perspectiveguides-horizon-visible", PresetValueKind::Switch},
-            {"PropertyBar-PerspectiveGuides-NumPoints", PresetValueKind::Points},
-            {"PropertyBar-PerspectiveGuides-PrimaryLineColor", PresetValueKind::Colour},
-            {"PropertyBar-PerspectiveGuides-PrimaryLineOpacity", PresetValueKind::Amount},
-            {"PropertyBar-PerspectiveGuides-SecondaryLineColor", PresetValueKind::Colour},
-            {"PropertyBar-PerspectiveGuides-SecondaryLineOpacity", PresetValueKind::Amount},
-            {"PropertyBar-PerspectiveGuides-SecondaryLineDensity", PresetValueKind::Amount},
-            {"PropertyBar-PerspectiveGuides-HorizonLineColor", PresetValueKind::Colour},
-            {"PropertyBar-PerspectiveGuides-HorizonLineOpacity", PresetValueKind::Amount},
+const std::vector<GuidePresetSetting>& GuidePresetSettings() {
+    static const std::vector<GuidePresetSetting> settings = [] {
+        std::vector<GuidePresetSetting> s = {
+            {"perspectiveguides-primary-visible", GuidePresetValueKind::Switch},
+            {"perspectiveguides-secondary-visible", GuidePresetValueKind::Switch},
+            {"perspectiveguides-horizon-visible", GuidePresetValueKind::Switch},
+            {"PropertyBar-PerspectiveGuides-NumPoints", GuidePresetValueKind::Points},
+            {"PropertyBar-PerspectiveGuides-PrimaryLineColor", GuidePresetValueKind::Colour},
+            {"PropertyBar-PerspectiveGuides-PrimaryLineOpacity", GuidePresetValueKind::Amount},
+            {"PropertyBar-PerspectiveGuides-SecondaryLineColor", GuidePresetValueKind::Colour},
+            {"PropertyBar-PerspectiveGuides-SecondaryLineOpacity", GuidePresetValueKind::Amount},
+            {"PropertyBar-PerspectiveGuides-SecondaryLineDensity", GuidePresetValueKind::Amount},
+            {"PropertyBar-PerspectiveGuides-HorizonLineColor", GuidePresetValueKind::Colour},
+            {"PropertyBar-PerspectiveGuides-HorizonLineOpacity", GuidePresetValueKind::Amount},
         };
         for (int k = 1; k <= 3; ++k) {
             const std::string p = "PropertyBar-PerspectiveGuides-VP" + std::to_string(k) + "_";
-            s.push_back({p + "Enable", PresetValueKind::Switch});
-            s.push_back({p + "NumCP", PresetValueKind::ControlPoints});
+            s.push_back({p + "Enable", GuidePresetValueKind::Switch});
+            s.push_back({p + "NumCP", GuidePresetValueKind::ControlPoints});
             for (const char* f : {"X", "Y", "CP1_X", "CP1_Y", "CP2_X", "CP2_Y"})
-                s.push_back({p + f, PresetValueKind::Fraction});
+                s.push_back({p + f, GuidePresetValueKind::Fraction});
         }
         return s;
     }();
     return settings;
 }
 
-const PresetSetting* FindGuidePresetSetting(const std::string& name) {
-    for (const PresetSetting& s : GuidePresetSettings())
+const GuidePresetSetting* FindGuidePresetSetting(const std::string& name) {
+    for (const GuidePresetSetting& s : GuidePresetSettings())
         if (s.name == name) return &s;
     return nullptr;
 }
 
 // Whether the stored text is a value of the setting; why not in `why`.
-bool GuidePresetValueFits(const PresetSetting& setting, const std::string& text, std::string& why) {
+bool GuidePresetValueFits(const GuidePresetSetting& setting, const std::string& text, std::string& why) {
     const std::wstring wide = utf8_to_w(text);
     try {
         switch (setting.kind) {
-        case PresetValueKind::Switch:
+        case GuidePresetValueKind::Switch:
             (void)QzvPref::FromString<bool>(wide);
             return true;
-        case PresetValueKind::Points:
-        case PresetValueKind::ControlPoints: {
+        case GuidePresetValueKind::Points:
+        case GuidePresetValueKind::ControlPoints: {
             const int n = QzvPref::FromString<int>(wide);
-            const int most = setting.kind == PresetValueKind::Points ? 3 : 2;
+            const int most = setting.kind == GuidePresetValueKind::Points ? 3 : 2;
             if (n >= 0 && n <= most) return true;
             why = "is " + text + ", not 0 to " + std::to_string(most);
             return false;
         }
-        case PresetValueKind::Colour: {
+        case GuidePresetValueKind::Colour: {
             const unsigned int c = QzvPref::FromString<unsigned int>(wide);
             if (c <= 0xFFFFFFu) return true;
             why = "is " + text + ", no colour";
             return false;
         }
-        case PresetValueKind::Amount: {
+        case GuidePresetValueKind::Amount: {
             const float a = QzvPref::FromString<float>(wide);
             if (std::isfinite(a) && a >= 0.0f && a <= 1.0f) return true;
             why = "is " + text + ", not 0 to 1";
             return false;
         }
-        case PresetValueKind::Fraction: {
+        case GuidePresetValueKind::Fraction: {
             const float f = QzvPref::FromString<float>(wide);
             if (std::isfinite(f) && std::fabs(double(f)) <= kPresetFarthestFraction) return true;
             why = "is " + text + ", farther from the canvas than the guides reach";
@@ -155,7 +155,7 @@ bool CheckPerspectiveGuidePreset(const Utility::XML::Document& file, const std::
     }
     for (const Utility::XML::Node* value : found->children) {
         if (value->name != "datasource") continue;
-        const PresetSetting* setting = FindGuidePresetSetting(value->attributes["name"]);
+        const GuidePresetSetting* setting = FindGuidePresetSetting(value->attributes["name"]);
         if (setting == nullptr) continue; // not applied: the settings list names it not
         std::string why;
         if (!GuidePresetValueFits(*setting, value->value, why)) {

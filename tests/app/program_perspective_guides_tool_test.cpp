@@ -345,6 +345,13 @@ TEST_F(ProgramPerspectiveGuidesTool, TheResetSwitchesTheGuidesOffUntilTheyAreSet
     EXPECT_FALSE(doc->perspective_guides.in_use);
     EXPECT_FALSE(doc->perspective_guides.enabled);
     EXPECT_FALSE(Sources().enabled.getValue());
+    // A record switched on but never set up (as a stored one may be) reads
+    // as off when the tool begins: picking the tool sets nothing up.
+    doc->perspective_guides.enabled = true;
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+    Tool();
+    EXPECT_FALSE(Sources().enabled.getValue());
+    EXPECT_FALSE(doc->perspective_guides.in_use);
     // Switched on again, the guides are set up afresh.
     Sources().enabled.setValue(true, nullptr);
     EXPECT_TRUE(doc->perspective_guides.in_use);
