@@ -147,9 +147,11 @@
 #include "app/templates.h"
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
+#include "transform/perspective_guide_presets.h"
 #include "transform/perspective_guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
+#include "transform/perspective_guides_tool.h"
 #include "transform/transform_script.h"
 #include "transform/symmetry_script.h"
 #include "transform/symmetry_settings.h"
@@ -313,6 +315,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
     // The symmetry tools' sources, their plane colour on the palettes' selector.
     (void)Zantiq::Orvella::Transform::SymmetryToolSources::instance();
+    Zantiq::Orvella::Transform::PerspectiveGuidesPresets::getInstance().initialize();
 }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
@@ -376,6 +379,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
+    Zantiq::Orvella::Transform::RegisterPerspectiveGuidesTool();
     // The effects by name, with their menu items and script commands.
     Zantiq::Orvella::Effects::effects_init();
     // Documents made from the clip are named and shown as other new ones.
@@ -594,6 +598,7 @@ bool main_init2() {
     Zantiq::Orvella::Transform::AttachPerspectiveGuideSnapping();
     // Canvas > Perspective Guides shows the guides and switches their snapping.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
+    Zantiq::Orvella::Transform::AttachPerspectiveGuidePresets();
     // A committed transform is recorded, and played, as the "transform" line.
     Zantiq::Orvella::Transform::AttachTransformScript();
     // And the symmetry settings, which the "symmetry" line sets.

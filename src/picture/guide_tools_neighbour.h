@@ -11,8 +11,9 @@
 class canvas;
 
 // Composition guides and the perspective guides: control refreshes and
-// drawing. (The symmetry record derives its own planes.)
-// Waiting for: the composition guides and the symmetry tool.
+// drawing. (The symmetry record derives its own planes.) The perspective
+// guides tool registers it; the composition guides' operations keep their
+// defaults until those guides are built.
 class IGuideTools {
 public:
     virtual ~IGuideTools() = default;

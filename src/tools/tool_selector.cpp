@@ -14,6 +14,7 @@
 #include "tools/navigation_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/pen_tool.h"
+#include "tools/perspective_grid_tool.h"
 #include "tools/shape_tool.h"
 #include "tools/tool_thumbnails.h"
 #include "platform/core/main_thread.h"
@@ -75,6 +76,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case kMagnifierToolNumber: tool = std::make_unique<CMagnifierTool>(); break;
     case kHandToolNumber: tool = std::make_unique<CHandTool>(); break;
     case kRotateToolNumber: tool = std::make_unique<CRotateTool>(); break;
+    case kPerspectiveGridToolNumber: tool = std::make_unique<CPerspectiveGridTool>(); break;
     default:
         // Tools whose own behaviour lives elsewhere start as plain tools
         // with the base's harmless defaults.

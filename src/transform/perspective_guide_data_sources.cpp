@@ -7,6 +7,7 @@
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
 #include "resources/alerts.h"
+#include "transform/perspective_guide_presets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,7 +198,8 @@ void PerspectiveGuideDataSources::FromDataSources() {
 }
 
 void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d, short height, short width) {
-    enabled.setValue(d.enabled, nullptr);
+    // Guides never set up read as off, so that loading them sets nothing up.
+    enabled.setValue(d.in_use && d.enabled, nullptr);
     snappingEnabled.setValue(d.snap, nullptr);
     primaryVisible.setValue(d.primary_visible, nullptr);
     secondaryVisible.setValue(d.secondary_visible, nullptr);
@@ -233,7 +235,8 @@ void PerspectiveGuideDataSources::setUpGuides() {
     } else {
         shown->perspective_guides.in_use = true;
         enabled.setValue(true, nullptr);
-        // Every source's value reaches the record.
+        // The default preset, then every source's value, reach the record.
+        (void)PerspectiveGuidesPresets::getInstance().applyDefaultPreset();
         FromDataSources();
     }
     shown->Invalidate();

@@ -57,7 +57,8 @@ public:
     // Sets the sources from a record, positions divided by the canvas size.
     void FromGuidesData(const PerspectiveGuidesData& data, short height, short width);
     // The current edit area's canvas: a record set up already is loaded into
-    // the sources; one that is not is set up, switched on, from the sources.
+    // the sources; one that is not is set up, switched on, from the default
+    // preset.
     void setUpGuides();
 
     DataBinding::DataSource<bool> enabled;

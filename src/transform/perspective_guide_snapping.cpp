@@ -60,6 +60,11 @@ Fixed2DVector Fixed2DVector::Normalize() const {
                          int32_t(std::lround(double(y) / length * kSnapFixedOne))};
 }
 
+Fixed2DVector Fixed2DVector::operator*(int32_t k) const {
+    return Fixed2DVector{int32_t(std::trunc(double(x) * double(k) / kSnapFixedOne)),
+                         int32_t(std::trunc(double(y) * double(k) / kSnapFixedOne))};
+}
+
 double Fixed2DVector::Length() const { return std::hypot(double(x), double(y)) / kSnapFixedOne; }
 
 double Fixed2DVector::Dot(const Fixed2DVector& o) const {

@@ -24,6 +24,15 @@ struct Fixed2DVector {
     // In picture pixels.
     double Length() const;
     double Dot(const Fixed2DVector& other) const;
+    Fixed2DVector operator+(const Fixed2DVector& o) const { return Fixed2DVector{x + o.x, y + o.y}; }
+    Fixed2DVector operator-(const Fixed2DVector& o) const { return Fixed2DVector{x - o.x, y - o.y}; }
+    Fixed2DVector& operator+=(const Fixed2DVector& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    // Both components times a 16.16 factor, truncated toward zero.
+    Fixed2DVector operator*(int32_t k) const;
 };
 
 // The line through two points; they may coincide, and the line then has no direction.

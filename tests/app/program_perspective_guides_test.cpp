@@ -66,14 +66,15 @@ protected:
         DocumentProgramTest::TearDown();
     }
     // One vanishing point, off: the candidates are the horizontal and the
-    // vertical through the stroke's start.
+    // vertical through the stroke's start. (Switched on first: the first
+    // switch-on sets the guides up from the default preset.)
     static void SnapToOnePoint() {
         Orvella::Transform::PerspectiveGuideDataSources& sources = Orvella::Transform::PerspectiveGuideDataSources::getInstance();
+        sources.enabled.setValue(true, nullptr);
         sources.numPoints.setValue(1, nullptr);
         sources.points[0].enable.setValue(false, nullptr);
         sources.points[0].x.setValue(0.9f, nullptr);
         sources.points[0].y.setValue(0.1f, nullptr);
-        sources.enabled.setValue(true, nullptr);
         sources.snappingEnabled.setValue(true, nullptr);
     }
     Doc::DocEvent At(int x, int y, uint32_t modifiers) {
