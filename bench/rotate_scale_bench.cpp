@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
+#include "thread_clock.h"
 
 #include <omp.h>
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -29,7 +29,8 @@
 
 namespace rotate_scale_bench {
 
-using Clock = std::chrono::steady_clock;
+// Milliseconds of processor time of this thread: the machine is shared.
+double ThreadMs() { return thread_clock::ThreadSeconds() * 1e3; }
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kStrip = 128;
@@ -60,7 +61,7 @@ enum class PeerFilter { bilinear, cubic };
 double PixmanThrough(const pixman_f_transform_t& back, int dw, int dh, PeerFilter filter) {
     pixman_transform_t fixedBack;
     if (!pixman_transform_from_pixman_f_transform(&fixedBack, &back)) return -1;
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     auto* data = const_cast<uint32_t*>(PixmanSource().data());
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, data, kWidth * 4);
     pixman_image_set_transform(src, &fixedBack);
@@ -83,7 +84,7 @@ double PixmanThrough(const pixman_f_transform_t& back, int dw, int dh, PeerFilte
     }
     pixman_image_unref(dst);
     pixman_image_unref(src);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return ThreadMs() - start;
 }
 
 // The turn by `degrees` counter-clockwise on screen about the picture's
@@ -99,10 +100,10 @@ double PixmanTurn(double degrees) {
     return PixmanThrough(back, dw, dh, PeerFilter::bilinear);
 }
 
-double PixmanScale(double factor) {
+double PixmanScale(double factor, PeerFilter filter) {
     pixman_f_transform_t back;
     pixman_f_transform_init_scale(&back, 1.0 / factor, 1.0 / factor);
-    return PixmanThrough(back, int(kWidth * factor + 0.5), int(kHeight * factor + 0.5), PeerFilter::cubic);
+    return PixmanThrough(back, int(kWidth * factor + 0.5), int(kHeight * factor + 0.5), filter);
 }
 
 // The unit square onto four corners, as a projective matrix.
@@ -149,9 +150,9 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
         (void)program.makeCurrent(state);
         const int steps = countqueue(&c->undo_queue);
         state.ResumeTiming();
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         ours(c);
-        oursMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        oursMs += ThreadMs() - start;
         state.PauseTiming();
         if (countqueue(&c->undo_queue) != steps + 1) {
             state.SkipWithError("the step did not complete");
@@ -176,9 +177,13 @@ void BM_RotateCanvas30(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateCanvas30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// pixman's cubic convolution sums all 4 x 4 taps at each pixel; its
+// bilinear scale is reported beside as "bilinear_ms" for scale.
 void BM_ScaleSelection130(benchmark::State& state) {
     Beside(
-        state, [](canvas*) { resample::scale_selection(130.0, 130.0); }, [] { return PixmanScale(1.3); });
+        state, [](canvas*) { resample::scale_selection(130.0, 130.0); },
+        [] { return PixmanScale(1.3, PeerFilter::cubic); });
+    if (!state.error_occurred()) state.counters["bilinear_ms"] = PixmanScale(1.3, PeerFilter::bilinear);
 }
 BENCHMARK(BM_ScaleSelection130)->Unit(benchmark::kMillisecond)->Iterations(3);
 

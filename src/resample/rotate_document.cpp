@@ -253,6 +253,14 @@ bool do_rotate_document(double degrees, bool interactive) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || !std::isfinite(degrees)) return false;
     IRotationCompanions& companions = Registered<IRotationCompanions>::get();
+    // A turned canvas is never larger than a new document may be.
+    double angle = degrees * kTurnPi / 180.0;
+    ShearPlan plan;
+    if (!normalize_angle(angle) || !plan_shears(c->width, c->height, angle, plan) ||
+        plan.width > kMaxDocumentSide || plan.height > kMaxDocumentSide) {
+        error("The turned canvas would be larger than a document may be.");
+        return false;
+    }
     std::vector<cruiser*> to_commit;
     for (cruiser* item : all_items(c))
         if (NeedsCommit(item)) to_commit.push_back(item);

@@ -314,6 +314,31 @@ TEST_F(ProgramRotateScale, ShapesTurnAndScaleTheirPointsAboutTheirCentreInOneSte
     }
 }
 
+TEST_F(ProgramRotateScale, AShapeIsCommittedAfterAskingBeforeTheDocumentTurns) {
+    ASSERT_EQ(Play("make_shape type 101 top 20 left 40 bottom 60 right 140 flags 0\n"), "");
+    ASSERT_NE(dynamic_cast<shape*>(doc->selected_cruiser), nullptr);
+    ASSERT_EQ(Command("MenuCanvas|Rotate_90_Left"), "");
+    EXPECT_EQ(alerts.texts.size(), 1u) << "the user was asked";
+    ASSERT_EQ(doc->width, 200);
+    layer* turned = TopLayer();
+    ASSERT_NE(turned, nullptr) << "the shape became an image layer";
+    EXPECT_EQ(turned->kind, kCruiserImage);
+    EXPECT_FALSE(turned->is_reference);
+}
+
+TEST_F(ProgramRotateScale, ATurnBeyondTheLargestDocumentIsRefusedBeforeAnythingChanges) {
+    // 16382 x 1000 turned by 5 degrees would be 16407 pixels wide.
+    ASSERT_EQ(Play("canvas_size add_top 0 add_left 0 add_bottom 800 add_right 16082\n"), "");
+    ASSERT_EQ(doc->width, 16382);
+    const int steps = Steps();
+    ASSERT_EQ(Play("canvas_rotate 5\n"), "");
+    EXPECT_EQ(doc->width, 16382);
+    EXPECT_EQ(doc->height, 1000);
+    EXPECT_EQ(Steps(), steps) << "no step is left";
+    EXPECT_EQ(alerts.texts.size(), 1u) << "the user is told";
+    EXPECT_EQ(CanvasAt(17, 123), 17u + 123000u);
+}
+
 TEST_F(ProgramRotateScale, LinesRoundTripThroughText) {
     for (const char* line : {"canvas_rotate  30.00\n", "rotate -45.50\n",
                              "scale_selection xfactor  150.00 yfactor   50.00\n"}) {
