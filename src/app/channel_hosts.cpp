@@ -71,7 +71,7 @@ public:
     }
     bool confirm_commit(cruiser* item) override {
         return CanvasEdit::ask_to_commit(item, L"Rotate", L"CommitQuestion",
-                                         L"The ^0 is turned into an image layer before it is rotated. Commit it?");
+                                         L"The ^0 is turned into an image layer before the document is rotated. Commit it?");
     }
     bool commit_layer(cruiser* item) override { return CanvasEdit::commit_for_flip(item); }
     void move_layer_mask(picture* l, int dh, int dv) override {
