@@ -189,6 +189,15 @@ TEST_F(ProgramRotateScale, CanvasRotateLineReplaysToTheSamePixelsAtAnyThreadCoun
 }
 
 TEST_F(ProgramRotateScale, RotateLineTurnsTheCurrentLayerAboutItsCentre) {
+    // Without a current layer nothing turns or scales, the canvas included.
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    const std::vector<uint32_t> start = Read(doc);
+    const int before = Steps();
+    ASSERT_EQ(Play("rotate 30\nscale_selection xfactor 50 yfactor 50\n"), "");
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(doc->width, 300);
+    EXPECT_EQ(Read(doc), start);
+
     layer* block = BlockLayer(Rect{50, 100, 60, 140}); // 40 x 10, centre (120, 55)
     ASSERT_NE(block, nullptr);
     const int steps = Steps();
