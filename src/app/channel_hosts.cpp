@@ -1,10 +1,12 @@
 // The program's side of the channel list: the "Mask List" controls, the
 // layers panel when layer-mask editing starts or ends, the channel commands'
-// dialogs, and channels turning with a rotated picture.
+// dialogs, and what turns or scales with a rotated or scaled picture: its
+// channels, path selections, layer mask and the layers committed first.
 #include "app/channel_hosts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/layer_mask_hosts.h"
+#include "canvasedit/flip_operations.h"
 #include "commands/update_dispatch.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_mirroring.h"
@@ -14,9 +16,12 @@
 #include "masks/channel_transform.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_queue_ops.h"
+#include "masks/layer_mask.h"
 #include "masks/layer_mask_rotation.h"
 #include "platform/core/registered.h"
+#include "picture/canvas.h"
 #include "resample/rotate_picture.h"
+#include "shapes/shape_paths.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -63,6 +68,38 @@ public:
         m.xx = g.xx, m.xy = g.xy, m.yx = g.yx, m.yy = g.yy;
         masks::rotate_frisket_queue(list, m);
         frisket_bounds_queue(list, false);
+    }
+    bool confirm_commit(cruiser* item) override {
+        return CanvasEdit::ask_to_commit(item, L"Rotate", L"CommitQuestion",
+                                         L"The ^0 is turned into an image layer before the document is rotated. Commit it?");
+    }
+    bool commit_layer(cruiser* item) override { return CanvasEdit::commit_for_flip(item); }
+    void move_layer_mask(picture* l, int dh, int dv) override {
+        if (l == nullptr || l->mask == nullptr) return;
+        layer_mask::layer_mask_trans_rect(l->mask->layer_rect, short(dv), short(dh), true);
+    }
+    void scale_layer_mask(picture* source, picture* result, double xf, double yf) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr || source == nullptr || result == nullptr) return;
+        if (copy_layer_mask(c, source, result, c->bounds) && result->mask != nullptr)
+            (void)result->mask->Resample(float(xf), float(yf));
+    }
+    void scale_friskets(queue* list, const int32_t* old_centre, int32_t xf, int32_t yf,
+                        const int32_t* new_centre) override {
+        masks::scale_frisket_queue(list, old_centre, xf, yf, new_centre);
+    }
+    void move_shape_points(cruiser* item, PointMove move, void* context) override {
+        struct Step {
+            PointMove move;
+            void* context;
+        } step{move, context};
+        shapes::transform_shape(
+            item,
+            [](void* c, CFixedPoint2& p) {
+                auto* s = static_cast<Step*>(c);
+                s->move(s->context, p.x, p.y);
+            },
+            &step);
     }
 };
 

@@ -1,5 +1,5 @@
-// The Resize and Resample commands: their dialogs shown by the framework and
-// what their answers do to the document.
+// The Resize, Resample and Rotate Canvas commands: their dialogs shown by
+// the framework and what their answers do to the document.
 #include "app/resample_commands.h"
 
 #include "app/framework_dialogs.h"
@@ -8,6 +8,8 @@
 #include "prefs/prefs_dialog_host.h"
 #include "resample/canvas_resize_dialog.h"
 #include "resample/resample_dialog.h"
+#include "resample/rotate_document.h"
+#include "picture/canvas.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -27,6 +29,18 @@ void CMDResampleCanvas(const CMDParams&) {
     (void)apply_resample(width, height, resolution);
 }
 
+// Canvas > Rotate Canvas: the quarter turns (counter-clockwise positive) and
+// the dialog of any angle.
+void CMDRotateCanvas90CW(const CMDParams&) {
+    if (canvas::GetCanvasMainBuffer()) (void)resample::do_rotate_document(270.0, true);
+}
+void CMDRotateCanvas90CCW(const CMDParams&) {
+    if (canvas::GetCanvasMainBuffer()) (void)resample::do_rotate_document(90.0, true);
+}
+void CMDRotateCanvas(const CMDParams&) {
+    resample::rotate_document([](const std::wstring& layout) { return RunFrameworkDialog(layout); });
+}
+
 } // namespace
 
 void RunCanvasResize() {
@@ -35,6 +49,13 @@ void RunCanvasResize() {
 
 void AttachResampleCommand() {
     attach_command("MenuCanvas|Resample", &CMDResampleCanvas, &CMDResizeUpdate);
+    // The Canvas menu's items and the older keys of the same commands.
+    for (const char* key : {"MenuCanvas|Rotate_90_Right", "MenuCanvas|90_CW"})
+        attach_command(key, &CMDRotateCanvas90CW, &CMDNoDocumentTransformUpdate);
+    for (const char* key : {"MenuCanvas|Rotate_90_Left", "MenuCanvas|90_CCW"})
+        attach_command(key, &CMDRotateCanvas90CCW, &CMDNoDocumentTransformUpdate);
+    for (const char* key : {"MenuCanvas|Rotate_Arbitrary", "MenuCanvas|Arbitrary"})
+        attach_command(key, &CMDRotateCanvas, &CMDNoDocumentTransformUpdate);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,6 +1,7 @@
 #include "app/shell_callbacks.h"
 #include "app/tool_services.h"
 #include "app/resize_script.h"
+#include "resample/rotate_document.h"
 
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
@@ -57,6 +58,7 @@ void InstallShellCallbacks() {
     RipShellHost::set(&ripHost);
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
+    resample::attach_rotate_script_handlers();
     InstallToolServices();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class cruiser;
 class picture;
 struct queue;
 
@@ -51,6 +52,28 @@ public:
     virtual void rotate_layer_mask(picture* /*source*/, picture* /*result*/, double /*angle*/) {}
     // Turns every channel of the source's channel list over the canvas.
     virtual void rotate_channels(picture* /*source*/, double /*angle*/) {}
+
+    // Rotate Canvas and Rotate or Scale of the selected layers. Asks whether
+    // the layers that cannot turn as pixels (shapes, plug-in, watercolour,
+    // liquid-ink, text and reference layers; `item` the last one found) may
+    // be committed; headless: yes.
+    virtual bool confirm_commit(cruiser* /*item*/) { return true; }
+    // Commits such a layer into an image layer; false when it stays as it
+    // was.
+    virtual bool commit_layer(cruiser* /*item*/) { return false; }
+    // Moves a layer's mask with the layer.
+    virtual void move_layer_mask(picture* /*l*/, int /*dh*/, int /*dv*/) {}
+    // Copies the source's layer mask to the scaled result and resamples it
+    // by the factors (fractions).
+    virtual void scale_layer_mask(picture* /*source*/, picture* /*result*/, double /*xf*/, double /*yf*/) {}
+    // Scales a copied path-selection list about `old_centre` by the 16.16
+    // factors and places it at `new_centre` (16.16 pairs).
+    virtual void scale_friskets(queue* /*list*/, const int32_t* /*old_centre*/, int32_t /*xf*/, int32_t /*yf*/,
+                                const int32_t* /*new_centre*/) {}
+    // Passes every outline point of a shape (or of each shape of a group) through
+    // `move` (16.16 coordinates) with undo, its bounds recomputed.
+    using PointMove = void (*)(void* context, int32_t& x, int32_t& y);
+    virtual void move_shape_points(cruiser* /*item*/, PointMove /*move*/, void* /*context*/) {}
 };
 
 // The source turned counter-clockwise on screen by `angle` radians, as a new

@@ -1,0 +1,171 @@
+// The selections Rotate and Scale act on, the shapes' centre and points, and
+// a layer replaced by its transformed copy with undo.
+#include "resample/layer_turns.h"
+
+#include <cmath>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layer_bounds.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/picture.h"
+#include "picture/undo_entry.h"
+#include "platform/core/registered.h"
+
+namespace resample {
+
+namespace {
+
+template <class Test> bool GroupOnlyOf(const cruiser* item, Test test) {
+    if (item == nullptr) return false;
+    if (item->kind != kCruiserGroup) return test(item);
+    const auto* group = static_cast<const cruiser_group*>(item);
+    bool any = false;
+    for (const queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+        if (!GroupOnlyOf(cruiser::FromLink(const_cast<queue*>(q)), test)) return false;
+        any = true;
+    }
+    return any;
+}
+
+void CollectItems(cruiser_group* group, bool selected_only, bool inherited, std::vector<cruiser*>& out) {
+    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        auto* inner = item->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(item) : nullptr;
+        if (!selected_only) {
+            out.push_back(item);
+            if (inner != nullptr) CollectItems(inner, false, false, out);
+        } else if (inner != nullptr && item->is_open) {
+            CollectItems(inner, true, inherited, out);
+        } else if (item->selected || inherited) {
+            out.push_back(item);
+        }
+    }
+}
+
+// The group whose list holds the item (the canvas for a top-level one).
+cruiser_group* ParentOf(cruiser_group* group, const cruiser* item) {
+    for (queue* q = group->children.next; q != nullptr && q != &group->children; q = q->next) {
+        cruiser* child = cruiser::FromLink(q);
+        if (child == item) return group;
+        if (auto* inner = child->kind == kCruiserGroup ? dynamic_cast<cruiser_group*>(child) : nullptr)
+            if (cruiser_group* found = ParentOf(inner, item)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<cruiser*> all_items(canvas* c) {
+    std::vector<cruiser*> out;
+    if (c != nullptr) CollectItems(c, false, false, out);
+    return out;
+}
+
+std::vector<cruiser*> selected_items(canvas* c) {
+    std::vector<cruiser*> out;
+    if (c != nullptr) CollectItems(c, true, false, out);
+    return out;
+}
+
+bool shapes_only(const cruiser* item) {
+    return GroupOnlyOf(item, [](const cruiser* i) { return i->kind == kCruiserShape; });
+}
+
+bool images_only(const cruiser* item) {
+    return GroupOnlyOf(item, [](const cruiser* i) { return i->kind == kCruiserImage; });
+}
+
+FixedCentre mean_selected_centre(canvas* c, bool every_item) {
+    double sum_x = 0, sum_y = 0;
+    int count = 0;
+    for (cruiser* item : selected_items(c)) {
+        if (item->kind == kCruiserShape) {
+            const auto* s = static_cast<const shape*>(item);
+            sum_x += (double(s->shape_param1) + s->shape_param3) / 2.0 / 65536.0;
+            sum_y += (double(s->shape_param2) + s->shape_param4) / 2.0 / 65536.0;
+        } else if (item->kind == kCruiserGroup || every_item) {
+            sum_x += (double(item->bounds.left) + item->bounds.right) / 2.0;
+            sum_y += (double(item->bounds.top) + item->bounds.bottom) / 2.0;
+        } else {
+            continue;
+        }
+        ++count;
+    }
+    FixedCentre centre;
+    if (count == 0) return centre;
+    const auto fixed = [](double v) {
+        const double f = std::trunc(v * 65536.0 + 0.5);
+        return int32_t(std::fmax(std::fmin(f, 2147483647.0), -2147483648.0));
+    };
+    centre.x = fixed(sum_x / count);
+    centre.y = fixed(sum_y / count);
+    return centre;
+}
+
+void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, void* context) {
+    std::vector<cruiser*> chosen;
+    for (cruiser* item : selected_items(c))
+        if (item->kind == kCruiserShape) chosen.push_back(item);
+    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    IRotationCompanions& companions = Registered<IRotationCompanions>::get();
+    for (cruiser* item : chosen) {
+        Rect before = item->bounds;
+        windows.inval_back(c, nullptr, &before);
+        companions.move_shape_points(item, move, context);
+        Rect after = item->bounds;
+        windows.inval_back(c, nullptr, &after);
+    }
+}
+
+void replace_with_transformed(canvas* c, layer* old, layer* made) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(ParentOf(c, old)));
+    insqueue(&old->link, &made->link);
+    made->in_group = old->in_group;
+    made->depth = old->depth;
+    add_undo_insert(made, parent, c);
+    model.removeFromLayerView(old);
+    model.DisposeWrapperForCruiser(old);
+    add_undo_delete(old, parent);
+    old->selected = false;
+    normalize_layer_border(made);
+    made->kind = kCruiserImage;
+    made->name = old->name;
+    made->opacity = old->opacity;
+    made->feathered = old->feathered;
+    made->feather = old->feather;
+    made->composite_method = old->composite_method;
+    made->depth_method = old->depth_method;
+    made->mask_protect = old->mask_protect;
+    made->mask_inverted = old->mask_inverted;
+    const bool old_paths = old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue);
+    if (!old->has_mask_selection && !old_paths) {
+        made->has_mask_selection = true;
+        made->has_path_selection = false;
+        made->frisket_draw_mode = false;
+    } else {
+        made->has_mask_selection = old->has_mask_selection;
+        made->has_path_selection = old->has_path_selection;
+    }
+    model.RunCreateRawLayer(c, made);
+    made->selected = true;
+    model.set_floating_picture(c, made, true, false);
+    Neighbour<IMasks>::get().layer_mask_cover_oversize(made, c->bounds, false);
+    Rect r = made->bounds;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
+}
+
+void finish_layer_transform(canvas* c) {
+    if (c == nullptr) return;
+    c->changes = true;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    model.layers_changed(c);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.update_menus();
+    model.flo_reset(true);
+}
+
+} // namespace resample

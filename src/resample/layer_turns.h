@@ -1,0 +1,50 @@
+// What Rotate and Scale of the selected layers share: which selections they
+// act on, the mean centre of the selected shapes, moving the shapes' points,
+// a layer replaced by its transformed copy with undo, and the refresh after.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "resample/rotate_picture.h"
+
+class canvas;
+class cruiser;
+class layer;
+
+namespace resample {
+
+// Every item of the document's layer list, groups' members after their
+// group; and the selected ones (open groups walked through, a closed group
+// handed over whole). Collected before anything changes the list.
+std::vector<cruiser*> all_items(canvas* c);
+std::vector<cruiser*> selected_items(canvas* c);
+
+// A shape, or a group made only of shapes (groups inside counted by their
+// members).
+bool shapes_only(const cruiser* item);
+// An image layer, or a group made only of image layers.
+bool images_only(const cruiser* item);
+
+// The mean of the centres of the selected items, 16.16: a shape counts the
+// centre of its 16.16 bounds, a group the centre of its pixel bounds and,
+// when `every_item`, any other item the centre of its pixel bounds too.
+struct FixedCentre {
+    int32_t x = 0, y = 0;
+};
+FixedCentre mean_selected_centre(canvas* c, bool every_item);
+
+// Every selected shape (and the shapes of selected groups) has its points
+// passed through `move`, with undo.
+void move_selected_shape_points(canvas* c, IRotationCompanions::PointMove move, void* context);
+
+// `made` takes `old`'s place in its list, name, opacity, composite methods
+// and selection flags; the undo entry open keeps `old`. The new layer is
+// made current and its mask trimmed to the canvas.
+void replace_with_transformed(canvas* c, layer* old, layer* made);
+
+// The refresh after a Rotate or Scale of the selection: the document marked
+// changed, the channel and layer lists and the menus brought up to date.
+void finish_layer_transform(canvas* c);
+
+} // namespace resample

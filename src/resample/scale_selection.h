@@ -1,0 +1,30 @@
+// Scale of the selected layers by separate horizontal and vertical factors
+// in percent: image layers resampled into new layers centred on the scaled
+// place of their centre, shapes' points scaled about their mean centre, in
+// one undo step, and the resampled copy of a layer.
+#pragma once
+
+class layer;
+
+namespace resample {
+
+inline constexpr short kScaleSelectionToken = 78;
+// The factors a line or a stored token may give, in percent.
+inline constexpr double kLeastScalePercent = 0.0999;
+inline constexpr double kMostScalePercent = 1000.0;
+
+// A resampled copy of a layer, scaled by the factors (fractions) about its
+// own centre: colour bicubic, then impasto depth, the second pixel plane
+// and the wet paint. Null, after an alert, when the new size does not fit a
+// layer, the new layer or one of its planes cannot be had, or a pass fails;
+// the source is untouched.
+layer* scale_picture(layer* source, double xf, double yf);
+
+// Scales the selected layers by the factors in percent; records the
+// "scale_selection" line whatever scaled.
+void scale_selection(double x_percent, double y_percent);
+
+// Records a "scale_selection" line of the factors.
+void record_scale_line(double x_percent, double y_percent);
+
+} // namespace resample
