@@ -68,10 +68,33 @@ short askCommitTransform() {
 
 } // namespace
 
-CTransformTool::CTransformTool() = default;
+DataBinding::DataSource<bool>& CTransformTool::RubyPreview() {
+    // Made once and kept to the end: the registry may be gone before statics die.
+    static auto* source = new DataBinding::DataSource<bool>("ruby-preview", true, true);
+    return *source;
+}
+
+CTransformTool::CTransformTool() { mRubyBinding.bind(&RubyPreview(), this, &CTransformTool::DrawPreview, false); }
 
 CTransformTool::~CTransformTool() {
     if (mSession.IsOpen()) mSession.Cancel();
+}
+
+void CTransformTool::CreateRubyPreview() {
+    if (!mSession.IsOpen()) return;
+    if (mScreenPreview.Build(mSession.Previews(), mSession.Handles()) && mArea)
+        mScreenPreview.CreatePixelRect(ScreenViewOf(*mArea));
+}
+
+void CTransformTool::DrawPreview(const DataBinding::IDataSource*) {
+    if (!mSession.IsOpen()) return;
+    const bool ruby = RubyPreview().getValue();
+    if (ruby) {
+        mScreenPreview.MarkStale();
+        if (!mScreenPreview.OwnsStore()) CreateRubyPreview();
+    }
+    mSession.SetFullPreview(!ruby);
+    Invalidate();
 }
 
 void CTransformTool::SetMode(int16_t m) {
@@ -85,7 +108,10 @@ bool CTransformTool::Open(bool duplicate) {
     if (c == nullptr) return false;
     TransformSession::Options options;
     options.duplicate = duplicate;
+    options.fullPreview = !RubyPreview().getValue();
+    mScreenPreview.OnCancel();
     if (!mSession.Open(c, mArea, options)) return false;
+    if (!options.fullPreview) CreateRubyPreview();
     mSession.Handles().shown = true;
     mOpened = true;
     mApplied = false;
@@ -110,6 +136,7 @@ void CTransformTool::BeginTool(short previousTool) {
 void CTransformTool::EndTool(short nextTool) {
     // Leaving without a commit puts every pixel back and drops the undo entry.
     if (mSession.IsOpen()) mSession.Cancel();
+    mScreenPreview.OnCancel();
     mSession.Handles().shown = false;
     Invalidate();
     mTracking = mDragging = false;
@@ -148,6 +175,7 @@ void CTransformTool::OnApply() {
     const bool done = mSession.Apply();
     mApplying = false;
     if (done && dirty) mApplied = true;
+    if (!mSession.IsOpen()) mScreenPreview.OnCancel();
     Invalidate();
 }
 
@@ -323,6 +351,7 @@ void CTransformTool::OnMouseMove(const Tools::DocEvent& event) {
     mDragging = true;
     const CHandles::CNode current{double(event.picturePoint.h), double(event.picturePoint.v)};
     if (!mSession.DragTo(mCurrentDrag, mRoles, event.modifiers, mDragStart, current, mEdgeHandle)) return;
+    mScreenPreview.MarkStale();
     Invalidate();
 }
 
@@ -340,6 +369,8 @@ void CTransformTool::OnMouseUp(const Tools::DocEvent& event) {
 void CTransformTool::DrawOverlay(Document::IOverlayContext& ctx, Tools::EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (!mSession.IsOpen() || &area != mArea || !mSession.Handles().shown) return;
+    // The silhouette under the frame, when the screen preview shows the transform.
+    if (!mSession.FullPreview()) mScreenPreview.Draw(ctx, ScreenViewOf(area));
     const CHandles::CWindowHandles w = mSession.Handles().GetWindowHandles(area);
     int frame[8];
     for (int i = 0; i < 4; ++i) {

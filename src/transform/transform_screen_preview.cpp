@@ -1,0 +1,366 @@
+// The transform's screen preview: merging the previews' sources once into a
+// tinted store, and sampling it through the frame one cell per window pixel
+// (nearest sample, no antialiasing, no inside test) into the view's buffer.
+#include "transform/transform_screen_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/edit_area.h"
+#include "document/overlay.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "transform/transform_preview.h"
+
+namespace Zantiq::Orvella::Transform {
+namespace {
+
+constexpr int kScreenTile = 240;
+
+uint32_t silhouetteAlpha(uint32_t sourceWord, uint32_t tint) {
+    const uint32_t o = 255u - (sourceWord >> 24);
+    return o * (tint >> 24) / 255u;
+}
+
+CDoublePoint screenAlong(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
+    return {origin.x + t * edge.x, origin.y + t * edge.y};
+}
+
+CDoubleLine screenLine(const CDoublePoint& a, const CDoublePoint& b) {
+    CDoubleLine line;
+    line.GetThruFloatPoints(a, b);
+    return line;
+}
+
+int16_t screenShort(double v) {
+    if (std::isnan(v)) return 0;
+    return int16_t(std::clamp(std::trunc(v), -32768.0, 32767.0));
+}
+
+bool sameTransform(const COffsetAffine2D& a, const COffsetAffine2D& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.dx == b.dx && a.dy == b.dy && a.sx == b.sx &&
+           a.sy == b.sy;
+}
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+} // namespace
+
+void CopyRowTint(uint32_t* dst, const uint32_t* src, int count, uint32_t tint) {
+    for (int i = 0; i < count; ++i) dst[i] = (src[i] & 0x00FFFFFFu) | (tint & 0xFF000000u);
+}
+
+void DecodeRowTint(uint32_t* dst, const uint32_t* src, int count, uint32_t tint) {
+    const uint32_t a = tint >> 24;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t t = src[i] >> 24;
+        if (t == 0) {
+            dst[i] = (src[i] & 0x00FFFFFFu) | (a << 24);
+            continue;
+        }
+        const uint32_t o = 255u - t;
+        uint32_t word = (o * a / 255u) << 24;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const uint32_t c = (src[i] >> shift) & 0xFFu;
+            word |= (255u - (((255u - c) * o * 257u + 32768u) >> 16)) << shift;
+        }
+        dst[i] = word;
+    }
+}
+
+void MaxAlphaTint(uint32_t* dst, const uint32_t* src, int count, uint32_t tint) {
+    for (int i = 0; i < count; ++i)
+        dst[i] = (tint & 0x00FFFFFFu) | (std::max(dst[i] >> 24, silhouetteAlpha(src[i], tint)) << 24);
+}
+
+void CanvasAlphaTint(uint32_t* dst, const uint32_t* src, int count, uint32_t tint) {
+    for (int i = 0; i < count; ++i) dst[i] = (tint & 0x00FFFFFFu) | (silhouetteAlpha(src[i], tint) << 24);
+}
+
+void FillErrorTint(uint32_t* dst, int count, uint32_t tint) {
+    const int whole = count - count % 4;
+    for (int i = 0; i < whole; i += 4) {
+        dst[i] = dst[i + 1] = tint;
+        dst[i + 2] = dst[i + 3] = ~tint;
+    }
+    for (int i = whole; i < count; ++i) dst[i] = tint;
+}
+
+void CopyRowInMode(int mode, uint32_t* dst, const uint32_t* src, int count, uint32_t tint) {
+    switch (mode) {
+    case kCopyTint: CopyRowTint(dst, src, count, tint); break;
+    case kDecodeTint: DecodeRowTint(dst, src, count, tint); break;
+    case kMaxAlphaTint: MaxAlphaTint(dst, src, count, tint); break;
+    case kCanvasAlphaTint: CanvasAlphaTint(dst, src, count, tint); break;
+    default: FillErrorTint(dst, count, tint); break;
+    }
+}
+
+ScreenView ScreenViewOf(const canvas& c, int displayScale) {
+    ScreenView view;
+    view.scale = std::max(1, displayScale);
+    const int s = view.scale;
+    view.viewRect = Rect{int16_t(c.window_rect.top / s), int16_t(c.window_rect.left / s),
+                         int16_t(c.window_rect.bottom / s), int16_t(c.window_rect.right / s)};
+    view.transforms = c.transforms;
+    view.zoom = c.zoom;
+    return view;
+}
+
+ScreenView ScreenViewOf(const Document::EditArea& area) {
+    const canvas* c = area.GetCanvas();
+    return c ? ScreenViewOf(*c, area.displayScale()) : ScreenView{};
+}
+
+CTransformScreenPreview::~CTransformScreenPreview() { OnCancel(); }
+
+void CTransformScreenPreview::OnCancel() {
+    if (mOwnsStore && mStore) tile_store::dispose(mStore);
+    mStore = nullptr;
+    mOwnsStore = false;
+}
+
+bool CTransformScreenPreview::SetupSource(IPictureDatabase* store, const Rect* rect, const Rect* mapped) {
+    OnCancel();
+    if (store) {
+        mStore = store;
+    } else {
+        if (rect == nullptr || rect->bottom <= rect->top || rect->right <= rect->left) return false;
+        IPictureDatabase* made = tile_store::create(short(rect->right - rect->left), short(rect->bottom - rect->top),
+                                                    0u, tile_data_pixels, 0, 0);
+        if (!tile_store::live(made)) {
+            tile_store::dispose(made);
+            return false;
+        }
+        mStore = made;
+        mOwnsStore = true;
+    }
+    if (rect) mStoreRect = *rect;
+    if (mapped) mMappedRect = *mapped;
+    mPixelsStale = true;
+    return true;
+}
+
+void CTransformScreenPreview::MergeIntoPreview(IPictureDatabase* source, const Rect& area, const Rect& sourceRect,
+                                               int mode, uint32_t tint) {
+    if (!mOwnsStore || mStore == nullptr || source == nullptr) return;
+    // Only what lies in both the merged store and the source.
+    const int top = std::max({int(area.top), int(mStoreRect.top), int(sourceRect.top)});
+    const int left = std::max({int(area.left), int(mStoreRect.left), int(sourceRect.left)});
+    const int bottom = std::min({int(area.bottom), int(mStoreRect.bottom), int(sourceRect.bottom)});
+    const int right = std::min({int(area.right), int(mStoreRect.right), int(sourceRect.right)});
+    if (top >= bottom || left >= right) return;
+    const int count = right - left;
+    std::vector<uint32_t> from(static_cast<size_t>(count)), into(static_cast<size_t>(count));
+    for (int y = top; y < bottom; ++y) {
+        if (!tile_store::get_row(source, y - sourceRect.top, left - sourceRect.left, count, from.data())) continue;
+        if (!tile_store::get_row(mStore, y - mStoreRect.top, left - mStoreRect.left, count, into.data())) continue;
+        CopyRowInMode(mode, into.data(), from.data(), count, tint);
+        (void)tile_store::put_row(mStore, y - mStoreRect.top, left - mStoreRect.left, count, into.data());
+    }
+}
+
+bool CTransformScreenPreview::Build(const std::vector<std::unique_ptr<CPreview>>& previews, const CHandles& handles) {
+    mHandles = &handles;
+    if (previews.empty()) return false;
+    Rect r = previews.front()->sourceRect;
+    for (const auto& p : previews) {
+        const Rect& s = p->sourceRect;
+        r = Rect{std::min(r.top, s.top), std::min(r.left, s.left), std::max(r.bottom, s.bottom),
+                 std::max(r.right, s.right)};
+        if (p->notLifted && !p->keepSource) p->Remove();
+    }
+    if (!SetupSource(nullptr, &r, &r)) return false;
+    const bool canvasAlone = previews.size() == 1 && previews.front()->source != nullptr &&
+                             previews.front()->source == previews.front()->canvas_;
+    const int mode = canvasAlone ? kCanvasAlphaTint : kMaxAlphaTint;
+    for (const auto& p : previews)
+        if (p->HasPixels()) MergeIntoPreview(p->sourcePixels, p->sourceRect, p->sourceRect, mode, kScreenPreviewTint);
+    return true;
+}
+
+bool CTransformScreenPreview::IsRectGood(const ScreenView& view) const {
+    return !mPixels.empty() && sameTransform(mViewTransform, view.transforms.picture_to_window) &&
+           sameRect(mPixelRect, view.viewRect);
+}
+
+bool CTransformScreenPreview::CreatePixelRect(const ScreenView& view) {
+    if (IsRectGood(view)) return true;
+    const Rect& v = view.viewRect;
+    const int width = std::max(0, v.right - v.left), height = std::max(0, v.bottom - v.top);
+    if (width != mPixelWidth || height != mPixelHeight || mPixels.empty()) {
+        mPixels.clear();
+        mPixels.shrink_to_fit();
+        if (width > 0 && height > 0) mPixels.assign(size_t(width) * size_t(height), 0u);
+    }
+    mPixelRect = v;
+    mPixelWidth = width;
+    mPixelHeight = height;
+    mViewTransform = view.transforms.picture_to_window;
+    mPixelsStale = true;
+    return true;
+}
+
+bool CTransformScreenPreview::FrameMoved() const {
+    if (mHandles == nullptr) return false;
+    for (int i = 0; i < 4; ++i)
+        if (mHandles->corners[i].x != mSampledCorners[i].x || mHandles->corners[i].y != mSampledCorners[i].y)
+            return true;
+    return false;
+}
+
+bool CTransformScreenPreview::UpdatePreviewPixels(const ScreenView& view, bool* changed) {
+    if (mStore == nullptr || mHandles == nullptr) {
+        if (changed) *changed = false;
+        return false;
+    }
+    CreatePixelRect(view);
+    if (FrameMoved()) mPixelsStale = true;
+    if (changed) *changed = mPixelsStale;
+    if (!mPixelsStale) return true;
+    std::fill(mPixels.begin(), mPixels.end(), 0u);
+    if (!mPixels.empty()) {
+        CDistortSettings settings;
+        DistortPreviewInit(settings, view);
+        const double zoom = view.zoom / 65536.0;
+        const int32_t step = zoom > 0 ? int32_t(std::max(1.0, std::ceil(1.0 / zoom))) : 1;
+        const int32_t bands = (settings.height + step - 1) / step;
+        for (int32_t i = 0; i < bands; ++i) DistortPreview(settings, settings.width, step, i);
+    }
+    for (int i = 0; i < 4; ++i) mSampledCorners[i] = mHandles->corners[i];
+    mPixelsStale = false;
+    return true;
+}
+
+void CTransformScreenPreview::Draw(Document::IOverlayContext& context, const ScreenView& view) {
+    if (!UpdatePreviewPixels(view) || mPixels.empty()) return;
+    context.DrawPixels(mPixels.data(), mPixelWidth, mPixelHeight, mPixelRect.left, mPixelRect.top);
+}
+
+uint32_t CTransformScreenPreview::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= mPixelWidth || y >= mPixelHeight || mPixels.empty()) return 0;
+    return mPixels[size_t(y) * size_t(mPixelWidth) + size_t(x)];
+}
+
+void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const ScreenView& view) const {
+    const Rect& r = mMappedRect;
+    const int xs[4] = {r.left, r.right, r.right, r.left}, ys[4] = {r.top, r.top, r.bottom, r.bottom};
+    CDoublePoint w[4];
+    for (int k = 0; k < 4; ++k) {
+        const CDoublePoint d = mHandles ? DistortPoint(*mHandles, xs[k], ys[k]) : CDoublePoint{double(xs[k]), double(ys[k])};
+        Point in{screenShort(d.y), screenShort(d.x)}, out{0, 0};
+        view.transforms.picture_point_to_window_point(&in, &out);
+        const int sc = std::max(1, view.scale);
+        w[k] = {double(out.h / sc - mPixelRect.left), double(out.v / sc - mPixelRect.top)};
+    }
+    s.corner0 = w[0];
+    s.corner1 = w[1];
+    s.corner2 = w[2];
+    s.corner3 = w[3];
+    s.leftEdge = {w[3].x - w[0].x, w[3].y - w[0].y};
+    s.rightEdge = {w[2].x - w[1].x, w[2].y - w[1].y};
+    s.topEdge = {w[1].x - w[0].x, w[1].y - w[0].y};
+    s.bottomEdge = {w[2].x - w[3].x, w[2].y - w[3].y};
+    const auto length = [](const CDoublePoint& v) { return std::sqrt(v.x * v.x + v.y * v.y); };
+    s.topLength = length(s.topEdge);
+    s.bottomLength = length(s.bottomEdge);
+    s.leftLength = length(s.leftEdge);
+    s.rightLength = length(s.rightEdge);
+    s.bottom = r.bottom;
+    s.left = r.left;
+    s.top = r.top;
+    s.right = r.right;
+    s.width = r.right - r.left;
+    s.height = r.bottom - r.top;
+    s.firstRow = r.top;
+    const double t = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, 0.0);
+    s.firstLinePoint = screenAlong(s.corner0, s.leftEdge, t);
+}
+
+void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t width, int32_t step, int32_t i) {
+    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
+    const int32_t l = s.firstRow + i * step;
+    if (l >= s.bottom) return;
+    const auto rowAt = [&](int32_t r) {
+        return PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength,
+                                               std::min(1.0, double(r - s.top) / s.height));
+    };
+    const double uA = rowAt(l), uB = rowAt(l + step);
+    CDoubleLine A = screenLine(screenAlong(s.corner0, s.leftEdge, uA), screenAlong(s.corner1, s.rightEdge, uA));
+    const CDoublePoint bFirst = screenAlong(s.corner0, s.leftEdge, uB);
+    CDoubleLine B = screenLine(bFirst, screenAlong(s.corner1, s.rightEdge, uB));
+    if (A.invalid) A.FixInvalid(B, s.firstLinePoint);
+    else if (B.invalid) B.FixInvalid(A, bFirst);
+    if (A.invalid || B.invalid) return;
+    const bool lowerIsEdge = uB == 1.0;
+
+    // The store's row of this band, read tile by tile as the cells move on.
+    const int storeRow = l - mStoreRect.top;
+    const int storeWidth = mStoreRect.right - mStoreRect.left, storeHeight = mStoreRect.bottom - mStoreRect.top;
+    const bool rowInStore = storeRow >= 0 && storeRow < storeHeight;
+    int tileColumn = -1;
+    const uint32_t* tileWords = nullptr;
+    uint32_t tileValue = 0; // the cell's one value when it is constant
+    ITile* held = nullptr;
+
+    const auto columnAt = [&](int32_t c, bool clamp) {
+        const double t = double(c - s.left) / width;
+        return PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, clamp ? std::min(1.0, t) : t);
+    };
+    const auto columnLine = [&](double v, CDoublePoint& first) {
+        first = screenAlong(s.corner0, s.topEdge, v);
+        return screenLine(first, screenAlong(s.corner3, s.bottomEdge, v));
+    };
+    CDoublePoint previousFirst;
+    CDoubleLine previous = columnLine(columnAt(s.left, false), previousFirst);
+    for (int32_t c = s.left, done = 0; width - done * step > 0; c += step, ++done) {
+        const double v = columnAt(c + step, true);
+        CDoublePoint nextFirst;
+        CDoubleLine next = columnLine(v, nextFirst);
+        if (next.invalid) next.FixInvalid(previous, nextFirst);
+        else if (previous.invalid) previous.FixInvalid(next, previousFirst);
+        CDoublePoint q[4];
+        if (!next.invalid && !previous.invalid && q[0].LinesIntersect(previous, A) && q[1].LinesIntersect(next, A) &&
+            q[2].LinesIntersect(next, B) && q[3].LinesIntersect(previous, B)) {
+            int maxY = 0, minY = 0, minX = 0, maxX = 0;
+            GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+            uint32_t value = 0;
+            const int storeColumn = c - mStoreRect.left;
+            if (rowInStore && storeColumn >= 0 && storeColumn < storeWidth) {
+                const int column = storeColumn / kScreenTile;
+                if (column != tileColumn) {
+                    tileColumn = column;
+                    tile_store::unlock_tile(held);
+                    held = nullptr;
+                    tileWords = nullptr;
+                    tileValue = 0;
+                    if (!tile_store::tile_solid(mStore, column, storeRow / kScreenTile, &tileValue)) {
+                        held = tile_store::load_tile(mStore, column, storeRow / kScreenTile);
+                        tile_store::lock_tile(held);
+                        tileWords = held ? tile_store::tile_pixels(held) : nullptr;
+                    }
+                }
+                value = tileWords ? tileWords[(storeRow % kScreenTile) * kScreenTile + storeColumn % kScreenTile]
+                                  : tileValue;
+            }
+            // The box clipped to the buffer; its first column and row are
+            // always written, its far side only inside the frame.
+            const int x0 = std::max(minX, 0), y0 = std::max(minY, 0);
+            const int x1 = std::min(std::max(v == 1.0 ? maxX - 1 : maxX, minX), mPixelWidth - 1);
+            const int y1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), mPixelHeight - 1);
+            if (x0 <= x1 && y0 <= y1) {
+                for (int y = y0; y <= y1; ++y) {
+                    uint32_t* row = mPixels.data() + size_t(y) * size_t(mPixelWidth);
+                    std::fill(row + x0, row + x1 + 1, value);
+                }
+            }
+        }
+        previous = next;
+        previousFirst = nextFirst;
+    }
+    tile_store::unlock_tile(held);
+}
+
+} // namespace Zantiq::Orvella::Transform
