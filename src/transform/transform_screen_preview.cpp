@@ -244,7 +244,8 @@ uint32_t CTransformScreenPreview::PixelAt(int x, int y) const {
     return mPixels[size_t(y) * size_t(mPixelWidth) + size_t(x)];
 }
 
-void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const ScreenView& view) const {
+void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const ScreenView& view) {
+    mColumnsReady = false;
     const Rect& r = mMappedRect;
     const int xs[4] = {r.left, r.right, r.right, r.left}, ys[4] = {r.top, r.top, r.bottom, r.bottom};
     CDoublePoint w[4];
@@ -305,25 +306,34 @@ void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t 
     uint32_t tileValue = 0; // the cell's one value when it is constant
     ITile* held = nullptr;
 
-    const auto columnAt = [&](int32_t c, bool clamp) {
-        const double t = double(c - s.left) / width;
-        return PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, clamp ? std::min(1.0, t) : t);
-    };
-    const auto columnLine = [&](double v, CDoublePoint& first) {
-        first = screenAlong(s.corner0, s.topEdge, v);
-        return screenLine(first, screenAlong(s.corner3, s.bottomEdge, v));
-    };
-    CDoublePoint previousFirst;
-    CDoubleLine previous = columnLine(columnAt(s.left, false), previousFirst);
-    for (int32_t c = s.left, done = 0; width - done * step > 0; c += step, ++done) {
-        const double v = columnAt(c + step, true);
-        CDoublePoint nextFirst;
-        CDoubleLine next = columnLine(v, nextFirst);
-        if (next.invalid) next.FixInvalid(previous, nextFirst);
-        else if (previous.invalid) previous.FixInvalid(next, previousFirst);
+    if (!mColumnsReady || mColumnsWidth != width || mColumnsStep != step) PrepareColumns(s, width, step);
+    // Each cell's corners on the band's row lines; the left ones are the
+    // previous cell's right ones when the cells share their line.
+    CDoublePoint rightA, rightB;
+    bool rightOnA = false, rightOnB = false, havePrevious = false;
+    for (size_t k = 0; k < mColumns.size(); ++k) {
+        const ColumnBand& band = mColumns[k];
+        const int32_t c = s.left + int32_t(k) * step;
+        const double v = band.v;
+        if (band.left.invalid || band.right.invalid) {
+            havePrevious = false;
+            continue;
+        }
         CDoublePoint q[4];
-        if (!next.invalid && !previous.invalid && q[0].LinesIntersect(previous, A) && q[1].LinesIntersect(next, A) &&
-            q[2].LinesIntersect(next, B) && q[3].LinesIntersect(previous, B)) {
+        bool on[4];
+        if (havePrevious && band.sharesLeft) {
+            q[0] = rightA, on[0] = rightOnA;
+            q[3] = rightB, on[3] = rightOnB;
+        } else {
+            on[0] = q[0].LinesIntersect(band.left, A);
+            on[3] = q[3].LinesIntersect(band.left, B);
+        }
+        on[1] = q[1].LinesIntersect(band.right, A);
+        on[2] = q[2].LinesIntersect(band.right, B);
+        rightA = q[1], rightOnA = on[1];
+        rightB = q[2], rightOnB = on[2];
+        havePrevious = true;
+        if (on[0] && on[1] && on[2] && on[3]) {
             int maxY = 0, minY = 0, minX = 0, maxX = 0;
             GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
             uint32_t value = 0;
@@ -357,10 +367,52 @@ void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t 
                 }
             }
         }
+    }
+    tile_store::unlock_tile(held);
+}
+
+void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t width, int32_t step) {
+    mColumns.clear();
+    mColumnsWidth = width;
+    mColumnsStep = step;
+    mColumnsReady = true;
+    if (width <= 0 || step <= 0) return;
+    const auto columnAt = [&](int32_t c, bool clamp) {
+        const double t = double(c - s.left) / width;
+        return PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, clamp ? std::min(1.0, t) : t);
+    };
+    const auto columnLine = [&](double v, CDoublePoint& first) {
+        first = screenAlong(s.corner0, s.topEdge, v);
+        return screenLine(first, screenAlong(s.corner3, s.bottomEdge, v));
+    };
+    const auto same = [](const CDoubleLine& a, const CDoubleLine& b) {
+        return a.invalid == b.invalid && a.a == b.a && a.b == b.b && a.c == b.c;
+    };
+    // From the frame's left edge, a band of step columns at a time; an
+    // invalid line takes its neighbour's direction (the new line first,
+    // through its own first point; else the previous one, through its own).
+    CDoublePoint previousFirst;
+    CDoubleLine previous = columnLine(columnAt(s.left, false), previousFirst);
+    for (int32_t c = s.left, done = 0; width - done * step > 0; c += step, ++done) {
+        ColumnBand band;
+        band.v = columnAt(c + step, true);
+        CDoublePoint nextFirst;
+        CDoubleLine next = columnLine(band.v, nextFirst);
+        band.sharesLeft = true;
+        if (next.invalid) {
+            next.FixInvalid(previous, nextFirst);
+        } else if (previous.invalid) {
+            previous.FixInvalid(next, previousFirst);
+            band.sharesLeft = false;
+        }
+        band.left = previous;
+        band.right = next;
+        if (!mColumns.empty() && !same(mColumns.back().right, band.left)) band.sharesLeft = false;
+        if (mColumns.empty()) band.sharesLeft = false;
+        mColumns.push_back(band);
         previous = next;
         previousFirst = nextFirst;
     }
-    tile_store::unlock_tile(held);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -103,11 +103,19 @@ public:
 
     // The mapping in window pixels relative to the view, and one band of
     // source rows (`step` of them from band i) sampled into the buffer.
-    void DistortPreviewInit(CDistortSettings& settings, const ScreenView& view) const;
+    void DistortPreviewInit(CDistortSettings& settings, const ScreenView& view);
     void DistortPreview(const CDistortSettings& settings, int32_t width, int32_t step, int32_t i);
 
 private:
+    // The two column lines of one column band, the same for every band of
+    // rows; `sharesLeft` when its left line is the previous band's right one.
+    struct ColumnBand {
+        CDoubleLine left, right;
+        double v = 0; // where its right line lies across the frame
+        bool sharesLeft = false;
+    };
     bool FrameMoved() const;
+    void PrepareColumns(const CDistortSettings& settings, int32_t width, int32_t step);
 
     Rect mMappedRect = {0, 0, 0, 0};
     Rect mStoreRect = {0, 0, 0, 0};
@@ -116,6 +124,9 @@ private:
     int mPixelWidth = 0, mPixelHeight = 0;
     COffsetAffine2D mViewTransform;
     std::vector<uint32_t> mPixels;
+    std::vector<ColumnBand> mColumns;
+    int32_t mColumnsWidth = 0, mColumnsStep = 0;
+    bool mColumnsReady = false;
     const CHandles* mHandles = nullptr;
     CHandles::CNode mSampledCorners[4];
     bool mPixelsStale = false;
