@@ -16,7 +16,9 @@
 #include "resources/alerts.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
+#include "transform/transform_script.h"
 
 namespace Zantiq::Orvella::Transform {
 namespace {
@@ -84,6 +86,16 @@ void CTransformTool::CreateRubyPreview() {
     if (!mSession.IsOpen()) return;
     if (mScreenPreview.Build(mSession.Previews(), mSession.Handles()) && mArea)
         mScreenPreview.CreatePixelRect(ScreenViewOf(*mArea));
+}
+
+void CTransformTool::TransformPlayed() {
+    if (mSession.IsOpen()) {
+        mScreenPreview.MarkStale();
+    } else {
+        mApplied = true;
+        mScreenPreview.OnCancel();
+    }
+    Invalidate();
 }
 
 void CTransformTool::DrawPreview(const DataBinding::IDataSource*) {
@@ -429,9 +441,37 @@ bool commitUpdate(CMDUpdateParams& params) {
     return c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser);
 }
 
+// The transform a played line or a selection dialog acts on: the tool's own
+// open transform while the tool is current with one (the dialogs then leave
+// it open for the tool to commit), else one opened for the occasion.
+class ToolTransformPlayback final : public ITransformPlayback {
+public:
+    TransformSession* OpenTransform() override {
+        mTool = currentTransformTool();
+        if (mTool != nullptr && mTool->IsValidTarget()) return &mTool->Session();
+        mTool = nullptr;
+        return ITransformPlayback::OpenTransform();
+    }
+    void Applied(TransformSession& session) override {
+        CTransformTool* tool = mTool;
+        mTool = nullptr;
+        if (tool != nullptr && tool == currentTransformTool() && &session == &tool->Session()) {
+            tool->TransformPlayed();
+            return;
+        }
+        ITransformPlayback::Applied(session);
+    }
+    bool DialogsCommit() override { return mTool == nullptr; }
+
+private:
+    CTransformTool* mTool = nullptr; // the tool whose transform OpenTransform gave
+};
+
 } // namespace
 
 void RegisterTransformTool() {
+    static ToolTransformPlayback playback;
+    if (!Registered<ITransformPlayback>::isRegistered()) Registered<ITransformPlayback>::set(&playback);
     static bool done = false;
     if (done) return;
     done = true;

@@ -89,6 +89,9 @@ public:
     void DrawPreview(const DataBinding::IDataSource* source = nullptr);
     // Builds the screen preview's merged source from the open transform.
     void CreateRubyPreview();
+    // After a played line or a selection dialog changed or committed the
+    // tool's own transform: the screen follows it.
+    void TransformPlayed();
 
     // The cursor for a point over the frame's window handles in the current
     // mode (-1 the plain cursor); `inside` says the point lies in the frame.
