@@ -253,7 +253,8 @@ BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iteration
 
 // The same drag steps with the screen preview: the frame reshaped and the
 // silhouette sampled again into a view that shows the whole layer at that
-// zoom (1920 x 1440 window pixels); the document is not touched.
+// zoom (1920 x 1440 window pixels) on the given number of threads; the
+// document is not touched.
 void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program::get();
@@ -277,6 +278,7 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     options.threads = 1;
     options.fullPreview = false;
     T::CTransformScreenPreview preview;
+    preview.SetThreads(unsigned(state.range(0)));
     if (!session.Open(c, nullptr, options) || !preview.Build(session.Previews(), session.Handles())) {
         state.SkipWithError("the transform could not be opened");
         return;
@@ -305,6 +307,6 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     c->update_transforms();
     state.counters["step_ms"] = ms / double(state.iterations());
 }
-BENCHMARK(BM_TransformScreenPreviewDragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TransformScreenPreviewDragStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace transform_bench

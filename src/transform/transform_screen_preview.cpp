@@ -3,6 +3,8 @@
 // (nearest sample, no antialiasing, no inside test) into the view's buffer.
 #include "transform/transform_screen_preview.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -226,8 +228,7 @@ bool CTransformScreenPreview::UpdatePreviewPixels(const ScreenView& view, bool* 
         DistortPreviewInit(settings, view);
         const double zoom = view.zoom / 65536.0;
         const int32_t step = zoom > 0 ? int32_t(std::max(1.0, std::ceil(1.0 / zoom))) : 1;
-        const int32_t bands = (settings.height + step - 1) / step;
-        for (int32_t i = 0; i < bands; ++i) DistortPreview(settings, settings.width, step, i);
+        DistortPreviewBands(settings, settings.width, step);
     }
     for (int i = 0; i < 4; ++i) mSampledCorners[i] = mHandles->corners[i];
     mPixelsStale = false;
@@ -280,8 +281,73 @@ void CTransformScreenPreview::DistortPreviewInit(CDistortSettings& s, const Scre
     s.firstLinePoint = screenAlong(s.corner0, s.leftEdge, t);
 }
 
-void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t width, int32_t step, int32_t i) {
-    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
+namespace {
+
+// The merged store's words of one band's row, tile by tile as the cells
+// move on (the tile in use held locked).
+class ScreenTileReader {
+public:
+    ScreenTileReader(IPictureDatabase* store, const Rect& at) : mStore(store), mAt(at) {}
+    ~ScreenTileReader() { tile_store::unlock_tile(mHeld); }
+    ScreenTileReader(const ScreenTileReader&) = delete;
+    ScreenTileReader& operator=(const ScreenTileReader&) = delete;
+    uint32_t operator()(int row, int column) {
+        const int y = row - mAt.top, x = column - mAt.left;
+        if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= mAt.right - mAt.left) return 0;
+        const int tileRow = y / kScreenTile, tileColumn = x / kScreenTile;
+        if (tileRow != mTileRow || tileColumn != mTileColumn) {
+            mTileRow = tileRow;
+            mTileColumn = tileColumn;
+            tile_store::unlock_tile(mHeld);
+            mHeld = nullptr;
+            mWords = nullptr;
+            mValue = 0;
+            if (!tile_store::tile_solid(mStore, tileColumn, tileRow, &mValue)) {
+                mHeld = tile_store::load_tile(mStore, tileColumn, tileRow);
+                tile_store::lock_tile(mHeld);
+                mWords = mHeld ? tile_store::tile_pixels(mHeld) : nullptr;
+            }
+        }
+        return mWords ? mWords[(y % kScreenTile) * kScreenTile + x % kScreenTile] : mValue;
+    }
+
+private:
+    IPictureDatabase* mStore;
+    Rect mAt;
+    int mTileRow = -1, mTileColumn = -1;
+    const uint32_t* mWords = nullptr;
+    uint32_t mValue = 0; // the tile's one value when it is constant
+    ITile* mHeld = nullptr;
+};
+
+// The merged store's row of a band read whole, for a thread of its own.
+class ScreenRowReader {
+public:
+    ScreenRowReader(IPictureDatabase* store, const Rect& at, std::vector<uint32_t>& row)
+        : mStore(store), mAt(at), mRow(row) {}
+    uint32_t operator()(int row, int column) {
+        const int width = mAt.right - mAt.left, y = row - mAt.top, x = column - mAt.left;
+        if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= width) return 0;
+        if (y != mLoaded) {
+            mLoaded = y;
+            mRow.assign(size_t(width), 0u);
+            if (!tile_store::get_row(mStore, y, 0, width, mRow.data())) std::fill(mRow.begin(), mRow.end(), 0u);
+        }
+        return mRow[size_t(x)];
+    }
+
+private:
+    IPictureDatabase* mStore;
+    Rect mAt;
+    std::vector<uint32_t>& mRow;
+    int mLoaded = -1;
+};
+
+} // namespace
+
+template <class Read, class Write>
+void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step, int32_t i, Read& read,
+                                         Write& write) const {
     const int32_t l = s.firstRow + i * step;
     if (l >= s.bottom) return;
     const auto rowAt = [&](int32_t r) {
@@ -297,24 +363,12 @@ void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t 
     if (A.invalid || B.invalid) return;
     const bool lowerIsEdge = uB == 1.0;
 
-    // The store's row of this band, read tile by tile as the cells move on.
-    const int storeRow = l - mStoreRect.top;
-    const int storeWidth = mStoreRect.right - mStoreRect.left, storeHeight = mStoreRect.bottom - mStoreRect.top;
-    const bool rowInStore = storeRow >= 0 && storeRow < storeHeight;
-    int tileColumn = -1;
-    const uint32_t* tileWords = nullptr;
-    uint32_t tileValue = 0; // the cell's one value when it is constant
-    ITile* held = nullptr;
-
-    if (!mColumnsReady || mColumnsWidth != width || mColumnsStep != step) PrepareColumns(s, width, step);
     // Each cell's corners on the band's row lines; the left ones are the
     // previous cell's right ones when the cells share their line.
     CDoublePoint rightA, rightB;
     bool rightOnA = false, rightOnB = false, havePrevious = false;
     for (size_t k = 0; k < mColumns.size(); ++k) {
         const ColumnBand& band = mColumns[k];
-        const int32_t c = s.left + int32_t(k) * step;
-        const double v = band.v;
         if (band.left.invalid || band.right.invalid) {
             havePrevious = false;
             continue;
@@ -333,42 +387,72 @@ void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t 
         rightA = q[1], rightOnA = on[1];
         rightB = q[2], rightOnB = on[2];
         havePrevious = true;
-        if (on[0] && on[1] && on[2] && on[3]) {
-            int maxY = 0, minY = 0, minX = 0, maxX = 0;
-            GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
-            uint32_t value = 0;
-            const int storeColumn = c - mStoreRect.left;
-            if (rowInStore && storeColumn >= 0 && storeColumn < storeWidth) {
-                const int column = storeColumn / kScreenTile;
-                if (column != tileColumn) {
-                    tileColumn = column;
-                    tile_store::unlock_tile(held);
-                    held = nullptr;
-                    tileWords = nullptr;
-                    tileValue = 0;
-                    if (!tile_store::tile_solid(mStore, column, storeRow / kScreenTile, &tileValue)) {
-                        held = tile_store::load_tile(mStore, column, storeRow / kScreenTile);
-                        tile_store::lock_tile(held);
-                        tileWords = held ? tile_store::tile_pixels(held) : nullptr;
-                    }
-                }
-                value = tileWords ? tileWords[(storeRow % kScreenTile) * kScreenTile + storeColumn % kScreenTile]
-                                  : tileValue;
-            }
-            // The box clipped to the buffer; its first column and row are
-            // always written, its far side only inside the frame.
-            const int x0 = std::max(minX, 0), y0 = std::max(minY, 0);
-            const int x1 = std::min(std::max(v == 1.0 ? maxX - 1 : maxX, minX), mPixelWidth - 1);
-            const int y1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), mPixelHeight - 1);
-            if (x0 <= x1 && y0 <= y1) {
-                for (int y = y0; y <= y1; ++y) {
-                    uint32_t* row = mPixels.data() + size_t(y) * size_t(mPixelWidth);
-                    std::fill(row + x0, row + x1 + 1, value);
-                }
-            }
-        }
+        if (!(on[0] && on[1] && on[2] && on[3])) continue;
+        int maxY = 0, minY = 0, minX = 0, maxX = 0;
+        GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+        // The box clipped to the buffer; its first column and row are
+        // always written, its far side only inside the frame.
+        const int x0 = std::max(minX, 0), y0 = std::max(minY, 0);
+        const int x1 = std::min(std::max(band.v == 1.0 ? maxX - 1 : maxX, minX), mPixelWidth - 1);
+        const int y1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), mPixelHeight - 1);
+        if (x0 > x1 || y0 > y1) continue;
+        write(x0, y0, x1, y1, read(l, s.left + int32_t(k) * step));
     }
-    tile_store::unlock_tile(held);
+}
+
+void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t width, int32_t step, int32_t i) {
+    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
+    if (!mColumnsReady || mColumnsWidth != width || mColumnsStep != step) PrepareColumns(s, width, step);
+    ScreenTileReader read(mStore, mStoreRect);
+    const auto write = [this](int x0, int y0, int x1, int y1, uint32_t value) {
+        for (int y = y0; y <= y1; ++y) {
+            uint32_t* row = mPixels.data() + size_t(y) * size_t(mPixelWidth);
+            std::fill(row + x0, row + x1 + 1, value);
+        }
+    };
+    SampleBand(s, step, i, read, write);
+}
+
+void CTransformScreenPreview::DistortPreviewBands(const CDistortSettings& s, int32_t width, int32_t step) {
+    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
+    const int32_t bands = (s.height + step - 1) / step;
+    const int threads = int(mThreads ? mThreads : unsigned(getThreadCount()));
+    if (threads <= 1 || bands < 2) {
+        for (int32_t i = 0; i < bands; ++i) DistortPreview(s, width, step, i);
+        return;
+    }
+    // The cells' boxes of every band worked out on several threads, then
+    // filled in the order they are drawn one after another, each thread
+    // into its own strip of rows: the silhouette is the same at any thread
+    // count.
+    PrepareColumns(s, width, step);
+    if (mBoxes.size() < size_t(bands)) mBoxes.resize(size_t(bands));
+#pragma omp parallel num_threads(threads)
+    {
+        std::vector<uint32_t> row;
+#pragma omp for schedule(static)
+        for (int32_t i = 0; i < bands; ++i) {
+            std::vector<ScreenBox>& boxes = mBoxes[size_t(i)];
+            boxes.clear();
+            ScreenRowReader read(mStore, mStoreRect, row);
+            const auto keep = [&boxes](int x0, int y0, int x1, int y1, uint32_t value) {
+                boxes.push_back(ScreenBox{x0, y0, x1, y1, value});
+            };
+            SampleBand(s, step, i, read, keep);
+        }
+#pragma omp barrier
+        const int strips = omp_get_num_threads(), strip = omp_get_thread_num();
+        const int top = int(int64_t(mPixelHeight) * strip / strips);
+        const int bottom = int(int64_t(mPixelHeight) * (strip + 1) / strips);
+        for (int32_t i = 0; i < bands; ++i)
+            for (const ScreenBox& box : mBoxes[size_t(i)]) {
+                const int y0 = std::max(box.y0, top), y1 = std::min(box.y1, bottom - 1);
+                for (int y = y0; y <= y1; ++y) {
+                    uint32_t* out = mPixels.data() + size_t(y) * size_t(mPixelWidth);
+                    std::fill(out + box.x0, out + box.x1 + 1, box.value);
+                }
+            }
+    }
 }
 
 void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t width, int32_t step) {

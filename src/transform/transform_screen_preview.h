@@ -87,6 +87,9 @@ public:
     // Updates and draws the silhouette with its top left at the view's.
     void Draw(Document::IOverlayContext& context, const ScreenView& view);
     void MarkStale() { mPixelsStale = true; }
+    // How many threads sample the bands (0: every OpenMP thread); the
+    // silhouette is the same at any count.
+    void SetThreads(unsigned threads) { mThreads = threads; }
     // Drops an owned store.
     void OnCancel();
 
@@ -105,6 +108,8 @@ public:
     // source rows (`step` of them from band i) sampled into the buffer.
     void DistortPreviewInit(CDistortSettings& settings, const ScreenView& view);
     void DistortPreview(const CDistortSettings& settings, int32_t width, int32_t step, int32_t i);
+    // Every band, on the threads SetThreads gives.
+    void DistortPreviewBands(const CDistortSettings& settings, int32_t width, int32_t step);
 
 private:
     // The two column lines of one column band, the same for every band of
@@ -116,6 +121,11 @@ private:
     };
     bool FrameMoved() const;
     void PrepareColumns(const CDistortSettings& settings, int32_t width, int32_t step);
+    // Band i's cells in the order they are drawn: `read(row, column)` gives
+    // the merged store's word at a document point, `write(x0, y0, x1, y1,
+    // value)` fills a box clipped to the buffer.
+    template <class Read, class Write>
+    void SampleBand(const CDistortSettings& settings, int32_t step, int32_t i, Read& read, Write& write) const;
 
     Rect mMappedRect = {0, 0, 0, 0};
     Rect mStoreRect = {0, 0, 0, 0};
@@ -125,6 +135,13 @@ private:
     COffsetAffine2D mViewTransform;
     std::vector<uint32_t> mPixels;
     std::vector<ColumnBand> mColumns;
+    // A cell's box, clipped to the buffer, and its word.
+    struct ScreenBox {
+        int x0, y0, x1, y1;
+        uint32_t value;
+    };
+    std::vector<std::vector<ScreenBox>> mBoxes; // per band, while threads sample
+    unsigned mThreads = 0;
     int32_t mColumnsWidth = 0, mColumnsStep = 0;
     bool mColumnsReady = false;
     const CHandles* mHandles = nullptr;

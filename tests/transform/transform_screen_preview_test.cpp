@@ -1,12 +1,14 @@
 // The transform's screen preview: the row kernels that tint the merged
 // source, the silhouette sampled through the frame at window resolution (one
 // cell of step x step source pixels per window pixel zoomed out, cells that
-// end at the frame's edges), overlapping layers merged by the larger alpha,
-// and the buffer following the view as it scrolls and resizes.
+// end at the frame's edges) the same at any thread count, overlapping
+// layers merged by the larger alpha, and the buffer following the view as
+// it scrolls and resizes.
 #include "../layerops/layer_script_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "picture/tile_store.h"
@@ -165,6 +167,42 @@ TEST_F(ScreenPreviewTest, EachWindowPixelSamplesOneCellOfTheSource) {
         EXPECT_EQ(preview.PixelAt(across, 2), 0u) << "zoom " << k.zoom;
         EXPECT_EQ(preview.PixelAt(2, down), 0u) << "zoom " << k.zoom;
         s.Cancel();
+    }
+}
+
+// Turned, in perspective, mirrored, folded and partly off the view, zoomed
+// out and in: the bands sampled on several threads give the words drawn one
+// after another.
+TEST_F(ScreenPreviewTest, TheSilhouetteIsTheSameAtAnyThreadCount) {
+    const Node frames[][4] = {
+        {{10, 30}, {250, 5}, {290, 180}, {-20, 150}},
+        {{60, 10}, {200, 10}, {300, 190}, {0, 190}},
+        {{250, 0}, {0, 0}, {0, 170}, {250, 170}},
+        {{0, 0}, {250, 170}, {250, 0}, {0, 170}},
+        {{150, -40}, {330, 100}, {150, 240}, {-30, 100}},
+    };
+    for (int zoom : {0x4000, 0xC000, 0x18000}) {
+        for (const auto& frame : frames) {
+            canvas* c = Shown(170, 250);
+            FilledLayer(c, Rect{0, 0, 170, 250}, 0, true);
+            T::TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr, Screen()));
+            s.SetFrame(frame, Node{125, 85});
+            const T::ScreenView view = View(c, zoom, 500, 400, 7, 5);
+            std::vector<uint32_t> first;
+            for (unsigned threads : {1u, 2u, 4u, 7u}) {
+                T::CTransformScreenPreview preview;
+                preview.SetThreads(threads);
+                ASSERT_TRUE(preview.Build(s.Previews(), s.Handles()));
+                ASSERT_TRUE(preview.UpdatePreviewPixels(view));
+                const std::vector<uint32_t> words(preview.Pixels(),
+                                                  preview.Pixels() + size_t(preview.PixelWidth()) * 400u);
+                if (first.empty()) first = words;
+                else EXPECT_TRUE(words == first) << "zoom " << zoom << ", " << threads << " threads";
+            }
+            EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t w) { return w != 0; }), 1000);
+            s.Cancel();
+        }
     }
 }
 
