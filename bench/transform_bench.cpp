@@ -2,8 +2,10 @@
 // started program: a turn by 30 degrees with a scale of 1.3 beside pixman's
 // affine transform with the bilinear filter, a perspective distort beside
 // pixman's projective transform of the same four corners, and a pure move
-// beside a plain copy of the same tiles; and the preview's redraw after one
-// drag step at the zoom that fits the layer into a 1920-pixel window. Each
+// and a mirror beside a plain copy of the same tiles; and the preview's
+// redraw after one drag step at the zoom that fits the layer into a
+// 1920-pixel window, both rendered into the document and as the screen
+// preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
 // reports milliseconds and the ratio ours / theirs.
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
 
 namespace transform_bench {
@@ -205,6 +208,13 @@ void BM_TransformCommitMove(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformCommitMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A whole-layer mirror left to right, beside a plain copy of the tiles.
+void BM_TransformCommitFlip(benchmark::State& state) {
+    const Node corners[4] = {{kWidth, 0, false}, {0, 0, false}, {0, kHeight, false}, {kWidth, kHeight, false}};
+    Commit(state, corners, Peer::copy);
+}
+BENCHMARK(BM_TransformCommitFlip)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One drag step of the open transform at the zoom that fits the layer into
 // a 1920-pixel-wide window: the frame reshaped and the preview drawn again.
 void BM_TransformPreviewDragStep(benchmark::State& state) {
@@ -240,5 +250,63 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
     state.counters["step_ms"] = ms / double(state.iterations());
 }
 BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same drag steps with the screen preview: the frame reshaped and the
+// silhouette sampled again into a view that shows the whole layer at that
+// zoom (1920 x 1440 window pixels) on the given number of threads; the
+// document is not touched.
+void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program::get();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const int32_t zoom = c->zoom;
+    const Rect windowRect = c->window_rect;
+    int32_t centres[2][2], rotation[4];
+    for (int i = 0; i < 2; ++i) centres[0][i] = c->window_centre[i], centres[1][i] = c->picture_centre[i];
+    for (int i = 0; i < 4; ++i) rotation[i] = c->rotation_matrix[i];
+    c->zoom = 1920 * 65536 / kWidth;
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = identity[i];
+    c->picture_centre[0] = c->picture_centre[1] = c->picture_offset[0] = c->picture_offset[1] = 0;
+    c->window_centre[0] = c->window_centre[1] = c->window_offset[0] = c->window_offset[1] = 0;
+    c->window_rect = Rect{0, 0, 1440, 1920};
+    c->update_transforms();
+    const T::ScreenView view = T::ScreenViewOf(*c);
+    T::TransformSession session;
+    T::TransformSession::Options options;
+    options.threads = 1;
+    options.fullPreview = false;
+    T::CTransformScreenPreview preview;
+    preview.SetThreads(unsigned(state.range(0)));
+    if (!session.Open(c, nullptr, options) || !preview.Build(session.Previews(), session.Handles())) {
+        state.SkipWithError("the transform could not be opened");
+        return;
+    }
+    double ms = 0;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        session.BeginDrag();
+        const auto start = Clock::now();
+        const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
+                                            Node{kWidth, double(10 * (step % 50))}, false);
+        const bool sampled = preview.UpdatePreviewPixels(view);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!dragged || !sampled) {
+            state.SkipWithError("the drag did not apply");
+            break;
+        }
+        benchmark::DoNotOptimize(preview.Pixels());
+    }
+    session.Cancel();
+    c->zoom = zoom;
+    c->window_rect = windowRect;
+    for (int i = 0; i < 2; ++i) c->window_centre[i] = centres[0][i], c->picture_centre[i] = centres[1][i];
+    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = rotation[i];
+    c->update_transforms();
+    state.counters["step_ms"] = ms / double(state.iterations());
+}
+BENCHMARK(BM_TransformScreenPreviewDragStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace transform_bench

@@ -99,7 +99,9 @@ uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
 // One band's writes into a store, gathered into runs along each row and
 // written when a run breaks or the band ends: the store ends with the same
 // words as when they are written one at a time, in far fewer store calls.
-// With `topByteOnly` only the top byte of each word is replaced.
+// A run grows to the right and to the left, so a mirrored frame, whose
+// cells go from right to left, gathers its rows too. With `topByteOnly`
+// only the top byte of each word is replaced.
 class RowRuns {
 public:
     void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount) {
@@ -118,33 +120,55 @@ public:
             return;
         }
         Run& run = mRuns[size_t(index)];
-        const int length = int(run.words.size());
+        const int length = run.Length();
         if (length > 0 && column >= run.start && column < run.start + length) {
-            run.words[size_t(column - run.start)] = word;
+            run.words[size_t(run.first + column - run.start)] = word;
             return;
         }
-        if (length > 0 && column == run.start + length && length < 4096) {
-            run.words.push_back(word);
-            return;
+        if (length > 0 && length < kLongestRun) {
+            if (column == run.start + length) {
+                run.words.push_back(word);
+                return;
+            }
+            if (column == run.start - 1) {
+                run.Prepend(word);
+                return;
+            }
         }
-        if (length > 0) Write(row, run.start, run.words.data(), length);
+        if (length > 0) Write(row, run.start, run.words.data() + run.first, length);
         run.start = column;
+        run.first = 0;
         run.words.assign(1, word);
         mUsed.push_back(index);
     }
     void Flush() {
         for (int index : mUsed) {
             Run& run = mRuns[size_t(index)];
-            if (!run.words.empty()) Write(mFirstRow + index, run.start, run.words.data(), int(run.words.size()));
+            if (run.Length() > 0) Write(mFirstRow + index, run.start, run.words.data() + run.first, run.Length());
             run.words.clear();
+            run.first = 0;
         }
         mUsed.clear();
     }
 
 private:
+    static constexpr int kLongestRun = 4096;
+    // The run's words are words[first, size): room kept in front of them
+    // lets it grow to the left without moving them each time.
     struct Run {
-        int start = 0;
+        int start = 0; // the column of words[first]
+        int first = 0;
         std::vector<uint32_t> words;
+        int Length() const { return int(words.size()) - first; }
+        void Prepend(uint32_t word) {
+            if (first == 0) {
+                const int room = std::max(16, Length());
+                words.insert(words.begin(), size_t(room), 0u);
+                first = room;
+            }
+            words[size_t(--first)] = word;
+            --start;
+        }
     };
     void Write(int row, int column, const uint32_t* words, int count) {
         if (!mTopByteOnly) {

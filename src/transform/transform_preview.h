@@ -92,8 +92,12 @@ public:
     bool moveOnly = false;
     bool notLifted = true;
 
-private:
+    // Lifts the source out of the document (once the preview holds it):
+    // the selected part, or all of it, becomes clear (the paper for the
+    // canvas) and flat.
     void Remove();
+
+private:
     void FreeRows();
     bool SourceIsCanvas() const;
 

@@ -30,9 +30,8 @@ struct TransformLine {
 // The transform a played token or a selection dialog is applied to. The
 // headless default opens a transform of the current document's selected
 // layers (or its selection) each time, as the transform tool does when it
-// becomes current, and closes it after its commit; a transform tool
-// registers the transform it holds open instead.
-// Waiting for: the transform tool.
+// becomes current, and closes it after its commit; the transform tool
+// registers one that gives the transform it holds open while it is current.
 class ITransformPlayback {
 public:
     virtual ~ITransformPlayback() = default;

@@ -175,6 +175,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
         return false;
     }
     mUndoOpen = true;
+    mFullPreview = options.fullPreview;
     RowMemory& memory = options.memory ? *options.memory : HeapRowMemory();
     const auto addPreview = [&](const Rect& r, layer* source, bool flag) {
         auto preview = std::make_unique<CPreview>(mHandles);
@@ -257,9 +258,27 @@ void TransformSession::SetFrame(const CHandles::CNode (&corners)[4], const CHand
 
 void TransformSession::Redraw() {
     for (auto& p : mPreviews) {
-        p->Draw(true, true);
+        if (mFullPreview) {
+            p->Draw(true, true);
+        } else {
+            // The document changes only when a source is lifted.
+            if (p->keepSource || !p->notLifted) continue;
+            p->Remove();
+        }
         p->Invalidate();
     }
+}
+
+void TransformSession::SetFullPreview(bool full) {
+    if (full == mFullPreview) return;
+    mFullPreview = full;
+    if (!mOpen) return;
+    if (!full)
+        for (auto& p : mPreviews) {
+            p->Erase();
+            p->RedrawEditArea(p->lastBounds);
+        }
+    Redraw();
 }
 
 bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* selectionScratch) {

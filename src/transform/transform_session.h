@@ -33,6 +33,10 @@ public:
         bool duplicate = false;       // the sources are not lifted
         unsigned threads = 0;         // 0: every OpenMP thread
         RowMemory* memory = nullptr;  // null: the heap
+        // false: the previews are not rendered into the document while the
+        // frame changes (a screen preview shows them); only the commit
+        // renders.
+        bool fullPreview = true;
     };
 
     TransformSession();
@@ -67,8 +71,13 @@ public:
     // replayed transform does; a frame that is its start moved by whole
     // pixels commits as a plain copy.
     void SetFrame(const CHandles::CNode (&corners)[4], const CHandles::CNode& centre);
-    // Redraws every preview through the frame as it is now.
+    // Redraws every preview through the frame as it is now; without the
+    // full preview it only lifts the sources not lifted yet.
     void Redraw();
+    // Whether the previews are rendered into the document as the frame
+    // changes; turning it off clears what they hold.
+    void SetFullPreview(bool full);
+    bool FullPreview() const { return mFullPreview; }
 
     // Renders every source through the frame at full resolution and puts the
     // results in the document in one undo step. False when nothing was
@@ -93,6 +102,7 @@ private:
     bool mOpen = false;
     bool mDirty = false;
     bool mUndoOpen = false;
+    bool mFullPreview = true;
 };
 
 } // namespace Zantiq::Orvella::Transform

@@ -16,7 +16,9 @@
 #include "resources/alerts.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "platform/core/registered.h"
 #include "platform/strings/string_table.h"
+#include "transform/transform_script.h"
 
 namespace Zantiq::Orvella::Transform {
 namespace {
@@ -68,10 +70,43 @@ short askCommitTransform() {
 
 } // namespace
 
-CTransformTool::CTransformTool() = default;
+DataBinding::DataSource<bool>& CTransformTool::RubyPreview() {
+    // Made once and kept to the end: the registry may be gone before statics die.
+    static auto* source = new DataBinding::DataSource<bool>("ruby-preview", true, true);
+    return *source;
+}
+
+CTransformTool::CTransformTool() { mRubyBinding.bind(&RubyPreview(), this, &CTransformTool::DrawPreview, false); }
 
 CTransformTool::~CTransformTool() {
     if (mSession.IsOpen()) mSession.Cancel();
+}
+
+void CTransformTool::CreateRubyPreview() {
+    if (!mSession.IsOpen()) return;
+    if (mScreenPreview.Build(mSession.Previews(), mSession.Handles()) && mArea)
+        mScreenPreview.CreatePixelRect(ScreenViewOf(*mArea));
+}
+
+void CTransformTool::TransformPlayed() {
+    if (mSession.IsOpen()) {
+        mScreenPreview.MarkStale();
+    } else {
+        mApplied = true;
+        mScreenPreview.OnCancel();
+    }
+    Invalidate();
+}
+
+void CTransformTool::DrawPreview(const DataBinding::IDataSource*) {
+    if (!mSession.IsOpen()) return;
+    const bool ruby = RubyPreview().getValue();
+    if (ruby) {
+        mScreenPreview.MarkStale();
+        if (!mScreenPreview.OwnsStore()) CreateRubyPreview();
+    }
+    mSession.SetFullPreview(!ruby);
+    Invalidate();
 }
 
 void CTransformTool::SetMode(int16_t m) {
@@ -85,7 +120,10 @@ bool CTransformTool::Open(bool duplicate) {
     if (c == nullptr) return false;
     TransformSession::Options options;
     options.duplicate = duplicate;
+    options.fullPreview = !RubyPreview().getValue();
+    mScreenPreview.OnCancel();
     if (!mSession.Open(c, mArea, options)) return false;
+    if (!options.fullPreview) CreateRubyPreview();
     mSession.Handles().shown = true;
     mOpened = true;
     mApplied = false;
@@ -110,6 +148,7 @@ void CTransformTool::BeginTool(short previousTool) {
 void CTransformTool::EndTool(short nextTool) {
     // Leaving without a commit puts every pixel back and drops the undo entry.
     if (mSession.IsOpen()) mSession.Cancel();
+    mScreenPreview.OnCancel();
     mSession.Handles().shown = false;
     Invalidate();
     mTracking = mDragging = false;
@@ -148,6 +187,7 @@ void CTransformTool::OnApply() {
     const bool done = mSession.Apply();
     mApplying = false;
     if (done && dirty) mApplied = true;
+    if (!mSession.IsOpen()) mScreenPreview.OnCancel();
     Invalidate();
 }
 
@@ -323,6 +363,7 @@ void CTransformTool::OnMouseMove(const Tools::DocEvent& event) {
     mDragging = true;
     const CHandles::CNode current{double(event.picturePoint.h), double(event.picturePoint.v)};
     if (!mSession.DragTo(mCurrentDrag, mRoles, event.modifiers, mDragStart, current, mEdgeHandle)) return;
+    mScreenPreview.MarkStale();
     Invalidate();
 }
 
@@ -340,6 +381,8 @@ void CTransformTool::OnMouseUp(const Tools::DocEvent& event) {
 void CTransformTool::DrawOverlay(Document::IOverlayContext& ctx, Tools::EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (!mSession.IsOpen() || &area != mArea || !mSession.Handles().shown) return;
+    // The silhouette under the frame, when the screen preview shows the transform.
+    if (!mSession.FullPreview()) mScreenPreview.Draw(ctx, ScreenViewOf(area));
     const CHandles::CWindowHandles w = mSession.Handles().GetWindowHandles(area);
     int frame[8];
     for (int i = 0; i < 4; ++i) {
@@ -398,9 +441,37 @@ bool commitUpdate(CMDUpdateParams& params) {
     return c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser);
 }
 
+// The transform a played line or a selection dialog acts on: the tool's own
+// open transform while the tool is current with one (the dialogs then leave
+// it open for the tool to commit), else one opened for the occasion.
+class ToolTransformPlayback final : public ITransformPlayback {
+public:
+    TransformSession* OpenTransform() override {
+        mTool = currentTransformTool();
+        if (mTool != nullptr && mTool->IsValidTarget()) return &mTool->Session();
+        mTool = nullptr;
+        return ITransformPlayback::OpenTransform();
+    }
+    void Applied(TransformSession& session) override {
+        CTransformTool* tool = mTool;
+        mTool = nullptr;
+        if (tool != nullptr && tool == currentTransformTool() && &session == &tool->Session()) {
+            tool->TransformPlayed();
+            return;
+        }
+        ITransformPlayback::Applied(session);
+    }
+    bool DialogsCommit() override { return mTool == nullptr; }
+
+private:
+    CTransformTool* mTool = nullptr; // the tool whose transform OpenTransform gave
+};
+
 } // namespace
 
 void RegisterTransformTool() {
+    static ToolTransformPlayback playback;
+    if (!Registered<ITransformPlayback>::isRegistered()) Registered<ITransformPlayback>::set(&playback);
     static bool done = false;
     if (done) return;
     done = true;

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
 #include "tools/tool.h"
+#include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
 
 namespace Zantiq::Orvella::Transform {
@@ -75,6 +78,20 @@ public:
     bool IsValidTarget() const { return mSession.IsOpen(); }
     bool IsDirty() const { return mSession.IsDirty(); }
     TransformSession& Session() { return mSession; }
+    CTransformScreenPreview& ScreenPreview() { return mScreenPreview; }
+
+    // "ruby-preview": true shows the open transform as a tinted silhouette
+    // sampled at window resolution instead of rendering every pixel into
+    // the document at each drag step. Persistent.
+    static DataBinding::DataSource<bool>& RubyPreview();
+    // The listener of "ruby-preview": switches the open transform between
+    // the two previews.
+    void DrawPreview(const DataBinding::IDataSource* source = nullptr);
+    // Builds the screen preview's merged source from the open transform.
+    void CreateRubyPreview();
+    // After a played line or a selection dialog changed or committed the
+    // tool's own transform: the screen follows it.
+    void TransformPlayed();
 
     // The cursor for a point over the frame's window handles in the current
     // mode (-1 the plain cursor); `inside` says the point lies in the frame.
@@ -93,6 +110,8 @@ private:
     void Invalidate();
 
     TransformSession mSession;
+    CTransformScreenPreview mScreenPreview;
+    DataBinding::ReflectBinding<CTransformTool> mRubyBinding;
     Tools::EditArea* mArea = nullptr;
     int16_t mMode = kMove;
     int16_t mSavedMode = kNoSavedMode;

@@ -150,11 +150,11 @@ TEST_F(ProgramTransformScript, APlayedCentreIsTheLinesOnlyWithTheOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         app_test::HeldTransform playback(1);
-        Registered<T::ITransformPlayback>::set(&playback);
+        T::ITransformPlayback* const before = Registered<T::ITransformPlayback>::set(&playback);
         EXPECT_EQ(Play(std::string("transform center x 3 y 4 ") + c.option +
                        "p0x 10 p0y 20 p1x 110 p1y 30 p2x 110 p2y 80 p3x 10 p3y 70\n"),
                   "");
-        Registered<T::ITransformPlayback>::set(nullptr);
+        Registered<T::ITransformPlayback>::set(before);
         EXPECT_TRUE(playback.applied);
         EXPECT_DOUBLE_EQ(playback.frame.centre.x, c.centre.x);
         EXPECT_DOUBLE_EQ(playback.frame.centre.y, c.centre.y);
@@ -170,9 +170,9 @@ TEST_F(ProgramTransformScript, APlayedTransformGivesTheSamePixelsAtAnyThreadCoun
     std::vector<std::vector<uint32_t>> results;
     for (unsigned threads : {1u, 4u}) {
         app_test::HeldTransform playback(threads);
-        Registered<T::ITransformPlayback>::set(&playback);
+        T::ITransformPlayback* const before = Registered<T::ITransformPlayback>::set(&playback);
         EXPECT_EQ(Play(line), "");
-        Registered<T::ITransformPlayback>::set(nullptr);
+        Registered<T::ITransformPlayback>::set(before);
         EXPECT_TRUE(playback.applied);
         results.push_back(Shown());
         ASSERT_EQ(Command("MenuEdit|Undo"), "");

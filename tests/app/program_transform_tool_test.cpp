@@ -1,7 +1,10 @@
 // The transform tool in the started program: the Orientation menu's items
 // choose it and its mode, presses reach it through the document's event
 // entry, the modifier keys give temporary modes and the cursor follows the
-// handles, and leaving it with a change pending asks whether to commit.
+// handles, and leaving it with a change pending asks whether to commit. A
+// played "transform" line and the flips of the Scale Selection dialog act on
+// the tool's own open transform while it is current, and on one opened for
+// the occasion otherwise.
 #include "document/documents.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
@@ -291,6 +294,60 @@ TEST_F(ProgramTransformTool, LeavingWithAChangePendingAsksWhetherToCommit) {
         if (c.moved) ASSERT_EQ(Command("MenuEdit|Undo"), "");
         EXPECT_EQ(LayerAt(25, 15), kRed);
     }
+}
+
+// The patch (20, 10) to (60, 40) moved by (10, 5) as a played line gives it.
+constexpr const char* kMovedLine =
+    "transform center x 50 y 30 p0x 30 p0y 15 p1x 70 p1y 15 p2x 70 p2y 45 p3x 30 p3y 45\n";
+
+TEST_F(ProgramTransformTool, APlayedLineCommitsTheToolsOwnOpenTransform) {
+    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    ASSERT_NE(Current(), nullptr);
+    ASSERT_TRUE(Current()->IsValidTarget()) << "the tool holds the patch lifted";
+    const int steps = Steps();
+    EXPECT_EQ(Play(kMovedLine), "");
+    ASSERT_NE(Current(), nullptr) << "the tool stays";
+    EXPECT_FALSE(Current()->IsValidTarget()) << "its transform is committed";
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    EXPECT_EQ(LayerAt(31, 16), kRed) << "the lifted patch is what moved";
+    EXPECT_EQ(LayerAt(69, 44), kRed);
+    EXPECT_EQ(LayerAt(22, 12) >> 24, 255u) << "and it left its place";
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(LayerAt(22, 12), kRed);
+    EXPECT_EQ(LayerAt(69, 44) >> 24, 255u);
+
+    // Another tool current: the line opens a transform of its own.
+    ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+    EXPECT_EQ(Play(kMovedLine), "");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LayerAt(69, 44), kRed);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ProgramTransformTool, AFlipFromTheMenuMirrorsTheToolsFrameAndLeavesItForEnter) {
+    // The left half of the patch green, so the mirror shows.
+    constexpr uint32_t kGreen = 0x0000FF00u;
+    auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(drawn, nullptr);
+    for (int y = 10; y < 40; ++y)
+        for (int x = 20; x < 40; ++x)
+            ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), y - drawn->v, x - drawn->h, 1, &kGreen));
+    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    ASSERT_NE(Current(), nullptr);
+    const int steps = Steps();
+    ASSERT_EQ(Command("MenuOrientation|FlipHorizontalTransform"), "");
+    ASSERT_NE(Current(), nullptr);
+    ASSERT_TRUE(Current()->IsValidTarget()) << "the tool's transform stays open";
+    EXPECT_TRUE(Current()->IsDirty());
+    EXPECT_NEAR(Current()->Session().Handles().corners[0].x, 60, 0.01) << "its frame is mirrored";
+    EXPECT_NEAR(Current()->Session().Handles().corners[1].x, 20, 0.01);
+    EXPECT_EQ(Steps(), steps) << "nothing is committed before Enter";
+
+    EXPECT_TRUE(Current()->OnEnterKey());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LayerAt(21, 20), kRed) << "the red half is on the left now";
+    EXPECT_EQ(LayerAt(58, 20), kGreen);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_transform_tool_test

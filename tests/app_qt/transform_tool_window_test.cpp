@@ -1,7 +1,10 @@
 // The transform tool in the started program: chosen from the toolbox, a
 // layer's patch is dragged by a corner handle (move mode scales from a
 // handle) or by its body, Enter commits it in one undo step and Escape puts
-// every pixel back; the screen shows the document after each.
+// every pixel back; the screen shows the document after each. Zoomed to fit
+// a large canvas, a drag shows the screen preview's tinted silhouette over
+// the lifted layer, and the commit and its undo leave the screen showing
+// the document.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
@@ -9,6 +12,8 @@
 #include "transform/transform_tool.h"
 
 #include <QToolButton>
+
+#include <vector>
 
 namespace {
 
@@ -161,6 +166,93 @@ TEST_F(TransformToolWindow, TheMenuModesChooseTheToolAndWhatADragDoes) {
     screen_check::Settle();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Orvella::Tools::g_Tool().number(), 2);
+    EXPECT_EQ(Mismatch(), "");
+}
+
+// A large canvas zoomed to fit: a corner dragged shows the tinted
+// silhouette where the frame goes (the layer lifted out beneath it, nothing
+// rendered into the document), Enter commits the full-resolution result and
+// Undo takes it back, the screen showing the document after each.
+class TransformScreenPreviewWindow : public WindowTest {
+protected:
+    static constexpr int kWidth = 1200, kHeight = 900;
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        NewDocumentInView(kWidth, kHeight);
+        if (HasFatalFailure()) return;
+        Menu("MenuLayers|New_Layer");
+        drawn = dynamic_cast<layer*>(document->selected_cruiser);
+        ASSERT_NE(drawn, nullptr);
+        const std::vector<uint32_t> row(600, kPatch);
+        for (int y = 100; y < 500; ++y)
+            ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), y - drawn->v, 100 - drawn->h, 600, row.data()));
+        document->Invalidate();
+        Menu("MenuWindow|Zoom_To_Fit");
+        screen_check::Settle();
+        ASSERT_LT(document->zoom, 0x10000) << "the canvas is larger than the view";
+    }
+    uint32_t LayerAt(int x, int y) {
+        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        uint32_t v = 0xFF000000u;
+        if (l == nullptr || !tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &v)) return 0xFF000000u;
+        return v;
+    }
+    QRgb ShownAt(int x, int y) {
+        screen_check::SettleThrottledRedraws(view);
+        const QPoint p = At(x, y);
+        return area->view()->windowImage().pixel(p);
+    }
+    T::CTransformTool* Tool() { return dynamic_cast<T::CTransformTool*>(Orvella::Tools::g_Tool().GetCurrentTool()); }
+    layer* drawn = nullptr;
+};
+
+TEST_F(TransformScreenPreviewWindow, ADragAtFitZoomShowsTheSilhouetteAndEnterAndUndoShowTheDocument) {
+    ASSERT_TRUE(T::CTransformTool::RubyPreview().getValue()) << "the screen preview is on";
+    const int steps = Steps();
+    QToolButton* button = window().toolButton(T::kTransformToolNumber);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    screen_check::Settle();
+    ASSERT_NE(Tool(), nullptr);
+    ASSERT_TRUE(Tool()->IsValidTarget());
+    EXPECT_FALSE(Tool()->Session().FullPreview());
+
+    // Corner 2 from (700, 500) to (900, 650): the frame grows about corner 0.
+    DragOn(view, At(700, 500), At(900, 650));
+    screen_check::Settle();
+    ASSERT_TRUE(Tool()->IsDirty());
+    EXPECT_EQ(Steps(), steps) << "nothing is in the document before the commit";
+    EXPECT_EQ(LayerAt(300, 300) >> 24, 255u) << "the layer is lifted out under the silhouette";
+    // The tint at display alpha 192 over the white paper, inside the new
+    // frame both where the patch was and past it.
+    const T::CTransformScreenPreview& preview = Tool()->ScreenPreview();
+    ASSERT_GT(preview.PixelWidth(), 0);
+    for (const QPoint doc : {QPoint(300, 300), QPoint(850, 620)}) {
+        const QPoint w = At(doc.x(), doc.y());
+        EXPECT_EQ(preview.PixelAt(w.x() - preview.PixelRect().left, w.y() - preview.PixelRect().top),
+                  T::kScreenPreviewTint)
+            << doc.x() << "," << doc.y();
+        const QRgb shown = ShownAt(doc.x(), doc.y());
+        EXPECT_NEAR(qRed(shown), 0xBF, 2) << doc.x() << "," << doc.y();
+        EXPECT_NEAR(qGreen(shown), 0xBF, 2) << doc.x() << "," << doc.y();
+        EXPECT_NEAR(qBlue(shown), 0xCB, 2) << doc.x() << "," << doc.y();
+    }
+    EXPECT_EQ(qRgb(255, 255, 255), ShownAt(1000, 800) | 0xFF000000u) << "outside the frame the paper";
+    EXPECT_EQ(Mismatch(), "") << "beside the silhouette the screen shows the document";
+
+    QTest::keyClick(view, Qt::Key_Return);
+    screen_check::Settle();
+    EXPECT_EQ(Steps(), steps + 1) << "the commit is one undo step";
+    EXPECT_EQ(LayerAt(850, 620), kPatch) << "the patch reaches the dragged corner";
+    EXPECT_EQ(LayerAt(300, 300), kPatch);
+    EXPECT_EQ(ShownAt(850, 620) & 0xFFFFFFu, kPatch) << "the screen shows the committed pixels";
+    EXPECT_EQ(Mismatch(), "");
+
+    Menu("MenuEdit|Undo");
+    screen_check::Settle();
+    EXPECT_EQ(LayerAt(300, 300), kPatch);
+    EXPECT_EQ(LayerAt(850, 620) >> 24, 255u) << "undo takes the scaled patch back";
     EXPECT_EQ(Mismatch(), "");
 }
 

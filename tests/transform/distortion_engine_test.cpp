@@ -131,7 +131,7 @@ TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoCo
 
 // The frames the thread-count check renders: turned and enlarged, shrunk
 // (rows closer than a pixel, so neighbouring bands meet on shared pixels),
-// a perspective trapezoid and a crossed frame.
+// a perspective trapezoid, a crossed frame, and mirrors.
 struct Frame {
     const char* name;
     double corners[4][2];
@@ -142,6 +142,9 @@ const Frame kFrames[] = {
     {"identity", {{0, 0}, {64, 0}, {64, 48}, {0, 48}}},
     {"trapezoid", {{20, 2}, {44, 2}, {70, 50}, {-5, 50}}},
     {"crossed", {{0, 0}, {64, 48}, {64, 0}, {0, 48}}},
+    // Cells that run from right to left, or upwards.
+    {"mirrored", {{64, 0}, {0, 0}, {0, 48}, {64, 48}}},
+    {"upside down", {{0, 48}, {64, 48}, {64, 0}, {0, 0}}},
 };
 
 TEST_F(EngineTest, TheSamePixelsAtAnyThreadCount) {
