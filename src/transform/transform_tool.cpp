@@ -72,7 +72,9 @@ short askCommitTransform() {
 
 DataBinding::DataSource<bool>& CTransformTool::RubyPreview() {
     // Made once and kept to the end: the registry may be gone before statics die.
-    static auto* source = new DataBinding::DataSource<bool>("ruby-preview", true, true);
+    // Off at first: the full preview shows the picture itself; the tinted
+    // screen preview is the cheaper choice the saved setting may make.
+    static auto* source = new DataBinding::DataSource<bool>("ruby-preview", false, true);
     return *source;
 }
 

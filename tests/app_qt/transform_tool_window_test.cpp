@@ -208,7 +208,12 @@ protected:
 };
 
 TEST_F(TransformScreenPreviewWindow, ADragAtFitZoomShowsTheSilhouetteAndEnterAndUndoShowTheDocument) {
-    ASSERT_TRUE(T::CTransformTool::RubyPreview().getValue()) << "the screen preview is on";
+    EXPECT_FALSE(T::CTransformTool::RubyPreview().getValue()) << "the full preview is the first choice";
+    // The saved setting chooses the screen preview for this drag.
+    struct ScreenPreviewOn {
+        ScreenPreviewOn() { T::CTransformTool::RubyPreview().setValue(true, nullptr); }
+        ~ScreenPreviewOn() { T::CTransformTool::RubyPreview().setValue(false, nullptr); }
+    } on;
     const int steps = Steps();
     QToolButton* button = window().toolButton(T::kTransformToolNumber);
     ASSERT_NE(button, nullptr);
