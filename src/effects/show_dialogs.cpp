@@ -135,16 +135,13 @@ const std::array kEntries{
 };
 
 // The menu item of an entry with a dialog: its form, or the other one while
-// the modifier is held; then it becomes the last effect used.
+// the modifier is held; then it becomes the last effect used. Its row's rule
+// says when the item is offered; no second dialog opens while one works.
 void EffectDialogCommand(const CMDParams& params) {
     const EffectDialogEntry* entry = find_effect_dialog_entry(params.guid);
-    if (entry == nullptr) return;
+    if (entry == nullptr || !effectDialogMayOpen()) return;
     if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked()) && entry->command != nullptr)
         set_last_effect(entry->command);
-}
-
-bool EffectDialogUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && effectDialogMayOpen();
 }
 
 } // namespace
@@ -188,7 +185,7 @@ void showSmartBlurDialog() {
 void attach_effect_dialogs() {
     for (const EffectDialogEntry& entry : kEntries)
         if (entry.command != nullptr && (entry.modal != nullptr || entry.semiModal != nullptr))
-            attach_command(entry.command, &EffectDialogCommand, &EffectDialogUpdate);
+            attach_command(entry.command, &EffectDialogCommand, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Effects

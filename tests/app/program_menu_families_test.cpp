@@ -1,0 +1,105 @@
+// The Select, Modify, Shapes, Orientation, Effects and toolbox items in the
+// started program: every item is either built (it runs from the menu and
+// from a command request) or plainly not available and disabled; the items
+// show their enabled state and captions as the document changes.
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+#include "tools/tool_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_menu_families_test {
+
+using app_test::DocumentProgramTest;
+
+class ProgramMenuFamilies : public DocumentProgramTest {
+protected:
+    void TearDown() override {
+        (void)Zantiq::Orvella::Tools::set_tool(1);
+        DocumentProgramTest::TearDown();
+    }
+    std::string Command(const std::string& key) { return shell->handle({"command", key}); }
+    static bool Enabled(const std::string& key) { return is_command_enabled(key, ""); }
+    static std::string Caption(const std::string& key) { return ::w_to_utf8(get_command_caption(key, "")); }
+    static int Tool() { return Zantiq::Orvella::Tools::g_Tool().number(); }
+    void SelectRectangle() {
+        ASSERT_EQ(Play("rectangle_selection top 10 left 10 bottom 60 right 80\n"), "");
+    }
+    void CloseDocument() {
+        ASSERT_EQ(Command("MenuFile|Close"), "");
+        ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+};
+
+// The items of these families that need a document.
+const std::vector<std::string> kDocumentItems = {
+    "MenuSelect|All", "MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Reselect", "MenuSelect|Float",
+    "MenuSelect|Feather", "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection", "MenuSelect|ShowHide_Marquee",
+    "MenuSelect|Auto_Select", "MenuSelect|Color_Select", "MenuModify|Widen", "MenuModify|Contract",
+    "MenuModify|Smooth", "MenuModify|Border", "MenuShapes|Average_Points", "MenuShapes|Blend",
+    "MenuShapes|Make_Compound", "MenuShapes|Release_Compound", "MenuShapes|Delete_Last_Point",
+    "MenuShapes|Close_Shape", "MenuOrientation|Move", "MenuOrientation|Scale", "MenuOrientation|Rotate",
+    "MenuOrientation|Skew", "MenuOrientation|Distort", "MenuOrientation|Free_Transform",
+    "MenuOrientation|Flip_Horizontal", "MenuOrientation|Flip_Vertical", "MenuOrientation|RotateDlg",
+    "MenuOrientation|ScaleDlg", "MenuOrientation|FlipHorizontalTransform", "MenuOther|TransformDuplicate",
+    "MenuFocus|Sharpen", "MenuFocus|Soften", "MenuTonalControl|BrightnessContrast", "MenuTonalControl|Negative",
+    "MenuTonalControl|Adjust_Colors", "MenuSurfaceControl|Apply_Lighting", "MenuSurfaceControl|Serigraphy",
+    "MenuEsoterica|Maze", "MenuEsoterica|Highpass", "MenuEsoterica|Custom_Tile", "MenuEsoterica|Place_Elements",
+    "MenuEffects|Fill", "AlignSubMenu|LeftEdges",
+};
+
+TEST_F(ProgramMenuFamilies, WithoutADocumentTheItemsAreDisabledAndTheMarqueeOffersToShow) {
+    CloseDocument();
+    for (const std::string& key : kDocumentItems) EXPECT_FALSE(Enabled(key)) << key;
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Show Marquee");
+    // A command request for a disabled item runs nothing and says so.
+    EXPECT_EQ(Command("MenuSelect|All"), "the command MenuSelect|All did not run");
+    EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
+}
+
+TEST_F(ProgramMenuFamilies, SelectItemsFollowTheSelectionAndTheMarquee) {
+    EXPECT_TRUE(Enabled("MenuSelect|All"));
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Float", "MenuSelect|Feather",
+                            "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection"})
+        EXPECT_FALSE(Enabled(key)) << key << " without a selection";
+    SelectRectangle();
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Float", "MenuSelect|Feather",
+                            "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection", "MenuModify|Widen"})
+        EXPECT_TRUE(Enabled(key)) << key << " with a selection";
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Hide Marquee");
+    ASSERT_EQ(Command("MenuSelect|ShowHide_Marquee"), "");
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Show Marquee");
+    ASSERT_EQ(Command("MenuSelect|ShowHide_Marquee"), "");
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Hide Marquee");
+
+    // Float lifts the selection into a layer that the layer adjuster moves.
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    EXPECT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_EQ(Tool(), 2);
+    EXPECT_FALSE(Enabled("MenuSelect|Float")) << "the selection went into the layer";
+}
+
+TEST_F(ProgramMenuFamilies, TheTransformToolBlocksAllButItsModes) {
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    SelectRectangle();
+    for (const char* key : {"MenuOrientation|Free_Transform", "MenuOrientation|Flip_Horizontal",
+                            "MenuSelect|Feather", "MenuFocus|Sharpen", "MenuEffects|Fill"})
+        EXPECT_TRUE(Enabled(key)) << key << " before the transform";
+    // A mode item first makes the transform tool current, then sets its mode.
+    ASSERT_EQ(Command("MenuOrientation|Scale"), "");
+    EXPECT_EQ(Tool(), 3);
+    for (const char* key : {"MenuOrientation|Move", "MenuOrientation|Scale", "MenuOrientation|Rotate"})
+        EXPECT_TRUE(Enabled(key)) << key << " with the transform tool";
+    for (const char* key : {"MenuOrientation|Free_Transform", "MenuOrientation|Flip_Horizontal",
+                            "MenuSelect|Feather", "MenuSelect|Float", "MenuModify|Widen", "MenuFocus|Sharpen",
+                            "MenuTonalControl|BrightnessContrast", "MenuEffects|Fill"})
+        EXPECT_FALSE(Enabled(key)) << key << " with the transform tool";
+    EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
+}
+
+} // namespace program_menu_families_test
