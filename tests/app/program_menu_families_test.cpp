@@ -30,6 +30,12 @@ protected:
     void SelectRectangle() {
         ASSERT_EQ(Play("rectangle_selection top 10 left 10 bottom 60 right 80\n"), "");
     }
+    // The colours of the canvas, without the mask byte the selection writes.
+    std::vector<uint32_t> Colours() {
+        std::vector<uint32_t> out = Read(doc);
+        for (uint32_t& p : out) p &= 0x00FFFFFFu;
+        return out;
+    }
     void CloseDocument() {
         ASSERT_EQ(Command("MenuFile|Close"), "");
         ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
@@ -100,6 +106,61 @@ TEST_F(ProgramMenuFamilies, TheTransformToolBlocksAllButItsModes) {
                             "MenuTonalControl|BrightnessContrast", "MenuEffects|Fill"})
         EXPECT_FALSE(Enabled(key)) << key << " with the transform tool";
     EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
+}
+
+// The arrow-key commands move the floated layer a pixel (nudge) or ten
+// (move) each; a copy float leaves the canvas as it was.
+TEST_F(ProgramMenuFamilies, ArrowKeysMoveTheFloatedCopy) {
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "") << "the rectangle filled";
+    const std::vector<uint32_t> canvasBefore = Colours();
+    ASSERT_EQ(Command("MenuOther|Float_Copy"), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_EQ(Colours(), canvasBefore) << "a copy leaves the canvas's pixels";
+    const Rect start = doc->selected_cruiser->bounds;
+    struct Step {
+        const char* key;
+        int dx, dy;
+    } const steps[] = {
+        {"MenuOther|Nudge_Selection_Right", 1, 0}, {"MenuOther|Nudge_Selection_Down", 0, 1},
+        {"MenuOther|Move_Selection_Left", -10, 0}, {"MenuOther|Move_Selection_Up", 0, -10},
+        {"MenuOther|Nudge_Selection_Left", -1, 0}, {"MenuOther|Move_Selection_Down", 0, 10},
+        {"MenuOther|Move_Selection_Right", 10, 0}, {"MenuOther|Nudge_Selection_Up", 0, -1},
+    };
+    int dx = 0, dy = 0;
+    for (const Step& step : steps) {
+        ASSERT_EQ(Command(step.key), "") << step.key;
+        dx += step.dx, dy += step.dy;
+        EXPECT_EQ(doc->selected_cruiser->bounds.left, start.left + dx) << step.key;
+        EXPECT_EQ(doc->selected_cruiser->bounds.top, start.top + dy) << step.key;
+    }
+}
+
+// Delete clears the selected pixels; with the selection adjuster it only
+// drops the path selection; without a selection it changes nothing.
+TEST_F(ProgramMenuFamilies, DeleteClearsTheSelectionAndSelectNoneDropsIt) {
+    const std::vector<uint32_t> white = Colours();
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    const std::vector<uint32_t> filled = Colours();
+    ASSERT_NE(filled, white);
+
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(10));
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), filled) << "the selection adjuster deletes no pixels";
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(1));
+    SelectRectangle();
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), white) << "the selected pixels are cleared to the paper";
+
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_TRUE(Enabled("MenuSelect|None"));
+    ASSERT_EQ(Command("MenuOther|Select_None"), "");
+    EXPECT_FALSE(Enabled("MenuSelect|None")) << "no selection left";
+    const std::vector<uint32_t> before = Colours();
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), before) << "nothing to delete without a selection";
 }
 
 } // namespace program_menu_families_test
