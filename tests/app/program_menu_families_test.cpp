@@ -4,8 +4,11 @@
 // show their enabled state and captions as the document changes.
 #include "app/shell.h"
 #include "commands/command_table.h"
+#include "document/brush_adjustment.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
+#include "tools/segmented_strokes.h"
+#include "transform/transform_tool.h"
 #include "tools/tool_selector.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,77 @@ TEST_F(ProgramMenuFamilies, DeleteClearsTheSelectionAndSelectNoneDropsIt) {
     const std::vector<uint32_t> before = Colours();
     ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
     EXPECT_EQ(Colours(), before) << "nothing to delete without a selection";
+}
+
+// Each toolbox item selects its tool, from the menu table and from a command
+// request; the brush items choose freehand or straight strokes.
+TEST_F(ProgramMenuFamilies, ToolboxItemsSelectTheirTools) {
+    struct Case {
+        const char* key;
+        int tool;
+    } const cases[] = {
+        {"Toolbox|Layer_Adjuster", 2},     {"Toolbox|Layer_Transform", 3},  {"Toolbox|Rectangular_Selection", 4},
+        {"Toolbox|Oval_Selection", 5},     {"Toolbox|Lasso", 6},            {"Toolbox|PolySel", 7},
+        {"Toolbox|Magic_Wand", 8},         {"Toolbox|Crop", 9},             {"Toolbox|Selection_Adjuster", 10},
+        {"Toolbox|Pen", 11},               {"Toolbox|Quick_Curve", 12},     {"Toolbox|Rectangular_Shape", 13},
+        {"Toolbox|Oval_Shape", 14},        {"Toolbox|Text", 15},            {"Toolbox|Shape_Selection", 16},
+        {"Toolbox|Scissors", 17},          {"Toolbox|Add_Point", 18},       {"Toolbox|Remove_Point", 19},
+        {"Toolbox|Convert_Point", 20},     {"Toolbox|Dodge", 21},           {"Toolbox|Burn", 22},
+        {"Toolbox|Divine_Proportion", 23}, {"Toolbox|Layout_Grid", 24},     {"Toolbox|Cloner", 26},
+        {"Toolbox|Rubber_Stamp", 27},      {"Toolbox|Eraser", 28},          {"Toolbox|Dropper", 29},
+        {"Toolbox|Paint_Bucket", 30},      {"Toolbox|Magnifier", 31},       {"Toolbox|Grabber", 32},
+        {"Toolbox|Rotate_Page", 33},       {"Toolbox|Brush", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(command_available(c.key)) << c.key;
+        EXPECT_TRUE(Enabled(c.key)) << c.key;
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        EXPECT_EQ(Tool(), c.tool) << c.key;
+    }
+    ASSERT_EQ(Command("Toolbox|Brush_Line"), "");
+    EXPECT_EQ(Tool(), 1);
+    EXPECT_TRUE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "straight-line strokes";
+    ASSERT_EQ(Command("Toolbox|Cloner"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "the cloner paints freehand";
+    ASSERT_EQ(Command("Toolbox|Brush_Line"), "");
+    ASSERT_EQ(Command("Toolbox|Brush"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "the brush paints freehand";
+
+    // The adjustment keys arm the on-canvas size or opacity adjustment.
+    using Zantiq::Orvella::Document::BrushAdjustment;
+    ASSERT_EQ(Command("MenuOther|Show_BrushOpacityClaw"), "");
+    EXPECT_TRUE(BrushAdjustment::mInAdjustmentMode);
+    EXPECT_EQ(BrushAdjustment::mAdjustmentMode, BrushAdjustment::kOpacity);
+    ASSERT_EQ(Command("MenuOther|Show_BrushClaw"), "");
+    EXPECT_EQ(BrushAdjustment::mAdjustmentMode, BrushAdjustment::kSize);
+    BrushAdjustment::mInAdjustmentMode = false;
+}
+
+// A transform mode item selects the transform tool once, then only its mode;
+// Free Transform with the tool current does nothing and is disabled.
+TEST_F(ProgramMenuFamilies, TransformItemsChooseTheToolAndItsMode) {
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    EXPECT_EQ(Tool(), 3);
+    EXPECT_FALSE(Enabled("MenuOrientation|Free_Transform"));
+    using Zantiq::Orvella::Transform::CTransformTool;
+    struct Case {
+        const char* key;
+        int16_t mode;
+    } const cases[] = {
+        {"MenuOrientation|Rotate", CTransformTool::kRotate},
+        {"MenuOrientation|Skew", CTransformTool::kSkew},
+        {"MenuOrientation|Distort", CTransformTool::kDistort},
+        {"MenuOrientation|PersDistort", CTransformTool::kPerspectiveDistort},
+        {"MenuOrientation|Scale", CTransformTool::kScale},
+        {"MenuOrientation|Move", CTransformTool::kMove},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        auto* tool = dynamic_cast<CTransformTool*>(Zantiq::Orvella::Tools::g_Tool().GetCurrentTool());
+        ASSERT_NE(tool, nullptr) << c.key;
+        EXPECT_EQ(tool->Mode(), c.mode) << c.key;
+    }
 }
 
 } // namespace program_menu_families_test
