@@ -3,7 +3,10 @@
 // from a command request) or plainly not available and disabled; the items
 // show their enabled state and captions as the document changes.
 #include "app/shell.h"
+#include "brush/engine/engine_context.h"
+#include "brushlib/current_variant.h"
 #include "commands/command_table.h"
+#include "document/edit_commands.h"
 #include "document/brush_adjustment.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
@@ -235,6 +238,39 @@ TEST_F(ProgramMenuFamilies, TransformItemsChooseTheToolAndItsMode) {
         ASSERT_NE(tool, nullptr) << c.key;
         EXPECT_EQ(tool->Mode(), c.mode) << c.key;
     }
+}
+
+// The cloner items choose the cloner and its hard- or soft-edged variant; the
+// clone colour item switches the brush's clone colour; the tracing paper key
+// switches tracing paper of a clone.
+TEST_F(ProgramMenuFamilies, ClonerItemsAndTheCloneColour) {
+    namespace Selection = Zantiq::Orvella::BrushLibrary::CurrentBrushSelection;
+    struct Case {
+        const char* key;
+        const wchar_t* variant;
+    } const cases[] = {{"MenuUnknown|ClonerSoftEdge", L"Soft Cloner"}, {"MenuUnknown|ClonerHardEdge", L"Straight Cloner"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        EXPECT_EQ(Tool(), 26) << c.key;
+        EXPECT_EQ(Selection::getCategoryKey(), L"Cloners") << c.key;
+        EXPECT_EQ(Selection::getVariantKey(), c.variant) << c.key;
+    }
+    const int16_t sample = glbOrvella.bdef.clone_sample;
+    ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
+    EXPECT_NE(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched";
+    ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched back";
+
+    for (const char* key : {"CloneSourceOptions|NoThumbnail", "CloneSourceOptions|LargeThumbnail",
+                            "CloneSourceOptions|RenameSourceImage", "MenuUnknown|TracingPaper"})
+        EXPECT_TRUE(command_available(key)) << key;
+    ASSERT_EQ(Play("clone.txt", "clone\n"), "");
+    ASSERT_TRUE(Enabled("MenuCanvas|Tracing_Paper"));
+    const bool on = Zantiq::Orvella::Document::is_tracing_paper_on();
+    ASSERT_EQ(Command("MenuUnknown|TracingPaper"), "");
+    EXPECT_NE(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
+    ASSERT_EQ(Command("MenuUnknown|TracingPaper"), "");
+    EXPECT_EQ(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
 }
 
 } // namespace program_menu_families_test
