@@ -1,7 +1,7 @@
 // The editing keys that the key bindings send as commands: Delete, and the
 // arrows that move (ten steps) or nudge (one step) the selection, its layers
-// or the shape's control points. Each chooses its action from the current
-// tool and what the document holds.
+// or the shape's control points; also the Shapes menu's Delete Last Point.
+// Each chooses its action from the current tool and what the document holds.
 #include "app/editing_key_commands.h"
 
 #include "commands/command_table.h"
@@ -52,6 +52,15 @@ void DeleteSelectionNode(const CMDParams&) {
     }
 }
 
+// Delete Last Point of the Shapes menu: the shape being drawn loses its
+// last point; once none can go, the control points are dropped.
+void DeleteLastShapePoint(const CMDParams&) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    Document::EditArea* area = c->GetEditArea();
+    if (area == nullptr || !shapes::delete_last_shapes_point(area)) (void)shapes::kill_control_points(true);
+}
+
 // One step is a picture pixel at the view's scale; with a current layer at
 // least one whole pixel, so a layer always moves.
 // The document's own scale serves also while no window shows it (a command
@@ -84,6 +93,8 @@ const KeyRow kKeyRows[] = {
 
 void attach_editing_key_commands() {
     for (const KeyRow& row : kKeyRows) (void)attach_command(row.key, row.handler, &CMDNoDocumentUpdate);
+    // Its row's rule asks for a floating shape.
+    (void)attach_command("MenuShapes|Delete_Last_Point", &DeleteLastShapePoint, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

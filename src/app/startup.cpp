@@ -57,6 +57,7 @@
 #include "app/toolbox_commands.h"
 #include "app/editing_key_commands.h"
 #include "app/clone_source_commands.h"
+#include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
@@ -403,6 +404,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_toolbox_commands();
     Zantiq::Orvella::App::attach_editing_key_commands();
     Zantiq::Orvella::App::attach_clone_source_commands();
+    Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,120 @@ TEST_F(ProgramMenuFamilies, ClonerItemsAndTheCloneColour) {
     EXPECT_NE(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
     ASSERT_EQ(Command("MenuUnknown|TracingPaper"), "");
     EXPECT_EQ(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
+}
+
+// An effect item becomes the Last Effect item's target; Brightness/Contrast
+// with tracing paper on asks first, and declined it neither opens nor
+// becomes the last effect.
+TEST_F(ProgramMenuFamilies, EffectsBecomeTheLastEffectAndBrightnessAsksAboutTracingPaper) {
+    ASSERT_EQ(Command("MenuFocus|Sharpen"), "");
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Sharpen");
+    EXPECT_TRUE(Enabled("MenuEffects|Last_Effect"));
+    ASSERT_EQ(Command("MenuEffects|Last_Effect"), "");
+
+    ASSERT_EQ(Play("clone.txt", "clone\n"), "");
+    ASSERT_TRUE(Zantiq::Orvella::Document::toggle_tracing_paper(true, true));
+    struct Declining : app_test::RecordingAlerts {
+        signed char showMessage(const std::wstring& text, int kind) override {
+            RecordingAlerts::showMessage(text, kind);
+            return 2;
+        }
+    } declining;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&declining);
+    ASSERT_EQ(Command("MenuTonalControl|BrightnessContrast"), "");
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    ASSERT_EQ(declining.texts.size(), 1u) << "asked once";
+    EXPECT_NE(declining.texts.front().find("tracing paper"), std::string::npos) << declining.texts.front();
+    EXPECT_TRUE(Zantiq::Orvella::Document::is_tracing_paper_on()) << "declined: the paper stays";
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Sharpen") << "declined: not the last effect";
+
+    // Answered yes: the paper goes and the effect becomes the last one.
+    ASSERT_EQ(Command("MenuTonalControl|BrightnessContrast"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Document::is_tracing_paper_on());
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Brightness/Contrast");
+    EXPECT_EQ(Caption("MenuEffects|2nd_Last_Effect"), "Sharpen");
+}
+
+// The rows of these families, by key prefix or key.
+bool InFamilies(const std::string& key) {
+    static const char* const kPrefixes[] = {
+        "MenuSelect|", "MenuModify|", "MenuShapes|", "AlignSubMenu|", "MenuOrientation|", "Toolbox|",
+        "MenuTonalControl|", "MenuSurfaceControl|", "MenuFocus|", "MenuEsoterica|", "MenuObjects|",
+        "MenuEffects|", "Plugins|", "CSPanelOpenSource|", "CloneSourceOptions|", "MenuTracingPaper|",
+        "MenuDrawingMode|"};
+    static const char* const kKeys[] = {
+        "MenuOther|Select_None", "MenuOther|Float_Copy", "MenuOther|Delete_SelectionNode",
+        "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode", "MenuOther|Next_FrameNode",
+        "MenuOther|Previous_FrameNode", "MenuOther|Move_Selection_Left", "MenuOther|Move_Selection_Right",
+        "MenuOther|Move_Selection_Up", "MenuOther|Move_Selection_Down", "MenuOther|Nudge_Selection_Left",
+        "MenuOther|Nudge_Selection_Right", "MenuOther|Nudge_Selection_Up", "MenuOther|Nudge_Selection_Down",
+        "MenuOther|TransformDuplicate", "MenuOther|CancelTransformation", "MenuOther|SetRefTrans",
+        "MenuOther|CreateReference", "MenuOther|Show_BrushClaw", "MenuOther|Show_BrushOpacityClaw",
+        "MenuOther|Lighting_Mover", "MenuUnknown|EscapeMode", "MenuUnknown|TracingPaper",
+        "MenuUnknown|ClonerHardEdge", "MenuUnknown|ClonerSoftEdge", "MenuColorsPal|Use_Clone_Color",
+        "MenuCanvas|Tracing_Paper", "MenuNavPal|Tracing_Paper", "MenuSelectionsPal|Capture",
+        "MenuColorSetPal|New_Color_Set_Sel"};
+    for (const char* prefix : kPrefixes)
+        if (key.rfind(prefix, 0) == 0) return true;
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// Every row of these families runs from a command request, or is plainly not
+// available: its item disabled, the request refused and the user told.
+TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
+    // Areas still to come: the shape point and compound edits, the movie and
+    // node keys, plug-in layers, the symmetry, guide and composition items,
+    // and the effects without a dialog yet.
+    const std::set<std::string> toCome = {
+        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
+        "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
+        "MenuSelect|Convert_To_Shape", "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
+        "MenuShapes|Average_Points", "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
+        "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
+        "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
+        "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
+        "Plugins|Equalize", "Plugins|Glass_Distortion", "Plugins|Kaleidoscope", "Plugins|Liquid_Lens",
+        "Plugins|Posterize", "Plugins|Rorora_Revaz", "Plugins|Tear", "Toolbox|Direct_Selection",
+        "Toolbox|Path_Adjuster"};
+    size_t count = 0;
+    UIITEM_DATA* rows = command_table_rows(&count);
+    std::set<std::string> notAvailable;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string key = rows[i].guid;
+        if (!InFamilies(key) || command_available(key)) continue;
+        notAvailable.insert(key);
+        EXPECT_FALSE(Enabled(key)) << key;
+        const size_t told = alerts.texts.size();
+        EXPECT_EQ(Command(key), "the command " + key + " did not run") << key;
+        EXPECT_EQ(alerts.texts.size(), told + 1) << key << ": the user is told";
+    }
+    std::string listed;
+    for (const std::string& key : notAvailable) listed += "\"" + key + "\", ";
+    EXPECT_EQ(notAvailable, toCome) << listed;
+}
+
+// The alignment items line the selected layers up and become the last
+// effect; with one layer selected they are disabled.
+TEST_F(ProgramMenuFamilies, AlignmentLinesUpTheSelectedLayers) {
+    ASSERT_EQ(Play("box1.txt", "rectangle_selection top 10 left 10 bottom 30 right 30\n"), "");
+    ASSERT_EQ(Play("fill1.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    cruiser* first = doc->selected_cruiser;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(Enabled("AlignSubMenu|LeftEdges")) << "one layer";
+    ASSERT_EQ(Play("box2.txt", "rectangle_selection top 40 left 50 bottom 70 right 90\n"), "");
+    ASSERT_EQ(Play("fill2.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    cruiser* second = doc->selected_cruiser;
+    ASSERT_NE(second, first);
+    ASSERT_EQ(Command("MenuLayers|Select_All_Layers"), "");
+    ASSERT_TRUE(Enabled("AlignSubMenu|LeftEdges"));
+    ASSERT_EQ(Command("AlignSubMenu|LeftEdges"), "");
+    EXPECT_EQ(first->bounds.left, second->bounds.left);
+    ASSERT_EQ(Command("AlignSubMenu|BottomEdges"), "");
+    EXPECT_EQ(first->bounds.bottom, second->bounds.bottom);
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Bottom Edges");
+    EXPECT_EQ(Caption("MenuEffects|2nd_Last_Effect"), "Left Edges");
 }
 
 } // namespace program_menu_families_test
