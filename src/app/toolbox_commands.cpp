@@ -58,12 +58,14 @@ const ToolboxRow kToolboxRows[] = {
     {"Toolbox|Magic_Wand", &SelectTool<8>},
     {"Toolbox|Crop", &SelectTool<9>},
     {"Toolbox|Selection_Adjuster", &SelectTool<10>},
+    {"Toolbox|Path_Adjuster", &SelectTool<10>}, // the toolbox's own name of the selection adjuster
     {"Toolbox|Pen", &SelectTool<11>},
     {"Toolbox|Quick_Curve", &SelectTool<12>},
     {"Toolbox|Rectangular_Shape", &SelectTool<13>},
     {"Toolbox|Oval_Shape", &SelectTool<14>},
     {"Toolbox|Text", &SelectTool<15>},
     {"Toolbox|Shape_Selection", &SelectTool<16>},
+    {"Toolbox|Direct_Selection", &SelectTool<16>}, // the toolbox's own name of the shape selection
     {"Toolbox|Scissors", &SelectTool<17>},
     {"Toolbox|Add_Point", &SelectTool<18>},
     {"Toolbox|Remove_Point", &SelectTool<19>},

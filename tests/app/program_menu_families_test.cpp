@@ -189,7 +189,8 @@ TEST_F(ProgramMenuFamilies, ToolboxItemsSelectTheirTools) {
         {"Toolbox|Divine_Proportion", 23}, {"Toolbox|Layout_Grid", 24},     {"Toolbox|Cloner", 26},
         {"Toolbox|Rubber_Stamp", 27},      {"Toolbox|Eraser", 28},          {"Toolbox|Dropper", 29},
         {"Toolbox|Paint_Bucket", 30},      {"Toolbox|Magnifier", 31},       {"Toolbox|Grabber", 32},
-        {"Toolbox|Rotate_Page", 33},       {"Toolbox|Brush", 1},
+        {"Toolbox|Rotate_Page", 33},       {"Toolbox|Path_Adjuster", 10},   {"Toolbox|Direct_Selection", 16},
+        {"Toolbox|Brush", 1},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(command_available(c.key)) << c.key;
@@ -347,8 +348,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
         "Plugins|Equalize", "Plugins|Glass_Distortion", "Plugins|Kaleidoscope", "Plugins|Liquid_Lens",
-        "Plugins|Posterize", "Plugins|Rorora_Revaz", "Plugins|Tear", "Toolbox|Direct_Selection",
-        "Toolbox|Path_Adjuster"};
+        "Plugins|Posterize", "Plugins|Rorora_Revaz", "Plugins|Tear"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> notAvailable;
