@@ -269,9 +269,9 @@ bool CMDFloatUpdate(CMDUpdateParams& p) {
 
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
     const bool enabled = generic_with(p, {.need = {2}});
-    // Without a document there is no marquee to hide: the item offers to show.
-    const canvas* doc = ruleDocument();
-    p.caption = doc && doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
+    // Without a document the item keeps its own text ("Show/Hide Marquee").
+    if (const canvas* doc = ruleDocument())
+        p.caption = doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
     return enabled;
 }
 

@@ -77,10 +77,10 @@ TEST_F(SelectionEffectRules, NothingIsOfferedWithoutADocument) {
                         RULE(CMDAlignUpdate), RULE(CMDUpdatePlugin), RULE(CMDUpdatePluginBaseData)})
         all.push_back(r);
     for (const NamedRule& r : all) EXPECT_FALSE(ask(r.rule)) << r.name;
-    // The marquee item names what it will do also without a document.
+    // Without a document the marquee item keeps the text of its menu.
     CMDUpdateParams p;
     EXPECT_FALSE(CMDToggleSelectionMarqueeUpdate(p));
-    EXPECT_EQ(p.caption, L"Show Marquee");
+    EXPECT_TRUE(p.caption.empty());
 }
 
 TEST_F(SelectionEffectRules, TheTransformToolBlocksAllButItsOwnModes) {
