@@ -166,4 +166,6 @@ TEST_F(SelectionEffectRules, ShapeCommandsNeedTheirCategoryExactly) {
         EXPECT_FALSE(ask(r.rule)) << r.name;
 }
 
+#undef RULE
+
 } // namespace
