@@ -34,11 +34,6 @@ public:
     bool confirm_group_commit(cruiser* group) override { return layers::commit_all_dialog(group); }
 };
 
-bool DropShadowUpdate(CMDUpdateParams& params) {
-    const canvas* c = canvas::GetCanvasMainBuffer();
-    return CMDNoDocumentUpdate(params) && c != nullptr && c->selected_cruiser != nullptr;
-}
-
 void CMDCreateDropShadow(const CMDParams&) {
     (void)LayerOperations::do_create_drop_shadow();
     set_last_effect(LayerOperations::kDropShadowItem);
@@ -50,7 +45,7 @@ void install_drop_shadow_host() {
     static ProgramDropShadowHost host;
     LayerOperations::DropShadowHost::set(&host);
     (void)LayerOperations::drop_shadow_dialog();
-    attach_command(LayerOperations::kDropShadowItem, &CMDCreateDropShadow, &DropShadowUpdate);
+    attach_command(LayerOperations::kDropShadowItem, &CMDCreateDropShadow, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

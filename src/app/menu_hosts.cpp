@@ -7,6 +7,7 @@
 #include "app/resample_commands.h"
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
+#include "canvasedit/flip_kernels.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/brush_keys.h"
 #include "commands/command_table.h"
@@ -138,6 +139,7 @@ public:
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
+    bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
     bool GridSnapping() override { return grid_snapping; }

@@ -46,7 +46,7 @@ void install_selection_channel_commands() {
     static FrameworkSelectionChannelDialogs dialogs;
     masks::SelectionChannelDialogs::set(&dialogs);
     masks::attach_selection_channel_scripts(true);
-    attach_command("MenuSelect|Save_Selection", &RunOnDocument<&masks::do_save_selection>, &CMDNoDocumentUpdate);
+    attach_command("MenuSelect|Save_Selection", &RunOnDocument<&masks::do_save_selection>, nullptr);
     attach_command("MenuSelect|Load_Selection", &RunOnDocument<&masks::do_load_selection>, &CMDLoadSelectionUpdate);
     attach_command("MenuLayers|Selection_From_Layer_Mask", &RunOnDocument<&LoadLayerMask>, &LayerMaskToSelectionUpdate);
 }

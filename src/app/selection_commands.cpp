@@ -43,14 +43,23 @@ bool invertWithUndo(canvas* document) { return selection::invert_selection(docum
 
 // Float lifts the selected pixels of the canvas into a new layer, current
 // and moved by the layer adjuster; the canvas keeps its paper colour there
-// and the selection goes (one undo step).
-void FloatSelection(const CMDParams&) {
+// and the selection goes (one undo step). The copy leaves the pixels where
+// they were.
+template <bool Copy> void FloatSelection(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr || !selection::is_selection(document)) return;
     constexpr short kLayerAdjuster = 2;
     (void)Zantiq::Orvella::Tools::set_tool(kLayerAdjuster);
-    if (selection::float_selection(document, false, true) != nullptr)
+    if (selection::float_selection(document, Copy, true) != nullptr)
         Neighbour<ISelections>::get().do_selection_none(document);
+    redrawSelectionWindow(document);
+}
+
+// The deselect key: the selection goes without an undo step of its own.
+void SelectNone(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    Neighbour<ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
 
@@ -102,7 +111,9 @@ void attach_selection_commands() {
     attach_command("MenuSelect|Reselect", &RunOnSelection<&selection::do_selection_reselect>, nullptr);
     attach_command("MenuSelect|Invert", &RunOnSelection<&invertWithUndo>, nullptr);
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
-    attach_command("MenuSelect|Float", &FloatSelection, nullptr);
+    attach_command("MenuSelect|Float", &FloatSelection<false>, nullptr);
+    attach_command("MenuOther|Float_Copy", &FloatSelection<true>, nullptr);
+    attach_command("MenuOther|Select_None", &SelectNone, nullptr);
     attach_command("MenuSelect|Transform_Selection", &ConvertSelectionToPath, nullptr);
     attach_command("MenuSelect|Stroke_Selection", &StrokeSelection, nullptr);
     attach_widen_commands();

@@ -54,6 +54,10 @@
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
+#include "app/toolbox_commands.h"
+#include "app/editing_key_commands.h"
+#include "app/clone_source_commands.h"
+#include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
@@ -404,6 +408,10 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();
     Zantiq::Orvella::App::attach_shape_commands();
+    Zantiq::Orvella::App::attach_toolbox_commands();
+    Zantiq::Orvella::App::attach_editing_key_commands();
+    Zantiq::Orvella::App::attach_clone_source_commands();
+    Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();

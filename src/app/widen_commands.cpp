@@ -6,6 +6,7 @@
 #include "app/framework_dialogs.h"
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
+#include "commands/selection_shape_rules.h"
 #include "masks/drawing_mode.h"
 #include "masks/widen.h"
 #include "masks/widen_command.h"
@@ -35,7 +36,9 @@ void SmoothSelection(const CMDParams&) { masks::frisket_smoothen_btn_proc(); }
 
 // Offered while the document has selected path selections or a pixel
 // selection to trace into them.
-bool WidenUpdate(CMDUpdateParams&) { return masks::selection_can_be_modified(canvas::GetCanvasMainBuffer()); }
+bool WidenUpdate(CMDUpdateParams& params) {
+    return CMDSelectionOperationUpdate(params) && masks::selection_can_be_modified(canvas::GetCanvasMainBuffer());
+}
 
 } // namespace
 

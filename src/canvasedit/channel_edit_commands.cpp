@@ -46,10 +46,6 @@ void NewFromCommand(const CMDParams&) { (void)do_generate_mask(false); }
 void FeatherSelectionCommand(const CMDParams&) { (void)feather_mask(false, true); }
 void AutoSelectCommand(const CMDParams&) { (void)do_generate_selection(false); }
 
-// Select > Feather needs a selection to feather.
-bool FeatherSelectionUpdate(CMDUpdateParams& params) {
-    return CMDGenericUpdate(params) && selection::is_selection(canvas::GetCanvasMainBuffer());
-}
 
 } // namespace
 
@@ -167,7 +163,7 @@ void attach_channel_edit_commands() {
     attach_command("MenuMasksPal|Feather", &FeatherChannelCommand, &CMDMaskUpdate);
     attach_command("MenuMasksPal|Clear", &ClearChannelCommand, &CMDClearMaskUpdate);
     attach_command("MenuMasksPal|New_From", &NewFromCommand, &CMDEffectType3Update);
-    attach_command("MenuSelect|Feather", &FeatherSelectionCommand, &FeatherSelectionUpdate);
+    attach_command("MenuSelect|Feather", &FeatherSelectionCommand, nullptr);
     attach_command("MenuSelect|Auto_Select", &AutoSelectCommand, &CMDNoDocumentTransformUpdate);
     attach_script_handler("proc_feather_mask", proc_feather_mask);
     attach_script_handler("proc_clear_mask", proc_clear_mask);

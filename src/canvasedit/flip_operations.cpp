@@ -323,8 +323,8 @@ void rec_rotate_180() {
 }
 
 void attach_flip_commands() {
-    attach_command("MenuOrientation|Flip_Horizontal", &CMDFlipHorizontal, &CMDNoDocumentUpdate);
-    attach_command("MenuOrientation|Flip_Vertical", &CMDFlipVertical, &CMDNoDocumentUpdate);
+    attach_command("MenuOrientation|Flip_Horizontal", &CMDFlipHorizontal, nullptr);
+    attach_command("MenuOrientation|Flip_Vertical", &CMDFlipVertical, nullptr);
     // The Canvas menu's items and the older keys of the same commands.
     for (const char* key : {"MenuCanvas|Flip_Horizontal", "MenuCanvas|Flip_Canvas_Horizontal"})
         attach_command(key, &CMDFlipCanvasHoriz, &CMDNoDocumentTransformUpdate);

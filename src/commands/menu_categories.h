@@ -61,6 +61,8 @@ public:
     virtual int ActiveChannelKind(canvas*) { return 0; }
     virtual bool LayerMaskDisabled(cruiser*) { return false; }
     virtual bool WatercolourLayerDry(cruiser*) { return false; }
+    // The lattice watercolour simulation is working on the document.
+    virtual bool WatercolourWorksOn(canvas*) { return false; }
     virtual bool TextLayerBlurred(cruiser*) { return false; }
     // ---- shapes
     virtual bool ShapeMarqueeShown() { return false; }
@@ -70,6 +72,8 @@ public:
     virtual bool BlendLegal() { return false; }
     virtual bool MakeCompoundLegal() { return false; }
     virtual bool ReleaseCompoundLegal() { return false; }
+    // The layer is a group whose members (at any depth) are all shapes.
+    virtual bool GroupOfAllShapes(cruiser*) { return false; }
     // ---- scripts list
     virtual bool ScriptCurrent() { return false; }
     virtual bool ScriptSelected() { return false; }

@@ -274,5 +274,7 @@ void CMDPluginFloaterOptions(const CMDParams&) {
     if (op != MenuOp::Count) ops().Run(op, args);
 }
 
-bool CMDEffectType3Update(CMDUpdateParams& p) { return generic_with(p, {.need = {3}, .clear = {16, 32, 174}}); }
+bool CMDEffectType3Update(CMDUpdateParams& p) {
+    return generic_with(p, {.need = {2, 3}, .exclude = {16, 178}, .clear = {32, 174}});
+}
 bool CMDLoadSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 166}}); }

@@ -60,7 +60,7 @@ bool proc_negative(short request, session_channel* channel, token_header* header
 }
 
 void attach_negative_effect() {
-    attach_command("MenuTonalControl|Negative", &NegativeMenuCommand, &CMDNoDocumentUpdate);
+    attach_command("MenuTonalControl|Negative", &NegativeMenuCommand, nullptr);
     attach_script_handler("proc_negative", proc_negative);
 }
 

@@ -377,7 +377,7 @@ void CMDSpotColor(const CMDParams&) {
 } // namespace
 
 void attach_serigraphy() {
-    attach_command("MenuSurfaceControl|Serigraphy", &CMDSpotColor, &CMDNoDocumentUpdate);
+    attach_command("MenuSurfaceControl|Serigraphy", &CMDSpotColor, nullptr);
     attach_serigraphy_script();
 }
 

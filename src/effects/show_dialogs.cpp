@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "document/edit_area.h"
+#include "document/edit_commands.h"
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
@@ -48,6 +49,10 @@
 #include "effects/zoom_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
+#include "platform/strings/kvo_string.h"
+#include "resources/alerts.h"
+
+#include <string_view>
 
 namespace Zantiq::Orvella::Effects {
 
@@ -134,17 +139,28 @@ const std::array kEntries{
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 
-// The menu item of an entry with a dialog: its form, or the other one while
-// the modifier is held; then it becomes the last effect used.
-void EffectDialogCommand(const CMDParams& params) {
-    const EffectDialogEntry* entry = find_effect_dialog_entry(params.guid);
-    if (entry == nullptr) return;
-    if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked()) && entry->command != nullptr)
-        set_last_effect(entry->command);
+constexpr short kQuestionList = 111, kTracingPaperOffQuestion = 81;
+constexpr short kChoiceAlert = 2;
+
+// Brightness/Contrast reads the picture under its tracing paper: with the
+// paper on, the user is asked to turn it off first; declined, nothing opens.
+bool tracingPaperAllowsEffect(const EffectDialogEntry& entry) {
+    if (std::string_view(entry.command) != "MenuTonalControl|BrightnessContrast" || !Document::is_tracing_paper_on())
+        return true;
+    if (stop_alert(kQuestionList, kTracingPaperOffQuestion, TKvoStringUTF8(), kChoiceAlert) != 1) return false;
+    (void)Document::toggle_tracing_paper(false, false);
+    return true;
 }
 
-bool EffectDialogUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && effectDialogMayOpen();
+// The menu item of an entry with a dialog: its form, or the other one while
+// the modifier is held; then it becomes the last effect used. Its row's rule
+// says when the item is offered; no second dialog opens while one works.
+void EffectDialogCommand(const CMDParams& params) {
+    const EffectDialogEntry* entry = find_effect_dialog_entry(params.guid);
+    if (entry == nullptr || !effectDialogMayOpen()) return;
+    if (!tracingPaperAllowsEffect(*entry)) return;
+    if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked()) && entry->command != nullptr)
+        set_last_effect(entry->command);
 }
 
 } // namespace
@@ -188,7 +204,7 @@ void showSmartBlurDialog() {
 void attach_effect_dialogs() {
     for (const EffectDialogEntry& entry : kEntries)
         if (entry.command != nullptr && (entry.modal != nullptr || entry.semiModal != nullptr))
-            attach_command(entry.command, &EffectDialogCommand, &EffectDialogUpdate);
+            attach_command(entry.command, &EffectDialogCommand, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -564,6 +564,7 @@ void InitializeCloneSourcePanel() {
     (void)attach_command("CSPanelOpenSource|OpenSource", &CMDSourceImageSelectImage, &CMDNotACloneReferenceUpdate);
     (void)attach_command("MenuCanvas|Tracing_Paper", &CMDToggleTracingPaper, &CMDTracingPaperUpdate);
     (void)attach_command("MenuNavPal|Tracing_Paper", &CMDToggleTracingPaper, &CMDTracingPaperUpdate);
+    (void)attach_command("MenuUnknown|TracingPaper", &CMDToggleTracingPaper, &CMDGenericUpdate);
 }
 
 void FinalizeCloneSourcePanel() {

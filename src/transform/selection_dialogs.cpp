@@ -151,10 +151,10 @@ void FlipVerticalCommand(const CMDParams&) { runOnOpenTransform(DialogKind::flip
 } // namespace
 
 void AttachSelectionDialogCommands() {
-    attach_command("MenuOrientation|RotateDlg", &RotateDialogCommand, &CMDNoDocumentUpdate);
-    attach_command("MenuOrientation|ScaleDlg", &ScaleDialogCommand, &CMDNoDocumentUpdate);
-    attach_command("MenuOrientation|FlipHorizontalTransform", &FlipHorizontalCommand, &CMDNoDocumentUpdate);
-    attach_command("MenuOrientation|FlipVerticalTransform", &FlipVerticalCommand, &CMDNoDocumentUpdate);
+    attach_command("MenuOrientation|RotateDlg", &RotateDialogCommand, nullptr);
+    attach_command("MenuOrientation|ScaleDlg", &ScaleDialogCommand, nullptr);
+    attach_command("MenuOrientation|FlipHorizontalTransform", &FlipHorizontalCommand, nullptr);
+    attach_command("MenuOrientation|FlipVerticalTransform", &FlipVerticalCommand, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -480,24 +480,24 @@ void RegisterTransformTool() {
     Tools::CToolSelector::RegisterToolFactory(kTransformToolNumber,
                                               [] { return std::unique_ptr<Tools::CTool>(new CTransformTool()); });
     attach_command("MenuOrientation|Move", [](const CMDParams&) { selectTransformMode(CTransformTool::kMove); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|Scale", [](const CMDParams&) { selectTransformMode(CTransformTool::kScale); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|Rotate", [](const CMDParams&) { selectTransformMode(CTransformTool::kRotate); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|Skew", [](const CMDParams&) { selectTransformMode(CTransformTool::kSkew); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|Distort", [](const CMDParams&) { selectTransformMode(CTransformTool::kDistort); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|PersDistort",
                    [](const CMDParams&) { selectTransformMode(CTransformTool::kPerspectiveDistort); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     attach_command("MenuOrientation|Free_Transform",
                    [](const CMDParams&) {
                        if (Tools::g_Tool().number() != kTransformToolNumber)
                            (void)Tools::set_tool(kTransformToolNumber);
                    },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
     // Commit applies the open transform and hands over to the layer adjuster;
     // without the transform tool it commits a current reference layer into
     // an ordinary one.
@@ -524,7 +524,7 @@ void RegisterTransformTool() {
                    },
                    &transformOpenUpdate);
     attach_command("MenuOther|TransformDuplicate", [](const CMDParams&) { CTransformTool::TransformDuplicate(); },
-                   &CMDNoDocumentUpdate);
+                   nullptr);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -1,6 +1,7 @@
 // Select > Stroke Selection in the started program: the current brush
 // paints along the selection's outline and nowhere else, in one undo step,
 // and the selection and the document's path selections stay as they were.
+#include "commands/command_table.h"
 #include "masks/frisket.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -70,9 +71,11 @@ TEST_F(ProgramStrokeSelection, ThePathSelectionsOfTheDocumentStayAsTheyWere) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
-// Without a selection the command paints nothing and says nothing.
+// Without a selection the item is disabled: the command paints nothing and
+// says nothing.
 TEST_F(ProgramStrokeSelection, WithoutASelectionNothingIsPainted) {
-    ASSERT_EQ(Command("MenuSelect|Stroke_Selection"), "");
+    EXPECT_FALSE(is_command_enabled("MenuSelect|Stroke_Selection", ""));
+    ASSERT_EQ(Command("MenuSelect|Stroke_Selection"), "the command MenuSelect|Stroke_Selection did not run");
     EXPECT_EQ(PaintedAnywhere(), 0);
     EXPECT_FALSE(doc->changes);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

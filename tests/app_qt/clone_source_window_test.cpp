@@ -6,6 +6,10 @@
 #include "palettes/clone_source_palette.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
+
+#include <string>
 
 #include <QDockWidget>
 #include <QListWidget>
@@ -52,6 +56,56 @@ TEST_F(CloneSourceWindow, AnOpenDocumentBecomesAListedSourceThatCanBeChosen) {
     rows->setCurrentRow(0);
     EXPECT_EQ(std::wstring(document->clone_prefs.current_name), std::wstring(document->clone_images[0]->name));
     EXPECT_EQ(clone_source, document->clone_picture);
+}
+
+// Rename asks the new name in the rename dialog: OK renames the current
+// source and its row, Cancel and the same name leave it.
+TEST_F(CloneSourceWindow, RenameAsksTheNewNameOfTheCurrentSource) {
+    NewDocumentInView(80, 60);
+    if (HasFatalFailure()) return;
+    Menu("Panel|CloneSource");
+    screen_check::Settle();
+    Zantiq::Orvella::SourceImagePalette* panel = Zantiq::Orvella::SourceImagePalette::Existing();
+    ASSERT_NE(panel, nullptr);
+    PaletteMenu("CloneSource", QString::fromStdWString(std::wstring(document->file_name)));
+    ASSERT_EQ(document->clone_images.size(), 1u);
+    const std::wstring before = std::wstring(document->clone_images[0]->name);
+
+    struct Answer {
+        const wchar_t* name;
+        bool ok;
+        std::wstring expected;
+    } const answers[] = {{L"Renamed Source", false, before}, {L"Renamed Source", true, L"Renamed Source"},
+                         {L"Renamed Source", true, L"Renamed Source"}};
+    for (const Answer& answer : answers) {
+        std::wstring offered, title;
+        WhenDialogShows([&](QDialog& dialog) {
+            auto* typed = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<std::wstring>*>(
+                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("rename-library-item-new-name",
+                                                                                    false));
+            auto* shownTitle = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<std::wstring>*>(
+                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+                    "rename-library-item-dialog-title", false));
+            if (typed == nullptr || shownTitle == nullptr) {
+                ADD_FAILURE() << "the dialog's data sources";
+                dialog.reject();
+                return;
+            }
+            offered = typed->getValue();
+            title = shownTitle->getValue();
+            typed->setValue(answer.name, nullptr);
+            if (answer.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        const std::wstring current = std::wstring(document->clone_images[0]->name);
+        ASSERT_EQ(shell->handle({"command", "CloneSourceOptions|RenameSourceImage"}), "");
+        EXPECT_EQ(offered, current) << "the dialog offers the current name";
+        EXPECT_NE(title.find(current), std::wstring::npos) << "the title names it";
+        EXPECT_EQ(std::wstring(document->clone_images[0]->name), answer.expected);
+        EXPECT_EQ(std::wstring(document->clone_prefs.current_name), answer.expected);
+    }
 }
 
 } // namespace

@@ -1,0 +1,393 @@
+// The Select, Modify, Shapes, Orientation, Effects and toolbox items in the
+// started program: every item is either built (it runs from the menu and
+// from a command request) or plainly not available and disabled; the items
+// show their enabled state and captions as the document changes.
+#include "app/shell.h"
+#include "brush/engine/engine_context.h"
+#include "brushlib/current_variant.h"
+#include "commands/command_table.h"
+#include "document/edit_commands.h"
+#include "document/brush_adjustment.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+#include "tools/segmented_strokes.h"
+#include "transform/transform_tool.h"
+#include "tools/tool_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace program_menu_families_test {
+
+using app_test::DocumentProgramTest;
+
+class ProgramMenuFamilies : public DocumentProgramTest {
+protected:
+    void TearDown() override {
+        (void)Zantiq::Orvella::Tools::set_tool(1);
+        DocumentProgramTest::TearDown();
+    }
+    std::string Command(const std::string& key) { return shell->handle({"command", key}); }
+    static bool Enabled(const std::string& key) { return is_command_enabled(key, ""); }
+    static std::string Caption(const std::string& key) { return ::w_to_utf8(get_command_caption(key, "")); }
+    static int Tool() { return Zantiq::Orvella::Tools::g_Tool().number(); }
+    void SelectRectangle() {
+        ASSERT_EQ(Play("rectangle_selection top 10 left 10 bottom 60 right 80\n"), "");
+    }
+    // The colours of the canvas, without the mask byte the selection writes.
+    std::vector<uint32_t> Colours() {
+        std::vector<uint32_t> out = Read(doc);
+        for (uint32_t& p : out) p &= 0x00FFFFFFu;
+        return out;
+    }
+    void CloseDocument() {
+        ASSERT_EQ(Command("MenuFile|Close"), "");
+        ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+};
+
+// The items of these families that need a document.
+const std::vector<std::string> kDocumentItems = {
+    "MenuSelect|All", "MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Reselect", "MenuSelect|Float",
+    "MenuSelect|Feather", "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection", "MenuSelect|ShowHide_Marquee",
+    "MenuSelect|Auto_Select", "MenuSelect|Color_Select", "MenuModify|Widen", "MenuModify|Contract",
+    "MenuModify|Smooth", "MenuModify|Border", "MenuShapes|Average_Points", "MenuShapes|Blend",
+    "MenuShapes|Make_Compound", "MenuShapes|Release_Compound", "MenuShapes|Delete_Last_Point",
+    "MenuShapes|Close_Shape", "MenuOrientation|Move", "MenuOrientation|Scale", "MenuOrientation|Rotate",
+    "MenuOrientation|Skew", "MenuOrientation|Distort", "MenuOrientation|Free_Transform",
+    "MenuOrientation|Flip_Horizontal", "MenuOrientation|Flip_Vertical", "MenuOrientation|RotateDlg",
+    "MenuOrientation|ScaleDlg", "MenuOrientation|FlipHorizontalTransform", "MenuOther|TransformDuplicate",
+    "MenuFocus|Sharpen", "MenuFocus|Soften", "MenuTonalControl|BrightnessContrast", "MenuTonalControl|Negative",
+    "MenuTonalControl|Adjust_Colors", "MenuSurfaceControl|Apply_Lighting", "MenuSurfaceControl|Serigraphy",
+    "MenuEsoterica|Maze", "MenuEsoterica|Highpass", "MenuEsoterica|Custom_Tile", "MenuEsoterica|Place_Elements",
+    "MenuEffects|Fill", "AlignSubMenu|LeftEdges",
+};
+
+TEST_F(ProgramMenuFamilies, WithoutADocumentTheItemsAreDisabled) {
+    CloseDocument();
+    for (const std::string& key : kDocumentItems) EXPECT_FALSE(Enabled(key)) << key;
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "") << "the menu keeps its own text";
+    // A command request for a disabled item runs nothing and says so.
+    EXPECT_EQ(Command("MenuSelect|All"), "the command MenuSelect|All did not run");
+    EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
+}
+
+TEST_F(ProgramMenuFamilies, SelectItemsFollowTheSelectionAndTheMarquee) {
+    EXPECT_TRUE(Enabled("MenuSelect|All"));
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Float", "MenuSelect|Feather",
+                            "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection"})
+        EXPECT_FALSE(Enabled(key)) << key << " without a selection";
+    SelectRectangle();
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Float", "MenuSelect|Feather",
+                            "MenuSelect|Save_Selection", "MenuSelect|Stroke_Selection", "MenuModify|Widen"})
+        EXPECT_TRUE(Enabled(key)) << key << " with a selection";
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Hide Marquee");
+    ASSERT_EQ(Command("MenuSelect|ShowHide_Marquee"), "");
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Show Marquee");
+    ASSERT_EQ(Command("MenuSelect|ShowHide_Marquee"), "");
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Hide Marquee");
+
+    // Float lifts the selection into a layer that the layer adjuster moves.
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    EXPECT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_EQ(Tool(), 2);
+    EXPECT_FALSE(Enabled("MenuSelect|Float")) << "the selection went into the layer";
+}
+
+TEST_F(ProgramMenuFamilies, TheTransformToolBlocksAllButItsModes) {
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    SelectRectangle();
+    for (const char* key : {"MenuOrientation|Free_Transform", "MenuOrientation|Flip_Horizontal",
+                            "MenuSelect|Feather", "MenuFocus|Sharpen", "MenuEffects|Fill"})
+        EXPECT_TRUE(Enabled(key)) << key << " before the transform";
+    // A mode item first makes the transform tool current, then sets its mode.
+    ASSERT_EQ(Command("MenuOrientation|Scale"), "");
+    EXPECT_EQ(Tool(), 3);
+    for (const char* key : {"MenuOrientation|Move", "MenuOrientation|Scale", "MenuOrientation|Rotate"})
+        EXPECT_TRUE(Enabled(key)) << key << " with the transform tool";
+    for (const char* key : {"MenuOrientation|Free_Transform", "MenuOrientation|Flip_Horizontal",
+                            "MenuSelect|Feather", "MenuSelect|Float", "MenuModify|Widen", "MenuFocus|Sharpen",
+                            "MenuTonalControl|BrightnessContrast", "MenuEffects|Fill"})
+        EXPECT_FALSE(Enabled(key)) << key << " with the transform tool";
+    EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
+}
+
+// The arrow-key commands move the floated layer a pixel (nudge) or ten
+// (move) each; a copy float leaves the canvas as it was.
+TEST_F(ProgramMenuFamilies, ArrowKeysMoveTheFloatedCopy) {
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "") << "the rectangle filled";
+    const std::vector<uint32_t> canvasBefore = Colours();
+    ASSERT_EQ(Command("MenuOther|Float_Copy"), "");
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    EXPECT_EQ(Colours(), canvasBefore) << "a copy leaves the canvas's pixels";
+    const Rect start = doc->selected_cruiser->bounds;
+    struct Step {
+        const char* key;
+        int dx, dy;
+    } const steps[] = {
+        {"MenuOther|Nudge_Selection_Right", 1, 0}, {"MenuOther|Nudge_Selection_Down", 0, 1},
+        {"MenuOther|Move_Selection_Left", -10, 0}, {"MenuOther|Move_Selection_Up", 0, -10},
+        {"MenuOther|Nudge_Selection_Left", -1, 0}, {"MenuOther|Move_Selection_Down", 0, 10},
+        {"MenuOther|Move_Selection_Right", 10, 0}, {"MenuOther|Nudge_Selection_Up", 0, -1},
+    };
+    int dx = 0, dy = 0;
+    for (const Step& step : steps) {
+        ASSERT_EQ(Command(step.key), "") << step.key;
+        dx += step.dx, dy += step.dy;
+        EXPECT_EQ(doc->selected_cruiser->bounds.left, start.left + dx) << step.key;
+        EXPECT_EQ(doc->selected_cruiser->bounds.top, start.top + dy) << step.key;
+    }
+}
+
+// Delete clears the selected pixels; with the selection adjuster it only
+// drops the path selection; without a selection it changes nothing.
+TEST_F(ProgramMenuFamilies, DeleteClearsTheSelectionAndSelectNoneDropsIt) {
+    const std::vector<uint32_t> white = Colours();
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    const std::vector<uint32_t> filled = Colours();
+    ASSERT_NE(filled, white);
+
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(10));
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), filled) << "the selection adjuster deletes no pixels";
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(1));
+    SelectRectangle();
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), white) << "the selected pixels are cleared to the paper";
+
+    SelectRectangle();
+    ASSERT_EQ(Play("fill.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_TRUE(Enabled("MenuSelect|None"));
+    ASSERT_EQ(Command("MenuOther|Select_None"), "");
+    EXPECT_FALSE(Enabled("MenuSelect|None")) << "no selection left";
+    const std::vector<uint32_t> before = Colours();
+    ASSERT_EQ(Command("MenuOther|Delete_SelectionNode"), "");
+    EXPECT_EQ(Colours(), before) << "nothing to delete without a selection";
+}
+
+// Each toolbox item selects its tool, from the menu table and from a command
+// request; the brush items choose freehand or straight strokes.
+TEST_F(ProgramMenuFamilies, ToolboxItemsSelectTheirTools) {
+    struct Case {
+        const char* key;
+        int tool;
+    } const cases[] = {
+        {"Toolbox|Layer_Adjuster", 2},     {"Toolbox|Layer_Transform", 3},  {"Toolbox|Rectangular_Selection", 4},
+        {"Toolbox|Oval_Selection", 5},     {"Toolbox|Lasso", 6},            {"Toolbox|PolySel", 7},
+        {"Toolbox|Magic_Wand", 8},         {"Toolbox|Crop", 9},             {"Toolbox|Selection_Adjuster", 10},
+        {"Toolbox|Pen", 11},               {"Toolbox|Quick_Curve", 12},     {"Toolbox|Rectangular_Shape", 13},
+        {"Toolbox|Oval_Shape", 14},        {"Toolbox|Text", 15},            {"Toolbox|Shape_Selection", 16},
+        {"Toolbox|Scissors", 17},          {"Toolbox|Add_Point", 18},       {"Toolbox|Remove_Point", 19},
+        {"Toolbox|Convert_Point", 20},     {"Toolbox|Dodge", 21},           {"Toolbox|Burn", 22},
+        {"Toolbox|Divine_Proportion", 23}, {"Toolbox|Layout_Grid", 24},     {"Toolbox|Cloner", 26},
+        {"Toolbox|Rubber_Stamp", 27},      {"Toolbox|Eraser", 28},          {"Toolbox|Dropper", 29},
+        {"Toolbox|Paint_Bucket", 30},      {"Toolbox|Magnifier", 31},       {"Toolbox|Grabber", 32},
+        {"Toolbox|Rotate_Page", 33},       {"Toolbox|Path_Adjuster", 10},   {"Toolbox|Direct_Selection", 16},
+        {"Toolbox|Brush", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(command_available(c.key)) << c.key;
+        EXPECT_TRUE(Enabled(c.key)) << c.key;
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        EXPECT_EQ(Tool(), c.tool) << c.key;
+    }
+    ASSERT_EQ(Command("Toolbox|Brush_Line"), "");
+    EXPECT_EQ(Tool(), 1);
+    EXPECT_TRUE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "straight-line strokes";
+    ASSERT_EQ(Command("Toolbox|Cloner"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "the cloner paints freehand";
+    ASSERT_EQ(Command("Toolbox|Brush_Line"), "");
+    ASSERT_EQ(Command("Toolbox|Brush"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Tools::get_draw_style_brush_value()) << "the brush paints freehand";
+
+    // The adjustment keys arm the on-canvas size or opacity adjustment.
+    using Zantiq::Orvella::Document::BrushAdjustment;
+    ASSERT_EQ(Command("MenuOther|Show_BrushOpacityClaw"), "");
+    EXPECT_TRUE(BrushAdjustment::mInAdjustmentMode);
+    EXPECT_EQ(BrushAdjustment::mAdjustmentMode, BrushAdjustment::kOpacity);
+    ASSERT_EQ(Command("MenuOther|Show_BrushClaw"), "");
+    EXPECT_EQ(BrushAdjustment::mAdjustmentMode, BrushAdjustment::kSize);
+    BrushAdjustment::mInAdjustmentMode = false;
+}
+
+// A transform mode item selects the transform tool once, then only its mode;
+// Free Transform with the tool current does nothing and is disabled.
+TEST_F(ProgramMenuFamilies, TransformItemsChooseTheToolAndItsMode) {
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+    EXPECT_EQ(Tool(), 3);
+    EXPECT_FALSE(Enabled("MenuOrientation|Free_Transform"));
+    using Zantiq::Orvella::Transform::CTransformTool;
+    struct Case {
+        const char* key;
+        int16_t mode;
+    } const cases[] = {
+        {"MenuOrientation|Rotate", CTransformTool::kRotate},
+        {"MenuOrientation|Skew", CTransformTool::kSkew},
+        {"MenuOrientation|Distort", CTransformTool::kDistort},
+        {"MenuOrientation|PersDistort", CTransformTool::kPerspectiveDistort},
+        {"MenuOrientation|Scale", CTransformTool::kScale},
+        {"MenuOrientation|Move", CTransformTool::kMove},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        auto* tool = dynamic_cast<CTransformTool*>(Zantiq::Orvella::Tools::g_Tool().GetCurrentTool());
+        ASSERT_NE(tool, nullptr) << c.key;
+        EXPECT_EQ(tool->Mode(), c.mode) << c.key;
+    }
+}
+
+// The cloner items choose the cloner and its hard- or soft-edged variant; the
+// clone colour item switches the brush's clone colour; the tracing paper key
+// switches tracing paper of a clone.
+TEST_F(ProgramMenuFamilies, ClonerItemsAndTheCloneColour) {
+    namespace Selection = Zantiq::Orvella::BrushLibrary::CurrentBrushSelection;
+    struct Case {
+        const char* key;
+        const wchar_t* variant;
+    } const cases[] = {{"MenuUnknown|ClonerSoftEdge", L"Soft Cloner"}, {"MenuUnknown|ClonerHardEdge", L"Straight Cloner"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Command(c.key), "") << c.key;
+        EXPECT_EQ(Tool(), 26) << c.key;
+        EXPECT_EQ(Selection::getCategoryKey(), L"Cloners") << c.key;
+        EXPECT_EQ(Selection::getVariantKey(), c.variant) << c.key;
+    }
+    const int16_t sample = glbOrvella.bdef.clone_sample;
+    ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
+    EXPECT_NE(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched";
+    ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched back";
+
+    for (const char* key : {"CloneSourceOptions|NoThumbnail", "CloneSourceOptions|LargeThumbnail",
+                            "CloneSourceOptions|RenameSourceImage", "MenuUnknown|TracingPaper"})
+        EXPECT_TRUE(command_available(key)) << key;
+    ASSERT_EQ(Play("clone.txt", "clone\n"), "");
+    ASSERT_TRUE(Enabled("MenuCanvas|Tracing_Paper"));
+    const bool on = Zantiq::Orvella::Document::is_tracing_paper_on();
+    ASSERT_EQ(Command("MenuUnknown|TracingPaper"), "");
+    EXPECT_NE(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
+    ASSERT_EQ(Command("MenuUnknown|TracingPaper"), "");
+    EXPECT_EQ(Zantiq::Orvella::Document::is_tracing_paper_on(), on);
+}
+
+// An effect item becomes the Last Effect item's target; Brightness/Contrast
+// with tracing paper on asks first, and declined it neither opens nor
+// becomes the last effect.
+TEST_F(ProgramMenuFamilies, EffectsBecomeTheLastEffectAndBrightnessAsksAboutTracingPaper) {
+    ASSERT_EQ(Command("MenuFocus|Sharpen"), "");
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Sharpen");
+    EXPECT_TRUE(Enabled("MenuEffects|Last_Effect"));
+    ASSERT_EQ(Command("MenuEffects|Last_Effect"), "");
+
+    ASSERT_EQ(Play("clone.txt", "clone\n"), "");
+    ASSERT_TRUE(Zantiq::Orvella::Document::toggle_tracing_paper(true, true));
+    struct Declining : app_test::RecordingAlerts {
+        signed char showMessage(const std::wstring& text, int kind) override {
+            RecordingAlerts::showMessage(text, kind);
+            return 2;
+        }
+    } declining;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&declining);
+    ASSERT_EQ(Command("MenuTonalControl|BrightnessContrast"), "");
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    ASSERT_EQ(declining.texts.size(), 1u) << "asked once";
+    EXPECT_NE(declining.texts.front().find("tracing paper"), std::string::npos) << declining.texts.front();
+    EXPECT_TRUE(Zantiq::Orvella::Document::is_tracing_paper_on()) << "declined: the paper stays";
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Sharpen") << "declined: not the last effect";
+
+    // Answered yes: the paper goes and the effect becomes the last one.
+    ASSERT_EQ(Command("MenuTonalControl|BrightnessContrast"), "");
+    EXPECT_FALSE(Zantiq::Orvella::Document::is_tracing_paper_on());
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Brightness/Contrast");
+    EXPECT_EQ(Caption("MenuEffects|2nd_Last_Effect"), "Sharpen");
+}
+
+// The rows of these families, by key prefix or key.
+bool InFamilies(const std::string& key) {
+    static const char* const kPrefixes[] = {
+        "MenuSelect|", "MenuModify|", "MenuShapes|", "AlignSubMenu|", "MenuOrientation|", "Toolbox|",
+        "MenuTonalControl|", "MenuSurfaceControl|", "MenuFocus|", "MenuEsoterica|", "MenuObjects|",
+        "MenuEffects|", "Plugins|", "CSPanelOpenSource|", "CloneSourceOptions|", "MenuTracingPaper|",
+        "MenuDrawingMode|"};
+    static const char* const kKeys[] = {
+        "MenuOther|Select_None", "MenuOther|Float_Copy", "MenuOther|Delete_SelectionNode",
+        "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode", "MenuOther|Next_FrameNode",
+        "MenuOther|Previous_FrameNode", "MenuOther|Move_Selection_Left", "MenuOther|Move_Selection_Right",
+        "MenuOther|Move_Selection_Up", "MenuOther|Move_Selection_Down", "MenuOther|Nudge_Selection_Left",
+        "MenuOther|Nudge_Selection_Right", "MenuOther|Nudge_Selection_Up", "MenuOther|Nudge_Selection_Down",
+        "MenuOther|TransformDuplicate", "MenuOther|CancelTransformation", "MenuOther|SetRefTrans",
+        "MenuOther|CreateReference", "MenuOther|Show_BrushClaw", "MenuOther|Show_BrushOpacityClaw",
+        "MenuOther|Lighting_Mover", "MenuUnknown|EscapeMode", "MenuUnknown|TracingPaper",
+        "MenuUnknown|ClonerHardEdge", "MenuUnknown|ClonerSoftEdge", "MenuColorsPal|Use_Clone_Color",
+        "MenuCanvas|Tracing_Paper", "MenuNavPal|Tracing_Paper", "MenuSelectionsPal|Capture",
+        "MenuColorSetPal|New_Color_Set_Sel"};
+    for (const char* prefix : kPrefixes)
+        if (key.rfind(prefix, 0) == 0) return true;
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// Every row of these families runs from a command request, or is plainly not
+// available: its item disabled, the request refused and the user told.
+TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
+    // Areas still to come: the shape point and compound edits, the movie and
+    // node keys, plug-in layers, the symmetry, guide and composition items,
+    // and the effects without a dialog yet.
+    const std::set<std::string> toCome = {
+        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
+        "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
+        "MenuSelect|Convert_To_Shape", "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
+        "MenuShapes|Average_Points", "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
+        "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
+        "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
+        "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
+        "Plugins|Equalize", "Plugins|Glass_Distortion", "Plugins|Kaleidoscope", "Plugins|Liquid_Lens",
+        "Plugins|Posterize", "Plugins|Rorora_Revaz", "Plugins|Tear"};
+    size_t count = 0;
+    UIITEM_DATA* rows = command_table_rows(&count);
+    std::set<std::string> notAvailable;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string key = rows[i].guid;
+        if (!InFamilies(key) || command_available(key)) continue;
+        notAvailable.insert(key);
+        EXPECT_FALSE(Enabled(key)) << key;
+        const size_t told = alerts.texts.size();
+        EXPECT_EQ(Command(key), "the command " + key + " did not run") << key;
+        EXPECT_EQ(alerts.texts.size(), told + 1) << key << ": the user is told";
+    }
+    std::string listed;
+    for (const std::string& key : notAvailable) listed += "\"" + key + "\", ";
+    EXPECT_EQ(notAvailable, toCome) << listed;
+}
+
+// The alignment items line the selected layers up and become the last
+// effect; with one layer selected they are disabled.
+TEST_F(ProgramMenuFamilies, AlignmentLinesUpTheSelectedLayers) {
+    ASSERT_EQ(Play("box1.txt", "rectangle_selection top 10 left 10 bottom 30 right 30\n"), "");
+    ASSERT_EQ(Play("fill1.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    cruiser* first = doc->selected_cruiser;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(Enabled("AlignSubMenu|LeftEdges")) << "one layer";
+    ASSERT_EQ(Play("box2.txt", "rectangle_selection top 40 left 50 bottom 70 right 90\n"), "");
+    ASSERT_EQ(Play("fill2.txt", "edit_fill apreture_type 0 amount 1 red1 0 green1 0 blue1 0\n"), "");
+    ASSERT_EQ(Command("MenuSelect|Float"), "");
+    cruiser* second = doc->selected_cruiser;
+    ASSERT_NE(second, first);
+    ASSERT_EQ(Command("MenuLayers|Select_All_Layers"), "");
+    ASSERT_TRUE(Enabled("AlignSubMenu|LeftEdges"));
+    ASSERT_EQ(Command("AlignSubMenu|LeftEdges"), "");
+    EXPECT_EQ(first->bounds.left, second->bounds.left);
+    ASSERT_EQ(Command("AlignSubMenu|BottomEdges"), "");
+    EXPECT_EQ(first->bounds.bottom, second->bounds.bottom);
+    EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Bottom Edges");
+    EXPECT_EQ(Caption("MenuEffects|2nd_Last_Effect"), "Left Edges");
+}
+
+} // namespace program_menu_families_test
