@@ -440,14 +440,19 @@ bool HandsOverToRunningProgram(const CommandLine& line) {
     return !line.help && !line.saves();
 }
 
-void FinishHeadlessShutdown() {
+bool CloseEveryDocumentUnasked() {
     for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     // Documents that scripts opened in windows of their own (a clone, a
-    // quick clone) close too, unasked: no document, and no current view of
-    // one, may outlive the raster store.
+    // quick clone) close too.
     const std::vector<canvas*> windowed = Document::open_documents();
     for (canvas* document : windowed)
         if (!Document::close_document(document, false)) CloseHeadlessDocument(document);
+    return TrackedDocuments().empty() && Document::open_documents().empty();
+}
+
+void FinishHeadlessShutdown() {
+    // No document, and no current view of one, may outlive the raster store.
+    (void)CloseEveryDocumentUnasked();
     RemoveHeadlessPlayback();
     remove_auto_playback_host();
     if (brush_engine_started) {

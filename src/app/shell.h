@@ -135,6 +135,9 @@ extern const char* const kUsage;
 // the running program's documents).
 bool HandsOverToRunningProgram(const CommandLine& line);
 
+// Closes every open document without asking about its changes, the ones
+// scripts opened in windows of their own too; false when one stayed open.
+bool CloseEveryDocumentUnasked();
 // Ends what the headless shell started: its documents, script playback, the
 // brush engine, the framework, the dispatcher and the display list.
 void FinishHeadlessShutdown();

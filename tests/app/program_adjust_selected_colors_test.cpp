@@ -40,7 +40,9 @@ using Dlg = Orvella::Effects::AdjustSelectedColorsDialog;
 
 constexpr uint32_t kRed = 0x00C02020u, kBlue = 0x002040C0u;
 
-class ProgramAdjustSelectedColors : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the values the dialog keeps from the test before.
+class ProgramAdjustSelectedColors : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -33,7 +33,9 @@ using Pixels = std::vector<uint32_t>;
 namespace Orvella = Zantiq::Orvella;
 namespace DB = Zantiq::Orvella::DataBinding;
 
-class ProgramApplyLighting : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the lights a test stores from the test before.
+class ProgramApplyLighting : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -29,7 +29,9 @@ namespace Fx = Zantiq::Orvella::Effects;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 
-class ProgramApplyMarbling : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the dialog's kept steps from the test before.
+class ProgramApplyMarbling : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

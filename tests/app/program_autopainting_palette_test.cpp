@@ -43,7 +43,9 @@ template <class T> T* Named(const char* name) {
     return dynamic_cast<T*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
 }
 
-class ProgramAutopaintingPalette : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the palette's switches from the test before.
+class ProgramAutopaintingPalette : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -38,7 +38,9 @@ using Pixels = std::vector<uint32_t>;
 using Dlg = Orvella::Effects::EsotericaBlobsDialog;
 
 
-class ProgramBlobs : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the dialog's kept values from the test before.
+class ProgramBlobs : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

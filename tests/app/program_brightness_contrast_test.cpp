@@ -20,7 +20,9 @@ namespace program_brightness_contrast_test {
 
 using Pixels = std::vector<uint32_t>;
 
-class ProgramBrightnessContrast : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the values the dialog keeps from the test before.
+class ProgramBrightnessContrast : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

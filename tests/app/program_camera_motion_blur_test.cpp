@@ -70,7 +70,9 @@ public:
     CameraDialogAnswer* last = nullptr;
 };
 
-class ProgramCameraMotionBlur : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the dialog's kept path from the test before.
+class ProgramCameraMotionBlur : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

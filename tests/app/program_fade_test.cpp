@@ -32,7 +32,9 @@ namespace program_fade_test {
 namespace Orvella = Zantiq::Orvella;
 using Pixels = std::vector<uint32_t>;
 
-class ProgramFade : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the amount the dialog keeps from the test before.
+class ProgramFade : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -3,7 +3,7 @@
 // cache) with the shipped resources (and a string table read from them), the
 // edition's features, the product environment and the application services,
 // a reporter that keeps what the shell reports, and the quit and event state
-// reset before and after.
+// reset before and after; the started program that a suite's tests share.
 #pragma once
 
 #include "support/test_support.h"
@@ -16,6 +16,7 @@
 #include <vector>
 #include "app/app_services_impl.h"
 #include "app/app_object.h"
+#include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/quit.h"
 #include "app/shell.h"
@@ -84,9 +85,38 @@ struct RecordingAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
     std::vector<std::string> texts;
 };
 
+// The scratch user folders (data, configuration, runtime, cache) a started
+// program keeps its files in, and the shipped resources it reads.
+struct ProgramFolders {
+    orvella_test::ScratchFolder scratch{"orvella-program-"};
+    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
+    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
+    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
+    orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+};
+
+// A start of the program that the tests of one suite share: its folders,
+// and between two tests the launched shell (none before the first launch,
+// nor after a test that did not leave the program running as it found it).
+struct SharedStart {
+    std::shared_ptr<ProgramFolders> folders = std::make_shared<ProgramFolders>();
+    std::unique_ptr<Zantiq::Orvella::App::Shell> shell;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetUpProcess();
+        SetUpTest();
+    }
+    void TearDown() override {
+        TearDownTest();
+        TearDownProcess();
+    }
+    // What a start of the program finds: the string table, the edition's
+    // features, the product environment and the application services.
+    static void SetUpProcess() {
         // The string table is made on first use from the resources folder of
         // that moment: the program reads the shipped one, whatever an earlier
         // test of the process left.
@@ -96,6 +126,14 @@ protected:
         Zantiq::Orvella::setFeaturesEnabled(names);
         Zantiq::Orvella::setPlatformEnviroment(Zantiq::Orvella::ProductEnvironment());
         Zantiq::Orvella::App::InstallAppServices();
+    }
+    static void TearDownProcess() {
+        Zantiq::Orvella::setPlatformEnviroment({});
+        Zantiq::Orvella::Feature::Finalize();
+        Zantiq::Orvella::Utility::String::Table::finalize();
+    }
+    // What each test starts from: its reporter, and the quit and event state.
+    void SetUpTest() {
         Registered<Zantiq::Orvella::App::IShellReporter>::set(&reporter);
         Zantiq::Orvella::App::ResetAppleEventState();
         gShowWelcome = true;
@@ -103,23 +141,20 @@ protected:
         were_done = false;
         Zantiq::Orvella::App::ClearPreferenceReports();
     }
-    void TearDown() override {
+    void TearDownTest() {
         Registered<Zantiq::Orvella::App::IShellReporter>::set(nullptr);
         Zantiq::Orvella::App::ResetAppleEventState();
         Zantiq::Orvella::App::ClearPreferenceReports();
         can_quit = false;
         were_done = false;
-        Zantiq::Orvella::setPlatformEnviroment({});
-        Zantiq::Orvella::Feature::Finalize();
-        Zantiq::Orvella::Utility::String::Table::finalize();
     }
 
-    orvella_test::ScratchFolder scratch{"orvella-program-"};
-    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
-    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
-    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
-    orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    // The start the running suite shares (DocumentProgramTest), if any.
+    inline static std::unique_ptr<SharedStart> sharedStart;
+    // The shared start's folders, else the test's own.
+    std::shared_ptr<ProgramFolders> folders =
+        sharedStart ? sharedStart->folders : std::make_shared<ProgramFolders>();
+    orvella_test::ScratchFolder& scratch = folders->scratch;
     RecordingReporter reporter;
 };
 
@@ -142,14 +177,50 @@ protected:
 };
 
 // The started program with its new document in front, and script lines played
-// through its socket request.
+// through its socket request. The tests of a suite share one start: each
+// finds the program as the test before left it, with its documents closed
+// unasked and a new document in front (the first test, and the one after a
+// test that failed or ended the program, starts it anew). A suite whose
+// tests need a start each derives from OwnStartProgramTest.
 class DocumentProgramTest : public ShellProgramTest {
+public:
+    static void SetUpTestSuite() { sharedStart = std::make_unique<SharedStart>(); }
+    static void TearDownTestSuite() {
+        if (sharedStart && sharedStart->shell) {
+            sharedStart->shell.reset();
+            TearDownProcess();
+        }
+        sharedStart.reset();
+    }
+
 protected:
     void SetUp() override {
-        ShellProgramTest::SetUp();
-        ASSERT_TRUE(shell->launch({}));
+        if (sharedStart && sharedStart->shell) {
+            SetUpTest();
+            Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+            shell = std::move(sharedStart->shell);
+            ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
+        } else {
+            ShellProgramTest::SetUp();
+            ASSERT_TRUE(shell->launch({}));
+        }
         doc = canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override {
+        // The program is kept for the next test only as a start leaves it:
+        // running, with nothing playing, no quit under way and, once its
+        // documents are closed, none open.
+        const bool keep = sharedStart && shell && !HasFailure() && !can_quit && !were_done &&
+                          !Zantiq::Orvella::App::WindowScriptBusy() &&
+                          Zantiq::Orvella::App::CloseEveryDocumentUnasked();
+        if (!keep) {
+            ShellProgramTest::TearDown();
+            return;
+        }
+        sharedStart->shell = std::move(shell);
+        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        TearDownTest();
     }
     // Plays `lines` after the script header from a file called `name`; the answer.
     std::string Play(const std::string& name, const std::string& lines) {
@@ -160,6 +231,14 @@ protected:
     // Every pixel of a picture's colour plane, row by row.
     static std::vector<uint32_t> Read(picture* c) { return PicturePixels(c); }
     canvas* doc = nullptr;
+};
+
+// A document program test that starts the program for each of its tests, for
+// suites whose tests change what only a new start makes afresh.
+class OwnStartProgramTest : public DocumentProgramTest {
+public:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
 };
 
 } // namespace app_test

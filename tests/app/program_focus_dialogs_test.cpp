@@ -33,7 +33,9 @@ namespace Orvella = Zantiq::Orvella;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 
-class ProgramFocusDialogs : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the values the dialogs keep from the test before.
+class ProgramFocusDialogs : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

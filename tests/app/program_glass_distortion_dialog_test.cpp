@@ -33,7 +33,9 @@ namespace DB = Zantiq::Orvella::DataBinding;
 using Pixels = std::vector<uint32_t>;
 using Using = Zantiq::Orvella::Effects::GlassDistortionUsing;
 
-class ProgramGlassDialog : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the values the dialog keeps from the test before.
+class ProgramGlassDialog : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

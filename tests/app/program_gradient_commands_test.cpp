@@ -42,7 +42,9 @@ using Content::GradientLibrary;
 
 constexpr int kWidth = 120, kHeight = 40;
 
-class ProgramGradientCommands : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the gradients a test adds to the library from the test before.
+class ProgramGradientCommands : public app_test::OwnStartProgramTest {
 protected:
     // Choosing a gradient makes it the fill source of the process's bucket,
     // which the next test's start-up would keep.

@@ -26,7 +26,9 @@ namespace program_gradients_test {
 namespace C = Zantiq::Orvella::Content;
 namespace DB = Zantiq::Orvella::DataBinding;
 
-class ProgramGradients : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the fill a test chooses from the test before.
+class ProgramGradients : public app_test::OwnStartProgramTest {
 protected:
     void TearDown() override {
         selection::external_set_fill_with(0);

@@ -21,7 +21,9 @@ namespace program_grid_paper_test {
 
 using Pixels = std::vector<uint32_t>;
 
-class ProgramGridPaper : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the grid's settings from the test before.
+class ProgramGridPaper : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -68,7 +68,9 @@ std::string GrainStroke(int y) {
            ".0 time 102 prs 1.0\nstroke_end\n";
 }
 
-class ProgramPapersNozzles : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the current nozzle library from the test before.
+class ProgramPapersNozzles : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         app_test::DocumentProgramTest::SetUp();

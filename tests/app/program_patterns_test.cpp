@@ -61,7 +61,9 @@ template <class T> DB::TypedDataSource<T>* Source(const char* name) {
     return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
 }
 
-class ProgramPatterns : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the patterns a test captures into the library from the test before.
+class ProgramPatterns : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -26,10 +26,11 @@ namespace {
 using namespace Zantiq::Orvella::Content;
 namespace BrushLibrary = Zantiq::Orvella::BrushLibrary;
 
-class ProgramRecordedBrush : public app_test::DocumentProgramTest {
+class ProgramRecordedBrush : public app_test::OwnStartProgramTest {
 protected:
     // The brush keys build the brush a moment after the last key, on the
-    // run loop's clock, which the test moves on.
+    // run loop's clock, which the test moves on; each test starts the
+    // program on a loop of its own.
     void SetUp() override {
         before = Zantiq::Orvella::Platform::RunLoop::setCurrent(&loop);
         DocumentProgramTest::SetUp();

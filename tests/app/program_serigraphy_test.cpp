@@ -132,7 +132,9 @@ public:
     std::vector<std::string> shown;
 };
 
-class ProgramSerigraphy : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the settings the dialog keeps from the test before.
+class ProgramSerigraphy : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

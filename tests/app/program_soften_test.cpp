@@ -25,7 +25,9 @@ namespace program_soften_test {
 
 using Pixels = std::vector<uint32_t>;
 
-class ProgramSoften : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the values the dialog keeps from the test before.
+class ProgramSoften : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

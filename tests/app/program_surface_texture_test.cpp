@@ -41,7 +41,9 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Fx = Zantiq::Orvella::Effects;
 using Dialog = Fx::ApplySurfaceTextureDialog;
 
-class ProgramSurfaceTexture : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the dialog's kept lights from the test before.
+class ProgramSurfaceTexture : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();

@@ -61,7 +61,9 @@ const char* const kPlainDraft = "weaving_draft\n"
                                 "  tieup 7: 0 0 0 0 0 0 0 0\n"
                                 "end_weaving_draft\n";
 
-class ProgramWeaveCommands : public app_test::DocumentProgramTest {
+// Each test starts the program anew: a running program would keep
+// the current weave from the test before.
+class ProgramWeaveCommands : public app_test::OwnStartProgramTest {
 protected:
     void TearDown() override {
         selection::external_set_fill_with(0);
