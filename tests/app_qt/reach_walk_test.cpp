@@ -432,7 +432,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_rotate", "sampling and resampling"},
     {"proc_scale_selection", "sampling and resampling"},
     {"proc_scissors_click", "shapes"},
-    {"proc_set_clone_source", "tools"},
     {"proc_shape_fill_color", "shapes"},
     {"proc_shape_rots", "shapes"},
     {"proc_shape_skews", "shapes"},
