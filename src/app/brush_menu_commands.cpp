@@ -13,6 +13,7 @@
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "document/edit_commands.h"
+#include "script/recording.h"
 
 namespace {
 
@@ -86,15 +87,24 @@ void ToggleUseCloneColor(const CMDParams&) { toggle_use_clone_color(); }
 
 void DeleteSavedStroke(const CMDParams&) { Zantiq::Orvella::AutoPaint::AutoPainting::instance()->DeleteStroke(); }
 
-// Opens the selected script of the current script library for editing.
-void EditSelectedScript(const CMDParams&) {
+// The selected script of the current script library; null when none.
+Zantiq::Orvella::Content::LibraryItem* SelectedScript() {
     Zantiq::Orvella::Content::ScriptItemLibrary* library = Zantiq::Orvella::Content::ScriptItemLibrary::Current();
-    Zantiq::Orvella::Content::LibraryItem* item = library ? library->GetSelected(false) : nullptr;
-    if (item != nullptr) item->OnDoubleClick();
+    return library ? library->GetSelected(false) : nullptr;
 }
 
-// A pause of five seconds in the script being recorded.
+// Opens the selected script for editing; without one the item is disabled.
+void EditSelectedScript(const CMDParams&) {
+    if (Zantiq::Orvella::Content::LibraryItem* item = SelectedScript()) item->OnDoubleClick();
+}
+bool EditScriptUpdate(CMDUpdateParams& params) { return CMDGenericUpdate(params) && SelectedScript() != nullptr; }
+
+// A pause of five seconds in the script being recorded; enabled only while
+// one is.
 void InsertScriptDelay(const CMDParams&) { Zantiq::Orvella::Document::rec_delay(5); }
+bool InsertScriptDelayUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && script_recording().full_recording;
+}
 
 } // namespace
 
@@ -124,8 +134,8 @@ void attach_brush_menu_commands() {
         {"MenuOther|Toggle_Snap_To_Path", &ToggleAlignToPath, nullptr},
         {"MenuColorsPal|Use_Clone_Color", &ToggleUseCloneColor, nullptr},
         {"MenuUnknown|DeleteStroke", &DeleteSavedStroke, nullptr},
-        {"MenuScriptsPal|Edit_Script", &EditSelectedScript, nullptr},
-        {"MenuOther|Insert_Script_Delay", &InsertScriptDelay, nullptr},
+        {"MenuScriptsPal|Edit_Script", &EditSelectedScript, &EditScriptUpdate},
+        {"MenuOther|Insert_Script_Delay", &InsertScriptDelay, &InsertScriptDelayUpdate},
     };
     for (const Row& row : rows) (void)attach_command(row.key, row.handler, row.update);
 }

@@ -12,6 +12,8 @@
 #include "brushparams/brush_parameters.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "content/types/script_editing.h"
+#include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "program_fixture.h"
 
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace program_brush_menus_test {
 
@@ -61,8 +64,7 @@ TEST_F(ProgramBrushMenus, EveryItemIsReachedAndFollowsTheModalMenuState) {
         "MenuBrushPalette|VariantsAsIcons",   "MenuBrushPalette|VariantsAsList",
         "MenuBrushPalette|ShowRecent",        "MenuBrushPalette|ShowPreview",
         "MenuFile|Set_Default_Variant",       "MenuOther|Toggle_Snap_To_Path",
-        "MenuColorsPal|Use_Clone_Color",      "MenuScriptsPal|Edit_Script",
-        "MenuOther|Insert_Script_Delay",
+        "MenuColorsPal|Use_Clone_Color",
     };
     for (const char* key : keys) {
         SCOPED_TRACE(key);
@@ -76,6 +78,7 @@ TEST_F(ProgramBrushMenus, EveryItemIsReachedAndFollowsTheModalMenuState) {
     EXPECT_TRUE(command_available("MenuUnkown|BuildBrush"));
     EXPECT_TRUE(command_available("MenuUnknown|DeleteStroke"));
     EXPECT_FALSE(Enabled("MenuUnknown|DeleteStroke")) << "no stroke has been saved";
+    EXPECT_TRUE(command_available("MenuScriptsPal|Edit_Script"));
 
     ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
     ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
@@ -173,6 +176,34 @@ TEST_F(ProgramBrushMenus, AlignToPathAndCloneColourToggle) {
     EXPECT_EQ(Checked(clone), !before);
     ASSERT_EQ(Request(clone), "");
     EXPECT_EQ(Checked(clone), before);
+}
+
+// Edit Script opens the selected script of the current library in the
+// script editor; with none selected it is disabled. Insert Script Delay is
+// enabled only while a script is being recorded.
+TEST_F(ProgramBrushMenus, EditScriptAndScriptDelayWaitForTheirScript) {
+    struct Editor : Zantiq::Orvella::Content::IScriptEditing {
+        void EditScript(Zantiq::Orvella::Content::Script& item) override { edited.push_back(&item); }
+        std::vector<Zantiq::Orvella::Content::Script*> edited;
+    } editor;
+    Zantiq::Orvella::Content::IScriptEditing* before = Registered<Zantiq::Orvella::Content::IScriptEditing>::set(&editor);
+    namespace Store = Zantiq::Orvella::Content::ScriptStore;
+    EXPECT_FALSE(Enabled("MenuScriptsPal|Edit_Script")) << "no script library is open yet";
+
+    EXPECT_FALSE(Enabled("MenuOther|Insert_Script_Delay")) << "nothing is being recorded";
+    ASSERT_EQ(Request("MenuScriptsPal|Record_Script"), "");
+    EXPECT_TRUE(Enabled("MenuOther|Insert_Script_Delay"));
+    EXPECT_EQ(Request("MenuOther|Insert_Script_Delay"), "");
+    ASSERT_EQ(Request("MenuScriptsPal|Record_Script"), "");
+    EXPECT_FALSE(Enabled("MenuOther|Insert_Script_Delay"));
+    const short number = Store::Current();
+    ASSERT_GE(number, 0);
+    ASSERT_TRUE(Store::SelectScript(number));
+    EXPECT_TRUE(Enabled("MenuScriptsPal|Edit_Script"));
+    EXPECT_EQ(Request("MenuScriptsPal|Edit_Script"), "");
+    ASSERT_EQ(editor.edited.size(), 1u);
+    EXPECT_EQ(editor.edited.front(), Store::GetItemByScriptNo(number));
+    Registered<Zantiq::Orvella::Content::IScriptEditing>::set(before);
 }
 
 // A command request the socket refuses never reaches the command table.
