@@ -16,6 +16,7 @@
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "program_fixture.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST_F(ProgramBrushMenus, EditScriptAndScriptDelayWaitForTheirScript) {
         void EditScript(Zantiq::Orvella::Content::Script& item) override { edited.push_back(&item); }
         std::vector<Zantiq::Orvella::Content::Script*> edited;
     } editor;
-    Zantiq::Orvella::Content::IScriptEditing* before = Registered<Zantiq::Orvella::Content::IScriptEditing>::set(&editor);
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::Content::IScriptEditing>> editing(&editor);
     namespace Store = Zantiq::Orvella::Content::ScriptStore;
     EXPECT_FALSE(Enabled("MenuScriptsPal|Edit_Script")) << "no script library is open yet";
 
@@ -203,7 +204,6 @@ TEST_F(ProgramBrushMenus, EditScriptAndScriptDelayWaitForTheirScript) {
     EXPECT_EQ(Request("MenuScriptsPal|Edit_Script"), "");
     ASSERT_EQ(editor.edited.size(), 1u);
     EXPECT_EQ(editor.edited.front(), Store::GetItemByScriptNo(number));
-    Registered<Zantiq::Orvella::Content::IScriptEditing>::set(before);
 }
 
 // A command request the socket refuses never reaches the command table.
