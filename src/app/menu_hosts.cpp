@@ -98,6 +98,8 @@ private:
 
 class ProgramMenuFacts : public Commands::IMenuFacts {
 public:
+    // A dab-shaping setting changed since the dab was built.
+    bool DabNeedsRebuild() override { return pdef_modified(); }
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;

@@ -46,6 +46,8 @@
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
+#include "app/brush_menu_commands.h"
+#include "app/clone_source_documents.h"
 #include "app/selection_channel_commands.h"
 #include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
@@ -413,6 +415,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_clone_source_commands();
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
+    Zantiq::Orvella::App::attach_brush_menu_commands();
+    Zantiq::Orvella::App::install_clone_source_documents();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();
     Zantiq::Orvella::App::install_layer_drag_host();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autopaint/clone_source_line.h"
 #include "autopaint/clone_tokens.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
@@ -332,6 +333,8 @@ void clone_src_down(const Document::DocEvent& event) {
         ::clone_source = c;
         Neighbour<IMediaState>::get().clone_source_changed();
         clone_points_changed();
+        // A script being recorded chooses the same document again.
+        if (const char* name = c->file_name.GetUTF8()) rec_set_clone_source(name);
     }
     clone_session().clone_movie = false;
     Neighbour<ICloneSourceServices>::get().redo_windows_menu();

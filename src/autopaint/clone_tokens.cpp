@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "autopaint/clone_points.h"
+#include "autopaint/clone_source_line.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "document/edit_commands.h"
@@ -224,6 +225,7 @@ constexpr Handler kHandlers[] = {
     {"proc_clone_click", proc_clone_click},
     {"proc_clone_src_add", proc_clone_src_add},
     {"proc_clone_dest_add", proc_clone_dest_add},
+    {"proc_set_clone_source", proc_set_clone_source},
 };
 } // namespace
 

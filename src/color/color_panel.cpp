@@ -42,6 +42,13 @@ bool CMDToggleColorInfoHSVUpdate(CMDUpdateParams& params) {
     return enabled;
 }
 
+// The colour-set panel's item names the display it switches to.
+bool CMDToggleColorInfoHSVCaptionUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    params.caption = CurrentColor::instance().isHSVMode() ? L"Display as RGB" : L"Display as HSV";
+    return true;
+}
+
 } // namespace
 
 ColorPanelView& ColorPanelView::instance() {
@@ -54,6 +61,7 @@ void attach_color_commands() {
     attach_command("MenuColorsPal|Show_Hide_Color_Info", &CMDShowHideColorInfo, &CMDShowHideColorInfoUpdate);
     attach_command("MenuColorsPal|Show_Hide_Color_TTip", &CMDShowHideColorTooltip, &CMDShowHideColorTooltipUpdate);
     attach_command("MenuColorsPal|Display_as_HSV", &CMDToggleColorInfoHSV, &CMDToggleColorInfoHSVUpdate);
+    attach_command("MenuColorSetPal|Display_as_RGB", &CMDToggleColorInfoHSV, &CMDToggleColorInfoHSVCaptionUpdate);
     attach_command("MenuOther|Swap_colors", &CMDSwapColors, &CMDGenericUpdate);
     attach_command("MenuCanvas|Set_Paper_Color", &CMDSetPaperColor, &CMDNoDocumentUpdate);
 }

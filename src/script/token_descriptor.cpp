@@ -4,6 +4,8 @@
 // instead of once for every record type a line declares.
 #include "script/token_descriptor.h"
 
+#include "platform/strings/string_conversions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -139,7 +141,9 @@ bool HoldText(const FieldProps& f, FieldValue v) {
     auto& text = *static_cast<std::string*>(v.at);
     if (f.text.holds(double(text.size()))) return true;
     if (f.refuses_outside) return false;
-    text.resize(std::size_t(std::max(0.0, f.text.most)));
+    const std::size_t most = std::size_t(std::max(0.0, f.text.most));
+    // A longer text is cut before a character that would not fit whole.
+    text.resize(text.size() > most ? Utf8PrefixLength(text, most) : most);
     return true;
 }
 

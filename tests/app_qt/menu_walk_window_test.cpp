@@ -171,9 +171,20 @@ protected:
 // each with what will enable it: an area not built yet, or what the item
 // needs that such a document lacks.
 const Rect kSelected{20, 30, 90, 150};
-// Items that change the document without an undo step: Lock, like the
-// layers panel's lock box, only flags the layer.
-const std::set<std::string> kTogglesWithoutUndo = {"MenuLayers|Lock"};
+// Items that change the document or a setting without an undo step: Lock,
+// like the layers panel's lock box, only flags the layer; the Brush menu's
+// switches set the brush, the colour readout, the mixer and the selector
+// (clone colour left on would make Auto Clone run until stopped).
+const std::set<std::string> kTogglesWithoutUndo = {
+    "MenuLayers|Lock",
+    "MenuOther|Toggle_Snap_To_Path",
+    "MenuColorsPal|Use_Clone_Color",
+    "MenuColorSetPal|Display_as_RGB",
+    "MenuMixerPal|Use_Subtractive_Mixing",
+    "MenuMixerPal|Dirty_Brush_Mode",
+    "MenuBrushPalette|ShowRecent",
+    "MenuBrushPalette|ShowPreview",
+};
 
 const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
@@ -213,6 +224,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuEsoterica|Auto_Quorrin", "a layer is selected: only the canvas is rendered"},
     {"MenuEsoterica|Auto_Clone", "the brush the walk's tools leave current does not clone"},
     {"MenuWindow|Reset_Rotate_Document", "the view is not rotated"},
+    {"MenuUnkown|BuildBrush", "the dab is built: no setting that shapes it has changed"},
     {"MenuHelp|About", "the About window: not built yet"},
 };
 
@@ -367,6 +379,11 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuOrientation|ScaleDlg", "the selection holds nothing of the current layer to transform"},
         {"MenuOrientation|FlipHorizontalTransform", "the selection holds nothing of the current layer to transform"},
         {"MenuOrientation|FlipVerticalTransform", "the selection holds nothing of the current layer to transform"},
+        {"MenuScriptsPal|Edit_Script", "the walk's script host shows no script editor"},
+        {"MenuOther|Insert_Script_Delay", "the pause goes into the script being recorded, which nothing shows"},
+        {"MenuFile|Set_Default_Variant", "the variant's own default is written to its file, which nothing shows"},
+        {"MenuOther|Toggle_Snap_To_Path", "no control of the window shows align to path"},
+        {"MenuOther|Swap_colors", "the two colours show only in the colour panel's swatches"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";

@@ -429,7 +429,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_release_compound", "shapes"},
     {"proc_revert_to_original", "plug-in layers"},
     {"proc_scissors_click", "shapes"},
-    {"proc_set_clone_source", "tools"},
     {"proc_shape_fill_color", "shapes"},
     {"proc_shape_rots", "shapes"},
     {"proc_shape_skews", "shapes"},

@@ -1,7 +1,10 @@
 #include "color_fixture.h"
 
+#include "color/color_area.h"
 #include "color/color_neighbours.h"
 #include "color/color_panel.h"
+#include "color/current_color.h"
+#include "commands/command_table.h"
 #include "support/test_support.h"
 
 using namespace color_test;
@@ -38,4 +41,23 @@ TEST_F(ColorPanelCommands, WheelAndInfoNeverBothHidden) {
     EXPECT_FALSE(CMDShowHideColorWheelUpdate(wheel));
     EXPECT_EQ(wheel.checkState, 1);
     EXPECT_FALSE(CMDShowHideColorInfoUpdate(info));
+}
+
+// The colour-set panel's display item, reached through the command table:
+// it switches the colour readout between HSV and RGB and its caption names
+// the display it switches to.
+TEST_F(ColorPanelCommands, DisplayItemSwitchesTheReadoutAndNamesTheOtherDisplay) {
+    Zantiq::Orvella::Color::RegisterColorArea();
+    const char* key = "MenuColorSetPal|Display_as_RGB";
+    ASSERT_TRUE(command_available(key));
+    CurrentColor& colors = CurrentColor::instance();
+    const bool hsv = colors.isHSVMode();
+    for (int run = 0; run < 2; ++run) {
+        const bool before = colors.isHSVMode();
+        EXPECT_EQ(get_command_caption(key, ""), before ? L"Display as RGB" : L"Display as HSV");
+        ASSERT_TRUE(execute_command(key, CMDParams(0, 0, key, "", key)));
+        EXPECT_NE(colors.isHSVMode(), before);
+        EXPECT_EQ(get_command_caption(key, ""), before ? L"Display as HSV" : L"Display as RGB");
+    }
+    EXPECT_EQ(colors.isHSVMode(), hsv);
 }

@@ -806,6 +806,23 @@ TEST_F(TokenDescriptorTest, QuotedTextsBecomePaddedStringsOfTheirLengths) {
     Named parsed;
     ASSERT_TRUE(ParseLine(held, &cursor, parsed));
     EXPECT_EQ(parsed.library, std::string(255, 'y'));
+    // The cut never splits a character: one that would not fit whole goes.
+    for (const char* character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xA8"}) {
+        SCOPED_TRACE(character);
+        const std::string split = " \"" + std::string(254, 'y') + character + "z\" \"d\"\n";
+        buffer.assign(split.begin(), split.end());
+        buffer.push_back('\0');
+        cursor = buffer.data();
+        ASSERT_TRUE(ParseLine(held, &cursor, parsed));
+        EXPECT_EQ(parsed.library, std::string(254, 'y'));
+    }
+    // A character that ends at the limit stays.
+    const std::string whole = " \"" + std::string(253, 'y') + "\xC3\xA9z\" \"d\"\n";
+    buffer.assign(whole.begin(), whole.end());
+    buffer.push_back('\0');
+    cursor = buffer.data();
+    ASSERT_TRUE(ParseLine(held, &cursor, parsed));
+    EXPECT_EQ(parsed.library, std::string(253, 'y') + "\xC3\xA9");
     const std::vector<unsigned char> longer_token = NamedToken(16, {3, 'a', 'b', 'c', 1, 'd', 0, 0});
     channel = session_init(1, longer_token.data(), longer_token.size());
     token_header header{};

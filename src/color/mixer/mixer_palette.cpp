@@ -244,7 +244,15 @@ void chooseMixerPad(const CMDParams& params) {
 struct MixerCommandRow {
     const char* key;
     void (*handler)(const CMDParams&);
+    CMDUpdate update = nullptr; // null keeps the row's
 };
+
+// The generic rule, then the check state 1 while the mode is on, else 2.
+template <bool (*On)()> bool MixerModeUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    params.checkState = On() ? 1 : 2;
+    return true;
+}
 
 // clang-format off
 const MixerCommandRow kMixerCommands[] = {
@@ -255,8 +263,10 @@ const MixerCommandRow kMixerCommands[] = {
     {"MenuMixerPal|Save_Mixer_Pad", [](const CMDParams&) { save_mixer_scratch(); }},
     {"MenuMixerPal|New_Color_Set_Mixer_Pad", [](const CMDParams&) { DoMixerColorSet(); }},
     {"MenuMixerPal|Change_Mixer_Background", [](const CMDParams&) { change_mixer_background(); }},
-    {"MenuMixerPal|Use_Subtractive_Mixing", [](const CMDParams&) { mixer_toggle_mixing_mode(); }},
-    {"MenuMixerPal|Dirty_Brush_Mode", [](const CMDParams&) { ToggleUseMixerBrushLoading(); }},
+    {"MenuMixerPal|Use_Subtractive_Mixing", [](const CMDParams&) { mixer_toggle_mixing_mode(); },
+     &MixerModeUpdate<&CColorMixCanvas::IsSubtractiveMode>},
+    {"MenuMixerPal|Dirty_Brush_Mode", [](const CMDParams&) { ToggleUseMixerBrushLoading(); },
+     &MixerModeUpdate<&CColorMixCanvas::IsMixerBrushLoading>},
     {"MenuMixerPal|Reset_Mixer_Colors", [](const CMDParams&) { reset_mixer_swatches(); }},
     {"MenuMixerPal|Add_Swatch_to_Color_Set", [](const CMDParams&) { add_mixer_swatch_to_colset(); }},
     {"MenuMixerPal|Load_Mixer_Colors", [](const CMDParams&) { load_mixer_colors(TKvoStringUTF8()); }},
@@ -269,7 +279,7 @@ const MixerCommandRow kMixerCommands[] = {
 
 void AttachMixerPaletteCommands() {
     using namespace Zantiq::Orvella::Commands;
-    for (const MixerCommandRow& row : kMixerCommands) attach_command(row.key, row.handler, nullptr);
+    for (const MixerCommandRow& row : kMixerCommands) attach_command(row.key, row.handler, row.update);
     PaletteActions& actions = PaletteActions::instance();
     actions.attach(kMixerZoomInFunction, [](const PaletteCall&) { DoMixerPaletteZoomIn(); });
     actions.attach(kMixerZoomOutFunction, [](const PaletteCall&) { DoMixerPaletteZoomOut(); });

@@ -53,6 +53,15 @@ std::wstring mb_to_w(const std::string& s) {
     return KvoUTF16ToUTF32(units.data(), units.size());
 }
 
+std::size_t Utf8PrefixLength(const std::string& s, std::size_t most) {
+    if (s.size() <= most) return s.size();
+    // Step back over continuation bytes to the lead byte of the character
+    // the cut would split; that character goes whole.
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+
 std::wstring CFStringGetWideString(CFStringRef s) {
     if (!s) return {};
     return KvoUTF16ToUTF32(s->units.data(), s->units.size());

@@ -12,6 +12,10 @@ std::string w_to_utf8(const std::wstring& w);
 std::wstring utf8_to_w(const std::string& s);
 std::string w_to_mb(const std::wstring& w);
 std::wstring mb_to_w(const std::string& s);
+// The length of the longest beginning of the UTF-8 text, at most `most`
+// bytes, that ends on a character boundary (a character that would not fit
+// whole is left out with all its bytes).
+std::size_t Utf8PrefixLength(const std::string& s, std::size_t most);
 
 // The characters of a platform string; unpaired surrogates become '?'.
 std::wstring CFStringGetWideString(CFStringRef s);

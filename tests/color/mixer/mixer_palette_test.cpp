@@ -305,15 +305,19 @@ TEST_F(MixerPalette, TheProgramReachesThePalette) {
     // marks the mixer changed.
     watcher.calls.clear();
     const bool loading = CColorMixCanvas::IsMixerBrushLoading();
+    EXPECT_EQ(is_command_checked("MenuMixerPal|Dirty_Brush_Mode", ""), loading);
     get_handler("MenuMixerPal|Dirty_Brush_Mode")(CMDParams{});
+    EXPECT_EQ(is_command_checked("MenuMixerPal|Dirty_Brush_Mode", ""), !loading) << "the check mark follows";
     get_handler("MenuMixerPal|Dirty_Brush_Mode")(CMDParams{});
     EXPECT_EQ(CColorMixCanvas::IsMixerBrushLoading(), loading);
     EXPECT_EQ(watcher.calls, (std::vector<std::string>{loading ? "SetBool(0,f)" : "SetBool(1,f)",
                                                         loading ? "SetBool(1,f)" : "SetBool(0,f)"}));
     Mixer::State().somethingChanged = false;
     const bool subtractive = CColorMixCanvas::IsSubtractiveMode();
+    EXPECT_EQ(is_command_checked("MenuMixerPal|Use_Subtractive_Mixing", ""), subtractive);
     get_handler("MenuMixerPal|Use_Subtractive_Mixing")(CMDParams{});
     EXPECT_NE(CColorMixCanvas::IsSubtractiveMode(), subtractive);
+    EXPECT_EQ(is_command_checked("MenuMixerPal|Use_Subtractive_Mixing", ""), !subtractive);
     EXPECT_TRUE(Mixer::State().somethingChanged);
     get_handler("MenuMixerPal|Use_Subtractive_Mixing")(CMDParams{});
     // A pads menu choice beyond the listed pads loads nothing.

@@ -1,0 +1,23 @@
+// The shell's open documents for the replay of a clone-source choice.
+#include "app/clone_source_documents.h"
+
+#include "app/missing_services.h"
+#include "autopaint/clone_source_line.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+class ShellCloneSourceDocuments : public AutoPaint::ICloneSourceDocuments {
+public:
+    std::vector<canvas*> documents() override { return Missing<IOpenDocuments>().documents(); }
+};
+
+} // namespace
+
+void install_clone_source_documents() {
+    static ShellCloneSourceDocuments documents;
+    AutoPaint::CloneSourceDocuments::set(&documents);
+}
+
+} // namespace Zantiq::Orvella::App

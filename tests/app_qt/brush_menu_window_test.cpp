@@ -1,0 +1,106 @@
+// The Brush menu's brush, colour and mixer items in the window: each click
+// switches what it names, the item's check mark or caption follows as the
+// menu opens, Build Brush answers its shortcut, and the socket's command
+// request reaches the same items.
+#include "app/request_server.h"
+#include "brush/engine/engine_context.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_palette.h"
+#include "brushlib/recent_brushes.h"
+#include "brushparams/brush_parameters.h"
+#include "color/current_color.h"
+#include "color/mixer/color_mix_canvas.h"
+
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+class BrushMenuOnScreen : public window_test::WindowTest {
+protected:
+    QAction* Action(const std::string& key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action;
+    }
+    bool Checked(const std::string& key) {
+        QAction* action = Action(key);
+        return action != nullptr && action->isCheckable() && action->isChecked();
+    }
+    std::string Text(const std::string& key) {
+        QAction* action = Action(key);
+        return action == nullptr ? std::string() : action->text().toStdString();
+    }
+    std::string Request(const std::string& key) {
+        App::Request request;
+        std::string error;
+        if (!App::ParseRequest("command " + key, request, error)) return error;
+        return shell->handle(request);
+    }
+};
+
+// Each switch of the menu, clicked twice: the state flips and comes back,
+// and the check mark shows it each time the menu opens.
+TEST_F(BrushMenuOnScreen, SwitchesFlipAndTheirCheckMarksFollow) {
+    struct Case {
+        const char* key;
+        std::function<bool()> on;
+    };
+    const Case cases[] = {
+        {"MenuColorsPal|Use_Clone_Color", [] { return glbOrvella.bdef.clone_sample != 0; }},
+        {"MenuMixerPal|Use_Subtractive_Mixing", [] { return CColorMixCanvas::IsSubtractiveMode(); }},
+        {"MenuMixerPal|Dirty_Brush_Mode", [] { return CColorMixCanvas::IsMixerBrushLoading(); }},
+        {"MenuBrushPalette|ShowRecent", [] { return BrushLibrary::State().recent->show.getValue(); }},
+        {"MenuBrushPalette|ShowPreview", [] { return BrushLibrary::IsBrushVariantPreviewVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const bool before = c.on();
+        EXPECT_EQ(Checked(c.key), before);
+        Menu(c.key);
+        EXPECT_EQ(c.on(), !before);
+        EXPECT_EQ(Checked(c.key), !before);
+        // The second time through the socket's request, as another program asks.
+        EXPECT_EQ(Request(c.key), "");
+        EXPECT_EQ(c.on(), before);
+        EXPECT_EQ(Checked(c.key), before);
+    }
+}
+
+// The colour readout item names the display it switches to.
+TEST_F(BrushMenuOnScreen, ColourDisplayItemNamesTheOtherDisplay) {
+    const char* key = "MenuColorSetPal|Display_as_RGB";
+    const bool hsv = CurrentColor::instance().isHSVMode();
+    EXPECT_EQ(Text(key), hsv ? "Display as RGB" : "Display as HSV");
+    Menu(key);
+    EXPECT_NE(CurrentColor::instance().isHSVMode(), hsv);
+    EXPECT_EQ(Text(key), hsv ? "Display as HSV" : "Display as RGB");
+    Menu(key);
+    EXPECT_EQ(CurrentColor::instance().isHSVMode(), hsv);
+}
+
+// Build Brush is disabled while the dab is built, and its shortcut builds a
+// changed one.
+TEST_F(BrushMenuOnScreen, BuildBrushAnswersItsShortcutOnlyForAChangedDab) {
+    const char* key = "MenuUnkown|BuildBrush";
+    ASSERT_FALSE(pdef_modified());
+    EXPECT_FALSE(enabled(key));
+    glbOrvella.bdef.thinness = glbOrvella.built_bdef.thinness < 0.5f ? 0.75f : 0.25f;
+    ASSERT_TRUE(enabled(key));
+    QAction* action = Action(key);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    QTest::keyClick(&window(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(pdef_modified()) << "the shortcut built the dab";
+    EXPECT_FALSE(enabled(key));
+}
+
+} // namespace
