@@ -39,8 +39,29 @@ const Script::TokenDescriptor<Script::NoValues> kCut = Script::BareLine(kCutToke
                                                 kClear = Script::BareLine(kClearToken, "clear"),
                                                 kPasteNew = Script::BareLine(kPasteNewToken, "paste_into_new_picture");
 
-bool ReadPlace(session_channel* channel, int16_t place[2]) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(place), 4, 1) == 0;
+// "paste", or "paste left L top T": centred on the view, or at the place. A
+// token too short for the place is the centred paste; a stored place is
+// written as it is and held to the line's range when it plays.
+struct PasteLine {
+    bool centred = false;
+    int16_t left = 0, top = 0;
+};
+
+const Script::TokenDescriptor<PasteLine> kPasteLine = [] {
+    const Script::TokenField<PasteLine> left{"left", &PasteLine::left, {kLeastPlace, kMostPlace}, Script::kAnyValue,
+                                             "%d", Script::ShortValue(kLeftLabel, kLeastPlace, kMostPlace)};
+    const Script::TokenField<PasteLine> top{"top", &PasteLine::top, {kLeastPlace, kMostPlace}, Script::kAnyValue,
+                                            "%d", Script::ShortValue(kTopLabel, kLeastPlace, kMostPlace)};
+    Script::TokenDescriptor<PasteLine> d{kPasteToken, "paste", {left, top}};
+    d.bare = &PasteLine::centred;
+    return d;
+}();
+
+int16_t HeldPlace(int16_t v) { return v < kLeastPlace ? kLeastPlace : v > kMostPlace ? kMostPlace : v; }
+
+bool PlayPaste(const PasteLine& line) {
+    (void)paste(!line.centred, HeldPlace(line.left), HeldPlace(line.top));
+    return true;
 }
 
 } // namespace
@@ -62,54 +83,7 @@ bool proc_paste_into_picture(short request, session_channel* channel, token_head
 }
 
 bool proc_paste(short request, session_channel* channel, token_header* header, char** text, bool) {
-    const bool placed = header != nullptr && header->length >= 12;
-    int16_t place[2] = {0, 0};
-    switch (request) {
-    case kRequestParse: {
-        if (!kw_optional(text, "left")) {
-            // A hand-written bare paste: centred on the view.
-            rec_token_direct(channel, kPasteToken);
-            return true;
-        }
-        if (!kw_short(text, nullptr, &place[0], kLeastPlace, kMostPlace) ||
-            !kw_short(text, "top", &place[1], kLeastPlace, kMostPlace) || !assure_eol(text))
-            return false;
-        const token_header h{uint16_t(kPasteToken), 0, 12};
-        if (channel) {
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-            token_put_inner(channel, reinterpret_cast<const char*>(place), 4, 1);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        if (!placed) {
-            script_output("paste\n");
-            return true;
-        }
-        if (!ReadPlace(channel, place)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "paste left %d top %d\n", place[0], place[1]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!placed) {
-            (void)paste(false, 0, 0);
-            return true;
-        }
-        if (!ReadPlace(channel, place)) return false;
-        // A token from a file or the socket is held to the line's range.
-        for (int16_t& v : place) v = v < kLeastPlace ? kLeastPlace : v > kMostPlace ? kMostPlace : v;
-        (void)paste(true, place[0], place[1]);
-        return true;
-    case kRequestList:
-        if (!placed) return true;
-        add_sl_short(kLeftLabel, get_session_offset(channel), kLeastPlace, kMostPlace);
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&place[0]), 2, 1) != 0) return false;
-        add_sl_short(kTopLabel, get_session_offset(channel), kLeastPlace, kMostPlace);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&place[1]), 2, 1) == 0;
-    default: return true;
-    }
+    return Script::HandleToken(kPasteLine, PlayPaste, request, channel, header, text);
 }
 
 void attach_clipboard_script_handlers() {

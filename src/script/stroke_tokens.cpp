@@ -6,6 +6,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -302,49 +303,64 @@ void flush_stroke_buffer_direct(session_channel* channel) {
     if (channel) flushTo(recorded_points(), token_put_inner, channel);
 }
 
-bool proc_stroke_start(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+namespace StrokeLineScript = Zantiq::Orvella::Script;
+
+// "stroke_start" and "stroke_end": a stroke's bounds, tokens of no values.
+// Reading either begins the recorded points afresh; the end first writes the
+// points still held back, so that they come before it.
+void StartReadStroke(const StrokeLineScript::NoValues&, session_channel*) { recorded_points().nrecpoint = 0; }
+
+void EndReadStroke(const StrokeLineScript::NoValues&, session_channel* c) {
+    flush_stroke_buffer_direct(c);
+    recorded_points().nrecpoint = 0;
+}
+
+const StrokeLineScript::TokenDescriptor<StrokeLineScript::NoValues> kStrokeStartLine = [] {
+    auto d = StrokeLineScript::BareLine(1, "stroke_start");
+    d.on_read = StartReadStroke;
+    return d;
+}();
+
+const StrokeLineScript::TokenDescriptor<StrokeLineScript::NoValues> kStrokeEndLine = [] {
+    auto d = StrokeLineScript::BareLine(3, "stroke_end");
+    d.on_read = EndReadStroke;
+    return d;
+}();
+
+// The player's state is its own to change; the descriptor hands it on as it
+// came.
+playback_state* PlayerStateOf(const playback_state* state) { return const_cast<playback_state*>(state); }
+
+} // namespace
+
+bool proc_stroke_start(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r == kRequestRegister) {
         register_keyword("stroke_start", proc_stroke_start);
         register_token(1, proc_stroke_start, 0x0102);
         return true;
-    case kRequestParse:
-        if (!assure_eol(t)) return false;
-        recorded_points().nrecpoint = 0;
-        rec_token_direct(c, 1);
-        return true;
-    case kRequestWrite:
-        script_output("stroke_start\n");
-        return true;
-    case kRequestReplay:
-        return Zantiq::Orvella::Script::StrokePlayback::get().StrokeStart(
-            t ? reinterpret_cast<playback_state*>(*t) : nullptr);
-    default:
-        return true;
     }
+    return StrokeLineScript::HandleTokenWith(
+        kStrokeStartLine,
+        [](const StrokeLineScript::NoValues&, const playback_state* state) {
+            return Zantiq::Orvella::Script::StrokePlayback::get().StrokeStart(PlayerStateOf(state));
+        },
+        r, c, h, t);
 }
 
-bool proc_stroke_end(short r, session_channel* c, token_header*, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+bool proc_stroke_end(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r == kRequestRegister) {
         register_keyword("stroke_end", proc_stroke_end);
         register_token(3, proc_stroke_end, 0x0002);
         return true;
-    case kRequestParse:
-        if (!assure_eol(t)) return false;
-        flush_stroke_buffer_direct(c);
-        recorded_points().nrecpoint = 0;
-        rec_token_direct(c, 3);
-        return true;
-    case kRequestWrite:
-        script_output("stroke_end\n");
-        return true;
-    case kRequestReplay:
-        return Zantiq::Orvella::Script::StrokePlayback::get().StrokeEnd(
-            t ? reinterpret_cast<playback_state*>(*t) : nullptr);
-    default:
-        return true;
     }
+    return StrokeLineScript::HandleTokenWith(
+        kStrokeEndLine,
+        [](const StrokeLineScript::NoValues&, const playback_state* state) {
+            return Zantiq::Orvella::Script::StrokePlayback::get().StrokeEnd(PlayerStateOf(state));
+        },
+        r, c, h, t);
 }
 
 #define STROKE_PROC(name, token, keyword)                                                  \

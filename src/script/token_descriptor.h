@@ -327,6 +327,18 @@ template <class Record> struct TokenDescriptor {
     bool values_fill = false;
     // The line ends with its values: what follows them is not read.
     bool rest_unread = false;
+    // What reading a line does beyond making its token (a recorder's state
+    // reset, what it holds back written out): run with the taken line's
+    // record before its token goes into the channel, which may be null (the
+    // line only checked) and which it may write into first.
+    void (*on_read)(const Record&, session_channel*) = nullptr;
+    // The line may also be its keyword alone, whose token is its header
+    // alone; the record's `bare` member says which form it is. A stored
+    // token shorter than the full form's is the bare one. A bare record
+    // holds its fields' defaults, its text form is the keyword alone and its
+    // token lists nothing; a token of only its header passes any length
+    // check.
+    bool Record::*bare = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -501,6 +513,7 @@ template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, 
 template <class Record>
 bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token_header* header) {
     if (!header) return true;
+    if (d.bare && header->length == 8) return true;
     switch (d.length_check) {
     case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
     case LengthCheck::kExact:
@@ -525,10 +538,11 @@ template <class Record> void PutFields(const TokenDescriptor<Record>& d, session
 
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+    const bool bare = d.bare && r.*d.bare;
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
-                              length != 0 ? length : RecordLength(d, r)};
+                              bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
-    PutFields(d, channel, r);
+    if (!bare) PutFields(d, channel, r);
 }
 
 // Reads the token's fields after its header into `r`; false when one is
@@ -536,6 +550,7 @@ void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const 
 template <class Record>
 bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
     if (d.alternate) r.*d.alternate = header && (header->flags & 1);
+    if (d.bare && (r.*d.bare = header && header->length < TokenLength(d))) return true;
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
@@ -569,6 +584,10 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 // then the line's end and the descriptor's own check.
 template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
     if (!text) return false;
+    if (d.bare) {
+        skwhit(text);
+        if ((r.*d.bare = **text == '\r' || **text == '\0')) return !d.accept || d.accept(r);
+    }
     char next_line[260];
     char* continuation = nullptr;
     for (size_t i = 0; i < d.fields.size(); ++i) {
@@ -592,6 +611,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
 // The line's text form, its line end included (and its continuation lines').
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
     std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
+    if (d.bare && r.*d.bare) return line + '\n';
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
         if (f.continued) {
@@ -613,6 +633,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
 template <class Record>
 bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
     if (d.header_only_defaults && header && header->length == 8) return true;
+    if (d.bare && header && header->length < TokenLength(d)) return true;
     if (!channel) return d.fields.empty();
     Record r{};
     if (d.lists_read) {
@@ -677,6 +698,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (d.alternate) r.*d.alternate = alternate;
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
+        if (d.on_read) d.on_read(r, channel);
         if (channel) PutToken(d, channel, r);
         return true;
     case kRequestWrite:

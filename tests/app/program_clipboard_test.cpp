@@ -213,8 +213,11 @@ TEST_F(ProgramClipboard, PasteLinesAreRangeCheckedAndWrittenBack) {
     const auto bytes = orvella_test::session_from_text("paste left -32500 top 10\n", &ok);
     ASSERT_TRUE(ok);
     EXPECT_NE(orvella_test::session_to_text(bytes).find("paste left -32000 top 10"), std::string::npos);
+    // A place whose first word is not "left" is refused, not taken for a
+    // paste at the centre.
     for (const char* line : {"paste left 5\n", "paste left 5 top\n", "paste left 5 top 6 more\n", "copy now\n",
-                             "copy_merged 1\n", "clear x\n"}) {
+                             "copy_merged 1\n", "clear x\n", "paste top 4 left 3\n", "paste lft 3 top 4\n",
+                             "paste 3 4\n"}) {
         orvella_test::session_from_text(line, &ok);
         EXPECT_FALSE(ok) << line;
     }

@@ -963,5 +963,136 @@ TEST_F(TokenDescriptorTest, WordsOfTheirOwnAndFieldsOfOneKindReadAndWriteTheirLi
     }
 }
 
+// What reading a line does besides making its token runs only for a line that
+// is taken, before the token, and may write into the channel first.
+std::vector<std::string>& ReadEffects() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+TEST_F(TokenDescriptorTest, AReadingEffectRunsForATakenLineBeforeItsToken) {
+    auto line = ModeLine(LengthCheck::kNone, false);
+    line.on_read = [](const Mode& m, session_channel* c) {
+        ReadEffects().push_back(std::to_string(m.mode) + (c ? " into a channel" : " checked"));
+        if (c) PutToken(BareLine(307, "held"), c, NoValues{});
+    };
+    for (const auto& [text, taken, effects] : std::vector<std::tuple<const char*, bool, std::vector<std::string>>>{
+             {" 2\n", true, {"2 into a channel"}}, {" 2 more\n", false, {}}, {" 9\n", false, {}}}) {
+        SCOPED_TRACE(text);
+        err_code = 0;
+        err_abort = false;
+        ReadEffects().clear();
+        std::vector<char> buffer(text, text + std::strlen(text) + 1);
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Mode>(line, nullptr, kRequestParse, channel, nullptr, &cursor), taken);
+        EXPECT_EQ(ReadEffects(), effects);
+        if (taken) {
+            std::vector<unsigned char> expected = {0x01, 0x33, 0, 0, 0, 0, 0, 8};
+            Mode m;
+            m.mode = 2;
+            session_channel* alone = token_start(1, 2);
+            PutToken(line, alone, m);
+            const std::vector<unsigned char> token = Bytes(alone);
+            token_end(alone);
+            session_dispose(alone);
+            expected.insert(expected.end(), token.begin(), token.end());
+            EXPECT_EQ(Bytes(channel), expected);
+        }
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // A line only checked runs it with no channel.
+    err_code = 0;
+    err_abort = false;
+    ReadEffects().clear();
+    char text[] = " 1\n";
+    char* cursor = text;
+    EXPECT_TRUE(HandleToken<Mode>(line, nullptr, kRequestParse, nullptr, nullptr, &cursor));
+    EXPECT_EQ(ReadEffects(), std::vector<std::string>{"1 checked"});
+}
+
+// A line that may also be its keyword alone: the bare form's token is its
+// header alone, which passes the length check, lists nothing and plays with
+// the fields' defaults; the full form stays as it is.
+struct Spot {
+    bool alone = false;
+    int16_t x = 5;
+};
+
+TEST_F(TokenDescriptorTest, ABareFormIsTheKeywordAloneAndItsHeaderAlone) {
+    TokenDescriptor<Spot> line{308, "spot", {{"x", &Spot::x, {0, 10}, {0, 10}, "%d", ShortValue(9, 0, 10)}}};
+    line.length_check = LengthCheck::kAllExact;
+    line.bare = &Spot::alone;
+    struct Case {
+        const char* text;
+        bool taken;
+        std::vector<unsigned char> bytes;
+        const char* written;
+    } cases[] = {
+        {"\n", true, {0x01, 0x34, 0, 0, 0, 0, 0, 8}, "spot\n"},
+        {"  \n", true, {0x01, 0x34, 0, 0, 0, 0, 0, 8}, "spot\n"},
+        {" x 3\n", true, {0x01, 0x34, 0, 0, 0, 0, 0, 10, 0, 3}, "spot x 3\n"},
+        {" 3\n", false, {}, nullptr},    // no keyword: neither form
+        {" x\n", false, {}, nullptr},    // its value missing
+        {" x 3 y\n", false, {}, nullptr}, // trailing text
+    };
+    std::vector<uint16_t> listed;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) { listed.push_back(e.element_kind); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(c.text, c.text + std::strlen(c.text) + 1);
+        char* cursor = buffer.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Spot>(line, nullptr, kRequestParse, channel, nullptr, &cursor), c.taken);
+        const std::vector<unsigned char> bytes = Bytes(channel);
+        token_end(channel);
+        session_dispose(channel);
+        if (!c.taken) continue;
+        EXPECT_EQ(bytes, c.bytes);
+        // Read back: its text form, its list and what it plays.
+        channel = session_init(1, bytes.data(), bytes.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        Spot s;
+        ASSERT_TRUE(ReadToken(line, channel, &header, s));
+        EXPECT_EQ(s.alone, bytes.size() == 8);
+        EXPECT_EQ(TextLine(line, s), c.written);
+        session_dispose(channel);
+        listed.clear();
+        channel = session_init(1, bytes.data(), bytes.size());
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        EXPECT_TRUE(HandleToken<Spot>(line, nullptr, kRequestList, channel, &header, nullptr));
+        EXPECT_EQ(listed.size(), bytes.size() == 8 ? 0u : 1u);
+        session_dispose(channel);
+        static Spot played;
+        channel = session_init(1, bytes.data(), bytes.size());
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        EXPECT_TRUE(HandleToken<Spot>(line, [](const Spot& p) { return (played = p), true; }, kRequestReplay, channel,
+                                      &header, nullptr));
+        EXPECT_EQ(played.alone, bytes.size() == 8);
+        EXPECT_EQ(played.x, bytes.size() == 8 ? 5 : 3);
+        session_dispose(channel);
+    }
+    script_list().sl_elt_proc = nullptr;
+    // A token of another length than either form's is refused.
+    const std::vector<unsigned char> longer = {0x01, 0x34, 0, 0, 0, 0, 0, 12, 0, 3, 0, 0};
+    session_channel* channel = session_init(1, longer.data(), longer.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_FALSE(HandleToken<Spot>(line, [](const Spot&) { return true; }, kRequestReplay, channel, &header, nullptr));
+    session_dispose(channel);
+    // Without a length check a token too short for the full form is the bare
+    // one: written as the keyword alone.
+    line.length_check = LengthCheck::kNone;
+    const token_header cut{308, 0, 9};
+    Spot s;
+    ASSERT_TRUE(ReadToken(line, nullptr, &cut, s));
+    EXPECT_TRUE(s.alone);
+    EXPECT_EQ(TextLine(line, s), "spot\n");
+}
+
 } // namespace
 } // namespace token_descriptor_test
