@@ -9,6 +9,7 @@
 #include "document/grid.h"
 #include "picture/canvas.h"
 #include "picture/guide_overlay.h"
+#include "own_document_window.h"
 #include "program_fixture.h"
 #include "tools/perspective_grid_tool.h"
 #include "tools/tool.h"
@@ -27,31 +28,13 @@ namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
 using Grid = Tools::CPerspectiveGridTool;
 
-// The cursors set, recorded while alive.
-class GridCursors : public Tools::IToolEnvironment {
-public:
-    GridCursors() { before_ = Tools::ToolEnvironment::set(this); }
-    ~GridCursors() override { Tools::ToolEnvironment::set(before_); }
-    GridCursors(const GridCursors&) = delete;
-    GridCursors& operator=(const GridCursors&) = delete;
-    void SetCursor(int number) override { last = number; }
-    int last = -100;
-
-private:
-    Tools::IToolEnvironment* before_ = nullptr;
-};
-
 class ProgramPerspectiveGridTool : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        window = std::make_unique<Doc::DocWindow>(Orvella::Utility::Rect{0, 0, 400, 400});
-        window->CreateControls(*doc);
-        window->resize_window();
-        area = window->GetEditArea();
+        // The document in a window of its own, shown whole at 100 %.
+        area = app_test::ShowInOwnWindow(*doc, window);
         ASSERT_NE(area, nullptr);
-        area->set_view_transform_canvas();
-        Doc::EditArea::SetCurrent(area);
         saved = global_grid_read();
         savedTracing = grid_tracing;
         set_perspective_grid_on(true);
@@ -112,7 +95,7 @@ TEST_F(ProgramPerspectiveGridTool, TheHitTestFindsEachPartWithinTenPixels) {
         {"the vertical beats the horizon", 255, 95, Grid::kEdgeVertical, 118},
         {"nothing", 40, 150, Grid::kNothing, 160},
     };
-    GridCursors cursors;
+    app_test::RecordedCursors cursors;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Grid::HitTest(c.x, c.y), c.part);

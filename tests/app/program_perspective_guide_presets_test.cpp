@@ -11,6 +11,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
+#include "own_document_window.h"
 #include "program_fixture.h"
 #include "resources/preset_records.h"
 #include "tools/tool_selector.h"
@@ -57,12 +58,9 @@ class ProgramPerspectiveGuidePresets : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        window = std::make_unique<Doc::DocWindow>(Orvella::Utility::Rect{0, 0, 400, 400});
-        window->CreateControls(*doc);
-        window->resize_window();
-        area = window->GetEditArea();
+        // The document in a window of its own, shown whole at 100 %.
+        area = app_test::ShowInOwnWindow(*doc, window);
         ASSERT_NE(area, nullptr);
-        Doc::EditArea::SetCurrent(area);
         Presets().initialize();
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
+#include "own_document_window.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "tools/brush_tool.h"
@@ -43,14 +44,9 @@ class ProgramPerspectiveGuides : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        // The document in a window of its own, shown whole at 100%.
-        window = std::make_unique<Doc::DocWindow>(Orvella::Utility::Rect{0, 0, 400, 400});
-        window->CreateControls(*doc);
-        window->resize_window();
-        area = window->GetEditArea();
+        // The document in a window of its own, shown whole at 100 %.
+        area = app_test::ShowInOwnWindow(*doc, window);
         ASSERT_NE(area, nullptr);
-        area->set_view_transform_canvas();
-        Doc::EditArea::SetCurrent(area);
         blank = Read(doc);
         // The sources outlive the documents: each test starts with no lines shown.
         Orvella::Transform::PerspectiveGuideDataSources& sources = Orvella::Transform::PerspectiveGuideDataSources::getInstance();

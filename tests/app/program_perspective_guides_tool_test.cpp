@@ -10,6 +10,7 @@
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
 #include "picture/guide_tools_neighbour.h"
+#include "own_document_window.h"
 #include "program_fixture.h"
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
@@ -36,31 +37,13 @@ using Hit = std::pair<int64_t, int64_t>;
 
 constexpr int32_t kOne = 0x10000;
 
-// The cursors the tool sets, recorded while alive.
-class CursorRecorder : public Tools::IToolEnvironment {
-public:
-    CursorRecorder() { before_ = Tools::ToolEnvironment::set(this); }
-    ~CursorRecorder() override { Tools::ToolEnvironment::set(before_); }
-    CursorRecorder(const CursorRecorder&) = delete;
-    CursorRecorder& operator=(const CursorRecorder&) = delete;
-    void SetCursor(int number) override { last = number; }
-    int last = -100;
-
-private:
-    Tools::IToolEnvironment* before_ = nullptr;
-};
-
 class ProgramPerspectiveGuidesTool : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        window = std::make_unique<Doc::DocWindow>(Orvella::Utility::Rect{0, 0, 400, 400});
-        window->CreateControls(*doc);
-        window->resize_window();
-        area = window->GetEditArea();
+        // The document in a window of its own, shown whole at 100 %.
+        area = app_test::ShowInOwnWindow(*doc, window);
         ASSERT_NE(area, nullptr);
-        area->set_view_transform_canvas();
-        Doc::EditArea::SetCurrent(area);
         ASSERT_GE(doc->width, 300);
         ASSERT_GE(doc->height, 200);
     }
@@ -297,7 +280,7 @@ TEST_F(ProgramPerspectiveGuidesTool, TheReleaseHandsTheGuidesToThePropertyBar) {
 }
 
 TEST_F(ProgramPerspectiveGuidesTool, CursorsFollowWhatLiesUnderThePointer) {
-    CursorRecorder cursors;
+    app_test::RecordedCursors cursors;
     ThreePointsAndTheTool();
     struct Case {
         int x, y, cursor;
