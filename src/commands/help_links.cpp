@@ -296,7 +296,12 @@ void CMDUserGuide(const CMDParams&) {
     openEither([] { return do_html_help(short(601), short(12), false); },
                [] { return do_html_help(L"TokenizedURL", L"UserGuide", true); });
 }
-void CMDHelpTutorials(const CMDParams&) { openOne(do_html_help(short(601), short(3), true)); }
+// The tutorials page of the string list, else the shipped address of the
+// string table.
+void CMDHelpTutorials(const CMDParams&) {
+    openEither([] { return do_html_help(short(601), short(3), true); },
+               [] { return do_html_help(L"TokenizedURL", L"Tutorials", true); });
+}
 void CMDHelpOrvellaVideos(const CMDParams&) {
     openOne(do_html_help(L"TokenizedURL", L"OnlineVideos", true));
 }
