@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include "commands/menu_gantry.h"
+
 #include "commands/menu_state.h"
 #include "commands/ui_item_strings.h"
 #include "picture/canvas.h"
@@ -240,10 +242,11 @@ bool CMDNoDocumentUpdate(CMDUpdateParams& params) {
 }
 
 bool CMDTogglePanelUpdate(CMDUpdateParams& params) {
-    // The panels report their visibility once they exist; until then every
-    // panel reads as hidden.
-    params.checkState = 2;
-    return CMDGenericUpdate(params);
+    // The framework reports the panel named by the item's key; a panel it
+    // does not have reads as hidden and cannot be toggled.
+    const int shown = Zantiq::Orvella::Commands::MenuGantry::get().PanelShown(params.name);
+    params.checkState = shown == 1 ? 1 : 2;
+    return CMDGenericUpdate(params) && shown >= 0;
 }
 
 bool CMDStubUpdateTODO(CMDUpdateParams&) { return true; }

@@ -1,6 +1,6 @@
 #include "commands/help_links.h"
 
-#include "platform/linux/lnx_spawn.h"
+#include "platform/core/platform_utilities.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -9,6 +9,7 @@
 #include "resources/string_lists.h"
 
 #include <cstdio>
+#include <string_view>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,7 +58,9 @@ bool ILinkOpener::Reachable(const std::string& host) {
 }
 
 bool ILinkOpener::Open(const std::string& address) {
-    return Platform::Linux::RunAndWait({"xdg-open", address});
+    TKvoStringUTF8 url;
+    url.FromUTF8(address.c_str());
+    return TKvoPlatformUtilities::OpenURLInBrowser(url);
 }
 
 void ILinkOpener::Tell(const std::wstring& message) {
@@ -78,13 +81,48 @@ std::string replace_url_tokens(const std::string& address, const std::string& la
     return out;
 }
 
-std::string escape_spaces(const std::string& address) {
+namespace {
+
+const char kHelpHexDigits[] = "0123456789ABCDEF";
+
+bool isHelpHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
+    out += '%';
+    out += kHelpHexDigits[c >> 4];
+    out += kHelpHexDigits[c & 15];
+}
+
+} // namespace
+
+std::string escape_address(const std::string& address) {
     std::string out;
-    for (char c : address) {
-        if (c == ' ')
-            out += "%20";
+    out.reserve(address.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(address[i]);
+        const bool startsEscape =
+            c == '%' && i + 2 < address.size() && isHelpHexDigit(address[i + 1]) && isHelpHexDigit(address[i + 2]);
+        // Control characters stay as they are: is_openable_address refuses them.
+        if (c == ' ' || c >= 0x80 || std::string_view("\"<>\\^`{|}").find(char(c)) != std::string_view::npos ||
+            (c == '%' && !startsEscape))
+            appendEscaped(out, c);
         else
-            out += c;
+            out += char(c);
+    }
+    return out;
+}
+
+std::string file_address(const std::string& path) {
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain)
+            out += char(c);
+        else
+            appendEscaped(out, c);
     }
     return out;
 }
@@ -129,7 +167,7 @@ HelpLinks& HelpLinks::instance() {
 }
 
 bool HelpLinks::hand(const std::string& address) {
-    const std::string escaped = escape_spaces(address);
+    const std::string escaped = escape_address(address);
     if (!is_openable_address(escaped)) {
         mLast = LinkFailure::Missing;
         return false;
@@ -149,7 +187,7 @@ bool HelpLinks::open(const std::string& target, bool online) {
     if (online) {
         const std::string address = target.empty() ? target : replace_url_tokens(target, opener.LanguageCode());
         // Online pages are web pages only.
-        if (address_host(address).empty() || !is_openable_address(escape_spaces(address))) {
+        if (address_host(address).empty() || !is_openable_address(escape_address(address))) {
             mLast = LinkFailure::Missing;
             return false;
         }
@@ -160,14 +198,16 @@ bool HelpLinks::open(const std::string& target, bool online) {
         return hand(address);
     }
     // A page of the bundle in the interface language ("Help/index.html").
-    TKvoStringUTF8 path;
+    // The target is UTF-8 text: a page named with accented letters is found.
+    TKvoStringUTF8 name, path;
+    name.FromUTF8(target.c_str());
     struct stat info;
-    if (target.empty() || !getLocalizedResource(TKvoStringUTF8(target), path, true) ||
+    if (target.empty() || !getLocalizedResource(name, path, true) ||
         ::stat(path.GetUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) {
         mLast = LinkFailure::Missing;
         return false;
     }
-    return hand(std::string("file://") + path.GetUTF8());
+    return hand(file_address(path.GetUTF8()));
 }
 
 bool HelpLinks::open(const std::wstring& group, const std::wstring& key, bool online) {
@@ -256,7 +296,12 @@ void CMDUserGuide(const CMDParams&) {
     openEither([] { return do_html_help(short(601), short(12), false); },
                [] { return do_html_help(L"TokenizedURL", L"UserGuide", true); });
 }
-void CMDHelpTutorials(const CMDParams&) { openOne(do_html_help(short(601), short(3), true)); }
+// The tutorials page of the string list, else the shipped address of the
+// string table.
+void CMDHelpTutorials(const CMDParams&) {
+    openEither([] { return do_html_help(short(601), short(3), true); },
+               [] { return do_html_help(L"TokenizedURL", L"Tutorials", true); });
+}
 void CMDHelpOrvellaVideos(const CMDParams&) {
     openOne(do_html_help(L"TokenizedURL", L"OnlineVideos", true));
 }

@@ -1,7 +1,7 @@
 // Help and online links: finds what to open (a string-table entry, an entry
 // of an indexed string list, or a given address), checks the network for an
 // online page, and hands the address to the system's browser through the
-// registered ILinkOpener. Only web ("http:", "https:") and local file
+// registered ILinkOpener (by default the platform's open-address service). Only web ("http:", "https:") and local file
 // ("file:") addresses are opened, never anything the opener could read as
 // one of its options.
 #pragma once
@@ -19,8 +19,8 @@ public:
     // Whether the host of an online address can be reached. The default
     // resolves the host name.
     virtual bool Reachable(const std::string& host);
-    // Hands a checked address to the default browser. The default runs
-    // xdg-open with the address as its one argument and waits for it.
+    // Hands a checked address to the default browser. The default asks the
+    // platform's open-address service (TKvoPlatformUtilities).
     virtual bool Open(const std::string& address);
     // One message for the user (a page that cannot be opened). The default
     // writes it to standard error.
@@ -58,8 +58,15 @@ private:
 
 // Every "<LangCode>" replaced by the language code.
 std::string replace_url_tokens(const std::string& address, const std::string& language);
-// Every space written as "%20".
-std::string escape_spaces(const std::string& address);
+// A web address made safe for the browser: spaces, non-ASCII bytes and the
+// printable characters no address may hold are written as "%XX" escapes, and a "%"
+// that starts no escape becomes "%25". The address's own "/", "?" and "#"
+// keep their meaning, and escapes already written stay as they are.
+std::string escape_address(const std::string& address);
+// The "file:" address of a local path: every byte of the path except
+// letters, digits, "-", ".", "_", "~" and "/" is escaped, so a page named
+// "a#b.html", "100%.html" or with accented letters opens that file.
+std::string file_address(const std::string& path);
 // The host name of a web address; empty when it has none.
 std::string address_host(const std::string& address);
 // True for an "http:", "https:" or "file:" address with something after the scheme.

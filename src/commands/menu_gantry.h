@@ -28,6 +28,9 @@ public:
     // hiding or showing them again.
     virtual int PanelsState() { return -1; }
     virtual void SetPanelsShown(bool /*shown*/) {}
+    // One panel by the key of its Window menu item ("Panel|Layers"): -1 when
+    // the framework has no such panel, 0 hidden, 1 shown.
+    virtual int PanelShown(const std::string& /*key*/) { return -1; }
 };
 using MenuGantry = Registered<IMenuGantry>;
 

@@ -137,6 +137,7 @@ void CMDToggleGuides(const CMDParams&) { toggle_guides(canvas::GetCanvasMainBuff
 void CMDSnapToGuides(const CMDParams&) { toggle_snap_to_guides(canvas::GetCanvasMainBuffer()); }
 void CMDToggleRenderImpasto(const CMDParams&) { Document::toggle_impasto(); }
 void CMDToggleRulers(const CMDParams&) { toggle_rulers(EditArea::GetCurrent()); }
+void CMDToggleSnapToRulers(const CMDParams&) { toggle_snap_to_rulers(canvas::GetCanvasMainBuffer()); }
 
 void CMDToggleHQRendering(const CMDParams&) {
     bool& on = Document::COptimizedDisplayHelper::highQualityDisplay;

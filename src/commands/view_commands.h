@@ -43,6 +43,8 @@ void CMDToggleRenderImpasto(const CMDParams&);
 // The rulers of the current document shown or hidden (guides are made and
 // their options opened from them).
 void CMDToggleRulers(const CMDParams&);
+// Snapping to the ruler ticks of the current document switched on or off.
+void CMDToggleSnapToRulers(const CMDParams&);
 void CMDToggleHQRendering(const CMDParams&);
 void CMDToggleSingleDocumentView(const CMDParams&);
 // All panels hidden or shown again, through the framework.

@@ -182,6 +182,7 @@ public:
         return mWindow.panelsHidden() ? 0 : 1;
     }
     void SetPanelsShown(bool shown) override { mWindow.setPanelsShown(shown); }
+    int PanelShown(const std::string& key) override { return mWindow.panelShown(key); }
 
 private:
     MainWindow& mWindow;
@@ -561,6 +562,15 @@ bool MainWindow::runFrameworkItem(const std::string& key) {
     const bool toggled = togglePalette((*found)->palette);
     refreshCommandStates();
     return toggled;
+}
+
+int MainWindow::panelShown(const std::string& key) const {
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key && !i->palette.empty(); });
+    if (found == mItems.end()) return -1;
+    const QDockWidget* dock = palette((*found)->palette);
+    if (dock == nullptr) return -1;
+    return dock->isHidden() ? 0 : 1;
 }
 
 bool MainWindow::togglePalette(const std::string& name) {

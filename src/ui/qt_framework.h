@@ -54,6 +54,9 @@ public:
     // Runs a menu item that only the framework knows (one that shows or
     // hides a palette); false for any other key.
     bool runFrameworkItem(const std::string& key);
+    // The panel of a Window menu item by its key: -1 when the window has no
+    // such panel, 0 hidden, 1 shown.
+    int panelShown(const std::string& key) const;
     // Shows or hides a palette; false when there is none of that name.
     bool togglePalette(const std::string& name);
     // The window closes for good from now on (the quit step).

@@ -7,15 +7,19 @@
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "menu_fixture.h"
+#include "platform/core/platform_utilities.h"
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "script/recording.h"
 #include "support/scratch_script_store.h"
 #include "script/session_channel.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,6 +239,50 @@ TEST_F(HelpLinksTest, LocalPagesOpenAsFileAddresses) {
     EXPECT_FALSE(do_html_help(std::string("Help/Missing.html"), false));
 }
 
+// The opened address names the page itself, whatever its name holds.
+TEST_F(HelpLinksTest, LocalPagesWithAnyNameOpenThatPage) {
+    ScratchFolder bundle;
+    const std::string names[] = {"a#b.html", "100% sure.html", "\xC3\xBC" "ber Farben.html", "Seite?1.html"};
+    for (const std::string& name : names) bundle.write("en.lproj/Help/" + name, "<html>" + name + "</html>");
+    ScopedEnv resourcesHere{"ORVELLA_RESOURCES", bundle.path()};
+    for (const std::string& name : names) {
+        links.opened.clear();
+        ASSERT_TRUE(do_html_help("Help/" + name, false)) << name;
+        ASSERT_EQ(links.opened.size(), 1u) << name;
+        const std::string& address = links.opened[0];
+        ASSERT_EQ(address.rfind("file://", 0), 0u) << address;
+        EXPECT_EQ(address.find_first_of(" #?"), std::string::npos) << address;
+        // Undo the escapes as a browser does: the result is the page's own path.
+        std::string path;
+        for (std::size_t i = 7; i < address.size(); ++i) {
+            if (address[i] == '%' && i + 2 < address.size() && std::isxdigit(static_cast<unsigned char>(address[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(address[i + 2]))) {
+                path += char(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += address[i];
+            }
+        }
+        EXPECT_EQ(ScratchFolder::read(path), "<html>" + name + "</html>") << address;
+    }
+}
+
+// Without an opener of its own the program asks the platform's open-address
+// service, which starts the browser with the address as its one argument.
+TEST(HelpLinkOpener, TheDefaultOpenerUsesThePlatformService) {
+    ScratchFolder folder;
+    const std::string launcher = folder.path() + "/browser";
+    const std::string heard = folder.path() + "/heard";
+    folder.write("browser", "#!/bin/sh\nprintf '%s' \"$1\" > '" + heard + "'\n");
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    TKvoPlatformUtilities::SetBrowserLauncher(launcher.c_str());
+    ILinkOpener opener;
+    const bool opened = opener.Open("https://orvella.example/a%20b#part");
+    TKvoPlatformUtilities::SetBrowserLauncher(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ScratchFolder::read(heard), "https://orvella.example/a%20b#part");
+}
+
 TEST_F(HelpLinksTest, LicenceAndCopyrightOpenTheShippedPages) {
     ScopedEnv shipped{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     for (const char* key : {"MenuHelp|License", "MenuHelp|Copyright"}) {
@@ -258,7 +306,7 @@ TEST_F(HelpLinksTest, OnlyWebAndFileAddressesAreHandedOver) {
     EXPECT_FALSE(do_html_help(std::string("file:///etc/hostname"), true)) << "an online page is a web page";
     EXPECT_TRUE(links.opened.empty());
     EXPECT_TRUE(goto_xqz_online("https://x.example/<LangCode>"));
-    EXPECT_EQ(links.opened.back(), "https://x.example/<LangCode>") << "no token replacement";
+    EXPECT_EQ(links.opened.back(), "https://x.example/%3CLangCode%3E") << "no token replacement, brackets escaped";
 }
 
 TEST(HelpAddresses, HostsTokensAndSpaces) {
@@ -273,7 +321,28 @@ TEST(HelpAddresses, HostsTokensAndSpaces) {
     for (const Case& c : cases) EXPECT_EQ(address_host(c.address), c.host) << c.address;
     EXPECT_EQ(replace_url_tokens("a/<LangCode>/b/<LangCode>", "fr"), "a/fr/b/fr");
     EXPECT_EQ(replace_url_tokens("<LangCode>", "<LangCode>"), "<LangCode>") << "no endless replacement";
-    EXPECT_EQ(escape_spaces("a b  c"), "a%20b%20%20c");
+    EXPECT_EQ(escape_address("a b  c"), "a%20b%20%20c");
+}
+
+TEST(HelpAddresses, WholeAddressesAreEscapedOnce) {
+    struct Case {
+        const char* given;
+        const char* web;  // escape_address
+        const char* file; // file_address of the same text as a path
+    } const cases[] = {
+        {"/Help/My Page.html", "/Help/My%20Page.html", "file:///Help/My%20Page.html"},
+        {"/Help/a#b.html", "/Help/a#b.html", "file:///Help/a%23b.html"},
+        {"/Help/100%.html", "/Help/100%25.html", "file:///Help/100%25.html"},
+        {"/Help/%41.html", "/Help/%41.html", "file:///Help/%2541.html"},
+        {"/Hilfe/\xC3\xBC" "ber.html", "/Hilfe/%C3%BCber.html", "file:///Hilfe/%C3%BCber.html"},
+        {"/q?a=1&b=<2>", "/q?a=1&b=%3C2%3E", "file:///q%3Fa%3D1%26b%3D%3C2%3E"},
+        {"/x-y_z.~/", "/x-y_z.~/", "file:///x-y_z.~/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escape_address(c.given), c.web) << c.given;
+        EXPECT_EQ(file_address(c.given), c.file) << c.given;
+        EXPECT_EQ(escape_address(c.web), c.web) << "escaping twice changes nothing: " << c.web;
+    }
 }
 
 // ---- deleting a script

@@ -1,0 +1,127 @@
+// The view, drawing-aid and help items in the started program without its
+// window, run as the socket's command requests run them: their enabled
+// state and caption before and after, with a document and without one.
+#include "commands/command_table.h"
+#include "commands/help_links.h"
+#include "commands/menu_refresh.h"
+#include "platform/strings/string_conversions.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_view_commands_test {
+
+using Zantiq::Orvella::Commands::ILinkOpener;
+using Zantiq::Orvella::Commands::LinkOpener;
+
+struct ItemState {
+    bool enabled;
+    bool checked;
+    std::string caption;
+};
+
+ItemState StateOf(const std::string& key) {
+    menu_update();
+    return {is_command_enabled(key, ""), is_command_checked(key, ""), w_to_utf8(get_command_caption(key, ""))};
+}
+
+// Records the addresses handed to the browser instead of starting one.
+class ViewRecordingLinks : public ILinkOpener {
+public:
+    bool Reachable(const std::string&) override { return true; }
+    bool Open(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+    void Tell(const std::wstring& message) override { told.push_back(w_to_utf8(message)); }
+    std::vector<std::string> opened, told;
+};
+
+class ProgramViewCommands : public app_test::DocumentProgramTest {
+protected:
+    std::string Command(const std::string& key) { return shell->handle({"command", key}); }
+};
+
+// A toggle with a caption names what choosing it does, and choosing it twice
+// puts the document back.
+TEST_F(ProgramViewCommands, CaptionTogglesNameTheActionAndTurnBack) {
+    struct Case {
+        const char* key;
+        const char* before;
+        const char* after;
+    } const cases[] = {
+        {"MenuOther|Toggle_Impasto", "Show Impasto", "Hide Impasto"},
+        {"MenuNavPal|Display_Impasto", "Show Impasto", "Hide Impasto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const ItemState before = StateOf(c.key);
+        EXPECT_TRUE(before.enabled);
+        EXPECT_EQ(before.caption, c.before);
+        ASSERT_EQ(Command(c.key), "");
+        EXPECT_EQ(StateOf(c.key).caption, c.after);
+        ASSERT_EQ(Command(c.key), "");
+        EXPECT_EQ(StateOf(c.key).caption, c.before);
+    }
+}
+
+// Without a document the items that work on one are disabled, keep the
+// caption of their first action, and a request for one changes nothing.
+TEST_F(ProgramViewCommands, WithoutADocumentTheDocumentItemsAreDisabled) {
+    ASSERT_EQ(Command("MenuFile|Close"), "");
+    ASSERT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    for (const char* key : {"MenuRulers|Show_Rulers", "MenuRulers|Snap_to_Ruler_Ticks", "MenuGrid|Show_Grid",
+                            "MenuGrid|Snap_to_Grid", "MenuGuides|Show_Guides", "MenuGuides|Snap_to_Guides",
+                            "MenuOther|Toggle_Impasto", "MenuWindow|Zoom_In", "MenuWindow|Zoom_Out",
+                            "MenuWindow|Zoom_To_Fit", "MenuWindow|Rotate_90_CW", "MenuWindow|Center_Document"}) {
+        SCOPED_TRACE(key);
+        const ItemState state = StateOf(key);
+        EXPECT_FALSE(state.enabled);
+        EXPECT_FALSE(state.checked);
+        (void)Command(key);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+    EXPECT_EQ(StateOf("MenuRulers|Show_Rulers").caption, "Show Rulers");
+    EXPECT_EQ(StateOf("MenuOther|Toggle_Impasto").caption, "") << "no caption without a document";
+}
+
+// The help items hand their pages to the browser: local pages as file
+// addresses of the shipped bundle, online ones as web addresses.
+TEST_F(ProgramViewCommands, HelpItemsOpenTheirPages) {
+    ViewRecordingLinks links;
+    orvella_test::ScopedSlot<LinkOpener> linksSlot{&links};
+    struct Case {
+        const char* key;
+        const char* scheme;
+    } const cases[] = {
+        {"MenuHelp|License", "file://"},       {"MenuHelp|Copyright", "file://"},
+        {"MenuHelp|GettingStarted", "https://"}, {"MenuHelp|Tech_Support", "https://"},
+        {"MenuHelp|Guidebook", "https://"},    {"MenuHelp|Tutorials", "https://"},
+        {"MenuHelp|OrvellaVideos", "https://"}, {"MenuFile|Online_Print_Services", "https://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        links.opened.clear();
+        EXPECT_TRUE(StateOf(c.key).enabled);
+        ASSERT_EQ(Command(c.key), "");
+        ASSERT_EQ(links.opened.size(), 1u);
+        EXPECT_EQ(links.opened[0].rfind(c.scheme, 0), 0u) << links.opened[0];
+        EXPECT_EQ(links.opened[0].find_first_of(" <>"), std::string::npos) << links.opened[0];
+    }
+    EXPECT_TRUE(links.told.empty()) << links.told.front();
+}
+
+// Requests the socket sends are checked before anything runs.
+TEST_F(ProgramViewCommands, UnknownItemsAreRefusedByName) {
+    for (const std::string& key : {std::string("MenuWindow|No_Such_Item"), std::string(5000, 'x'), std::string()}) {
+        EXPECT_NE(Command(key), "") << key.substr(0, 40);
+    }
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+}
+
+} // namespace program_view_commands_test
