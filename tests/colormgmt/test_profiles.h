@@ -25,7 +25,7 @@ inline std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
 inline std::vector<uint8_t> srgbProfile() { return savedProfile(cmsCreate_sRGBProfile()); }
 
 // Adobe-RGB-like primaries with gamma 2.2, class 'mntr'.
-inline std::vector<uint8_t> wideRgbProfile() {
+inline std::vector<uint8_t> wideRgbProfile(const char* description = "Wide test RGB") {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
     const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
@@ -34,7 +34,7 @@ inline std::vector<uint8_t> wideRgbProfile() {
     cmsHPROFILE made = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", "Wide test RGB");
+    cmsMLUsetASCII(text, "en", "US", description);
     cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
     cmsMLUfree(text);
     return savedProfile(made);
