@@ -4,6 +4,7 @@
 #include "colormgmt/cms_manager.h"
 
 #include <initializer_list>
+#include <memory>
 
 namespace colormgmt {
 
@@ -57,20 +58,22 @@ const SettingsDialogData& cmSettingsOf(const SettingsDialogData* settings) {
 
 }  // namespace
 
-SettingsDialogData*& cmProgramSettings() {
-    static SettingsDialogData* settings = nullptr;
-    return settings;
+static std::unique_ptr<SettingsDialogData>& cmProgramSettings() {
+    static auto* settings = new std::unique_ptr<SettingsDialogData>();
+    return *settings;
 }
 
 SettingsDialogData& SettingsDialogData::instance() {
-    // Never destroyed: read until the process ends.
-    static SettingsDialogData* settings = cmProgramSettings() =
-        new SettingsDialogData(CMSManager::instance());
+    std::unique_ptr<SettingsDialogData>& settings = cmProgramSettings();
+    if (!settings) settings = std::make_unique<SettingsDialogData>(CMSManager::instance());
     return *settings;
 }
 
 void finalizeColorManagementSettings() {
-    if (SettingsDialogData* settings = cmProgramSettings()) settings->finalize();
+    std::unique_ptr<SettingsDialogData>& settings = cmProgramSettings();
+    if (!settings) return;
+    settings->finalize();
+    settings.reset();
 }
 
 void SettingsDialogData::finalize() {

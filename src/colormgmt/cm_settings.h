@@ -23,7 +23,8 @@ inline constexpr const wchar_t* kSettingsDialogLayout = L"ColorManagement/CM Set
 
 class SettingsDialogData {
 public:
-    // The program's settings over the program's manager, built on first use.
+    // The program's settings over the program's manager, built on first use
+    // (after the data-source registry runs) and kept until the program quits.
     static SettingsDialogData& instance();
     // Settings over a given manager (tests give their own folders).
     explicit SettingsDialogData(const CMSManager& manager);
@@ -70,7 +71,8 @@ private:
     Zantiq::Orvella::DataBinding::ReflectBinding<SettingsDialogData> mCMYKBinding;
 };
 
-// At quit: the program's settings, if they were built, store their values.
+// At quit: the program's settings, if they were built, store their values
+// and go; the next use builds them again from the preferences.
 void finalizeColorManagementSettings();
 
 // 1 and 2 exchanged: the intent list's order into ICC intent numbers.

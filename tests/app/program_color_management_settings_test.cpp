@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         dialogs.install();
+        start = colormgmt::SettingsDialogData::instance().values();
     }
     void TearDown() override {
         dialogs.uninstall();
@@ -37,7 +38,7 @@ protected:
         source->setValue(value, nullptr);
     }
     app_test::AnsweringDialogHost dialogs;
-    const colormgmt::SettingsDialogData::Values start = colormgmt::SettingsDialogData::instance().values();
+    colormgmt::SettingsDialogData::Values start;
 };
 
 TEST_F(ProgramColorManagementSettings, CancelPutsBackWhatTheControlsWrote) {
