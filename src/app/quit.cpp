@@ -4,6 +4,7 @@
 #include "autopaint/autopaint_startup.h"
 
 #include "canvasedit/clipboard_holder.h"
+#include "colormgmt/cm_settings.h"
 #include "app/app_object.h"
 #include "palettes/palette_startup.h"
 #include "workspace/workspace_manager.h"
@@ -111,6 +112,7 @@ void finalize_application(bool appStarted) {
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
+    colormgmt::finalizeColorManagementSettings();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

@@ -21,6 +21,8 @@
 
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
+#include "colormgmt/cm_commands.h"
+#include "effects/semi_modal_dialog.h"
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/canvas_size_dialog.h"
 #include "canvasedit/super_soften.h"
@@ -394,6 +396,16 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
+    // Canvas > Colour Management Settings and its settings record; its dialog
+    // shown modally by the framework, as the modal effect dialogs are.
+    colormgmt::colormgmt_init([](const std::wstring& layout) {
+        Zantiq::Orvella::Framework::IDialog* dialog =
+            Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
+        if (dialog == nullptr) return 0;
+        const int answer = dialog->run();
+        dialog->release();
+        return answer;
+    });
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });

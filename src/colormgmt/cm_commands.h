@@ -1,0 +1,14 @@
+// The colour-management menu commands the program attaches at start-up.
+#pragma once
+
+#include "colormgmt/cm_settings.h"
+
+namespace colormgmt {
+
+// Attaches Canvas > Colour Management Settings (and the Colour Management
+// menu's Settings item); `run` shows the program's framework dialogs. The
+// settings record is built at its first use, once the data-source registry
+// runs, so that its persistent values are restored and saved.
+void colormgmt_init(DialogRunner run);
+
+}  // namespace colormgmt

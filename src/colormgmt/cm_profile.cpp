@@ -1,0 +1,203 @@
+// LittleCMS 2 behind the colour profiles and transforms.
+#include "colormgmt/cm_profile.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace colormgmt {
+
+namespace {
+
+bool cmRefuse(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+std::wstring cmProfileDescription(cmsHPROFILE handle) {
+    const cmsUInt32Number bytes =
+        cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", nullptr, 0);
+    if (bytes < sizeof(wchar_t) * 2) return {};
+    std::wstring name(bytes / sizeof(wchar_t), L'\0');
+    cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", name.data(), bytes);
+    while (!name.empty() && name.back() == L'\0') name.pop_back();
+    return name;
+}
+
+// The pixel format LittleCMS is told for a profile's side of a transform.
+bool cmPixelFormat(const Profile& profile, cmsUInt32Number* format, bool* cmyk) {
+    if (profile.isRGB()) {
+        // A word 0xMMRRGGBB in memory: the mask byte rides along untouched.
+        *format = std::endian::native == std::endian::little ? TYPE_BGRA_8 : TYPE_ARGB_8;
+        *cmyk = false;
+        return true;
+    }
+    if (profile.isCMYK()) {
+        *format = TYPE_CMYK_8;
+        *cmyk = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Profile::~Profile() { close(); }
+
+void Profile::close() {
+    if (mHandle) cmsCloseProfile(static_cast<cmsHPROFILE>(mHandle));
+    mHandle = nullptr;
+    mPath.clear();
+    mName.clear();
+    mData.clear();
+    mHeader = IccHeader{};
+}
+
+bool Profile::openChecked(std::vector<uint8_t> data, std::string* error) {
+    IccHeader header;
+    if (!checkIccData(data.data(), data.size(), &header, error)) return false;
+    cmsHPROFILE handle = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
+    if (handle == nullptr) return cmRefuse(error, "the colour engine cannot read the profile");
+    mHandle = handle;
+    mHeader = header;
+    mData = std::move(data);
+    mName = cmProfileDescription(handle);
+    return true;
+}
+
+bool Profile::init(const std::string& path, std::string* error) {
+    close();
+    if (path.empty() || path.size() > kMaxProfilePathBytes)
+        return cmRefuse(error, "the profile's path is empty or too long");
+    std::error_code failed;
+    const std::filesystem::path file(path);
+    const auto bytes = std::filesystem::file_size(file, failed);
+    if (failed) return cmRefuse(error, "the profile file cannot be read");
+    if (bytes > kMaxProfileBytes) return cmRefuse(error, "the profile is too large");
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
+        return cmRefuse(error, "the profile file cannot be read");
+    if (!openChecked(std::move(data), error)) return false;
+    if (mName.empty()) {
+        close();
+        return cmRefuse(error, "the profile has no description");
+    }
+    mPath = path;
+    return true;
+}
+
+bool Profile::init(const uint8_t* buffer, size_t length, std::string* error) {
+    close();
+    if (buffer == nullptr || length == 0) return cmRefuse(error, "the profile data is empty");
+    if (length > kMaxProfileBytes) return cmRefuse(error, "the profile is too large");
+    return openChecked(std::vector<uint8_t>(buffer, buffer + length), error);
+}
+
+size_t Profile::dumpToBuffer(uint8_t* buffer, size_t length) const {
+    if (!isOpen()) return 0;
+    if (buffer != nullptr && length >= mData.size())
+        std::copy(mData.begin(), mData.end(), buffer);
+    return mData.size();
+}
+
+bool Profile::isProofingCapable() const {
+    return isOpen() &&
+           (mHeader.profileClass == kIccDisplayClass || mHeader.profileClass == kIccOutputClass);
+}
+
+ProfileDateTime Profile::calibrationDateTimeTag() const {
+    return isOpen() ? mHeader.dateTime : ProfileDateTime{};
+}
+
+std::unique_ptr<Profile> createProfile() { return std::make_unique<Profile>(); }
+
+const Profile& displayProfile() {
+    static const Profile* display = [] {
+        auto* made = new Profile();
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsUInt32Number bytes = 0;
+        if (srgb && cmsSaveProfileToMem(srgb, nullptr, &bytes) && bytes > 0) {
+            std::vector<uint8_t> data(bytes);
+            if (cmsSaveProfileToMem(srgb, data.data(), &bytes)) made->init(data.data(), bytes);
+        }
+        if (srgb) cmsCloseProfile(srgb);
+        return made;
+    }();
+    return *display;
+}
+
+Transform::~Transform() { dispose(); }
+
+void Transform::dispose() {
+    if (mHandle) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(mHandle));
+    mHandle = nullptr;
+}
+
+bool Transform::buildChain(const Profile& source, const Profile* proofing,
+                           const Profile& destination, uint32_t intent, uint32_t proofingIntent) {
+    dispose();
+    cmsUInt32Number inFormat = 0, outFormat = 0;
+    if (intent > 3 || proofingIntent > 3 || !source.isOpen() || !destination.isOpen() ||
+        !cmPixelFormat(source, &inFormat, &mInputCMYK) ||
+        !cmPixelFormat(destination, &outFormat, &mOutputCMYK))
+        return false;
+    const bool keepMask = !mInputCMYK && !mOutputCMYK;
+    // Best quality, and the chosen flags override the profiles' own.
+    cmsUInt32Number flags = cmsFLAGS_HIGHRESPRECALC | (keepMask ? cmsFLAGS_COPY_ALPHA : 0);
+    cmsHTRANSFORM made = nullptr;
+    if (proofing) {
+        if (!proofing->isOpen() || !proofing->isProofingCapable()) return false;
+        made = cmsCreateProofingTransform(static_cast<cmsHPROFILE>(source.handle()), inFormat,
+                                          static_cast<cmsHPROFILE>(destination.handle()),
+                                          outFormat, static_cast<cmsHPROFILE>(proofing->handle()),
+                                          intent, proofingIntent, flags | cmsFLAGS_SOFTPROOFING);
+    } else {
+        made = cmsCreateTransform(static_cast<cmsHPROFILE>(source.handle()), inFormat,
+                                  static_cast<cmsHPROFILE>(destination.handle()), outFormat,
+                                  intent, flags);
+    }
+    mHandle = made;
+    return made != nullptr;
+}
+
+bool Transform::buildDisplayTransform(const Profile& source, uint64_t monitor, uint32_t intent) {
+    if (monitor != kNoMonitor) mMonitor = monitor;
+    const Profile& display = displayProfile();
+    return buildChain(source, nullptr, display, intent, intent) && !mInputCMYK;
+}
+
+bool Transform::buildProofTransform(const Profile& source, const Profile& proofing,
+                                    uint64_t monitor, uint32_t intent, uint32_t proofingIntent) {
+    if (monitor != kNoMonitor) mMonitor = monitor;
+    const Profile& display = displayProfile();
+    return buildChain(source, &proofing, display, intent, proofingIntent) && !mInputCMYK;
+}
+
+bool Transform::buildConvertTransform(const Profile& source, const Profile& destination,
+                                      uint32_t engine, uint32_t intent) {
+    mEngine = engine;
+    return buildChain(source, nullptr, destination, intent, intent);
+}
+
+void Transform::apply(const void* in, size_t inRowBytes, void* out, size_t outRowBytes,
+                      size_t width, size_t rows) const {
+    if (mHandle == nullptr || in == nullptr || out == nullptr || width == 0 || rows == 0) return;
+    if (inRowBytes < width * inputPixelBytes() || outRowBytes < width * outputPixelBytes()) return;
+    if (width > UINT32_MAX || rows > UINT32_MAX || inRowBytes > UINT32_MAX ||
+        outRowBytes > UINT32_MAX)
+        return;
+    cmsDoTransformLineStride(static_cast<cmsHTRANSFORM>(mHandle), in, out,
+                             cmsUInt32Number(width), cmsUInt32Number(rows),
+                             cmsUInt32Number(inRowBytes), cmsUInt32Number(outRowBytes), 0, 0);
+}
+
+std::unique_ptr<Transform> createTransform(uint32_t engine) {
+    return std::make_unique<Transform>(engine);
+}
+
+}  // namespace colormgmt

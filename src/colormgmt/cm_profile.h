@@ -1,0 +1,128 @@
+// Colour profiles and the transforms built from them, over LittleCMS 2: a
+// profile opened from a file or from ICC data in memory (checked first by
+// colormgmt/icc_data.h), and display, proof and convert transforms that turn
+// rows of pixels from one profile into another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colormgmt/icc_data.h"
+
+namespace colormgmt {
+
+// The colour engine's four-character signature: LittleCMS is the one engine.
+inline constexpr uint32_t kLittleCmsEngine = iccSignature('l', 'c', 'm', 's');
+// The longest profile path accepted, in UTF-8 bytes.
+inline constexpr size_t kMaxProfilePathBytes = 1023;
+// No particular monitor: a display transform keeps the monitor it had.
+inline constexpr uint64_t kNoMonitor = ~uint64_t(0);
+
+class Profile {
+public:
+    Profile() = default;
+    ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+
+    // Opens the profile file at `path` (UTF-8). Refused, leaving the profile
+    // closed, when the path is too long, the file can't be read or isn't a
+    // sound profile, or the profile has no description. `error` says why.
+    bool init(const std::string& path, std::string* error = nullptr);
+    // Opens ICC data held in memory (copied: the caller may free it). A
+    // profile without a description is accepted here, with an empty name.
+    bool init(const uint8_t* buffer, size_t length, std::string* error = nullptr);
+    // With no buffer or one shorter than the profile: the profile's size, and
+    // nothing copied. Otherwise copies the ICC data, exactly as it was
+    // opened, and returns its size. A closed profile reports 0.
+    size_t dumpToBuffer(uint8_t* buffer, size_t length) const;
+
+    bool isOpen() const { return mHandle != nullptr; }
+    bool isRGB() const { return isOpen() && mHeader.colourSpace == kIccRgbSpace; }
+    bool isCMYK() const { return isOpen() && mHeader.colourSpace == kIccCmykSpace; }
+    // A display or output device profile: one a proof can be made for.
+    bool isProofingCapable() const;
+    // The header's date-time; zeros when closed.
+    ProfileDateTime calibrationDateTimeTag() const;
+
+    const std::string& path() const { return mPath; }
+    const std::wstring& name() const { return mName; }
+    const std::vector<uint8_t>& data() const { return mData; }
+    // The LittleCMS profile; null when closed.
+    void* handle() const { return mHandle; }
+    void close();
+
+private:
+    bool openChecked(std::vector<uint8_t> data, std::string* error);
+
+    void* mHandle = nullptr;
+    std::string mPath;
+    std::wstring mName;
+    std::vector<uint8_t> mData;
+    IccHeader mHeader;
+};
+
+std::unique_ptr<Profile> createProfile();
+
+// The program's pixels: 32-bit words of three colour bytes and a mask byte
+// (0xMMRRGGBB); CMYK data is four bytes a pixel, C first.
+class Transform {
+public:
+    explicit Transform(uint32_t engine = kLittleCmsEngine) : mEngine(engine) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    // From a document's profile to the display of `monitor` (kNoMonitor
+    // keeps the one stored) with an ICC intent 0 to 3. The display profile
+    // is sRGB until the window reports its monitors' profiles.
+    bool buildDisplayTransform(const Profile& source, uint64_t monitor, uint32_t intent);
+    // As the display transform, through `proofing` as the device simulated
+    // with `proofingIntent`; fails when the proofing profile is not open or
+    // cannot proof.
+    bool buildProofTransform(const Profile& source, const Profile& proofing, uint64_t monitor,
+                             uint32_t intent, uint32_t proofingIntent);
+    // From one RGB or CMYK profile to another.
+    bool buildConvertTransform(const Profile& source, const Profile& destination, uint32_t engine,
+                               uint32_t intent);
+
+    bool isBuilt() const { return mHandle != nullptr; }
+    uint32_t getColorEngine() const { return mEngine; }
+    uint64_t monitor() const { return mMonitor; }
+    // Bytes a pixel on each side (4 for both of the program's forms).
+    size_t inputPixelBytes() const { return 4; }
+    size_t outputPixelBytes() const { return 4; }
+    bool inputIsCMYK() const { return mInputCMYK; }
+    bool outputIsCMYK() const { return mOutputCMYK; }
+
+    // Converts `rows` rows of `width` pixels from `in` to `out` (which may be
+    // the same rows); RGB words keep their mask byte. Nothing happens when
+    // the transform is not built.
+    void apply(const void* in, size_t inRowBytes, void* out, size_t outRowBytes, size_t width,
+               size_t rows) const;
+    // In place on rows of 32-bit words.
+    void apply(uint32_t* pixels, size_t rowBytes, size_t width, size_t rows) const {
+        apply(pixels, rowBytes, pixels, rowBytes, width, rows);
+    }
+    void dispose();
+
+private:
+    bool buildChain(const Profile& source, const Profile* proofing, const Profile& destination,
+                    uint32_t intent, uint32_t proofingIntent);
+
+    void* mHandle = nullptr;
+    uint32_t mEngine;
+    uint64_t mMonitor = 0;
+    bool mInputCMYK = false;
+    bool mOutputCMYK = false;
+};
+
+std::unique_ptr<Transform> createTransform(uint32_t engine = kLittleCmsEngine);
+
+// The display profile the display and proof transforms end in.
+const Profile& displayProfile();
+
+}  // namespace colormgmt
