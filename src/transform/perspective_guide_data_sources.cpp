@@ -253,6 +253,7 @@ void PerspectiveGuideDataSources::loadDocument(const canvas* c) {
     mLoading = true;
     FromGuidesData(c->perspective_guides, c->height, c->width);
     mLoading = false;
+    linkBrushOptions();
 }
 
 void PerspectiveGuideDataSources::setUpGuides() {
