@@ -164,6 +164,13 @@ def main():
             if iface in interfaces:
                 registered.setdefault(iface, set()).add(path)
 
+    # A JoinDocumentParts call puts forwarding parts at the front of the
+    # document parts' chain (picture/document_parts_neighbour.h).
+    joined = re.compile(r"(?<!void )\bJoinDocumentParts\s*\(")
+    for path, text in files.items():
+        if "IDocumentParts" in interfaces and joined.search(text):
+            registered.setdefault("IDocumentParts", set()).add(path)
+
     # Each name is plain state kept in a slot (a class without virtual
     # functions besides its destructor, registered or not), or an interface
     # that is registered by the program, waits for a named area not built

@@ -4,6 +4,7 @@
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
 #include "picture/canvas.h"
+#include "picture/document_parts_neighbour.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/string_lists.h"
@@ -80,6 +81,8 @@ std::vector<canvas*> IOpenDocuments::documents() {
 
 void IOpenDocuments::makeCurrent(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
+    // The document-wide parts follow, as they do when a window comes to the front.
+    Neighbour<IDocumentParts>::get().current_document_changed(document);
 }
 
 void TrackDocument(canvas* document) {

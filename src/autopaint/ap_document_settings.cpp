@@ -203,8 +203,7 @@ void AttachDocumentSettings() {
     // Made once and kept for the life of the process: canvases made while
     // static objects are torn down still find the parts.
     static Attached* attached = new Attached;
-    if (&Neighbour<IDocumentParts>::get() != &attached->parts)
-        attached->parts.before = Neighbour<IDocumentParts>::set(&attached->parts);
+    JoinDocumentParts(attached->parts);
     if (&Neighbour<fileio::INativeDocumentRecords>::get() != &attached->records)
         attached->records.before = Neighbour<fileio::INativeDocumentRecords>::set(&attached->records);
 }

@@ -363,7 +363,7 @@ void AttachUnderpaintingControls() {
     actions.attach(kCmdDeletePreset,
                    [](const PaletteCall&) { UnderpaintingUI::instance()->RemoveUnderpaintingStyle(); });
     ControlsDocumentParts& parts = TheControlsParts();
-    if (&Neighbour<IDocumentParts>::get() != &parts) parts.before = Neighbour<IDocumentParts>::set(&parts);
+    JoinDocumentParts(parts);
     (void)UnderpaintingUI::instance();
 }
 
@@ -373,10 +373,7 @@ void DetachUnderpaintingControls() {
     for (short n : {kCmdEdgeAmount, kCmdEdgeType, kCmdColorScheme, kCmdStyle, kCmdAddPreset, kCmdDeletePreset})
         actions.detach(n);
     ControlsDocumentParts& parts = TheControlsParts();
-    if (&Neighbour<IDocumentParts>::get() == &parts) {
-        Neighbour<IDocumentParts>::set(parts.before);
-        parts.before = nullptr;
-    }
+    LeaveDocumentParts(parts);
     UnderpaintingUI::finalize();
 }
 

@@ -13,8 +13,9 @@ namespace fileio {
 namespace {
 
 // The document parts the picture model asks of this area: the native format
-// for copies of documents in memory; everything else keeps its default.
-class NativeDocumentParts final : public IDocumentParts {
+// for copies of documents in memory; everything else goes to the parts
+// registered before.
+class NativeDocumentParts final : public ForwardingDocumentParts {
 public:
     int write_RIFF(std::ostream* stream, canvas* document, bool with_resources, bool) override {
         if (stream == nullptr) return 1;
@@ -33,13 +34,8 @@ public:
     }
 };
 
-struct Installed {
-    NativeDocumentParts parts;
-    IDocumentParts* before = nullptr;
-};
-
-std::unique_ptr<Installed>& installed() {
-    static std::unique_ptr<Installed> slot;
+std::unique_ptr<NativeDocumentParts>& installed() {
+    static std::unique_ptr<NativeDocumentParts> slot;
     return slot;
 }
 
@@ -47,14 +43,14 @@ std::unique_ptr<Installed>& installed() {
 
 bool install_native_documents() {
     if (installed()) return true;
-    installed() = std::make_unique<Installed>();
-    installed()->before = Neighbour<IDocumentParts>::set(&installed()->parts);
+    installed() = std::make_unique<NativeDocumentParts>();
+    JoinDocumentParts(*installed());
     return true;
 }
 
 void remove_native_documents() {
     if (!installed()) return;
-    Neighbour<IDocumentParts>::set(installed()->before);
+    LeaveDocumentParts(*installed());
     installed().reset();
 }
 

@@ -102,3 +102,14 @@ public:
     void document_activation(canvas* losing, canvas* gaining) override { next().document_activation(losing, gaining); }
     void current_document_changed(canvas* now) override { next().current_document_changed(now); }
 };
+
+// Whether the parts are in the chain of registered document parts, at its
+// front or behind others that registered after them.
+bool InDocumentPartsChain(const IDocumentParts& parts);
+// Puts the parts at the front of the chain unless they are in it already:
+// a second start of the program in the same process finds them where they
+// are and links no loop.
+void JoinDocumentParts(ForwardingDocumentParts& parts);
+// Takes the parts out of the chain wherever they stand in it; the parts
+// behind them move up. Nothing when they are not in it.
+void LeaveDocumentParts(ForwardingDocumentParts& parts);

@@ -23,6 +23,46 @@ void IDocumentParts::free_mosaic(canvas* c) {
     if (c != nullptr) Neighbour<IMosaicEffect>::get().free_canvas_mosaic(c);
 }
 
+namespace {
+
+// The registered front of the document parts' chain; null while the headless
+// default answers.
+IDocumentParts* DocumentPartsFront() {
+    return Neighbour<IDocumentParts>::isRegistered() ? &Neighbour<IDocumentParts>::get() : nullptr;
+}
+
+} // namespace
+
+bool InDocumentPartsChain(const IDocumentParts& parts) {
+    for (IDocumentParts* p = DocumentPartsFront(); p != nullptr;) {
+        if (p == &parts) return true;
+        auto* forwarding = dynamic_cast<ForwardingDocumentParts*>(p);
+        p = forwarding != nullptr ? forwarding->before : nullptr;
+    }
+    return false;
+}
+
+void JoinDocumentParts(ForwardingDocumentParts& parts) {
+    if (!InDocumentPartsChain(parts)) parts.before = Neighbour<IDocumentParts>::set(&parts);
+}
+
+void LeaveDocumentParts(ForwardingDocumentParts& parts) {
+    IDocumentParts* p = DocumentPartsFront();
+    if (p == &parts) {
+        Neighbour<IDocumentParts>::set(parts.before);
+        parts.before = nullptr;
+        return;
+    }
+    while (auto* forwarding = dynamic_cast<ForwardingDocumentParts*>(p)) {
+        if (forwarding->before == &parts) {
+            forwarding->before = parts.before;
+            parts.before = nullptr;
+            return;
+        }
+        p = forwarding->before;
+    }
+}
+
 bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
                                      unsigned int* dst) {
     if (c == nullptr || !c->pixel_db.valid() || !emptyqueue(&c->children)) return false;

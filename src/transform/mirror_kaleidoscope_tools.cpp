@@ -202,24 +202,13 @@ public:
     }
 };
 
-// Whether the parts are registered already, ahead of or behind others that
-// registered after them.
-bool InDocumentPartsChain(const IDocumentParts* parts) {
-    for (IDocumentParts* p = &Neighbour<IDocumentParts>::get(); p != nullptr;) {
-        if (p == parts) return true;
-        auto* forwarding = dynamic_cast<ForwardingDocumentParts*>(p);
-        p = forwarding != nullptr ? forwarding->before : nullptr;
-    }
-    return false;
-}
-
 } // namespace
 
 void RegisterSymmetryTools() {
     // Kept to the end: the document parts stay registered while static
     // objects are torn down.
     static auto* parts = new SymmetryDocumentParts;
-    if (!InDocumentPartsChain(parts)) parts->before = Neighbour<IDocumentParts>::set(parts);
+    JoinDocumentParts(*parts);
     static bool done = false;
     if (done) return;
     done = true;

@@ -5,6 +5,7 @@
 #include "brushparams/brush_options.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/guide_settings.h"
 #include "resources/alerts.h"
 #include "transform/perspective_guide_presets.h"
@@ -61,6 +62,20 @@ private:
     std::function<void()> mChanged;
 };
 
+// The sources follow the document that becomes current (another window, a
+// document opened, reverted or closed).
+class PerspectiveGuideDataSources::DocumentParts final : public ForwardingDocumentParts {
+public:
+    explicit DocumentParts(PerspectiveGuideDataSources& sources) : mSources(sources) {}
+    void current_document_changed(canvas* now) override {
+        next().current_document_changed(now);
+        mSources.loadDocument(now);
+    }
+
+private:
+    PerspectiveGuideDataSources& mSources;
+};
+
 PerspectiveGuideDataSources& PerspectiveGuideDataSources::getInstance() {
     // Never destroyed: listeners and the registry may still be called while
     // static objects are torn down at exit.
@@ -85,7 +100,8 @@ PerspectiveGuideDataSources::PerspectiveGuideDataSources()
       horizonColour(DataBinding::ColourSelectors::get().withColour(
           "perspective-grid-horizon-color-id", "PropertyBar-PerspectiveGuides-HorizonLineColor", 0xC02020)),
       horizonOpacity("PropertyBar-PerspectiveGuides-HorizonLineOpacity", 0.25f, false),
-      points{VanishingPointSources(1), VanishingPointSources(2), VanishingPointSources(3)} {
+      points{VanishingPointSources(1), VanishingPointSources(2), VanishingPointSources(3)},
+      mDocumentParts(std::make_unique<DocumentParts>(*this)) {
     listen(enabled, [this] { onMasterSwitch(false); });
     listen(snappingEnabled, [this] { onMasterSwitch(true); });
     listenWriting(primaryVisible, [this](canvas& c) { c.perspective_guides.primary_visible = primaryVisible.getValue(); });
@@ -146,7 +162,9 @@ PerspectiveGuideDataSources::~PerspectiveGuideDataSources() { mListeners.clear()
 
 void PerspectiveGuideDataSources::listen(DataBinding::IDataSource& source, std::function<void()> changed) {
     mOrder.push_back(&source);
-    mListeners.push_back(std::make_unique<Listener>(source, std::move(changed)));
+    mListeners.push_back(std::make_unique<Listener>(source, [this, changed = std::move(changed)] {
+        if (!mLoading) changed();
+    }));
 }
 
 void PerspectiveGuideDataSources::listenWriting(DataBinding::IDataSource& source, Write write) {
@@ -154,6 +172,9 @@ void PerspectiveGuideDataSources::listenWriting(DataBinding::IDataSource& source
 }
 
 void PerspectiveGuideDataSources::initialize() {
+    // At every start-up: a second one in the same process finds the parts
+    // in the chain already.
+    JoinDocumentParts(*mDocumentParts);
     // Once per process: a second start-up in the same process finds them following.
     if (mInitialized) return;
     mInitialized = true;
@@ -163,6 +184,7 @@ void PerspectiveGuideDataSources::initialize() {
 }
 
 void PerspectiveGuideDataSources::finalize() {
+    LeaveDocumentParts(*mDocumentParts);
     primaryColour->Finalize();
     secondaryColour->Finalize();
     horizonColour->Finalize();
@@ -224,6 +246,14 @@ void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d,
         s.cp2x.setValue(GuideFixedToFraction(v.control_points[1].x, width), nullptr);
         s.cp2y.setValue(GuideFixedToFraction(v.control_points[1].y, height), nullptr);
     }
+}
+
+void PerspectiveGuideDataSources::loadDocument(const canvas* c) {
+    if (c == nullptr) return;
+    mLoading = true;
+    FromGuidesData(c->perspective_guides, c->height, c->width);
+    mLoading = false;
+    linkBrushOptions();
 }
 
 void PerspectiveGuideDataSources::setUpGuides() {

@@ -46,7 +46,8 @@ public:
     PerspectiveGuideDataSources(const PerspectiveGuideDataSources&) = delete;
     PerspectiveGuideDataSources& operator=(const PerspectiveGuideDataSources&) = delete;
 
-    // At start-up: the three colour selectors follow the colour set.
+    // At start-up: the three colour selectors follow the colour set, and
+    // the sources follow the document that becomes current.
     void initialize();
     // At shut-down.
     void finalize();
@@ -56,6 +57,9 @@ public:
     void FromDataSources();
     // Sets the sources from a record, positions divided by the canvas size.
     void FromGuidesData(const PerspectiveGuidesData& data, short height, short width);
+    // Shows a document's guides in the sources (nothing without one), its
+    // record left exactly as it is: guides never set up read as off.
+    void loadDocument(const canvas* c);
     // The current edit area's canvas: a record set up already is loaded into
     // the sources; one that is not is set up, switched on, from the default
     // preset.
@@ -78,6 +82,7 @@ public:
 
 private:
     class Listener;
+    class DocumentParts;
     using Write = std::function<void(canvas&)>;
     // Listens to the source: each change runs `changed`.
     void listen(DataBinding::IDataSource& source, std::function<void()> changed);
@@ -93,6 +98,9 @@ private:
     // Every source in the order FromDataSources tells them.
     std::vector<DataBinding::IDataSource*> mOrder;
     std::vector<std::unique_ptr<Listener>> mListeners;
+    std::unique_ptr<DocumentParts> mDocumentParts;
+    // While a document is loaded the listeners write nothing back.
+    bool mLoading = false;
     bool mInitialized = false;
 };
 
