@@ -251,7 +251,10 @@ void PerspectiveGuideDataSources::FromGuidesData(const PerspectiveGuidesData& d,
 void PerspectiveGuideDataSources::loadDocument(const canvas* c) {
     if (c == nullptr) return;
     mLoading = true;
-    FromGuidesData(c->perspective_guides, c->height, c->width);
+    // Guides never set up only read as off: switching them on sets them up
+    // from the default preset, so the other values stay as they are.
+    if (c->perspective_guides.in_use) FromGuidesData(c->perspective_guides, c->height, c->width);
+    else enabled.setValue(false, nullptr);
     mLoading = false;
     linkBrushOptions();
 }
