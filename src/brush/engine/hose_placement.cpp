@@ -21,7 +21,6 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
-#include "rip/picture_database.h"
 #include "utility/color_mix.h"
 
 namespace hose_place {
@@ -117,9 +116,10 @@ void MixMaskRow(uint32_t* mask, const uint32_t* item, int count, bool tint, bool
 // One row of item pixels mixed into row `v` of the mask from column `h`.
 void StampMaskRow(IPictureDatabase* db, int v, int h, int count, const uint32_t* item, uint32_t* row, bool tint,
                   bool use_opacity) {
-    if (db->pb_get_mask(short(v), short(h), short(count), row, 3, false) != PixelStatus::done) return;
+    IPaintSurface& surface = PaintSurface::get();
+    if (!surface.read_mask_row(db, v, h, count, row)) return;
     MixMaskRow(row, item, count, tint, use_opacity);
-    (void)db->pb_put_mask(short(v), short(h), short(count), row, 3, false);
+    (void)surface.write_mask_row(db, v, h, count, row);
 }
 
 // How a row of item pixels is mixed into the target, fixed once per stamp.
