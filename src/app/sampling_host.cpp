@@ -10,6 +10,7 @@
 #include "content/types/color_set_library.h"
 #include "content/types/paper_grain.h"
 #include "layers/mask_procs.h"
+#include "masks/channel_list.h"
 #include "masks/channel_sampling.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
@@ -101,6 +102,17 @@ public:
             return {};
         if (entry->type < mask_channel || entry->mask == nullptr) return {};
         return {true, entry->type, entry->mask->database.get()};
+    }
+    // Where the mask's values lie on the canvas: a layer mask's over its
+    // own area, a layer's channel's over the layer, a channel's over the
+    // canvas.
+    Rect main_drawing_mask_area() override {
+        const mask_entry* entry = *glbOrvella.main_drawing_mask;
+        if (!main_drawing_mask().present) return {0, 0, 0, 0};
+        if (entry->type == mask_layer_mask) return static_cast<const layer_mask*>(entry->mask)->GetFullRect();
+        if (const picture* owner = entry->mask->database.owner; entry->type == mask_layer_channel && owner != nullptr)
+            return {owner->v, owner->h, int16_t(owner->v + owner->height), int16_t(owner->h + owner->width)};
+        return {0, 0, main_drawing_buffer->height, main_drawing_buffer->width};
     }
     // The clone source the clone markers chose, and the one-point offset
     // from a dab to where it reads (the warped mappings read through their

@@ -9,6 +9,7 @@
 
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "rip/picture_database.h"
 #include "rip/tile.h"
 
 static_assert(kPaintCellSize == kTileSize, "a paint cell is one tile");
@@ -97,6 +98,21 @@ pixel_status IPaintSurface::write_row(IPictureDatabase* plane, int row, int colu
     }
     if (count > 0) grow_dirty(Rect{int16_t(row), int16_t(column), int16_t(row + 1), int16_t(column + count)});
     return pixel_status::ok;
+}
+
+pixel_status IPaintSurface::read_mask_row(IPictureDatabase* mask, int row, int column, int count, uint32_t* dst) {
+    if (mask != nullptr && mask->pb_get_mask(short(row), short(column), short(count), dst, 3, false) == PixelStatus::done)
+        return pixel_status::ok;
+    this->count(pixel_status::unreadable);
+    return pixel_status::unreadable;
+}
+
+pixel_status IPaintSurface::write_mask_row(IPictureDatabase* mask, int row, int column, int count,
+                                           const uint32_t* src) {
+    if (mask != nullptr && mask->pb_put_mask(short(row), short(column), short(count), src, 3, false) == PixelStatus::done)
+        return pixel_status::ok;
+    this->count(pixel_status::unwritable);
+    return pixel_status::unwritable;
 }
 
 pixel_status IPaintSurface::hold_cell(IPictureDatabase* plane, int column, int row, uint32_t*& words,

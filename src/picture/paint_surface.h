@@ -67,6 +67,11 @@ public:
     virtual pixel_status read_row(IPictureDatabase* plane, int row, int column, int count, uint32_t* dst);
     virtual pixel_status write_row(IPictureDatabase* plane, int row, int column, int count,
                                    const uint32_t* src);
+    // Runs of a packed 8-bit mask's values, into or out of the top bytes of
+    // 32-bit words (the other bytes untouched).
+    virtual pixel_status read_mask_row(IPictureDatabase* mask, int row, int column, int count, uint32_t* dst);
+    virtual pixel_status write_mask_row(IPictureDatabase* mask, int row, int column, int count,
+                                        const uint32_t* src);
     // A read where the run may lie partly or wholly outside the plane: those
     // positions read as the plane's fill value.
     virtual pixel_status read_row_extended(IPictureDatabase* plane, int row, int column, int count,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -90,12 +91,16 @@ void start_undo_for_painting(short kind) {
         main_drawing_undo = !c->undo_suspended && newest_undo_entry(c) != nullptr;
         return;
     }
+    // A stroke into a channel or layer mask saves that mask's tiles: the
+    // entry takes the current mask as what it gives back.
+    const drawing_mask painted = BrushHost::get().main_drawing_mask();
+    const bool mask = painted.present && painted.kind >= 2 && painted.kind <= 4;
     if (main_drawing_picture == c) {
-        main_drawing_undo = init_undo(c, false, kind, nullptr);
+        main_drawing_undo = init_undo(c, mask, kind, nullptr);
         return;
     }
     auto* l = dynamic_cast<layer*>(main_drawing_picture);
-    if (l != nullptr) main_drawing_undo = init_floating_undo(c, l, false, kind, nullptr, true);
+    if (l != nullptr) main_drawing_undo = init_floating_undo(c, l, mask, kind, nullptr, true);
 }
 
 void start_undo_stroke_start() { start_undo_for_painting(1); }

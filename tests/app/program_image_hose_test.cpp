@@ -7,7 +7,8 @@
 // its dialog and writes it into the file; a recording that starts with a
 // loaded nozzle file loads it again; Make Nozzle From Group lays a group's
 // layers out in the cells of a new nozzle document; the hose's grid check
-// box sets and records its option.
+// box sets and records its option; with a channel or layer mask current
+// the stamps put their items' luminance into it, not into the colour.
 #include "app/headless_documents.h"
 #include "commands/palette_dispatch.h"
 #include "content/content_services.h"
@@ -23,6 +24,7 @@
 #include "brush/engine/image_hose.h"
 #include "content/types/nozzle_hose.h"
 #include "fileio/dialog_locations.h"
+#include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "platform/strings/string_conversions.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -238,6 +241,72 @@ TEST_F(ProgramImageHose, OnALayerTheSelectionBoundsTheStamps) {
         EXPECT_EQ(Read(l), before);
     }
     ASSERT_EQ(Play("preserve_transparency unchecked\n"), "");
+}
+
+// With a channel or the layer's mask current, a hose stroke mixes its
+// items' luminance into that mask, at any size, and leaves the
+// colour alone; undo gives the mask back.
+TEST_F(ProgramImageHose, WithAChannelOrLayerMaskCurrentTheStampsGoIntoTheMask) {
+    SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
+    // The items' luminance: red, green, blue and grey.
+    const int luminance[4] = {77, 150, 28, 128};
+    const struct {
+        const char* name;
+        const char* make; // the lines or menu command that make the mask current
+        bool layer;
+        const char* size; // the brush size
+    } cases[] = {
+        {"a channel", "new_mask mask_type 2 index 1\nselect_mask mask_type 2 index 1\n", false, "4.0"},
+        {"a channel, larger items", "new_mask mask_type 2 index 1\nselect_mask mask_type 2 index 1\n", false, "9.0"},
+        {"a layer mask", "MenuLayers|Create_Layer_Mask", true, "4.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas* painting = NewHeadlessDocument(400, 200, "masked", 0x00FFFFFFu);
+        ASSERT_NE(painting, nullptr);
+        doc = painting;
+        picture* target = painting;
+        if (c.layer) {
+            ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+            target = dynamic_cast<layer*>(painting->selected_cruiser);
+            ASSERT_NE(target, nullptr);
+            ASSERT_EQ(shell->handle({"command", c.make}), "");
+        } else {
+            ASSERT_EQ(Play(c.make), "");
+        }
+        ASSERT_NE(painting->current_mask, nullptr);
+        ASSERT_GE(painting->current_mask->type, c.layer ? mask_layer_mask : mask_channel);
+        user_mask* mask = painting->current_mask->mask;
+        // The values across the mask's own area: the canvas, or the layer
+        // mask's.
+        const Rect area = c.layer ? static_cast<layer_mask*>(mask)->GetFullRect()
+                                  : Rect{0, 0, painting->height, painting->width};
+        const int across = area.right - area.left, down = area.bottom - area.top;
+        ASSERT_GT(across, 0);
+        const auto values = [&] {
+            std::vector<uint8_t> all(size_t(across) * size_t(down));
+            for (int y = 0; y < down; ++y)
+                EXPECT_TRUE(get_mask_span_packed(mask, short(y), 0, short(across), all.data() + size_t(y) * size_t(across)));
+            return all;
+        };
+        const std::vector<uint8_t> maskBefore = values();
+        const std::vector<uint32_t> colourBefore = Read(target);
+        ASSERT_EQ(Play(std::string("load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 11\nmax_size_slider ") + c.size +
+                       "\n" + HoseStroke()),
+                  "");
+        EXPECT_EQ(Read(target), colourBefore) << "the colour stays";
+        const std::vector<uint8_t> maskAfter = values();
+        int changed = 0, asItems = 0;
+        for (size_t i = 0; i < maskAfter.size(); ++i) {
+            if (maskAfter[i] == maskBefore[i]) continue;
+            ++changed;
+            for (int L : luminance) asItems += std::abs(int(maskAfter[i]) - L) <= 1;
+        }
+        EXPECT_GT(changed, 200);
+        EXPECT_GT(asItems, changed * 9 / 10) << "the mask takes the items' luminance";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(values(), maskBefore) << "undo gives the mask back";
+    }
 }
 
 // A nozzle chosen from the shipped library stamps its items too: at a

@@ -1,16 +1,19 @@
 // Image-hose items stamped into a picture: the item the rank values choose,
 // where it lands (on the item grid too), the straight copy with its
 // clipping, the turned copy, the span writer's clipping, the
-// transparent-layer pixel forms, and a stamp that stops whole when a cell
-// under it cannot be saved for undo.
+// transparent-layer pixel forms, a stamp that stops whole when a cell
+// under it cannot be saved for undo, and stamps into a channel, weighed by
+// the brush's opacity and tinted by its grain whenever they may vary.
 #include <cstdint>
 #include <vector>
 
 #include "brush/engine/brush_host.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/hose_placement.h"
 #include "brush/engine/image_hose.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
+#include "rip/picture_database.h"
 #include "support/test_support.h"
 
 namespace hose_placement_tests {
@@ -260,6 +263,89 @@ TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
             for (int x = 200; x < 280; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << x << "," << y;
     }
     EXPECT_GE(surface.refused, 2);
+}
+
+// Strokes paint into a channel whose values lie on the canvas from
+// (`area.left`, `area.top`).
+class ChannelHost : public NoUndoHost {
+public:
+    drawing_mask main_drawing_mask() override { return {true, 2, channel}; }
+    Rect main_drawing_mask_area() override { return area; }
+    IPictureDatabase* channel = nullptr;
+    Rect area = {0, 0, 0, 0};
+};
+
+// A straight item on a channel: each value under it takes the item's
+// luminance, moved by the item's opacity, by the brush's opacity whenever
+// something may vary it and toward the background's luminance by the grain;
+// the colour stays, and the values outside the item too.
+TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
+    canvas* source = MakeNozzle();
+    const brush_def_record brushBefore = glbOrvella.bdef;
+    const uint16_t opacityBefore = glbOrvella.BSR.opacity_u16, grainBefore = glbOrvella.BSR.grain_u16;
+    const uint32_t backgroundBefore = glbOrvella.BSR.bkg_color;
+    constexpr int8_t kPressure = 4;
+    struct Case {
+        const char* what;
+        void (*set)(brush_def_record&, brush_state_record&);
+        int value; // the channel's value under red (luminance 77) from 255
+    } const cases[] = {
+        {"full opacity, nothing varies it", [](brush_def_record&, brush_state_record&) {}, 77},
+        {"an opacity animator", [](brush_def_record& b, brush_state_record&) { b.opacity_animator = kPressure; }, 78},
+        {"opacity jitter", [](brush_def_record& b, brush_state_record&) { b.opacity_jitter = 0.5f; }, 78},
+        {"an opacity expression of sound",
+         [](brush_def_record& b, brush_state_record&) {
+             b.audio.opacity.enabled = true;
+             b.audio.opacity.multiplier = 0.0f;
+         },
+         78},
+        {"half opacity", [](brush_def_record&, brush_state_record& s) { s.opacity_u16 = 0x8000; }, 166},
+        {"half grain toward white", [](brush_def_record&, brush_state_record& s) { s.grain_u16 = 0x8000; }, 166},
+        {"a grain animator alone leaves full grain", [](brush_def_record& b, brush_state_record&) {
+             b.grain_animator = kPressure;
+         }, 77},
+    };
+    ChannelHost channelHost;
+    BrushHost::set(&channelHost);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        glbOrvella.bdef = brushBefore;
+        glbOrvella.BSR.opacity_u16 = 0xFFFF;
+        glbOrvella.BSR.grain_u16 = 0xFFFF;
+        glbOrvella.BSR.bkg_color = 0x00FFFFFFu;
+        c.set(glbOrvella.bdef, glbOrvella.BSR);
+        // A layer 100 x 100 at (20, 10) on a canvas whose channel covers
+        // 160 x 120 from (0, 0), all 255.
+        canvas* target = Document(100, 100, kPaper);
+        target->h = 20;
+        target->v = 10;
+        picture_database channel;
+        picture_database::new_database(channel, target, short(160 / 4), short(120), 0xFFFFFFFFu, tile_data_pixels,
+                                       false, 0.0, 0.0);
+        ASSERT_TRUE(channel.valid());
+        channelHost.channel = channel.get();
+        channelHost.area = {0, 0, 120, 160};
+        Nozzle n(source, 2, 30, 30, 1, {4});
+        const int32_t at[2] = {50 * F, 40 * F}; // item 0 over layer pixels 35 to 64 and 25 to 54
+        Rect out = {};
+        ASSERT_TRUE(structured_clone_store(target, at, 0, 0, 0, 0, F, &out, true, n.params));
+        for (int y = 0; y < 120; ++y) {
+            std::vector<uint8_t> row(160);
+            ASSERT_EQ(channel->pb_get_mask_packed(short(y), 0, 160, row.data(), false), PixelStatus::done);
+            for (int x = 0; x < 160; ++x) {
+                const bool under = x >= 35 + 20 && x < 65 + 20 && y >= 25 + 10 && y < 55 + 10;
+                ASSERT_EQ(int(row[size_t(x)]), under ? c.value : 255) << x << "," << y;
+            }
+        }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << "the colour stays";
+        channel.dispose();
+    }
+    BrushHost::set(&host);
+    glbOrvella.bdef = brushBefore;
+    glbOrvella.BSR.opacity_u16 = opacityBefore;
+    glbOrvella.BSR.grain_u16 = grainBefore;
+    glbOrvella.BSR.bkg_color = backgroundBefore;
 }
 
 } // namespace hose_placement_tests

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
 class IPictureDatabase;
@@ -31,6 +32,10 @@ class IBrushHost {
 public:
     virtual ~IBrushHost() = default;
     virtual drawing_mask main_drawing_mask() { return {}; }
+    // The canvas area the values of main_drawing_mask's database cover, its
+    // (0, 0) at the top left; empty when unknown (the values then lie as
+    // the target's pixels do).
+    virtual Rect main_drawing_mask_area() { return {0, 0, 0, 0}; }
     // How strokes on the drawing canvas meet the selection: 1 they ignore
     // it, 2 they paint inside it, 3 outside it.
     virtual int selection_draw_mode() { return 1; }

@@ -27,6 +27,100 @@ namespace hose_place {
 
 // Stop alert: the ranks address an item the nozzle's grid does not hold.
 constexpr short kItemOutsideNozzleAlert = 388;
+// A mask database holds four values a word: its cells are four times as wide.
+constexpr int kMaskCellWidth = kPaintCellSize * 4;
+
+// Whether the stamp weighs by the brush's opacity and tints toward its
+// background colour: so whenever something may vary them (an animator other
+// than "None", an enabled expression, jitter) or they are not full.
+struct StampFlags {
+    bool use_opacity = false;
+    bool tint = false;
+};
+
+StampFlags FlagsFromBrush() {
+    constexpr int8_t kNoAnimator = 1;
+    const auto& b = glbOrvella.bdef;
+    const brush_state_record& bsr = glbOrvella.BSR;
+    StampFlags f;
+    f.use_opacity = b.opacity_animator != kNoAnimator || b.audio.opacity.isOn() || b.opacity_jitter > 0.0f ||
+                    bsr.opacity_u16 != 0xFFFF;
+    f.tint = b.grain_animator != kNoAnimator || b.audio.grain.isOn() || b.grain_jitter > 0.0f ||
+             bsr.grain_u16 != 0xFFFF;
+    return f;
+}
+
+// The channel or layer mask the stroke paints into, when one is current,
+// and where the target's pixels fall among its values.
+struct MaskPlace {
+    IPictureDatabase* db = nullptr;
+    int dh = 0, dv = 0;        // a target pixel's column and row in the mask, less its own
+    int width = 0, height = 0; // the values the mask holds across and down
+
+    // `r`, in the target's pixels, as mask values clipped to the mask.
+    Rect Clip(const Rect& r) const {
+        return {int16_t(std::clamp(r.top + dv, 0, height)), int16_t(std::clamp(r.left + dh, 0, width)),
+                int16_t(std::clamp(r.bottom + dv, 0, height)), int16_t(std::clamp(r.right + dh, 0, width))};
+    }
+};
+
+// Null `db` when the stamp goes into the picture's colour.
+MaskPlace MaskTarget(const picture* target) {
+    MaskPlace place;
+    IBrushHost& host = BrushHost::get();
+    const drawing_mask m = host.main_drawing_mask();
+    if (!m.present || m.kind < 2 || m.kind > 4 || m.database == nullptr) return place;
+    place.db = m.database;
+    const Rect area = host.main_drawing_mask_area();
+    if (area.bottom <= area.top || area.right <= area.left) {
+        place.width = target->width;
+        place.height = target->height;
+        return place;
+    }
+    place.dh = target->h - area.left;
+    place.dv = target->v - area.top;
+    place.width = area.right - area.left;
+    place.height = area.bottom - area.top;
+    return place;
+}
+
+int Luminance(uint32_t p) {
+    return (int((p >> 16) & 0xFF) * 30 + int((p >> 8) & 0xFF) * 59 + int(p & 0xFF) * 11 + 50) / 100;
+}
+
+// The mask values in the top bytes of `mask` moved toward the item pixels'
+// luminance (tinted toward the background's by the grain) by the items'
+// opacity, and by the brush's opacity too with `use_opacity`.
+void MixMaskRow(uint32_t* mask, const uint32_t* item, int count, bool tint, bool use_opacity) {
+    const brush_state_record& bsr = glbOrvella.BSR;
+    const int background = Luminance(bsr.bkg_color);
+    const int grain = bsr.grain_u16;
+    const int opacity = bsr.opacity_u16;
+    for (int i = 0; i < count; ++i) {
+        const int t = int(item[i] >> 24);
+        int L = Luminance(item[i]);
+        if (tint) L = background + ((((grain >> 1) * (L - background)) + 16384) >> 15);
+        int M = int(mask[i] >> 24);
+        if (use_opacity) {
+            const int w = (opacity * (255 - t)) >> 16;
+            M += (((w * 257) >> 1) * (L - M) + 16384) >> 15;
+        } else if (t == 0) {
+            M = L;
+        } else {
+            M += (((((255 - t) * 257) >> 1) * (L - M)) + 16384) >> 15;
+        }
+        mask[i] = (mask[i] & 0x00FFFFFFu) | uint32_t(std::clamp(M, 0, 255)) << 24;
+    }
+}
+
+// One row of item pixels mixed into row `v` of the mask from column `h`.
+void StampMaskRow(IPictureDatabase* db, int v, int h, int count, const uint32_t* item, uint32_t* row, bool tint,
+                  bool use_opacity) {
+    IPaintSurface& surface = PaintSurface::get();
+    if (!surface.read_mask_row(db, v, h, count, row)) return;
+    MixMaskRow(row, item, count, tint, use_opacity);
+    (void)surface.write_mask_row(db, v, h, count, row);
+}
 
 // How a row of item pixels is mixed into the target, fixed once per stamp.
 struct MixRules {
@@ -121,19 +215,22 @@ void MixRow(const MixRules& m, uint32_t* dst, const uint32_t* src, const uint32_
     }
 }
 
-// Saves every cell of the target's colour plane under `r` (clipped) for
-// undo; false when one could not be had or saved, and then nothing of the
-// stamp may be painted.
-bool SaveForUndo(picture* target, const Rect& r) {
-    IPictureDatabase* db = target->pixel_db.get();
+// Saves every cell of the stamp's plane under `r` (clipped) for undo: the
+// target's colour plane, or the mask `mask` when it is painted; false when
+// one could not be had or saved, and then nothing of the stamp may be
+// painted.
+bool SaveForUndo(picture* target, IPictureDatabase* mask, const Rect& r) {
+    IPictureDatabase* db = mask != nullptr ? mask : target->pixel_db.get();
     if (db == nullptr) return false;
+    if (r.bottom <= r.top || r.right <= r.left) return true;
+    const int cellWidth = mask != nullptr ? kMaskCellWidth : kPaintCellSize;
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     IPictureDatabase* saved = entry ? entry->undo_db.get() : nullptr;
     IPaintSurface& surface = PaintSurface::get();
     for (int row = r.top / kPaintCellSize; row <= (r.bottom - 1) / kPaintCellSize; ++row)
-        for (int col = r.left / kPaintCellSize; col <= (r.right - 1) / kPaintCellSize; ++col)
+        for (int col = r.left / cellWidth; col <= (r.right - 1) / cellWidth; ++col)
             if (!surface.save_cell(db, col, row, save, saved)) return false;
     return true;
 }
@@ -160,8 +257,8 @@ int Rank(StructuredCloneParams& nozzle, int rank, int value, bool step) {
     return std::clamp<int32_t>(*counter, 0, n - 1);
 }
 
-bool DirectCopy(picture* target, picture* source, Rect dest, Rect cell, Rect* out, StructuredCloneParams& nozzle,
-                bool tint, bool use_opacity) {
+bool DirectCopy(picture* target, const MaskPlace& mask_target, picture* source, Rect dest, Rect cell, Rect* out,
+                StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
     if (dest.bottom < 1 || dest.right < 1 || dest.top >= target->height || dest.left >= target->width) return false;
     if (dest.top < 0) cell.top = int16_t(cell.top - dest.top), dest.top = 0;
     if (dest.left < 0) cell.left = int16_t(cell.left - dest.left), dest.left = 0;
@@ -172,11 +269,25 @@ bool DirectCopy(picture* target, picture* source, Rect dest, Rect cell, Rect* ou
     uint32_t* row = RowBuffer(nozzle, 1, count);
     uint32_t* mask = RowBuffer(nozzle, 2, count);
     if (item == nullptr || row == nullptr || mask == nullptr) return false;
-    if (!SaveForUndo(target, dest)) return false;
+    IPaintSurface& surface = PaintSurface::get();
+    if (mask_target.db != nullptr) {
+        // The item's luminance into the mask's values under it.
+        const Rect m = mask_target.Clip(dest);
+        if (!SaveForUndo(target, mask_target.db, m)) return false;
+        *out = dest;
+        const int across = m.right - m.left;
+        const int top = cell.top + (m.top - mask_target.dv - dest.top);
+        const int left = cell.left + (m.left - mask_target.dh - dest.left);
+        for (int j = 0; j < m.bottom - m.top && across > 0; ++j) {
+            if (!surface.read_row(source->pixel_db.get(), top + j, left, across, item)) continue;
+            StampMaskRow(mask_target.db, m.top + j, m.left, across, item, row, tint, use_opacity);
+        }
+        return true;
+    }
+    if (!SaveForUndo(target, nullptr, dest)) return false;
     *out = dest;
     const MixRules rules = RulesFor(target, use_opacity);
     const bool beneath = hose_place::MixesThroughMask(rules);
-    IPaintSurface& surface = PaintSurface::get();
     // Rows of the layer's own pixels; the canvas beneath is read where they
     // lie on it.
     for (int j = 0; j < dest.bottom - dest.top; ++j) {
@@ -192,8 +303,9 @@ bool DirectCopy(picture* target, picture* source, Rect dest, Rect cell, Rect* ou
     return true;
 }
 
-bool TurnedCopy(picture* target, picture* source, Rect cell, const int32_t* position, int angle, int scale,
-                int item, Rect* out, StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
+bool TurnedCopy(picture* target, const MaskPlace& mask_target, picture* source, Rect cell, const int32_t* position,
+                int angle, int scale, int item, Rect* out, StructuredCloneParams& nozzle, bool tint,
+                bool use_opacity) {
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (source->mip != nullptr && source->mip->LevelCount() > 0) cell = {0, 0, int16_t(h), int16_t(w)};
     int32_t x = position[0], y = position[1];
@@ -218,9 +330,10 @@ bool TurnedCopy(picture* target, picture* source, Rect cell, const int32_t* posi
             if (RowBuffer(nozzle, i, width) == nullptr) return false;
         *nozzle.buffer_width = width;
     }
-    if (!SaveForUndo(target, bounds)) return false;
+    const bool into_mask = mask_target.db != nullptr;
+    if (!SaveForUndo(target, mask_target.db, into_mask ? mask_target.Clip(bounds) : bounds)) return false;
     *out = bounds;
-    dadu.RotatePictureClip(target, source, cell, x, y, cx, cy, scale, angle, false, tint, use_opacity, item,
+    dadu.RotatePictureClip(target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint, use_opacity, item,
                            nozzle);
     return true;
 }
@@ -245,9 +358,10 @@ bool structured_clone_store(picture* target, const int32_t* position, int rank1,
     if (source == nullptr || target == nullptr || position == nullptr || out == nullptr) return false;
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (w < 1 || h < 1 || nozzle.columns < 1 || nozzle.buffer_width == nullptr) return false;
-    const brush_state_record& bsr = glbOrvella.BSR;
-    const bool use_opacity = bsr.opacity_u16 != 0xFFFF;
-    const bool tint = bsr.grain_u16 != 0xFFFF;
+    const hose_place::StampFlags flags = hose_place::FlagsFromBrush();
+    const bool use_opacity = flags.use_opacity, tint = flags.tint;
+    // With a channel or layer mask current the items' luminance goes into it.
+    const hose_place::MaskPlace mask_target = hose_place::MaskTarget(target);
 
     const int item = hose_item_index(nozzle, rank1, rank2, rank3, step);
     int top = int((int64_t(position[1]) + 32768) >> 16) - h / 2;
@@ -268,13 +382,13 @@ bool structured_clone_store(picture* target, const int32_t* position, int rank1,
     if (scale == 65536 && (angle & 0xFFFF) == 0) {
         const Rect dest = {int16_t(clampedTop), int16_t(clampedLeft), int16_t(clampedTop + h),
                            int16_t(clampedLeft + w)};
-        return hose_place::DirectCopy(target, source, dest, cell, out, nozzle, tint, use_opacity);
+        return hose_place::DirectCopy(target, mask_target, source, dest, cell, out, nozzle, tint, use_opacity);
     }
-    return hose_place::TurnedCopy(target, source, cell, position, angle, scale, item, out, nozzle, tint,
-                                  use_opacity);
+    return hose_place::TurnedCopy(target, mask_target, source, cell, position, angle, scale, item, out, nozzle,
+                                  tint, use_opacity);
 }
 
-void output_image_hose_span(picture* target, uint32_t* span, int column, int row, int count, bool /*mask_target*/,
+void output_image_hose_span(picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
                             bool tint, bool use_opacity) {
     if (target == nullptr || span == nullptr || target->pixel_db.get() == nullptr) return;
     if (row < 0 || row >= target->height) return;
@@ -292,6 +406,17 @@ void output_image_hose_span(picture* target, uint32_t* span, int column, int row
         if (dst.size() < std::size_t(count)) dst.resize(std::size_t(count));
         if (mask.size() < std::size_t(count)) mask.resize(std::size_t(count));
     } catch (const std::bad_alloc&) {
+        return;
+    }
+    // A turned item on a channel or layer mask mixes its luminance into the
+    // mask as the straight copy does.
+    if (mask_target) {
+        const hose_place::MaskPlace place = hose_place::MaskTarget(target);
+        if (place.db == nullptr) return;
+        const Rect m = place.Clip({int16_t(row), int16_t(column), int16_t(row + 1), int16_t(column + count)});
+        if (m.bottom <= m.top || m.right <= m.left) return;
+        hose_place::StampMaskRow(place.db, m.top, m.left, m.right - m.left, span + (m.left - place.dh - column),
+                                 dst.data(), tint, use_opacity);
         return;
     }
     if (tint) hose_place::TintRow(span, count);

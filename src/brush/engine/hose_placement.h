@@ -1,7 +1,8 @@
 // The image hose's item placement: one item of the current nozzle stamped at
 // a dab of an image-hose stroke, chosen by the dab's rank values, copied
 // straight when it is neither turned nor scaled and through the affine
-// stepper otherwise, and mixed into the picture by the stroke's pixel rules.
+// stepper otherwise, and mixed into the picture by the stroke's pixel rules,
+// or by its luminance into the channel or layer mask the stroke paints.
 // The touched cells are saved for undo before any pixel changes.
 #pragma once
 
@@ -33,7 +34,8 @@ bool structured_clone_store(picture* target, const int32_t* position, int rank1,
 // Writes `count` item pixels, already resampled, into `target`'s row `row`
 // from `column`, clipped to the target, mixed as a placement mixes: with
 // `tint` towards the brush's background colour by its grain (changing
-// `span`), with `use_opacity` by the brush's opacity.
+// `span`), with `use_opacity` by the brush's opacity; with `mask_target`
+// their luminance goes into the stroke's channel or layer mask instead.
 void output_image_hose_span(picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
                             bool tint, bool use_opacity);
 
