@@ -12,6 +12,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
+#include "picture/layer_look.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture_create.h"
@@ -275,14 +276,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     old->selected = false;
     done_with_undo();
     made->kind = kCruiserImage;
-    made->name = old->name;
-    made->opacity = old->opacity;
-    made->feathered = old->feathered;
-    made->feather = old->feather;
-    made->composite_method = old->composite_method;
-    made->depth_method = old->depth_method;
-    made->mask_protect = old->mask_protect;
-    made->mask_inverted = old->mask_inverted;
+    take_layer_look(*made, *old);
     made->has_mask_selection = true;
     model.RunCreateRawLayer(c, made);
     made->selected = true;

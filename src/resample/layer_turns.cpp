@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layer_bounds.h"
+#include "picture/layer_look.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture.h"
@@ -133,14 +134,7 @@ void replace_with_transformed(canvas* c, layer* old, layer* made) {
     old->selected = false;
     normalize_layer_border(made);
     made->kind = kCruiserImage;
-    made->name = old->name;
-    made->opacity = old->opacity;
-    made->feathered = old->feathered;
-    made->feather = old->feather;
-    made->composite_method = old->composite_method;
-    made->depth_method = old->depth_method;
-    made->mask_protect = old->mask_protect;
-    made->mask_inverted = old->mask_inverted;
+    take_layer_look(*made, *old);
     const bool old_paths = old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue);
     if (!old->has_mask_selection && !old_paths) {
         made->has_mask_selection = true;
