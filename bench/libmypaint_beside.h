@@ -26,6 +26,8 @@
 #include "app/app_services_impl.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "brush/engine/store_procs.h"
+#include "script/stroke_driver.h"
 #include "utility/stroke_point.h"
 
 namespace libmypaint_beside {
@@ -95,6 +97,33 @@ private:
 // The calling thread's processor time in seconds: on a loaded machine the wall clock also
 // counts the time other work held the core.
 using thread_clock::ThreadSeconds;
+
+// Our side of a stroke, timed: `stroke` (which the driver moves in place)
+// through the stroke driver onto the current document with the brush built,
+// under the program's floating-point mode; the dabs stored, the wall and the
+// thread's processor seconds.
+struct OurStrokeTiming {
+    int64_t dabs = 0;
+    double seconds = 0;
+    double cpu_seconds = 0;
+};
+
+inline OurStrokeTiming DriveOurStroke(std::vector<BrushSavePnt>& stroke) {
+    OurStrokeTiming out;
+    const unsigned int mxcsr = _mm_getcsr();
+    _mm_setcsr(Program::get().mxcsr());
+    reset_store_report();
+    const double c0 = ThreadSeconds();
+    const auto t0 = Clock::now();
+    draw_first_point(&stroke[0]);
+    for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
+    draw_end();
+    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
+    _mm_setcsr(mxcsr);
+    out.dabs = g_store_report().stored;
+    return out;
+}
 
 // libmypaint's dabs, counted by a surface whose draw_dab passes them on.
 struct CountingSurface {

@@ -36,7 +36,6 @@
 #include "libmypaint_beside.h"
 
 #include <omp.h>
-#include <xmmintrin.h>
 
 #include <chrono>
 #include <ctime>
@@ -91,11 +90,7 @@ std::vector<Pt> Serpentine() {
 
 // Our stroke on a new document; the dabs stored and the seconds the stroke took (wall clock
 // and the thread's processor time).
-struct OurStroke {
-    int64_t dabs = 0;
-    double seconds = 0;
-    double cpu_seconds = 0;
-};
+using OurStroke = OurStrokeTiming;
 
 // With cloneFrom the brush clones: every dab takes its colour from that picture.
 OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool emptyPool = false,
@@ -116,19 +111,8 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
         CloseHeadlessDocument(doc);
         return out;
     }
-    const unsigned int mxcsr = _mm_getcsr();
-    _mm_setcsr(Program::get().mxcsr());
-    reset_store_report();
     std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
-    const double c0 = ThreadSeconds();
-    const auto t0 = Clock::now();
-    draw_first_point(&stroke[0]);
-    for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
-    draw_end();
-    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    out.cpu_seconds = ThreadSeconds() - c0;
-    _mm_setcsr(mxcsr);
-    out.dabs = g_store_report().stored;
+    out = DriveOurStroke(stroke);
     glbOrvella.bdef.clone_sample = false;
     ::clone_source = nullptr;
     CloseHeadlessDocument(doc);

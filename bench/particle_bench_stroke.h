@@ -66,17 +66,10 @@ inline OurParticleStroke PaintOurs(const std::vector<Pt>& path) {
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     if (doc == nullptr) return out;
     std::vector<BrushSavePnt> stroke = StrokePoints(path, 0xC000);
-    const unsigned int mxcsr = _mm_getcsr();
-    _mm_setcsr(Program::get().mxcsr());
-    reset_store_report();
-    const auto t0 = Clock::now();
-    draw_first_point(&stroke[0]);
-    for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
-    draw_end();
-    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    _mm_setcsr(mxcsr);
+    const OurStrokeTiming timed = DriveOurStroke(stroke);
+    out.seconds = timed.seconds;
     out.points = int64_t(stroke.size());
-    out.dabs = g_store_report().stored;
+    out.dabs = timed.dabs;
     CloseHeadlessDocument(doc);
     return out;
 }

@@ -23,7 +23,6 @@
 
 #include <mypaint-tiled-surface.h>
 
-#include <xmmintrin.h>
 
 #include <chrono>
 #include <cmath>
@@ -69,11 +68,7 @@ void SetSymmetry(canvas& doc, bool kaleidoscope) {
     s.UpdatePlanes();
 }
 
-struct SideStroke {
-    int64_t dabs = 0;
-    double seconds = 0;
-    double cpu_seconds = 0;
-};
+using SideStroke = OurStrokeTiming;
 
 SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool kaleidoscope) {
     SideStroke out;
@@ -85,19 +80,8 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
         CloseHeadlessDocument(doc);
         return out;
     }
-    const unsigned int mxcsr = _mm_getcsr();
-    _mm_setcsr(Program::get().mxcsr());
-    reset_store_report();
     std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
-    const double c0 = ThreadSeconds();
-    const auto t0 = Clock::now();
-    draw_first_point(&stroke[0]);
-    for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
-    draw_end();
-    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    out.cpu_seconds = ThreadSeconds() - c0;
-    _mm_setcsr(mxcsr);
-    out.dabs = g_store_report().stored;
+    out = DriveOurStroke(stroke);
     CloseHeadlessDocument(doc);
     return out;
 }
