@@ -536,10 +536,20 @@ template <class Record> void PutFields(const TokenDescriptor<Record>& d, session
     for (const auto& f : d.fields) descriptor_detail::PutValue(f.in(r), channel);
 }
 
+// The switch `flag` of `r` names; false when the line has none. Read by copy:
+// read through the member, GCC takes the null member's offset for a read of
+// a record with no switches and warns that it may be uninitialised.
+template <class Record> bool RecordFlag(const Record& r, bool Record::*flag) {
+    if (flag == nullptr) return false;
+    bool on = false;
+    std::memcpy(&on, &(r.*flag), sizeof on);
+    return on;
+}
+
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
-    const bool bare = d.bare && r.*d.bare;
-    const token_header header{uint16_t(d.token), uint16_t(d.argument | (d.alternate && r.*d.alternate ? 1 : 0)),
+    const bool bare = RecordFlag(r, d.bare);
+    const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (!bare) PutFields(d, channel, r);
