@@ -215,6 +215,28 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
         EXPECT_EQ(std::memcmp(*box->points, before.data(), before.size() * sizeof before[0]), 0)
             << "Undo puts every point back";
     }
+    // A closed group of shapes moves as a whole: every member's points.
+    std::vector<shape*> members;
+    for (const char* line : {"make_shape type 101 top 10 left 10 bottom 30 right 40 flags -1\n",
+                             "make_shape type 102 top 50 left 60 bottom 90 right 100 flags -1\n"}) {
+        ASSERT_EQ(Play("shape.txt", line), "");
+        members.push_back(dynamic_cast<shape*>(doc->selected_cruiser));
+        ASSERT_NE(members.back(), nullptr);
+    }
+    for (shape* m : members) m->selected = true;
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+    cruiser* group = doc->selected_cruiser;
+    ASSERT_NE(dynamic_cast<cruiser_group*>(group), nullptr);
+    std::vector<int32_t> xs;
+    for (shape* m : members) xs.push_back(reinterpret_cast<const shapes::control_point*>(*m->points)[0].point.x);
+    const Rect g = group->bounds;
+    const double moved[8] = {g.left + 7.0,  double(g.top),    g.right + 7.0, double(g.top),
+                             g.right + 7.0, double(g.bottom), g.left + 7.0,  double(g.bottom)};
+    ASSERT_EQ(Play("distort.txt", Line(group, moved, false)), "");
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<const shapes::control_point*>(*members[i]->points)[0].point.x, xs[i] + 7 * 65536)
+            << "member " << i;
+    EXPECT_EQ(group->bounds.left, g.left + 7) << "the group's bounds follow";
 }
 
 // A layer with impasto depth keeps it through the distortion: on its own
