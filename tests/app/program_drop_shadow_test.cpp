@@ -152,13 +152,18 @@ TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBa
 }
 
 // A shape becomes an image layer before it gets its shadow, as the current
-// layer or inside a group (with nobody to ask, unasked); the commit and the
-// shadows are one undo step, and Undo brings the shape back.
+// layer or inside a group (with nobody to ask, unasked), from the menu item
+// and from a played line; the commit and the shadows are one undo step, and
+// Undo brings the shape back.
 TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
     host.work = [] { return 1; };
-    for (const bool grouped : {false, true}) {
-        SCOPED_TRACE(grouped ? "in a group" : "the current layer");
-        if (grouped) ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
+    struct Case {
+        bool grouped, line;
+    } const cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& k : cases) {
+        const bool grouped = k.grouped;
+        SCOPED_TRACE(testing::Message() << (grouped ? "in a group" : "the current layer") << (k.line ? ", played" : ""));
+        ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
         doc = canvas::GetCanvasMainBuffer();
         alerts.texts.clear();
         layer* paint = grouped ? PaintedLayer() : nullptr;
@@ -172,7 +177,16 @@ TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
         }
         cruiser* target = doc->selected_cruiser;
         const int steps = Steps();
-        const std::string recorded = Open();
+        std::string recorded;
+        if (k.line) {
+            orvella_test::RecordingChannel channel;
+            ASSERT_EQ(Play("shadow.txt", "create_drop_shadow dx 5 dy 7 collapse 0 opacity 0.5 radius 4 angle 2 "
+                                         "thinness 0.45\n"),
+                      "");
+            recorded = channel.text();
+        } else {
+            recorded = Open();
+        }
         EXPECT_EQ(Steps(), steps + 1) << "one undo step";
         EXPECT_TRUE(alerts.texts.empty()) << "nobody to ask: the command goes on";
         EXPECT_NE(recorded.find("create_drop_shadow"), std::string::npos);
