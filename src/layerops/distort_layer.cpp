@@ -19,6 +19,7 @@
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -87,6 +88,37 @@ uint32_t DistortOversampled(const DistortSource& s, const double pos[3], const d
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k) out |= ((sum[k] + 4) / 9) << (8 * k);
     return out;
+}
+
+// What a path point is mapped through: the quad (corners relative to the
+// destination), the source's size and both layers' offsets within their
+// databases (16.16).
+struct PathDistortion {
+    const DistortQuad* q = nullptr;
+    double width = 1, height = 1;
+    double fromX = 0, fromY = 0, toX = 0, toY = 0;
+};
+
+int32_t DistortedFixed(double v) {
+    const double f = std::trunc(v * 65536.0 + 0.5);
+    // Points sent towards the horizon are held inside the 16.16 range.
+    if (!(f > -2147483647.0)) return -2147483647;
+    if (!(f < 2147483647.0)) return 2147483647;
+    return int32_t(f);
+}
+
+// The forward transform of (u, v) in the unit square, each coordinate to 16.16.
+void DistortForward(const DistortQuad& q, double u, double v, int32_t& x, int32_t& y) {
+    const double w = q.g * u + q.h * v + 1.0;
+    x = DistortedFixed((q.a * u + q.b * v + q.c) / w);
+    y = DistortedFixed((q.d * u + q.e * v + q.f) / w);
+}
+
+void DistortPathPoint(void* context, int32_t& x, int32_t& y) {
+    const auto& d = *static_cast<const PathDistortion*>(context);
+    DistortForward(*d.q, (x - d.fromX) / 65536.0 / d.width, (y - d.fromY) / 65536.0 / d.height, x, y);
+    x = DistortedFixed(x / 65536.0 + d.toX / 65536.0);
+    y = DistortedFixed(y / 65536.0 + d.toY / 65536.0);
 }
 
 void InvalidateDistorted(canvas* c, const Rect& area) {
@@ -298,8 +330,28 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         q.corner[2 * i] -= double(left);
         q.corner[2 * i + 1] -= double(top);
     }
-    if (!compute_distort_coefficients(q, w, h) ||
-        !compute_distort(q, old, made, oversampled, allocate)) {
+    if (!compute_distort_coefficients(q, w, h)) {
+        dispose_cruiser(made);
+        stop_alert(kNoMemoryAlert);
+        return {};
+    }
+    // The layer's path selections go through the same transform.
+    if (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue)) {
+        Neighbour<ISelections>::get().copy_frisket_queue(&old->frisket_queue, &made->frisket_queue);
+        PathDistortion d;
+        d.q = &q;
+        d.width = w;
+        d.height = h;
+        d.fromX = double(old->bounds.left - old->h) * 65536.0;
+        d.fromY = double(old->bounds.top - old->v) * 65536.0;
+        d.toX = double(made->bounds.left - made->h) * 65536.0;
+        d.toY = double(made->bounds.top - made->v) * 65536.0;
+        Registered<resample::IRotationCompanions>::get().map_friskets(&made->frisket_queue, &DistortPathPoint, &d);
+        made->has_path_selection = old->has_path_selection;
+        made->frisket_draw_mode = old->frisket_draw_mode;
+        made->frisket_draw_inside = old->frisket_draw_inside;
+    }
+    if (!compute_distort(q, old, made, oversampled, allocate)) {
         // Without its pixels the new layer would show blank: the old one stays.
         dispose_cruiser(made);
         stop_alert(kNoMemoryAlert);
@@ -345,20 +397,9 @@ struct ShapeDistortion {
     double left = 0, top = 0, width = 1, height = 1;
 };
 
-int32_t DistortedFixed(double v) {
-    const double f = std::trunc(v * 65536.0 + 0.5);
-    // Points sent towards the horizon are held inside the 16.16 range.
-    if (!(f > -2147483647.0)) return -2147483647;
-    if (!(f < 2147483647.0)) return 2147483647;
-    return int32_t(f);
-}
-
 void DistortShapePoint(void* context, int32_t& x, int32_t& y) {
     const auto& d = *static_cast<const ShapeDistortion*>(context);
-    const double u = (x - d.left) / 65536.0 / d.width, v = (y - d.top) / 65536.0 / d.height;
-    const double w = d.q.g * u + d.q.h * v + 1.0;
-    x = DistortedFixed((d.q.a * u + d.q.b * v + d.q.c) / w);
-    y = DistortedFixed((d.q.d * u + d.q.e * v + d.q.f) / w);
+    DistortForward(d.q, (x - d.left) / 65536.0 / d.width, (y - d.top) / 65536.0 / d.height, x, y);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // pass that can't have its row buffer leaves the old layer in place.
 #include "app/headless_documents.h"
 #include "layerops/distort_layer.h"
+#include "masks/frisket_ops.h"
 #include "picture/canvas.h"
+#include "platform/classic/memory.h"
 #include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -280,6 +282,45 @@ TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
         EXPECT_EQ(doc->selected_cruiser, old);
     }
+}
+
+// The layer's path selections go through the transform with its pixels:
+// a moved layer's path is moved by as much, in the new layer's place.
+TEST_F(ProgramDistort, ThePathSelectionsOfTheLayerAreDistortedWithIt) {
+    ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(120, 90), nullptr);
+    doc = canvas::GetCanvasMainBuffer();
+    layer* old = Painted();
+    ASSERT_NE(old, nullptr);
+    const Rect b = old->bounds;
+    // A square path from (10, 20) to (30, 40) in document pixels, held in
+    // the layer's database coordinates.
+    const int32_t left = (b.left + 10 - old->h) * 65536, top = (b.top + 20 - old->v) * 65536, side = 20 * 65536;
+    auto* square = new frisket;
+    square->point_count = 4;
+    square->points = NewHandle(5 * sizeof(frisket_point));
+    const frisket_point corners[5] = {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}, {left, top}};
+    std::copy(corners, corners + 5, square->point_array());
+    frisket_bounds(square);
+    append_frisket(&old->frisket_queue, square);
+    old->has_path_selection = true;
+    const double moved[8] = {b.left + 12.0,  b.top - 5.0,    b.right + 12.0, b.top - 5.0,
+                             b.right + 12.0, b.bottom - 5.0, b.left + 12.0,  b.bottom - 5.0};
+    ASSERT_EQ(Play(Line(old, moved, false)), "");
+    auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, old);
+    ASSERT_TRUE(made->frisket_queue.next != nullptr && !emptyqueue(&made->frisket_queue));
+    auto* path = reinterpret_cast<frisket*>(made->frisket_queue.next);
+    ASSERT_EQ(path->point_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        const frisket_point p = path->point_array()[i];
+        EXPECT_EQ(p.x + made->h * 65536, corners[i].x + old->h * 65536 + 12 * 65536) << i;
+        EXPECT_EQ(p.y + made->v * 65536, corners[i].y + old->v * 65536 - 5 * 65536) << i;
+    }
+    EXPECT_TRUE(made->has_path_selection);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(doc->selected_cruiser, old);
+    EXPECT_EQ(reinterpret_cast<frisket*>(old->frisket_queue.next)->point_array()[0].x, left) << "the old path untouched";
 }
 
 uint32_t* NoRowBuffer(size_t) {
