@@ -375,6 +375,11 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     done_with_undo();
     made->kind = kCruiserImage;
     take_layer_look(*made, *old);
+    // A layer that showed its whole rectangle (neither masking nor path
+    // selections) is outlined by its transparency now: the corners outside
+    // the distorted quad stay clear.
+    const bool outlined = old->mask_protect || (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue));
+    if (!outlined) made->mask_protect = true;
     made->has_mask_selection = true;
     model.RunCreateRawLayer(c, made);
     made->selected = true;

@@ -73,10 +73,12 @@ TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
     const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
                                double(b.right), double(b.bottom), double(b.left),  double(b.bottom)};
     const int steps = Steps();
+    old->mask_protect = false;
     ASSERT_EQ(Play(Line(old, corners, false)), "");
     auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, old) << "the layer is replaced";
+    EXPECT_TRUE(made->mask_protect) << "a layer shown whole is outlined by its transparency";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kDistortUndo);
     EXPECT_EQ(made->bounds.left, b.left - 1) << "a pixel to spare on each side";
