@@ -7,6 +7,7 @@
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
 #include "brushlib/brush_pictures.h"
+#include "brushlib/brush_selector.h"
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushlib/variant_files.h"
@@ -189,6 +190,7 @@ void SaveVariantDialog::execute() {
     if (exists && Content::LibraryDialogs().ask("ReplaceVariant", 5) != 1) return;
     if (!save_variant(category, variant, mColour.getValue(), false, !exists)) return;
     if ((target = SavingVariantsOf(category))) target->Reload();
+    ShowCurrentVariantInSelector(State());
 }
 
 // ---- the commands ----
@@ -218,6 +220,7 @@ void do_save_brush() {
     if (BrushVariantLibrary* variants = SavingVariantsOf(key); variants && name != key)
         (void)variants->SetLibraryNameAndSave(name);
     (void)goto_brush_by_key(key, copied);
+    ShowCurrentVariantInSelector(State());
 }
 
 void do_save_variant() {
@@ -247,6 +250,7 @@ void do_copy_variant() {
     if (row >= keys.size()) return;
     // A failed copy is told by the copy itself.
     (void)CopyBrushToCategory(fromCategory, variant, keys[row], false);
+    ShowCurrentVariantInSelector(State());
 }
 
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -7,6 +7,7 @@
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
 #include "brushlib/brush_pictures.h"
+#include "brushlib/brush_selector.h"
 #include "brushlib/brush_services.h"
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
@@ -111,6 +112,7 @@ bool delete_current_variant(bool confirm) {
     const std::wstring first = variants->GetItem(std::size_t(0))->GetKey();
     State().variantKey.clear();
     (void)goto_brush_by_key(category, first);
+    ShowCurrentVariantInSelector(State());
     return deleted;
 }
 
@@ -188,12 +190,14 @@ bool delete_category(const std::wstring& category) {
             State().variants.Remove(variants);
             delete variants;
         }
+        ShowCurrentVariantInSelector(State());
         return true;
     }
     // A category that came with the program is hidden, its files kept.
     item->SetVisible(false);
     const bool saved = item->SaveHeader();
     if (holdsBrush) (void)goto_brush_by_key(next, std::wstring());
+    ShowCurrentVariantInSelector(State());
     return saved;
 }
 
