@@ -13,7 +13,9 @@
 #include "brushlib/brush_selector.h"
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
 #include "brushlib/variant_files.h"
+#include "brushlib/variant_removal.h"
 #include "brushlib/recent_brushes.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
@@ -25,6 +27,7 @@
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
+#include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "program_fixture.h"
 #include "support/test_support.h"
@@ -526,6 +529,67 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
     }
     EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 2);
+}
+
+// The Save Variant dialog's New Category button adds a category to its list
+// that is made only when the dialog is confirmed with it chosen: its
+// folder, its icon and the variant saved into it. Cancelled, nothing is
+// left on disk.
+TEST_F(ProgramBrushMenus, SaveVariantMakesItsNewCategoryOnlyOnOK) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    NameNewCategory(dialogs, L"Fresh");
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        std::wstring chosen;
+        dialogs.fill["Brushes/Save Variant"] = [&chosen, answer] {
+            DB::IEventResponder* add = DB::EventResponderRegistry::instance()->find("add-new-category");
+            auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("category-list");
+            if (!add || !list) return 0;
+            add->onEvent(nullptr, nullptr, nullptr);
+            chosen = list->getKeyAtIndex(list->getSelectedIndex());
+            UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Fresh Round");
+            return answer;
+        };
+        ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+        EXPECT_EQ(chosen, L"Fresh") << "the new category is chosen in the list";
+        const std::filesystem::path saved = UserFile(L"Fresh", L"Fresh Round", L"", L".xml");
+        EXPECT_EQ(std::filesystem::exists(saved), answer == 1);
+        EXPECT_EQ(std::filesystem::exists(saved.parent_path().string() + ".jpg"), answer == 1) << "its icon";
+        EXPECT_EQ(Categories().GetItem(L"Fresh") != nullptr, answer == 1);
+    }
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), category) << "saving does not switch the brush";
+    ASSERT_TRUE(Brushes::delete_category(L"Fresh"));
+}
+
+// A category that came with the program is hidden, not deleted, by Remove
+// Category; the brush moves to a category still shown.
+TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    ASSERT_FALSE(Brushes::FilterUserCategoriesOnly(category)) << "the start-up category is shipped";
+    dialogs.fill["Brushes/Save Variant"] = [] {
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Own Round");
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Own Round"));
+    ASSERT_TRUE(Enabled("MenuBrushPalette|RemoveCategory")) << "the brush is the user's";
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveCategory"), "");
+    Zantiq::Orvella::Content::LibraryItem* item = Categories().GetItem(category);
+    ASSERT_NE(item, nullptr) << "kept";
+    EXPECT_FALSE(item->IsVisible());
+    EXPECT_NE(Brushes::CurrentBrushSelection::getCategoryKey(), category);
+    EXPECT_EQ(dialogs.asked.back(), "RemoveCategoryWarning");
+    // Shown again and the user's variant removed, for the tests after.
+    item->SetVisible(true);
+    ASSERT_TRUE(item->SaveHeader());
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Own Round"));
+    ASSERT_TRUE(Brushes::delete_current_variant(false));
+    EXPECT_FALSE(std::filesystem::exists(UserFile(category, L"Own Round", L"", L".xml")));
 }
 
 } // namespace program_brush_menus_test
