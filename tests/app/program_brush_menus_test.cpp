@@ -30,6 +30,7 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -497,8 +498,8 @@ TEST_F(ProgramBrushMenus, CopyVariantOffersTheOtherCategories) {
 }
 
 // Restore Default Variant throws away the cached edits of the current
-// variant and reads it again; Restore All Variants asks first and then does
-// so for every variant of the library.
+// variant, reads it again and records its line; Restore All Variants asks
+// first and then does so for every variant of the library.
 TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
     UserDialogs dialogs;
     const DialogsSlot answering(&dialogs);
@@ -524,7 +525,13 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         Brushes::update_brush_cache(true);
         ASSERT_TRUE(std::filesystem::exists(cached));
         dialogs.answer = c.answer;
-        ASSERT_EQ(Request(c.key), "");
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            ASSERT_EQ(Request(c.key), "");
+            recorded = channel.text();
+        }
+        EXPECT_EQ(recorded.find("restore_current_variant") != std::string::npos, c.restored) << recorded;
         EXPECT_EQ(std::filesystem::exists(cached), !c.restored);
         EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
     }
