@@ -17,6 +17,7 @@
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "document/edit_commands.h"
+#include "platform/ui/keyboard_state.h"
 #include "script/recording.h"
 
 namespace {
@@ -92,10 +93,18 @@ void BrushMenuCopyVariant(const CMDParams&) { BrushMenuLibrary::do_copy_variant(
 void BrushMenuDeleteVariant(const CMDParams&) { (void)BrushMenuLibrary::do_delete_variant(); }
 void BrushMenuDeleteSelectedCategory(const CMDParams&) { (void)BrushMenuLibrary::do_delete_category(true); }
 void BrushMenuDeleteChosenCategory(const CMDParams&) { (void)BrushMenuLibrary::do_delete_category(false); }
-// The menu hands on no modifier keys: Restore All Variants is its own item.
-void BrushMenuRestoreVariant(const CMDParams&) { BrushMenuLibrary::remove_user_variant(0, true); }
+// The modifier keys held when the item runs: with the option key Restore
+// Default Variant restores every variant. Restore All Variants sets that bit
+// whatever is held (set, not added: an added bit held already would carry
+// into the next one and restore only the current variant).
+uint16_t BrushMenuHeldModifiers() {
+    return uint16_t(Zantiq::Orvella::Platform::KeyboardState::get().HeldModifiers() & 0xFFFFu);
+}
+void BrushMenuRestoreVariant(const CMDParams&) {
+    BrushMenuLibrary::remove_user_variant(BrushMenuHeldModifiers(), true);
+}
 void BrushMenuRestoreAllVariants(const CMDParams&) {
-    BrushMenuLibrary::remove_user_variant(BrushMenuLibrary::kRestoreAllVariants, true);
+    BrushMenuLibrary::remove_user_variant(BrushMenuHeldModifiers() | BrushMenuLibrary::kRestoreAllVariants, true);
 }
 
 // Only what the user made can be removed: a brush that came with the

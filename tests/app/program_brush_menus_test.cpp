@@ -29,6 +29,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
+#include "platform/ui/keyboard_state.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
@@ -498,8 +499,9 @@ TEST_F(ProgramBrushMenus, CopyVariantOffersTheOtherCategories) {
 }
 
 // Restore Default Variant throws away the cached edits of the current
-// variant, reads it again and records its line; Restore All Variants asks
-// first and then does so for every variant of the library.
+// variant, reads it again and records its line; Restore All Variants (or
+// Restore Default Variant with the option key held) asks first and then does
+// so for every variant of the library.
 TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
     UserDialogs dialogs;
     const DialogsSlot answering(&dialogs);
@@ -509,18 +511,29 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     const float opacity = glbOrvella.bdef.opacity;
     const float edited = opacity < 0.5f ? 0.8f : 0.2f;
+    // The option key, held or not while the item runs.
+    struct Keys : Zantiq::Orvella::Platform::IKeyboardState {
+        uint32_t HeldModifiers() override { return held; }
+        uint32_t held = 0;
+    } keys;
+    const orvella_test::ScopedSlot<Zantiq::Orvella::Platform::KeyboardState> keyboard(&keys);
+    constexpr uint32_t kOption = 0x0800;
     struct Case {
         const char* key;
+        uint32_t held;
         int answer;
         bool restored;
     };
     const Case cases[] = {
-        {"MenuFile|Restore_Default_Variant", 0, true}, // asks nothing
-        {"MenuFile|Restore_All_Variants", 0, false},   // declined
-        {"MenuFile|Restore_All_Variants", 1, true},
+        {"MenuFile|Restore_Default_Variant", 0, 0, true},        // asks nothing
+        {"MenuFile|Restore_Default_Variant", kOption, 0, false}, // every variant: asked, declined
+        {"MenuFile|Restore_All_Variants", 0, 0, false},          // declined
+        {"MenuFile|Restore_All_Variants", 0, 1, true},
+        {"MenuFile|Restore_All_Variants", kOption, 1, true},     // still every variant
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " answered " + std::to_string(c.answer));
+        SCOPED_TRACE(std::string(c.key) + " held " + std::to_string(c.held) + " answered " + std::to_string(c.answer));
+        keys.held = c.held;
         glbOrvella.bdef.opacity = edited;
         Brushes::update_brush_cache(true);
         ASSERT_TRUE(std::filesystem::exists(cached));
@@ -535,7 +548,7 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         EXPECT_EQ(std::filesystem::exists(cached), !c.restored);
         EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
     }
-    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 2);
+    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 4);
 }
 
 // The Save Variant dialog's New Category button adds a category to its list
