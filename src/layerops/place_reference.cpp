@@ -150,6 +150,9 @@ layer* FlattenPlacedImage(canvas* image) {
         dispose_cruiser(into);
         return nullptr;
     }
+    // The composite already shows the image's impasto: the source keeps no
+    // depth of its own.
+    into->depth_db.dispose();
     return into;
 }
 
