@@ -17,6 +17,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -81,6 +82,7 @@ TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep
     EXPECT_EQ(Ops::GetCruiserType(ref), 8) << "the panel shows a reference layer";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kFreeTransformUndo);
+    EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"Free Transform");
     for (int y = bounds.top; y < bounds.bottom; ++y)
         for (int x = bounds.left; x < bounds.right; ++x)
             ASSERT_EQ(At(ref, x, y), At(painted, x, y))
