@@ -339,6 +339,7 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
         const unsigned int depth = unsigned(300 + 7 * x);
         ASSERT_TRUE(tile_store::put_row(painted->depth_db.get(), 21 - painted->v, 10 + x - painted->h, 1, &depth));
     }
+    ASSERT_TRUE(new_layer_mask(painted, painted->bounds, 0));
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
@@ -368,6 +369,7 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
             ASSERT_EQ(a, b) << x << ", " << y;
         }
     ASSERT_EQ(countqueue(&back->frisket_queue), countqueue(&ref->frisket_queue));
+    EXPECT_NE(back->mask, nullptr) << "the shared layer mask is kept with the reference";
     fileio::dispose_document(read.document);
 }
 
