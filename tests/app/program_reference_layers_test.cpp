@@ -269,6 +269,23 @@ TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) 
     }
 }
 
+// A duplicated reference keeps its source, transform and rendering.
+TEST_F(ProgramReferenceLayers, ADuplicateKeepsTheReferencesTransformAndInterpolation) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    std::string smooth = DoubleSize();
+    smooth.replace(smooth.find("interpolation 0"), 15, "interpolation 1");
+    ASSERT_EQ(Play("free_transform\n" + smooth), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    ASSERT_EQ(Command("MenuLayers|Duplicate_Layer"), "");
+    layer* copy = Current();
+    ASSERT_NE(copy, ref);
+    ASSERT_TRUE(Ops::is_reference_with_source(copy));
+    EXPECT_EQ(copy->reference_source, ref->reference_source);
+    EXPECT_TRUE(copy->reference_transform == ref->reference_transform);
+    EXPECT_EQ(copy->reference_aux, 1) << "still rendered bilinearly";
+}
+
 TEST_F(ProgramReferenceLayers, LinesWithoutAReferenceChangeNothing) {
     ASSERT_NE(PaintedLayer(), nullptr);
     const int steps = Steps();
