@@ -12,7 +12,9 @@ int32_t BrushParameterValues::*const kGlobals[3] = {&BrushParameterValues::globa
                                                     &BrushParameterValues::global_s_jitter,
                                                     &BrushParameterValues::global_v_jitter};
 
-IBrushControls& CvarControls() { return Registered<IBrushControls>::get(); }
+IBrushControls& CvarControls() {
+    return Registered<IBrushControls>::get();
+}
 
 } // namespace
 
@@ -48,23 +50,28 @@ ColorVariabilityUI::ColorVariabilityUI()
                        "Color-Variability-Hue-Or-Red"},
                       &ColorVariabilityUI::onHueRedChanged),
                Slider(this,
-                      {"Color-Variability-Saturation-Or-Green-Tooltip", "Color-Variability-Saturation-Or-Green-Label",
+                      {"Color-Variability-Saturation-Or-Green-Tooltip",
+                       "Color-Variability-Saturation-Or-Green-Label",
                        "Color-Variability-Saturation-Or-Green"},
                       &ColorVariabilityUI::onSaturationGreenChanged),
                Slider(this,
-                      {"Color-Variability-Value-Or-Blue-Tooltip", "Color-Variability-Value-Or-Blue-Label",
-                       "Color-Variability-Value-Or-Blue"},
+                      {"Color-Variability-Value-Or-Blue-Tooltip",
+                       "Color-Variability-Value-Or-Blue-Label", "Color-Variability-Value-Or-Blue"},
                       &ColorVariabilityUI::onValueBlueChanged)} {}
 
-ColorVariabilityUI::~ColorVariabilityUI() { mTypeHandler.clear(); }
+ColorVariabilityUI::~ColorVariabilityUI() {
+    mTypeHandler.clear();
+}
 
 void ColorVariabilityUI::Initialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The sliders start from the brush's amounts, so the first run of each
     // handler finds the brush holding its value and changes nothing.
     const BrushParameterValues& g = brush_parameter_values();
-    for (int k = 0; k < 3; ++k) mSliders[size_t(k)].setValue(g.*kGlobals[k]);
-    for (Slider& s : mSliders) s.Initialize();
+    for (int k = 0; k < 3; ++k)
+        mSliders[size_t(k)].setValue(g.*kGlobals[k]);
+    for (Slider& s : mSliders)
+        s.Initialize();
     mTypes.PropertyChanged()->registerForEvent(&mTypeHandler);
     update_color_variability_labels();
 }
@@ -99,15 +106,22 @@ void ColorVariabilityUI::amountChanged(int k, const DataBinding::IDataSource* so
     CvarControls().update_variant_preview();
 }
 
-void ColorVariabilityUI::onHueRedChanged(const DataBinding::IDataSource* source) { amountChanged(0, source); }
-void ColorVariabilityUI::onSaturationGreenChanged(const DataBinding::IDataSource* source) { amountChanged(1, source); }
-void ColorVariabilityUI::onValueBlueChanged(const DataBinding::IDataSource* source) { amountChanged(2, source); }
+void ColorVariabilityUI::onHueRedChanged(const DataBinding::IDataSource* source) {
+    amountChanged(0, source);
+}
+void ColorVariabilityUI::onSaturationGreenChanged(const DataBinding::IDataSource* source) {
+    amountChanged(1, source);
+}
+void ColorVariabilityUI::onValueBlueChanged(const DataBinding::IDataSource* source) {
+    amountChanged(2, source);
+}
 
 void ColorVariabilityUI::onVariabilityTypeChanged(const DataBinding::IEventSender* sender,
                                                   const DataBinding::IEventArguments* arguments) {
     const auto* list = dynamic_cast<const DataBinding::ListDataSource<short>*>(sender);
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
-    if (!list || !changed || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
+    if (!list || !changed || changed->propertyName() != DataBinding::ListProperty::kSelection)
+        return;
     const unsigned long selected = list->getSelectedIndex();
     if (selected > 32767) return;
     set_color_variability_type(int16_t(selected));

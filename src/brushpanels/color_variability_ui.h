@@ -66,7 +66,8 @@ public:
     void onHueRedChanged(const DataBinding::IDataSource* source);
     void onSaturationGreenChanged(const DataBinding::IDataSource* source);
     void onValueBlueChanged(const DataBinding::IDataSource* source);
-    void onVariabilityTypeChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    void onVariabilityTypeChanged(const DataBinding::IEventSender* sender,
+                                  const DataBinding::IEventArguments* arguments);
 
     DataBinding::ListDataSource<short>& types() { return mTypes; }
     Slider& slider(int k) { return mSliders[size_t(k)]; }

@@ -19,20 +19,22 @@
 struct MediaControlValues {
     // hard media
     int32_t global_vmin_squeeze = 65536, global_vmax_squeeze = 65536, global_hmin_squeeze = 65536,
-            global_hmax_squeeze = 65536, global_hmsqueeze_step = 2 * 65536, global_transition_start = 0,
-            global_transition_finish = 102957;
+            global_hmax_squeeze = 65536, global_hmsqueeze_step = 2 * 65536,
+            global_transition_start = 0, global_transition_finish = 102957;
     // impasto
-    int32_t global_impasto_depth = 65536, global_impasto_smoothing = 65536, global_impasto_plow = 65536;
+    int32_t global_impasto_depth = 65536, global_impasto_smoothing = 65536,
+            global_impasto_plow = 65536;
     // liquid ink
-    int32_t global_smoothness = 65536, global_volume = 65536, global_min_volume = 0, global_random_volume = 0,
-            global_random_size = 0, global_bristle_fraction = 0, global_bristle_random_volume = 0,
-            global_bristle_random_size = 0;
+    int32_t global_smoothness = 65536, global_volume = 65536, global_min_volume = 0,
+            global_random_volume = 0, global_random_size = 0, global_bristle_fraction = 0,
+            global_bristle_random_volume = 0, global_bristle_random_size = 0;
     // digital oil
     int32_t global_oil_load = 22938, global_oil_viscosity = 13107, global_oil_blend = 16384,
-            global_oil_bristling = 65536, global_oil_clumpiness = 16384, global_oil_trailoff = 32768,
-            global_oil_wetness = 32768;
+            global_oil_bristling = 65536, global_oil_clumpiness = 16384,
+            global_oil_trailoff = 32768, global_oil_wetness = 32768;
     // airbrush; the minimum spread lives only here
-    int32_t global_spread = 65536, global_flow = 400 * 65536, global_min_flow = 1365, global_min_spread = 0;
+    int32_t global_spread = 65536, global_flow = 400 * 65536, global_min_flow = 1365,
+            global_min_spread = 0;
     // mouse stand-ins: tilt and bearing in radians
     int32_t global_mouse_pressure = 65536, global_mouse_tilt = 0, global_mouse_bearing = 0,
             global_mouse_wheel = 65536;
@@ -41,13 +43,39 @@ MediaControlValues& media_control_values();
 
 // The rows of the slider table, by name.
 enum class MediaSlider : int {
-    vmin_squeeze, vmax_squeeze, hmin_squeeze, hmax_squeeze, hmsqueeze_step, transition_start, transition_finish,
-    impasto_depth, impasto_smoothing, impasto_plow,
-    smoothness, volume, min_volume, random_volume, random_size, bristle_fraction, bristle_random_volume,
+    vmin_squeeze,
+    vmax_squeeze,
+    hmin_squeeze,
+    hmax_squeeze,
+    hmsqueeze_step,
+    transition_start,
+    transition_finish,
+    impasto_depth,
+    impasto_smoothing,
+    impasto_plow,
+    smoothness,
+    volume,
+    min_volume,
+    random_volume,
+    random_size,
+    bristle_fraction,
+    bristle_random_volume,
     bristle_random_size,
-    oil_load, oil_viscosity, oil_blend, oil_bristling, oil_clumpiness, oil_trailoff, oil_wetness,
-    spread, min_spread, flow, min_flow,
-    mouse_pressure, mouse_tilt, mouse_bearing, mouse_wheel,
+    oil_load,
+    oil_viscosity,
+    oil_blend,
+    oil_bristling,
+    oil_clumpiness,
+    oil_trailoff,
+    oil_wetness,
+    spread,
+    min_spread,
+    flow,
+    min_flow,
+    mouse_pressure,
+    mouse_tilt,
+    mouse_bearing,
+    mouse_wheel,
     count
 };
 // A slider's setter (as a script replay applies it), its settled step (the
@@ -99,7 +127,8 @@ public:
     // Selects the current variant's draw-to choice and depth method.
     void Update();
     void onDrawToChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
-    void onDepthMethodChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void onDepthMethodChanged(const DataBinding::IEventSender*,
+                              const DataBinding::IEventArguments*);
     DataBinding::ListDataSource<short>& drawTo() { return mDrawTo; }
     DataBinding::ListDataSource<short>& depthMethod() { return mDepthMethod; }
 
@@ -119,8 +148,10 @@ public:
     ~LiquidInkUI();
     LiquidInkUI(const LiquidInkUI&) = delete;
     LiquidInkUI& operator=(const LiquidInkUI&) = delete;
-    void OnLiquidInkTypeChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
-    void OnLiquidInkExpressionChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void OnLiquidInkTypeChanged(const DataBinding::IEventSender*,
+                                const DataBinding::IEventArguments*);
+    void OnLiquidInkExpressionChanged(const DataBinding::IEventSender*,
+                                      const DataBinding::IEventArguments*);
     DataBinding::ListDataSource<short>& inkTypes() { return mTypes; }
     DataBinding::ListDataSource<short>& expressions() { return mExpressions; }
 
@@ -142,7 +173,8 @@ class AirbrushPalette : public DataBinding::ListDataSource<short> {
 public:
     static AirbrushPalette& Instance();
     ~AirbrushPalette() override;
-    void onBrushExpressionTypeChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void onBrushExpressionTypeChanged(const DataBinding::IEventSender*,
+                                      const DataBinding::IEventArguments*);
 
 private:
     AirbrushPalette();

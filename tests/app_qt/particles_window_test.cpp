@@ -113,6 +113,12 @@ TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
     }
     EXPECT_FLOAT_EQ(glbOrvella.bdef.max_y_squeeze, 0.5f);
     EXPECT_TRUE(Records(recorded, 187));
+    // Choosing a variant shows each squeeze on its own slider.
+    glbOrvella.bdef.max_y_squeeze = 0.25f;
+    glbOrvella.bdef.min_y_squeeze = 0.75f;
+    reset_interface();
+    EXPECT_EQ(squeezes[0]->value(), 25);
+    EXPECT_EQ(squeezes[1]->value(), 75);
 
     QDockWidget* impasto = Show("Impasto", "Panel|Impasto");
     ASSERT_NE(impasto, nullptr);
