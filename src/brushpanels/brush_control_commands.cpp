@@ -52,7 +52,7 @@ constexpr BrushControlLeftOut kLeftOut[] = {
     {329, kMedia}, {310, kMedia}, {312, kMedia}, {311, kMedia}, {427, kMedia}, {428, kMedia}, {429, kMedia},
     {430, kMedia}, {431, kMedia}, {432, kMedia}, {433, kMedia}, {460, kMedia}, {398, kMedia}, {412, kMedia},
     {417, kMedia}, {418, kMedia}, {416, kMedia}, {419, kMedia}, {549, kMedia}, {550, kMedia}, {583, kMedia},
-    {559, kMedia}, {406, kMedia}, {407, kMedia}, {322, kMedia},
+    {559, kMedia}, {406, kMedia}, {407, kMedia}, {322, kMedia}, {390, kMedia},
 };
 
 bool left_out(int16_t command) {
@@ -279,7 +279,6 @@ constexpr PlainPopup kPlainPopups[] = {
     {76, -1, 159, PopupStore::kItemPlusOne},  {77, -1, 175, PopupStore::kItemPlusOne},
     {78, -1, 163, PopupStore::kItemPlusOne},  {79, -1, 239, PopupStore::kItemPlusOne},
     {80, -1, 241, PopupStore::kItemPlusOne},  {81, -1, 243, PopupStore::kItemPlusOne},
-    {82, -1, 179, PopupStore::kItemPlusOne},
 };
 
 // A chosen item: the field takes its stored value, the change is recorded,

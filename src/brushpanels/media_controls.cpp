@@ -410,6 +410,7 @@ template <int... K> void mc_attach_check_boxes(bool attach, std::integer_sequenc
 constexpr int16_t mc_kDrawToParameter = 119, mc_kDepthMethodParameter = 120,
                   mc_kInkTypeParameter = 133;
 constexpr int16_t mc_kDrawToCategory = 217, mc_kDepthMethodCategory = 216, mc_kInkTypeCategory = 51;
+constexpr int16_t mc_kVolumeExpressionCommand = 390;
 constexpr int16_t mc_kDrawToCommand = 407, mc_kDepthMethodCommand = 406, mc_kInkTypeCommand = 322;
 constexpr int16_t mc_kColourFlag = 1, mc_kDepthFlag = 2, mc_kImpastoFlags = 15;
 
@@ -801,6 +802,9 @@ void LiquidInkUI::OnLiquidInkExpressionChanged(const IEventSender* sender,
 }
 
 void expr_volume_changeproc(short index) {
+    // The expressions run from 1 "None" to 11 "Sequential": an item outside
+    // them would store no expression at all.
+    if (index < 0 || index > 10) return;
     mc_select_index(LiquidInkUI::instance().expressions(), index);
     mc_controls().update_variant_preview();
 }
@@ -891,6 +895,9 @@ void media_controls_init() {
                    [](const Commands::PaletteCall& call) { depth_method_changeproc(call.value); });
     actions.attach(mc_kInkTypeCommand,
                    [](const Commands::PaletteCall& call) { set_liquid_ink_type(call.value); });
+    // The classic volume expression popup goes through the liquid ink panel's list.
+    actions.attach(mc_kVolumeExpressionCommand,
+                   [](const Commands::PaletteCall& call) { expr_volume_changeproc(call.value); });
 
     panels.link();
     mc_MediaSettings& settings = mc_media_settings();

@@ -273,6 +273,8 @@ TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
         {"Set Impasto Depth Method", 0, [](const BrushDefinition& b) { return int(b.z_drawing_type); }, 1, 120},
         // the ink type's item is its stored value - 1, which its token carries
         {"Set Brush Liquid Ink Type", 1, [](const BrushDefinition& b) { return int(b.liquid_ink_type); }, 2, 133, 1},
+        // through the liquid ink panel's expression list
+        {"Set Expression Volume", 2, [](const BrushDefinition& b) { return int(b.volume_animator); }, 3, 135},
     };
     for (const PopupCase& c : cases) {
         orvella_test::RecordingChannel recording;
