@@ -256,6 +256,17 @@ bool mc_angle_squeeze_enabled(const BrushDefinition& b) {
            b.max_y_squeeze >= 1.0f;
 }
 
+// The dab is rebuilt after a squeeze or step change, unless the squeezes
+// differ while the step is still no step (the stored variants hold 1): such
+// a dab has no squeeze steps to build, and the build would fail as if out of
+// memory. It is built once the step allows it.
+void mc_squeeze_build_test() {
+    const BrushDefinition& b = mc_brush();
+    const bool differ = b.min_x_squeeze != b.max_x_squeeze || b.min_y_squeeze != b.max_y_squeeze;
+    if (differ && !(b.squeeze_log > 1.0f)) return;
+    standard_build_test(true, false);
+}
+
 void mc_slider_set(int k, int32_t v) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mc_global(k) = v;
@@ -282,10 +293,10 @@ void mc_slider_respond(int k) {
     if (mc_has(k, mc_kSqueezeRule)) {
         mc_controls().enable_category(mc_kCategoryAngleSqueeze,
                                       mc_angle_squeeze_enabled(mc_brush()));
-        standard_build_test(true, false);
+        mc_squeeze_build_test();
         mc_redraw_dab();
     }
-    if (mc_has(k, mc_kBuildTest)) standard_build_test(true, false);
+    if (mc_has(k, mc_kBuildTest)) mc_squeeze_build_test();
     if (mc_has(k, mc_kTransitionStart | mc_kTransitionFinish)) {
         mc_order_transition(k);
         mc_redraw_dab();
@@ -556,6 +567,10 @@ constexpr int16_t mc_kMouseRotationParameter = 206;
 class mc_MediaPanels : public Zantiq::Orvella::ChainedBrushPanels {
 public:
     void update_panels() override {
+        // The minimum spread is no field of the variant: its slider keeps
+        // showing its own value.
+        constexpr int mc_kMinSpread = int(MediaSlider::min_spread);
+        mc_show(mc_kMinSpread, mc_global(mc_kMinSpread), false);
         Zantiq::Orvella::ImpastoPalette::Instance().Update();
         Zantiq::Orvella::BrushMouseControlsUI::instance().Update();
         ChainedBrushPanels::update_panels();

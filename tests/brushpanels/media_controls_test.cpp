@@ -10,6 +10,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/color_variability_ui.h"
+#include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
@@ -104,6 +105,9 @@ TEST_F(MediaControls, TheValuesBeforeAVariantAndTheRebuildFromOne) {
     EXPECT_EQ(g.global_spread, 131072);
     EXPECT_EQ(g.global_mouse_bearing, 205887);
     EXPECT_EQ(g.global_min_spread, 19661) << "the minimum spread is no field of the variant";
+    controls.shown.clear();
+    reset_interface();
+    EXPECT_EQ(controls.shown[57].first, 19661) << "and its slider keeps showing it";
 }
 
 // With every squeeze at 1 a plain dab may use the angle squeeze; a squeeze
