@@ -70,9 +70,13 @@ void ColorVariabilityUI::Initialize() {
     const BrushParameterValues& g = brush_parameter_values();
     for (int k = 0; k < 3; ++k)
         mSliders[size_t(k)].setValue(g.*kGlobals[k]);
-    for (Slider& s : mSliders)
-        s.Initialize();
-    mTypes.PropertyChanged()->registerForEvent(&mTypeHandler);
+    // A start after a shutdown (the tests') binds nothing twice.
+    if (!mBound) {
+        for (Slider& s : mSliders)
+            s.Initialize();
+        mTypes.PropertyChanged()->registerForEvent(&mTypeHandler);
+        mBound = true;
+    }
     update_color_variability_labels();
 }
 

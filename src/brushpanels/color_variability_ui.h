@@ -79,6 +79,7 @@ private:
     DataBinding::ListDataSource<short> mTypes;
     DataBinding::EventHandler<ColorVariabilityUI> mTypeHandler;
     std::array<Slider, 3> mSliders;
+    bool mBound = false;
 };
 
 } // namespace Zantiq::Orvella
