@@ -44,6 +44,11 @@ void takeListChoice(const DBind::ListDataSource<std::wstring>& list,
     cmSet(selected, list.getValueAtIndex(at));
 }
 
+ListChoice::ListChoice(const std::string& listName, const std::string& selectedName, bool persistent)
+    : list(listName, std::wstring(), false), selected(selectedName, std::wstring(), persistent) {
+    mBinding.bind(&list, this, &ListChoice::onChosen, false);
+}
+
 std::wstring cmDialogText(const std::wstring& category, const std::wstring& key,
                           const std::wstring& placeholder, const std::wstring& by) {
     std::wstring text =
@@ -58,25 +63,20 @@ std::wstring cmDialogText(const std::wstring& category, const std::wstring& key,
 
 MissingProfileDialogData::MissingProfileDialogData(const SettingsDialogData* settings)
     : docInfo("Dialog-MissingProfile-DocInfo-Caption", std::wstring(), false),
-      profiles("Dialog-CMSettings-RGBProfiles", std::wstring(), false),
-      selected("Dialog-MissingProfile-RGBProfiles-Selected", std::wstring(), true),
+      profiles("Dialog-CMSettings-RGBProfiles", "Dialog-MissingProfile-RGBProfiles-Selected", true),
       useDefaultCaption("Dialog-MissingProfile-UseDefault-Caption", std::wstring(), false),
       selector("Dialog-MissingProfile-Selector", L"DefaultProfile", false) {
-    LoadDSFromMap(cmSettings(settings).manager().rgbProfiles(), profiles, selected);
+    profiles.fill(cmSettings(settings).manager().rgbProfiles());
     std::wstring defaultName = getCurrentCMMRGBProfileSelected(settings);
-    if (defaultName.empty()) defaultName = selected.getValue();
+    if (defaultName.empty()) defaultName = profiles.selected.getValue();
     cmSet(useDefaultCaption,
           cmDialogText(L"CM Missing Profile Dialog", L"Use Default", L"{profile}", defaultName));
-    mInitialSelection = selected.getValue();
-    mListBinding.bind(&profiles, this, &MissingProfileDialogData::onListChosen, false);
-    mSelectionBinding.bind(&selected, this, &MissingProfileDialogData::onProfileChanged, false);
+    mInitialSelection = profiles.selected.getValue();
+    mSelectionBinding.bind(&profiles.selected, this, &MissingProfileDialogData::onProfileChanged,
+                           false);
 }
 
 MissingProfileDialogData::~MissingProfileDialogData() = default;
-
-void MissingProfileDialogData::onListChosen(const DBind::IDataSource*) {
-    takeListChoice(profiles, selected);
-}
 
 void MissingProfileDialogData::onProfileChanged(const DBind::IDataSource* source) {
     const auto* text = dynamic_cast<const DBind::DataSource<std::wstring>*>(source);
@@ -94,7 +94,7 @@ int showMissingProfileDialog(const std::wstring& fullName, std::wstring& selecte
     if (choice == L"DefaultProfile") return kAssignDefault;
     if (choice == L"NoProfile") return kDoNotManage;
     if (choice == L"SelectedProfile") {
-        selectedProfile = data.selected.getValue();
+        selectedProfile = data.profiles.selected.getValue();
         return kAssignChosen;
     }
     return kCancelOpen;
@@ -105,19 +105,13 @@ int showMissingProfileDialog(const std::wstring& fullName, std::wstring& selecte
 ProfileMismatchDialogData::ProfileMismatchDialogData(const SettingsDialogData* settings)
     : docInfo("Dialog-ProfileMismatch-DocInfo-Caption", std::wstring(), false),
       useEmbeddedCaption("Dialog-ProfileMismatch-UseEmbedded-Caption", std::wstring(), false),
-      profiles("Dialog-CMSettings-RGBProfiles", std::wstring(), false),
-      selected("Dialog-ProfileMismatch-RGBProfiles-Selected", std::wstring(), true),
+      profiles("Dialog-CMSettings-RGBProfiles", "Dialog-ProfileMismatch-RGBProfiles-Selected", true),
       useDefaultCaption("Dialog-ProfileMismatch-UseDefault-Caption", std::wstring(), false),
       selector("Dialog-ProfileMismatch-Selector", L"DefaultProfile", false) {
-    LoadDSFromMap(cmSettings(settings).manager().rgbProfiles(), profiles, selected);
-    mListBinding.bind(&profiles, this, &ProfileMismatchDialogData::onListChosen, false);
+    profiles.fill(cmSettings(settings).manager().rgbProfiles());
 }
 
 ProfileMismatchDialogData::~ProfileMismatchDialogData() = default;
-
-void ProfileMismatchDialogData::onListChosen(const DBind::IDataSource*) {
-    takeListChoice(profiles, selected);
-}
 
 int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& embeddedName,
                               const std::wstring& defaultName, std::wstring& selectedProfile,
@@ -133,7 +127,7 @@ int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& 
     if (choice == L"EmbeddedProfile") return kUseEmbedded;
     if (choice == L"DefaultProfile") return kAssignDefault;
     if (choice == L"SelectedProfile") {
-        selectedProfile = data.selected.getValue();
+        selectedProfile = data.profiles.selected.getValue();
         return kAssignChosen;
     }
     return kCancelOpen;
@@ -142,8 +136,7 @@ int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& 
 // ---- Assign Profile
 
 AssignDialogData::AssignDialogData(const ICMDocument& document, const SettingsDialogData* settings)
-    : list("Dialog-CMSettings-RGBProfiles", std::wstring(), false),
-      selected("Dialog-AssignProfile-RGBProfiles-Selected", std::wstring(), true),
+    : choice("Dialog-CMSettings-RGBProfiles", "Dialog-AssignProfile-RGBProfiles-Selected", true),
       useDefaultCaption("Dialog-AssignProfile-UseDefault-Caption", std::wstring(), false),
       selector("Dialog-AssignProfile-Selector", L"DefaultProfile", false),
       profiles(cmSettings(settings).manager().rgbProfiles()) {
@@ -151,18 +144,15 @@ AssignDialogData::AssignDialogData(const ICMDocument& document, const SettingsDi
     const std::wstring currentName = current ? current->name() : std::wstring();
     // The document's own profile is offered when no listed file has its name.
     if (profiles.lookup(currentName).empty()) profiles[kAssignDocumentMarker] = currentName;
-    LoadDSFromMap(profiles, list, selected);
+    choice.fill(profiles);
     defaultName = getCurrentCMMRGBProfileSelected(settings);
-    if (defaultName.empty()) defaultName = selected.getValue();
+    if (defaultName.empty()) defaultName = choice.selected.getValue();
     cmSet(useDefaultCaption,
           cmDialogText(L"CM Assign Dialog", L"Use Default", L"{profile}", defaultName));
     cmSet(selector, document.doNotColorManage() ? L"NoProfile" : L"DefaultProfile");
-    mListBinding.bind(&list, this, &AssignDialogData::onListChosen, false);
 }
 
 AssignDialogData::~AssignDialogData() = default;
-
-void AssignDialogData::onListChosen(const DBind::IDataSource*) { takeListChoice(list, selected); }
 
 bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
                              const SettingsDialogData* settings) {
@@ -175,7 +165,7 @@ bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
         state.doNotColorManage(true);
     } else {
         const std::wstring wanted =
-            choice == L"SelectedProfile" ? data.selected.getValue() : data.defaultName;
+            choice == L"SelectedProfile" ? data.choice.selected.getValue() : data.defaultName;
         const std::string path = wanted.empty() ? std::string() : data.profiles.lookup(wanted);
         if (!path.empty()) {
             if (path != kAssignDocumentMarker) state.setProfile(path);
@@ -192,10 +182,8 @@ bool showAssignProfileDialog(canvas* document, const DialogRunner& run,
 
 ConvertDialogData::ConvertDialogData(const ICMDocument* document, const SettingsDialogData* settings)
     : current("Dialog-CMConvertToProfile-Current", std::wstring(), false),
-      profiles("Dialog-CMSettings-RGBProfiles", std::wstring(), false),
-      selected("Dialog-CMConvertToProfile-RGBProfiles-Selected", std::wstring(), true),
-      engines("Dialog-CMConvertToProfile-Engine", std::wstring(), false),
-      engineSelected("Dialog-CMConvertToProfile-Engine-Selected", std::wstring(), true),
+      profiles("Dialog-CMSettings-RGBProfiles", "Dialog-CMConvertToProfile-RGBProfiles-Selected", true),
+      engines("Dialog-CMConvertToProfile-Engine", "Dialog-CMConvertToProfile-Engine-Selected", true),
       intent("Dialog-CMConvertToProfile-Intent", 0, true),
       flatten("Dialog-CMConvertToProfile-Flatten", true, true) {
     // A restored intent out of range falls back to the first choice.
@@ -207,20 +195,11 @@ ConvertDialogData::ConvertDialogData(const ICMDocument* document, const Settings
                                                                              L"Unknown Profile");
     cmSet(current, name);
     const CMSManager& manager = cmSettings(settings).manager();
-    LoadDSFromMap(manager.rgbProfiles(), profiles, selected);
-    LoadDSFromMap(manager.engines(), engines, engineSelected);
-    mListBinding.bind(&profiles, this, &ConvertDialogData::onListChosen, false);
-    mEngineBinding.bind(&engines, this, &ConvertDialogData::onEngineChosen, false);
+    profiles.fill(manager.rgbProfiles());
+    engines.fill(manager.engines());
 }
 
 ConvertDialogData::~ConvertDialogData() = default;
-
-void ConvertDialogData::onListChosen(const DBind::IDataSource*) {
-    takeListChoice(profiles, selected);
-}
-void ConvertDialogData::onEngineChosen(const DBind::IDataSource*) {
-    takeListChoice(engines, engineSelected);
-}
 
 bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
                                 const SettingsDialogData* settings) {
@@ -228,17 +207,17 @@ bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
     ConvertDialogData data(document->cm_document, settings);
     if (runCMDialog(run, L"Convert To Profile") != 1) return false;
     const std::string path =
-        cmSettings(settings).manager().rgbProfiles().lookup(data.selected.getValue());
+        cmSettings(settings).manager().rgbProfiles().lookup(data.profiles.selected.getValue());
     Profile target;
     std::string why = "no installed RGB profile has that name";
     if (path.empty() || !target.init(path, &why)) {
         error(("The document was not converted: the profile \"" +
-               std::string(TKvoStringUTF8(data.selected.getValue())) + "\" cannot be opened (" + why +
+               std::string(TKvoStringUTF8(data.profiles.selected.getValue())) + "\" cannot be opened (" + why +
                ").")
                   .c_str());
         return false;
     }
-    const uint32_t engine = getCMMSignature(data.engineSelected.getValue(), settings);
+    const uint32_t engine = getCMMSignature(data.engines.selected.getValue(), settings);
     const auto intent = uint32_t(uint8_t(remapRenderingIntent(data.intent.getValue())));
     // A conversion that cannot be built changes nothing: the document stays
     // as it was, unmarked, and the user is told.

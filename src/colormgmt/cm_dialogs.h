@@ -52,6 +52,22 @@ void LoadDSFromMap(const Map& map, DBind::ListDataSource<std::wstring>& list,
 // The list control chose an entry: its name becomes the selected name.
 void takeListChoice(const DBind::ListDataSource<std::wstring>& list,
                     DBind::DataSource<std::wstring>& selected);
+// A list the dialog's list control chooses from and the selected name it
+// keeps in step (persistent when asked, so a pick is offered again).
+class ListChoice {
+public:
+    ListChoice(const std::string& listName, const std::string& selectedName, bool persistent);
+    ListChoice(const ListChoice&) = delete;
+    ListChoice& operator=(const ListChoice&) = delete;
+    template <class Map> void fill(const Map& map) { LoadDSFromMap(map, list, selected); }
+
+    DBind::ListDataSource<std::wstring> list;
+    DBind::DataSource<std::wstring> selected;
+
+private:
+    void onChosen(const DBind::IDataSource*) { takeListChoice(list, selected); }
+    DBind::ReflectBinding<ListChoice> mBinding;
+};
 // A string-table text of the colour-management dialogs with every
 // `placeholder` replaced by `by`.
 std::wstring cmDialogText(const std::wstring& category, const std::wstring& key,
@@ -67,16 +83,13 @@ public:
     MissingProfileDialogData& operator=(const MissingProfileDialogData&) = delete;
 
     DBind::DataSource<std::wstring> docInfo;
-    DBind::ListDataSource<std::wstring> profiles;
-    DBind::DataSource<std::wstring> selected;
+    ListChoice profiles;
     DBind::DataSource<std::wstring> useDefaultCaption;
     DBind::DataSource<std::wstring> selector;
 
 private:
-    void onListChosen(const DBind::IDataSource*);
     void onProfileChanged(const DBind::IDataSource* source);
     std::wstring mInitialSelection;
-    DBind::ReflectBinding<MissingProfileDialogData> mListBinding;
     DBind::ReflectBinding<MissingProfileDialogData> mSelectionBinding;
 };
 int showMissingProfileDialog(const std::wstring& fullName, std::wstring& selectedProfile,
@@ -95,14 +108,9 @@ public:
 
     DBind::DataSource<std::wstring> docInfo;
     DBind::DataSource<std::wstring> useEmbeddedCaption;
-    DBind::ListDataSource<std::wstring> profiles;
-    DBind::DataSource<std::wstring> selected;
+    ListChoice profiles;
     DBind::DataSource<std::wstring> useDefaultCaption;
     DBind::DataSource<std::wstring> selector;
-
-private:
-    void onListChosen(const DBind::IDataSource*);
-    DBind::ReflectBinding<ProfileMismatchDialogData> mListBinding;
 };
 int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& embeddedName,
                               const std::wstring& defaultName, std::wstring& selectedProfile,
@@ -119,16 +127,11 @@ public:
     AssignDialogData(const AssignDialogData&) = delete;
     AssignDialogData& operator=(const AssignDialogData&) = delete;
 
-    DBind::ListDataSource<std::wstring> list;
-    DBind::DataSource<std::wstring> selected;
+    ListChoice choice;
     DBind::DataSource<std::wstring> useDefaultCaption;
     DBind::DataSource<std::wstring> selector;
     std::wstring defaultName;
     ProfileMap profiles;
-
-private:
-    void onListChosen(const DBind::IDataSource*);
-    DBind::ReflectBinding<AssignDialogData> mListBinding;
 };
 // On OK: true, the document's state changed as chosen, marked changed and
 // redrawn. False on Cancel or without a document.
@@ -145,18 +148,10 @@ public:
     ConvertDialogData& operator=(const ConvertDialogData&) = delete;
 
     DBind::DataSource<std::wstring> current;
-    DBind::ListDataSource<std::wstring> profiles;
-    DBind::DataSource<std::wstring> selected;
-    DBind::ListDataSource<std::wstring> engines;
-    DBind::DataSource<std::wstring> engineSelected;
+    ListChoice profiles;
+    ListChoice engines;
     DBind::DataSource<short> intent;
     DBind::DataSource<bool> flatten;
-
-private:
-    void onListChosen(const DBind::IDataSource*);
-    void onEngineChosen(const DBind::IDataSource*);
-    DBind::ReflectBinding<ConvertDialogData> mListBinding;
-    DBind::ReflectBinding<ConvertDialogData> mEngineBinding;
 };
 // True when the document was converted; a profile that cannot be opened or a
 // conversion that cannot be built is told and leaves the document unmarked.

@@ -156,8 +156,8 @@ TEST_F(CmDialogs, AssignOffersTheDocumentsOwnProfileAndSwitchesManagement) {
     c->cm_document->setProfile(own.data(), (unsigned long)own.size());
     {
         AssignDialogData data(*c->cm_document, mSettings.get());
-        ASSERT_EQ(data.list.count(), 3u);
-        EXPECT_EQ(data.list.getValueAtIndex(2), L"Own RGB") << "listed last, after every path";
+        ASSERT_EQ(data.choice.list.count(), 3u);
+        EXPECT_EQ(data.choice.list.getValueAtIndex(2), L"Own RGB") << "listed last, after every path";
     }
     // Its own profile chosen: managed again, the profile as it was.
     c->cm_document->doNotColorManage(true);
@@ -209,7 +209,7 @@ TEST_F(CmDialogs, ConvertRefusesWhatItCannotOpenOrBuildAndSaysSo) {
         c, answering({{target, L"Wide test RGB"}}, 0), mSettings.get()));
     {
         ConvertDialogData data(c->cm_document, mSettings.get());
-        EXPECT_EQ(data.selected.getValue(), L"Wide test RGB");
+        EXPECT_EQ(data.profiles.selected.getValue(), L"Wide test RGB");
         EXPECT_EQ(data.current.getValue(), L"Else test RGB");
     }
     discard(c);
