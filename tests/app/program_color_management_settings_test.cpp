@@ -114,6 +114,11 @@ TEST_F(ProgramColorManagementSettings, ProfilesTravelThroughEveryFormatThatCarri
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     ASSERT_EQ(shell->handle({"open", Picture("wide.png", wide)}), "");
     ASSERT_TRUE(Embedded() == wide);
+    // File > Clone makes a copy in the same profile.
+    canvas* source = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(shell->handle({"command", "MenuFile|Clone"}), "");
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), source);
+    EXPECT_TRUE(Embedded() == wide);
     const std::string folder = scratch.folder("saved");
     for (const char* name : {"a.tif", "a.psd", "a.jpg", "a.png", "a.rif"}) {
         SCOPED_TRACE(name);
