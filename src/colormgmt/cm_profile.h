@@ -53,7 +53,7 @@ public:
     const std::wstring& name() const override { return mName; }
     const std::vector<uint8_t>& data() const { return mData; }
     // The LittleCMS profile; null when closed.
-    void* handle() const { return mHandle; }
+    void* handle() const override { return mHandle; }
     void close();
     void release() override { delete this; }
 

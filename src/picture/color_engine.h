@@ -15,6 +15,7 @@ class canvas;
 class ICMProfile {
 public:
     virtual bool isOpen() const = 0;
+    bool valid() const { return isOpen(); }
     virtual bool isRGB() const = 0;
     // The display name; empty when closed or not described.
     virtual const std::wstring& name() const = 0;
@@ -23,6 +24,9 @@ public:
     // With no buffer or one shorter than the profile: its size, nothing
     // copied; otherwise copies the ICC data and returns its size.
     virtual size_t dumpToBuffer(uint8_t* buffer, size_t length) const = 0;
+    // The colour engine's own handle of the open profile (colour
+    // management's business); null when closed.
+    virtual void* handle() const = 0;
     // Gives the profile back (the maker's objects are never deleted directly).
     virtual void release() = 0;
 

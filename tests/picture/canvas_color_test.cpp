@@ -42,21 +42,22 @@ std::vector<uint8_t> LinearProfile() {
 class TestProfile final : public ICMProfile {
 public:
     TestProfile(const std::vector<uint8_t>& icc, std::string file) : data(icc), file(std::move(file)) {
-        if (!data.empty()) handle = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
+        if (!data.empty()) handle_ = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
     }
     ~TestProfile() override {
-        if (handle) cmsCloseProfile(handle);
+        if (handle_) cmsCloseProfile(handle_);
     }
-    bool isOpen() const override { return handle != nullptr; }
+    bool isOpen() const override { return handle_ != nullptr; }
     bool isRGB() const override { return isOpen(); }
     const std::wstring& name() const override { return title; }
     const std::string& path() const override { return file; }
     size_t dumpToBuffer(uint8_t*, size_t) const override { return data.size(); }
+    void* handle() const override { return handle_; }
     void release() override {}
     std::vector<uint8_t> data;
     std::string file;
     std::wstring title = L"test";
-    cmsHPROFILE handle = nullptr;
+    cmsHPROFILE handle_ = nullptr;
 };
 
 class TestTransform final : public ICMTransform {
@@ -70,7 +71,7 @@ public:
         const auto* a = dynamic_cast<const TestProfile*>(&from);
         const auto* b = dynamic_cast<const TestProfile*>(&to);
         if (!a || !b || !a->isOpen() || !b->isOpen() || intent > 3) return false;
-        handle = cmsCreateTransform(a->handle, TYPE_BGRA_8, b->handle, TYPE_BGRA_8, intent,
+        handle = cmsCreateTransform(a->handle_, TYPE_BGRA_8, b->handle_, TYPE_BGRA_8, intent,
                                     cmsFLAGS_COPY_ALPHA);
         return handle != nullptr;
     }
