@@ -119,6 +119,12 @@ TEST_F(ProgramColorManagementSettings, ProfilesTravelThroughEveryFormatThatCarri
     ASSERT_EQ(shell->handle({"command", "MenuFile|Clone"}), "");
     ASSERT_NE(canvas::GetCanvasMainBuffer(), source);
     EXPECT_TRUE(Embedded() == wide);
+    // A picture pasted into a new image keeps the colours it was copied in.
+    canvas* clone = canvas::GetCanvasMainBuffer();
+    for (const char* item : {"MenuSelect|All", "MenuEdit|Copy", "MenuEdit|Paste_In_New_Image"})
+        ASSERT_EQ(shell->handle({"command", item}), "") << item;
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), clone);
+    EXPECT_TRUE(Embedded() == wide);
     const std::string folder = scratch.folder("saved");
     for (const char* name : {"a.tif", "a.psd", "a.jpg", "a.png", "a.rif"}) {
         SCOPED_TRACE(name);
