@@ -26,6 +26,7 @@
 #include "document/documents.h"
 #include "effects/effects_dialog.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/show_dialogs.h"
 #include "document/enhanced_ghost.h"
 #include "document_qt/cursor_shapes.h"
 #include "document_qt/idle_work.h"
@@ -205,6 +206,7 @@ public:
         return TheFileCommands().save(document);
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    void showRulerOptionsDialog(canvas*) override { Effects::showRulerOptionsDialog(); }
     // A zoom, scroll or rotation: the marquee's bits are made again.
     void invalidateMarquee(canvas* document) override { masks::inval_marquee_bits(document); }
     // The layers panel lists the layers of the document that became current.

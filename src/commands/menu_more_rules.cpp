@@ -2,6 +2,7 @@
 
 #include "commands/menu_categories.h"
 #include "commands/menu_update_rules.h"
+#include "commands/view_commands.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
 #include "resources/alerts.h"
@@ -159,6 +160,6 @@ bool CMDToggleRenderImpastoUpdate(CMDUpdateParams& p) {
 
 bool CMDToggleSingleDocumentViewUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    p.checkState = get_update_cat_value(94) != 0 ? 1 : 2;
+    p.checkState = get_update_cat_value(94) != 0 || current_window_in_system_full_screen() ? 1 : 2;
     return categories_pass({.need = {2}});
 }

@@ -145,7 +145,55 @@ void CMDToggleHQRendering(const CMDParams&) {
     if (EditArea* area = EditArea::GetCurrent()) area->invalidateWindow();
 }
 
-void CMDToggleSingleDocumentView(const CMDParams&) { Document::toggle_sinle_document_view(); }
+namespace {
+
+// The current document window when it is in the system's full-screen mode.
+Document::DocWindow* windowInSystemFullScreen() {
+    Document::DocWindow* w = Document::DocWindow::GetCurrent();
+    return w != nullptr && w->isInMacFullScreenMode() ? w : nullptr;
+}
+
+} // namespace
+
+bool current_window_in_system_full_screen() { return windowInSystemFullScreen() != nullptr; }
+
+// In the system's full-screen mode the item takes the window out of it;
+// otherwise it switches the single-document view.
+void CMDToggleSingleDocumentView(const CMDParams&) {
+    if (Document::DocWindow* w = windowInSystemFullScreen())
+        w->togglePresentationMode();
+    else
+        Document::toggle_sinle_document_view();
+}
+
+void CMDTogglePresentationMode(const CMDParams&) {
+    if (Document::DocWindow* w = Document::DocWindow::GetCurrent()) w->togglePresentationMode();
+}
+
+bool CMDTogglePresentationModeUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.checkState = current_window_in_system_full_screen() ? 1 : 2;
+    return canvas::GetCanvasMainBuffer() != nullptr;
+}
+
+void CMDToggleApplicationUI(const CMDParams&) {
+    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
+    const int state = gantry.ApplicationUIState();
+    if (state >= 0) gantry.SetApplicationUIShown(state == 0);
+}
+
+// Without an interface around the documents (headless) there is nothing to
+// hide, and the item is disabled.
+bool CMDToggleApplicationUIUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    const int state = Commands::MenuGantry::get().ApplicationUIState();
+    p.caption = state == 0 ? L"Show Application UI" : L"Hide Application UI";
+    return state >= 0;
+}
+
+bool CMDRemovePaletteLayoutUpdate(CMDUpdateParams& p) {
+    return CMDGenericUpdate(p) && Commands::MenuGantry::get().RemovableLayoutCount() > 0;
+}
 
 void CMDTogglePanels(const CMDParams&) {
     Commands::IMenuGantry& gantry = Commands::MenuGantry::get();

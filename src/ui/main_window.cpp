@@ -170,6 +170,42 @@ void MainWindow::setPanelsShown(bool shown) {
     updateBarPlace();
 }
 
+namespace {
+
+// Every item of a menu and its submenus.
+void CollectMenuActions(QMenu* menu, QList<QAction*>& out) {
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            CollectMenuActions(sub, out);
+        else if (!action->isSeparator())
+            out.push_back(action);
+    }
+}
+
+} // namespace
+
+void MainWindow::setApplicationUIShown(bool shown) {
+    if (shown != mUIHidden) return;
+    QList<QAction*> items;
+    for (QAction* title : menuBar()->actions())
+        if (QMenu* menu = title->menu()) CollectMenuActions(menu, items);
+    if (!shown) {
+        mUIHidden = true;
+        mPanelsHiddenByUI = !panelsHidden();
+        if (mPanelsHiddenByUI) setPanelsShown(false);
+        // A hidden menu bar takes no shortcuts: the window takes them.
+        addActions(items);
+        menuBar()->hide();
+        return;
+    }
+    mUIHidden = false;
+    for (QAction* item : items)
+        removeAction(item);
+    menuBar()->show();
+    if (mPanelsHiddenByUI) setPanelsShown(true);
+    mPanelsHiddenByUI = false;
+}
+
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
 public:
     explicit MenuGantry(MainWindow& window) : mWindow(window) {}
@@ -183,6 +219,8 @@ public:
     }
     void SetPanelsShown(bool shown) override { mWindow.setPanelsShown(shown); }
     int PanelShown(const std::string& key) override { return mWindow.panelShown(key); }
+    int ApplicationUIState() override { return mWindow.applicationUIHidden() ? 0 : 1; }
+    void SetApplicationUIShown(bool shown) override { mWindow.setApplicationUIShown(shown); }
 
 private:
     MainWindow& mWindow;
@@ -364,6 +402,15 @@ void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
         menu->setObjectName(QString::fromStdString(m.titleKey));
         mMenus[m.titleKey] = menu;
         fillMenu(menu, m.items, m.id);
+    }
+    // A menu bar built while the interface is hidden stays hidden, its
+    // items' shortcuts with the window.
+    if (mUIHidden) {
+        QList<QAction*> items;
+        for (QAction* title : bar->actions())
+            if (QMenu* menu = title->menu()) CollectMenuActions(menu, items);
+        addActions(items);
+        bar->hide();
     }
     refreshCommandStates();
 }

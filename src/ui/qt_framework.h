@@ -80,6 +80,11 @@ public:
     void setPanelsShown(bool shown);
     // Whether Hide Panels holds palettes hidden now.
     bool panelsHidden() const { return !mHiddenPanels.isEmpty(); }
+    // Hides the whole interface around the documents (the panels, the
+    // property bars and the menu bar, whose items keep their shortcuts)
+    // until shown again; showing brings back what was showing.
+    void setApplicationUIShown(bool shown);
+    bool applicationUIHidden() const { return mUIHidden; }
     void setVisible(bool visible) override;
     // The context menus the tools open by name.
     void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
@@ -179,6 +184,8 @@ private:
     bool mFitting = false;      // keepOnScreen is at work
     QPointer<QDockWidget> mLastShown; // the palette shown last, first to go into a tab
     QList<QPointer<QDockWidget>> mHiddenPanels; // what Hide Panels hid
+    bool mUIHidden = false;       // Hide Application UI is in force
+    bool mPanelsHiddenByUI = false; // and it hid the panels too
     std::map<short, QToolButton*> mToolButtons;
     QMenu* mLayoutsMenu = nullptr;
     std::vector<std::string> mLayoutNames;

@@ -1,10 +1,12 @@
 // The view commands of the Window menu, help and online links, and the update
 // rules of the script, stroke, colour, info and drawing-aid items.
 #include "commands/help_links.h"
+#include "commands/menu_gantry.h"
 #include "commands/menu_more_rules.h"
 #include "commands/view_commands.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/edit_commands.h"
 #include "document/zoom.h"
 #include "menu_fixture.h"
 #include "platform/core/platform_utilities.h"
@@ -157,6 +159,86 @@ TEST_F(ViewMenuTest, GuidesAndDisplayQualityToggle) {
     EXPECT_NE(hq, before);
     ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
     EXPECT_EQ(hq, before);
+}
+
+// A document window that goes into the system's full-screen mode and out.
+class FullScreenWindow : public DocWindow {
+public:
+    using DocWindow::DocWindow;
+    bool isInMacFullScreenMode() const override { return full; }
+    void togglePresentationMode() override { full = !full; }
+    bool full = false;
+};
+
+// Presentation Mode is checked while the window fills the screen; Single
+// Document View is checked then too, and choosing it takes the window out
+// of the full screen instead of switching the single-document view.
+TEST_F(ViewMenuTest, PresentationModeAndSingleDocumentViewShareTheFullScreen) {
+    EXPECT_FALSE(is_command_enabled("MenuWindow|Presentation_Mode", "")) << "no document";
+    canvas* doc = Document(100, 200);
+    auto own = std::make_unique<FullScreenWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
+    FullScreenWindow& w = *own;
+    window = std::move(own);
+    window->CreateControls(*doc);
+    EditArea::SetCurrent(window->GetEditArea());
+    auto& single = Zantiq::Orvella::Document::single_document_view_source();
+    const bool singleBefore = single.getValue();
+
+    EXPECT_TRUE(is_command_enabled("MenuWindow|Presentation_Mode", ""));
+    EXPECT_FALSE(is_command_checked("MenuWindow|Presentation_Mode", ""));
+    EXPECT_FALSE(is_command_checked("MenuWindow|Single_Document_View", ""));
+    ASSERT_TRUE(run("MenuWindow|Presentation_Mode"));
+    EXPECT_TRUE(w.full);
+    EXPECT_TRUE(is_command_checked("MenuWindow|Presentation_Mode", ""));
+    EXPECT_TRUE(is_command_checked("MenuWindow|Single_Document_View", "")) << "the full screen counts";
+    ASSERT_TRUE(run("MenuWindow|Single_Document_View"));
+    EXPECT_FALSE(w.full) << "out of the full screen";
+    EXPECT_EQ(single.getValue(), singleBefore) << "the single-document view is left alone";
+    ASSERT_TRUE(run("MenuWindow|Single_Document_View"));
+    EXPECT_NE(single.getValue(), singleBefore) << "outside the full screen it switches the view";
+    single.setValue(singleBefore, nullptr);
+}
+
+// The framework that hides the whole interface and keeps the layouts.
+class InterfaceGantry : public IMenuGantry {
+public:
+    int ApplicationUIState() override { return state; }
+    void SetApplicationUIShown(bool shown) override {
+        asked.push_back(shown);
+        state = shown ? 1 : 0;
+    }
+    int RemovableLayoutCount() override { return layouts; }
+    int state = 1;
+    int layouts = 0;
+    std::vector<bool> asked;
+};
+
+TEST_F(MenuTest, HideApplicationUINamesItsActionAndDeleteLayoutNeedsAUserLayout) {
+    InterfaceGantry gantry;
+    ScopedSlot<MenuGantry> slot(&gantry);
+    const struct {
+        int state;
+        bool enabled;
+        const wchar_t* caption;
+    } cases[] = {{-1, false, L"Hide Application UI"}, {1, true, L"Hide Application UI"},
+                 {0, true, L"Show Application UI"}};
+    for (const auto& c : cases) {
+        gantry.state = c.state;
+        EXPECT_EQ(is_command_enabled("MenuWindow|Hide_Application_UI", ""), c.enabled) << c.state;
+        EXPECT_EQ(get_command_caption("MenuWindow|Hide_Application_UI", ""), c.caption) << c.state;
+    }
+    gantry.state = 1;
+    ASSERT_TRUE(execute_command("MenuWindow|Hide_Application_UI", CMDParams{}));
+    ASSERT_TRUE(execute_command("MenuWindow|Hide_Application_UI", CMDParams{}));
+    EXPECT_EQ(gantry.asked, (std::vector<bool>{false, true}));
+
+    for (int layouts : {0, 2}) {
+        gantry.layouts = layouts;
+        CMDUpdateParams p;
+        EXPECT_EQ(CMDRemovePaletteLayoutUpdate(p), layouts > 0) << layouts;
+    }
+    EXPECT_FALSE(command_available("MenuWindow|Delete_Layout")) << "the Delete Layout dialog is still to come";
+    EXPECT_FALSE(is_command_enabled("MenuWindow|Delete_Layout", ""));
 }
 
 // ---- help and online links
