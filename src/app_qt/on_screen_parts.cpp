@@ -109,6 +109,14 @@ void showLayersOf(canvas* document) {
     ChannelsPalette::instance()->reload(document);
 }
 
+class OnScreenPresentation : public Document::QtUi::IPresentationHost {
+public:
+    bool present(QWidget* window, bool on) override {
+        UI::QtUserExperience* framework = UI::CurrentFramework();
+        return framework != nullptr && framework->mainWindow().setPresentation(window, on);
+    }
+};
+
 // Every document the shell opens gets a window on screen; closing the shell's
 // document closes its window, which disposes of the document.
 class OnScreenDocumentWindows : public IDocumentWindowOpener {
@@ -433,6 +441,10 @@ void RegisterOnScreenParts() {
     // modal menu state; the framework's problem lines go to standard error.
     static Document::QtUi::IDocWindowQuestions windowQuestions;
     Document::QtUi::DocWindowQuestions::set(&windowQuestions);
+    // A document window presents through the main window (full screen, the
+    // document alone) while the framework has one.
+    static OnScreenPresentation presentation;
+    Document::QtUi::PresentationHost::set(&presentation);
     static UI::IFrameworkReport frameworkReport;
     UI::FrameworkReport::set(&frameworkReport);
     static OnScreenLinkOpener links;

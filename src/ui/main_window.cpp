@@ -206,6 +206,31 @@ void MainWindow::setApplicationUIShown(bool shown) {
     mPanelsHiddenByUI = false;
 }
 
+bool MainWindow::setPresentation(QWidget* document, bool on) {
+    auto* tab = document != nullptr ? qobject_cast<QMdiSubWindow*>(document->parentWidget()) : nullptr;
+    if (tab == nullptr || tab->mdiArea() != mArea) return false;
+    if (on == presenting()) return true;
+    if (on) {
+        mPresentation = geometry();
+        mStateBefore = windowState();
+        mTabStateBefore = tab->windowState();
+        mUIHiddenByPresentation = !mUIHidden;
+        mPresenting = true;
+        if (mUIHiddenByPresentation) setApplicationUIShown(false);
+        mArea->setActiveSubWindow(tab);
+        tab->showMaximized();
+        showFullScreen();
+        return true;
+    }
+    setWindowState(mStateBefore);
+    if (!(mStateBefore & (Qt::WindowFullScreen | Qt::WindowMaximized))) setGeometry(mPresentation);
+    tab->setWindowState(mTabStateBefore);
+    if (mUIHiddenByPresentation) setApplicationUIShown(true);
+    mUIHiddenByPresentation = false;
+    mPresenting = false;
+    return true;
+}
+
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
 public:
     explicit MenuGantry(MainWindow& window) : mWindow(window) {}

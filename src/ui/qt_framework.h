@@ -85,6 +85,11 @@ public:
     // until shown again; showing brings back what was showing.
     void setApplicationUIShown(bool shown);
     bool applicationUIHidden() const { return mUIHidden; }
+    // The presentation mode: the window full screen showing only the
+    // document window (a tab of the document area), or back as it was.
+    // False for a window the area does not hold.
+    bool setPresentation(QWidget* document, bool on);
+    bool presenting() const { return mPresenting; }
     void setVisible(bool visible) override;
     // The context menus the tools open by name.
     void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
@@ -186,6 +191,13 @@ private:
     QList<QPointer<QDockWidget>> mHiddenPanels; // what Hide Panels hid
     bool mUIHidden = false;       // Hide Application UI is in force
     bool mPanelsHiddenByUI = false; // and it hid the panels too
+    // While presenting: the window's and the tab's states before, and
+    // whether the presentation hid the interface.
+    bool mPresenting = false;
+    QRect mPresentation;
+    Qt::WindowStates mStateBefore;
+    Qt::WindowStates mTabStateBefore;
+    bool mUIHiddenByPresentation = false;
     std::map<short, QToolButton*> mToolButtons;
     QMenu* mLayoutsMenu = nullptr;
     std::vector<std::string> mLayoutNames;

@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,6 +185,8 @@ const std::set<std::string> kTogglesWithoutUndo = {
     "MenuMixerPal|Dirty_Brush_Mode",
     "MenuBrushPalette|ShowRecent",
     "MenuBrushPalette|ShowPreview",
+    "MenuWindow|Hide_Application_UI",
+    "MenuWindow|Presentation_Mode",
 };
 
 const std::map<std::string, const char*> kWaitsFor = {
@@ -226,6 +229,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuWindow|Reset_Rotate_Document", "the view is not rotated"},
     {"MenuUnkown|BuildBrush", "the dab is built: no setting that shapes it has changed"},
     {"MenuHelp|About", "the About window: not built yet"},
+    {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: saving layouts is not built yet"},
 };
 
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
@@ -384,9 +388,105 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuFile|Set_Default_Variant", "the variant's own default is written to its file, which nothing shows"},
         {"MenuOther|Toggle_Snap_To_Path", "no control of the window shows align to path"},
         {"MenuOther|Swap_colors", "the two colours show only in the colour panel's swatches"},
+        {"MenuInfoRGB|Actual_Values", "the info panel shows actual values already"},
+        {"MenuInfoPal|Canvas_Preview", "the info panel previews the canvas already"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";
+}
+
+// The Window menu's interface items and Ruler Options, as a person reaches
+// them from the menu bar and by their keys: each shows its state before and
+// after, and what it hid or changed comes back.
+TEST_F(MenuWalkWindow, WindowItemsAndRulerOptionsRunFromTheMenuBarAndTheirKeys) {
+    const auto item = [this](const char* key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action;
+    };
+    const auto key = [this](Qt::Key k) {
+        QTest::keyClick(&window(), k, Qt::ControlModifier | Qt::AltModifier);
+        screen_check::Settle();
+    };
+    const auto visibleDocks = [this] {
+        int n = 0;
+        for (QDockWidget* dock : window().findChildren<QDockWidget*>()) n += dock->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    // The info panel's modes: one colour mode and one preview checked.
+    const char* const colourModes[] = {"MenuInfoRGB|Actual_Values", "MenuInfoRGB|Percentage",
+                                       "MenuInfoRGB|Hexadecimal"};
+    for (const char* chosen : {"MenuInfoRGB|Hexadecimal", "MenuInfoRGB|Percentage", "MenuInfoRGB|Actual_Values"}) {
+        Menu(chosen);
+        for (const char* mode : colourModes) EXPECT_EQ(item(mode)->isChecked(), mode == chosen) << chosen;
+    }
+    Menu("MenuInfoPal|Page_Layout_Preview");
+    EXPECT_TRUE(item("MenuInfoPal|Page_Layout_Preview")->isChecked());
+    EXPECT_FALSE(item("MenuInfoPal|Canvas_Preview")->isChecked());
+    Menu("MenuInfoPal|Canvas_Preview");
+    EXPECT_TRUE(item("MenuInfoPal|Canvas_Preview")->isChecked());
+
+    // Hide Application UI by its key: the panels and the menu bar go, the
+    // key still works, and everything comes back.
+    const int docks = visibleDocks();
+    ASSERT_GT(docks, 0);
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Hide Application UI"));
+    key(Qt::Key_U);
+    EXPECT_EQ(visibleDocks(), 0);
+    EXPECT_FALSE(window().menuBar()->isVisible());
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Show Application UI"));
+    key(Qt::Key_U);
+    EXPECT_TRUE(window().menuBar()->isVisible());
+    EXPECT_EQ(visibleDocks(), docks);
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Hide Application UI"));
+
+    // Presentation Mode by its key: the document alone fills the window,
+    // checked; Single Document View, checked meanwhile, takes it out (as the
+// shortcut editor or a script runs it).
+    EXPECT_FALSE(item("MenuWindow|Presentation_Mode")->isChecked());
+    key(Qt::Key_F);
+    EXPECT_TRUE(window().presenting());
+    EXPECT_TRUE(item("MenuWindow|Presentation_Mode")->isChecked());
+    EXPECT_TRUE(is_command_checked("MenuWindow|Single_Document_View", {}));
+    EXPECT_EQ(visibleDocks(), 0);
+    ASSERT_TRUE(execute_command("MenuWindow|Single_Document_View", CMDParams{}));
+    screen_check::Settle();
+    EXPECT_FALSE(window().presenting());
+    EXPECT_FALSE(item("MenuWindow|Presentation_Mode")->isChecked());
+    EXPECT_EQ(visibleDocks(), docks);
+    EXPECT_TRUE(window().menuBar()->isVisible());
+    EXPECT_FALSE(item("MenuWindow|Delete_Layout")->isEnabled()) << "no layout of the user's";
+
+    // Ruler Options: a unit shows on the rulers at once, Cancel puts the
+    // remembered one back, OK keeps the choice for the next opening.
+    ASSERT_NE(document->ruler, nullptr);
+    const auto choose = [](QDialog& dialog, int unit) {
+        auto* units = dialog.findChild<QComboBox*>();
+        ASSERT_NE(units, nullptr);
+        ASSERT_EQ(units->count(), 5) << "pixels, inches, centimetres, points and picas";
+        units->setCurrentIndex(unit);
+        screen_check::Settle();
+    };
+    QDialog* dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    const int remembered = dialog->findChild<QComboBox*>()->currentIndex();
+    choose(*dialog, 2);
+    EXPECT_EQ(document->ruler->unit, 3) << "centimetres";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(document->ruler->unit, remembered + 1) << "the remembered unit";
+    dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    choose(*dialog, 4);
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(document->ruler->unit, 5) << "picas";
+    dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QComboBox*>()->currentIndex(), 4) << "picas remembered";
+    choose(*dialog, remembered);
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(Mismatch(), "");
 }
 
 } // namespace
