@@ -249,9 +249,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::ListChoice;
         control.source = required(node, "source");
     } else if (node.name == "colorwheel") {
-        // Edits the HSV colour word of its source.
+        // Edits the HSV colour word of its source; "size" names a short
+        // source whose 1 makes the wheel small.
         control.kind = ControlLayout::Kind::ColorWheel;
         control.source = required(node, "source");
+        control.sizeSource = node.value("size");
     } else if (node.name == "colorswatch") {
         // Shows the RGB colour word of its source; a click sets `target`.
         control.kind = ControlLayout::Kind::ColorSwatch;

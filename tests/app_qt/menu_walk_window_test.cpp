@@ -389,6 +389,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuOther|Toggle_Snap_To_Path", "no control of the window shows align to path"},
         {"MenuOther|Swap_colors", "the two colours show only in the colour panel's swatches"},
         {"MenuInfoRGB|Actual_Values", "the info panel shows actual values already"},
+        {"MenuColorsPal|Standard_Colors", "the colour panel has its standard size already"},
         {"MenuInfoPal|Canvas_Preview", "the info panel previews the canvas already"},
     };
     for (const std::string& name : silent)
@@ -427,6 +428,23 @@ TEST_F(MenuWalkWindow, WindowItemsAndRulerOptionsRunFromTheMenuBarAndTheirKeys) 
     EXPECT_FALSE(item("MenuInfoPal|Canvas_Preview")->isChecked());
     Menu("MenuInfoPal|Canvas_Preview");
     EXPECT_TRUE(item("MenuInfoPal|Canvas_Preview")->isChecked());
+
+    // Small Colours makes the colour panel's wheel small; Standard Colours
+    // gives it back its size.
+    QWidget* wheel = nullptr;
+    if (QDockWidget* colours = window().palette("Colors"))
+        for (QWidget* w : colours->findChildren<QWidget*>())
+            if (std::string(w->metaObject()->className()).find("ColorWheel") != std::string::npos) wheel = w;
+    ASSERT_NE(wheel, nullptr);
+    Menu("MenuColorsPal|Small_Colors");
+    screen_check::Settle();
+    EXPECT_TRUE(item("MenuColorsPal|Small_Colors")->isChecked());
+    EXPECT_FALSE(item("MenuColorsPal|Standard_Colors")->isChecked());
+    EXPECT_LE(wheel->width(), 96);
+    Menu("MenuColorsPal|Standard_Colors");
+    screen_check::Settle();
+    EXPECT_TRUE(item("MenuColorsPal|Standard_Colors")->isChecked());
+    EXPECT_GE(wheel->width(), 120);
 
     // Hide Application UI by its key: the panels and the menu bar go, the
     // key still works, and everything comes back.
