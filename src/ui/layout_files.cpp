@@ -421,6 +421,10 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.function = functionOf(root);
         palette.barTools = barToolsOf(root);
         palette.visibleSource = root.value("visible");
+        const std::string floating = root.value("floating", "false");
+        if (floating != "true" && floating != "false") fault(root, "\"floating\" is true or false");
+        palette.floating = floating == "true";
+        palette.centredSource = root.value("centred");
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
         const bool hasTools =

@@ -85,6 +85,11 @@ struct PaletteLayout {
     std::vector<short> barTools;
     // The bool source the palette's visibility follows and sets (none when empty).
     std::string visibleSource;
+    // A floating palette starts hidden and shows over the window, never
+    // docked: at the pointer, or centred over the documents while the bool
+    // source `centredSource` is true.
+    bool floating = false;
+    std::string centredSource;
     std::vector<ControlLayout> controls;
 };
 

@@ -1,6 +1,7 @@
 // The main window (declared in qt_framework.h): its menu bar built from the menu
 // layout, the context menus the tools ask for, and where documents are shown.
 #include "commands/command_table.h"
+#include "commands/panel_commands.h"
 #include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"
 #include "databinding/events.h"
@@ -136,8 +137,27 @@ MainWindow::Palette::Palette(Palette&&) noexcept = default;
 MainWindow::Palette& MainWindow::Palette::operator=(Palette&&) noexcept = default;
 MainWindow::Palette::~Palette() = default;
 
+void MainWindow::placeFloating(Palette& palette) {
+    QDockWidget* dock = palette.dock;
+    dock->setFloating(true);
+    dock->adjustSize();
+    bool centred = false;
+    if (!palette.centredSource.empty())
+        if (auto* flag = dynamic_cast<DataBinding::TypedDataSource<bool>*>(
+                DataBinding::DataSourceRegistry::instance()->find(palette.centredSource, false)))
+            centred = flag->getValue();
+    const QRect area(mArea->mapToGlobal(QPoint(0, 0)), mArea->size());
+    QRect frame(QPoint(0, 0), dock->size());
+    frame.moveCenter(centred ? area.center() : QCursor::pos());
+    // Within the documents' area, whatever the pointer's place.
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    dock->move(frame.topLeft());
+}
+
 void MainWindow::setPaletteVisible(Palette& palette, bool visible) {
     if (visible && palette.dock) mLastShown = palette.dock;
+    if (visible && palette.floating && palette.dock) placeFloating(palette);
     if (palette.visibility)
         if (DataBinding::TypedDataSource<bool>* s = palette.visibility->source()) {
             s->setValue(visible, nullptr);
@@ -616,7 +636,10 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
 void MainWindow::runMenuItem(const std::string& key) {
     const auto found =
         std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
-    if (found != mItems.end() && !(*found)->palette.empty()) {
+    // A palette's item toggles the palette, unless its row has a command of
+    // its own that shows it (and does more first).
+    const bool ownCommand = found != mItems.end() && command_available(key) && get_handler(key) != &CMDTogglePanel;
+    if (found != mItems.end() && !(*found)->palette.empty() && !ownCommand) {
         togglePalette((*found)->palette);
     } else {
         // The menu's number and the item's place in it (from 1) travel with the key.
@@ -821,6 +844,13 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         QObject::connect(dock, &QDockWidget::visibilityChanged, this, [this] { updateBarPlace(); });
     }
     entry.dock = dock;
+    entry.floating = layout.floating;
+    entry.centredSource = layout.centredSource;
+    // A floating palette floats when it first shows (see placeFloating).
+    if (layout.floating) {
+        dock->setAllowedAreas(Qt::NoDockWidgetArea);
+        dock->hide();
+    }
     if (!layout.visibleSource.empty()) entry.visibility = std::make_unique<VisibilityBinding>(dock, layout.visibleSource);
     mPalettes[layout.name] = std::move(entry);
     if (bar) fitBarHeights();

@@ -178,7 +178,13 @@ private:
         int barHeight = 0;           // a property bar: the height of its row
         // The bool source the dock's visibility follows, if the layout names one.
         std::unique_ptr<VisibilityBinding> visibility;
+        // A floating palette: where it shows (see PaletteLayout).
+        bool floating = false;
+        std::string centredSource;
     };
+    // A floating palette about to show: at the pointer, or centred over the
+    // document area.
+    void placeFloating(Palette& palette);
     // Shows or hides a palette: through its visibility source when it has one.
     void setPaletteVisible(Palette& palette, bool visible);
     std::map<std::string, Palette> mPalettes;

@@ -141,6 +141,10 @@ TEST_F(ProgramViewCommands, InfoModesAndTheWindowItemsWithoutAWindow) {
     EXPECT_EQ(Command("MenuWindow|Hide_Application_UI"), "the command MenuWindow|Hide_Application_UI did not run");
     EXPECT_FALSE(StateOf("MenuWindow|Delete_Layout").enabled);
     EXPECT_EQ(Command("MenuWindow|Delete_Layout"), "the command MenuWindow|Delete_Layout did not run");
+    for (const char* wheel : {"MenuOther|ShowHide_TemporalColors", "MenuOther|ShowHide_CenteredTempCol"}) {
+        EXPECT_TRUE(command_available(wheel)) << wheel;
+        EXPECT_FALSE(StateOf(wheel).enabled) << wheel << ": no window holds the wheel";
+    }
     EXPECT_TRUE(command_available("MenuRulers|Ruler_Options"));
     EXPECT_TRUE(StateOf("MenuRulers|Ruler_Options").enabled);
 

@@ -9,6 +9,8 @@
 #include "utility/queues.h"
 #include "commands/brush_keys.h"
 #include "commands/help_links.h"
+#include "commands/panel_commands.h"
+#include "databinding/data_source.h"
 #include "document/documents.h"
 #include "document_qt/qt_doc_window.h"
 #include "selection/rect_selection.h"
@@ -187,6 +189,8 @@ const std::set<std::string> kTogglesWithoutUndo = {
     "MenuBrushPalette|ShowPreview",
     "MenuWindow|Hide_Application_UI",
     "MenuWindow|Presentation_Mode",
+    "MenuOther|ShowHide_TemporalColors",
+    "MenuOther|ShowHide_CenteredTempCol",
 };
 
 const std::map<std::string, const char*> kWaitsFor = {
@@ -445,6 +449,27 @@ TEST_F(MenuWalkWindow, WindowItemsAndRulerOptionsRunFromTheMenuBarAndTheirKeys) 
     screen_check::Settle();
     EXPECT_TRUE(item("MenuColorsPal|Standard_Colors")->isChecked());
     EXPECT_GE(wheel->width(), 120);
+
+    // The temporary colours: the centred item shows the wheel over the
+    // middle of the documents, the other one (which first clears the
+    // centring) hides it, and shows it at the pointer.
+    QDockWidget* temporary = window().palette("TemporalColors");
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_FALSE(temporary->isVisible());
+    EXPECT_FALSE(item("MenuOther|ShowHide_CenteredTempCol")->isChecked());
+    Menu("MenuOther|ShowHide_CenteredTempCol");
+    screen_check::Settle();
+    ASSERT_TRUE(temporary->isVisible());
+    EXPECT_TRUE(temporary->isFloating());
+    EXPECT_TRUE(centered_temporal_palette().getValue());
+    EXPECT_TRUE(item("MenuOther|ShowHide_CenteredTempCol")->isChecked());
+    const QPoint middle = window().documentArea()->mapToGlobal(window().documentArea()->rect().center());
+    EXPECT_LE((temporary->frameGeometry().center() - middle).manhattanLength(), 4) << "centred";
+    Menu("MenuOther|ShowHide_TemporalColors");
+    screen_check::Settle();
+    EXPECT_FALSE(temporary->isVisible());
+    EXPECT_FALSE(centered_temporal_palette().getValue());
+    EXPECT_FALSE(item("MenuOther|ShowHide_TemporalColors")->isChecked());
 
     // Hide Application UI by its key: the panels and the menu bar go, the
     // key still works, and everything comes back.

@@ -3,6 +3,8 @@
 #include "commands/help_links.h"
 #include "commands/menu_gantry.h"
 #include "commands/menu_more_rules.h"
+#include "commands/panel_commands.h"
+#include "databinding/data_source.h"
 #include "commands/view_commands.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
@@ -208,7 +210,9 @@ public:
         state = shown ? 1 : 0;
     }
     int RemovableLayoutCount() override { return layouts; }
+    int PanelShown(const std::string&) override { return panel; }
     int state = 1;
+    int panel = -1;
     int layouts = 0;
     std::vector<bool> asked;
 };
@@ -239,6 +243,42 @@ TEST_F(MenuTest, HideApplicationUINamesItsActionAndDeleteLayoutNeedsAUserLayout)
     }
     EXPECT_FALSE(command_available("MenuWindow|Delete_Layout")) << "the Delete Layout dialog is still to come";
     EXPECT_FALSE(is_command_enabled("MenuWindow|Delete_Layout", ""));
+}
+
+// Each temporary-colour item sets where the wheel shows before the framework
+// shows or hides it, and sets it only when that changes.
+TEST_F(MenuTest, TemporaryColourItemsSetTheCentringBeforeTheFrameworkRunsThem) {
+    struct Seeing : orvella_test::RecordingHost {
+        bool RunUnknownItem(const std::string& key, const std::string& context) override {
+            centredWhenRun.push_back(centered_temporal_palette().getValue());
+            return RecordingHost::RunUnknownItem(key, context);
+        }
+        std::vector<bool> centredWhenRun;
+    } seeing;
+    Zantiq::Orvella::Commands::CommandHostSlot::set(&seeing);
+    InterfaceGantry panels;
+    panels.panel = 0; // the framework has the wheel's panel
+    ScopedSlot<MenuGantry> slot(&panels);
+    struct Counting : Zantiq::Orvella::DataBinding::IDataListener {
+        void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override { ++changes; }
+        int changes = 0;
+    } counting;
+    auto& centred = centered_temporal_palette();
+    centred.setValue(false, nullptr);
+    centred.registerForChangeNotifications(&counting, false);
+    const char* plain = "MenuOther|ShowHide_TemporalColors";
+    const char* centre = "MenuOther|ShowHide_CenteredTempCol";
+    const struct {
+        const char* key;
+        int changes; // of the source, all told
+    } steps[] = {{plain, 0}, {centre, 1}, {centre, 1}, {plain, 2}, {plain, 2}};
+    for (const auto& step : steps) ASSERT_TRUE(execute_command(step.key, CMDParams(0, 0, step.key, "", step.key)));
+    EXPECT_EQ(seeing.centredWhenRun, (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_EQ(seeing.unknownItems, (std::vector<std::string>{plain, centre, centre, plain, plain}))
+        << "the framework runs the item the key names";
+    EXPECT_EQ(counting.changes, 2);
+    centred.unregisterForChangeNotifications(&counting);
+    Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
 }
 
 // ---- help and online links
