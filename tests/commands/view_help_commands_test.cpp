@@ -163,6 +163,34 @@ TEST_F(ViewMenuTest, GuidesAndDisplayQualityToggle) {
     EXPECT_EQ(hq, before);
 }
 
+// The composition guides' items name what they would do to the current
+// view's document; their rows wait for the guides' drawing, disabled.
+TEST_F(ViewMenuTest, CompositionGuideCaptionsFollowTheViewsDocument) {
+    CMDUpdateParams none;
+    EXPECT_FALSE(CMDToggleGoldenSectionUpdate(none)) << "no document";
+    EXPECT_EQ(none.caption, L"Show Divine Proportion");
+    canvas* doc = Open(100, 200).GetCanvas();
+    const struct {
+        bool golden, layout;
+        const wchar_t *goldenCaption, *layoutCaption;
+    } cases[] = {{false, false, L"Show Divine Proportion", L"Show Layout Grid"},
+                 {true, false, L"Hide Divine Proportion", L"Show Layout Grid"},
+                 {false, true, L"Show Divine Proportion", L"Hide Layout Grid"}};
+    for (const auto& c : cases) {
+        doc->golden_grid_enabled = c.golden;
+        doc->layout_grid_enabled = c.layout;
+        CMDUpdateParams golden, layout;
+        EXPECT_TRUE(CMDToggleGoldenSectionUpdate(golden));
+        EXPECT_TRUE(CMDToggleLayoutGridUpdate(layout));
+        EXPECT_EQ(golden.caption, c.goldenCaption);
+        EXPECT_EQ(layout.caption, c.layoutCaption);
+    }
+    for (const char* key : {"MenuCompositionLayouts|SHDivProp", "MenuCompositionLayouts|SHLayout_Grid"}) {
+        EXPECT_FALSE(command_available(key)) << key;
+        EXPECT_FALSE(is_command_enabled(key, "")) << key;
+    }
+}
+
 // A document window that goes into the system's full-screen mode and out.
 class FullScreenWindow : public DocWindow {
 public:
