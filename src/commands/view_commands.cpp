@@ -176,34 +176,43 @@ bool CMDTogglePresentationModeUpdate(CMDUpdateParams& p) {
     return canvas::GetCanvasMainBuffer() != nullptr;
 }
 
-void CMDToggleApplicationUI(const CMDParams&) {
+namespace {
+
+// A part of the interface the framework hides and shows as a whole: its
+// state (-1 none, 0 hidden, 1 shown) and the switch.
+struct InterfacePart {
+    int (Commands::IMenuGantry::*state)();
+    void (Commands::IMenuGantry::*setShown)(bool);
+    const wchar_t* name;
+};
+constexpr InterfacePart kApplicationUI{&Commands::IMenuGantry::ApplicationUIState,
+                                       &Commands::IMenuGantry::SetApplicationUIShown, L"Application UI"};
+constexpr InterfacePart kPanels{&Commands::IMenuGantry::PanelsState, &Commands::IMenuGantry::SetPanelsShown,
+                                L"Panels"};
+
+void togglePart(const InterfacePart& part) {
     Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
-    const int state = gantry.ApplicationUIState();
-    if (state >= 0) gantry.SetApplicationUIShown(state == 0);
+    const int state = (gantry.*part.state)();
+    if (state >= 0) (gantry.*part.setShown)(state == 0);
 }
 
-// Without an interface around the documents (headless) there is nothing to
-// hide, and the item is disabled.
-bool CMDToggleApplicationUIUpdate(CMDUpdateParams& p) {
+// The caption names what the item does; without the part (headless) there
+// is nothing to hide, and the item is disabled.
+bool togglePartUpdate(CMDUpdateParams& p, const InterfacePart& part) {
     if (!CMDGenericUpdate(p)) return false;
-    const int state = Commands::MenuGantry::get().ApplicationUIState();
-    p.caption = state == 0 ? L"Show Application UI" : L"Hide Application UI";
+    const int state = (Commands::MenuGantry::get().*part.state)();
+    p.caption = std::wstring(state == 0 ? L"Show " : L"Hide ") + part.name;
     return state >= 0;
 }
+
+} // namespace
+
+void CMDToggleApplicationUI(const CMDParams&) { togglePart(kApplicationUI); }
+bool CMDToggleApplicationUIUpdate(CMDUpdateParams& p) { return togglePartUpdate(p, kApplicationUI); }
 
 bool CMDRemovePaletteLayoutUpdate(CMDUpdateParams& p) {
     return CMDGenericUpdate(p) && Commands::MenuGantry::get().RemovableLayoutCount() > 0;
 }
 
-void CMDTogglePanels(const CMDParams&) {
-    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
-    const int state = gantry.PanelsState();
-    if (state >= 0) gantry.SetPanelsShown(state == 0);
-}
-
-bool CMDTogglePanelsUpdate(CMDUpdateParams& p) {
-    if (!CMDGenericUpdate(p)) return false;
-    const int state = Commands::MenuGantry::get().PanelsState();
-    p.caption = state == 0 ? L"Show Panels" : L"Hide Panels";
-    return state >= 0;
-}
+void CMDTogglePanels(const CMDParams&) { togglePart(kPanels); }
+bool CMDTogglePanelsUpdate(CMDUpdateParams& p) { return togglePartUpdate(p, kPanels); }
