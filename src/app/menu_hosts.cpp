@@ -35,6 +35,7 @@
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layers/selection_stats.h"
+#include "palettes/info_panel_values.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "prefs/prefs_dialog.h"
@@ -151,6 +152,8 @@ public:
     int ClipboardLayerKind() override { return CanvasEdit::clipboard_clip_kind(); }
     // The current layer is a selected text layer (the text tool types into it).
     bool EditingText() override { return current_edited_text(canvas::GetCanvasMainBuffer()) != nullptr; }
+    int InfoNumberMode() override { return Palettes::InfoPal_GetRGBMode(); }
+    int InfoPreviewMode() override { return Palettes::InfoPal_GetPreviewMode(); }
 };
 
 // The main document's current layer is a text layer.

@@ -26,6 +26,7 @@
 #include "document/documents.h"
 #include "effects/effects_dialog.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/show_dialogs.h"
 #include "document/enhanced_ghost.h"
 #include "document_qt/cursor_shapes.h"
 #include "document_qt/idle_work.h"
@@ -107,6 +108,14 @@ void showLayersOf(canvas* document) {
     // The channels panel follows the document that became current.
     ChannelsPalette::instance()->reload(document);
 }
+
+class OnScreenPresentation : public Document::QtUi::IPresentationHost {
+public:
+    bool present(QWidget* window, bool on) override {
+        UI::QtUserExperience* framework = UI::CurrentFramework();
+        return framework != nullptr && framework->mainWindow().setPresentation(window, on);
+    }
+};
 
 // Every document the shell opens gets a window on screen; closing the shell's
 // document closes its window, which disposes of the document.
@@ -205,6 +214,7 @@ public:
         return TheFileCommands().save(document);
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    void showRulerOptionsDialog(canvas*) override { Effects::showRulerOptionsDialog(); }
     // A zoom, scroll or rotation: the marquee's bits are made again.
     void invalidateMarquee(canvas* document) override { masks::inval_marquee_bits(document); }
     // The layers panel lists the layers of the document that became current.
@@ -431,6 +441,10 @@ void RegisterOnScreenParts() {
     // modal menu state; the framework's problem lines go to standard error.
     static Document::QtUi::IDocWindowQuestions windowQuestions;
     Document::QtUi::DocWindowQuestions::set(&windowQuestions);
+    // A document window presents through the main window (full screen, the
+    // document alone) while the framework has one.
+    static OnScreenPresentation presentation;
+    Document::QtUi::PresentationHost::set(&presentation);
     static UI::IFrameworkReport frameworkReport;
     UI::FrameworkReport::set(&frameworkReport);
     static OnScreenLinkOpener links;

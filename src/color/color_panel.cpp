@@ -56,7 +56,34 @@ ColorPanelView& ColorPanelView::instance() {
     return view;
 }
 
+namespace {
+
+bool SetPanelSize(short size) {
+    DataBinding::DataSource<short>& source = ColorPanelView::instance().size;
+    if (source.getValue() == size) return false;
+    source.setValue(size, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool set_standard_colors() { return SetPanelSize(0); }
+bool set_small_colors() { return SetPanelSize(1); }
+short colour_display_style() { return ColorPanelView::instance().size.getValue(); }
+
+// Checked while the panel has that size; a stored size of neither leaves
+// both unchecked.
+template <short Size> bool PanelSizeUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    params.checkState = colour_display_style() == Size ? 1 : 2;
+    return true;
+}
+
 void attach_color_commands() {
+    attach_command("MenuColorsPal|Standard_Colors", [](const CMDParams&) { (void)set_standard_colors(); },
+                   &PanelSizeUpdate<0>);
+    attach_command("MenuColorsPal|Small_Colors", [](const CMDParams&) { (void)set_small_colors(); },
+                   &PanelSizeUpdate<1>);
     attach_command("MenuColorsPal|Show_Hide_Color_Wheel", &CMDShowHideColorWheel, &CMDShowHideColorWheelUpdate);
     attach_command("MenuColorsPal|Show_Hide_Color_Info", &CMDShowHideColorInfo, &CMDShowHideColorInfoUpdate);
     attach_command("MenuColorsPal|Show_Hide_Color_TTip", &CMDShowHideColorTooltip, &CMDShowHideColorTooltipUpdate);

@@ -14,6 +14,8 @@ public:
     static ColorPanelView& instance();
     DataBinding::DataSource<bool> showWheel{"color-panel-show-wheel", true, true};
     DataBinding::DataSource<bool> showInfo{"color-panel-show-info", true, true};
+    // The panel's size: 0 standard, 1 small (the colour display style).
+    DataBinding::DataSource<short> size{"color-panel-size", 0, true};
 
 private:
     ColorPanelView() = default;
@@ -21,6 +23,13 @@ private:
 
 // Attaches the colour panel's and the colour menu's commands to their rows.
 void attach_color_commands();
+
+// The colour panel at its standard or its small size; true when the size
+// changed.
+bool set_standard_colors();
+bool set_small_colors();
+// 0 standard, 1 small; a stored value other than these counts as neither.
+short colour_display_style();
 
 } // namespace Zantiq::Orvella::Color
 

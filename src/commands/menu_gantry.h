@@ -31,6 +31,13 @@ public:
     // One panel by the key of its Window menu item ("Panel|Layers"): -1 when
     // the framework has no such panel, 0 hidden, 1 shown.
     virtual int PanelShown(const std::string& /*key*/) { return -1; }
+    // The application interface as a whole (every panel, bar and the status
+    // line around the documents): -1 when there is none, 0 hidden, 1 shown;
+    // and hiding or showing it again.
+    virtual int ApplicationUIState() { return -1; }
+    virtual void SetApplicationUIShown(bool /*shown*/) {}
+    // How many palette layouts the user may remove (the built-in ones stay).
+    virtual int RemovableLayoutCount() { return 0; }
 };
 using MenuGantry = Registered<IMenuGantry>;
 

@@ -2,6 +2,8 @@
 
 #include "commands/menu_categories.h"
 #include "commands/menu_update_rules.h"
+#include "commands/view_commands.h"
+#include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
 #include "resources/alerts.h"
@@ -35,6 +37,12 @@ bool showHideCaption(CMDUpdateParams& p, Commands::CategoryTests tests, bool sho
 }
 
 canvas* currentDocument() { return canvas::GetCanvasMainBuffer(); }
+
+// The document of the current edit area (the view the user works in).
+canvas* currentViewDocument() {
+    Zantiq::Orvella::Document::EditArea* area = Zantiq::Orvella::Document::EditArea::GetCurrent();
+    return area != nullptr ? area->GetCanvas() : nullptr;
+}
 
 } // namespace
 
@@ -144,6 +152,17 @@ bool CMDToggleRulersUpdate(CMDUpdateParams& p) {
     return showHideCaption(p, {.need = {2}}, doc && doc->ruler && doc->ruler->shown, L"Rulers");
 }
 
+// The composition guides of the current view's document.
+bool CMDToggleGoldenSectionUpdate(CMDUpdateParams& p) {
+    const canvas* doc = currentViewDocument();
+    return showHideCaption(p, {.need = {2}}, doc && doc->golden_grid_enabled, L"Divine Proportion");
+}
+
+bool CMDToggleLayoutGridUpdate(CMDUpdateParams& p) {
+    const canvas* doc = currentViewDocument();
+    return showHideCaption(p, {.need = {2}}, doc && doc->layout_grid_enabled, L"Layout Grid");
+}
+
 bool CMDSnapToGuidesUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 89, {.need = {88}}); }
 bool CMDToggleSnapToGridUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 93, {.need = {91}}); }
 bool CMDToggleSnapToRulersUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 86, {.need = {85}}); }
@@ -159,6 +178,6 @@ bool CMDToggleRenderImpastoUpdate(CMDUpdateParams& p) {
 
 bool CMDToggleSingleDocumentViewUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    p.checkState = get_update_cat_value(94) != 0 ? 1 : 2;
+    p.checkState = get_update_cat_value(94) != 0 || current_window_in_system_full_screen() ? 1 : 2;
     return categories_pass({.need = {2}});
 }

@@ -47,5 +47,9 @@ bool CMDToggleRulersUpdate(CMDUpdateParams&);
 bool CMDSnapToGuidesUpdate(CMDUpdateParams&);
 bool CMDToggleSnapToGridUpdate(CMDUpdateParams&);
 bool CMDToggleSnapToRulersUpdate(CMDUpdateParams&);
+// Show/Hide Divine Proportion and Show/Hide Layout Grid: the caption names
+// what the item does to the current view's document.
+bool CMDToggleGoldenSectionUpdate(CMDUpdateParams&);
+bool CMDToggleLayoutGridUpdate(CMDUpdateParams&);
 bool CMDToggleRenderImpastoUpdate(CMDUpdateParams&);
 bool CMDToggleSingleDocumentViewUpdate(CMDUpdateParams&);

@@ -145,17 +145,74 @@ void CMDToggleHQRendering(const CMDParams&) {
     if (EditArea* area = EditArea::GetCurrent()) area->invalidateWindow();
 }
 
-void CMDToggleSingleDocumentView(const CMDParams&) { Document::toggle_sinle_document_view(); }
+namespace {
 
-void CMDTogglePanels(const CMDParams&) {
-    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
-    const int state = gantry.PanelsState();
-    if (state >= 0) gantry.SetPanelsShown(state == 0);
+// The current document window when it is in the system's full-screen mode.
+Document::DocWindow* windowInSystemFullScreen() {
+    Document::DocWindow* w = Document::DocWindow::GetCurrent();
+    return w != nullptr && w->isInMacFullScreenMode() ? w : nullptr;
 }
 
-bool CMDTogglePanelsUpdate(CMDUpdateParams& p) {
+} // namespace
+
+bool current_window_in_system_full_screen() { return windowInSystemFullScreen() != nullptr; }
+
+// In the system's full-screen mode the item takes the window out of it;
+// otherwise it switches the single-document view.
+void CMDToggleSingleDocumentView(const CMDParams&) {
+    if (Document::DocWindow* w = windowInSystemFullScreen())
+        w->togglePresentationMode();
+    else
+        Document::toggle_sinle_document_view();
+}
+
+void CMDTogglePresentationMode(const CMDParams&) {
+    if (Document::DocWindow* w = Document::DocWindow::GetCurrent()) w->togglePresentationMode();
+}
+
+bool CMDTogglePresentationModeUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
-    const int state = Commands::MenuGantry::get().PanelsState();
-    p.caption = state == 0 ? L"Show Panels" : L"Hide Panels";
+    p.checkState = current_window_in_system_full_screen() ? 1 : 2;
+    return canvas::GetCanvasMainBuffer() != nullptr;
+}
+
+namespace {
+
+// A part of the interface the framework hides and shows as a whole: its
+// state (-1 none, 0 hidden, 1 shown) and the switch.
+struct InterfacePart {
+    int (Commands::IMenuGantry::*state)();
+    void (Commands::IMenuGantry::*setShown)(bool);
+    const wchar_t* name;
+};
+constexpr InterfacePart kApplicationUI{&Commands::IMenuGantry::ApplicationUIState,
+                                       &Commands::IMenuGantry::SetApplicationUIShown, L"Application UI"};
+constexpr InterfacePart kPanels{&Commands::IMenuGantry::PanelsState, &Commands::IMenuGantry::SetPanelsShown,
+                                L"Panels"};
+
+void togglePart(const InterfacePart& part) {
+    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
+    const int state = (gantry.*part.state)();
+    if (state >= 0) (gantry.*part.setShown)(state == 0);
+}
+
+// The caption names what the item does; without the part (headless) there
+// is nothing to hide, and the item is disabled.
+bool togglePartUpdate(CMDUpdateParams& p, const InterfacePart& part) {
+    if (!CMDGenericUpdate(p)) return false;
+    const int state = (Commands::MenuGantry::get().*part.state)();
+    p.caption = std::wstring(state == 0 ? L"Show " : L"Hide ") + part.name;
     return state >= 0;
 }
+
+} // namespace
+
+void CMDToggleApplicationUI(const CMDParams&) { togglePart(kApplicationUI); }
+bool CMDToggleApplicationUIUpdate(CMDUpdateParams& p) { return togglePartUpdate(p, kApplicationUI); }
+
+bool CMDRemovePaletteLayoutUpdate(CMDUpdateParams& p) {
+    return CMDGenericUpdate(p) && Commands::MenuGantry::get().RemovableLayoutCount() > 0;
+}
+
+void CMDTogglePanels(const CMDParams&) { togglePart(kPanels); }
+bool CMDTogglePanelsUpdate(CMDUpdateParams& p) { return togglePartUpdate(p, kPanels); }

@@ -46,7 +46,23 @@ void CMDToggleRulers(const CMDParams&);
 // Snapping to the ruler ticks of the current document switched on or off.
 void CMDToggleSnapToRulers(const CMDParams&);
 void CMDToggleHQRendering(const CMDParams&);
+// In the system's full-screen mode: out of it; otherwise the single-document
+// view switched.
 void CMDToggleSingleDocumentView(const CMDParams&);
+// Whether the current document window fills the screen in the system's
+// full-screen (presentation) mode.
+bool current_window_in_system_full_screen();
+// The current document window into the system's full-screen mode or out of
+// it; checked while it is in it, and only with a document.
+void CMDTogglePresentationMode(const CMDParams&);
+bool CMDTogglePresentationModeUpdate(CMDUpdateParams&);
+// The whole interface around the documents hidden or shown, through the
+// framework; the caption names what the item would do.
+void CMDToggleApplicationUI(const CMDParams&);
+bool CMDToggleApplicationUIUpdate(CMDUpdateParams&);
+// Delete Layout: enabled while the framework holds a layout the user may
+// remove.
+bool CMDRemovePaletteLayoutUpdate(CMDUpdateParams&);
 // All panels hidden or shown again, through the framework.
 void CMDTogglePanels(const CMDParams&);
 bool CMDTogglePanelsUpdate(CMDUpdateParams&);

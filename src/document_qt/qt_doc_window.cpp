@@ -172,6 +172,8 @@ DocWindow::~DocWindow() { disposeNativeWindow(); }
 
 void DocWindow::disposeNativeWindow() {
     if (mWidget == nullptr) return;
+    if (mPresenting) (void)PresentationHost::get().present(mWidget, false);
+    mPresenting = false;
     mWidget->detach();
     mWidget->hide();
     mWidget->deleteLater();
@@ -205,7 +207,9 @@ void DocWindow::setTitle(const std::wstring& title) {
     if (mWidget != nullptr) mWidget->setWindowTitle(QString::fromStdWString(title));
 }
 
-bool DocWindow::isInMacFullScreenMode() const { return mWidget != nullptr && mWidget->isFullScreen(); }
+bool DocWindow::isInMacFullScreenMode() const {
+    return mWidget != nullptr && (mPresenting || mWidget->isFullScreen());
+}
 
 Utility::Rect DocWindow::getFrame() const {
     return mWidget ? FromQRect(mWidget->frameGeometry()) : Utility::Rect{0, 0, 0, 0};
@@ -246,6 +250,17 @@ Rect DocWindow::getContentFrame() const {
 
 void DocWindow::togglePresentationMode() {
     if (mWidget == nullptr) return;
+    if (mPresenting || qobject_cast<QMdiSubWindow*>(mWidget->parentWidget()) != nullptr) {
+        const bool on = !mPresenting;
+        if (!PresentationHost::get().present(mWidget, on)) return;
+        mPresenting = on;
+        // The scroll bars go while the document fills the screen.
+        if (on)
+            ShowControls(false);
+        else
+            window_out_of_full_screen(false);
+        return;
+    }
     if (mWidget->isFullScreen()) {
         mWidget->showNormal();
         leaveFullScreen(false);

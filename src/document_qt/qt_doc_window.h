@@ -36,6 +36,19 @@ public:
 };
 using DocWindowQuestions = Registered<IDocWindowQuestions>;
 
+// How a document window that is a tab of the main window's document area
+// fills the screen in the presentation mode: the on-screen shell shows the
+// main window full screen with only that document. The default has no such
+// area: present answers false and the window goes full screen on its own.
+class IPresentationHost {
+public:
+    virtual ~IPresentationHost() = default;
+    // Into the presentation with window (on) or out of it; false when it
+    // could not.
+    virtual bool present(QWidget* /*window*/, bool /*on*/) { return false; }
+};
+using PresentationHost = Registered<IPresentationHost>;
+
 // The platform window: drops input while disabled and closes through the
 // document.
 class DocWindowWidget : public QWidget {
@@ -91,7 +104,8 @@ public:
     bool isActive() const override;
     void Enable(bool enable);
     Rect getContentFrame() const;
-    // Enters or leaves the system's full-screen mode.
+    // Enters or leaves the system's full-screen mode: through the shell's
+    // presentation when the window is a tab of its document area.
     void togglePresentationMode() override;
     void leaveFullScreen(bool keep);
     void disposeNativeWindow() override;
@@ -124,6 +138,7 @@ private:
     DocWindowWidget* mWidget = nullptr;
     canvas* mCanvas;
     QRect mSavedFrame;
+    bool mPresenting = false; // the shell shows this window alone, full screen
 };
 
 // Makes Qt document windows for the document list, placed as the placement

@@ -38,6 +38,7 @@
 #include "effects/pop_art_fill_effect.h"
 #include "effects/posterize_effect.h"
 #include "effects/quick_warp_effect.h"
+#include "effects/ruler_options_dialog.h"
 #include "effects/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/sketch_effect.h"
@@ -108,6 +109,7 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
     (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
+    (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
 }
 
 void effects_init() {

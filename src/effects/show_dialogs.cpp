@@ -22,6 +22,7 @@
 #include "effects/image_warp_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/place_elements_dialog.h"
+#include "effects/ruler_options_dialog.h"
 #include "effects/pop_art_fill_dialog.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/surface/adjust_dye_concentration_dialog.h"
@@ -92,7 +93,9 @@ const std::array kEntries{
                       &showGridPaperDrawingDialog, nullptr},
     EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridOptionsDialog, nullptr},
-    Planned("MenuRulers|Ruler_Options", "RulerOptionsDialog", L"EffectsManager/Fx Ruler Options Dialog", S, false),
+    // Beside the document, opened by its own command (it is no last effect).
+    EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
+                      &showEffectDialogModeless<RulerOptionsDialog>},
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
     Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
@@ -201,10 +204,18 @@ void showSmartBlurDialog() {
         (void)show_effect_dialog_entry(*entry, false);
 }
 
+void showRulerOptionsDialog() {
+    if (const EffectDialogEntry* entry = find_effect_dialog_entry(kRulerOptionsCommand))
+        (void)show_effect_dialog_entry(*entry, false);
+}
+
 void attach_effect_dialogs() {
     for (const EffectDialogEntry& entry : kEntries)
         if (entry.command != nullptr && (entry.modal != nullptr || entry.semiModal != nullptr))
             attach_command(entry.command, &EffectDialogCommand, nullptr);
+    attach_command(kRulerOptionsCommand, [](const CMDParams&) {
+        if (effectDialogMayOpen()) showRulerOptionsDialog();
+    }, nullptr);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -89,6 +89,10 @@ bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm);
 
 // Smart Blur, modal unless the other form is asked for.
 void showSmartBlurDialog();
+// The Ruler Options dialog beside the document (its menu item and an
+// option-click on the rulers).
+inline constexpr const char* kRulerOptionsCommand = "MenuRulers|Ruler_Options";
+void showRulerOptionsDialog();
 
 // Attaches the menu items of the entries that have a dialog; the modifier
 // the semi-modal host reports picks the other form.

@@ -600,10 +600,12 @@ bool CMDToggleNavigatorViewUpdate(CMDUpdateParams& params) {
     return AreaToggleUpdate(params, n->viewVisible().getValue(), n->infoVisible().getValue());
 }
 
+// Always enabled, also in a modal state: the frame only marks the view in
+// the navigator's preview. The generic rule still gives the shortcut.
 bool CMDToggleNavigatorFrameUpdate(CMDUpdateParams& params) {
-    const bool enabled = CMDGenericUpdate(params);
+    (void)CMDGenericUpdate(params);
     params.checkState = NavigatorData::Instance()->frameVisible().getValue() ? 1 : 2;
-    return enabled;
+    return true;
 }
 
 } // namespace Palettes

@@ -4,6 +4,7 @@
 // Each is registered in front of the implementation registered before, which
 // keeps every call the navigator does not take.
 #include "palettes/navigator_data.h"
+#include "palettes/info_panel_values.h"
 
 #include "commands/command_table.h"
 #include "commands/control_groups.h"
@@ -138,7 +139,10 @@ public:
     }
     short clone_max() override { return next().clone_max(); }
     void SetClonesourceColorMode(bool on) override { next().SetClonesourceColorMode(on); }
-    void InfoPal_SetSelRect(const Rect& rect) override { next().InfoPal_SetSelRect(rect); }
+    void InfoPal_SetSelRect(const Rect& rect) override {
+        next().InfoPal_SetSelRect(rect);
+        Palettes::InfoPal_SetSelRect(rect);
+    }
 };
 
 // A control point being edited, and the pen's digitised point.
@@ -184,6 +188,7 @@ class NavigatorPointer final : public Forwarder<Tools::IToolEnvironment> {
 public:
     void PointerPictureMoved(int16_t h, int16_t v) override {
         next().PointerPictureMoved(h, v);
+        InfoPal_SetMousePt(Point{v, h});
         Navigator().mCursorPoint = Point{v, h};
         Navigator().UpdateXY();
     }

@@ -7,6 +7,7 @@
 #include "palettes/content_panels.h"
 #include "palettes/flowmap_palette.h"
 #include "palettes/gradients_palette.h"
+#include "palettes/info_panel_values.h"
 #include "palettes/navigator_data.h"
 #include "palettes/look_palette.h"
 #include "palettes/nozzle_palette.h"
@@ -52,6 +53,8 @@ void InitializePaletteDataSources() {
     AttachThumbnailSizeCommands();
     // The navigator, with its commands and its links to the view and tools.
     InitializeNavigator();
+    // The info panel menu's colour and preview modes.
+    AttachInfoPanelCommands();
     // Panels left from an earlier start in this process go first.
     PatternPalette::Finalize();
     WeavesPalette::Discard();

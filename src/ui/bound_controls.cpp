@@ -862,6 +862,10 @@ QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidge
             if (auto* word = typed<unsigned int>(raw->target())) word->setValue(hsv, raw);
         };
         mListeners.push_back(std::move(binding));
+        if (!control.sizeSource.empty())
+            mListeners.push_back(std::make_unique<SourceBinding>(control.sizeSource, [guard](IDataSource* s) {
+                if (auto* size = typed<short>(s); size && guard) guard->setSmall(size->getValue() == 1);
+            }));
         return wheel;
     }
     if (control.kind == Kind::ColorSwatch) {

@@ -38,6 +38,19 @@ ColorWheel::ColorWheel(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
 }
 
+void ColorWheel::setSmall(bool small) {
+    if (small == mSmall) return;
+    mSmall = small;
+    if (small) {
+        setMinimumSize(72, 72);
+        setMaximumSize(96, 96);
+    } else {
+        setMinimumSize(120, 120);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    updateGeometry();
+}
+
 void ColorWheel::setHsv(uint32_t hsv) {
     if (hsv == mHsv) return;
     mHsv = hsv;

@@ -25,7 +25,9 @@ public:
     // The user's edits, as they happen.
     std::function<void(uint32_t)> onEdited;
 
-    QSize sizeHint() const override { return {180, 180}; }
+    // The small form keeps to a smaller square.
+    void setSmall(bool small);
+    QSize sizeHint() const override { return mSmall ? QSize{96, 96} : QSize{180, 180}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -42,6 +44,7 @@ private:
 
     uint32_t mHsv = 0;
     Part mDragging = Part::None;
+    bool mSmall = false;
     QImage mSquare;
     int mSquareHue = -1;
 };

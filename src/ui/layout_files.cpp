@@ -249,9 +249,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::ListChoice;
         control.source = required(node, "source");
     } else if (node.name == "colorwheel") {
-        // Edits the HSV colour word of its source.
+        // Edits the HSV colour word of its source; "size" names a short
+        // source whose 1 makes the wheel small.
         control.kind = ControlLayout::Kind::ColorWheel;
         control.source = required(node, "source");
+        control.sizeSource = node.value("size");
     } else if (node.name == "colorswatch") {
         // Shows the RGB colour word of its source; a click sets `target`.
         control.kind = ControlLayout::Kind::ColorSwatch;
@@ -419,6 +421,10 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.function = functionOf(root);
         palette.barTools = barToolsOf(root);
         palette.visibleSource = root.value("visible");
+        const std::string floating = root.value("floating", "false");
+        if (floating != "true" && floating != "false") fault(root, "\"floating\" is true or false");
+        palette.floating = floating == "true";
+        palette.centredSource = root.value("centred");
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
         const bool hasTools =

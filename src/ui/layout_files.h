@@ -39,7 +39,7 @@ struct ControlLayout {
     std::string enable;   // a bool source the control is enabled by (always enabled without one)
     std::string shown;    // a bool source the control is shown by (always shown without one)
     std::string format;   // a text field: the source of the formatter it shows and reads its number with
-    std::string sizeSource; // a channel list: the short source of its thumbnail size in pixels
+    std::string sizeSource; // a channel list: the short source of its thumbnail size in pixels; a colour wheel: its size (1 small)
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     int chars = 0;        // a drop-down list: sized to show this many characters, not its longest entry (0)
     bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point
@@ -85,6 +85,11 @@ struct PaletteLayout {
     std::vector<short> barTools;
     // The bool source the palette's visibility follows and sets (none when empty).
     std::string visibleSource;
+    // A floating palette starts hidden and shows over the window, never
+    // docked: at the pointer, or centred over the documents while the bool
+    // source `centredSource` is true.
+    bool floating = false;
+    std::string centredSource;
     std::vector<ControlLayout> controls;
 };
 

@@ -1,6 +1,7 @@
 // The main window (declared in qt_framework.h): its menu bar built from the menu
 // layout, the context menus the tools ask for, and where documents are shown.
 #include "commands/command_table.h"
+#include "commands/panel_commands.h"
 #include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"
 #include "databinding/events.h"
@@ -136,8 +137,27 @@ MainWindow::Palette::Palette(Palette&&) noexcept = default;
 MainWindow::Palette& MainWindow::Palette::operator=(Palette&&) noexcept = default;
 MainWindow::Palette::~Palette() = default;
 
+void MainWindow::placeFloating(Palette& palette) {
+    QDockWidget* dock = palette.dock;
+    dock->setFloating(true);
+    dock->adjustSize();
+    bool centred = false;
+    if (!palette.centredSource.empty())
+        if (auto* flag = dynamic_cast<DataBinding::TypedDataSource<bool>*>(
+                DataBinding::DataSourceRegistry::instance()->find(palette.centredSource, false)))
+            centred = flag->getValue();
+    const QRect area(mArea->mapToGlobal(QPoint(0, 0)), mArea->size());
+    QRect frame(QPoint(0, 0), dock->size());
+    frame.moveCenter(centred ? area.center() : QCursor::pos());
+    // Within the documents' area, whatever the pointer's place.
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    dock->move(frame.topLeft());
+}
+
 void MainWindow::setPaletteVisible(Palette& palette, bool visible) {
     if (visible && palette.dock) mLastShown = palette.dock;
+    if (visible && palette.floating && palette.dock) placeFloating(palette);
     if (palette.visibility)
         if (DataBinding::TypedDataSource<bool>* s = palette.visibility->source()) {
             s->setValue(visible, nullptr);
@@ -170,6 +190,67 @@ void MainWindow::setPanelsShown(bool shown) {
     updateBarPlace();
 }
 
+namespace {
+
+// Every item of a menu and its submenus.
+void CollectMenuActions(QMenu* menu, QList<QAction*>& out) {
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            CollectMenuActions(sub, out);
+        else if (!action->isSeparator())
+            out.push_back(action);
+    }
+}
+
+} // namespace
+
+void MainWindow::setApplicationUIShown(bool shown) {
+    if (shown != mUIHidden) return;
+    QList<QAction*> items;
+    for (QAction* title : menuBar()->actions())
+        if (QMenu* menu = title->menu()) CollectMenuActions(menu, items);
+    if (!shown) {
+        mUIHidden = true;
+        mPanelsHiddenByUI = !panelsHidden();
+        if (mPanelsHiddenByUI) setPanelsShown(false);
+        // A hidden menu bar takes no shortcuts: the window takes them.
+        addActions(items);
+        menuBar()->hide();
+        return;
+    }
+    mUIHidden = false;
+    for (QAction* item : items)
+        removeAction(item);
+    menuBar()->show();
+    if (mPanelsHiddenByUI) setPanelsShown(true);
+    mPanelsHiddenByUI = false;
+}
+
+bool MainWindow::setPresentation(QWidget* document, bool on) {
+    auto* tab = document != nullptr ? qobject_cast<QMdiSubWindow*>(document->parentWidget()) : nullptr;
+    if (tab == nullptr || tab->mdiArea() != mArea) return false;
+    if (on == presenting()) return true;
+    if (on) {
+        mPresentation = geometry();
+        mStateBefore = windowState();
+        mTabStateBefore = tab->windowState();
+        mUIHiddenByPresentation = !mUIHidden;
+        mPresenting = true;
+        if (mUIHiddenByPresentation) setApplicationUIShown(false);
+        mArea->setActiveSubWindow(tab);
+        tab->showMaximized();
+        showFullScreen();
+        return true;
+    }
+    setWindowState(mStateBefore);
+    if (!(mStateBefore & (Qt::WindowFullScreen | Qt::WindowMaximized))) setGeometry(mPresentation);
+    tab->setWindowState(mTabStateBefore);
+    if (mUIHiddenByPresentation) setApplicationUIShown(true);
+    mUIHiddenByPresentation = false;
+    mPresenting = false;
+    return true;
+}
+
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
 public:
     explicit MenuGantry(MainWindow& window) : mWindow(window) {}
@@ -183,6 +264,8 @@ public:
     }
     void SetPanelsShown(bool shown) override { mWindow.setPanelsShown(shown); }
     int PanelShown(const std::string& key) override { return mWindow.panelShown(key); }
+    int ApplicationUIState() override { return mWindow.applicationUIHidden() ? 0 : 1; }
+    void SetApplicationUIShown(bool shown) override { mWindow.setApplicationUIShown(shown); }
 
 private:
     MainWindow& mWindow;
@@ -365,6 +448,15 @@ void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
         mMenus[m.titleKey] = menu;
         fillMenu(menu, m.items, m.id);
     }
+    // A menu bar built while the interface is hidden stays hidden, its
+    // items' shortcuts with the window.
+    if (mUIHidden) {
+        QList<QAction*> items;
+        for (QAction* title : bar->actions())
+            if (QMenu* menu = title->menu()) CollectMenuActions(menu, items);
+        addActions(items);
+        bar->hide();
+    }
     refreshCommandStates();
 }
 
@@ -544,7 +636,10 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
 void MainWindow::runMenuItem(const std::string& key) {
     const auto found =
         std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
-    if (found != mItems.end() && !(*found)->palette.empty()) {
+    // A palette's item toggles the palette, unless its row has a command of
+    // its own that shows it (and does more first).
+    const bool ownCommand = found != mItems.end() && command_available(key) && get_handler(key) != &CMDTogglePanel;
+    if (found != mItems.end() && !(*found)->palette.empty() && !ownCommand) {
         togglePalette((*found)->palette);
     } else {
         // The menu's number and the item's place in it (from 1) travel with the key.
@@ -749,6 +844,13 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         QObject::connect(dock, &QDockWidget::visibilityChanged, this, [this] { updateBarPlace(); });
     }
     entry.dock = dock;
+    entry.floating = layout.floating;
+    entry.centredSource = layout.centredSource;
+    // A floating palette floats when it first shows (see placeFloating).
+    if (layout.floating) {
+        dock->setAllowedAreas(Qt::NoDockWidgetArea);
+        dock->hide();
+    }
     if (!layout.visibleSource.empty()) entry.visibility = std::make_unique<VisibilityBinding>(dock, layout.visibleSource);
     mPalettes[layout.name] = std::move(entry);
     if (bar) fitBarHeights();

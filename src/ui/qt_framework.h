@@ -80,6 +80,16 @@ public:
     void setPanelsShown(bool shown);
     // Whether Hide Panels holds palettes hidden now.
     bool panelsHidden() const { return !mHiddenPanels.isEmpty(); }
+    // Hides the whole interface around the documents (the panels, the
+    // property bars and the menu bar, whose items keep their shortcuts)
+    // until shown again; showing brings back what was showing.
+    void setApplicationUIShown(bool shown);
+    bool applicationUIHidden() const { return mUIHidden; }
+    // The presentation mode: the window full screen showing only the
+    // document window (a tab of the document area), or back as it was.
+    // False for a window the area does not hold.
+    bool setPresentation(QWidget* document, bool on);
+    bool presenting() const { return mPresenting; }
     void setVisible(bool visible) override;
     // The context menus the tools open by name.
     void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
@@ -168,7 +178,13 @@ private:
         int barHeight = 0;           // a property bar: the height of its row
         // The bool source the dock's visibility follows, if the layout names one.
         std::unique_ptr<VisibilityBinding> visibility;
+        // A floating palette: where it shows (see PaletteLayout).
+        bool floating = false;
+        std::string centredSource;
     };
+    // A floating palette about to show: at the pointer, or centred over the
+    // document area.
+    void placeFloating(Palette& palette);
     // Shows or hides a palette: through its visibility source when it has one.
     void setPaletteVisible(Palette& palette, bool visible);
     std::map<std::string, Palette> mPalettes;
@@ -179,6 +195,15 @@ private:
     bool mFitting = false;      // keepOnScreen is at work
     QPointer<QDockWidget> mLastShown; // the palette shown last, first to go into a tab
     QList<QPointer<QDockWidget>> mHiddenPanels; // what Hide Panels hid
+    bool mUIHidden = false;       // Hide Application UI is in force
+    bool mPanelsHiddenByUI = false; // and it hid the panels too
+    // While presenting: the window's and the tab's states before, and
+    // whether the presentation hid the interface.
+    bool mPresenting = false;
+    QRect mPresentation;
+    Qt::WindowStates mStateBefore;
+    Qt::WindowStates mTabStateBefore;
+    bool mUIHiddenByPresentation = false;
     std::map<short, QToolButton*> mToolButtons;
     QMenu* mLayoutsMenu = nullptr;
     std::vector<std::string> mLayoutNames;

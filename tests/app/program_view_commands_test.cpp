@@ -78,7 +78,8 @@ TEST_F(ProgramViewCommands, WithoutADocumentTheDocumentItemsAreDisabled) {
     for (const char* key : {"MenuRulers|Show_Rulers", "MenuRulers|Snap_to_Ruler_Ticks", "MenuGrid|Show_Grid",
                             "MenuGrid|Snap_to_Grid", "MenuGuides|Show_Guides", "MenuGuides|Snap_to_Guides",
                             "MenuOther|Toggle_Impasto", "MenuWindow|Zoom_In", "MenuWindow|Zoom_Out",
-                            "MenuWindow|Zoom_To_Fit", "MenuWindow|Rotate_90_CW", "MenuWindow|Center_Document"}) {
+                            "MenuWindow|Zoom_To_Fit", "MenuWindow|Rotate_90_CW", "MenuWindow|Center_Document",
+                            "MenuRulers|Ruler_Options", "MenuWindow|Presentation_Mode"}) {
         SCOPED_TRACE(key);
         const ItemState state = StateOf(key);
         EXPECT_FALSE(state.enabled);
@@ -114,6 +115,45 @@ TEST_F(ProgramViewCommands, HelpItemsOpenTheirPages) {
         EXPECT_EQ(links.opened[0].find_first_of(" <>"), std::string::npos) << links.opened[0];
     }
     EXPECT_TRUE(links.told.empty()) << links.told.front();
+}
+
+// The info panel's modes check one item each; the items of the interface
+// around the documents wait for a window (none here), and Delete Layout for
+// a layout of the user's, each plainly.
+TEST_F(ProgramViewCommands, InfoModesAndTheWindowItemsWithoutAWindow) {
+    const char* const colour[] = {"MenuInfoRGB|Actual_Values", "MenuInfoRGB|Percentage", "MenuInfoRGB|Hexadecimal"};
+    const char* const preview[] = {"MenuInfoPal|Canvas_Preview", "MenuInfoPal|Page_Layout_Preview"};
+    for (const char* chosen : {"MenuInfoRGB|Percentage", "MenuInfoRGB|Hexadecimal", "MenuInfoRGB|Actual_Values"}) {
+        ASSERT_EQ(Command(chosen), "");
+        for (const char* key : colour) EXPECT_EQ(StateOf(key).checked, std::string(key) == chosen) << chosen;
+    }
+    for (const char* chosen : {"MenuInfoPal|Page_Layout_Preview", "MenuInfoPal|Canvas_Preview"}) {
+        ASSERT_EQ(Command(chosen), "");
+        for (const char* key : preview) EXPECT_EQ(StateOf(key).checked, std::string(key) == chosen) << chosen;
+    }
+
+    const ItemState presentation = StateOf("MenuWindow|Presentation_Mode");
+    EXPECT_TRUE(presentation.enabled);
+    EXPECT_FALSE(presentation.checked) << "no window fills the screen";
+    const ItemState ui = StateOf("MenuWindow|Hide_Application_UI");
+    EXPECT_FALSE(ui.enabled) << "no interface to hide";
+    EXPECT_EQ(ui.caption, "Hide Application UI");
+    EXPECT_EQ(Command("MenuWindow|Hide_Application_UI"), "the command MenuWindow|Hide_Application_UI did not run");
+    EXPECT_FALSE(StateOf("MenuWindow|Delete_Layout").enabled);
+    EXPECT_EQ(Command("MenuWindow|Delete_Layout"), "the command MenuWindow|Delete_Layout did not run");
+    for (const char* wheel : {"MenuOther|ShowHide_TemporalColors", "MenuOther|ShowHide_CenteredTempCol"}) {
+        EXPECT_TRUE(command_available(wheel)) << wheel;
+        EXPECT_FALSE(StateOf(wheel).enabled) << wheel << ": no window holds the wheel";
+    }
+    EXPECT_TRUE(command_available("MenuRulers|Ruler_Options"));
+    EXPECT_TRUE(StateOf("MenuRulers|Ruler_Options").enabled);
+
+    // The navigator's frame item stays enabled while a long operation holds
+    // the menus.
+    modal_menu_state(true);
+    EXPECT_TRUE(StateOf("NavPalChk|Navigator_Frame").enabled);
+    EXPECT_FALSE(StateOf("MenuInfoRGB|Percentage").enabled);
+    modal_menu_state(false);
 }
 
 // Requests the socket sends are checked before anything runs.

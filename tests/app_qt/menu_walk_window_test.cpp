@@ -9,6 +9,8 @@
 #include "utility/queues.h"
 #include "commands/brush_keys.h"
 #include "commands/help_links.h"
+#include "commands/panel_commands.h"
+#include "databinding/data_source.h"
 #include "document/documents.h"
 #include "document_qt/qt_doc_window.h"
 #include "selection/rect_selection.h"
@@ -28,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,6 +187,10 @@ const std::set<std::string> kTogglesWithoutUndo = {
     "MenuMixerPal|Dirty_Brush_Mode",
     "MenuBrushPalette|ShowRecent",
     "MenuBrushPalette|ShowPreview",
+    "MenuWindow|Hide_Application_UI",
+    "MenuWindow|Presentation_Mode",
+    "MenuOther|ShowHide_TemporalColors",
+    "MenuOther|ShowHide_CenteredTempCol",
 };
 
 const std::map<std::string, const char*> kWaitsFor = {
@@ -228,6 +235,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Remove_Variant", "the brush came with the program: it is not the user's to remove"},
     {"MenuFile|Remove_Brush_Category", "the user has made no brush category of his own"},
     {"MenuHelp|About", "the About window: not built yet"},
+    {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: saving layouts is not built yet"},
 };
 
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
@@ -386,9 +394,144 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuFile|Set_Default_Variant", "the variant's own default is written to its file, which nothing shows"},
         {"MenuOther|Toggle_Snap_To_Path", "no control of the window shows align to path"},
         {"MenuOther|Swap_colors", "the two colours show only in the colour panel's swatches"},
+        {"MenuInfoRGB|Actual_Values", "the info panel shows actual values already"},
+        {"MenuColorsPal|Standard_Colors", "the colour panel has its standard size already"},
+        {"MenuInfoPal|Canvas_Preview", "the info panel previews the canvas already"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";
+}
+
+// The Window menu's interface items and Ruler Options, as a person reaches
+// them from the menu bar and by their keys: each shows its state before and
+// after, and what it hid or changed comes back.
+TEST_F(MenuWalkWindow, WindowItemsAndRulerOptionsRunFromTheMenuBarAndTheirKeys) {
+    const auto item = [this](const char* key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action;
+    };
+    const auto key = [this](Qt::Key k) {
+        QTest::keyClick(&window(), k, Qt::ControlModifier | Qt::AltModifier);
+        screen_check::Settle();
+    };
+    const auto visibleDocks = [this] {
+        int n = 0;
+        for (QDockWidget* dock : window().findChildren<QDockWidget*>()) n += dock->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    // The info panel's modes: one colour mode and one preview checked.
+    const char* const colourModes[] = {"MenuInfoRGB|Actual_Values", "MenuInfoRGB|Percentage",
+                                       "MenuInfoRGB|Hexadecimal"};
+    for (const char* chosen : {"MenuInfoRGB|Hexadecimal", "MenuInfoRGB|Percentage", "MenuInfoRGB|Actual_Values"}) {
+        Menu(chosen);
+        for (const char* mode : colourModes) EXPECT_EQ(item(mode)->isChecked(), mode == chosen) << chosen;
+    }
+    Menu("MenuInfoPal|Page_Layout_Preview");
+    EXPECT_TRUE(item("MenuInfoPal|Page_Layout_Preview")->isChecked());
+    EXPECT_FALSE(item("MenuInfoPal|Canvas_Preview")->isChecked());
+    Menu("MenuInfoPal|Canvas_Preview");
+    EXPECT_TRUE(item("MenuInfoPal|Canvas_Preview")->isChecked());
+
+    // Small Colours makes the colour panel's wheel small; Standard Colours
+    // gives it back its size.
+    QWidget* wheel = nullptr;
+    if (QDockWidget* colours = window().palette("Colors"))
+        for (QWidget* w : colours->findChildren<QWidget*>())
+            if (std::string(w->metaObject()->className()).find("ColorWheel") != std::string::npos) wheel = w;
+    ASSERT_NE(wheel, nullptr);
+    Menu("MenuColorsPal|Small_Colors");
+    screen_check::Settle();
+    EXPECT_TRUE(item("MenuColorsPal|Small_Colors")->isChecked());
+    EXPECT_FALSE(item("MenuColorsPal|Standard_Colors")->isChecked());
+    EXPECT_LE(wheel->width(), 96);
+    Menu("MenuColorsPal|Standard_Colors");
+    screen_check::Settle();
+    EXPECT_TRUE(item("MenuColorsPal|Standard_Colors")->isChecked());
+    EXPECT_GE(wheel->width(), 120);
+
+    // The temporary colours: the centred item shows the wheel over the
+    // middle of the documents, the other one (which first clears the
+    // centring) hides it, and shows it at the pointer.
+    QDockWidget* temporary = window().palette("TemporalColors");
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_FALSE(temporary->isVisible());
+    EXPECT_FALSE(item("MenuOther|ShowHide_CenteredTempCol")->isChecked());
+    Menu("MenuOther|ShowHide_CenteredTempCol");
+    screen_check::Settle();
+    ASSERT_TRUE(temporary->isVisible());
+    EXPECT_TRUE(temporary->isFloating());
+    EXPECT_TRUE(centered_temporal_palette().getValue());
+    EXPECT_TRUE(item("MenuOther|ShowHide_CenteredTempCol")->isChecked());
+    const QPoint middle = window().documentArea()->mapToGlobal(window().documentArea()->rect().center());
+    EXPECT_LE((temporary->frameGeometry().center() - middle).manhattanLength(), 4) << "centred";
+    Menu("MenuOther|ShowHide_TemporalColors");
+    screen_check::Settle();
+    EXPECT_FALSE(temporary->isVisible());
+    EXPECT_FALSE(centered_temporal_palette().getValue());
+    EXPECT_FALSE(item("MenuOther|ShowHide_TemporalColors")->isChecked());
+
+    // Hide Application UI by its key: the panels and the menu bar go, the
+    // key still works, and everything comes back.
+    const int docks = visibleDocks();
+    ASSERT_GT(docks, 0);
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Hide Application UI"));
+    key(Qt::Key_U);
+    EXPECT_EQ(visibleDocks(), 0);
+    EXPECT_FALSE(window().menuBar()->isVisible());
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Show Application UI"));
+    key(Qt::Key_U);
+    EXPECT_TRUE(window().menuBar()->isVisible());
+    EXPECT_EQ(visibleDocks(), docks);
+    EXPECT_EQ(item("MenuWindow|Hide_Application_UI")->text(), QStringLiteral("Hide Application UI"));
+
+    // Presentation Mode by its key: the document alone fills the window,
+    // checked; Single Document View, checked meanwhile, takes it out (as the
+// shortcut editor or a script runs it).
+    EXPECT_FALSE(item("MenuWindow|Presentation_Mode")->isChecked());
+    key(Qt::Key_F);
+    EXPECT_TRUE(window().presenting());
+    EXPECT_TRUE(item("MenuWindow|Presentation_Mode")->isChecked());
+    EXPECT_TRUE(is_command_checked("MenuWindow|Single_Document_View", {}));
+    EXPECT_EQ(visibleDocks(), 0);
+    ASSERT_TRUE(execute_command("MenuWindow|Single_Document_View", CMDParams{}));
+    screen_check::Settle();
+    EXPECT_FALSE(window().presenting());
+    EXPECT_FALSE(item("MenuWindow|Presentation_Mode")->isChecked());
+    EXPECT_EQ(visibleDocks(), docks);
+    EXPECT_TRUE(window().menuBar()->isVisible());
+    EXPECT_FALSE(item("MenuWindow|Delete_Layout")->isEnabled()) << "no layout of the user's";
+
+    // Ruler Options: a unit shows on the rulers at once, Cancel puts the
+    // remembered one back, OK keeps the choice for the next opening.
+    ASSERT_NE(document->ruler, nullptr);
+    const auto choose = [](QDialog& dialog, int unit) {
+        auto* units = dialog.findChild<QComboBox*>();
+        ASSERT_NE(units, nullptr);
+        ASSERT_EQ(units->count(), 5) << "pixels, inches, centimetres, points and picas";
+        units->setCurrentIndex(unit);
+        screen_check::Settle();
+    };
+    QDialog* dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    const int remembered = dialog->findChild<QComboBox*>()->currentIndex();
+    choose(*dialog, 2);
+    EXPECT_EQ(document->ruler->unit, 3) << "centimetres";
+    CloseBeside(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(document->ruler->unit, remembered + 1) << "the remembered unit";
+    dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    choose(*dialog, 4);
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(document->ruler->unit, 5) << "picas";
+    dialog = OpenBeside("MenuRulers|Ruler_Options", QStringLiteral("Fx Ruler Options Dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QComboBox*>()->currentIndex(), 4) << "picas remembered";
+    choose(*dialog, remembered);
+    CloseBeside(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(Mismatch(), "");
 }
 
 } // namespace

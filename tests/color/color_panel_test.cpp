@@ -61,3 +61,29 @@ TEST_F(ColorPanelCommands, DisplayItemSwitchesTheReadoutAndNamesTheOtherDisplay)
     }
     EXPECT_EQ(colors.isHSVMode(), hsv);
 }
+
+// Standard and Small Colours size the panel through the command table; each
+// is checked while the panel has its size, a size of neither checks none,
+// and choosing the size the panel has changes nothing.
+TEST_F(ColorPanelCommands, StandardAndSmallColoursCheckThePanelsSize) {
+    Zantiq::Orvella::Color::RegisterColorArea();
+    auto& size = ColorPanelView::instance().size;
+    const char* standard = "MenuColorsPal|Standard_Colors";
+    const char* small = "MenuColorsPal|Small_Colors";
+    ASSERT_TRUE(command_available(standard));
+    ASSERT_TRUE(command_available(small));
+    size.setValue(0, nullptr);
+    EXPECT_TRUE(is_command_checked(standard, ""));
+    EXPECT_FALSE(is_command_checked(small, ""));
+    ASSERT_TRUE(execute_command(small, CMDParams(0, 0, small, "", small)));
+    EXPECT_EQ(size.getValue(), 1);
+    EXPECT_FALSE(is_command_checked(standard, ""));
+    EXPECT_TRUE(is_command_checked(small, ""));
+    EXPECT_FALSE(Zantiq::Orvella::Color::set_small_colors()) << "already small";
+    EXPECT_TRUE(Zantiq::Orvella::Color::set_standard_colors());
+    size.setValue(2, nullptr);
+    EXPECT_FALSE(is_command_checked(standard, ""));
+    EXPECT_FALSE(is_command_checked(small, ""));
+    EXPECT_TRUE(is_command_enabled(standard, ""));
+    size.setValue(0, nullptr);
+}

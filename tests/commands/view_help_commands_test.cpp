@@ -1,10 +1,14 @@
 // The view commands of the Window menu, help and online links, and the update
 // rules of the script, stroke, colour, info and drawing-aid items.
 #include "commands/help_links.h"
+#include "commands/menu_gantry.h"
 #include "commands/menu_more_rules.h"
+#include "commands/panel_commands.h"
+#include "databinding/data_source.h"
 #include "commands/view_commands.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/edit_commands.h"
 #include "document/zoom.h"
 #include "menu_fixture.h"
 #include "platform/core/platform_utilities.h"
@@ -157,6 +161,152 @@ TEST_F(ViewMenuTest, GuidesAndDisplayQualityToggle) {
     EXPECT_NE(hq, before);
     ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
     EXPECT_EQ(hq, before);
+}
+
+// The composition guides' items name what they would do to the current
+// view's document; their rows wait for the guides' drawing, disabled.
+TEST_F(ViewMenuTest, CompositionGuideCaptionsFollowTheViewsDocument) {
+    CMDUpdateParams none;
+    EXPECT_FALSE(CMDToggleGoldenSectionUpdate(none)) << "no document";
+    EXPECT_EQ(none.caption, L"Show Divine Proportion");
+    canvas* doc = Open(100, 200).GetCanvas();
+    const struct {
+        bool golden, layout;
+        const wchar_t *goldenCaption, *layoutCaption;
+    } cases[] = {{false, false, L"Show Divine Proportion", L"Show Layout Grid"},
+                 {true, false, L"Hide Divine Proportion", L"Show Layout Grid"},
+                 {false, true, L"Show Divine Proportion", L"Hide Layout Grid"}};
+    for (const auto& c : cases) {
+        doc->golden_grid_enabled = c.golden;
+        doc->layout_grid_enabled = c.layout;
+        CMDUpdateParams golden, layout;
+        EXPECT_TRUE(CMDToggleGoldenSectionUpdate(golden));
+        EXPECT_TRUE(CMDToggleLayoutGridUpdate(layout));
+        EXPECT_EQ(golden.caption, c.goldenCaption);
+        EXPECT_EQ(layout.caption, c.layoutCaption);
+    }
+    for (const char* key : {"MenuCompositionLayouts|SHDivProp", "MenuCompositionLayouts|SHLayout_Grid"}) {
+        EXPECT_FALSE(command_available(key)) << key;
+        EXPECT_FALSE(is_command_enabled(key, "")) << key;
+    }
+}
+
+// A document window that goes into the system's full-screen mode and out.
+class FullScreenWindow : public DocWindow {
+public:
+    using DocWindow::DocWindow;
+    bool isInMacFullScreenMode() const override { return full; }
+    void togglePresentationMode() override { full = !full; }
+    bool full = false;
+};
+
+// Presentation Mode is checked while the window fills the screen; Single
+// Document View is checked then too, and choosing it takes the window out
+// of the full screen instead of switching the single-document view.
+TEST_F(ViewMenuTest, PresentationModeAndSingleDocumentViewShareTheFullScreen) {
+    EXPECT_FALSE(is_command_enabled("MenuWindow|Presentation_Mode", "")) << "no document";
+    canvas* doc = Document(100, 200);
+    auto own = std::make_unique<FullScreenWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
+    FullScreenWindow& w = *own;
+    window = std::move(own);
+    window->CreateControls(*doc);
+    EditArea::SetCurrent(window->GetEditArea());
+    auto& single = Zantiq::Orvella::Document::single_document_view_source();
+    const bool singleBefore = single.getValue();
+
+    EXPECT_TRUE(is_command_enabled("MenuWindow|Presentation_Mode", ""));
+    EXPECT_FALSE(is_command_checked("MenuWindow|Presentation_Mode", ""));
+    EXPECT_FALSE(is_command_checked("MenuWindow|Single_Document_View", ""));
+    ASSERT_TRUE(run("MenuWindow|Presentation_Mode"));
+    EXPECT_TRUE(w.full);
+    EXPECT_TRUE(is_command_checked("MenuWindow|Presentation_Mode", ""));
+    EXPECT_TRUE(is_command_checked("MenuWindow|Single_Document_View", "")) << "the full screen counts";
+    ASSERT_TRUE(run("MenuWindow|Single_Document_View"));
+    EXPECT_FALSE(w.full) << "out of the full screen";
+    EXPECT_EQ(single.getValue(), singleBefore) << "the single-document view is left alone";
+    ASSERT_TRUE(run("MenuWindow|Single_Document_View"));
+    EXPECT_NE(single.getValue(), singleBefore) << "outside the full screen it switches the view";
+    single.setValue(singleBefore, nullptr);
+}
+
+// The framework that hides the whole interface and keeps the layouts.
+class InterfaceGantry : public IMenuGantry {
+public:
+    int ApplicationUIState() override { return state; }
+    void SetApplicationUIShown(bool shown) override {
+        asked.push_back(shown);
+        state = shown ? 1 : 0;
+    }
+    int RemovableLayoutCount() override { return layouts; }
+    int PanelShown(const std::string&) override { return panel; }
+    int state = 1;
+    int panel = -1;
+    int layouts = 0;
+    std::vector<bool> asked;
+};
+
+TEST_F(MenuTest, HideApplicationUINamesItsActionAndDeleteLayoutNeedsAUserLayout) {
+    InterfaceGantry gantry;
+    ScopedSlot<MenuGantry> slot(&gantry);
+    const struct {
+        int state;
+        bool enabled;
+        const wchar_t* caption;
+    } cases[] = {{-1, false, L"Hide Application UI"}, {1, true, L"Hide Application UI"},
+                 {0, true, L"Show Application UI"}};
+    for (const auto& c : cases) {
+        gantry.state = c.state;
+        EXPECT_EQ(is_command_enabled("MenuWindow|Hide_Application_UI", ""), c.enabled) << c.state;
+        EXPECT_EQ(get_command_caption("MenuWindow|Hide_Application_UI", ""), c.caption) << c.state;
+    }
+    gantry.state = 1;
+    ASSERT_TRUE(execute_command("MenuWindow|Hide_Application_UI", CMDParams{}));
+    ASSERT_TRUE(execute_command("MenuWindow|Hide_Application_UI", CMDParams{}));
+    EXPECT_EQ(gantry.asked, (std::vector<bool>{false, true}));
+
+    for (int layouts : {0, 2}) {
+        gantry.layouts = layouts;
+        CMDUpdateParams p;
+        EXPECT_EQ(CMDRemovePaletteLayoutUpdate(p), layouts > 0) << layouts;
+    }
+    EXPECT_FALSE(command_available("MenuWindow|Delete_Layout")) << "the Delete Layout dialog is still to come";
+    EXPECT_FALSE(is_command_enabled("MenuWindow|Delete_Layout", ""));
+}
+
+// Each temporary-colour item sets where the wheel shows before the framework
+// shows or hides it, and sets it only when that changes.
+TEST_F(MenuTest, TemporaryColourItemsSetTheCentringBeforeTheFrameworkRunsThem) {
+    struct Seeing : orvella_test::RecordingHost {
+        bool RunUnknownItem(const std::string& key, const std::string& context) override {
+            centredWhenRun.push_back(centered_temporal_palette().getValue());
+            return RecordingHost::RunUnknownItem(key, context);
+        }
+        std::vector<bool> centredWhenRun;
+    } seeing;
+    Zantiq::Orvella::Commands::CommandHostSlot::set(&seeing);
+    InterfaceGantry panels;
+    panels.panel = 0; // the framework has the wheel's panel
+    ScopedSlot<MenuGantry> slot(&panels);
+    struct Counting : Zantiq::Orvella::DataBinding::IDataListener {
+        void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override { ++changes; }
+        int changes = 0;
+    } counting;
+    auto& centred = centered_temporal_palette();
+    centred.setValue(false, nullptr);
+    centred.registerForChangeNotifications(&counting, false);
+    const char* plain = "MenuOther|ShowHide_TemporalColors";
+    const char* centre = "MenuOther|ShowHide_CenteredTempCol";
+    const struct {
+        const char* key;
+        int changes; // of the source, all told
+    } steps[] = {{plain, 0}, {centre, 1}, {centre, 1}, {plain, 2}, {plain, 2}};
+    for (const auto& step : steps) ASSERT_TRUE(execute_command(step.key, CMDParams(0, 0, step.key, "", step.key)));
+    EXPECT_EQ(seeing.centredWhenRun, (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_EQ(seeing.unknownItems, (std::vector<std::string>{plain, centre, centre, plain, plain}))
+        << "the framework runs the item the key names";
+    EXPECT_EQ(counting.changes, 2);
+    centred.unregisterForChangeNotifications(&counting);
+    Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
 }
 
 // ---- help and online links

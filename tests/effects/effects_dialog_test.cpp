@@ -295,7 +295,9 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(popArt, nullptr);
     EXPECT_EQ(popArt->form, Fx::EffectDialogForm::semiModal);
     EXPECT_NE(popArt->semiModal, nullptr);
-    const Fx::EffectDialogEntry* planned = Fx::find_effect_dialog_entry("MenuRulers|Ruler_Options");
+    const Fx::EffectDialogEntry* planned = nullptr;
+    for (const Fx::EffectDialogEntry& entry : Fx::effect_dialog_entries())
+        if (std::string(entry.dialogClass) == "PosterizePluginsDlg") planned = &entry;
     ASSERT_NE(planned, nullptr);
     EXPECT_FALSE(Fx::show_effect_dialog_entry(*planned, false)) << "a planned entry shows nothing";
 

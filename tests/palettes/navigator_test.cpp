@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/menu_refresh.h"
 #include "commands/control_groups.h"
 #include "picture/neighbour.h"
 #include "picture/undo_neighbour.h"
@@ -400,6 +401,17 @@ TEST_F(NavigatorTest, MenuTogglesNeverHideBothAreas) {
     EXPECT_FALSE(nav->infoVisible().getValue());
     EXPECT_TRUE(execute_command("NavPalChk|Navigator_Frame", CMDParams{}));
     EXPECT_FALSE(nav->frameVisible().getValue());
+    // The frame item stays enabled and keeps its check in a modal state,
+    // where the view and info items are disabled.
+    modal_menu_state(true);
+    for (bool frame : {false, true}) {
+        nav->frameVisible().setValue(frame, nullptr);
+        CMDUpdateParams p, view;
+        EXPECT_TRUE(Pal::CMDToggleNavigatorFrameUpdate(p));
+        EXPECT_EQ(p.checkState, frame ? 1 : 2);
+        EXPECT_FALSE(Pal::CMDToggleNavigatorViewUpdate(view));
+    }
+    modal_menu_state(false);
 }
 
 } // namespace
