@@ -9,6 +9,10 @@
 
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/host/plugin_startup.h"
+#include "picture/neighbour.h"
+#include "picture/picture.h"
+#include "picture/undo_records.h"
 
 namespace {
 
@@ -211,6 +215,55 @@ TEST_F(PluginRegistryTest, LoadsOnlyModulesOfThisInterfaceVersionFromAbsoluteFol
     EXPECT_NE(problems[1].find("wrong_version.so: declares interface version 99"), std::string::npos)
         << problems[1];
     EXPECT_NE(problems[2].find("cannot be read"), std::string::npos) << problems[2];
+}
+
+} // namespace
+
+namespace {
+
+using namespace Zantiq::Orvella::PluginHost;
+
+struct HeardRender {
+    void* layer = nullptr;
+    Rect area{};
+    int renders = 0;
+} heard_render;
+
+int32_t rendering_entry(const char* selector, void* message) {
+    if (std::string(selector) == kXqzStartupSelector) {
+        add_AIplugin(kPluginLayerKind, U"Lens", "lens", 6, 0, nullptr, 0);
+    } else if (std::string(selector) == kXqzFloaterRenderSelector) {
+        auto* m = static_cast<XqzFloaterMessage*>(message);
+        heard_render.layer = m->layer;
+        heard_render.area = *static_cast<Rect*>(m->data);
+        ++heard_render.renders;
+    }
+    return kXqzNoError;
+}
+
+// The picture model's undo re-renders a plug-in layer through the host that
+// start-up registers: the plug-in that made the layer gets the layer and the
+// area; a layer naming no registered kind reaches no plug-in.
+TEST(PluginLayerHost, RendersReachThePluginThatMadeTheLayer) {
+    before_install_plugins();
+    register_plugin_host();
+    auto module = std::make_unique<AI_code_module>();
+    module->entry = rendering_entry;
+    ASSERT_TRUE(start_module(std::move(module)));
+    cruiser_plugin lens;
+    lens.plugin_instance = find_PCP_for_floater(0);
+    Rect area{1, 2, 3, 4};
+    Neighbour<IPluginHost>::get().pf_render(&lens, &area);
+    EXPECT_EQ(heard_render.renders, 1);
+    EXPECT_EQ(heard_render.layer, &lens);
+    EXPECT_EQ(heard_render.area.right, 4);
+
+    cruiser_plugin stray;
+    stray.plugin_instance = &area; // not a record of the registry
+    Neighbour<IPluginHost>::get().pf_render(&stray, &area);
+    EXPECT_EQ(heard_render.renders, 1);
+    Neighbour<IPluginHost>::set(nullptr);
+    before_install_plugins();
 }
 
 } // namespace

@@ -39,6 +39,9 @@ extern "C" {
 #define kXqzGetFilterParametersSelector "AI Get Filter Parameters"
 #define kXqzGoFilterSelector "AI Go Filter"
 #define kXqzFloaterMenuHitSelector "Plugin Floater Menu Hit"
+#define kXqzFloaterRenderSelector "Plugin Floater Render"
+#define kXqzFloaterUndoSelector "Plugin Floater Undo"
+#define kXqzFloaterRedoSelector "Plugin Floater Redo"
 
 /* ---- a module loaded from a file exports these two C functions. The host
  * calls the version function first and loads nothing whose version differs
@@ -63,6 +66,28 @@ typedef struct XqzPluginMessage {
     void* globals;            /* the plug-in's own; kept for it between calls */
     XqzBasicSuite* basic;
 } XqzPluginMessage;
+
+/* The message of a plug-in layer selector (40 bytes): the layer, and for
+ * "Plugin Floater Render" a pointer to the XqzRect to render, in the
+ * layer's coordinates. */
+typedef struct XqzFloaterMessage {
+    XqzPluginMessage header;
+    void* layer;
+    void* data;
+} XqzFloaterMessage;
+
+/* The message of "Plugin Floater Undo" and "Plugin Floater Redo" (64 bytes,
+ * cleared): the layer, where the undo record keeps the plug-in's own undo
+ * value (the plug-in may replace it), the number stored with the record, and
+ * whether the record holds the layer's earlier settings. */
+typedef struct XqzFloaterUndoMessage {
+    XqzPluginMessage header;
+    void* layer;
+    void** undo_value;
+    int64_t stored_value;
+    uint8_t holds_pack_data;
+    uint8_t reserved[15];
+} XqzFloaterUndoMessage;
 
 /* ---- "XQZ Output Preview", version 1. */
 #define kXqzOutputPreviewSuite "XQZ Output Preview"
