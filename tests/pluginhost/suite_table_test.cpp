@@ -27,6 +27,9 @@ TEST(SuiteTable, AcceptsExactNamesUpToTheHighestVersion) {
         {"xqz output preview", 1, kXqzNoSuchSuite},
         {"XQZ Output Preview ", 1, kXqzNoSuchSuite},
         {"XQZ Output", 1, kXqzNoSuchSuite},
+        {"XQZ Picture Suite", 2, kXqzNoError},
+        {"XQZ Picture Suite", 3, kXqzNoSuchSuite},
+        {"xqz picture suite", 2, kXqzNoSuchSuite},
         {"", 1, kXqzNoSuchSuite},
         {nullptr, 1, kXqzNoSuchSuite},
         // Named in the table, but this host offers no table for it yet.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "plugins/host/output_preview_suite.h"
+#include "plugins/host/picture_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -20,7 +21,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
     {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
-    {kXqzPictureSuite, 2, 34, nullptr, nullptr},
+    {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
     {"AI Block Suite", 2, 9, nullptr, nullptr},
     {"AI Document View Suite", 2, 9, nullptr, nullptr},
     {"AI File Format Suite", 4, 7, nullptr, nullptr},
