@@ -221,6 +221,41 @@ TEST_F(PictureSuiteTest, BaseTileIsClampedAndFillsOnlyTheRectanglesOwnWords) {
     dispose_picture(base);
 }
 
+// Interpolated reads on a ramp of blue by column (ten a column): at a pixel
+// centre the pixel itself, between two centres the mean (cubic and linear
+// both keep a straight ramp), clamped at the edges.
+TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
+    canvas* c = Document(6, 10);
+    for (int v = 0; v < 6; ++v) {
+        std::vector<unsigned int> values(10);
+        for (int h = 0; h < 10; ++h) values[size_t(h)] = 0xFF000000u | unsigned(h * 10);
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 0, 10, values.data()));
+    }
+    cruiser_plugin* lens = PluginLayer(6, 10, 0, 0, kBlack);
+    constexpr int32_t kOne = 65536;
+    struct Case {
+        int32_t x, y;
+        uint32_t cubic, linear;
+    } cases[] = {
+        {3 * kOne + kOne / 2, 2 * kOne + kOne / 2, 30, 30}, // pixel (3, 2)'s centre
+        {4 * kOne, 3 * kOne, 35, 35},                        // between columns 3 and 4
+        {-40 * kOne, -9 * kOne, 10, 0},                      // clamped at the left and top
+    };
+    for (const Case& k : cases) {
+        uint32_t cubic = 0, linear = 0;
+        EXPECT_EQ(suite.GetPicturePixelInterp(c, kPictureLayerColor, &cubic, k.x, k.y), kXqzNoError);
+        EXPECT_EQ(cubic, 0xFF000000u | k.cubic) << k.x;
+        EXPECT_EQ(suite.GetCompositePixelInterp(lens, &linear, k.x, k.y), kXqzNoError);
+        EXPECT_EQ(linear, 0xFF000000u | k.linear) << k.x;
+    }
+    // A layer's black fill reads as white.
+    uint32_t white = 0;
+    EXPECT_EQ(suite.GetPicturePixelInterp(lens, kPictureLayerColor, &white, 2 * kOne, 2 * kOne), kXqzNoError);
+    EXPECT_EQ(white, kWhite);
+    EXPECT_EQ(suite.GetPicturePixelInterp(c, kPictureLayerMask, &white, 0, 0), kXqzNotImplemented);
+    EXPECT_EQ(white, 0u);
+}
+
 // The sample module, loaded from the test plug-in folder, inverts the canvas
 // through the suite when its preview is run.
 TEST_F(PictureSuiteTest, LoadedModuleChangesTheDocumentThroughTheSuite) {

@@ -255,10 +255,75 @@ int32_t get_picture_pixel(XqzPicture handle, int8_t type, uint32_t* out, int16_t
     return kXqzNoError;
 }
 
-int32_t get_picture_pixel_interp(XqzPicture handle, int8_t, uint32_t* out, int32_t, int32_t) {
-    if (picture_of(handle) == nullptr || out == nullptr) return kXqzBadParameter;
-    *out = 0;
-    return kXqzNotImplemented;
+// The four weights of cubic Lagrange interpolation through the samples at
+// -1, 0, 1 and 2, at t = fraction / 65536 taken in 4096 steps.
+void cubic_weights(int32_t fraction, float w[4]) {
+    const float t = static_cast<float>((fraction & 0xFFFF) >> 4) / 4096.0f;
+    w[0] = -t * (t - 1) * (t - 2) / 6;
+    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+    w[2] = -(t + 1) * t * (t - 2) / 2;
+    w[3] = (t + 1) * t * (t - 1) / 6;
+}
+
+// The first of the four samples along one axis and its fraction: the
+// position less one and a half pixels, kept so the four stay on the picture.
+int cubic_start(int32_t position, int size, int32_t& fraction) {
+    int64_t from = static_cast<int64_t>(position) - 3 * 32768;
+    const int64_t last = static_cast<int64_t>(std::max(size - 4, 0)) << 16;
+    from = std::clamp<int64_t>(from, 0, last);
+    fraction = static_cast<int32_t>(from & 0xFFFF);
+    return static_cast<int>(from >> 16);
+}
+
+int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, int32_t x, int32_t y) {
+    picture* p = picture_of(handle);
+    if (p == nullptr || out == nullptr) return kXqzBadParameter;
+    if (type == kPictureLayerMask || type == kPictureLayerComposite) {
+        *out = 0;
+        return kXqzNotImplemented;
+    }
+    if (!plane_type(type)) return kXqzNoError;
+    IPictureDatabase* db = plane_of(*p, type);
+    if (db == nullptr) {
+        if (type == kPictureLayerTemp) *out = 0;
+        return kXqzNoError;
+    }
+    if (p->width <= 0 || p->height <= 0) return kXqzNoError;
+    // Colour data only: the other kinds of plane data give 0.
+    if (db->DataType() != tile_data_pixels) {
+        *out = 0;
+        return kXqzNoError;
+    }
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, p->width, fx), top = cubic_start(y, p->height, fy);
+    float wx[4], wy[4];
+    cubic_weights(fx, wx);
+    cubic_weights(fy, wy);
+    // Outside a layer reads as white rather than the planes' black fill.
+    const bool whiten = type == kPictureLayerColor && p != active_canvas();
+    uint32_t words[4][4];
+    for (int r = 0; r < 4; ++r) {
+        const int row = std::min(top + r, p->height - 1);
+        uint32_t run[4];
+        for (int c = 0; c < 4; ++c) {
+            const int column = std::min(left + c, p->width - 1);
+            read_plane_row(db, *p, row, column, 1, &run[c]);
+        }
+        for (int c = 0; c < 4; ++c) words[r][c] = whiten && run[c] == kOutsideBlack ? kOutsideWhite : run[c];
+    }
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float across = 0;
+        for (int c = 0; c < 4; ++c) {
+            float down = 0;
+            for (int r = 0; r < 4; ++r) down += wy[r] * static_cast<float>((words[r][c] >> shift) & 0xFF);
+            across += wx[c] * down;
+        }
+        const float value = std::clamp(across + 0.5f, 0.0f, 255.0f);
+        result |= static_cast<uint32_t>(value) << shift;
+    }
+    *out = result;
+    return kXqzNoError;
 }
 
 // Rows in int, so that tiles and columns never wrap a 16-bit position.
@@ -436,13 +501,43 @@ int32_t get_composite_pixel(XqzPicture layer, uint32_t* out, int16_t h, int16_t 
     return composite_run(*c, reference, v, h, 1, out, false);
 }
 
-int32_t get_composite_pixel_interp(XqzPicture layer, uint32_t* out, int32_t, int32_t) {
+// One axis of the 2 by 2 neighbourhood: the first sample and the fraction
+// (0 to 32767) of the position less half a pixel, kept on the canvas.
+int linear_start(int32_t position, int size, int32_t& fraction) {
+    int64_t from = static_cast<int64_t>(position) - 32768;
+    from = std::clamp<int64_t>(from, 0, static_cast<int64_t>(std::max(size - 1, 0)) << 16);
+    fraction = static_cast<int32_t>((from & 0xFFFF) >> 1);
+    return static_cast<int>(from >> 16);
+}
+
+// a + (b - a) f / 32768 on each byte, rounded down.
+uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t from = static_cast<int32_t>((a >> shift) & 0xFF), to = static_cast<int32_t>((b >> shift) & 0xFF);
+        const int32_t value = from + (((to - from) * f) >> 15);
+        out |= static_cast<uint32_t>(value) << shift;
+    }
+    return out;
+}
+
+int32_t get_composite_pixel_interp(XqzPicture layer, uint32_t* out, int32_t x, int32_t y) {
     canvas* c;
     cruiser* reference;
     int dv, dh;
     if (out == nullptr || !composite_reference(layer, c, reference, dv, dh)) return kXqzBadParameter;
-    *out = 0;
-    return kXqzNotImplemented;
+    if (c->width <= 0 || c->height <= 0) return kXqzBadParameter;
+    int32_t fx = 0, fy = 0;
+    const int h = linear_start(x, c->width, fx), v = linear_start(y, c->height, fy);
+    const int h2 = std::min(h + 1, c->width - 1), v2 = std::min(v + 1, c->height - 1);
+    uint32_t corner[2][2];
+    const int rows[2] = {v, v2}, columns[2] = {h, h2};
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 2; ++k)
+            if (composite_run(*c, reference, rows[r], columns[k], 1, &corner[r][k], false) != kXqzNoError)
+                return kXqzBadParameter;
+    *out = linear_mix(linear_mix(corner[0][0], corner[1][0], fy), linear_mix(corner[0][1], corner[1][1], fy), fx);
+    return kXqzNoError;
 }
 
 int32_t get_paper_color(uint32_t* out) {
