@@ -72,6 +72,8 @@ TEST_F(PictureSuiteTest, RefusesPicturesOutsideTheDocumentAndBadArgumentsBeforeA
         {"no tile", suite.GetPictureTile(c, kPictureLayerColor, nullptr)},
         {"composite written", suite.PutPictureRow(c, kPictureLayerComposite, 0, 0, 4, row)},
         {"stray composite layer", suite.GetCompositeRow(&stray, 0, 0, 4, row)},
+        {"conversion without a view", suite.WindowPointToPicturePoint(c, XqzPoint{0, 0}, nullptr)},
+        {"conversion of a layer", suite.PicturePointToWindowPoint(&stray, XqzPoint{0, 0}, nullptr)},
     };
     for (const Case& k : cases) EXPECT_NE(k.result, kXqzNoError) << k.what;
     EXPECT_EQ(suite.GetPictureSize(&stray, nullptr, nullptr), kXqzNoDocument);

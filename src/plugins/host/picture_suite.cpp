@@ -555,46 +555,39 @@ canvas* viewed_canvas(XqzPicture handle) {
     return c;
 }
 
+// A point or a fixed position through the canvas's view, with a check first.
+int32_t convert_point(XqzPicture handle, XqzPoint in, XqzPoint* out, void (canvas::*convert)(Point*, Point*) const) {
+    canvas* c = viewed_canvas(handle);
+    if (c == nullptr) return kXqzNoDocument;
+    if (out == nullptr) return kXqzBadParameter;
+    Point from{in.v, in.h}, to{};
+    (c->*convert)(&from, &to);
+    *out = {to.v, to.h};
+    return kXqzNoError;
+}
+
+int32_t convert_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2], void (canvas::*convert)(int*, int*) const) {
+    canvas* c = viewed_canvas(handle);
+    if (c == nullptr) return kXqzNoDocument;
+    if (in == nullptr || out == nullptr) return kXqzBadParameter;
+    int from[2] = {in[0], in[1]}, to[2] = {};
+    (c->*convert)(from, to);
+    out[0] = to[0];
+    out[1] = to[1];
+    return kXqzNoError;
+}
+
 int32_t window_point_to_picture_point(XqzPicture handle, XqzPoint in, XqzPoint* out) {
-    canvas* c = viewed_canvas(handle);
-    if (c == nullptr) return kXqzNoDocument;
-    if (out == nullptr) return kXqzBadParameter;
-    Point from{in.v, in.h}, to{};
-    c->_window_point_to_picture_point(&from, &to);
-    *out = {to.v, to.h};
-    return kXqzNoError;
+    return convert_point(handle, in, out, &canvas::_window_point_to_picture_point);
 }
-
 int32_t picture_point_to_window_point(XqzPicture handle, XqzPoint in, XqzPoint* out) {
-    canvas* c = viewed_canvas(handle);
-    if (c == nullptr) return kXqzNoDocument;
-    if (out == nullptr) return kXqzBadParameter;
-    Point from{in.v, in.h}, to{};
-    c->_picture_point_to_window_point(&from, &to);
-    *out = {to.v, to.h};
-    return kXqzNoError;
+    return convert_point(handle, in, out, &canvas::_picture_point_to_window_point);
 }
-
 int32_t window_fixed_to_picture_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2]) {
-    canvas* c = viewed_canvas(handle);
-    if (c == nullptr) return kXqzNoDocument;
-    if (in == nullptr || out == nullptr) return kXqzBadParameter;
-    int from[2] = {in[0], in[1]}, to[2] = {};
-    c->_window_fixed_to_picture_fixed(from, to);
-    out[0] = to[0];
-    out[1] = to[1];
-    return kXqzNoError;
+    return convert_fixed(handle, in, out, &canvas::_window_fixed_to_picture_fixed);
 }
-
 int32_t picture_fixed_to_window_fixed(XqzPicture handle, const int32_t in[2], int32_t out[2]) {
-    canvas* c = viewed_canvas(handle);
-    if (c == nullptr) return kXqzNoDocument;
-    if (in == nullptr || out == nullptr) return kXqzBadParameter;
-    int from[2] = {in[0], in[1]}, to[2] = {};
-    c->_picture_fixed_to_window_fixed(from, to);
-    out[0] = to[0];
-    out[1] = to[1];
-    return kXqzNoError;
+    return convert_fixed(handle, in, out, &canvas::_picture_fixed_to_window_fixed);
 }
 
 int32_t get_viewport(XqzPicture handle, XqzRect*, int32_t*, int32_t*) {
