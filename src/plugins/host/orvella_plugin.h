@@ -52,6 +52,10 @@ extern "C" {
 typedef int32_t (*XqzVersionFunction)(void);
 /* selector: NUL-terminated; message: a record beginning with XqzPluginMessage. */
 typedef int32_t (*XqzEntryFunction)(const char* selector, void* message);
+/* The two exports, declared so that a module's definitions are checked
+ * against them (the host finds them by name and never calls these). */
+int32_t orvella_plugin_interface_version(void);
+int32_t orvella_plugin_main(const char* selector, void* message);
 
 /* ---- the basic suite: every other suite by name and version. A table
  * stays valid for the whole run; releasing it changes nothing. */
