@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "picture/canvas.h"
@@ -231,6 +232,16 @@ int32_t picture_tile(XqzPicture handle, int8_t type, PictureTile* tile, bool wri
 int32_t get_picture_tile(XqzPicture handle, int8_t type, PictureTile* tile) { return picture_tile(handle, type, tile, false); }
 int32_t put_picture_tile(XqzPicture handle, int8_t type, PictureTile* tile) { return picture_tile(handle, type, tile, true); }
 
+// The plane a one-pixel read addresses; null (the output left, or 0 for a
+// temporary layer that is not live) when there is nothing to read.
+IPictureDatabase* pixel_plane(picture& p, int type, uint32_t* out) {
+    if (!plane_type(type)) return nullptr;
+    IPictureDatabase* db = plane_of(p, type);
+    if (db == nullptr && type == kPictureLayerTemp) *out = 0;
+    if (db == nullptr || p.height <= 0 || p.width <= 0) return nullptr;
+    return db;
+}
+
 int32_t get_picture_pixel(XqzPicture handle, int8_t type, uint32_t* out, int16_t h, int16_t v) {
     picture* p = picture_of(handle);
     if (p == nullptr || out == nullptr) return kXqzBadParameter;
@@ -243,13 +254,8 @@ int32_t get_picture_pixel(XqzPicture handle, int8_t type, uint32_t* out, int16_t
         read_canvas_row(*c, v + (p == c ? 0 : p->v), h + (p == c ? 0 : p->h), 1, kOutsideBlack, out);
         return kXqzNoError;
     }
-    if (!plane_type(type)) return kXqzNoError;
-    IPictureDatabase* db = plane_of(*p, type);
-    if (db == nullptr) {
-        if (type == kPictureLayerTemp) *out = 0;
-        return kXqzNoError;
-    }
-    if (p->height <= 0 || p->width <= 0) return kXqzNoError;
+    IPictureDatabase* db = pixel_plane(*p, type, out);
+    if (db == nullptr) return kXqzNoError;
     int row = std::clamp<int>(v, 0, p->height - 1), column = std::clamp<int>(h, 0, p->width - 1);
     read_plane_row(db, *p, row, column, 1, out);
     return kXqzNoError;
@@ -282,13 +288,8 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
         *out = 0;
         return kXqzNotImplemented;
     }
-    if (!plane_type(type)) return kXqzNoError;
-    IPictureDatabase* db = plane_of(*p, type);
-    if (db == nullptr) {
-        if (type == kPictureLayerTemp) *out = 0;
-        return kXqzNoError;
-    }
-    if (p->width <= 0 || p->height <= 0) return kXqzNoError;
+    IPictureDatabase* db = pixel_plane(*p, type, out);
+    if (db == nullptr) return kXqzNoError;
     // Colour data only: the other kinds of plane data give 0.
     if (db->DataType() != tile_data_pixels) {
         *out = 0;
@@ -406,23 +407,30 @@ int32_t get_base_tile(XqzPicture layer, PictureTile* tile) {
     return kXqzNoError;
 }
 
-// The reference of a composite read: a plug-in layer of the active document,
-// or null for the document's whole layer list. False when refused.
-bool composite_reference(XqzPicture layer, canvas*& c, cruiser*& reference, int& dv, int& dh) {
-    c = active_canvas();
-    if (c == nullptr) return false;
-    reference = nullptr;
-    dv = dh = 0;
+// The reference of a composite read: a plug-in layer of the active document
+// (its origin moves the reads), or null for the document's whole layer list.
+struct CompositeReference {
+    canvas* c = nullptr;
+    cruiser* layer = nullptr;
+    int dv = 0, dh = 0;
+};
+
+// Empty when refused: no document, a layer that is not the document's plug-in
+// layer, or no layer given and the document has none.
+std::optional<CompositeReference> composite_reference(XqzPicture layer) {
+    CompositeReference r;
+    r.c = active_canvas();
+    if (r.c == nullptr) return std::nullopt;
     if (layer != nullptr) {
         cruiser_plugin* p = plugin_layer_of(layer);
-        if (p == nullptr) return false;
-        reference = p;
-        dv = p->v;
-        dh = p->h;
-    } else if (c->children.next == &c->children) {
-        return false;
+        if (p == nullptr) return std::nullopt;
+        r.layer = p;
+        r.dv = p->v;
+        r.dh = p->h;
+    } else if (r.c->children.next == &r.c->children) {
+        return std::nullopt;
     }
-    return true;
+    return r;
 }
 
 int32_t composite_run(canvas& c, cruiser* reference, int v, int h, int count, uint32_t* buffer, bool column) {
@@ -458,47 +466,39 @@ int32_t composite_run(canvas& c, cruiser* reference, int v, int h, int count, ui
 }
 
 int32_t get_composite_row(XqzPicture layer, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
-    canvas* c;
-    cruiser* reference;
-    int dv, dh;
-    if (buffer == nullptr || count < 0 || !composite_reference(layer, c, reference, dv, dh)) return kXqzBadParameter;
-    return composite_run(*c, reference, v + dv, h + dh, count, buffer, false);
+    auto r = composite_reference(layer);
+    if (buffer == nullptr || count < 0 || !r) return kXqzBadParameter;
+    return composite_run(*r->c, r->layer, v + r->dv, h + r->dh, count, buffer, false);
 }
 
 int32_t get_composite_column(XqzPicture layer, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
-    canvas* c;
-    cruiser* reference;
-    int dv, dh;
-    if (buffer == nullptr || count < 0 || !composite_reference(layer, c, reference, dv, dh)) return kXqzBadParameter;
+    auto r = composite_reference(layer);
+    if (buffer == nullptr || count < 0 || !r) return kXqzBadParameter;
     // A column: the run goes down rows from v, so the roles of v and h swap.
-    return composite_run(*c, reference, h + dh, v + dv, count, buffer, true);
+    return composite_run(*r->c, r->layer, h + r->dh, v + r->dv, count, buffer, true);
 }
 
 int32_t get_composite_tile(XqzPicture layer, PictureTile* tile) {
-    canvas* c;
-    cruiser* reference;
-    int dv, dh;
     if (!tile_accepted(tile)) return kXqzBadParameter;
-    if (!composite_reference(layer, c, reference, dv, dh)) return layer ? kXqzBadParameter : kXqzNoError;
+    auto r = composite_reference(layer);
+    if (!r) return layer ? kXqzBadParameter : kXqzNoError;
     const int width = tile->right - tile->left;
     uint32_t* row = tile->pixels;
     for (int v = tile->top; v < tile->bottom; ++v, row += width)
-        (void)composite_run(*c, reference, v + dv, tile->left + dh, width, row, false);
+        (void)composite_run(*r->c, r->layer, v + r->dv, tile->left + r->dh, width, row, false);
     return kXqzNoError;
 }
 
 int32_t get_composite_pixel(XqzPicture layer, uint32_t* out, int16_t h, int16_t v) {
-    canvas* c;
-    cruiser* reference;
-    int dv, dh;
-    if (out == nullptr || !composite_reference(layer, c, reference, dv, dh)) return kXqzBadParameter;
+    auto r = composite_reference(layer);
+    if (out == nullptr || !r) return kXqzBadParameter;
     // Canvas coordinates; off the canvas the pixel is white and refused,
     // as the row call does, rather than read unguarded.
-    if (h < 0 || v < 0 || h >= c->width || v >= c->height) {
+    if (h < 0 || v < 0 || h >= r->c->width || v >= r->c->height) {
         *out = kOutsideWhite;
         return kXqzBadParameter;
     }
-    return composite_run(*c, reference, v, h, 1, out, false);
+    return composite_run(*r->c, r->layer, v, h, 1, out, false);
 }
 
 // One axis of the 2 by 2 neighbourhood: the first sample and the fraction
@@ -522,10 +522,10 @@ uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
 }
 
 int32_t get_composite_pixel_interp(XqzPicture layer, uint32_t* out, int32_t x, int32_t y) {
-    canvas* c;
-    cruiser* reference;
-    int dv, dh;
-    if (out == nullptr || !composite_reference(layer, c, reference, dv, dh)) return kXqzBadParameter;
+    auto r = composite_reference(layer);
+    if (out == nullptr || !r) return kXqzBadParameter;
+    canvas* c = r->c;
+    cruiser* reference = r->layer;
     if (c->width <= 0 || c->height <= 0) return kXqzBadParameter;
     int32_t fx = 0, fy = 0;
     const int h = linear_start(x, c->width, fx), v = linear_start(y, c->height, fy);
