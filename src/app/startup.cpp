@@ -46,6 +46,7 @@
 #include "app/drop_shadow_host.h"
 #include "app/transform_dialog_host.h"
 #include "app/feature.h"
+#include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/brush_menu_commands.h"
@@ -512,6 +513,11 @@ public:
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
+    // Plug-ins first: the brushes they register are listed with the others.
+    // What loaded, and every module refused, is reported.
+    PluginHost::register_plugin_host();
+    if (Feature::Enabled("PluginsCode"))
+        for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
     // Stateless: one for the whole run.
     static ShellBrushLibraryHost host;
     // A host registered before (a test's) stays.

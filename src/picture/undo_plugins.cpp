@@ -1,5 +1,4 @@
-// Undo of plug-in layers, reached through IPluginHost until plug-in hosting
-// is built: the change records of a plug-in layer's planes and of its
+// Undo of plug-in layers, whose plug-ins are reached through IPluginHost: the change records of a plug-in layer's planes and of its
 // private state, their adders, replay, aliasing and freeing.
 #include <algorithm>
 #include <utility>

@@ -128,8 +128,8 @@ public:
     virtual void redo_reference(layer*) {}
 };
 
-// The plug-in host: the plug-in undoes or redoes its own state.
-// Waiting for: plug-in hosting.
+// The plug-in host (registered by plug-in hosting at start-up): the plug-in
+// undoes or redoes its own state.
 class IPluginHost {
 public:
     virtual ~IPluginHost() = default;

@@ -178,6 +178,27 @@ TEST_F(ProgramExecutable, ExecutablePlaysAndSavesHeadless) {
     EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
 }
 
+// The started program loads the plug-ins of the folders its settings name:
+// it reports the sample's output preview and refuses, without calling it, the
+// module built for another interface version; the script still paints.
+TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
+    Headless headless;
+    const std::string folder = ORVELLA_TEST_PLUGIN_FOLDER;
+    scratch.write("config/Orvella/UserPrefs.xml",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences><datasource "
+                  "name=\"Orvella/Preferences/Plugins/plugin_folders\">" +
+                      folder + "</datasource></preferences>");
+    const std::string picture = scratch.path() + "/plugins.png";
+    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("orvella: plug-in Sample Invert (" + folder + "/sample.so)"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("wrong_version.so: declares interface version 99"), std::string::npos) << run.err;
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0]));
+}
+
 // A job that saves without a display shows nothing, so it builds no menus,
 // palettes or windows (a script still paints with the brush engine), and
 // its idle worker threads sleep unless the user chose how they wait.

@@ -1,0 +1,33 @@
+// The output preview suite.
+#include "plugins/host/output_preview_suite.h"
+
+#include <new>
+#include <string>
+
+#include "plugins/host/plugin_registry.h"
+#include "plugins/host/suite_table.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+XqzOutputPreviewSuite* gOutputPreviewSuite = nullptr;
+XqzOutputPreviewSuite* gOutputPreviewSuiteCFM = nullptr;
+constexpr XqzOutputPreviewSuite kOutputPreviewFunctions = {xqzAddOutputPreview, nullptr, nullptr};
+
+} // namespace
+
+const void* xqzOutputPreviewInit() { return keep_table(gOutputPreviewSuite, kOutputPreviewFunctions); }
+const void* xqzOutputPreviewInitCFM() { return keep_table(gOutputPreviewSuiteCFM, kOutputPreviewFunctions); }
+
+int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* data) {
+    if (data == nullptr || data->name == nullptr) return kXqzBadParameter;
+    // At most one character past what the record keeps is read: enough to
+    // tell that the name was cut, never a run past a missing terminator.
+    std::u32string name;
+    for (size_t i = 0; i <= kMaxNameLength && data->name[i] != 0; ++i)
+        name += static_cast<char32_t>(data->name[i]);
+    add_AIplugin(kPluginOutputPreview, name, {}, kPluginOutputPreview, 0, plugin_ref, 0);
+    return kXqzNoError;
+}
+
+} // namespace Zantiq::Orvella::PluginHost

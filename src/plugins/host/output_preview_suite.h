@@ -1,0 +1,14 @@
+// The output preview suite ("XQZ Output Preview"), through which plug-ins register output previews.
+#pragma once
+
+#include "plugins/host/orvella_plugin.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+const void* xqzOutputPreviewInit();
+const void* xqzOutputPreviewInitCFM();
+// Registers an output preview named by the data's name (read no further than
+// the record holds); 'PARM' without data or name.
+int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* data);
+
+} // namespace Zantiq::Orvella::PluginHost

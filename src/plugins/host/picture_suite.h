@@ -1,0 +1,26 @@
+// The picture suite ("XQZ Picture Suite"), through which plug-ins read and write the active document's pixels
+// (colour, media, temporary, depth and composite planes) by pixel, row,
+// column and tile, read the composite below a plug-in layer, convert
+// coordinates and open paint undo. Every picture a plug-in hands in must be
+// the active document's canvas or one of its layers, and every count,
+// rectangle and buffer is checked before a pixel moves.
+#pragma once
+
+#include "plugins/host/orvella_plugin.h"
+
+class picture;
+class cruiser_plugin;
+
+namespace Zantiq::Orvella::PluginHost {
+
+const void* xqzPictureInit();
+const void* xqzPictureInitCFM();
+// The functions in slot order, for tests and the bridged table.
+const XqzPictureSuite& picture_suite_functions();
+
+// The base picture a plug-in layer renders from (kept by the plug-in layers;
+// null removes it).
+void set_floater_base_picture(cruiser_plugin* layer, picture* base);
+picture* floater_base_picture(cruiser_plugin* layer);
+
+} // namespace Zantiq::Orvella::PluginHost

@@ -1,0 +1,76 @@
+// The plug-in step of start-up and the plug-in host of the picture model.
+#include "plugins/host/plugin_startup.h"
+
+#include <cstring>
+
+#include "picture/neighbour.h"
+#include "picture/picture.h"
+#include "picture/undo_records.h"
+#include "prefs/user_prefs.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+// The kind record a plug-in layer was made by, when the registry holds it.
+AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
+    if (layer == nullptr || layer->plugin_instance == nullptr) return nullptr;
+    for (const auto& record : registry().records)
+        if (record.get() == layer->plugin_instance) return record.get();
+    return nullptr;
+}
+
+// Undo and re-rendering of plug-in layers go to the plug-in that made them.
+class PluginLayerHost final : public IPluginHost {
+public:
+    void pf_private_undo(plugin_undo_operation* operation, bool redo) override {
+        if (operation == nullptr) return;
+        auto* layer = dynamic_cast<cruiser_plugin*>(operation->object);
+        AI_plugin_instance* record = kind_record_of(layer);
+        if (record == nullptr) return;
+        XqzFloaterUndoMessage message;
+        std::memset(&message, 0, sizeof message);
+        message.layer = layer;
+        message.undo_value = reinterpret_cast<void**>(&operation->private_data);
+        message.stored_value = static_cast<int64_t>(operation->user_value);
+        message.holds_pack_data = operation->swap_data != nullptr;
+        (void)call_AIplugin(record, redo ? kXqzFloaterRedoSelector : kXqzFloaterUndoSelector, &message.header);
+    }
+    void pf_render(cruiser_plugin* layer, Rect* area) override {
+        AI_plugin_instance* record = kind_record_of(layer);
+        if (record == nullptr || area == nullptr) return;
+        XqzFloaterMessage message;
+        std::memset(&message, 0, sizeof message);
+        message.layer = layer;
+        message.data = area;
+        (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+    }
+};
+
+static_assert(sizeof(XqzFloaterMessage) == 40);
+static_assert(sizeof(XqzFloaterUndoMessage) == 64);
+
+} // namespace
+
+UserPreferences::String& plugin_folders_setting() {
+    static UserPreferences::String setting("Plugins/plugin_folders", TKvoStringUTF8(""));
+    return setting;
+}
+
+void register_plugin_host() {
+    static PluginLayerHost host;
+    Neighbour<IPluginHost>::set(&host);
+}
+
+std::vector<std::string> install_plugins() {
+    before_install_plugins();
+    register_plugin_host();
+    AI_Integrated_Plugin::AddInternalPlugins();
+    load_plugin_folders(split_plugin_folders(std::string(plugin_folders_setting().get())));
+    std::vector<std::string> lines;
+    for (const std::string& line : loaded_plugin_lines()) lines.push_back("plug-in " + line);
+    for (const std::string& problem : registry().problems) lines.push_back("plug-in problem: " + problem);
+    return lines;
+}
+
+} // namespace Zantiq::Orvella::PluginHost

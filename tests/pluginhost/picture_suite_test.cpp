@@ -1,0 +1,276 @@
+// The picture suite against real documents: pictures that are not the active
+// document's are refused, bad counts, rectangles and buffers are refused
+// before a pixel moves, runs off the picture read the fill and write nothing,
+// composites are read below a plug-in layer with white off the canvas, the
+// base tile fills only the rectangle's own words, and a loaded module changes
+// the document through the suite.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "layers/layers_fixture.h"
+#include "picture/canvas.h"
+#include "plugins/host/picture_suite.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace {
+
+using namespace Zantiq::Orvella::PluginHost;
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class PictureSuiteTest : public LayersTest {
+protected:
+    void TearDown() override {
+        for (cruiser_plugin* p : mPlugins) set_floater_base_picture(p, nullptr);
+        LayersTest::TearDown();
+    }
+    // A plug-in layer of the main canvas at (h, v), filled with `fill`.
+    cruiser_plugin* PluginLayer(int height, int width, int h, int v, uint32_t fill) {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        auto* p = new cruiser_plugin;
+        p->kind = kCruiserPlugin;
+        p->opacity = 0xFFFF;
+        p->h = static_cast<int16_t>(h);
+        p->v = static_cast<int16_t>(v);
+        p->height = static_cast<int16_t>(height);
+        p->width = static_cast<int16_t>(width);
+        p->bounds = Rect{int16_t(v), int16_t(h), int16_t(v + height), int16_t(h + width)};
+        picture_database::new_database(p->pixel_db, p, p->height, p->width, fill, tile_data_pixels, true, 0, 0);
+        append_cruiser(&c->children, p);
+        mPlugins.push_back(p);
+        return p;
+    }
+    const XqzPictureSuite& suite = picture_suite_functions();
+    std::vector<cruiser_plugin*> mPlugins;
+};
+
+TEST_F(PictureSuiteTest, RefusesPicturesOutsideTheDocumentAndBadArgumentsBeforeAnyPixelMoves) {
+    XqzPicture out = &out;
+    EXPECT_EQ(suite.GetCurrentCanvas(&out), kXqzNoDocument);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(suite.Undo(), kXqzNoDocument);
+
+    canvas* c = Document(8, 10, 0xFF112233u);
+    layer stray; // a picture of no document
+    uint32_t row[16] = {};
+    PictureTile upside{5, 0, 2, 4, {}, row};
+    PictureTile no_buffer{0, 0, 2, 2, {}, nullptr};
+    struct Case {
+        const char* what;
+        int32_t result;
+    } cases[] = {
+        {"stray picture row", suite.GetPictureRow(&stray, kPictureLayerColor, 0, 0, 4, row)},
+        {"stray picture put", suite.PutPictureRow(&stray, kPictureLayerColor, 0, 0, 4, row)},
+        {"stray picture size", suite.GetPictureSize(&stray, nullptr, nullptr)},
+        {"null buffer", suite.GetPictureRow(c, kPictureLayerColor, 0, 0, 4, nullptr)},
+        {"negative count", suite.PutPictureRow(c, kPictureLayerColor, 0, 0, -1, row)},
+        {"negative column count", suite.PutPictureColumn(c, kPictureLayerColor, 0, 0, -3, row)},
+        {"upside-down tile", suite.PutPictureTile(c, kPictureLayerColor, &upside)},
+        {"tile without buffer", suite.GetPictureTile(c, kPictureLayerColor, &no_buffer)},
+        {"no tile", suite.GetPictureTile(c, kPictureLayerColor, nullptr)},
+        {"composite written", suite.PutPictureRow(c, kPictureLayerComposite, 0, 0, 4, row)},
+        {"stray composite layer", suite.GetCompositeRow(&stray, 0, 0, 4, row)},
+        {"conversion without a view", suite.WindowPointToPicturePoint(c, XqzPoint{0, 0}, nullptr)},
+        {"conversion of a layer", suite.PicturePointToWindowPoint(&stray, XqzPoint{0, 0}, nullptr)},
+    };
+    for (const Case& k : cases) EXPECT_NE(k.result, kXqzNoError) << k.what;
+    EXPECT_EQ(suite.GetPictureSize(&stray, nullptr, nullptr), kXqzNoDocument);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(PixelAt(c, x, 0), 0xFF112233u) << x;
+    EXPECT_EQ(suite.Undo(), kXqzNoDocument); // nothing to undo
+}
+
+TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
+    canvas* c = Document(8, 10, 0xFF000010u);
+    int16_t height = 0, width = 0;
+    ASSERT_EQ(suite.GetPictureSize(c, &height, &width), kXqzNoError);
+    EXPECT_EQ(height, 8); // rows first
+    EXPECT_EQ(width, 10);
+
+    // A run over the left edge writes only its part on the picture.
+    uint32_t run[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(suite.PutPictureRow(c, kPictureLayerColor, 2, -2, 6, run), kXqzNoError);
+    EXPECT_EQ(PixelAt(c, 0, 2), 3u);
+    EXPECT_EQ(PixelAt(c, 3, 2), 6u);
+    EXPECT_EQ(PixelAt(c, 4, 2), 0xFF000010u);
+    // Rows off the picture are dropped whole.
+    EXPECT_EQ(suite.PutPictureRow(c, kPictureLayerColor, 8, 0, 6, run), kXqzNoError);
+    EXPECT_EQ(suite.PutPictureRow(c, kPictureLayerColor, -1, 0, 6, run), kXqzNoError);
+
+    uint32_t read[4] = {};
+    EXPECT_EQ(suite.GetPictureRow(c, kPictureLayerColor, 2, 8, 4, read), kXqzNoError);
+    EXPECT_EQ(read[0], 0xFF000010u);
+    uint32_t pixel = 0;
+    EXPECT_EQ(suite.GetPicturePixel(c, kPictureLayerColor, &pixel, -5, 2), kXqzNoError);
+    EXPECT_EQ(pixel, 3u); // clamped to the first column
+
+    // A tile away from the top-left corner fills its buffer from the first word.
+    uint32_t tile_pixels[2 * 3] = {};
+    PictureTile tile{2, 1, 4, 4, {}, tile_pixels};
+    EXPECT_EQ(suite.GetPictureTile(c, kPictureLayerColor, &tile), kXqzNoError);
+    EXPECT_EQ(tile_pixels[0], 4u);
+    EXPECT_EQ(tile_pixels[2], 6u);
+    EXPECT_EQ(tile_pixels[3], 0xFF000010u);
+    // The widest tile a record can name: every row word is read once, at its place.
+    std::vector<uint32_t> widest(65535, 0);
+    PictureTile wide{2, -32768, 3, 32767, {}, widest.data()};
+    EXPECT_EQ(suite.GetPictureTile(c, kPictureLayerColor, &wide), kXqzNoError);
+    EXPECT_EQ(widest[32768], 3u);
+    EXPECT_EQ(widest[32768 + 3], 6u);
+
+    uint32_t column[3] = {7, 8, 9};
+    EXPECT_EQ(suite.PutPictureColumn(c, kPictureLayerColor, 6, 9, 3, column), kXqzNoError);
+    EXPECT_EQ(PixelAt(c, 9, 6), 7u);
+    EXPECT_EQ(PixelAt(c, 9, 7), 8u);
+}
+
+TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
+    canvas* c = Document(4, 4, 0xFF445566u);
+    uint32_t row[4] = {9, 9, 9, 9};
+    EXPECT_EQ(suite.GetPictureRow(c, kPictureLayerMask, 0, 0, 4, row), kXqzNoError);
+    EXPECT_EQ(row[3], 0xFF445566u); // the colour row
+    EXPECT_EQ(suite.PutPictureRow(c, kPictureLayerMask, 0, 0, 4, row), kXqzNotImplemented);
+    EXPECT_EQ(suite.GetPictureRow(c, kPictureLayerTemp, 0, 0, 4, row), kXqzNoError);
+    EXPECT_EQ(row[0], 0u); // no temporary layer: zeros
+    uint8_t size = 0;
+    EXPECT_EQ(suite.GetPicturePixelSize(c, kPictureLayerMask, &size), kXqzNoError);
+    EXPECT_EQ(size, 1);
+
+    ASSERT_EQ(suite.AllocateTempLayer(c, 0), kXqzNoError);
+    EXPECT_EQ(suite.GetPictureRow(c, kPictureLayerTemp, 0, 0, 4, row), kXqzNoError);
+    EXPECT_EQ(row[0], kBlack);
+    uint32_t mark = 0x12345678u;
+    ASSERT_EQ(suite.PutPictureRow(c, kPictureLayerTemp, 1, 1, 1, &mark), kXqzNoError);
+    ASSERT_EQ(suite.AllocateTempLayer(c, 0), kXqzNoError); // kept, with its pixels
+    uint32_t back = 0;
+    EXPECT_EQ(suite.GetPicturePixel(c, kPictureLayerTemp, &back, 1, 1), kXqzNoError);
+    EXPECT_EQ(back, mark);
+    EXPECT_EQ(suite.DisposeTempLayer(c), kXqzNoError);
+    EXPECT_EQ(suite.GetPicturePixel(c, kPictureLayerTemp, &back, 1, 1), kXqzNoError);
+    EXPECT_EQ(back, 0u);
+
+    // The composite plane of a layer reads the canvas under it, black off the canvas.
+    cruiser_plugin* lens = PluginLayer(2, 2, 3, 3, kBlack);
+    uint32_t under = 0;
+    EXPECT_EQ(suite.GetPicturePixel(lens, kPictureLayerComposite, &under, 0, 0), kXqzNoError);
+    EXPECT_EQ(under, 0xFF445566u);
+    EXPECT_EQ(suite.GetPicturePixel(lens, kPictureLayerComposite, &under, 1, 1), kXqzNoError);
+    EXPECT_EQ(under, kBlack);
+}
+
+TEST_F(PictureSuiteTest, CompositesBelowALayerAreWhiteOffTheCanvas) {
+    canvas* c = Document(6, 6, 0xFF0000FFu);
+    uint32_t row[8] = {};
+    EXPECT_EQ(suite.GetCompositeRow(nullptr, 0, 0, 4, row), kXqzBadParameter); // no layers
+    cruiser_plugin* lens = PluginLayer(6, 6, 0, 0, 0xFF00FF00u);
+
+    EXPECT_EQ(suite.GetCompositeRow(lens, -1, 0, 8, row), kXqzBadParameter);
+    for (uint32_t word : row) EXPECT_EQ(word, kWhite);
+    std::fill(std::begin(row), std::end(row), 0u);
+    EXPECT_EQ(suite.GetCompositeRow(lens, 2, 3, 5, row), kXqzNoError);
+    EXPECT_EQ(row[0], 0xFF0000FFu); // the canvas below, not the layer
+    EXPECT_EQ(row[2], 0xFF0000FFu);
+    EXPECT_EQ(row[3], kWhite);
+    EXPECT_EQ(row[4], kWhite);
+    EXPECT_EQ(suite.GetCompositeColumn(lens, 0, 6, 2, row), kXqzBadParameter);
+    EXPECT_EQ(row[0], kWhite);
+    EXPECT_EQ(suite.GetCompositeColumn(lens, 4, 1, 3, row), kXqzNoError);
+    EXPECT_EQ(row[1], 0xFF0000FFu);
+    EXPECT_EQ(row[2], kWhite);
+
+    uint32_t pixel = 0;
+    EXPECT_EQ(suite.GetCompositePixel(lens, &pixel, 5, 5), kXqzNoError);
+    EXPECT_EQ(pixel, 0xFF0000FFu);
+    // Off the canvas: refused with white, never read.
+    for (auto [h, v] : {std::pair{-1, 0}, {0, -1}, {6, 0}, {0, 6}, {-32768, 32767}}) {
+        pixel = 0;
+        EXPECT_EQ(suite.GetCompositePixel(lens, &pixel, int16_t(h), int16_t(v)), kXqzBadParameter) << h << "," << v;
+        EXPECT_EQ(pixel, kWhite);
+    }
+    (void)c;
+}
+
+TEST_F(PictureSuiteTest, BaseTileIsClampedAndFillsOnlyTheRectanglesOwnWords) {
+    Document(12, 12);
+    cruiser_plugin* lens = PluginLayer(12, 12, 0, 0, kBlack);
+    PictureTile tile{0, 0, 2, 2, {}, nullptr};
+    std::vector<uint32_t> pixels(4);
+    tile.pixels = pixels.data();
+    EXPECT_EQ(suite.GetBaseTile(lens, &tile), kXqzCannot); // no base picture yet
+
+    layer* base = make_picture_scrap(8, 10, 0xFF000000u, false);
+    ASSERT_NE(base, nullptr);
+    for (int v = 0; v < 8; ++v) {
+        std::vector<unsigned int> values(10);
+        for (int h = 0; h < 10; ++h) values[size_t(h)] = unsigned(v * 100 + h);
+        ASSERT_TRUE(tile_store::put_row(base->pixel_db.get(), v, 0, 10, values.data()));
+    }
+    set_floater_base_picture(lens, base);
+    // Exactly the clamped rectangle's words: a write past them is a sanitizer report.
+    std::vector<uint32_t> clamped(size_t(6 * 7));
+    PictureTile wide{2, 3, 100, 100, {}, clamped.data()};
+    ASSERT_EQ(suite.GetBaseTile(lens, &wide), kXqzNoError);
+    EXPECT_EQ(wide.bottom, 8);
+    EXPECT_EQ(wide.right, 10);
+    EXPECT_EQ(clamped[0], 203u);     // (row 2, column 3) first
+    EXPECT_EQ(clamped[7], 303u);     // the next row one width on
+    EXPECT_EQ(clamped.back(), 709u); // the last row's last column
+
+    layer stray;
+    EXPECT_EQ(suite.GetBaseTile(&stray, &wide), kXqzBadParameter);
+    set_floater_base_picture(lens, nullptr);
+    dispose_picture(base);
+}
+
+// Interpolated reads on a ramp of blue by column (ten a column): at a pixel
+// centre the pixel itself, between two centres the mean (cubic and linear
+// both keep a straight ramp), clamped at the edges.
+TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
+    canvas* c = Document(6, 10);
+    for (int v = 0; v < 6; ++v) {
+        std::vector<unsigned int> values(10);
+        for (int h = 0; h < 10; ++h) values[size_t(h)] = 0xFF000000u | unsigned(h * 10);
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), v, 0, 10, values.data()));
+    }
+    cruiser_plugin* lens = PluginLayer(6, 10, 0, 0, kBlack);
+    constexpr int32_t kOne = 65536;
+    struct Case {
+        int32_t x, y;
+        uint32_t cubic, linear;
+    } cases[] = {
+        {3 * kOne + kOne / 2, 2 * kOne + kOne / 2, 30, 30}, // pixel (3, 2)'s centre
+        {4 * kOne, 3 * kOne, 35, 35},                        // between columns 3 and 4
+        {-40 * kOne, -9 * kOne, 10, 0},                      // clamped at the left and top
+    };
+    for (const Case& k : cases) {
+        uint32_t cubic = 0, linear = 0;
+        EXPECT_EQ(suite.GetPicturePixelInterp(c, kPictureLayerColor, &cubic, k.x, k.y), kXqzNoError);
+        EXPECT_EQ(cubic, 0xFF000000u | k.cubic) << k.x;
+        EXPECT_EQ(suite.GetCompositePixelInterp(lens, &linear, k.x, k.y), kXqzNoError);
+        EXPECT_EQ(linear, 0xFF000000u | k.linear) << k.x;
+    }
+    // A layer's black fill reads as white.
+    uint32_t white = 0;
+    EXPECT_EQ(suite.GetPicturePixelInterp(lens, kPictureLayerColor, &white, 2 * kOne, 2 * kOne), kXqzNoError);
+    EXPECT_EQ(white, kWhite);
+    EXPECT_EQ(suite.GetPicturePixelInterp(c, kPictureLayerMask, &white, 0, 0), kXqzNotImplemented);
+    EXPECT_EQ(white, 0u);
+}
+
+// The sample module, loaded from the test plug-in folder, inverts the canvas
+// through the suite when its preview is run.
+TEST_F(PictureSuiteTest, LoadedModuleChangesTheDocumentThroughTheSuite) {
+    canvas* c = Document(3, 300, 0xFF102030u);
+    before_install_plugins();
+    ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
+    ASSERT_EQ(registry().plugin_output_previews.size(), 1u);
+    XqzPluginMessage message{};
+    EXPECT_EQ(invoke_AIplugin_with_PCP(registry().plugin_output_previews[0], &message), kXqzNoError);
+    EXPECT_EQ(PixelAt(c, 0, 0), 0xFFEFDFCFu);
+    EXPECT_EQ(PixelAt(c, 299, 2), 0xFFEFDFCFu);
+    EXPECT_TRUE(bool(c->changes));
+    before_install_plugins();
+}
+
+} // namespace
