@@ -94,6 +94,18 @@ void fillCheckerboard(picture* p, picture_database& plane, uint32_t first, uint3
     }
 }
 
+// A background's file: the user's images, else those of the program's
+// localised framework folder; empty when neither has it.
+std::wstring BackgroundPath(const std::wstring& name) {
+    const std::wstring relative = std::wstring(kStrokePreviewCategory) + L"/" + name;
+    const std::wstring found = _AppServices()->getImagePath(relative);
+    if (!found.empty()) return found;
+    const std::wstring framework = _AppServices()->getLocalizedFrameworkPath();
+    if (framework.empty()) return {};
+    const std::wstring shipped = framework + L"/Images/" + relative;
+    return _AppServices()->FileExists(TKvoStringUTF8(shipped)) ? shipped : std::wstring();
+}
+
 } // namespace
 
 bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<BrushSavePnt>& points,
@@ -171,6 +183,28 @@ void StrokePreviewPointData::InitStrokePointData(int width, int height, int coun
     count = std::max(count, 1);
     if (int(mPoints.size()) == count) return;
     mPoints = MakeSampleStroke(width, height, count);
+}
+
+bool load_shipped_sample_stroke(const std::string& path, std::string* why) {
+    ResFileRefNum file = -1;
+    const ResFileRefNum before = CurResFile();
+    if (OpenResourceFileAtPath(path.c_str(), fsRdPerm, &file) != noErr || file <= 0) {
+        if (why) *why = "the recorded stroke's file " + path + " cannot be read";
+        UseResFile(before);
+        return false;
+    }
+    UseResFile(file);
+    Handle h = Get1Resource(kStrokeResourceType, kShippedStrokeId);
+    std::vector<BrushSavePnt> points;
+    const bool read = h != nullptr && *h != nullptr &&
+                      read_stroke_resource(reinterpret_cast<const uint8_t*>(*h), std::size_t(GetHandleSize(h)),
+                                           points, why);
+    if (h == nullptr && why) *why = "the file " + path + " holds no recorded stroke";
+    CloseResFile(file);
+    UseResFile(before);
+    if (!read) return false;
+    StrokePreviewPointData::Instance().TakePoints(std::move(points));
+    return true;
 }
 
 StrokePreview::StrokePreview(int width, int height, float resolution, unsigned int canvasColour)
@@ -267,7 +301,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
                                                                                          kSlowBrushKey)
                                         : GetFilenameForBdefStrokePreview();
     if (name.empty()) return;
-    const std::wstring path = _AppServices()->getImagePath(std::wstring(kStrokePreviewCategory) + L"/" + name);
+    const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
     fileio::OpenRequest request;
     request.with_resources = false;

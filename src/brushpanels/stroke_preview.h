@@ -146,6 +146,8 @@ private:
 // The sample stroke's points, made once per process for a count.
 class StrokePreviewPointData {
 public:
+    // Takes the points of a recorded stroke in place of the generated ones.
+    void TakePoints(std::vector<BrushSavePnt> points) { mPoints = std::move(points); }
     static StrokePreviewPointData& Instance();
     // Makes count points (at least 1) for a width x height preview; an array
     // of the same count already made is kept, whatever the size.
@@ -156,6 +158,11 @@ public:
 private:
     std::vector<BrushSavePnt> mPoints;
 };
+
+// Takes the sample stroke from the recorded stroke the program ships
+// (resource "STRK" 128 of the resource file at path), read with every check;
+// false, the generated wave kept, when it cannot be read or is refused.
+bool load_shipped_sample_stroke(const std::string& path, std::string* why = nullptr);
 
 // The sample points of a width x height preview, made afresh.
 std::vector<BrushSavePnt> MakeSampleStroke(int width, int height, int count);
