@@ -7,6 +7,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/media/digital_wet.h"
 #include "document/documents.h"
 #include "fileio/open_dispatch.h"
 #include "layers/layer_list.h"
@@ -23,10 +24,12 @@
 #include "resources/resource_manager.h"
 #include "rip/picture_database.h"
 #include "script/recorded_stroke.h"
+#include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_commands.h"
 #include "wet/water_color_layer.h"
+#include "wet/wet_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +76,7 @@ public:
         recorded_stroke() = *mStroke;
         UseResFile(mResourceFile);
     }
+    canvas* document() const { return mDocument; }
     BorrowedStrokeState(const BorrowedStrokeState&) = delete;
     BorrowedStrokeState& operator=(const BorrowedStrokeState&) = delete;
 
@@ -304,9 +308,16 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
     fileio::OpenRequest request;
-    request.with_resources = false;
     fileio::OpenOutcome opened = fileio::open_and_read_buffer(w_to_utf8(path), request);
     mCanvas = opened.document;
+    // The stroke paints into the layer the background carries for it: its
+    // watercolour or liquid-ink layer, else its plain or gel layer.
+    if (mCanvas != nullptr && mCanvas->selected_cruiser == nullptr) {
+        cruiser* layer = layers::find_layer(mCanvas, kCruiserWaterColor);
+        if (layer == nullptr) layer = layers::find_layer(mCanvas, kCruiserLiquidInk);
+        if (layer == nullptr) layer = layers::find_layer(mCanvas, kCruiserImage);
+        if (layer != nullptr) mCanvas->set_selected_cruiser(layer);
+    }
 }
 
 void StrokePreview::fill_background() {
@@ -383,14 +394,32 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (stroke.nstroke <= 0) return;
     if (!mContentPrepared && !SetupCanvasContentForPreview()) return;
     fill_background();
+    // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
+    // one) is found or made as a played stroke makes it.
+    if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer();
+    // Digital watercolour paints into the target's wet plane, made first.
+    prepare_digital_wet(main_drawing_picture, glbOrvella.bdef.pen_type);
     set_pen_type();
     const uint8_t delayed = glbOrvella.bdef.delayed_diffuse;
     glbOrvella.bdef.delayed_diffuse = 0;
+    // The lattice holds one document's wet paint at a time: the user's is
+    // committed before the preview's stroke takes it.
+    const bool lattice = glbOrvella.bdef.is_LBM_watercolor();
+    if (lattice) {
+        canvas::SetCanvasMainBuffer(borrowed.document());
+        wet::finish_wet_paint();
+        canvas::SetCanvasMainBuffer(mCanvas);
+    }
     int32_t start[2] = {int32_t(uint32_t(uint16_t(mStartH)) << 16), int32_t(uint32_t(uint16_t(mStartV)) << 16)};
     // The replay is not paced by the clock: the same brush always gives the
     // same picture, however fast the machine.
     mStrokeCompleted = play_stroke(start, mCentred, false, mSample, 0);
+    // Wet paint shows at once, as at the end of a stroke in a document; the
+    // lattice's paint is committed into the preview's own canvas.
+    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
+        WetStrokeOutput::get().stroke_ended(main_drawing_picture);
+    if (lattice) wet::finish_wet_paint();
     if (!mStrokeCompleted) {
         canvas::SetCanvasMainBuffer(nullptr);
         CreateCanvas(useSample, true);
