@@ -14,6 +14,7 @@
 #include "brushpanels/stroke_preview.h"
 #include "brushpanels/variant_preview.h"
 #include "brushparams/brush_parameters.h"
+#include "databinding/data_source_registry.h"
 
 namespace {
 
@@ -21,8 +22,27 @@ using namespace libmypaint_beside;
 namespace Brushes = Zantiq::Orvella::BrushLibrary;
 using Zantiq::Orvella::VariantPreview;
 
+// The Dab Preview panel's picture label: the live preview paints only while
+// something shows it.
+class PanelLabel : public Zantiq::Orvella::DataBinding::IDataListener {
+public:
+    PanelLabel() {
+        mSource = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+            std::string("current-variant-stroke-preview"), false);
+        if (mSource) mSource->registerForChangeNotifications(this, false);
+    }
+    ~PanelLabel() override {
+        if (mSource) mSource->unregisterForChangeNotifications(this);
+    }
+    void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override {}
+
+private:
+    Zantiq::Orvella::DataBinding::IDataSource* mSource = nullptr;
+};
+
 bool Choose(const wchar_t* category, const wchar_t* variant) {
-    return Program::get().started() && Brushes::goto_brush_by_key(category, variant);
+    static PanelLabel* const label = Program::get().started() ? new PanelLabel : nullptr;
+    return label != nullptr && Brushes::goto_brush_by_key(category, variant);
 }
 
 // The sample stroke's points in the strip's pixels.

@@ -55,25 +55,20 @@ int32_t readWord(const uint8_t* p) {
 }
 
 // The program's stroke replay state while the preview borrows it: the
-// recorded stroke, the document, the current resource file; every path out
-// gives them back.
+// recorded stroke, the stroke driver's state, the document, the current
+// resource file; every path out gives them back.
 class BorrowedStrokeState {
 public:
     BorrowedStrokeState()
         : mStroke(std::make_unique<recorded_stroke_state>(recorded_stroke())),
-          mDocument(canvas::GetCanvasMainBuffer()), mResourceFile(CurResFile()) {}
+          mDriver(std::make_unique<stroke_driver_state>(g_stroke)), mDocument(canvas::GetCanvasMainBuffer()),
+          mResourceFile(CurResFile()) {}
     ~BorrowedStrokeState() {
         canvas::SetCanvasMainBuffer(mDocument);
-        if (mDocument != nullptr && mDocument->selected_cruiser != nullptr &&
-            mDocument->selected_cruiser->kind == kCruiserImage) {
-            (void)set_drawing_buffer();
-        } else if (mDocument != nullptr) {
-            main_drawing_buffer = mDocument;
-            main_drawing_picture = mDocument;
-        } else {
-            (void)set_drawing_buffer();
-        }
+        // The document's own target again, chosen as a stroke chooses it.
+        (void)set_drawing_buffer();
         recorded_stroke() = *mStroke;
+        g_stroke = *mDriver;
         UseResFile(mResourceFile);
     }
     canvas* document() const { return mDocument; }
@@ -82,6 +77,7 @@ public:
 
 private:
     std::unique_ptr<recorded_stroke_state> mStroke;
+    std::unique_ptr<stroke_driver_state> mDriver;
     canvas* mDocument;
     ResFileRefNum mResourceFile;
 };

@@ -23,6 +23,8 @@
 #include "tools/brush_tool.h"
 #include "wet/water_color_layer.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Zantiq::Orvella {
@@ -90,36 +92,75 @@ bool tellUnwritten(const std::wstring& path) {
     return false;
 }
 
-// The brush, its colours and the engine's built pens while a sample stroke
-// borrows them; every path out puts them back and builds the dab again.
+// The current colours' words as they stand, put back exactly.
+struct ColourWords {
+    uint32_t foreHSV, foreRGB, backHSV, backRGB;
+    std::optional<uint32_t> recordedMain, recordedBack;
+    static ColourWords of(const CurrentColor& c) {
+        return {c.foreHSV, c.foreRGB, c.backHSV, c.backRGB, c.recordedMain, c.recordedBack};
+    }
+    void putBack(CurrentColor& c) const {
+        c.foreHSV = foreHSV;
+        c.foreRGB = foreRGB;
+        c.backHSV = backHSV;
+        c.backRGB = backRGB;
+        c.recordedMain = recordedMain;
+        c.recordedBack = recordedBack;
+    }
+};
+
+// The brush, its colours, the engine's built pens and method procedures
+// while a sample stroke borrows them; every path out puts them back as they
+// were, without building the user's dab again or touching the controls'
+// values, the pressure response or the captured dab picture.
 class BorrowedBrush {
 public:
     BorrowedBrush()
-        : mForeground(glbOrvella.BSR.cur_color), mBackground(glbOrvella.BSR.bkg_color),
-          mCurrentFore(CurrentColor::instance().foreRGB), mCurrentBack(CurrentColor::instance().backRGB),
-          mDefinition(glbOrvella.bdef), mBuilt(glbOrvella.built_bdef), mPens(pen_set()) {
+        : mState(std::make_unique<brush_state_record>(glbOrvella.BSR)),
+          mColours(ColourWords::of(CurrentColor::instance())), mDefinition(glbOrvella.bdef),
+          mBuilt(glbOrvella.built_bdef), mPens(pen_set()) {
         // The next build makes new pens and leaves the user's untouched.
         pen_set() = built_pen_set{};
     }
     ~BorrowedBrush() {
-        glbOrvella.BSR.cur_color = mForeground;
-        glbOrvella.BSR.bkg_color = mBackground;
-        CurrentColor::instance().setForeRGBNoUIUpdate(mCurrentFore);
-        CurrentColor::instance().setBackRGBNoUIUpdate(mCurrentBack);
+        mColours.putBack(CurrentColor::instance());
+        // The colour sources show the words as they are again.
+        CurrentColor::instance().syncDataSources();
         glbOrvella.bdef = mDefinition;
         glbOrvella.built_bdef = mBuilt;
         if (pen_set().pen_vector != nullptr) dispose_brush();
         pen_set() = mPens;
-        (void)BrushLibrary::build_current_variant(false, false, true);
+        set_pen_type();
+        if (glbOrvella.bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
         (void)allocate_brush_buffers();
+        // The brush state as it was, and what the engine derives from its colours.
+        glbOrvella.BSR = *mState;
         brush_color_change();
     }
     BorrowedBrush(const BorrowedBrush&) = delete;
     BorrowedBrush& operator=(const BorrowedBrush&) = delete;
-    float radiusBefore() const { return mDefinition.radius; }
+
+    // Builds the adjusted brush's dab and method procedures; false when it
+    // cannot be built (a plug-in method whose plug-in is missing, no memory).
+    static bool buildPreviewDab() {
+        const BrushDefinition& b = glbOrvella.bdef;
+        if (b.pen_type >= 100 || b.stroke_type >= 10) {
+            const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
+            const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
+            if (!BrushLibrary::Host().pluginBrushIsLoaded(plugin)) return false;
+        }
+        set_pen_type();
+        if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLibrary::build_brush_with_picture(false) != 0)
+            return false;
+        if (b.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+        return true;
+    }
 
 private:
-    uint32_t mForeground, mBackground, mCurrentFore, mCurrentBack;
+    // Dab types from here on are the media tools' own; below it the dab is built.
+    static constexpr int32_t kFirstMediaDabType = 8;
+    std::unique_ptr<brush_state_record> mState;
+    ColourWords mColours;
     BrushDefinition mDefinition, mBuilt;
     built_pen_set mPens;
 };
@@ -192,13 +233,15 @@ BrushVariantPreview::BrushVariantPreview()
       mHoverNib("hover-variant-nib-preview-image", nullptr, false),
       mHoverStroke("hover-variant-stroke-preview-image", nullptr, false) {
     mSource.getValueDirect() = &mImage;
+    // A panel that starts showing the picture gets the current brush's.
+    mSource.onShown = [this] {
+        if (BrushLibrary::variant_installed()) updateCurrentPreview(false);
+    };
     mHoverNib.getValueDirect() = &mHoverNibImage;
     mHoverStroke.getValueDirect() = &mHoverStrokeImage;
 }
 
 BrushVariantPreview::~BrushVariantPreview() = default;
-
-void BrushVariantPreview::try_reuse_dab_from_current_variant() { BrushLibrary::try_reuse_dab_from_current_variant(); }
 
 bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     if (mDoing) return false;
@@ -211,10 +254,9 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     {
         BorrowedBrush borrowed;
         SetupPreviewDefinition(glbOrvella.bdef, &AdjustedFeature);
-        if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpFirstBrush();
         if (lookInCache && StrokePreview::output_cached_preview(glbOrvella.bdef, mImage)) {
             painted = true;
-        } else if (BrushLibrary::build_current_variant(false, true, true) == 0) {
+        } else if (BorrowedBrush::buildPreviewDab()) {
             (void)allocate_brush_buffers();
             glbOrvella.BSR.cur_color = kSampleForeground;
             glbOrvella.BSR.bkg_color = kSampleBackground;
@@ -231,8 +273,10 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             painted = true;
             if (store) StrokePreview::cache_preview(glbOrvella.bdef, mImage);
         }
+        // The brush is given back as the user's: its colour change empties
+        // the wells the sample stroke loaded.
+        mDoing = false;
     }
-    mDoing = false;
     return painted;
 }
 
@@ -276,7 +320,7 @@ std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke
 }
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
-    if (StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
+    if (!mSource.shown() || StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
     if (!force && mPreviewedOnce && !(glbOrvella.bdef != mLastPreviewed)) return;
     // A dab that cannot be built leaves the picture and the brush's mark as
     // they were and tells nobody: the brush is painted again next time.
@@ -327,8 +371,10 @@ BrushVariantPreview& VariantPreview() { return BrushPanelsOfProgram().variantPre
 
 void attach_variant_preview() {
     BrushVariantPreview& preview = VariantPreview();
-    Registered<BrushLibrary::IVariantPreviewWriter>::set(&preview);
-    EngineVariantHost::set(&preview);
+    // One lent before the start (a test's) stays.
+    if (!Registered<BrushLibrary::IVariantPreviewWriter>::isRegistered())
+        Registered<BrushLibrary::IVariantPreviewWriter>::set(&preview);
+    if (!EngineVariantHost::isRegistered()) EngineVariantHost::set(&preview);
     preview.bindHoverPaths();
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,19 @@ bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utilit
 // The same from a file (at most kMostPreviewFileBytes).
 bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why = nullptr);
 
+// The live picture's source, which knows whether anything shows it and
+// tells its owner when a panel starts showing it.
+class ShownImageSource : public DataBinding::DataSource<Utility::ImageBuffer*> {
+public:
+    using DataBinding::DataSource<Utility::ImageBuffer*>::DataSource;
+    bool shown() const { return !mChangeListeners.empty() || !mHasChangedListeners.empty(); }
+    void registerForChangeNotifications(DataBinding::IDataListener* listener, bool notifyNow) override {
+        DataBinding::DataSource<Utility::ImageBuffer*>::registerForChangeNotifications(listener, notifyNow);
+        if (onShown) onShown();
+    }
+    std::function<void()> onShown;
+};
+
 class BrushVariantPreview final : public BrushLibrary::IVariantPreviewWriter, public IEngineVariantHost {
 public:
     BrushVariantPreview();
@@ -52,15 +66,19 @@ public:
     // (nothing written) when the dab cannot be built.
     bool saveStrokePreview(const std::wstring& category, const std::wstring& variant) override;
     // Paints the live picture again when the brush changed since it was last
-    // painted (always when forced), from the cache when it holds the brush.
+    // painted (always when forced), from the cache when it holds the brush;
+    // only while something shows it (a panel bound to it): a headless run,
+    // or a start-up before the panels exist, paints no previews.
     void updateCurrentPreview(bool force) override;
     // Makes the named variant current and paints its sample stroke; a copy
     // of the picture the caller owns, null when the variant cannot be chosen.
     std::unique_ptr<Utility::ImageBuffer> create_variant_stroke(const std::wstring& category,
                                                                const std::wstring& variant);
 
+    // A sample stroke is being painted (the engine and the variant code stay
+    // quiet meanwhile). The reload of a captured dab from the variant's
+    // stored picture stays the engine host's default.
     bool doing_stroke_preview() override { return mDoing; }
-    void try_reuse_dab_from_current_variant() override;
 
     // The live picture ("current-variant-stroke-preview").
     const Utility::ImageBuffer& image() const { return mImage; }
@@ -89,7 +107,7 @@ private:
     void announce();
 
     Utility::ImageBuffer mImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mSource;
+    ShownImageSource mSource;
     bool mDoing = false;
     BrushDefinition mLastPreviewed;
     bool mPreviewedOnce = false;
@@ -109,7 +127,8 @@ void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float bef
 // The program's variant preview (made on first use).
 BrushVariantPreview& VariantPreview();
 // Registers it as the brush libraries' preview writer and the engine's
-// variant host; detach takes both back.
+// variant host (where none is registered yet); detach takes back what it
+// registered.
 void attach_variant_preview();
 void detach_variant_preview();
 

@@ -110,6 +110,19 @@ std::string FileBytes(const std::wstring& path) {
     return bytes;
 }
 
+// A picture label bound to a picture source, as the panels bind theirs.
+class PictureLabel : public DataBinding::IDataListener {
+public:
+    explicit PictureLabel(DataBinding::DataSource<Utility::ImageBuffer*>& source) : mSource(source) {
+        mSource.registerForChangeNotifications(this, false);
+    }
+    ~PictureLabel() override { mSource.unregisterForChangeNotifications(this); }
+    void onSourceChanged(const DataBinding::IDataSource*) override {}
+
+private:
+    DataBinding::DataSource<Utility::ImageBuffer*>& mSource;
+};
+
 // The live stroke preview the panels show paints the current brush on the
 // background it needs, follows a change, is taken from the cache or left
 // alone when nothing changed, and gives the brush back as it found it.
@@ -120,6 +133,12 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
         DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->getValue(), &preview.image());
+    // Nothing shows the picture: a change paints nothing.
+    const int unseen = preview.strokesPainted();
+    preview.updateCurrentPreview(true);
+    EXPECT_EQ(preview.strokesPainted(), unseen);
+    // The panel's picture label is bound to it, as the Dab Preview panel binds.
+    PictureLabel label(*source);
     // Every background the rules name is shipped where the program finds it.
     for (int code = 1; code <= kStrokePreviewBackgrounds; ++code)
         EXPECT_FALSE(_AppServices()->getLocalizedFrameworkPath().empty() ||
