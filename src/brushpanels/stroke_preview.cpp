@@ -27,6 +27,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "wet/liquid_ink_layer.h"
+#include "wet/digital_wet_commands.h"
 #include "wet/water_color_commands.h"
 #include "wet/water_color_layer.h"
 #include "wet/wet_services.h"
@@ -416,6 +417,12 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
         WetStrokeOutput::get().stroke_ended(main_drawing_picture);
     if (lattice) wet::finish_wet_paint();
+    // Digital watercolour shows through its document window; the preview has
+    // none, so its wet paint is dried into the preview's pixels.
+    if (main_drawing_picture != nullptr && main_drawing_picture->digital_wet != nullptr) {
+        bool ask = false;
+        (void)wet::dry_digital_wet_dialog(main_drawing_picture, ask, false);
+    }
     if (!mStrokeCompleted) {
         canvas::SetCanvasMainBuffer(nullptr);
         CreateCanvas(useSample, true);
