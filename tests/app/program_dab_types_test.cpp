@@ -202,6 +202,29 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+// Wet brushes paint their sample stroke too, on the empty grounds they get:
+// a digital wash, a lattice wash in its watercolour layer, ink in its layer.
+TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
+    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+        DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
+    ASSERT_NE(source, nullptr);
+    PictureLabel label(*source);
+    struct Wet {
+        const wchar_t* category;
+        const wchar_t* variant;
+        int ground;
+    };
+    for (const Wet& wet : {Wet{L"Digital Watercolor", L"Soft Wash", 1}, Wet{L"Watercolor", L"Grainy Wash", 6},
+                           Wet{L"Liquid Ink", L"Smooth Ink", 5}}) {
+        SCOPED_TRACE(w_to_utf8(wet.variant));
+        ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
+        EXPECT_EQ(StrokePreview::RequirementsFor(glbOrvella.bdef, 0), wet.ground);
+        VariantPreview().updateCurrentPreview(true);
+        EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 // Saving a variant writes its nib and stroke pictures beside it in the
 // user's tree; they read back at their sizes, the same variant gives the same
 // bytes, the selector shows them under the pointer, and a file that cannot be
