@@ -2,6 +2,7 @@
 
 #include "autopaint/underpainting_behavior.h"
 
+#include "brushpanels/stroke_preview.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
 #include "app/legacy_import_commands.h"
@@ -84,6 +85,8 @@ public:
     // the document has one.
     bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
+    // A played script paints no stroke previews while it runs.
+    void SuppressStrokePreview(bool on) override { StrokePreview::SuppressStrokePreview(on); }
     // Paste steps play only while the clipboard holds a clip.
     bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
     // Symmetry played from a script lasts only as long as the playback: the

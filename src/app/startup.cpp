@@ -109,6 +109,8 @@
 #include "brushlib/variant_tokens.h"
 #include "brushpanels/dab_capture.h"
 #include "brushpanels/dab_preview.h"
+#include "brushpanels/stroke_preview.h"
+#include "brushpanels/variant_preview.h"
 #include "content/content_folders.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -559,6 +561,7 @@ void DisplayWelcomeBook() {
 }
 
 void detach_brush_panels() {
+    Zantiq::Orvella::detach_variant_preview();
     well_controls_detach();
     Zantiq::Orvella::DetachDabTechsPanel();
     Zantiq::Orvella::DetachParticlesPanel();
@@ -656,6 +659,15 @@ bool main_init2() {
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();
     install_dab_preview();
+    // Saved variants get their nib and stroke pictures, the brush panels the
+    // live stroke preview, and the selector the pictures under the pointer.
+    Zantiq::Orvella::attach_variant_preview();
+    // The sample stroke is the recorded one the program ships, when it reads.
+    if (const std::string folder = Framework::ICombinedServices::resourcesFolder(); !folder.empty()) {
+        std::string why;
+        if (!Zantiq::Orvella::load_shipped_sample_stroke(folder + "/StrokePreview.rsrc", &why))
+            Missing<IShellReporter>().report(why);
+    }
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

@@ -13,9 +13,9 @@
 
 namespace Zantiq::Orvella::BrushLibrary {
 
-// The variant preview pictures of the brush control panels. Headless no
-// preview is drawn: nothing is written and the saves answer false.
-// Waiting for: the variant preview pictures of Save Variant.
+// The variant preview pictures of the brush control panels, which register
+// them. Headless no preview is drawn: nothing is written and the saves
+// answer false.
 class IVariantPreviewWriter {
 public:
     virtual ~IVariantPreviewWriter() = default;

@@ -182,6 +182,8 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
     Host().brushChanged(kUpdateCurrentVariant);
     Host().brushChanged(kUpdateCurrentVariantLabel);
     Host().brushChanged(kUpdateCurrentBrush);
+    // The brush panels' stroke preview shows the brush now current.
+    UpdateCurrentBrushVariantPreview(false);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "brushpanels/brush_panels_state.h"
 
 #include "brushpanels/dab_preview.h"
+#include "brushpanels/variant_preview.h"
 
 namespace Zantiq::Orvella {
 

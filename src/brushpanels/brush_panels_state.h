@@ -1,5 +1,5 @@
 // What the brush panels keep while the program runs: the dab preview their
-// palette shows.
+// palette shows, and the variant previews.
 #pragma once
 
 #include "platform/core/owned_part.h"
@@ -7,6 +7,7 @@
 namespace Zantiq::Orvella {
 
 class BrushDabPreview;
+class BrushVariantPreview;
 
 class BrushPanelsState {
 public:
@@ -19,6 +20,8 @@ public:
     OwnedPart<BrushDabPreview> dabPreview;
     // Whether start-up has made and loaded its preview.
     bool dabPreviewStarted = false;
+    // The variant previews and the live stroke picture (made on first use).
+    OwnedPart<BrushVariantPreview> variantPreview;
 };
 
 // The program's brush panels state. Never destroyed, so that calls made while

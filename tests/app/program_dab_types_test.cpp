@@ -1,9 +1,25 @@
 // The dab and stroke types panel in the started program: its lists are
 // registered by name and filled from their list files, a dab type chosen in
 // the list goes into the variant and is recorded as a script line, the
-// repairs follow, and a reset of the brush controls shows the variant.
+// repairs follow, and a reset of the brush controls shows the variant. Beside
+// them the panels' stroke preview and the variant preview pictures.
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "brushlib/brush_files.h"
+#include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/variant_files.h"
+#include "brushpanels/stroke_preview.h"
+#include "brushpanels/variant_preview.h"
+#include "brushparams/brush_parameters.h"
+#include "content/content_paths.h"
+#include "databinding/item_preview_event.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 #include "brushparams/brush_interface_reset.h"
 #include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
@@ -12,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace program_dab_types_test {
 
@@ -64,6 +82,199 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
     EXPECT_FALSE(subMethods->getIsEnabledAtIndex(2));
     EXPECT_EQ(text, "dab_type 26\nmethod 22\n");
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_dab_types_test
+
+namespace program_dab_types_test {
+
+namespace Brushes = Zantiq::Orvella::BrushLibrary;
+
+// Whether every pixel is opaque, and how many differ from the first.
+struct PictureFacts {
+    bool opaque = true;
+    int others = 0;
+};
+PictureFacts FactsOf(const Utility::ImageBuffer& image) {
+    PictureFacts facts;
+    for (unsigned long i = 0; i < image.width * image.height; ++i) {
+        facts.opaque = facts.opaque && (image.pixels[i] >> 24) == 0xFF;
+        if (image.pixels[i] != image.pixels[0]) ++facts.others;
+    }
+    return facts;
+}
+
+std::string FileBytes(const std::wstring& path) {
+    std::string bytes;
+    EXPECT_TRUE(Brushes::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) << w_to_utf8(path);
+    return bytes;
+}
+
+// A picture label bound to a picture source, as the panels bind theirs.
+class PictureLabel : public DataBinding::IDataListener {
+public:
+    explicit PictureLabel(DataBinding::DataSource<Utility::ImageBuffer*>& source) : mSource(source) {
+        mSource.registerForChangeNotifications(this, false);
+    }
+    ~PictureLabel() override { mSource.unregisterForChangeNotifications(this); }
+    void onSourceChanged(const DataBinding::IDataSource*) override {}
+
+private:
+    DataBinding::DataSource<Utility::ImageBuffer*>& mSource;
+};
+
+// The live stroke preview the panels show paints the current brush on the
+// background it needs, follows a change, is taken from the cache or left
+// alone when nothing changed, and gives the brush back as it found it.
+TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChanges) {
+    BrushVariantPreview& preview = VariantPreview();
+    ASSERT_EQ(&Brushes::PreviewWriter(), &preview);
+    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+        DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->getValue(), &preview.image());
+    // Nothing shows the picture: a change paints nothing.
+    const int unseen = preview.strokesPainted();
+    preview.updateCurrentPreview(true);
+    EXPECT_EQ(preview.strokesPainted(), unseen);
+    // The panel's picture label is bound to it, as the Dab Preview panel binds.
+    PictureLabel label(*source);
+    // Every background the rules name is shipped where the program finds it.
+    for (int code = 1; code <= kStrokePreviewBackgrounds; ++code)
+        EXPECT_FALSE(_AppServices()->getLocalizedFrameworkPath().empty() ||
+                     !Zantiq::Orvella::Content::Paths::FileExists(_AppServices()->getLocalizedFrameworkPath() +
+                                                                  L"/Images/StrokePreview/" +
+                                                                  StrokePreview::FilenameForCode(code)))
+            << code;
+    // The recorded stroke the program ships is the sample stroke.
+    EXPECT_EQ(StrokePreviewPointData::Instance().count(), 50);
+
+    ASSERT_TRUE(Brushes::goto_brush_by_key(L"Blenders", L"Flat Blender"));
+    const int painted = preview.strokesPainted();
+    const int told = preview.announcements();
+    preview.updateCurrentPreview(true);
+    ASSERT_EQ(preview.strokesPainted(), painted + 1);
+    EXPECT_EQ(preview.announcements(), told + 1);
+    ASSERT_EQ(preview.image().width, 204u);
+    ASSERT_EQ(preview.image().height, 44u);
+    const PictureFacts facts = FactsOf(preview.image());
+    EXPECT_TRUE(facts.opaque);
+    EXPECT_GT(facts.others, 500); // the ground and the stroke across it
+    const std::vector<unsigned int> first(preview.image().pixels, preview.image().pixels + 204 * 44);
+
+    // Unchanged: nothing is painted; a change paints, and coming back to the
+    // brush takes its picture from the cache, the same pixels.
+    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition builtBefore = glbOrvella.built_bdef;
+    const uint32_t fore = glbOrvella.BSR.cur_color, back = glbOrvella.BSR.bkg_color;
+    preview.updateCurrentPreview(false);
+    EXPECT_EQ(preview.strokesPainted(), painted + 1);
+    glbOrvella.bdef.radius = before.radius * 0.5f;
+    Registered<IBrushControls>::get().update_variant_preview();
+    EXPECT_EQ(preview.strokesPainted(), painted + 2);
+    glbOrvella.bdef.radius = before.radius;
+    Registered<IBrushControls>::get().update_variant_preview();
+    EXPECT_EQ(preview.strokesPainted(), painted + 2);
+    EXPECT_EQ(std::vector<unsigned int>(preview.image().pixels, preview.image().pixels + 204 * 44), first);
+    // The brush, its colours and its dab are the user's again.
+    EXPECT_FALSE(glbOrvella.bdef != before);
+    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, fore);
+    EXPECT_EQ(glbOrvella.BSR.bkg_color, back);
+    EXPECT_NE(pen_set().pen_vector, nullptr);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+
+    // While previews are suppressed (a script playing) nothing changes.
+    StrokePreview::SuppressStrokePreview(true);
+    preview.updateCurrentPreview(true);
+    StrokePreview::SuppressStrokePreview(false);
+    EXPECT_EQ(preview.strokesPainted(), painted + 2);
+
+    // A dab that cannot be built tells nobody and leaves the brush to be
+    // painted again: a plug-in method whose plug-in is missing.
+    const int toldBefore = preview.announcements();
+    glbOrvella.bdef.pen_type = 150;
+    preview.updateCurrentPreview(false);
+    EXPECT_EQ(preview.announcements(), toldBefore);
+    EXPECT_EQ(preview.strokesPainted(), painted + 2);
+    glbOrvella.bdef = before;
+    reporter.lines.clear();
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Wet brushes paint their sample stroke too, on the empty grounds they get:
+// a digital wash, a lattice wash in its watercolour layer, ink in its layer.
+TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
+    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+        DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
+    ASSERT_NE(source, nullptr);
+    PictureLabel label(*source);
+    struct Wet {
+        const wchar_t* category;
+        const wchar_t* variant;
+        int ground;
+    };
+    for (const Wet& wet : {Wet{L"Digital Watercolor", L"Soft Wash", 1}, Wet{L"Watercolor", L"Grainy Wash", 6},
+                           Wet{L"Liquid Ink", L"Smooth Ink", 5}}) {
+        SCOPED_TRACE(w_to_utf8(wet.variant));
+        ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
+        EXPECT_EQ(StrokePreview::RequirementsFor(glbOrvella.bdef, 0), wet.ground);
+        VariantPreview().updateCurrentPreview(true);
+        EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Saving a variant writes its nib and stroke pictures beside it in the
+// user's tree; they read back at their sizes, the same variant gives the same
+// bytes, the selector shows them under the pointer, and a file that cannot be
+// written is told.
+TEST_F(ProgramDabTypes, ASavedVariantGetsItsPreviewPicturesShownOnHover) {
+    ASSERT_TRUE(Brushes::goto_brush_by_key(L"Basic Round", L"Large Round"));
+    ASSERT_TRUE(Brushes::save_variant(L"Basic Round", L"Preview Round", false, false, false));
+    const std::wstring library = Brushes::GetCurrentBrushLibraryName();
+    std::wstring nib, stroke;
+    ASSERT_TRUE(Brushes::compute_library_variant_nib_path(library, L"Basic Round", L"Preview Round", nib,
+                                                          Brushes::kUserDomain));
+    ASSERT_TRUE(Brushes::compute_library_variant_stroke_path(library, L"Basic Round", L"Preview Round", stroke,
+                                                             Brushes::kUserDomain));
+    Utility::ImageBuffer image;
+    std::string why;
+    ASSERT_TRUE(read_variant_preview(nib, image, &why)) << why;
+    EXPECT_EQ(image.width, 50u);
+    EXPECT_EQ(image.height, 50u);
+    ASSERT_TRUE(read_variant_preview(stroke, image, &why)) << why;
+    EXPECT_EQ(image.width, 204u);
+    EXPECT_EQ(image.height, 44u);
+    EXPECT_GT(FactsOf(image).others, 100);
+    const std::string nibBytes = FileBytes(nib), strokeBytes = FileBytes(stroke);
+    ASSERT_TRUE(Brushes::SaveBrushStrokeAndNibPreviews(library, L"Basic Round", L"Preview Round"));
+    EXPECT_EQ(FileBytes(nib), nibBytes);
+    EXPECT_EQ(FileBytes(stroke), strokeBytes);
+
+    // The pointer resting on a variant in the selector shows both of its
+    // pictures, the user's before the program's.
+    ASSERT_TRUE(Brushes::SaveBrushStrokeAndNibPreviews(library, L"Basic Round", L"Large Round"));
+    auto* variants = dynamic_cast<Brushes::BrushVariantLibrary*>(Brushes::BrushVariantLibrary::Current(Brushes::State()));
+    ASSERT_NE(variants, nullptr);
+    Content::LibraryItem* item = variants->GetItem(L"Large Round");
+    ASSERT_NE(item, nullptr);
+    DataBinding::IEventResponder* responder = _AppServices()->findEvent("onBrushPreviewVariant");
+    ASSERT_NE(responder, nullptr);
+    const DataBinding::LibraryItemPreviewEventArgs hovered(item->GetUniqueId());
+    responder->onEvent(nullptr, nullptr, &hovered);
+    EXPECT_EQ(VariantPreview().hoverStroke().width, 204u);
+    EXPECT_EQ(VariantPreview().hoverNib().width, 50u);
+
+    // A stroke picture that cannot be written is told, and the save answers so.
+    std::filesystem::remove(w_to_utf8(stroke));
+    std::filesystem::create_directory(w_to_utf8(stroke));
+    reporter.lines.clear();
+    EXPECT_FALSE(Brushes::SaveBrushStrokeAndNibPreviews(library, L"Basic Round", L"Preview Round"));
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("could not be created"), std::string::npos) << reporter.lines.back();
+    std::filesystem::remove(w_to_utf8(stroke));
+    reporter.lines.clear();
 }
 
 } // namespace program_dab_types_test

@@ -74,8 +74,8 @@ public:
 };
 using EnginePaperHost = Registered<IEnginePaperHost>;
 
-// The current brush variant as the brush library sees it.
-// Waiting for: the brush selector's stroke previews (no area draws one yet; the variant preview pictures of Save Variant wait too) and the reload of a captured dab from the current variant's stored picture.
+// The current brush variant as the brush library sees it; the brush panels'
+// variant preview registers it.
 class IEngineVariantHost {
 public:
     virtual ~IEngineVariantHost() = default;

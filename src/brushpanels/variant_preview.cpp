@@ -1,0 +1,387 @@
+// The variant previews: painting the sample stroke with the current brush on
+// loan, the nib and stroke files beside a saved variant, the live picture of
+// the brush panels and the pictures of the variant under the pointer.
+#include "brushpanels/variant_preview.h"
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brushlib/brush_files.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/current_variant.h"
+#include "brushpanels/brush_panels_state.h"
+#include "brushpanels/dab_preview.h"
+#include "brushpanels/stroke_preview.h"
+#include "color/current_color.h"
+#include "databinding/data_source_registry.h"
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "platform/strings/string_conversions.h"
+#include "tools/brush_tool.h"
+#include "wet/water_color_layer.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace Zantiq::Orvella {
+
+namespace {
+
+// The colours the sample stroke is painted in: a mid grey over an orange.
+constexpr uint32_t kSampleForeground = 0x7E7E7E;
+constexpr uint32_t kSampleBackground = 0xF1A710;
+
+// The frame size a JPEG declares in its first frame header (the markers
+// before it walked by their lengths); false when it has none before its
+// first scan or its segments run past its end.
+bool jpegFrameSize(const unsigned char* b, std::size_t n, unsigned long& width, unsigned long& height) {
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    std::size_t i = 2;
+    while (i + 4 <= n) {
+        if (b[i] != 0xFF) return false;
+        const unsigned char marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;
+        const std::size_t length = std::size_t(b[i + 2]) << 8 | b[i + 3];
+        if (length < 2 || length > n - i - 2) return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7) return false;
+            height = static_cast<unsigned long>(b[i + 5]) << 8 | b[i + 6];
+            width = static_cast<unsigned long>(b[i + 7]) << 8 | b[i + 8];
+            return true;
+        }
+        i += 2 + length;
+    }
+    return false;
+}
+
+float AdjustedFeature(float before, float after) {
+    return CBrushInterface::instance().GetAdjustedFeatureBySize(before, after);
+}
+
+bool oneOf(long value, std::initializer_list<long> values) {
+    for (long v : values)
+        if (v == value) return true;
+    return false;
+}
+
+// The buffer's words (alpha, blue, green, red) as 0x00RRGGBB words.
+std::vector<uint32_t> RgbWords(const Utility::ImageBuffer& image) {
+    std::vector<uint32_t> words(std::size_t(image.width) * image.height);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const uint32_t w = image.pixels[i];
+        words[i] = (w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF);
+    }
+    return words;
+}
+
+bool tellUnwritten(const std::wstring& path) {
+    BrushLibrary::Host().report("The preview file could not be created: " + w_to_utf8(path));
+    return false;
+}
+
+// The current colours' words as they stand, put back exactly.
+struct ColourWords {
+    uint32_t foreHSV, foreRGB, backHSV, backRGB;
+    std::optional<uint32_t> recordedMain, recordedBack;
+    static ColourWords of(const CurrentColor& c) {
+        return {c.foreHSV, c.foreRGB, c.backHSV, c.backRGB, c.recordedMain, c.recordedBack};
+    }
+    void putBack(CurrentColor& c) const {
+        c.foreHSV = foreHSV;
+        c.foreRGB = foreRGB;
+        c.backHSV = backHSV;
+        c.backRGB = backRGB;
+        c.recordedMain = recordedMain;
+        c.recordedBack = recordedBack;
+    }
+};
+
+// The brush, its colours, the engine's built pens and method procedures
+// while a sample stroke borrows them; every path out puts them back as they
+// were, without building the user's dab again or touching the controls'
+// values, the pressure response or the captured dab picture.
+class BorrowedBrush {
+public:
+    BorrowedBrush()
+        : mState(std::make_unique<brush_state_record>(glbOrvella.BSR)),
+          mColours(ColourWords::of(CurrentColor::instance())), mDefinition(glbOrvella.bdef),
+          mBuilt(glbOrvella.built_bdef), mPens(pen_set()) {
+        // The next build makes new pens and leaves the user's untouched.
+        pen_set() = built_pen_set{};
+    }
+    ~BorrowedBrush() {
+        mColours.putBack(CurrentColor::instance());
+        // The colour sources show the words as they are again.
+        CurrentColor::instance().syncDataSources();
+        glbOrvella.bdef = mDefinition;
+        glbOrvella.built_bdef = mBuilt;
+        if (pen_set().pen_vector != nullptr) dispose_brush();
+        pen_set() = mPens;
+        set_pen_type();
+        if (glbOrvella.bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+        (void)allocate_brush_buffers();
+        // The brush state as it was, and what the engine derives from its colours.
+        glbOrvella.BSR = *mState;
+        brush_color_change();
+    }
+    BorrowedBrush(const BorrowedBrush&) = delete;
+    BorrowedBrush& operator=(const BorrowedBrush&) = delete;
+
+    // Builds the adjusted brush's dab and method procedures; false when it
+    // cannot be built (a plug-in method whose plug-in is missing, no memory).
+    static bool buildPreviewDab() {
+        const BrushDefinition& b = glbOrvella.bdef;
+        if (b.pen_type >= 100 || b.stroke_type >= 10) {
+            const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
+            const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
+            if (!BrushLibrary::Host().pluginBrushIsLoaded(plugin)) return false;
+        }
+        set_pen_type();
+        if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLibrary::build_brush_with_picture(false) != 0)
+            return false;
+        if (b.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+        return true;
+    }
+
+private:
+    // Dab types from here on are the media tools' own; below it the dab is built.
+    static constexpr int32_t kFirstMediaDabType = 8;
+    std::unique_ptr<brush_state_record> mState;
+    ColourWords mColours;
+    BrushDefinition mDefinition, mBuilt;
+    built_pen_set mPens;
+};
+
+} // namespace
+
+bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utility::ImageBuffer& image,
+                            std::string* why) {
+    image.releaseMemory();
+    auto refuse = [&](const std::string& reason) {
+        image.releaseMemory();
+        if (why) *why = reason;
+        return false;
+    };
+    if (bytes == nullptr || size == 0) return refuse("the preview is empty");
+    if (size > kMostPreviewFileBytes) return refuse("the preview is larger than a preview file can be");
+    unsigned long width = 0, height = 0;
+    if (!jpegFrameSize(bytes, size, width, height)) return refuse("the preview is no JPEG picture");
+    if (width == 0 || height == 0 || width > kMostPreviewSide || height > kMostPreviewSide)
+        return refuse("the preview is " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels; a preview has at most " + std::to_string(kMostPreviewSide) + " on a side");
+    image.fromJpegEncodedBuffer(bytes, (unsigned long)size);
+    if (image.pixels == nullptr || image.width != width || image.height != height)
+        return refuse("the preview picture cannot be decoded");
+    return true;
+}
+
+bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why) {
+    std::string bytes;
+    if (!BrushLibrary::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) {
+        image.releaseMemory();
+        if (why) *why = "the preview file cannot be read";
+        return false;
+    }
+    return decode_variant_preview(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why);
+}
+
+void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float before, float after)) {
+    const float before = d.radius;
+    const long dab = d.dab_type;
+    const float most = oneOf(dab, {11, 13, 14, 15, 16, 23, 24, 29, 30}) ? 8.0f : 15.0f;
+    if (d.radius > most) d.radius = most;
+    d.clone_flags = uint8_t(d.clone_flags & ~1u);
+    if (dab >= 8 && adjustFeature != nullptr) d.feature_size = adjustFeature(before, d.radius);
+    int8_t* const expressions[] = {
+        &d.radius_animator, &d.feature_size_animator, &d.flow_animator, &d.jitter_animator, &d.opacity_animator,
+        &d.grain_animator, &d.graduation_animator, &d.bleed_animator, &d.resat_animator, &d.depth_animator,
+        &d.rank1_animator, &d.rank2_animator, &d.rank3_animator, &d.volume_animator,
+        &d.particle_wind_strength_animator, &d.particle_wind_direction_animator,
+        &d.particle_global_noise_animator, &d.particle_local_noise_animator,
+        &d.particle_spring_stiffness_animator, &d.particle_orbit_gravity_animator,
+        &d.particle_emission_jitter_animator, &d.dynamic_stamp_speckle_thickness_animator};
+    // None, clone and random stay; anything that follows the hand follows pressure.
+    for (int8_t* expression : expressions)
+        if (*expression != 1 && *expression != 9 && *expression != 10) *expression = 4;
+    const bool methodDab = (dab >= 0 && dab <= 5) || oneOf(dab, {48, 49, 50, 52});
+    if (methodDab || (dab >= 26 && dab <= 29) || (dab >= 44 && dab <= 46)) {
+        if (oneOf(d.pen_type, {25, 26, 27})) d.pen_type = 22;
+        else if (oneOf(d.pen_type, {28, 29})) d.pen_type = 5;
+        else if (d.pen_type == 30 && methodDab) d.pen_type = 22;
+    }
+    if ((methodDab || dab == 6) && (d.pen_type == 23 || d.pen_type == 42)) {
+        d.dab_type = 6;
+        d.pen_type = 2;
+    }
+}
+
+BrushVariantPreview::BrushVariantPreview()
+    : mSource("current-variant-stroke-preview", nullptr, false), mLastPreviewed(glbOrvella.bdef),
+      mHoverNib("hover-variant-nib-preview-image", nullptr, false),
+      mHoverStroke("hover-variant-stroke-preview-image", nullptr, false) {
+    mSource.getValueDirect() = &mImage;
+    // A panel that starts showing the picture gets the current brush's.
+    mSource.onShown = [this] {
+        if (BrushLibrary::variant_installed()) updateCurrentPreview(false);
+    };
+    mHoverNib.getValueDirect() = &mHoverNibImage;
+    mHoverStroke.getValueDirect() = &mHoverStrokeImage;
+}
+
+BrushVariantPreview::~BrushVariantPreview() = default;
+
+bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
+    if (mDoing) return false;
+    mDoing = true;
+    if (canvas* document = canvas::GetCanvasMainBuffer()) {
+        if (auto* water = dynamic_cast<water_color_layer*>(document->selected_cruiser))
+            (void)water->CheckForWetMediaSwitch(false);
+    }
+    bool painted = false;
+    {
+        BorrowedBrush borrowed;
+        SetupPreviewDefinition(glbOrvella.bdef, &AdjustedFeature);
+        if (lookInCache && StrokePreview::output_cached_preview(glbOrvella.bdef, mImage)) {
+            painted = true;
+        } else if (BorrowedBrush::buildPreviewDab()) {
+            (void)allocate_brush_buffers();
+            glbOrvella.BSR.cur_color = kSampleForeground;
+            glbOrvella.BSR.bkg_color = kSampleBackground;
+            CurrentColor::instance().setForeRGBNoUIUpdate(kSampleForeground);
+            CurrentColor::instance().setBackRGBNoUIUpdate(kSampleBackground);
+            brush_color_change();
+            StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
+                                  0xFFFFFFFFu);
+            BrushEngineSetDoingStrokePreview(true);
+            preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
+            BrushEngineSetDoingStrokePreview(false);
+            preview.output_preview(mImage);
+            ++mStrokesPainted;
+            painted = true;
+            if (store) StrokePreview::cache_preview(glbOrvella.bdef, mImage);
+        }
+        // The brush is given back as the user's: its colour change empties
+        // the wells the sample stroke loaded.
+        mDoing = false;
+    }
+    return painted;
+}
+
+bool BrushVariantPreview::saveDabPreview(const std::wstring& library, const std::wstring& category,
+                                         const std::wstring& variant) {
+    std::wstring path;
+    const std::wstring& name = library.empty() ? BrushLibrary::GetCurrentBrushLibraryName() : library;
+    if (!BrushLibrary::compute_library_variant_nib_path(name, category, variant, path, BrushLibrary::kUserDomain))
+        return false;
+    std::vector<unsigned int> pixels(std::size_t(kNibPreviewSide) * kNibPreviewSide);
+    const Rect r{0, 0, int16_t(kNibPreviewSide), int16_t(kNibPreviewSide)};
+    DabPreview().RenderBrushPreview(&r, pixels.data(), kPreviewDab, BrushDabPreview::BackgroundColor,
+                                    float(kNibPreviewSide) / 3.0f, true);
+    if (BrushLibrary::save_JPEG_icon_from_memory(int16_t(kNibPreviewSide), int16_t(kNibPreviewSide), pixels.data(),
+                                                 path) != 0)
+        return tellUnwritten(path);
+    return true;
+}
+
+bool BrushVariantPreview::saveStrokePreview(const std::wstring& category, const std::wstring& variant) {
+    std::wstring path;
+    if (!BrushLibrary::compute_library_variant_stroke_path(BrushLibrary::GetCurrentBrushLibraryName(), category,
+                                                           variant, path, BrushLibrary::kUserDomain) ||
+        path.empty())
+        return false;
+    // A dab that cannot be built paints nothing and writes nothing.
+    if (!paintSampleStroke(false, false) || mImage.pixels == nullptr) return false;
+    const std::vector<uint32_t> words = RgbWords(mImage);
+    if (BrushLibrary::save_JPEG_icon_from_memory(int16_t(mImage.height), int16_t(mImage.width), words.data(), path) !=
+        0)
+        return tellUnwritten(path);
+    return true;
+}
+
+std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
+                                                                                 const std::wstring& variant) {
+    if (mDoing) return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+    if (!BrushLibrary::goto_brush_by_key(category, variant)) return nullptr;
+    (void)paintSampleStroke(false, false);
+    return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+}
+
+void BrushVariantPreview::updateCurrentPreview(bool force) {
+    if (!mSource.shown() || StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
+    if (!force && mPreviewedOnce && !(glbOrvella.bdef != mLastPreviewed)) return;
+    // A dab that cannot be built leaves the picture and the brush's mark as
+    // they were and tells nobody: the brush is painted again next time.
+    if (!paintSampleStroke(!force, true)) return;
+    mLastPreviewed = glbOrvella.bdef;
+    mPreviewedOnce = true;
+    announce();
+}
+
+void BrushVariantPreview::announce() {
+    ++mAnnouncements;
+    mSource.notify(nullptr);
+}
+
+void BrushVariantPreview::bindHoverPaths() {
+    // The selector's sources are made with the brush libraries' state.
+    (void)BrushLibrary::State();
+    DataBinding::DataSourceRegistry* registry = DataBinding::DataSourceRegistry::instance();
+    if (mHoverNibPath.owner() == nullptr)
+        mHoverNibPath.bind(registry->find(std::string("hover-variant-nib-preview"), false), this,
+                           &BrushVariantPreview::onHoverNib, false);
+    if (mHoverStrokePath.owner() == nullptr)
+        mHoverStrokePath.bind(registry->find(std::string("hover-variant-stroke-preview"), false), this,
+                              &BrushVariantPreview::onHoverStroke, false);
+}
+
+namespace {
+// The picture the path source names, read with every check; an unreadable
+// or refused file shows nothing rather than an older variant's picture.
+void ShowPreviewFile(const DataBinding::IDataSource* source, Utility::ImageBuffer& image,
+                     DataBinding::DataSource<Utility::ImageBuffer*>& shown) {
+    const auto* path = dynamic_cast<const DataBinding::DataSource<std::wstring>*>(source);
+    if (path == nullptr) return;
+    std::string why;
+    if (!read_variant_preview(path->getValue(), image, &why)) image.makeSolidPicture(1, 1, 0xFFFFFFFFu);
+    shown.notify(nullptr);
+}
+} // namespace
+
+void BrushVariantPreview::onHoverNib(const DataBinding::IDataSource* source) {
+    ShowPreviewFile(source, mHoverNibImage, mHoverNib);
+}
+void BrushVariantPreview::onHoverStroke(const DataBinding::IDataSource* source) {
+    ShowPreviewFile(source, mHoverStrokeImage, mHoverStroke);
+}
+
+BrushVariantPreview& VariantPreview() { return BrushPanelsOfProgram().variantPreview.get(); }
+
+void attach_variant_preview() {
+    BrushVariantPreview& preview = VariantPreview();
+    // One lent before the start (a test's) stays.
+    if (!Registered<BrushLibrary::IVariantPreviewWriter>::isRegistered())
+        Registered<BrushLibrary::IVariantPreviewWriter>::set(&preview);
+    if (!EngineVariantHost::isRegistered()) EngineVariantHost::set(&preview);
+    preview.bindHoverPaths();
+}
+
+void detach_variant_preview() {
+    BrushVariantPreview& preview = VariantPreview();
+    if (&BrushLibrary::PreviewWriter() == &preview) Registered<BrushLibrary::IVariantPreviewWriter>::set(nullptr);
+    if (&EngineVariantHost::get() == &preview) EngineVariantHost::set(nullptr);
+}
+
+} // namespace Zantiq::Orvella

@@ -1,0 +1,135 @@
+// The variant previews: the nib picture (one dab) and the stroke picture (the
+// sample stroke) by which the brush selector shows a variant, written as JPEG
+// files beside the variant when it is saved and read back when the pointer
+// rests on it; and the live stroke picture of the current brush that the
+// brush panels show, painted again whenever the brush changes.
+#pragma once
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/engine_host.h"
+#include "brush/engine/pen_set.h"
+#include "brushlib/brush_services.h"
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "platform/image/image_buffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Zantiq::Orvella {
+
+constexpr int kNibPreviewSide = 50;
+constexpr int kStrokePreviewWidth = 204;
+constexpr int kStrokePreviewHeight = 44;
+// A preview file larger than this, or a picture wider or taller, is no
+// preview and is not decoded.
+constexpr std::size_t kMostPreviewFileBytes = 1u << 20;
+constexpr unsigned long kMostPreviewSide = 512;
+
+// A preview file's picture from its bytes: a JPEG whose frame header declares
+// at most kMostPreviewSide on each side (judged before anything is decoded).
+// False, image emptied, with the reason otherwise.
+bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utility::ImageBuffer& image,
+                            std::string* why = nullptr);
+// The same from a file (at most kMostPreviewFileBytes).
+bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why = nullptr);
+
+// The live picture's source, which knows whether anything shows it and
+// tells its owner when a panel starts showing it.
+class ShownImageSource : public DataBinding::DataSource<Utility::ImageBuffer*> {
+public:
+    using DataBinding::DataSource<Utility::ImageBuffer*>::DataSource;
+    bool shown() const { return !mChangeListeners.empty() || !mHasChangedListeners.empty(); }
+    void registerForChangeNotifications(DataBinding::IDataListener* listener, bool notifyNow) override {
+        DataBinding::DataSource<Utility::ImageBuffer*>::registerForChangeNotifications(listener, notifyNow);
+        if (onShown) onShown();
+    }
+    std::function<void()> onShown;
+};
+
+class BrushVariantPreview final : public BrushLibrary::IVariantPreviewWriter, public IEngineVariantHost {
+public:
+    BrushVariantPreview();
+    ~BrushVariantPreview() override;
+    BrushVariantPreview(const BrushVariantPreview&) = delete;
+    BrushVariantPreview& operator=(const BrushVariantPreview&) = delete;
+
+    // The current dab as the variant's ".nib" in the user's tree; a file
+    // that cannot be written is told and answers false.
+    bool saveDabPreview(const std::wstring& library, const std::wstring& category,
+                        const std::wstring& variant) override;
+    // The sample stroke of the current brush as the variant's ".stk" under
+    // the open library; false (told) when it cannot be written, false
+    // (nothing written) when the dab cannot be built.
+    bool saveStrokePreview(const std::wstring& category, const std::wstring& variant) override;
+    // Paints the live picture again when the brush changed since it was last
+    // painted (always when forced), from the cache when it holds the brush;
+    // only while something shows it (a panel bound to it): a headless run,
+    // or a start-up before the panels exist, paints no previews.
+    void updateCurrentPreview(bool force) override;
+    // Makes the named variant current and paints its sample stroke; a copy
+    // of the picture the caller owns, null when the variant cannot be chosen.
+    std::unique_ptr<Utility::ImageBuffer> create_variant_stroke(const std::wstring& category,
+                                                               const std::wstring& variant);
+
+    // A sample stroke is being painted (the engine and the variant code stay
+    // quiet meanwhile). The reload of a captured dab from the variant's
+    // stored picture stays the engine host's default.
+    bool doing_stroke_preview() override { return mDoing; }
+
+    // The live picture ("current-variant-stroke-preview").
+    const Utility::ImageBuffer& image() const { return mImage; }
+    // How many sample strokes were painted, and how often the live picture
+    // was announced.
+    int strokesPainted() const { return mStrokesPainted; }
+    int announcements() const { return mAnnouncements; }
+
+    // The pictures of the variant under the pointer in the brush selector,
+    // read from the files the selector names.
+    const Utility::ImageBuffer& hoverNib() const { return mHoverNibImage; }
+    const Utility::ImageBuffer& hoverStroke() const { return mHoverStrokeImage; }
+    // Binds to the selector's hover paths (once they exist).
+    void bindHoverPaths();
+
+private:
+    // Paints the sample stroke of the current brush into mImage: the brush,
+    // its dab, the colours and the engine's built pens are the preview's for
+    // the call and put back after it. False when nothing was painted (a
+    // stroke already under way, or the dab could not be built). With
+    // `lookInCache` a cached picture of the brush is taken instead of
+    // painting; with `store` a painted one is cached.
+    bool paintSampleStroke(bool lookInCache, bool store);
+    void onHoverNib(const DataBinding::IDataSource* source);
+    void onHoverStroke(const DataBinding::IDataSource* source);
+    void announce();
+
+    Utility::ImageBuffer mImage;
+    ShownImageSource mSource;
+    bool mDoing = false;
+    BrushDefinition mLastPreviewed;
+    bool mPreviewedOnce = false;
+    int mStrokesPainted = 0;
+    int mAnnouncements = 0;
+    Utility::ImageBuffer mHoverNibImage, mHoverStrokeImage;
+    DataBinding::DataSource<Utility::ImageBuffer*> mHoverNib, mHoverStroke;
+    DataBinding::ReflectBinding<BrushVariantPreview> mHoverNibPath, mHoverStrokePath;
+};
+
+// Adjusts the definition for a sample stroke: its size held small, the
+// clone source's selection ignored, every expression that follows the hand
+// driven by pressure, and the wet and erasing methods a short stroke cannot
+// show replaced. `adjustFeature` gives the new size's feature size.
+void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float before, float after));
+
+// The program's variant preview (made on first use).
+BrushVariantPreview& VariantPreview();
+// Registers it as the brush libraries' preview writer and the engine's
+// variant host (where none is registered yet); detach takes back what it
+// registered.
+void attach_variant_preview();
+void detach_variant_preview();
+
+} // namespace Zantiq::Orvella
