@@ -132,6 +132,32 @@ TEST_F(ShellCallbacks, ChangeFileMakesTheNamedDocumentCurrent) {
     }
 }
 
+// The token keeps the name as a length byte and its bytes, padded to an even
+// length; the script list shows the name over the whole of it.
+TEST_F(ShellCallbacks, ChangeFileTokensHoldThePaddedNameAndListIt) {
+    ASSERT_TRUE(InstallHeadlessPlayback());
+    orvella_test::AtScopeExit playback([] { RemoveHeadlessPlayback(); });
+    InstallShellCallbacks();
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"change_file \"Sea.rif\"\n", "003B000000000010075365612E726966", "15@8+8 0..0 0..0 0..0 ;\n"},
+        {"change_file \"Sky1.rif\"\n", "003B00000000001208536B79312E72696600", "15@8+10 0..0 0..0 0..0 ;\n"},
+        {"change_file \"\"\n", "003B00000000000A0000", "15@8+2 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(bytes), c.line);
+        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+    }
+}
+
 TEST_F(ShellCallbacks, ADamagedRecordedNameIsRefused) {
     // A token whose length says more than any name can hold (sessions keep
     // their numbers big-endian).

@@ -190,6 +190,35 @@ TEST_F(ClonePointsTest, EachLineReadsWritesAndListsTheSame) {
     }
 }
 
+// The option lines are 16-bit setting changes: their tokens and what the
+// script list shows of them.
+TEST_F(ClonePointsTest, OptionLinesAreSettingChangesAndListTheirControl) {
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"clone_type 6\n", "0006004E0000000A0006", "4@8+2 0..8 0..0 0..0 ;\n"},
+        {"clone_type -3\n", "0006004E0000000AFFFD", "4@8+2 0..8 0..0 0..0 ;\n"},
+        {"obey_source_selection 1\n", "0006004F0000000A0001", "2@8+2 0..0 0..0 0..0 ;\n"},
+        {"copy_source_selection 0\n", "000600500000000A0000", "2@8+2 0..0 0..0 0..0 ;\n"},
+        {"do_4_pt_tiling 2\n", "000600510000000A0002", "2@8+2 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
+        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+    }
+    for (const char* bad : {"clone_type\n", "clone_type x\n", "clone_type 1 2\n", "do_4_pt_tiling 99999\n"}) {
+        bool ok = true;
+        (void)orvella_test::session_from_text(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
 TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
     AP::set_clone_type(6, false, true);
     std::string recorded;
