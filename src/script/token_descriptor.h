@@ -183,6 +183,15 @@ struct FieldProps {
     // form writes `to_line` of the member through `format`.
     int32_t (*from_line)(double) = nullptr;
     double (*to_line)(int32_t) = nullptr;
+    // A text field, the token's last, that takes the rest of the token: its
+    // length byte, then that many bytes (those past the token's end read as
+    // zeros); whatever follows is read past. The rest's size in bytes must
+    // lie in `stored`; the script list (its descriptor `lists_read`) shows
+    // the text over the whole rest.
+    bool fills_token = false;
+    // The script list (its descriptor `lists_read`) shows the field, the
+    // token's last, over the rest of the token, whatever its value takes.
+    bool lists_rest = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -339,6 +348,9 @@ template <class Record> struct TokenDescriptor {
     // token lists nothing; a token of only its header passes any length
     // check.
     bool Record::*bare = nullptr;
+    // A stored token longer than this (0: any length) is refused by writing,
+    // playback and listing.
+    uint32_t most_length = 0;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -446,6 +458,8 @@ uint32_t ValueSize(ConstFieldValue v);
 // value is left alone.
 bool HoldText(const FieldProps& f, FieldValue v);
 bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
+// Reads a token-filling text of the `rest` bytes left in its token.
+bool ReadRest(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest);
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 // A number's value as a whole number (a colour's bits, a text's 0).
 int WholeValue(ConstFieldValue v);
@@ -514,6 +528,7 @@ template <class Record>
 bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token_header* header) {
     if (!header) return true;
     if (d.bare && header->length == 8) return true;
+    if (d.most_length != 0 && header->length > d.most_length) return false;
     switch (d.length_check) {
     case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
     case LengthCheck::kExact:
@@ -564,8 +579,15 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
-    for (const auto& f : d.fields)
-        if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
+    const int start = get_session_offset(channel);
+    for (const auto& f : d.fields) {
+        if (f.fills_token) {
+            if (!header) return false;
+            const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
+            if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
+        } else if (!descriptor_detail::ReadField(f, channel, r, true))
+            return false;
+    }
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
@@ -648,9 +670,11 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
+        const int64_t end = header ? int64_t(at) + header->length - 8 : 0;
         if (!ReadToken(d, channel, header, r)) return false;
         for (const auto& f : d.fields) {
-            const uint32_t size = descriptor_detail::ValueSize(f.in(r));
+            const uint32_t size =
+                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::ValueSize(f.in(r));
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
