@@ -76,6 +76,31 @@ TEST_F(MetaTokens, ParsedTokenBytes) {
     }
 }
 
+// The quoted-text lines write back as read; a token's body is its text,
+// even when its length byte says more than the body holds.
+TEST_F(MetaTokens, TextLinesWriteTheirBody) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fromText("artist_name \"Ann Lee\"\n"), "artist_name \"Ann Lee\"\n"},
+        {fromText("playback_session \"Wash\"\n"), "playback_session \"Wash\"\n"},
+        {fromText("artist_name \"\"\n"), "artist_name \"\"\n"},
+        // A body of nothing is the empty text.
+        {hex({0, 13, 0, 0, 0, 0, 0, 8}), "artist_name \"\"\n"},
+        // The length byte says five; the body ends after three.
+        {hex({0, 13, 0, 0, 0, 0, 0, 12, 5, 'o', 'k', '!'}), "artist_name \"ok!"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toText(c.bytes), c.text) << c.text;
+    // A body longer than any text is damaged.
+    std::vector<unsigned char> damaged = hex({0, 13, 0, 0, 0, 0, 0x02, 0x10});
+    damaged.resize(0x210, 'x');
+    ScriptWriteResult result{};
+    toText(damaged, &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+}
+
 TEST_F(MetaTokens, RandomSeedForms) {
     struct Probe : Zantiq::Orvella::Script::IBrushSeed {
         void set_new_brush_seed(int s) override { value = s; }
