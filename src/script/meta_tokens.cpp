@@ -94,38 +94,33 @@ bool dateToken(short request, session_channel* c, token_header*, char** text, sh
 
 // ---- length-prefixed string tokens ----
 
-bool stringToken(short request, session_channel* c, token_header* h, char** text, short token, const char* keyword,
-                 script_handler self, short label) {
-    switch (request) {
-    case kRequestRegister:
-        register_keyword(keyword, self);
-        register_token(token, self, token == 47 ? 0x0201 : token == 13 ? 0x0101 : 0x0001);
-        return true;
-    case kRequestParse: {
-        unsigned char s[257] = {};
-        if (!input_qstring(text, s) || !assure_eol(text)) return false;
-        const unsigned stored = (s[0] % 2) ? s[0] + 1u : s[0] + 2u;
-        putHeader(c, token, 8 + stored);
-        put(c, s, short(stored), 0);
-        return true;
-    }
-    case kRequestWrite: {
-        unsigned char s[512] = {};
-        if (!h || h->length < 8 || h->length - 8 > sizeof s) return false;
-        if (session_get_pstring(c, h, s) != 0) return false;
-        const std::string line = std::string(keyword) + " \"" + fromPascal(s) + "\"\n";
-        script_output(line.c_str());
-        return true;
-    }
-    case kRequestReplay:
-        return session_get_pstring(c, h, nullptr) == 0;
-    case kRequestList:
-        if (!h || h->length < 8) return false;
-        add_sl_pascal_string(label, get_session_offset(c), short(h->length - 8));
-        return session_get_pstring(c, h, nullptr) == 0;
-    default:
+// A line of one quoted text, which the token's whole body holds (a
+// length-prefixed string, a body over 512 bytes damaged).
+struct LineText {
+    std::string text;
+};
+
+Zantiq::Orvella::Script::TokenDescriptor<LineText> QuotedTextLine(short token, const char* keyword, short label) {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<LineText> text{"", &LineText::text, {0, 255}, {0, 512}, "%d", Script::PascalString(label)};
+    text.fills_token = true;
+    Script::TokenDescriptor<LineText> d{token, keyword, {text}};
+    d.lists_read = true;
+    return d;
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<LineText> kArtistNameLine = QuotedTextLine(13, "artist_name", 244),
+                                                         kInstructionStringLine = QuotedTextLine(81, "instruction_string", 247),
+                                                         kPlaybackSessionLine = QuotedTextLine(47, "playback_session", 245);
+
+bool stringToken(short request, session_channel* c, token_header* h, char** text,
+                 const Zantiq::Orvella::Script::TokenDescriptor<LineText>& line, script_handler self) {
+    if (request == kRequestRegister) {
+        register_keyword(line.keyword, self);
+        register_token(line.token, self, line.token == 47 ? 0x0201 : line.token == 13 ? 0x0101 : 0x0001);
         return true;
     }
+    return Zantiq::Orvella::Script::HandleToken(line, [](const LineText&) { return true; }, request, c, h, text);
 }
 
 } // namespace
@@ -137,17 +132,16 @@ bool proc_end_time(short r, session_channel* c, token_header* h, char** t, bool)
     return dateToken(r, c, h, t, 12, "end_time");
 }
 bool proc_artist_name(short r, session_channel* c, token_header* h, char** t, bool) {
-    return stringToken(r, c, h, t, 13, "artist_name", proc_artist_name, 244);
+    return stringToken(r, c, h, t, kArtistNameLine, proc_artist_name);
 }
 bool proc_instruction_string(short r, session_channel* c, token_header* h, char** t, bool) {
-    return stringToken(r, c, h, t, 81, "instruction_string", proc_instruction_string, 247);
+    return stringToken(r, c, h, t, kInstructionStringLine, proc_instruction_string);
 }
 
 bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool) {
-    if (r != kRequestReplay) return stringToken(r, c, h, t, 47, "playback_session", proc_playback, 245);
-    unsigned char name[512] = {};
-    if (!h || h->length < 8 || h->length - 8 > sizeof name) return false;
-    if (session_get_pstring(c, h, name) != 0) return false;
+    if (r != kRequestReplay) return stringToken(r, c, h, t, kPlaybackSessionLine, proc_playback);
+    LineText name;
+    if (!Zantiq::Orvella::Script::ReadToken(kPlaybackSessionLine, c, h, name)) return false;
     int depth = 0;
     for (playback_state* s = script_playback().global_pbs; s; s = s->next) ++depth;
     if (depth >= kMaxNestedPlaybacks) {
@@ -157,7 +151,7 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
     if (c->kind == kSessionLibrary && c->library) {
         // Script names are at most 31 bytes.
         const short number = Zantiq::Orvella::Content::ScriptStore::LookupNamedScript(
-            *c->library, Zantiq::Orvella::Script::fromPascal(name).substr(0, 31));
+            *c->library, name.text.substr(0, 31));
         playback_state* st = stateOf(t);
         if (number >= 0) playback_init(number, st ? st->mode : 1);
     }
