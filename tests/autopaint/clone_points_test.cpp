@@ -219,6 +219,32 @@ TEST_F(ClonePointsTest, OptionLinesAreSettingChangesAndListTheirControl) {
     }
 }
 
+// "clone_open" keeps its path as a padded string, listed over the whole of it;
+// an empty path or one too long for the token is refused.
+TEST_F(ClonePointsTest, CloneOpenKeepsItsPathAsAPaddedString) {
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"clone_open \"/a.png\"\n", "0038000000000010062F612E706E6700", "15@8+8 0..0 0..0 0..0 ;\n"},
+        {"clone_open \"/ab.png\"\n", "0038000000000010072F61622E706E67", "15@8+8 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
+        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+    }
+    for (const std::string& bad : {std::string("clone_open \"\"\n"), "clone_open \"" + std::string(256, 'a') + "\"\n"}) {
+        bool ok = true;
+        (void)orvella_test::session_from_text(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
 TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
     AP::set_clone_type(6, false, true);
     std::string recorded;
