@@ -292,6 +292,13 @@ enum class LengthCheck : uint8_t {
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
 };
 
+// An older, shorter form of a token: the fields it holds (indexes into the
+// descriptor's fields, in ascending order, which is the token's order).
+struct TokenForm {
+    uint32_t length; // the least length of a stored token of this form
+    std::vector<uint8_t> fields;
+};
+
 template <class Record> struct TokenDescriptor {
     short token;
     const char* keyword;
@@ -351,6 +358,14 @@ template <class Record> struct TokenDescriptor {
     // A stored token longer than this (0: any length) is refused by writing,
     // playback and listing.
     uint32_t most_length = 0;
+    // Older forms of the token, longest first: a stored token shorter than
+    // the whole form holds only the fields of the first of them it is at
+    // least as long as (of the last when it is shorter than all); the others
+    // keep their defaults, and the text form and the script list leave them
+    // out. The record's `form` keeps which form it was read in: 0 the whole
+    // one, 1 the first older form, and so on.
+    std::vector<TokenForm> older_forms = {};
+    uint8_t Record::*form = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -358,6 +373,16 @@ template <class Record> const TokenField<Record>& TextField(const TokenDescripto
     return d.fields[d.text_order.empty() ? i : d.text_order[i]];
 }
 
+
+// The form (see `older_forms`) of a stored token of the header's length.
+template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header);
+
+// Whether form `form` of the token holds field index `i`.
+template <class Record> bool FormHolds(const TokenDescriptor<Record>& d, size_t form, size_t i) {
+    if (form == 0 || form > d.older_forms.size()) return true;
+    const std::vector<uint8_t>& held = d.older_forms[form - 1].fields;
+    return std::find(held.begin(), held.end(), uint8_t(i)) != held.end();
+}
 
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
@@ -522,6 +547,22 @@ template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, 
     return n;
 }
 
+template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header) {
+    if (d.older_forms.empty() || !header || header->length >= TokenLength(d)) return 0;
+    for (size_t i = 0; i < d.older_forms.size(); ++i)
+        if (header->length >= d.older_forms[i].length) return i + 1;
+    return d.older_forms.size();
+}
+
+// The form record `r` was read in (0 for a descriptor of one form). Read by
+// copy, as RecordFlag reads.
+template <class Record> size_t RecordForm(const TokenDescriptor<Record>& d, const Record& r) {
+    if (d.form == nullptr) return 0;
+    uint8_t form = 0;
+    std::memcpy(&form, &(r.*d.form), sizeof form);
+    return form;
+}
+
 // Whether the length check lets request `request` take a token of the
 // header's length.
 template <class Record>
@@ -580,7 +621,10 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
     const int start = get_session_offset(channel);
+    const size_t form = FormOf(d, header);
+    if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
+        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
         if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
@@ -594,6 +638,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 // Whether field `f` belongs to the line of record `r` (see `when_field`).
 template <class Record>
 bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    if (!FormHolds(d, RecordForm(d, r), size_t(&f - d.fields.data()))) return false;
     if (f.when_field < 0 || size_t(f.when_field) >= d.fields.size()) return true;
     const TokenField<Record>& on = d.fields[size_t(f.when_field)];
     return descriptor_detail::WholeValue(on.in(r)) == f.when_value;
@@ -690,7 +735,9 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
             if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
         return true;
     }
+    const size_t form = FormOf(d, header);
     for (const auto& f : d.fields) {
+        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
         descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
