@@ -149,12 +149,11 @@ TEST_F(ShellCallbacks, ChangeFileTokensHoldThePaddedNameAndListIt) {
         {"change_file \"\"\n", "003B00000000000A0000", "15@8+2 0..0 0..0 0..0 ;\n"},
     };
     for (const Case& c : cases) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
-        ASSERT_TRUE(ok) << c.line;
-        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
-        EXPECT_EQ(orvella_test::session_to_text(bytes), c.line);
-        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.line);
     }
 }
 

@@ -190,9 +190,10 @@ TEST_F(ClonePointsTest, EachLineReadsWritesAndListsTheSame) {
     }
 }
 
-// The option lines are 16-bit setting changes: their tokens and what the
-// script list shows of them.
-TEST_F(ClonePointsTest, OptionLinesAreSettingChangesAndListTheirControl) {
+// The option lines are 16-bit setting changes and "clone_open" keeps its
+// path as a padded string: their tokens and what the script list shows of
+// them. An empty path or one too long for the token is refused.
+TEST_F(ClonePointsTest, OptionAndOpenLinesKeepTheirTokensAndListTheirControl) {
     struct Case {
         const char* line;
         const char* hex;
@@ -204,45 +205,19 @@ TEST_F(ClonePointsTest, OptionLinesAreSettingChangesAndListTheirControl) {
         {"obey_source_selection 1\n", "0006004F0000000A0001", "2@8+2 0..0 0..0 0..0 ;\n"},
         {"copy_source_selection 0\n", "000600500000000A0000", "2@8+2 0..0 0..0 0..0 ;\n"},
         {"do_4_pt_tiling 2\n", "000600510000000A0002", "2@8+2 0..0 0..0 0..0 ;\n"},
-    };
-    for (const Case& c : cases) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
-        ASSERT_TRUE(ok) << c.line;
-        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
-        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
-    }
-    for (const char* bad : {"clone_type\n", "clone_type x\n", "clone_type 1 2\n", "do_4_pt_tiling 99999\n"}) {
-        bool ok = true;
-        (void)orvella_test::session_from_text(bad, &ok);
-        EXPECT_FALSE(ok) << bad;
-    }
-}
-
-// "clone_open" keeps its path as a padded string, listed over the whole of it;
-// an empty path or one too long for the token is refused.
-TEST_F(ClonePointsTest, CloneOpenKeepsItsPathAsAPaddedString) {
-    struct Case {
-        const char* line;
-        const char* hex;
-        const char* listed;
-    };
-    const Case cases[] = {
         {"clone_open \"/a.png\"\n", "0038000000000010062F612E706E6700", "15@8+8 0..0 0..0 0..0 ;\n"},
         {"clone_open \"/ab.png\"\n", "0038000000000010072F61622E706E67", "15@8+8 0..0 0..0 0..0 ;\n"},
     };
     for (const Case& c : cases) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line, &ok);
-        ASSERT_TRUE(ok) << c.line;
-        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
-        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
     }
-    for (const std::string& bad : {std::string("clone_open \"\"\n"), "clone_open \"" + std::string(256, 'a') + "\"\n"}) {
-        bool ok = true;
-        (void)orvella_test::session_from_text(bad, &ok);
-        EXPECT_FALSE(ok) << bad;
-    }
+    for (const std::string& bad : {std::string("clone_type\n"), std::string("clone_type x\n"),
+                                   std::string("clone_type 1 2\n"), std::string("do_4_pt_tiling 99999\n"),
+                                   std::string("clone_open \"\"\n"), "clone_open \"" + std::string(256, 'a') + "\"\n"})
+        EXPECT_FALSE(orvella_test::session_line_forms(bad).read) << bad;
 }
 
 TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {

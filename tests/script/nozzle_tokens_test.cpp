@@ -82,12 +82,11 @@ TEST_F(NozzleTokens, TheScaleIsASettingChangeListedAsASlider) {
         {"nozzle_scale_slider 100\n", "nozzle_scale_slider  100.00000\n", "0005004B0000000C00640000", "5@8+4 0..0 16384..262144 0..0 Nozzle scale;\n"},
     };
     for (const Case& c : cases) {
-        bool ok = false;
-        const auto bytes = fromText(c.line, &ok);
-        ASSERT_TRUE(ok) << c.line;
-        EXPECT_EQ(toText(bytes), c.written);
-        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
-        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written);
     }
     for (const char* line : {"nozzle_scale_slider 0.0099\n", "nozzle_scale_slider 100.0001\n",
                              "nozzle_scale_slider\n", "nozzle_scale_slider 2 3\n", "nozzle_scale_slider x\n"}) {

@@ -136,12 +136,11 @@ TEST_F(PatternTokens, CaptureLinesBecomeTheirTokensAndList) {
          "3@8+2 440..3 0..0 0..0 Wrap around;8@10+4 443..0 0..65536 0..1 Shift;15@14+2 0..0 0..0 0..0 Pattern name;\n"},
     };
     for (const Case& c : cases) {
-        bool ok = false;
-        const auto bytes = fromText(c.line, &ok);
-        ASSERT_TRUE(ok) << c.line;
-        EXPECT_EQ(orvella_test::session_hex(bytes), c.hex) << c.line;
-        EXPECT_EQ(toText(bytes), c.written);
-        EXPECT_EQ(orvella_test::session_list_text(bytes), c.listed) << c.line;
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written);
     }
     for (const char* bad : {"capture_pattern wrap_around 3 half_drop_offset 0 name \"X\"\n",
                             "capture_pattern wrap_around 1 half_drop_offset 1.5 name \"X\"\n",

@@ -86,6 +86,20 @@ inline std::string session_list_text(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
+// A line read into a session: whether it was read, its token bytes in
+// hexadecimal and what the script list shows of them.
+struct LineForms {
+    bool read = false;
+    std::string hex, listed;
+};
+inline LineForms session_line_forms(const std::string& line) {
+    LineForms forms;
+    const std::vector<unsigned char> bytes = session_from_text(line, &forms.read);
+    forms.hex = session_hex(bytes);
+    forms.listed = session_list_text(bytes);
+    return forms;
+}
+
 // A memory channel that the recorders broadcast into while it lives.
 class RecordingChannel {
 public:
