@@ -39,9 +39,6 @@ void putHeader(session_channel* channel, short token, uint32_t length) {
     put(channel, &h, 8, 6);
 }
 
-bool readShorts(session_channel* c, short* out, int count) {
-    return session_get_bytes(c, reinterpret_cast<char*>(out), short(2 * count), 1) == 0;
-}
 bool readLong(session_channel* c, int* out) {
     return session_get_bytes(c, reinterpret_cast<char*>(out), 4, 3) == 0;
 }
@@ -52,44 +49,42 @@ using Zantiq::Orvella::Script::fromPascal;
 
 // ---- date tokens ----
 
-bool dateToken(short request, session_channel* c, token_header*, char** text, short token, const char* keyword) {
-    switch (request) {
-    case kRequestRegister:
-        register_keyword(keyword, token == 11 ? proc_start_time : proc_end_time);
-        register_token(token, token == 11 ? proc_start_time : proc_end_time, 0x0101);
-        return true;
-    case kRequestParse: {
-        DateTimeRec r{};
-        if (!string2DTR(text, &r) || !assure_eol(text)) return false;
-        putHeader(c, token, 22);
-        put(c, &r, 14, 1);
-        return true;
+// "start_time|end_time date D time T": the token keeps the date and time's
+// seven values; the line gives them in the date's text form.
+Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> RecorderDateLine(short token, const char* keyword) {
+    namespace Script = Zantiq::Orvella::Script;
+    static const short kRanges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}, {1, 7}};
+    SInt16 DateTimeRec::*const members[7] = {&DateTimeRec::year,   &DateTimeRec::month,  &DateTimeRec::day,
+                                              &DateTimeRec::hour,   &DateTimeRec::minute, &DateTimeRec::second,
+                                              &DateTimeRec::dayOfWeek};
+    std::vector<Script::TokenField<DateTimeRec>> fields;
+    for (int i = 0; i < 7; ++i) {
+        Script::TokenField<DateTimeRec> f{"", members[i], Script::kAnyValue, Script::kAnyValue, "%d",
+                                          Script::ShortValue(short(237 + i), kRanges[i][0], kRanges[i][1])};
+        f.unwritten = true;
+        fields.push_back(f);
     }
-    case kRequestWrite: {
-        DateTimeRec r{};
-        if (!readShorts(c, reinterpret_cast<short*>(&r), 7)) return false;
+    Script::TokenDescriptor<DateTimeRec> d{token, keyword, fields};
+    d.parse_text = [](char** text, DateTimeRec& r) { return string2DTR(text, &r); };
+    d.text_form = [](const DateTimeRec& r) {
         unsigned char s[256];
         DTR2string(&r, s);
-        const std::string line = std::string(keyword) + " " + fromPascal(s) + "\n";
-        script_output(line.c_str());
+        return " " + fromPascal(s);
+    };
+    return d;
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> kStartTimeLine = RecorderDateLine(11, "start_time"),
+                                                            kEndTimeLine = RecorderDateLine(12, "end_time");
+
+bool dateToken(short request, session_channel* c, token_header* h, char** text, short token) {
+    if (request == kRequestRegister) {
+        register_keyword(token == 11 ? "start_time" : "end_time", token == 11 ? proc_start_time : proc_end_time);
+        register_token(token, token == 11 ? proc_start_time : proc_end_time, 0x0101);
         return true;
     }
-    case kRequestReplay: {
-        DateTimeRec r{};
-        return readShorts(c, reinterpret_cast<short*>(&r), 7);
-    }
-    case kRequestList: {
-        static const short ranges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}, {1, 7}};
-        for (int i = 0; i < 7; ++i) {
-            add_sl_short(short(237 + i), get_session_offset(c), ranges[i][0], ranges[i][1]);
-            short v;
-            if (!readShorts(c, &v, 1)) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(token == 11 ? kStartTimeLine : kEndTimeLine,
+                                                [](const DateTimeRec&) { return true; }, request, c, h, text);
 }
 
 // ---- length-prefixed string tokens ----
@@ -126,10 +121,10 @@ bool stringToken(short request, session_channel* c, token_header* h, char** text
 } // namespace
 
 bool proc_start_time(short r, session_channel* c, token_header* h, char** t, bool) {
-    return dateToken(r, c, h, t, 11, "start_time");
+    return dateToken(r, c, h, t, 11);
 }
 bool proc_end_time(short r, session_channel* c, token_header* h, char** t, bool) {
-    return dateToken(r, c, h, t, 12, "end_time");
+    return dateToken(r, c, h, t, 12);
 }
 bool proc_artist_name(short r, session_channel* c, token_header* h, char** t, bool) {
     return stringToken(r, c, h, t, kArtistNameLine, proc_artist_name);

@@ -366,6 +366,11 @@ template <class Record> struct TokenDescriptor {
     // one, 1 the first older form, and so on.
     std::vector<TokenForm> older_forms = {};
     uint8_t Record::*form = nullptr;
+    // The line's own text after the fields' (a form no field gives, such as
+    // a date and time): read into the record before the line's end, and
+    // written after the fields.
+    bool (*parse_text)(char**, Record&) = nullptr;
+    std::string (*text_form)(const Record&) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -679,6 +684,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
+    if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
@@ -702,6 +708,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         }
         descriptor_detail::AppendField(f, r, line);
     }
+    if (d.text_form) line += d.text_form(r);
     line += '\n';
     return line;
 }
