@@ -14,6 +14,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "utility/queues.h"
 
@@ -25,16 +26,22 @@ namespace {
 constexpr short kChangeFileToken = 59;
 constexpr short kChangeFileListLabel = 93;
 
-// Reads the recorded name (a length-prefixed string) into name; false for a
-// damaged token, whose length would not fit a name.
-bool readRecordedName(session_channel* channel, token_header* header, unsigned char (&name)[512]) {
-    if (!header || header->length < 8 || header->length - 8 > sizeof name) return false;
-    return session_get_pstring(channel, header, name) == 0;
-}
+// "change_file NAME": the open document of that file name becomes current.
+// The token's whole body is the name (a length-prefixed string); a body
+// longer than 512 bytes is damaged.
+struct ChangeFileLine {
+    std::string name;
+};
 
-std::string nameText(const unsigned char* name) {
-    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
-}
+const Zantiq::Orvella::Script::TokenDescriptor<ChangeFileLine> kChangeFileLine = [] {
+    namespace S = Zantiq::Orvella::Script;
+    S::TokenField<ChangeFileLine> name{"", &ChangeFileLine::name, {0, 255}, {0, 512}, "%d",
+                                       S::PascalString(kChangeFileListLabel)};
+    name.fills_token = true;
+    S::TokenDescriptor<ChangeFileLine> d{kChangeFileToken, "change_file", {name}};
+    d.lists_read = true;
+    return d;
+}();
 
 // The document's file name as set when it was saved or opened.
 std::string fileNameOf(const canvas* document) {
@@ -92,44 +99,19 @@ bool RIP_init() {
 }
 
 bool proc_change_file(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        unsigned char name[257] = {};
-        if (!input_qstring(text, name) || !assure_eol(text)) return false;
-        rec_pascal_string_direct(channel, kChangeFileToken, name);
-        return true;
-    }
-    case kRequestWrite: {
-        unsigned char name[512] = {};
-        if (!readRecordedName(channel, header, name)) return false;
-        const std::string line = "change_file \"" + nameText(name) + "\"\n";
-        script_output(line.c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        unsigned char name[512] = {};
-        if (!readRecordedName(channel, header, name)) return false;
-        const std::string wanted = nameText(name);
-        IOpenDocuments& open = Missing<IOpenDocuments>();
-        for (canvas* document : open.documents()) {
-            if (document == nullptr || fileNameOf(document) != wanted) continue;
-            open.makeCurrent(document);
-            break;
-        }
-        rec_pascal_string(kChangeFileToken, name);
-        return true;
-    }
-    case kRequestList: {
-        if (!header || header->length < 8) return false;
-        const int offset = get_session_offset(channel);
-        unsigned char name[512] = {};
-        if (!readRecordedName(channel, header, name)) return false;
-        add_sl_pascal_string(kChangeFileListLabel, offset, short(get_session_offset(channel) - offset));
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(
+        kChangeFileLine,
+        [](const ChangeFileLine& line) {
+            IOpenDocuments& open = Missing<IOpenDocuments>();
+            for (canvas* document : open.documents()) {
+                if (document == nullptr || fileNameOf(document) != line.name) continue;
+                open.makeCurrent(document);
+                break;
+            }
+            Script::PutToken(kChangeFileLine, nullptr, line);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool can_reselect() {

@@ -282,44 +282,33 @@ bool proc_clone(short request, session_channel* channel, token_header* header, c
         request, channel, header, text);
 }
 
+// "clone_open PATH": the file opened into a new clone. A line's empty path,
+// or one longer than 255 bytes, is refused as missing.
+struct CloneOpenLine {
+    std::string path;
+};
+const Script::TokenDescriptor<CloneOpenLine> kCloneOpenLine = [] {
+    Script::TokenField<CloneOpenLine> path{"", &CloneOpenLine::path, {1, 255}, Script::kAnyValue, "%d",
+                                           Script::PascalString(kNameLabel)};
+    path.refuses_outside = true;
+    path.refusal = kErrStringMissing;
+    Script::TokenDescriptor<CloneOpenLine> d{kCloneOpenToken, "clone_open", {path}};
+    d.lists_read = true;
+    return d;
+}();
+
 bool proc_clone_open(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string name;
-        if (!input_qstring(text, name) || !assure_eol(text)) return false;
-        if (name.empty() || name.size() > 255) return script_parse_fail(kErrStringMissing);
-        unsigned char pascal[256];
-        pascal[0] = uint8_t(name.size());
-        std::copy(name.begin(), name.end(), pascal + 1);
-        rec_pascal_string_direct(channel, kCloneOpenToken, pascal);
-        return true;
-    }
-    case kRequestWrite: {
-        std::string name;
-        if (session_get_pstring2(channel, name) != 0) return false;
-        script_output(("clone_open \"" + name + "\"\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        std::string name;
-        if (session_get_pstring2(channel, name) != 0 || name.empty()) return false;
-        // A path a script names is confined to the folders the user chose.
-        const std::string path = replayed_script_path(name, Script::ReplayPathPolicy::Use::Read);
-        if (path.empty()) return false;
-        (void)clone_into_opened(&path);
-        return true;
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(channel);
-        std::string name;
-        const bool ok = session_get_pstring2(channel, name) == 0;
-        if (ok) add_sl_pascal_string(kNameLabel, offset, short(get_session_offset(channel) - offset));
-        (void)header;
-        return ok;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(
+        kCloneOpenLine,
+        [](const CloneOpenLine& line) {
+            if (line.path.empty()) return false;
+            // A path a script names is confined to the folders the user chose.
+            const std::string path = replayed_script_path(line.path, Script::ReplayPathPolicy::Use::Read);
+            if (path.empty()) return false;
+            (void)clone_into_opened(&path);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 bool proc_quick_clone(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -30,17 +30,11 @@ constexpr double kMostMove = 64000;
 constexpr short kIsSourceLabel = 421, kIndexLabel = 422, kDxLabel = 423, kDyLabel = 424, kTypeLabel = 562,
                 kObeyLabel = 411, kCopyLabel = 412, kTilingLabel = 413, kXLabel = 152, kYLabel = 153;
 
-bool ReadShort(session_channel* channel, int16_t* value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(value), 2, 1) == 0;
-}
-
 void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
     token_put_header(channel, token, kPointLength);
     token_put_to(channel, &x, 2, 1);
     token_put_to(channel, &y, 2, 1);
 }
-
-void Print(const char* line) { script_output(line); }
 
 // The steps of a replayed source point: the current document becomes the
 // clone source, tracing paper goes off, and the point is recorded again.
@@ -83,32 +77,32 @@ const Script::TokenDescriptor<PointValues> kCloneClickLine = PointDescriptor(kCl
                                            kSourceAddLine = PointDescriptor(kCloneSourceAddToken, "clone_src_add"),
                                            kDestAddLine = PointDescriptor(kCloneDestAddToken, "clone_dest_add");
 
-// A clone option as a recorded brush parameter.
-template <class Set>
-bool OptionLine(const char* keyword, short parameter, short label, short request, session_channel* channel,
-                char** text, Set set) {
+// A clone option's line "KEYWORD N", a change of the 16-bit setting
+// `parameter`; the number is taken whole.
+struct OptionValue {
     int16_t value = 0;
-    switch (request) {
-    case kRequestParse:
-        input_short_parameter(channel, text ? *text : nullptr, parameter);
-        return !::err_abort;
-    case kRequestWrite: {
-        if (!ReadShort(channel, &value)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "%s %d\n", keyword, value);
-        Print(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!ReadShort(channel, &value)) return false;
-        set(value != 0);
-        return true;
-    case kRequestList:
-        add_sl_check_box(label, get_session_offset(channel));
-        return ReadShort(channel, &value);
-    default:
-        return true;
-    }
+};
+Script::TokenDescriptor<OptionValue> OptionDescriptor(short parameter, const char* keyword, Script::FieldListing list) {
+    return Script::ShortParameterLine<OptionValue>(
+        parameter, keyword, {{"", &OptionValue::value, Script::kAnyValue, Script::kAnyValue, "%d", list}});
+}
+
+const Script::TokenDescriptor<OptionValue>
+    kCloneTypeLine = OptionDescriptor(kCloneTypeParameter, "clone_type", Script::ShortValue(kTypeLabel, 0, 8)),
+    kObeyLine = OptionDescriptor(kObeySourceSelectionParameter, "obey_source_selection", Script::CheckBox(kObeyLabel)),
+    kCopyLine = OptionDescriptor(kCopySourceSelectionParameter, "copy_source_selection", Script::CheckBox(kCopyLabel)),
+    kTilingLine = OptionDescriptor(kFourPointTilingParameter, "do_4_pt_tiling", Script::CheckBox(kTilingLabel));
+
+// A switch's line, which turns the switch on for any number but 0.
+bool SwitchLine(const Script::TokenDescriptor<OptionValue>& line, void (*set)(bool), short request,
+                session_channel* channel, token_header* header, char** text) {
+    return Script::HandleTokenWith(
+        line,
+        [set](const OptionValue& v, const playback_state*) {
+            set(v.value != 0);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 // "clone_move is_source S index I dx X dy Y": which point of the four
@@ -145,42 +139,24 @@ bool proc_clone_move(short request, session_channel* channel, token_header* head
     }, request, channel, header, text);
 }
 
-bool proc_clone_type(short request, session_channel* channel, token_header*, char** text, bool) {
-    int16_t type = 0;
-    switch (request) {
-    case kRequestParse:
-        input_short_parameter(channel, text ? *text : nullptr, kCloneTypeParameter);
-        return !::err_abort;
-    case kRequestWrite: {
-        if (!ReadShort(channel, &type)) return false;
-        char line[48];
-        std::snprintf(line, sizeof line, "clone_type %d\n", type);
-        Print(line);
-        return true;
-    }
-    case kRequestReplay:
-        if (!ReadShort(channel, &type)) return false;
-        set_clone_type(type, false, true);
-        return true;
-    case kRequestList:
-        add_sl_short(kTypeLabel, get_session_offset(channel), 0, 8);
-        return ReadShort(channel, &type);
-    default:
-        return true;
-    }
+bool proc_clone_type(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(
+        kCloneTypeLine,
+        [](const OptionValue& v) {
+            set_clone_type(v.value, false, true);
+            return true;
+        },
+        request, channel, header, text);
 }
 
-bool proc_obey_source_selection(short request, session_channel* channel, token_header*, char** text, bool) {
-    return OptionLine("obey_source_selection", kObeySourceSelectionParameter, kObeyLabel, request, channel, text,
-                      toggle_obey_source_selection);
+bool proc_obey_source_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return SwitchLine(kObeyLine, toggle_obey_source_selection, request, channel, header, text);
 }
-bool proc_copy_source_selection(short request, session_channel* channel, token_header*, char** text, bool) {
-    return OptionLine("copy_source_selection", kCopySourceSelectionParameter, kCopyLabel, request, channel, text,
-                      toggle_copy_source_selection);
+bool proc_copy_source_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return SwitchLine(kCopyLine, toggle_copy_source_selection, request, channel, header, text);
 }
-bool proc_4_pt_tiling(short request, session_channel* channel, token_header*, char** text, bool) {
-    return OptionLine("do_4_pt_tiling", kFourPointTilingParameter, kTilingLabel, request, channel, text,
-                      toggle_4_pt_tiling);
+bool proc_4_pt_tiling(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return SwitchLine(kTilingLine, toggle_4_pt_tiling, request, channel, header, text);
 }
 
 bool proc_clone_click(short request, session_channel* channel, token_header* header, char** text, bool) {

@@ -39,9 +39,6 @@ void putHeader(session_channel* channel, short token, uint32_t length) {
     put(channel, &h, 8, 6);
 }
 
-bool readShorts(session_channel* c, short* out, int count) {
-    return session_get_bytes(c, reinterpret_cast<char*>(out), short(2 * count), 1) == 0;
-}
 bool readLong(session_channel* c, int* out) {
     return session_get_bytes(c, reinterpret_cast<char*>(out), 4, 3) == 0;
 }
@@ -52,102 +49,94 @@ using Zantiq::Orvella::Script::fromPascal;
 
 // ---- date tokens ----
 
-bool dateToken(short request, session_channel* c, token_header*, char** text, short token, const char* keyword) {
-    switch (request) {
-    case kRequestRegister:
-        register_keyword(keyword, token == 11 ? proc_start_time : proc_end_time);
-        register_token(token, token == 11 ? proc_start_time : proc_end_time, 0x0101);
-        return true;
-    case kRequestParse: {
-        DateTimeRec r{};
-        if (!string2DTR(text, &r) || !assure_eol(text)) return false;
-        putHeader(c, token, 22);
-        put(c, &r, 14, 1);
-        return true;
+// "start_time|end_time date D time T": the token keeps the date and time's
+// seven values; the line gives them in the date's text form.
+Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> RecorderDateLine(short token, const char* keyword) {
+    namespace Script = Zantiq::Orvella::Script;
+    static const short kRanges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}, {1, 7}};
+    SInt16 DateTimeRec::*const members[7] = {&DateTimeRec::year,   &DateTimeRec::month,  &DateTimeRec::day,
+                                              &DateTimeRec::hour,   &DateTimeRec::minute, &DateTimeRec::second,
+                                              &DateTimeRec::dayOfWeek};
+    std::vector<Script::TokenField<DateTimeRec>> fields;
+    for (int i = 0; i < 7; ++i) {
+        Script::TokenField<DateTimeRec> f{"", members[i], Script::kAnyValue, Script::kAnyValue, "%d",
+                                          Script::ShortValue(short(237 + i), kRanges[i][0], kRanges[i][1])};
+        f.unwritten = true;
+        fields.push_back(f);
     }
-    case kRequestWrite: {
-        DateTimeRec r{};
-        if (!readShorts(c, reinterpret_cast<short*>(&r), 7)) return false;
+    Script::TokenDescriptor<DateTimeRec> d{token, keyword, fields};
+    d.parse_text = [](char** text, DateTimeRec& r) { return string2DTR(text, &r); };
+    d.text_form = [](const DateTimeRec& r) {
         unsigned char s[256];
         DTR2string(&r, s);
-        const std::string line = std::string(keyword) + " " + fromPascal(s) + "\n";
-        script_output(line.c_str());
+        return " " + fromPascal(s);
+    };
+    return d;
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> kStartTimeLine = RecorderDateLine(11, "start_time"),
+                                                            kEndTimeLine = RecorderDateLine(12, "end_time");
+
+bool dateToken(short request, session_channel* c, token_header* h, char** text, short token) {
+    if (request == kRequestRegister) {
+        register_keyword(token == 11 ? "start_time" : "end_time", token == 11 ? proc_start_time : proc_end_time);
+        register_token(token, token == 11 ? proc_start_time : proc_end_time, 0x0101);
         return true;
     }
-    case kRequestReplay: {
-        DateTimeRec r{};
-        return readShorts(c, reinterpret_cast<short*>(&r), 7);
-    }
-    case kRequestList: {
-        static const short ranges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}, {1, 7}};
-        for (int i = 0; i < 7; ++i) {
-            add_sl_short(short(237 + i), get_session_offset(c), ranges[i][0], ranges[i][1]);
-            short v;
-            if (!readShorts(c, &v, 1)) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(token == 11 ? kStartTimeLine : kEndTimeLine,
+                                                [](const DateTimeRec&) { return true; }, request, c, h, text);
 }
 
 // ---- length-prefixed string tokens ----
 
-bool stringToken(short request, session_channel* c, token_header* h, char** text, short token, const char* keyword,
-                 script_handler self, short label) {
-    switch (request) {
-    case kRequestRegister:
-        register_keyword(keyword, self);
-        register_token(token, self, token == 47 ? 0x0201 : token == 13 ? 0x0101 : 0x0001);
-        return true;
-    case kRequestParse: {
-        unsigned char s[257] = {};
-        if (!input_qstring(text, s) || !assure_eol(text)) return false;
-        const unsigned stored = (s[0] % 2) ? s[0] + 1u : s[0] + 2u;
-        putHeader(c, token, 8 + stored);
-        put(c, s, short(stored), 0);
-        return true;
-    }
-    case kRequestWrite: {
-        unsigned char s[512] = {};
-        if (!h || h->length < 8 || h->length - 8 > sizeof s) return false;
-        if (session_get_pstring(c, h, s) != 0) return false;
-        const std::string line = std::string(keyword) + " \"" + fromPascal(s) + "\"\n";
-        script_output(line.c_str());
-        return true;
-    }
-    case kRequestReplay:
-        return session_get_pstring(c, h, nullptr) == 0;
-    case kRequestList:
-        if (!h || h->length < 8) return false;
-        add_sl_pascal_string(label, get_session_offset(c), short(h->length - 8));
-        return session_get_pstring(c, h, nullptr) == 0;
-    default:
+// A line of one quoted text, which the token's whole body holds (a
+// length-prefixed string, a body over 512 bytes damaged).
+struct LineText {
+    std::string text;
+};
+
+Zantiq::Orvella::Script::TokenDescriptor<LineText> QuotedTextLine(short token, const char* keyword, short label) {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<LineText> text{"", &LineText::text, {0, 255}, {0, 512}, "%d", Script::PascalString(label)};
+    text.fills_token = true;
+    Script::TokenDescriptor<LineText> d{token, keyword, {text}};
+    d.lists_read = true;
+    return d;
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<LineText> kArtistNameLine = QuotedTextLine(13, "artist_name", 244),
+                                                         kInstructionStringLine = QuotedTextLine(81, "instruction_string", 247),
+                                                         kPlaybackSessionLine = QuotedTextLine(47, "playback_session", 245);
+
+bool stringToken(short request, session_channel* c, token_header* h, char** text,
+                 const Zantiq::Orvella::Script::TokenDescriptor<LineText>& line, script_handler self) {
+    if (request == kRequestRegister) {
+        register_keyword(line.keyword, self);
+        register_token(line.token, self, line.token == 47 ? 0x0201 : line.token == 13 ? 0x0101 : 0x0001);
         return true;
     }
+    return Zantiq::Orvella::Script::HandleToken(line, [](const LineText&) { return true; }, request, c, h, text);
 }
 
 } // namespace
 
 bool proc_start_time(short r, session_channel* c, token_header* h, char** t, bool) {
-    return dateToken(r, c, h, t, 11, "start_time");
+    return dateToken(r, c, h, t, 11);
 }
 bool proc_end_time(short r, session_channel* c, token_header* h, char** t, bool) {
-    return dateToken(r, c, h, t, 12, "end_time");
+    return dateToken(r, c, h, t, 12);
 }
 bool proc_artist_name(short r, session_channel* c, token_header* h, char** t, bool) {
-    return stringToken(r, c, h, t, 13, "artist_name", proc_artist_name, 244);
+    return stringToken(r, c, h, t, kArtistNameLine, proc_artist_name);
 }
 bool proc_instruction_string(short r, session_channel* c, token_header* h, char** t, bool) {
-    return stringToken(r, c, h, t, 81, "instruction_string", proc_instruction_string, 247);
+    return stringToken(r, c, h, t, kInstructionStringLine, proc_instruction_string);
 }
 
 bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool) {
-    if (r != kRequestReplay) return stringToken(r, c, h, t, 47, "playback_session", proc_playback, 245);
-    unsigned char name[512] = {};
-    if (!h || h->length < 8 || h->length - 8 > sizeof name) return false;
-    if (session_get_pstring(c, h, name) != 0) return false;
+    if (r != kRequestReplay) return stringToken(r, c, h, t, kPlaybackSessionLine, proc_playback);
+    LineText name;
+    if (!Zantiq::Orvella::Script::ReadToken(kPlaybackSessionLine, c, h, name)) return false;
     int depth = 0;
     for (playback_state* s = script_playback().global_pbs; s; s = s->next) ++depth;
     if (depth >= kMaxNestedPlaybacks) {
@@ -157,7 +146,7 @@ bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool)
     if (c->kind == kSessionLibrary && c->library) {
         // Script names are at most 31 bytes.
         const short number = Zantiq::Orvella::Content::ScriptStore::LookupNamedScript(
-            *c->library, Zantiq::Orvella::Script::fromPascal(name).substr(0, 31));
+            *c->library, name.text.substr(0, 31));
         playback_state* st = stateOf(t);
         if (number >= 0) playback_init(number, st ? st->mode : 1);
     }

@@ -145,36 +145,42 @@ bool CheckOutNozzleProc(short request, session_channel* channel, token_header* h
 
 // ---- "nozzle_scale_slider"
 
-bool NozzleScaleProc(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        return input_bounded_real_parameter(channel, text ? *text : nullptr, kParamNozzleScale, kLeastScale,
-                                            kMostScale);
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-        output_slider_change("nozzle_scale_slider", v, kSliderReal);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
-        if (const int scale = ScriptContent::ScaledPlayback(text)) v = int32_t(int64_t(v) * scale / 65536);
-        const float value = float(v) / 65536.0f;
-        if (!(value >= kLeastScale && value <= kMostScale)) return false;
-        INozzleHose& hose = NozzleHose();
-        hose.setScale(value);
-        if (DBLibraryItem* nozzle = SelectedNozzle()) (void)InstallNozzle(*nozzle);
-        rec_long_parameter_change(kParamNozzleScale, int32_t(hose.scale() * 65536.0f + 0.5f));
-        return true;
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(339, get_session_offset(channel), 0x4000, 0x40000, 1, 0);
-        int32_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) == 0;
-    }
-    default: return true;
-    }
+// "nozzle_scale_slider S": the hose's scale, 0.01 to 100 (a line's value
+// outside is refused), a 32-bit setting change of its 16.16 value.
+struct NozzleScaleLine {
+    int32_t scale = 0;
+};
+
+const Zantiq::Orvella::Script::TokenDescriptor<NozzleScaleLine> kNozzleScaleLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    Script::TokenField<NozzleScaleLine> scale{"",      &NozzleScaleLine::scale,
+                                              {double(kLeastScale), double(kMostScale)}, Script::kAnyValue,
+                                              "%10.5f", Script::SliderFixed(339, 0x4000, 0x40000, 1, 0)};
+    scale.refuses_outside = true;
+    scale.from_line = [](double real) {
+        int stored = 0;
+        (void)fixed_from_double(real, &stored);
+        return int32_t(stored);
+    };
+    scale.to_line = [](int32_t stored) { return double(stored) * (1.0 / 65536.0); };
+    return Script::LongParameterLine<NozzleScaleLine>(kParamNozzleScale, "nozzle_scale_slider", {scale});
+}();
+
+bool NozzleScaleProc(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleTokenWith(
+        kNozzleScaleLine,
+        [](const NozzleScaleLine& line, const playback_state* played) {
+            int32_t v = line.scale;
+            if (const int scale = ScriptContent::ScaledPlayback(played)) v = int32_t(int64_t(v) * scale / 65536);
+            const float value = float(v) / 65536.0f;
+            if (!(value >= kLeastScale && value <= kMostScale)) return false;
+            INozzleHose& hose = NozzleHose();
+            hose.setScale(value);
+            if (DBLibraryItem* nozzle = SelectedNozzle()) (void)InstallNozzle(*nozzle);
+            rec_long_parameter_change(kParamNozzleScale, int32_t(hose.scale() * 65536.0f + 0.5f));
+            return true;
+        },
+        request, channel, header, text);
 }
 
 // ---- "load_nozzle "file name""

@@ -180,6 +180,24 @@ bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, 
     });
 }
 
+bool ReadRest(const FieldProps& f, FieldValue value, session_channel* channel, int64_t rest) {
+    if (value.type != FieldType::kText || rest < 0 || rest > std::numeric_limits<int32_t>::max() ||
+        !f.stored.holds(double(rest)))
+        return false;
+    std::string bytes(size_t(rest), '\0');
+    for (int64_t at = 0; at < rest;) {
+        const short n = short(std::min<int64_t>(rest - at, 32766));
+        if (session_get_bytes(channel, bytes.data() + at, n, 0) != 0) return false;
+        at += n;
+    }
+    auto& text = *static_cast<std::string*>(value.at);
+    text.clear();
+    if (rest == 0) return true;
+    text.assign(bytes, 1, std::string::npos);
+    text.resize(uint8_t(bytes[0]), '\0');
+    return true;
+}
+
 // Takes the words of a keyword of several ("center X") but the last, which
 // is left to the value's reader; the name's last word, or null when a word
 // is missing.

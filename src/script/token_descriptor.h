@@ -183,6 +183,15 @@ struct FieldProps {
     // form writes `to_line` of the member through `format`.
     int32_t (*from_line)(double) = nullptr;
     double (*to_line)(int32_t) = nullptr;
+    // A text field, the token's last, that takes the rest of the token: its
+    // length byte, then that many bytes (those past the token's end read as
+    // zeros); whatever follows is read past. The rest's size in bytes must
+    // lie in `stored`; the script list (its descriptor `lists_read`) shows
+    // the text over the whole rest.
+    bool fills_token = false;
+    // The script list (its descriptor `lists_read`) shows the field, the
+    // token's last, over the rest of the token, whatever its value takes.
+    bool lists_rest = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -283,6 +292,13 @@ enum class LengthCheck : uint8_t {
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
 };
 
+// An older, shorter form of a token: the fields it holds (indexes into the
+// descriptor's fields, in ascending order, which is the token's order).
+struct TokenForm {
+    uint32_t length; // the least length of a stored token of this form
+    std::vector<uint8_t> fields;
+};
+
 template <class Record> struct TokenDescriptor {
     short token;
     const char* keyword;
@@ -339,6 +355,22 @@ template <class Record> struct TokenDescriptor {
     // token lists nothing; a token of only its header passes any length
     // check.
     bool Record::*bare = nullptr;
+    // A stored token longer than this (0: any length) is refused by writing,
+    // playback and listing.
+    uint32_t most_length = 0;
+    // Older forms of the token, longest first: a stored token shorter than
+    // the whole form holds only the fields of the first of them it is at
+    // least as long as (of the last when it is shorter than all); the others
+    // keep their defaults, and the text form and the script list leave them
+    // out. The record's `form` keeps which form it was read in: 0 the whole
+    // one, 1 the first older form, and so on.
+    std::vector<TokenForm> older_forms = {};
+    uint8_t Record::*form = nullptr;
+    // The line's own text after the fields' (a form no field gives, such as
+    // a date and time): read into the record before the line's end, and
+    // written after the fields.
+    bool (*parse_text)(char**, Record&) = nullptr;
+    std::string (*text_form)(const Record&) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -346,6 +378,16 @@ template <class Record> const TokenField<Record>& TextField(const TokenDescripto
     return d.fields[d.text_order.empty() ? i : d.text_order[i]];
 }
 
+
+// The form (see `older_forms`) of a stored token of the header's length.
+template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header);
+
+// Whether form `form` of the token holds field index `i`.
+template <class Record> bool FormHolds(const TokenDescriptor<Record>& d, size_t form, size_t i) {
+    if (form == 0 || form > d.older_forms.size()) return true;
+    const std::vector<uint8_t>& held = d.older_forms[form - 1].fields;
+    return std::find(held.begin(), held.end(), uint8_t(i)) != held.end();
+}
 
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
@@ -446,6 +488,8 @@ uint32_t ValueSize(ConstFieldValue v);
 // value is left alone.
 bool HoldText(const FieldProps& f, FieldValue v);
 bool ReadValue(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
+// Reads a token-filling text of the `rest` bytes left in its token.
+bool ReadRest(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest);
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 // A number's value as a whole number (a colour's bits, a text's 0).
 int WholeValue(ConstFieldValue v);
@@ -508,12 +552,29 @@ template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, 
     return n;
 }
 
+template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header) {
+    if (d.older_forms.empty() || !header || header->length >= TokenLength(d)) return 0;
+    for (size_t i = 0; i < d.older_forms.size(); ++i)
+        if (header->length >= d.older_forms[i].length) return i + 1;
+    return d.older_forms.size();
+}
+
+// The form record `r` was read in (0 for a descriptor of one form). Read by
+// copy, as RecordFlag reads.
+template <class Record> size_t RecordForm(const TokenDescriptor<Record>& d, const Record& r) {
+    if (d.form == nullptr) return 0;
+    uint8_t form = 0;
+    std::memcpy(&form, &(r.*d.form), sizeof form);
+    return form;
+}
+
 // Whether the length check lets request `request` take a token of the
 // header's length.
 template <class Record>
 bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token_header* header) {
     if (!header) return true;
     if (d.bare && header->length == 8) return true;
+    if (d.most_length != 0 && header->length > d.most_length) return false;
     switch (d.length_check) {
     case LengthCheck::kReplayExact: return request != kRequestReplay || header->length == TokenLength(d);
     case LengthCheck::kExact:
@@ -564,14 +625,25 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
-    for (const auto& f : d.fields)
-        if (!descriptor_detail::ReadField(f, channel, r, true)) return false;
+    const int start = get_session_offset(channel);
+    const size_t form = FormOf(d, header);
+    if (d.form) r.*d.form = uint8_t(form);
+    for (const auto& f : d.fields) {
+        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
+        if (f.fills_token) {
+            if (!header) return false;
+            const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
+            if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
+        } else if (!descriptor_detail::ReadField(f, channel, r, true))
+            return false;
+    }
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
 // Whether field `f` belongs to the line of record `r` (see `when_field`).
 template <class Record>
 bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    if (!FormHolds(d, RecordForm(d, r), size_t(&f - d.fields.data()))) return false;
     if (f.when_field < 0 || size_t(f.when_field) >= d.fields.size()) return true;
     const TokenField<Record>& on = d.fields[size_t(f.when_field)];
     return descriptor_detail::WholeValue(on.in(r)) == f.when_value;
@@ -612,6 +684,7 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
+    if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
@@ -635,6 +708,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         }
         descriptor_detail::AppendField(f, r, line);
     }
+    if (d.text_form) line += d.text_form(r);
     line += '\n';
     return line;
 }
@@ -648,9 +722,11 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
+        const int64_t end = header ? int64_t(at) + header->length - 8 : 0;
         if (!ReadToken(d, channel, header, r)) return false;
         for (const auto& f : d.fields) {
-            const uint32_t size = descriptor_detail::ValueSize(f.in(r));
+            const uint32_t size =
+                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::ValueSize(f.in(r));
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
@@ -666,7 +742,9 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
             if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
         return true;
     }
+    const size_t form = FormOf(d, header);
     for (const auto& f : d.fields) {
+        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
         descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;

@@ -29,75 +29,55 @@ namespace {
 constexpr short kMarqueeToken = 29;
 constexpr short kRectToken = 25, kDeselectToken = 30, kInvertToken = 279, kRemoveToken = 327,
                 kReselectToken = 328;
-constexpr uint32_t kRectLength = 20;
 // Scripts before this version had one deselect token for both meanings.
 constexpr short kSplitDeselectVersion = 6;
 
-struct RectPayload {
-    int16_t values[6] = {}; // top, left, bottom, right, antialias, style
+namespace Script = Zantiq::Orvella::Script;
+
+// "rectangle_selection top T left L bottom B right R [style S] [antialias A]":
+// the token keeps the rectangle, the antialias switch and the style (new,
+// add or subtract). Older scripts' tokens lack the antialias value (18
+// bytes), or it and the style (16): a new selection with antialias on. A
+// line's value outside its range is refused, not clamped.
+struct RectLine {
+    int16_t top = 0, left = 0, bottom = 0, right = 0, antialias = 1, style = 0;
+    uint8_t form = 0;
 };
 
-void PutRect(session_channel* channel, const RectPayload& p) {
-    const token_header h{uint16_t(kRectToken), 0, kRectLength};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(p.values), 12, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(p.values), 12, 1);
-    }
-}
+const Script::TokenDescriptor<RectLine> kRectLine = [] {
+    auto value = [](const char* name, int16_t RectLine::*member, Script::FieldRange range, Script::FieldListing list,
+                    bool optional) {
+        Script::TokenField<RectLine> f{name, member, range, Script::kAnyValue, "%d", list, optional, true};
+        f.wide_number = true;
+        f.refusal = kErrNumberTooLarge;
+        return f;
+    };
+    const Script::FieldRange side{-32767, 32767};
+    Script::TokenDescriptor<RectLine> d{kRectToken,
+                                        "rectangle_selection",
+                                        {value("top", &RectLine::top, side, Script::ShortValue(82, 1, 0), false),
+                                         value("left", &RectLine::left, side, Script::ShortValue(83, 1, 0), false),
+                                         value("bottom", &RectLine::bottom, side, Script::ShortValue(84, 1, 0), false),
+                                         value("right", &RectLine::right, side, Script::ShortValue(85, 1, 0), false),
+                                         value("antialias", &RectLine::antialias, {0, 1}, Script::ShortValue(409, 0, 1),
+                                               true),
+                                         value("style", &RectLine::style, {0, 2}, Script::RadioButtons(430, 3), true)}};
+    d.text_order = {0, 1, 2, 3, 5, 4};
+    d.older_forms = {{18, {0, 1, 2, 3, 5}}, {16, {0, 1, 2, 3}}};
+    d.form = &RectLine::form;
+    return d;
+}();
 
-// The payload of a rectangle token by its length (older tokens lack the
-// antialias value, or it and the style); false when it ends early.
-bool ReadRect(session_channel* channel, const token_header* header, RectPayload& p, uint32_t& length) {
-    length = header ? header->length : kRectLength;
-    p.values[4] = 1;
-    p.values[5] = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(p.values), 8, 1) != 0) return false;
-    if (length >= kRectLength)
-        return session_get_bytes(channel, reinterpret_cast<char*>(&p.values[4]), 4, 1) == 0;
-    if (length >= 18) return session_get_bytes(channel, reinterpret_cast<char*>(&p.values[5]), 2, 1) == 0;
-    return true;
-}
-
-// A number after its keyword (none: the keyword was read), refused rather
-// than clamped when it lies outside [min, max].
-bool ParseValue(char** text, const char* keyword, int16_t* out, int min, int max) {
-    int value = 0;
-    if (!kw_int(text, keyword, &value, 1, 0)) return false;
-    if (value < min || value > max) return script_parse_fail(kErrNumberTooLarge);
-    *out = int16_t(value);
-    return true;
-}
-
-bool ParseRect(char** text, RectPayload& p) {
-    static const char* const keys[] = {"top", "left", "bottom", "right"};
-    for (int i = 0; i < 4; ++i)
-        if (!ParseValue(text, keys[i], &p.values[i], -32767, 32767)) return false;
-    p.values[4] = 1;
-    p.values[5] = 0;
-    if (kw_optional(text, "style") && !ParseValue(text, nullptr, &p.values[5], 0, 2)) return false;
-    if (kw_optional(text, "antialias") && !ParseValue(text, nullptr, &p.values[4], 0, 1)) return false;
-    return assure_eol(text);
-}
-
-bool ReplayRect(session_channel* channel, token_header* header) {
-    RectPayload p;
-    uint32_t length = 0;
-    if (!ReadRect(channel, header, p, length)) return false;
+bool ReplayRect(const RectLine& line) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const int16_t mode = p.values[5];
-    if (mode < kNew || mode > kSubtract) return false;
-    Rect r{p.values[0], p.values[1], p.values[2], p.values[3]};
+    if (line.style < kNew || line.style > kSubtract) return false;
+    Rect r{line.top, line.left, line.bottom, line.right};
     Rect inside;
     if (!SectRect(&r, &c->bounds, &inside)) return false;
-    Selections::instance().set_antialias(p.values[4] != 0);
-    return make_rect_selection(c, inside, mode, true);
+    Selections::instance().set_antialias(line.antialias != 0);
+    return make_rect_selection(c, inside, line.style, true);
 }
-
-namespace Script = Zantiq::Orvella::Script;
 
 // A line of two keywords and no values: the second sets bit 0 of the header.
 struct TwoKeywords {
@@ -165,67 +145,12 @@ bool ReplayReselect() {
 } // namespace
 
 void rec_rect_selection(const Rect& r, int16_t mode, bool antialias) {
-    RectPayload p;
-    p.values[0] = r.top;
-    p.values[1] = r.left;
-    p.values[2] = r.bottom;
-    p.values[3] = r.right;
-    p.values[4] = antialias ? 1 : 0;
-    p.values[5] = mode;
-    PutRect(nullptr, p);
+    Script::PutToken(kRectLine, nullptr,
+                     RectLine{r.top, r.left, r.bottom, r.right, int16_t(antialias ? 1 : 0), mode});
 }
 
 bool proc_rect_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        RectPayload p;
-        if (!ParseRect(text, p)) return false;
-        PutRect(channel, p);
-        return true;
-    }
-    case kRequestWrite: {
-        RectPayload p;
-        uint32_t length = 0;
-        if (!ReadRect(channel, header, p, length)) return false;
-        char line[160];
-        if (length >= kRectLength)
-            std::snprintf(line, sizeof line,
-                          "rectangle_selection top %d left %d bottom %d right %d style %d antialias %d\n",
-                          p.values[0], p.values[1], p.values[2], p.values[3], p.values[5], p.values[4]);
-        else if (length >= 18)
-            std::snprintf(line, sizeof line, "rectangle_selection top %d left %d bottom %d right %d style %d\n",
-                          p.values[0], p.values[1], p.values[2], p.values[3], p.values[5]);
-        else
-            std::snprintf(line, sizeof line, "rectangle_selection top %d left %d bottom %d right %d\n", p.values[0],
-                          p.values[1], p.values[2], p.values[3]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        return ReplayRect(channel, header);
-    case kRequestList: {
-        const uint32_t length = header ? header->length : kRectLength;
-        static const short labels[] = {82, 83, 84, 85};
-        for (short label : labels) {
-            add_sl_short(label, get_session_offset(channel), 1, 0);
-            int16_t value = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        }
-        if (length >= kRectLength) {
-            add_sl_short(409, get_session_offset(channel), 0, 1);
-            int16_t value = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        }
-        if (length >= 18) {
-            add_sl_radio_buttons(430, get_session_offset(channel), 3);
-            int16_t value = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kRectLine, ReplayRect, request, channel, header, text);
 }
 
 bool proc_deselect(short request, session_channel* channel, token_header* header, char** text, bool alternate) {

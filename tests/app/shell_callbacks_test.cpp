@@ -132,6 +132,31 @@ TEST_F(ShellCallbacks, ChangeFileMakesTheNamedDocumentCurrent) {
     }
 }
 
+// The token keeps the name as a length byte and its bytes, padded to an even
+// length; the script list shows the name over the whole of it.
+TEST_F(ShellCallbacks, ChangeFileTokensHoldThePaddedNameAndListIt) {
+    ASSERT_TRUE(InstallHeadlessPlayback());
+    orvella_test::AtScopeExit playback([] { RemoveHeadlessPlayback(); });
+    InstallShellCallbacks();
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"change_file \"Sea.rif\"\n", "003B000000000010075365612E726966", "15@8+8 0..0 0..0 0..0 ;\n"},
+        {"change_file \"Sky1.rif\"\n", "003B00000000001208536B79312E72696600", "15@8+10 0..0 0..0 0..0 ;\n"},
+        {"change_file \"\"\n", "003B00000000000A0000", "15@8+2 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.line);
+    }
+}
+
 TEST_F(ShellCallbacks, ADamagedRecordedNameIsRefused) {
     // A token whose length says more than any name can hold (sessions keep
     // their numbers big-endian).

@@ -190,6 +190,36 @@ TEST_F(ClonePointsTest, EachLineReadsWritesAndListsTheSame) {
     }
 }
 
+// The option lines are 16-bit setting changes and "clone_open" keeps its
+// path as a padded string: their tokens and what the script list shows of
+// them. An empty path or one too long for the token is refused.
+TEST_F(ClonePointsTest, OptionAndOpenLinesKeepTheirTokensAndListTheirControl) {
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"clone_type 6\n", "0006004E0000000A0006", "4@8+2 0..8 0..0 0..0 ;\n"},
+        {"clone_type -3\n", "0006004E0000000AFFFD", "4@8+2 0..8 0..0 0..0 ;\n"},
+        {"obey_source_selection 1\n", "0006004F0000000A0001", "2@8+2 0..0 0..0 0..0 ;\n"},
+        {"copy_source_selection 0\n", "000600500000000A0000", "2@8+2 0..0 0..0 0..0 ;\n"},
+        {"do_4_pt_tiling 2\n", "000600510000000A0002", "2@8+2 0..0 0..0 0..0 ;\n"},
+        {"clone_open \"/a.png\"\n", "0038000000000010062F612E706E6700", "15@8+8 0..0 0..0 0..0 ;\n"},
+        {"clone_open \"/ab.png\"\n", "0038000000000010072F61622E706E67", "15@8+8 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+    }
+    for (const std::string& bad : {std::string("clone_type\n"), std::string("clone_type x\n"),
+                                   std::string("clone_type 1 2\n"), std::string("do_4_pt_tiling 99999\n"),
+                                   std::string("clone_open \"\"\n"), "clone_open \"" + std::string(256, 'a') + "\"\n"})
+        EXPECT_FALSE(orvella_test::session_line_forms(bad).read) << bad;
+}
+
 TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
     AP::set_clone_type(6, false, true);
     std::string recorded;

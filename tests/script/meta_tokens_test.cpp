@@ -76,6 +76,56 @@ TEST_F(MetaTokens, ParsedTokenBytes) {
     }
 }
 
+// The date lines keep the seven values of the date and time, and write them
+// back in the date's text form.
+TEST_F(MetaTokens, DateLinesKeepTheirSevenValues) {
+    struct Case {
+        const char* line;
+        const char* written;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"start_time date Tue, Dec 15, 2026 time 2:05 PM\n", "start_time date Tue, Dec 15, 2026 time 2:05 PM\n",
+         "000B00000000001607EA000C000F000E000500000003"},
+        {"end_time date Thu, Jan 1, 2004 time 11:59 AM\n", "end_time date Thu, Jan 1, 2004 time 11:59 AM\n",
+         "000C00000000001607D400010001000B003B00000005"},
+    };
+    for (const Case& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written);
+    }
+    bool ok = true;
+    fromText("start_time\n", &ok);
+    EXPECT_FALSE(ok) << "the date keyword is missing";
+}
+
+// The quoted-text lines write back as read; a token's body is its text,
+// even when its length byte says more than the body holds.
+TEST_F(MetaTokens, TextLinesWriteTheirBody) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fromText("artist_name \"Ann Lee\"\n"), "artist_name \"Ann Lee\"\n"},
+        {fromText("playback_session \"Wash\"\n"), "playback_session \"Wash\"\n"},
+        {fromText("artist_name \"\"\n"), "artist_name \"\"\n"},
+        // A body of nothing is the empty text.
+        {hex({0, 13, 0, 0, 0, 0, 0, 8}), "artist_name \"\"\n"},
+        // The length byte says five; the body ends after three.
+        {hex({0, 13, 0, 0, 0, 0, 0, 12, 5, 'o', 'k', '!'}), "artist_name \"ok!"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toText(c.bytes), c.text) << c.text;
+    // A body longer than any text is damaged.
+    std::vector<unsigned char> damaged = hex({0, 13, 0, 0, 0, 0, 0x02, 0x10});
+    damaged.resize(0x210, 'x');
+    ScriptWriteResult result{};
+    toText(damaged, &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+}
+
 TEST_F(MetaTokens, RandomSeedForms) {
     struct Probe : Zantiq::Orvella::Script::IBrushSeed {
         void set_new_brush_seed(int s) override { value = s; }

@@ -67,6 +67,35 @@ TEST_F(NozzleTokens, LinesBecomeTheirTokensAndReadBackAsWritten) {
     }
 }
 
+// The scale is a 32-bit setting change of 16.16, listed as a slider; a line
+// outside 0.01 to 100 is refused.
+TEST_F(NozzleTokens, TheScaleIsASettingChangeListedAsASlider) {
+    struct Case {
+        const char* line;
+        const char* written;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"nozzle_scale_slider 1.5\n", "nozzle_scale_slider    1.50000\n", "0005004B0000000C00018000", "5@8+4 0..0 16384..262144 0..0 Nozzle scale;\n"},
+        {"nozzle_scale_slider 0.01\n", "nozzle_scale_slider    0.00999\n", "0005004B0000000C0000028F", "5@8+4 0..0 16384..262144 0..0 Nozzle scale;\n"},
+        {"nozzle_scale_slider 100\n", "nozzle_scale_slider  100.00000\n", "0005004B0000000C00640000", "5@8+4 0..0 16384..262144 0..0 Nozzle scale;\n"},
+    };
+    for (const Case& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written);
+    }
+    for (const char* line : {"nozzle_scale_slider 0.0099\n", "nozzle_scale_slider 100.0001\n",
+                             "nozzle_scale_slider\n", "nozzle_scale_slider 2 3\n", "nozzle_scale_slider x\n"}) {
+        bool ok = true;
+        fromText(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
 TEST_F(NozzleTokens, BodyBytesPrintSixtyFourToALine) {
     std::string text = "nozzle_body \"lib\" \"n\" size 66\n" + HexLine(0, 64) + HexLine(64, 2);
     bool ok = false;

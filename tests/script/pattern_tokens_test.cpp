@@ -114,6 +114,48 @@ TEST_F(PatternTokens, BodyListsItsNamesAndReadsPastItsData) {
     EXPECT_EQ(std::string(g_patternElements[1].label), "Pattern");
 }
 
+// A capture line is its keyword alone (the token its header) or the wrap,
+// the half-drop shift and the name; the script list shows the three.
+TEST_F(PatternTokens, CaptureLinesBecomeTheirTokensAndList) {
+    Zantiq::Orvella::Script::AttachPatternScripts();
+    orvella_test::AtScopeExit attached([] { Zantiq::Orvella::Script::DetachPatternScripts(); });
+    struct Case {
+        const char* line;
+        const char* written;
+        const char* hex;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"capture_pattern\n", "capture_pattern\n", "0080000000000008", "\n"},
+        {"capture_pattern wrap_around 2 half_drop_offset 0.25 name \"Bricks\"\n",
+         "capture_pattern wrap_around 2 half_drop_offset   0.2500 name \"Bricks\"\n",
+         "008000000000001600023E80000006427269636B7300",
+         "3@8+2 440..3 0..0 0..0 Wrap around;8@10+4 443..0 0..65536 0..1 Shift;15@14+8 0..0 0..0 0..0 Pattern name;\n"},
+        {"capture_pattern wrap_around 0 half_drop_offset 1 name \"\"\n",
+         "capture_pattern wrap_around 0 half_drop_offset   1.0000 name \"\"\n", "008000000000001000003F8000000000",
+         "3@8+2 440..3 0..0 0..0 Wrap around;8@10+4 443..0 0..65536 0..1 Shift;15@14+2 0..0 0..0 0..0 Pattern name;\n"},
+    };
+    for (const Case& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        EXPECT_EQ(forms.hex, c.hex) << c.line;
+        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written);
+    }
+    for (const char* bad : {"capture_pattern wrap_around 3 half_drop_offset 0 name \"X\"\n",
+                            "capture_pattern wrap_around 1 half_drop_offset 1.5 name \"X\"\n",
+                            "capture_pattern wrap_around 1 half_drop_offset 0.5 name \"X\" more\n",
+                            "capture_pattern more\n"}) {
+        bool ok = true;
+        fromText(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    // A token too short for its values is not written.
+    ScriptWriteResult result{};
+    toText(hex({0, 128, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0}), &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+}
+
 // The script editor shows a pattern's lines as a pattern's: its library, its
 // name and its scale.
 TEST_F(PatternTokens, ChangeAndScaleListAsAPatternsLines) {

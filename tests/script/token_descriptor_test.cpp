@@ -1094,5 +1094,130 @@ TEST_F(TokenDescriptorTest, ABareFormIsTheKeywordAloneAndItsHeaderAlone) {
     EXPECT_EQ(TextLine(line, s), "spot\n");
 }
 
+// A token read from its bytes through a descriptor: whether it was taken,
+// its text form and where the script list shows its values ("offset+size").
+template <class Record> struct ReadBack {
+    bool taken = false;
+    std::string text;
+    std::string listed;
+};
+template <class Record>
+ReadBack<Record> ReadBytes(const TokenDescriptor<Record>& d, const std::vector<unsigned char>& bytes) {
+    ReadBack<Record> out;
+    Record r{};
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    out.taken = LengthAccepted(d, kRequestReplay, &header) && ReadToken(d, channel, &header, r);
+    if (out.taken) out.text = TextLine(d, r);
+    session_dispose(channel);
+    script_list().sl_elt_proc = [&out](const script_list_element& e, short, short) {
+        out.listed += std::to_string(e.value_offset) + "+" + std::to_string(e.value_size) + ";";
+    };
+    channel = session_init(1, bytes.data(), bytes.size());
+    EXPECT_EQ(session_get_header(channel, &header), 0);
+    if (!HandleToken<Record>(d, nullptr, kRequestList, channel, &header, nullptr)) out.listed += "refused";
+    session_dispose(channel);
+    script_list().sl_elt_proc = nullptr;
+    return out;
+}
+
+struct Versioned {
+    int16_t a = 0, b = 7, c = 9;
+    uint8_t form = 0;
+};
+
+// "versioned a A b B c C", whose older tokens lack b (12 bytes), or b and c
+// (10 bytes).
+TokenDescriptor<Versioned> VersionedLine() {
+    TokenDescriptor<Versioned> d{306,
+                                 "versioned",
+                                 {{"a", &Versioned::a, kAnyValue, kAnyValue, "%d", ShortValue(1, 1, 0)},
+                                  {"b", &Versioned::b, kAnyValue, kAnyValue, "%d", ShortValue(2, 1, 0)},
+                                  {"c", &Versioned::c, kAnyValue, kAnyValue, "%d", ShortValue(3, 1, 0)}}};
+    d.older_forms = {{12, {0, 2}}, {10, {0}}};
+    d.form = &Versioned::form;
+    return d;
+}
+
+// A shorter token is read in the longest older form it holds: the values it
+// lacks keep their defaults and leave the text and the list; a line makes
+// the whole form.
+TEST_F(TokenDescriptorTest, OlderShorterFormsHoldTheirOwnValues) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        bool taken;
+        const char* text;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{0x01, 0x32, 0, 0, 0, 0, 0, 14, 0, 1, 0, 2, 0, 3}, true, "versioned a 1 b 2 c 3\n", "8+2;10+2;12+2;"},
+        {{0x01, 0x32, 0, 0, 0, 0, 0, 12, 0, 1, 0, 3}, true, "versioned a 1 c 3\n", "8+2;10+2;"},
+        {{0x01, 0x32, 0, 0, 0, 0, 0, 10, 0, 1}, true, "versioned a 1\n", "8+2;"},
+        // Shorter than every form: the oldest, whose value is missing.
+        {{0x01, 0x32, 0, 0, 0, 0, 0, 8}, false, "", "8+2;refused"},
+    };
+    for (const Case& c : cases) {
+        const auto got = ReadBytes(VersionedLine(), c.bytes);
+        EXPECT_EQ(got.taken, c.taken) << c.text;
+        EXPECT_EQ(got.text, c.text);
+        EXPECT_EQ(got.listed, c.listed) << c.text;
+    }
+    char line[] = " a 4 b 5 c 6\n";
+    char* cursor = line;
+    Versioned v;
+    ASSERT_TRUE(ParseLine(VersionedLine(), &cursor, v));
+    EXPECT_EQ(RecordLength(VersionedLine(), v), 14u);
+    EXPECT_EQ(TextLine(VersionedLine(), v), "versioned a 4 b 5 c 6\n");
+}
+
+struct Rest {
+    int16_t n = 0;
+    std::string text;
+};
+
+// "rest N "text"": the text takes the rest of the token, at most 6 bytes; the
+// token is at most 20 bytes long.
+TokenDescriptor<Rest> RestLine(bool fills) {
+    TokenField<Rest> text{"", &Rest::text, {0, 255}, {0, 6}, "%d", PascalString(2)};
+    text.fills_token = fills;
+    text.lists_rest = !fills;
+    TokenDescriptor<Rest> d{307, "rest", {{"", &Rest::n, kAnyValue, kAnyValue, "%d", ShortValue(1, 1, 0)}, text}};
+    d.lists_read = true;
+    d.most_length = 20;
+    return d;
+}
+
+// A text that fills its token reads its length's bytes (zeros past the
+// token's end) and lists over the whole rest, which must lie in the stored
+// range; a text listed over the rest reads its padded string alone; a token
+// longer than the most is refused.
+TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
+    struct Case {
+        bool fills;
+        std::vector<unsigned char> bytes;
+        bool taken;
+        std::string text;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {true, {0x01, 0x33, 0, 0, 0, 0, 0, 14, 0, 1, 3, 'a', 'b', 'c'}, true, "rest 1 \"abc\"\n", "8+2;10+4;"},
+        {true, {0x01, 0x33, 0, 0, 0, 0, 0, 14, 0, 1, 5, 'a', 'b', 'c'}, true,
+         std::string("rest 1 \"abc\0\0\"\n", 15), "8+2;10+4;"},
+        {true, {0x01, 0x33, 0, 0, 0, 0, 0, 10, 0, 1}, true, "rest 1 \"\"\n", "8+2;10+0;"},
+        // Eight bytes of rest: more than the text may take.
+        {true, {0x01, 0x33, 0, 0, 0, 0, 0, 18, 0, 1, 1, 'a', 0, 0, 0, 0, 0, 0}, false, "", "refused"},
+        {false, {0x01, 0x33, 0, 0, 0, 0, 0, 16, 0, 1, 1, 'a', 0, 0, 0, 0}, true, "rest 1 \"a\"\n", "8+2;10+6;"},
+        // Longer than the most.
+        {false, {0x01, 0x33, 0, 0, 0, 0, 0, 22, 0, 1, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, "", "refused"},
+    };
+    for (const Case& c : cases) {
+        const auto got = ReadBytes(RestLine(c.fills), c.bytes);
+        EXPECT_EQ(got.taken, c.taken) << c.text;
+        EXPECT_EQ(got.text, c.text);
+        EXPECT_EQ(got.listed, c.listed) << c.text;
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test

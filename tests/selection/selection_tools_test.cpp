@@ -160,6 +160,34 @@ TEST_F(SelectionTools, SelectionTokensAsText) {
     EXPECT_EQ(orvella_test::session_to_text(old), "rectangle_selection top 1 left 2 bottom 30 right 40\n");
 }
 
+// Each form of the rectangle token (the whole one, one of an older script
+// without the antialias value, and the oldest with the rectangle only) as
+// text and as the script list shows it; a line makes the whole form.
+TEST_F(SelectionTools, RectangleTokenFormsWriteAndList) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* text;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {orvella_test::session_from_text("rectangle_selection top 1 left 2 bottom 30 right 40 style 2 antialias 0\n"),
+         "rectangle_selection top 1 left 2 bottom 30 right 40 style 2 antialias 0\n",
+         "4@8+2 1..0 0..0 0..0 ;4@10+2 1..0 0..0 0..0 ;4@12+2 1..0 0..0 0..0 ;4@14+2 1..0 0..0 0..0 ;"
+         "4@16+2 0..1 0..0 0..0 ;3@18+2 430..3 0..0 0..0 ;\n"},
+        {{0, 25, 0, 0, 0, 0, 0, 18, 0, 1, 0, 2, 0, 30, 0, 40, 0, 2},
+         "rectangle_selection top 1 left 2 bottom 30 right 40 style 2\n",
+         "4@8+2 1..0 0..0 0..0 ;4@10+2 1..0 0..0 0..0 ;4@12+2 1..0 0..0 0..0 ;4@14+2 1..0 0..0 0..0 ;"
+         "3@16+2 430..3 0..0 0..0 ;\n"},
+        {{0, 25, 0, 0, 0, 0, 0, 16, 0, 1, 0, 2, 0, 30, 0, 40}, "rectangle_selection top 1 left 2 bottom 30 right 40\n",
+         "4@8+2 1..0 0..0 0..0 ;4@10+2 1..0 0..0 0..0 ;4@12+2 1..0 0..0 0..0 ;4@14+2 1..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_to_text(c.bytes), c.text);
+        EXPECT_EQ(orvella_test::session_list_text(c.bytes), c.listed) << c.text;
+    }
+    EXPECT_EQ(orvella_test::session_hex(cases[0].bytes), "001900000000001400010002001E002800000002");
+}
+
 // An old rectangle token plays back as a new selection with antialias on; a
 // token cut short plays nothing.
 TEST_F(SelectionTools, OldAndDamagedRectangleTokensPlayBack) {

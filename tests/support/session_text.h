@@ -3,8 +3,10 @@
 #pragma once
 
 #include "script/script_in.h"
+#include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/session.h"
+#include "script/vocabulary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,63 @@ inline std::vector<unsigned char> session_from_text(const std::string& text, boo
     session_dispose(c);
     if (ok) *ok = result;
     return bytes;
+}
+
+// Session bytes as hexadecimal digits, two a byte.
+inline std::string session_hex(const std::vector<unsigned char>& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+// What the script list shows of each token of a session: a line per token,
+// each control as "kind@offset+size bounds label;" (the offset from the
+// session's start; the short, long and real bounds), and "refused" where the token's handler refused to list it.
+inline std::string session_list_text(const std::vector<unsigned char>& bytes) {
+    script_list_builder& list = script_list();
+    const script_list_receiver saved = list.sl_elt_proc;
+    std::string out;
+    list.sl_elt_proc = [&out](const script_list_element& e, short, short) {
+        char bounds[160];
+        std::snprintf(bounds, sizeof bounds, " %d..%d %d..%d %g..%g", e.short_min, e.short_max, e.long_min,
+                      e.long_max, e.real_min, e.real_max);
+        out += std::to_string(e.element_kind) + "@" + std::to_string(e.value_offset) + "+" +
+               std::to_string(e.value_size) + bounds + " " + static_cast<std::string>(e.label) + ";";
+    };
+    list.sl_index = 0;
+    list.script_group_level = 0;
+    for (bool& d : list.display_element) d = true;
+    session_channel* c = session_init(1, bytes.data(), bytes.size());
+    const script_vocabulary_tables& tables = script_vocabulary();
+    token_header h{};
+    for (int at = 0; session_address(c, at) && session_get_header(c, &h) == 0 && h.length >= 8; at += int(h.length)) {
+        const bool parameter = h.token == 5 || h.token == 6 || h.token == 349;
+        const script_handler handler = parameter ? tables.pn_table[decode_parameter_number(h.flags)].handler
+                                                 : tables.to_table[h.token].handler;
+        if (!handler || !handler(kRequestList, c, &h, nullptr, false)) out += "refused";
+        out += "\n";
+    }
+    session_dispose(c);
+    list.sl_elt_proc = saved;
+    return out;
+}
+
+// A line read into a session: whether it was read, its token bytes in
+// hexadecimal and what the script list shows of them.
+struct LineForms {
+    bool read = false;
+    std::string hex, listed;
+};
+inline LineForms session_line_forms(const std::string& line) {
+    LineForms forms;
+    const std::vector<unsigned char> bytes = session_from_text(line, &forms.read);
+    forms.hex = session_hex(bytes);
+    forms.listed = session_list_text(bytes);
+    return forms;
 }
 
 // A memory channel that the recorders broadcast into while it lives.
