@@ -153,6 +153,7 @@
 #include "workspace/workspace_startup.h"
 #include "app/gradient_binding.h"
 #include "app/templates.h"
+#include "app/window_menus.h"
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_presets.h"
@@ -535,6 +536,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
+    init_window_menus();
     return true;
 }
 
