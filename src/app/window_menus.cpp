@@ -61,7 +61,7 @@ public:
             windows.addBack(short(0), kSeparatorItem, true);
             for (const Document::EditArea* view : views) {
                 const canvas* c = view ? view->GetCanvas() : nullptr;
-                windows.addBack(short(0), c ? std::wstring(c->file_name) : std::wstring(), true);
+                windows.addBack(short(0), c ? std::wstring(c->name) : std::wstring(), true);
                 if (view != nullptr && view == current) windows.setSelectedIndex(windows.count() - 1);
             }
         }
@@ -173,6 +173,7 @@ bool open_template_with_path(const TKvoStringUTF8& path) {
         now->setPathPOSIX(TKvoStringUTF8());
         TKvoStringUTF8 untitled;
         untitled.FromUTF8(name.c_str());
+        now->name = untitled;
         now->setFileName(untitled);
         now->changes.setSilently(false);
         now->UpdateWindowTitle();
