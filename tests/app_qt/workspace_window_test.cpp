@@ -4,12 +4,15 @@
 // in use current; the Window menu's document list picks the document in
 // front; File > Templates opens a template as a new untitled document.
 #include "app/headless_documents.h"
+#include "app/palette_name_dialog.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
 #include "document/documents.h"
 #include "picture/canvas.h"
 #include "workspace/workspace_manager.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -61,7 +64,7 @@ protected:
         ASSERT_NE(found, nullptr) << text.toStdString();
         found->trigger();
     }
-    static QString NameOf(const canvas* c) { return QString::fromStdWString(std::wstring(c->file_name)); }
+    static QString NameOf(const canvas* c) { return QString::fromStdWString(std::wstring(c->name)); }
 };
 
 TEST_F(WorkspaceWindow, TheWindowMenuListsTheOpenDocumentsAndAPickBringsOneToFront) {
@@ -125,7 +128,11 @@ TEST_F(WorkspaceWindow, ATemplatePickOpensAnUntitledCopyAndBadTemplatesChangeNot
     ASSERT_NE(opened, document);
     EXPECT_EQ(Zantiq::Orvella::Document::open_documents().size(), before + 1);
     EXPECT_TRUE(NameOf(opened).startsWith(QStringLiteral("Untitled-"))) << NameOf(opened).toStdString();
+    EXPECT_EQ(std::wstring(opened->file_name), std::wstring(opened->name));
     EXPECT_FALSE(bool(opened->changes));
+    QMdiSubWindow* front = window().documentArea()->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->windowTitle().startsWith(NameOf(opened) + " @")) << front->windowTitle().toStdString();
     EXPECT_EQ(std::string(opened->getPathPOSIX().GetUTF8() ? opened->getPathPOSIX().GetUTF8() : ""), "")
         << "no file behind it: the first save asks where";
     EXPECT_EQ(Entries(*menu).size(), 2u) << "the list is back to no selection";
@@ -154,6 +161,64 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}}));
     EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Default");
+}
+
+// The palette-name dialog: a name over the mode's limit is refused with a
+// message and shown again cut to the limit; an empty one is asked again;
+// cancelling leaves the caller's name.
+TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
+    using Zantiq::Orvella::App::PaletteNameMode;
+    const std::wstring tooLong(64, L'x');
+    QString shownAgain, heading, message;
+    const auto type = [](QDialog& dialog, const QString& text) {
+        QLineEdit* field = dialog.findChild<QLineEdit*>();
+        if (field == nullptr) return ADD_FAILURE() << "no name field";
+        field->setText(text);
+        emit field->editingFinished();
+    };
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Save"))) heading = label->text();
+            type(dialog, QString::fromStdWString(tooLong));
+            dialog.accept();
+        },
+        [&](QDialog& box) {
+            for (QLabel* label : box.findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("63"))) message = label->text();
+            box.accept();
+        },
+        [&](QDialog& dialog) {
+            if (QLineEdit* field = dialog.findChild<QLineEdit*>()) shownAgain = field->text();
+            dialog.accept();
+        },
+    });
+    std::wstring name = L"Layout 1";
+    ASSERT_TRUE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::PaletteLayout));
+    EXPECT_EQ(heading, QStringLiteral("Save Palette Layout"));
+    EXPECT_FALSE(message.contains(QStringLiteral("{-}"))) << message.toStdString();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(shownAgain, QString::fromStdWString(tooLong.substr(0, 63)));
+    EXPECT_EQ(name, tooLong.substr(0, 63));
+
+    // A custom palette: 31 characters are taken at once; an empty name is
+    // asked again, and cancelling then keeps the caller's name.
+    WhenDialogsShow({[&](QDialog& dialog) {
+        type(dialog, QString(31, QChar('p')));
+        dialog.accept();
+    }});
+    name = L"Mine";
+    ASSERT_TRUE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
+    EXPECT_EQ(name, std::wstring(31, L'p'));
+    WhenDialogsShow({[&](QDialog& dialog) {
+                         type(dialog, QString());
+                         dialog.accept();
+                     },
+                     [&](QDialog& dialog) { dialog.reject(); }});
+    name = L"Mine";
+    EXPECT_FALSE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
+    EXPECT_EQ(name, L"Mine");
+    EXPECT_EQ(shownDialogs.size(), 6u);
 }
 
 } // namespace
