@@ -24,18 +24,11 @@ void CMDShowAll(const CMDParams&) {
     SetShowAllEnabled(false);
 }
 
-// The shortcut is filled as for any item; the state alone decides.
+// As any item (disabled in the modal menu state), and by the state.
 bool CMDHideOthersUpdate(CMDUpdateParams& params) {
-    (void)CMDGenericUpdate(params);
-    return !ShowAllEnabled() && ApplicationWindows::get().CanHideOthers();
+    return CMDGenericUpdate(params) && !ShowAllEnabled() && ApplicationWindows::get().CanHideOthers();
 }
 
-bool CMDHideSelfUpdate(CMDUpdateParams& params) {
-    (void)CMDGenericUpdate(params);
-    return !ShowAllEnabled();
-}
+bool CMDHideSelfUpdate(CMDUpdateParams& params) { return CMDGenericUpdate(params) && !ShowAllEnabled(); }
 
-bool CMDShowAllUpdate(CMDUpdateParams& params) {
-    (void)CMDGenericUpdate(params);
-    return ShowAllEnabled();
-}
+bool CMDShowAllUpdate(CMDUpdateParams& params) { return CMDGenericUpdate(params) && ShowAllEnabled(); }
