@@ -157,6 +157,8 @@
 #include "workspace/workspace_startup.h"
 #include "app/gradient_binding.h"
 #include "app/templates.h"
+#include "app/window_menus.h"
+#include "app/function_keys.h"
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
 #include "transform/perspective_guide_presets.h"
@@ -544,6 +546,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
+    init_window_menus();
     return true;
 }
 
@@ -682,6 +685,9 @@ bool main_init2() {
     RegisterAppPrefsDialogHost();
     RegisterUIItemStrings();
     RegisterMenuHosts();
+    // The function keys' texts of the workspace's settings.
+    init_fkeys();
+    load_fkey_settings();
     // The New dialog, Guide Options and the picture model's dialogs.
     install_document_dialogs();
     // The grid shows in the current document (the navigator's Display Grids).

@@ -19,6 +19,7 @@
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
 #include "content/types/current_gradient.h"
+#include "commands/application_commands.h"
 #include "commands/help_links.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
@@ -61,6 +62,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace Zantiq::Orvella::App {
 
@@ -275,6 +277,29 @@ public:
     bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
 };
 
+// Hide and Show All minimise and restore the program's windows; an X
+// desktop has no service that hides other programs' windows, so Hide Others
+// stays disabled.
+class OnScreenApplicationWindows : public Commands::IApplicationWindows {
+public:
+    void HideSelf() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isWindow() && window->parentWidget() == nullptr) {
+                window->showMinimized();
+                mHidden.push_back(window);
+            }
+    }
+    void ShowAll() override {
+        const QWidgetList alive = QApplication::topLevelWidgets();
+        for (QWidget* window : mHidden)
+            if (alive.contains(window) && window->isMinimized()) window->showNormal();
+        mHidden.clear();
+    }
+
+private:
+    std::vector<QWidget*> mHidden;
+};
+
 // The framework on screen: the Qt main window, palettes and dialogs.
 class OnScreenFramework : public IUserExperienceEntry {
 public:
@@ -449,6 +474,8 @@ void RegisterOnScreenParts() {
     UI::FrameworkReport::set(&frameworkReport);
     static OnScreenLinkOpener links;
     Commands::LinkOpener::set(&links);
+    static OnScreenApplicationWindows applicationWindows;
+    Commands::ApplicationWindows::set(&applicationWindows);
     // The navigator asks whether its dock is open and hears when it shows.
     RegisterNavigatorPanelLink();
     // The New dialog, the open and save panels and the file questions.

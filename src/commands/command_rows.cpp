@@ -1,6 +1,7 @@
 // The rows of the command table in table order. The order matters where
 // rows share a command number: the first row with the number runs it.
 
+#include "commands/application_commands.h"
 #include "commands/brush_keys.h"
 #include "commands/builtin_commands.h"
 #include "commands/help_links.h"
@@ -256,9 +257,9 @@ UIITEM_DATA gItemData[] = {
     {"MenuFile|Template_Click", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Iterative_Save", 7777, &CMDNotAvailable, &CMDIterativeSaveUpdate},
     {"MenuFile|Quit", 259, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFile|HideSelf", 7777, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFile|HideOthers", 7777, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFile|ShowAll", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuFile|HideSelf", 7777, &CMDHideSelf, &CMDHideSelfUpdate},
+    {"MenuFile|HideOthers", 7777, &CMDHideOthers, &CMDHideOthersUpdate},
+    {"MenuFile|ShowAll", 7777, &CMDShowAll, &CMDShowAllUpdate},
     {"MenuFile|Exit", 259, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Email", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuFile|NewSketchbook", 7777, &CMDNotAvailable, &CMDGenericUpdate},

@@ -7,6 +7,7 @@
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/clone_reference.h"
+#include "picture/clone_source_neighbour.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
@@ -172,6 +173,7 @@ bool make_edit_window(canvas* c, const std::string* frameString, bool activate) 
     c->UpdateWindowTitle();
     Documents().push_back(OpenDocument{c, std::move(window)});
     MenuWindows().push_back(w->GetEditArea());
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
     if (activate) make_buffer_active(c);
     zoom_to_fit(EditArea::GetCurrent(), false, true);
     return true;
@@ -194,6 +196,7 @@ void goto_buffer(canvas* c) {
     rot_angle_update_proc(false);
     DocumentHost::get().currentDocumentChanged(c);
     CloneSourcePanelFollow(c);
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
     DocumentHost::get().menusChanged();
 }
 
@@ -326,6 +329,7 @@ void DocWindow::Dispose() {
     auto& menu = MenuWindows();
     menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
     if (area != nullptr && area->IsCurrent()) EditArea::SetCurrent(nullptr);
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
     canvas* c = area ? area->GetCanvas() : nullptr;
     std::unique_ptr<DocWindow> self = TakeWindow(this);
     // A window the open documents don't hold belongs to whoever made it.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "picture/clone_reference.h"
+#include "picture/clone_source_neighbour.h"
 #include "picture/display_pyramid.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
@@ -155,6 +156,8 @@ Zantiq::Orvella::Document::EditArea* canvas::GetEditArea() const {
 
 void canvas::UpdateWindowTitle() {
     if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().UpdateWindowTitle(area);
+    // The Window menu lists documents by name.
+    Neighbour<ICloneSourceServices>::get().redo_windows_menu();
 }
 
 void canvas::keep_display_levels(bool on) {

@@ -612,7 +612,16 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
     if (list == nullptr) return;
     const unsigned long selected = list->getSelectedIndex();
     for (unsigned long row = 0; row < list->count(); ++row) {
-        auto* action = new QAction(QString::fromStdWString(list->getValueAtIndex(row)), entries.menu);
+        const std::wstring text = list->getValueAtIndex(row);
+        // A list's separator entry is drawn as the menu's line.
+        const bool line = text == L"MenuFile|(-";
+        auto* action = new QAction(line ? QString() : QString::fromStdWString(text), entries.menu);
+        if (line) {
+            action->setSeparator(true);
+            entries.menu->insertAction(entries.marker, action);
+            entries.rows.push_back(action);
+            continue;
+        }
         action->setCheckable(true);
         action->setChecked(row == selected);
         action->setEnabled(list->getIsEnabledAtIndex(row));

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/function_keys.h"
 #include "document/grid.h"
 #include "picture/guide_overlay.h"
 #include "platform/classic/memory.h"
 #include "prefs/presets_store.h"
+#include "prefs/settings_store.h"
 #include "program_run.h"
 
 namespace program_grid_settings_test {
@@ -132,6 +134,51 @@ TEST_F(ProgramGridSettings, APresetsFileThatCannotBeWrittenIsShownAtTheQuit) {
     EXPECT_TRUE(Alerted("grid settings cannot be saved")) << (alerts.texts.empty() ? "no alert" : alerts.texts.front());
     EXPECT_TRUE(Alerted(presets));
     shell->terminated();
+}
+
+// The function keys' records of the settings load at the start; a record
+// whose text runs past its field, or that is too short for its four texts,
+// is refused with a message and its key stays empty.
+TEST_F(ProgramGridSettings, FunctionKeyRecordsLoadAndMalformedOnesAreRefused) {
+    using namespace Zantiq::Orvella::App;
+    const auto record = [](std::vector<std::string> texts, int overLength) {
+        std::vector<uint8_t> bytes(kFunctionKeyRecordBytes, 0);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            bytes[i * 64] = uint8_t(texts[i].size());
+            std::memcpy(bytes.data() + i * 64 + 1, texts[i].data(), texts[i].size());
+        }
+        if (overLength >= 0) bytes[size_t(overLength) * 64] = 64;
+        return bytes;
+    };
+    const std::string longest(63, 'k');
+    const struct {
+        short key;
+        std::vector<uint8_t> bytes;
+    } stored[] = {
+        {1, record({"Brush", "", "Eraser", longest}, -1)},
+        {2, record({"a", "b", "c", "d"}, 1)},
+        {3, std::vector<uint8_t>(100, 1)},
+    };
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    for (const auto& r : stored) {
+        Handle h = NewHandle(Size(r.bytes.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, r.bytes.data(), r.bytes.size());
+        EXPECT_TRUE(OrvellaSettings::UpdateByOstAndId(h, kFunctionKeyRecordType, r.key, TKvoStringUTF8("")));
+        DisposeHandle(h);
+    }
+    shell.reset();
+    alerts.texts.clear();
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(function_keys()[0], (FunctionKeyEntry{"Brush", "", "Eraser", longest}));
+    EXPECT_EQ(function_keys()[1], FunctionKeyEntry{}) << "refused";
+    EXPECT_EQ(function_keys()[2], FunctionKeyEntry{}) << "refused";
+    EXPECT_EQ(function_keys()[3], FunctionKeyEntry{}) << "no record";
+    EXPECT_TRUE(Alerted("function key F2")) << (alerts.texts.empty() ? "no alert" : alerts.texts.front());
+    EXPECT_TRUE(Alerted("claims 64 bytes"));
+    EXPECT_TRUE(Alerted("function key F3"));
 }
 
 } // namespace program_grid_settings_test

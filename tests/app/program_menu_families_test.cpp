@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
+#include "commands/application_commands.h"
 #include "commands/command_table.h"
 #include "document/edit_commands.h"
 #include "document/brush_adjustment.h"
@@ -388,6 +389,44 @@ TEST_F(ProgramMenuFamilies, AlignmentLinesUpTheSelectedLayers) {
     EXPECT_EQ(first->bounds.bottom, second->bounds.bottom);
     EXPECT_EQ(Caption("MenuEffects|Last_Effect"), "Bottom Edges");
     EXPECT_EQ(Caption("MenuEffects|2nd_Last_Effect"), "Left Edges");
+}
+
+// A desktop that can hide other programs' windows.
+class HidingDesktop : public Zantiq::Orvella::Commands::IApplicationWindows {
+public:
+    bool CanHideOthers() override { return true; }
+    void HideSelf() override { calls += "self "; }
+    void HideOthers() override { calls += "others "; }
+    void ShowAll() override { calls += "all "; }
+    std::string calls;
+};
+
+// Hide Others disables itself and Hide Self and enables Show All; Show All
+// turns that round again. Hide Self alone changes no item. Without the
+// desktop's service Hide Others is disabled.
+TEST_F(ProgramMenuFamilies, HideAndShowItemsFollowEachOther) {
+    EXPECT_FALSE(Enabled("MenuFile|HideOthers")) << "the headless desktop hides no one";
+    HidingDesktop desktop;
+    Zantiq::Orvella::Commands::IApplicationWindows* before = Zantiq::Orvella::Commands::ApplicationWindows::set(&desktop);
+    struct Step {
+        const char* run;
+        bool hideOthers, hideSelf, showAll;
+    } const steps[] = {
+        {nullptr, true, true, false},
+        {"MenuFile|HideSelf", true, true, false},
+        {"MenuFile|HideOthers", false, false, true},
+        {"MenuFile|ShowAll", true, true, false},
+    };
+    for (const Step& step : steps) {
+        if (step.run) ASSERT_EQ(Command(step.run), "") << step.run;
+        const std::string after = step.run ? step.run : "start";
+        EXPECT_EQ(Enabled("MenuFile|HideOthers"), step.hideOthers) << after;
+        EXPECT_EQ(Enabled("MenuFile|HideSelf"), step.hideSelf) << after;
+        EXPECT_EQ(Enabled("MenuFile|ShowAll"), step.showAll) << after;
+    }
+    EXPECT_EQ(Command("MenuFile|ShowAll"), "the command MenuFile|ShowAll did not run") << "disabled again";
+    EXPECT_EQ(desktop.calls, "self others all ");
+    Zantiq::Orvella::Commands::ApplicationWindows::set(before);
 }
 
 } // namespace program_menu_families_test

@@ -197,6 +197,8 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
     {"MenuFile|Revert", "the document has no saved file to go back to"},
     {"MenuFile|Print", "printing: not built yet"},
+    {"MenuFile|HideOthers", "an X desktop has no service that hides other programs' windows"},
+    {"MenuFile|ShowAll", "nothing was hidden by Hide Others"},
     {"MenuEdit|Redo", "nothing was taken back"},
     {"MenuOrientation|ResetRef", "no transform is open: the transform tool is not current"},
     {"MenuOrientation|Commit", "no transform is open and the current layer is no reference layer"},

@@ -1,9 +1,23 @@
-// The Window menu's Workspace submenu in the started window: it lists the
-// workspace folders with the current one checked, shows a workspace made
-// meanwhile when it opens, and a choice leaves the workspace in use current.
+// The list parts of the started window's menus: the Window menu's Workspace
+// submenu lists the workspace folders with the current one checked, shows a
+// workspace made meanwhile when it opens, and a choice leaves the workspace
+// in use current; the Window menu's document list picks the document in
+// front; File > Templates opens a template as a new untitled document.
+#include "app/headless_documents.h"
+#include "app/palette_name_dialog.h"
+#include "app/templates.h"
+#include "app/window_menus.h"
+#include "document/documents.h"
+#include "picture/canvas.h"
 #include "workspace/workspace_manager.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+
+#include <filesystem>
 
 #include "window_fixture.h"
 
@@ -21,7 +35,111 @@ protected:
             if (action->isVisible() && !action->isSeparator()) shown.emplace_back(action->text(), action->isChecked());
         return shown;
     }
+    // The entries after the menu's last fixed item (the Workspace submenu):
+    // the document list, a line shown as "-".
+    std::vector<std::pair<QString, bool>> DocumentEntries() {
+        QMenu* windowMenu = window().menu("Menu|Window");
+        EXPECT_NE(windowMenu, nullptr);
+        if (windowMenu == nullptr) return {};
+        emit windowMenu->aboutToShow();
+        std::vector<std::pair<QString, bool>> shown;
+        bool after = false;
+        for (QAction* action : windowMenu->actions()) {
+            if (action->menu() != nullptr && action->menu() == window().menu("MenuWorkspace|Workspace")) {
+                after = true;
+                continue;
+            }
+            if (!after || !action->isVisible()) continue;
+            shown.emplace_back(action->isSeparator() ? QStringLiteral("-") : action->text(), action->isChecked());
+        }
+        return shown;
+    }
+    void Pick(const QString& text) {
+        QMenu* windowMenu = window().menu("Menu|Window");
+        ASSERT_NE(windowMenu, nullptr);
+        emit windowMenu->aboutToShow();
+        QAction* found = nullptr;
+        for (QAction* action : windowMenu->actions())
+            if (!action->isSeparator() && action->text() == text) found = action;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        found->trigger();
+    }
+    static QString NameOf(const canvas* c) { return QString::fromStdWString(std::wstring(c->name)); }
 };
+
+TEST_F(WorkspaceWindow, TheWindowMenuListsTheOpenDocumentsAndAPickBringsOneToFront) {
+    using Shown = std::vector<std::pair<QString, bool>>;
+    const QString first = NameOf(document);
+    EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, true}}));
+    canvas* second = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
+    canvas* third = Zantiq::Orvella::App::NewHeadlessDocument(40, 30);
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, false}, {NameOf(second), false}, {NameOf(third), true}}));
+
+    // A pick makes that document current; the list follows.
+    Pick(NameOf(second));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    QMdiSubWindow* front = window().documentArea()->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->windowTitle().startsWith(NameOf(second))) << front->windowTitle().toStdString();
+    EXPECT_EQ(DocumentEntries(), (Shown{{"-", false}, {first, false}, {NameOf(second), true}, {NameOf(third), false}}));
+    // Picking the current one changes nothing.
+    Pick(NameOf(second));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+
+    // A closed document leaves the list; without documents the list is empty.
+    Zantiq::Orvella::App::CloseHeadlessDocument(third);
+    EXPECT_EQ(DocumentEntries().size(), 3u);
+    Zantiq::Orvella::App::CloseHeadlessDocument(second);
+    Zantiq::Orvella::App::CloseHeadlessDocument(document);
+    document = nullptr;
+    EXPECT_EQ(DocumentEntries(), Shown{});
+}
+
+TEST_F(WorkspaceWindow, ATemplatePickOpensAnUntitledCopyAndBadTemplatesChangeNothing) {
+    const std::string folder = Zantiq::Orvella::TemplatesFolder(false);
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    const std::string good = folder + "/A Template With A Very Long Name.rif";
+    ASSERT_TRUE(Zantiq::Orvella::App::SaveDocumentPicture(document, good));
+    {
+        std::FILE* bad = std::fopen((folder + "/Broken.rif").c_str(), "wb");
+        ASSERT_NE(bad, nullptr);
+        std::fputs("RIFF but no picture", bad);
+        std::fclose(bad);
+    }
+    rebuild_template_vector();
+    Zantiq::Orvella::App::build_templates_menu();
+    QMenu* menu = window().menu("MenuFile|Template_Click");
+    ASSERT_NE(menu, nullptr);
+    using Shown = std::vector<std::pair<QString, bool>>;
+    // Names are shortened to 25 characters in the middle.
+    EXPECT_EQ(Entries(*menu), (Shown{{"A Template ...y Long Name", false}, {"Broken", false}}));
+
+    const size_t before = Zantiq::Orvella::Document::open_documents().size();
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Broken")) action->trigger();
+    EXPECT_EQ(Zantiq::Orvella::Document::open_documents().size(), before) << "a bad template opens nothing";
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("A Template"))) action->trigger();
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, document);
+    EXPECT_EQ(Zantiq::Orvella::Document::open_documents().size(), before + 1);
+    EXPECT_TRUE(NameOf(opened).startsWith(QStringLiteral("Untitled-"))) << NameOf(opened).toStdString();
+    EXPECT_EQ(std::wstring(opened->file_name), std::wstring(opened->name));
+    EXPECT_FALSE(bool(opened->changes));
+    QMdiSubWindow* front = window().documentArea()->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->windowTitle().startsWith(NameOf(opened) + " @")) << front->windowTitle().toStdString();
+    EXPECT_EQ(std::string(opened->getPathPOSIX().GetUTF8() ? opened->getPathPOSIX().GetUTF8() : ""), "")
+        << "no file behind it: the first save asks where";
+    EXPECT_EQ(Entries(*menu).size(), 2u) << "the list is back to no selection";
+    EXPECT_EQ(DocumentEntries().back(), (std::pair<QString, bool>{NameOf(opened), true}));
+    std::filesystem::remove_all(folder);
+    clear_template_vector();
+}
 
 TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne) {
     QMenu* menu = window().menu("MenuWorkspace|Workspace");
@@ -43,6 +161,64 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}}));
     EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Default");
+}
+
+// The palette-name dialog: a name over the mode's limit is refused with a
+// message and shown again cut to the limit; an empty one is asked again;
+// cancelling leaves the caller's name.
+TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
+    using Zantiq::Orvella::App::PaletteNameMode;
+    const std::wstring tooLong(64, L'x');
+    QString shownAgain, heading, message;
+    const auto type = [](QDialog& dialog, const QString& text) {
+        QLineEdit* field = dialog.findChild<QLineEdit*>();
+        if (field == nullptr) return ADD_FAILURE() << "no name field";
+        field->setText(text);
+        emit field->editingFinished();
+    };
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Save"))) heading = label->text();
+            type(dialog, QString::fromStdWString(tooLong));
+            dialog.accept();
+        },
+        [&](QDialog& box) {
+            for (QLabel* label : box.findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("63"))) message = label->text();
+            box.accept();
+        },
+        [&](QDialog& dialog) {
+            if (QLineEdit* field = dialog.findChild<QLineEdit*>()) shownAgain = field->text();
+            dialog.accept();
+        },
+    });
+    std::wstring name = L"Layout 1";
+    ASSERT_TRUE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::PaletteLayout));
+    EXPECT_EQ(heading, QStringLiteral("Save Palette Layout"));
+    EXPECT_FALSE(message.contains(QStringLiteral("{-}"))) << message.toStdString();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(shownAgain, QString::fromStdWString(tooLong.substr(0, 63)));
+    EXPECT_EQ(name, tooLong.substr(0, 63));
+
+    // A custom palette: 31 characters are taken at once; an empty name is
+    // asked again, and cancelling then keeps the caller's name.
+    WhenDialogsShow({[&](QDialog& dialog) {
+        type(dialog, QString(31, QChar('p')));
+        dialog.accept();
+    }});
+    name = L"Mine";
+    ASSERT_TRUE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
+    EXPECT_EQ(name, std::wstring(31, L'p'));
+    WhenDialogsShow({[&](QDialog& dialog) {
+                         type(dialog, QString());
+                         dialog.accept();
+                     },
+                     [&](QDialog& dialog) { dialog.reject(); }});
+    name = L"Mine";
+    EXPECT_FALSE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
+    EXPECT_EQ(name, L"Mine");
+    EXPECT_EQ(shownDialogs.size(), 6u);
 }
 
 } // namespace

@@ -91,7 +91,8 @@ TEST_F(FrameworkUi, MenuBarHasTheMenusAndItemsOfTheLayoutWithTheirStrings) {
         QMenu* menu = window.menu(m.titleKey);
         ASSERT_NE(menu, nullptr) << m.titleKey;
         for (const ControlLayout& item : m.items) {
-            if (item.kind == ControlLayout::Kind::Separator) continue;
+            // A list's entries come from its data source.
+            if (item.kind == ControlLayout::Kind::Separator || item.kind == ControlLayout::Kind::MenuList) continue;
             std::wstring text;
             GetUIItemString(item.key, text);
             if (item.kind == ControlLayout::Kind::Submenu) {

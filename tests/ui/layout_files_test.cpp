@@ -25,7 +25,8 @@ TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
     for (const MenuLayout& menu : bar->menus) {
         EXPECT_TRUE(ids.insert(menu.id).second) << menu.titleKey;
         for (const ControlLayout& item : menu.items) {
-            if (item.kind == ControlLayout::Kind::Separator) continue;
+            // A list's entries come from its data source, not from the strings.
+            if (item.kind == ControlLayout::Kind::Separator || item.kind == ControlLayout::Kind::MenuList) continue;
             SCOPED_TRACE(item.key);
             EXPECT_TRUE(UIItemResourceMap::instance().stringExists(item.key, '|'));
             // A submenu's title runs no command: it needs only its text.
