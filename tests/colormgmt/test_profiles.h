@@ -18,6 +18,13 @@ inline std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
         data.resize(bytes);
         if (!cmsSaveProfileToMem(profile, data.data(), &bytes)) data.clear();
     }
+    // The header's creation date (bytes 24 to 35) is the clock's second when
+    // the profile was made: a fixed one makes the same profile the same bytes
+    // however long a test runs between two makings.
+    if (data.size() >= 36) {
+        const uint8_t date[12] = {0x07, 0xE6, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2022-01-01 00:00:00
+        std::copy(date, date + 12, data.begin() + 24);
+    }
     if (profile) cmsCloseProfile(profile);
     return data;
 }
