@@ -12,7 +12,7 @@ namespace Zantiq::Orvella::PluginHost {
 struct SuiteRow {
     const char* name;
     int32_t highest_version;
-    int slots;
+    int slot_count; // the table's functions
     // Builders of the plain and the bridged table; null for a suite this
     // host does not offer yet (asking for it fails like an unknown name).
     const void* (*plain)();
