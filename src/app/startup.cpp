@@ -22,6 +22,7 @@
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
 #include "colormgmt/cm_commands.h"
+#include "colormgmt/cm_proofing.h"
 #include "effects/semi_modal_dialog.h"
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/canvas_size_dialog.h"
@@ -398,14 +399,18 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
-    colormgmt::colormgmt_init([](const std::wstring& layout) {
+    const colormgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
         if (dialog == nullptr) return 0;
         const int answer = dialog->run();
         dialog->release();
         return answer;
-    });
+    };
+    colormgmt::colormgmt_init(colourDialogs);
+    // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
+    // display of the documents that proof.
+    colormgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });

@@ -209,4 +209,13 @@ bool showColorManagementSettingsDialog(SettingsDialogData& settings, const Dialo
     return true;
 }
 
+void fillProfileChoice(DB::ListDataSource<std::wstring>& list, DB::DataSource<std::wstring>& selected,
+                       const ProfileMap& profiles) {
+    cmFillChoice(list, selected, profiles);
+}
+
+void takeProfileChoice(const DB::ListDataSource<std::wstring>& list, DB::DataSource<std::wstring>& selected) {
+    cmTakeChoice(list, selected);
+}
+
 }  // namespace colormgmt

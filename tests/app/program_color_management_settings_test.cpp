@@ -1,14 +1,25 @@
 // Canvas > Colour Management Settings in the started program: the menu item
 // (and the Colour Management menu's Settings) opens the settings dialog by its
-// layout; what the controls wrote is kept on OK and put back on Cancel.
+// layout; what the controls wrote is kept on OK and put back on Cancel. And
+// Canvas > Colour Proofing Settings and Colour Proofing: the canvas shows the
+// document as the chosen output profile prints it, a profile that is not
+// installed is refused with a message, and Cancel changes nothing.
 #include "answering_dialogs.h"
 #include "app/shell.h"
 #include "colormgmt/cm_profile.h"
+#include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_settings.h"
+#include "colormgmt/cms_manager.h"
+#include "colormgmt/test_profiles.h"
+#include "commands/command_table.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +47,32 @@ protected:
         auto* source = app_test::RegisteredSource<bool>(name);
         ASSERT_NE(source, nullptr) << name;
         source->setValue(value, nullptr);
+    }
+    static void Choose(const char* name, const std::wstring& value) {
+        auto* source = app_test::RegisteredSource<std::wstring>(name);
+        ASSERT_NE(source, nullptr) << name;
+        source->setValue(value, nullptr);
+    }
+    // A printer profile installed in the user's profile folder, which the
+    // manager lists once it looks again; its path.
+    static std::string InstallPress() {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data == nullptr) return {};
+        const std::string folder = std::string(data) + "/icc";
+        std::filesystem::create_directories(folder);
+        const std::vector<uint8_t> bytes = cm_test::cmykProfile();
+        const std::string path = folder + "/test_press.icc";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        colormgmt::CMSManager::instance().LoadProfiles();
+        return path;
+    }
+    // The headless program's documents have no edit area: their proof is
+    // the one an edit area's display would show.
+    bool Proofed() { return colormgmt::DocumentProofing::instance().transformFor(doc) != nullptr; }
+    // The Colour Proofing item's check mark: 1 checked, 2 not.
+    static uint8_t ToggleCheck() {
+        return is_command_checked("MenuCanvas|CM_ColorProofingToggle", "") ? 1 : 2;
     }
     app_test::AnsweringDialogHost dialogs;
     colormgmt::SettingsDialogData::Values start;
@@ -72,6 +109,80 @@ TEST_F(ProgramColorManagementSettings, OkKeepsTheSettingsTheGettersRead) {
     EXPECT_EQ(colormgmt::getRGBOpenOptions(), 1);
     EXPECT_TRUE(colormgmt::getAskIfProfileMismatch());
     EXPECT_EQ(colormgmt::getCurrentCMMSignature(), colormgmt::kLittleCmsEngine);
+}
+
+TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterProfile) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    auto chooseAndTurnOn = [this](int answer) {
+        dialogs.work = [answer] {
+            Choose("Dialog-CMProofing-Profiles-Selected", L"Test CMYK press");
+            Write("Dialog-CMProofing-RenderingIntent", 0);
+            Check("Dialog-CMProofing-TurnOn", true);
+            return answer;
+        };
+        dialogs.asked.clear();
+        ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kProofingDialogLayout});
+    };
+    // Cancel: every value as it was and the canvas as it was.
+    chooseAndTurnOn(0);
+    EXPECT_EQ(colormgmt::ProofingDialogData::instance().values(), before);
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+
+    // OK: the canvas proofs through the press, as LittleCMS's own proofing
+    // transform of the same profiles and intents shows it.
+    chooseAndTurnOn(1);
+    EXPECT_EQ(colormgmt::getProofingProfile(), press);
+    EXPECT_EQ(colormgmt::getProofingRenderingIntent(), 0);
+    ASSERT_TRUE(Proofed()) << (alerts.texts.empty() ? "" : alerts.texts[0]);
+    EXPECT_EQ(ToggleCheck(), 1);
+    std::vector<uint32_t> pixels = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u, 0xFFFFFFFFu, 0xFF336699u};
+    const std::vector<uint32_t> original = pixels;
+    colormgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
+    colormgmt::Profile proof;
+    ASSERT_TRUE(proof.init(press));
+    const cmsUInt32Number format = TYPE_BGRA_8;
+    cmsHTRANSFORM peer = cmsCreateProofingTransform(
+        colormgmt::displayProfile().handle(), format, colormgmt::displayProfile().handle(), format, proof.handle(),
+        cmsUInt32Number(colormgmt::getRenderingIntent()), 0,
+        cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
+    ASSERT_NE(peer, nullptr);
+    std::vector<uint32_t> expected(original.size());
+    cmsDoTransform(peer, original.data(), expected.data(), cmsUInt32Number(original.size()));
+    cmsDeleteTransform(peer);
+    EXPECT_EQ(pixels, expected);
+    EXPECT_NE(pixels, original);
+
+    // The menu's Colour Proofing turns it off again, and on.
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_TRUE(Proofed());
+    colormgmt::ProofingDialogData::instance().restore(before);
+}
+
+TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefused) {
+    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    dialogs.work = [] {
+        Choose("Dialog-CMProofing-Profiles-Selected", L"No Such Press");
+        Check("Dialog-CMProofing-TurnOn", true);
+        return 1;
+    };
+    alerts.texts.clear();
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
+    EXPECT_TRUE(colormgmt::getProofingProfile().empty());
+    EXPECT_FALSE(Proofed());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("No Such Press"), std::string::npos) << alerts.texts[0];
+    // The menu's toggle is refused the same way.
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(alerts.texts.size(), 2u);
+    colormgmt::ProofingDialogData::instance().restore(before);
 }
 
 }  // namespace program_color_management_settings_test
