@@ -4,6 +4,7 @@
 
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
+#include "colormgmt/cmyk_import.h"
 #include "app/legacy_import_commands.h"
 #include "app/missing_services.h"
 #include "app/startup.h"
@@ -671,6 +672,13 @@ bool OpenPictureFile(const std::string& path) {
             return false;
         }
         return true;
+    };
+    // A CMYK picture's inks convert through the profiles the colour
+    // management chooses (asking when its settings say so).
+    limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
+        colormgmt::CmykImport chosen = colormgmt::programCmykImport(utf8_to_w(name), icc, true);
+        if (chosen.refused) refusal = chosen.why;
+        return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     std::vector<unsigned int>().swap(words);

@@ -3,15 +3,20 @@
 // layout; what the controls wrote is kept on OK and put back on Cancel. And
 // Canvas > Colour Proofing Settings and Colour Proofing: the canvas shows the
 // document as the chosen output profile prints it, a profile that is not
-// installed is refused with a message, and Cancel changes nothing.
+// installed is refused with a message, and Cancel changes nothing. And a
+// CMYK picture opened without a profile of its own asks Convert from CMYK:
+// OK converts its inks through the chosen profiles, Cancel opens nothing.
 #include "answering_dialogs.h"
 #include "app/shell.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_settings.h"
+#include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cms_manager.h"
 #include "colormgmt/test_profiles.h"
 #include "commands/command_table.h"
+#include "formats/format_test_pictures.h"
+#include "picture/tile_store.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +188,61 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
     EXPECT_FALSE(Proofed());
     EXPECT_EQ(alerts.texts.size(), 2u);
     colormgmt::ProofingDialogData::instance().restore(before);
+}
+
+TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    // Cyan, then no ink, then all four inks (planes hold 255 for no ink).
+    const std::string path = scratch.path() + "/separated.psd";
+    {
+        const std::vector<uint8_t> psd =
+            format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(psd.data()), std::streamsize(psd.size()));
+    }
+    canvas* before = doc;
+    std::wstring info;
+    dialogs.work = [&info] {
+        auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info");
+        if (text) info = text->getValue();
+        return 0;
+    };
+    dialogs.asked.clear();
+    EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
+    EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout});
+    EXPECT_NE(info.find(L"separated.psd"), std::wstring::npos);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+
+    // OK with the press chosen in the CMYK list (the default or not).
+    dialogs.work = [] {
+        auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Dialog-CMConvertFromCMYK-CMYKProfiles",
+                                                                               false));
+        EXPECT_NE(list, nullptr);
+        for (unsigned long i = 0; list && i < list->count(); ++i)
+            if (list->getValueAtIndex(i).find(L"Test CMYK press") != std::wstring::npos) list->setSelectedIndex(i);
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, before);
+    ASSERT_EQ(opened->width, 3);
+    // The inks through the press to the default RGB profile, as the
+    // transform of those two profiles gives them.
+    colormgmt::Profile cmyk, rgb;
+    ASSERT_TRUE(cmyk.init(press));
+    const bool ownRgb = rgb.init(colormgmt::getDefaultRGBProfilePath());
+    colormgmt::Transform expected;
+    ASSERT_TRUE(expected.buildConvertTransform(cmyk, ownRgb ? rgb : colormgmt::displayProfile(),
+                                               colormgmt::getCurrentCMMSignature(),
+                                               uint32_t(colormgmt::getRenderingIntent())));
+    const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
+    uint32_t want[3] = {};
+    expected.apply(inks, sizeof inks, want, sizeof want, 3, 1);
+    unsigned int got[3] = {};
+    ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
+    EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
 }
 
 }  // namespace program_color_management_settings_test

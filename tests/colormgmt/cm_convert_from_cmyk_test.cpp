@@ -1,7 +1,8 @@
 // The Convert from CMYK question: the embedded profile's entry comes first
 // and is chosen, else the default CMYK profile's; the RGB list chooses the
 // default RGB profile (an empty-named entry when it is not installed); OK
-// opens the chosen profiles, Cancel touches neither.
+// opens the chosen profiles, Cancel touches neither. And the open-time
+// decision: when to ask, what refuses the file, which profile converts.
 #include "colormgmt/cm_convert_from_cmyk.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "colormgmt/cm_profile.h"
+#include "colormgmt/cmyk_import.h"
 #include "databinding/binding_fixture.h"
 #include "support/alert_recorder.h"
 #include "platform/strings/string_conversions.h"
@@ -117,6 +119,61 @@ TEST_F(CmConvertFromCmyk, OkOpensTheChosenProfilesAndCancelTouchesNeither) {
     EXPECT_EQ(cmyk.path(), mPressPath);
     // The dialog's names are registered only while it is asked.
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find("Dialog-CMConvertFromCMYK-Info", false), nullptr);
+}
+
+TEST_F(CmConvertFromCmyk, TheOpenTimeDecisionAsksRefusesOrConverts) {
+    const std::vector<uint8_t> other = cm_test::cmykProfile("Other press");
+    struct Case {
+        const char* what;
+        bool embedded;
+        short policy;
+        bool askMissing, askMismatch, interactive;
+        int answer;  // 1 OK, 0 Cancel, -1 no dialog could be shown
+        bool asked, refused;
+        const wchar_t* through;  // the CMYK profile converted through
+    };
+    const Case cases[] = {
+        {"its own profile, converted through it", true, 0, false, false, true, 1, false, false, L"Other press"},
+        {"no profile of its own: asked, OK", false, 0, false, false, true, 1, true, false, L"Test CMYK press"},
+        {"no profile of its own: asked, Cancel", false, 0, false, false, true, 0, true, true, L""},
+        {"nobody to ask: as the settings decide", false, 0, false, false, true, -1, true, false, L"Test CMYK press"},
+        {"not interactive: never asked", false, 0, true, false, false, 0, false, false, L"Test CMYK press"},
+        {"the default policy asks on a mismatch", true, 1, false, true, true, 1, true, false, L"Other press"},
+        {"the default policy without the ask", true, 1, false, false, true, 0, false, false, L"Test CMYK press"},
+        {"do not open", true, 2, false, false, false, 1, false, true, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mSettings->cmykPolicy.setValue(c.policy, nullptr);
+        mSettings->missingProfile.setValue(c.askMissing, nullptr);
+        mSettings->mismatchProfile.setValue(c.askMismatch, nullptr);
+        int runs = 0;
+        const colormgmt::DialogRunner run = [&](const std::wstring&) {
+            ++runs;
+            return c.answer;
+        };
+        const colormgmt::CmykImport import = colormgmt::prepareCmykImport(
+            L"picture.psd", c.embedded ? other : std::vector<uint8_t>{}, c.interactive, run, *mManager,
+            mSettings.get());
+        EXPECT_EQ(import.asked, c.asked);
+        EXPECT_EQ(runs, c.asked ? 1 : 0);
+        EXPECT_EQ(import.refused, c.refused) << import.why;
+        if (c.refused) {
+            EXPECT_NE(import.why.find("picture.psd"), std::string::npos) << import.why;
+            continue;
+        }
+        ASSERT_TRUE(import.rows);
+        EXPECT_EQ(import.cmykName, c.through);
+        EXPECT_EQ(import.rgbName, L"Wide test RGB");
+        // No ink is light, all inks dark; alpha bytes stay.
+        const uint8_t inks[8] = {0, 0, 0, 0, 255, 255, 255, 255};
+        uint8_t rgba[8] = {0, 0, 0, 7, 0, 0, 0, 9};
+        import.rows(inks, 2, rgba);
+        EXPECT_GT(rgba[0] + rgba[1] + rgba[2], 600);
+        EXPECT_LT(rgba[4] + rgba[5] + rgba[6], 150);
+        EXPECT_EQ(rgba[3], 7);
+        EXPECT_EQ(rgba[7], 9);
+    }
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ inline cmsInt32Number cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[
 }  // namespace detail
 
 // A printer profile ('prtr', CMYK, Lab connection) with small tables.
-inline std::vector<uint8_t> cmykProfile() {
+inline std::vector<uint8_t> cmykProfile(const char* description = "Test CMYK press") {
     cmsHPROFILE made = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(made, 2.1);
     cmsSetDeviceClass(made, cmsSigOutputClass);
@@ -83,7 +83,7 @@ inline std::vector<uint8_t> cmykProfile() {
     cmsPipelineFree(toLab);
     cmsPipelineFree(fromLab);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", "Test CMYK press");
+    cmsMLUsetASCII(text, "en", "US", description);
     cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
     cmsMLUfree(text);
     cmsWriteTag(made, cmsSigMediaWhitePointTag, cmsD50_XYZ());

@@ -120,4 +120,26 @@ inline std::vector<unsigned> Pixel(const PictureDescription& picture, uint32_t x
     return {p[0], p[1], p[2], p[3]};
 }
 
+// A flat 8-bit CMYK PSD picture: `planes` are cyan, magenta, yellow and
+// black with 255 for no ink, and `icc` (when not empty) is embedded as the
+// file's profile.
+inline std::vector<uint8_t> cmykPsd(const std::vector<uint8_t>& icc, const std::vector<std::vector<unsigned>>& planes,
+                                    uint32_t w, uint32_t h) {
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(4).be32(h).be32(w).be16(8).be16(4);
+    b.be32(0);
+    Bytes resources;
+    if (!icc.empty()) {
+        resources.text("8BIM").be16(0x040F).be16(0).be32(uint32_t(icc.size()));
+        resources.data.insert(resources.data.end(), icc.begin(), icc.end());
+        if (icc.size() % 2) resources.u8(0);
+    }
+    b.be32(uint32_t(resources.data.size()));
+    b.data.insert(b.data.end(), resources.data.begin(), resources.data.end());
+    b.be32(0).be16(0);
+    for (const auto& plane : planes)
+        for (unsigned v : plane) b.u8(v);
+    return b.data;
+}
+
 } // namespace format_tests
