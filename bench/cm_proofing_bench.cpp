@@ -48,10 +48,7 @@ struct ProofingSetup {
         if (folder.empty()) return;
         const std::string icc = folder + "/icc";
         std::filesystem::create_directories(icc);
-        const std::vector<uint8_t> press = cm_test::cmykProfile();
-        pressPath = icc + "/press.icc";
-        std::ofstream(pressPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(press.data()), std::streamsize(press.size()));
+        pressPath = cm_test::putProfile(icc, "press.icc", cm_test::cmykProfile());
         Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->initialize();
         manager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{icc});
         settings = std::make_unique<colormgmt::SettingsDialogData>(*manager);

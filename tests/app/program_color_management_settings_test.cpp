@@ -65,10 +65,7 @@ protected:
         if (data == nullptr) return {};
         const std::string folder = std::string(data) + "/icc";
         std::filesystem::create_directories(folder);
-        const std::vector<uint8_t> bytes = cm_test::cmykProfile();
-        const std::string path = folder + "/test_press.icc";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string path = cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
         colormgmt::CMSManager::instance().LoadProfiles();
         return path;
     }

@@ -122,9 +122,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data, nullptr);
     std::filesystem::create_directories(std::string(data) + "/icc");
-    const std::vector<uint8_t> press = cm_test::cmykProfile();
-    std::ofstream(std::string(data) + "/icc/test_press.icc", std::ios::binary)
-        .write(reinterpret_cast<const char*>(press.data()), std::streamsize(press.size()));
+    (void)cm_test::putProfile(std::string(data) + "/icc", "test_press.icc", cm_test::cmykProfile());
     colormgmt::CMSManager::instance().LoadProfiles();
     ASSERT_EQ(Mismatch(), "");
 

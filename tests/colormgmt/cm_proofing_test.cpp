@@ -31,9 +31,7 @@ protected:
         BindingTest::TearDown();
     }
     std::string put(const std::string& name, const std::vector<uint8_t>& data) {
-        std::ofstream(mProfiles + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        return mProfiles + "/" + name;
+        return cm_test::putProfile(mProfiles, name, data);
     }
     std::unique_ptr<colormgmt::ProofingDialogData> open() {
         mManager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{mProfiles});

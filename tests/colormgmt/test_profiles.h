@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace cm_test {
@@ -20,6 +22,13 @@ inline std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
     }
     if (profile) cmsCloseProfile(profile);
     return data;
+}
+
+// Writes a profile's bytes into `folder` as `name`; the file's path.
+inline std::string putProfile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& data) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return path;
 }
 
 inline std::vector<uint8_t> srgbProfile() { return savedProfile(cmsCreate_sRGBProfile()); }
