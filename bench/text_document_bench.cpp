@@ -87,7 +87,8 @@ double OpenOnce(const std::string& bytes, benchmark::State& state) {
 // Opens the document once per iteration, its text layers made by the text
 // area or (keptAsRecords) by the reader's headless default.
 double Opens(benchmark::State& state, const std::string& bytes, bool keptAsRecords, int64_t count) {
-    fileio::INativeText headless;
+    // Static: the slot holds it while the documents open, and set back after.
+    static fileio::INativeText headless;
     fileio::INativeText* previous = keptAsRecords ? Neighbour<fileio::INativeText>::set(&headless) : nullptr;
     double seconds = 0.0;
     for (int64_t i = 0; i < count; ++i) seconds += OpenOnce(bytes, state);

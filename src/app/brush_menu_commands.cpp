@@ -4,15 +4,20 @@
 #include "autopaint/autopainting.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_palette.h"
+#include "brushlib/brush_save_dialogs.h"
 #include "brushlib/brush_selector.h"
 #include "brushlib/recent_brushes.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
 #include "brushlib/variant_files.h"
+#include "brushlib/variant_removal.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/command_table.h"
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "document/edit_commands.h"
+#include "platform/ui/keyboard_state.h"
 #include "script/recording.h"
 
 namespace {
@@ -80,6 +85,37 @@ void BrushMenuSetDefaultVariant(const CMDParams&) { (void)BrushMenuLibrary::set_
 
 void BrushMenuToggleAlign(const CMDParams&) { toggle_align_to_path(); }
 
+// ---- variants and categories saved, copied, removed and restored
+
+void BrushMenuSaveBrush(const CMDParams&) { BrushMenuLibrary::do_save_brush(); }
+void BrushMenuSaveVariant(const CMDParams&) { BrushMenuLibrary::do_save_variant(); }
+void BrushMenuCopyVariant(const CMDParams&) { BrushMenuLibrary::do_copy_variant(); }
+void BrushMenuDeleteVariant(const CMDParams&) { (void)BrushMenuLibrary::do_delete_variant(); }
+void BrushMenuDeleteSelectedCategory(const CMDParams&) { (void)BrushMenuLibrary::do_delete_category(true); }
+void BrushMenuDeleteChosenCategory(const CMDParams&) { (void)BrushMenuLibrary::do_delete_category(false); }
+// The modifier keys held when the item runs: with the option key Restore
+// Default Variant restores every variant. Restore All Variants sets that bit
+// whatever is held (set, not added: an added bit held already would carry
+// into the next one and restore only the current variant).
+uint16_t BrushMenuHeldModifiers() {
+    return uint16_t(Zantiq::Orvella::Platform::KeyboardState::get().HeldModifiers() & 0xFFFFu);
+}
+void BrushMenuRestoreVariant(const CMDParams&) {
+    BrushMenuLibrary::remove_user_variant(BrushMenuHeldModifiers(), true);
+}
+void BrushMenuRestoreAllVariants(const CMDParams&) {
+    BrushMenuLibrary::remove_user_variant(BrushMenuHeldModifiers() | BrushMenuLibrary::kRestoreAllVariants, true);
+}
+
+// Only what the user made can be removed: a brush that came with the
+// program is not, and the chooser offers only the user's own categories.
+bool BrushMenuUserBrushUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && !BrushMenuLibrary::is_application_brush();
+}
+bool BrushMenuUserCategoryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && BrushMenuLibrary::is_any_category_a_user_category();
+}
+
 // Clone colour on or off for the current brush (recorded while recording).
 void BrushMenuToggleCloneColour(const CMDParams&) { toggle_use_clone_color(); }
 
@@ -134,6 +170,15 @@ void attach_brush_menu_commands() {
         {"MenuUnkown|BuildBrush", &BrushMenuBuild, nullptr},
         {"MenuFile|Set_Default_Variant", &BrushMenuSetDefaultVariant, nullptr},
         {"MenuOther|Toggle_Snap_To_Path", &BrushMenuToggleAlign, nullptr},
+        {"MenuFile|New_Brush_Category", &BrushMenuSaveBrush, nullptr},
+        {"MenuFile|Save_Variant", &BrushMenuSaveVariant, nullptr},
+        {"MenuFile|Copy_Variant", &BrushMenuCopyVariant, nullptr},
+        {"MenuFile|Remove_Variant", &BrushMenuDeleteVariant, &BrushMenuUserBrushUpdate},
+        {"MenuBrushPalette|RemoveVariant", &BrushMenuDeleteVariant, &BrushMenuUserBrushUpdate},
+        {"MenuBrushPalette|RemoveCategory", &BrushMenuDeleteSelectedCategory, &BrushMenuUserBrushUpdate},
+        {"MenuFile|Remove_Brush_Category", &BrushMenuDeleteChosenCategory, &BrushMenuUserCategoryUpdate},
+        {"MenuFile|Restore_Default_Variant", &BrushMenuRestoreVariant, nullptr},
+        {"MenuFile|Restore_All_Variants", &BrushMenuRestoreAllVariants, nullptr},
         {"MenuColorsPal|Use_Clone_Color", &BrushMenuToggleCloneColour, nullptr},
         {"MenuUnknown|DeleteStroke", &BrushMenuDeleteStroke, nullptr},
         {"MenuScriptsPal|Edit_Script", &BrushMenuEditScript, &BrushMenuEditScriptUpdate},

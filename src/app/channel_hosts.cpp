@@ -69,6 +69,13 @@ public:
         masks::rotate_frisket_queue(list, m);
         frisket_bounds_queue(list, false);
     }
+    void map_friskets(queue* list, PointMove move, void* context) override {
+        if (list == nullptr || list->next == nullptr) return;
+        for_each_frisket(list, [&](frisket* f) {
+            masks::process_frisket(f, [&](int32_t& x, int32_t& y) { move(context, x, y); });
+        });
+        frisket_bounds_queue(list, false);
+    }
     bool confirm_commit(cruiser* item) override {
         return CanvasEdit::ask_to_commit(item, L"Rotate", L"CommitQuestion",
                                          L"The ^0 is turned into an image layer before the document is rotated. Commit it?");

@@ -23,6 +23,7 @@
 #include "formats/foreign_files.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/color_engine.h"
 #include "picture/cruiser.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
@@ -319,7 +320,7 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
     }
     canvas* document = make_picture(
         height, width, pathText(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName() : name),
-        paper & 0x00FFFFFFu, false, false);
+        paper & 0x00FFFFFFu, false, true);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
@@ -600,6 +601,14 @@ uint32_t NewPicturePaperColor() {
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
 
+namespace {
+// The foreign formats that carry an ICC colour profile.
+bool carriesProfile(Formats::FileType type) {
+    return type == Formats::FileType::PNG || type == Formats::FileType::JPEG || type == Formats::FileType::TIFF ||
+           type == Formats::FileType::PSD;
+}
+} // namespace
+
 bool OpenPictureFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
@@ -689,6 +698,21 @@ bool OpenPictureFile(const std::string& path) {
         return false;
     }
     const Formats::PictureDescription& image = read.picture;
+    // The formats that carry a profile hand it to the document's colour
+    // state, which keeps, assigns or drops one by the settings' policies,
+    // asking when a person works in the window; a Cancel abandons the file.
+    if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
+        bool convertPlaced = false;
+        const std::vector<uint8_t>& icc = image.iccProfile;
+        if (!document->cm_document->loadingRGBProfile(nullptr, icc.empty() ? nullptr : icc.data(),
+                                                      (unsigned long)icc.size(),
+                                                      std::wstring(TKvoStringUTF8(name.c_str())),
+                                                      convertPlaced, false, playsInWindow())) {
+            discardDocumentPicture(document);
+            report("the picture " + path + " was not opened: its colour profile question was cancelled");
+            return false;
+        }
+    }
     // What could not be carried over exactly is said, and the picture opens.
     for (const std::string& note : image.notes) report(path + ": " + note);
     // A document opened from a foreign picture starts on white paper, at the
@@ -831,6 +855,13 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     picture.width = unsigned(width);
     picture.height = unsigned(height);
     picture.resolution = keptResolution(document->resolution);
+    // The document's profile goes with it where the format carries one.
+    if (document->cm_document != nullptr && document->cm_document->embedProfile() && carriesProfile(format)) {
+        const std::size_t size = document->cm_document->getProfileContent(nullptr, 0);
+        picture.iccProfile.assign(size, 0);
+        if (size == 0 || document->cm_document->getProfileContent(picture.iccProfile.data(), size) != size)
+            picture.iccProfile.clear();
+    }
     std::vector<unsigned int> row(static_cast<std::size_t>(width));
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.composite_start();

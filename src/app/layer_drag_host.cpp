@@ -49,8 +49,10 @@ bool ReferenceHandlesInWindow(Document::EditArea* area, const cruiser* item, Poi
     return true;
 }
 
-// The document point of an event in 16.16, from its window point.
-void EventFixedPoint(const Document::DocEvent& event, int32_t out[2]) {
+// The document point of an event in 16.16, from its window point; with
+// `snap`, the window point first snaps to the guides when they show and
+// snap.
+void EventFixedPoint(const Document::DocEvent& event, int32_t out[2], bool snap = false) {
     Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
     if (area == nullptr) {
         out[0] = int32_t(uint32_t(event.picturePoint.h) << 16);
@@ -58,6 +60,9 @@ void EventFixedPoint(const Document::DocEvent& event, int32_t out[2]) {
         return;
     }
     Point window = event.windowPoint.toPoint();
+    canvas* c = area->GetCanvas();
+    if (snap && c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2)
+        snap_to_guides(*area, &window);
     int fixed[2] = {0, 0};
     area->window_point_to_picture_fixed(&window, fixed);
     out[0] = fixed[0];
@@ -123,7 +128,8 @@ public:
         using Adjuster = Tools::CBaseAdjusterTool;
         if (mode >= Adjuster::kScaleLayer && mode <= Adjuster::kSkewLayer) {
             int32_t at[2];
-            EventFixedPoint(event, at);
+            // Scale and skew moves follow the guides; a turn does not.
+            EventFixedPoint(event, at, phase == 1 && mode != Adjuster::kRotateLayer);
             const bool constrain = (event.modifiers & Tools::kShiftKey) != 0;
             if (phase == 0) {
                 using Kind = LayerOperations::ReferenceHandleDrag::Kind;

@@ -8,10 +8,12 @@
 #include "app/missing_services.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
+#include "databinding/data_source.h"
 #include "document/documents.h"
 #include "palettes/pattern_palette.h"
 #include "fileio/riff_document.h"
@@ -426,6 +428,38 @@ bool do_define_pattern(bool keep, short token) {
     return true;
 }
 
+bool add_image_to_pattern_library(std::string& error) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (!document || !document->is_pattern) return true;
+    PatternLibrary* library = PatternLibrary::Current();
+    if (!library) {
+        error = "no pattern library is open";
+        return false;
+    }
+    std::wstring name;
+    {
+        DataBinding::DataSource<std::wstring> typed(kAddImageNameSource, utf8_to_w(document->file_name.GetUTF8()),
+                                                    false);
+        if (Content::LibraryDialogs().runDialog(kAddImageToPatternsLayout) != 1) return true;
+        name = typed.getValue();
+    }
+    if (name.empty()) return true;
+    if (!TKvoStringUTF8(name).IsFolderNameCompliant()) {
+        error = "a pattern needs a name that can name a file";
+        return false;
+    }
+    Content::LibraryItem* item = library->GetItem(name);
+    if (item && caution_alert(222, 134, TKvoStringUTF8(), 2) == 2) return true;
+    if (!item) item = library->AddNewItem(name, L"AddedItems." + library->getDefaultExt());
+    if (!item) {
+        error = "the pattern library took no new item";
+        return false;
+    }
+    if (!SavePictureToPattern(item, document, error)) return false;
+    library->SelectByKey(name);
+    return true;
+}
+
 bool toggle_pattern(bool keep) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (!document) return false;
@@ -546,6 +580,12 @@ void CapturePatternCommand(const CMDParams&) {
 void DefinePatternCommand(const CMDParams&) {
     (void)toggle_pattern(false);
 }
+void AddImageToPatternsCommand(const CMDParams&) {
+    std::string error;
+    if (!add_image_to_pattern_library(error)) Report("the image was not added to the patterns: " + error);
+}
+// Enabled while the front document is the pattern.
+bool AddImageToPatternsUpdate(CMDUpdateParams& params) { return Commands::generic_with(params, {.need = {8}}); }
 void CheckOutPatternCommand(const CMDParams&) {
     std::string error;
     if (!check_out_pattern(error)) Report("no pattern was checked out: " + error);
@@ -798,6 +838,7 @@ void AttachPatternCommands() {
     attach_command("MenuPatternPal|Capture_Pattern", &CapturePatternCommand, nullptr);
     attach_command("MenuPatternPal|Define_Pattern", &DefinePatternCommand, nullptr);
     attach_command("MenuPatternPal|Check_Out_Pattern", &CheckOutPatternCommand, nullptr);
+    attach_command("MenuPatternPal|Add_Image_To_Library", &AddImageToPatternsCommand, &AddImageToPatternsUpdate);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -123,6 +123,14 @@ bool toggle_pattern(bool keep);
 // that becomes the clone source; false, with the reason, when there is none
 // or its picture cannot be read.
 bool check_out_pattern(std::string& error);
+// Add Image To Library: the front document, once it is the pattern, stored
+// in the current pattern library under the name the user gives (the
+// document's file name offered); a pattern of that name is replaced only
+// when the user agrees. False, with the reason, when nothing was stored; a
+// cancelled name stores nothing and is no error.
+inline constexpr const wchar_t* kAddImageToPatternsLayout = L"Libraries/Add Image To Patterns";
+inline constexpr const char* kAddImageNameSource = "add-image-to-patterns-name";
+bool add_image_to_pattern_library(std::string& error);
 
 // Stores the picture (its pixels, wrap type and shift) in the pattern item as
 // a native document and saves the item; false, the item's data as it was,

@@ -94,6 +94,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brushpanels/dab_techs_ui.h"
+#include "brushpanels/media_controls.h"
 #include "brushpanels/particles_ui.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
@@ -564,6 +565,7 @@ void detach_brush_panels() {
     well_controls_detach();
     Zantiq::Orvella::DetachDabTechsPanel();
     Zantiq::Orvella::DetachParticlesPanel();
+    media_controls_detach();
     water_controls_detach();
 }
 
@@ -607,6 +609,8 @@ bool main_init2() {
     brush_init();
     water_controls_init();
     attach_brush_control_commands();
+    // Hard media, impasto, liquid ink, oil, airbrush and mouse controls.
+    media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
     // The dab and stroke types panel shows each variant as it becomes current.

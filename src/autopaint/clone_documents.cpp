@@ -17,6 +17,7 @@
 #include "picture/canvas.h"
 #include "picture/clone_source_panel.h"
 #include "picture/clone_sources.h"
+#include "picture/color_engine.h"
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -83,6 +84,8 @@ void CopyAttributes(const canvas& from, canvas& to) {
     to.doc_header2 = 7;
     to.doc_flag = from.doc_flag;
     to.frisket_shown = false;
+    // The clone is in the source's colour profile, managed as it is.
+    if (from.cm_document && to.cm_document) to.cm_document->copyProfileSettings(*from.cm_document);
 }
 
 

@@ -268,4 +268,8 @@ void OpenBrushSelector(BrushLibraryState& state) {
     state.recent->watch(&state.selector->variants);
 }
 
+void ShowCurrentVariantInSelector(BrushLibraryState& state) {
+    if (state.selector) state.selector->SetCurrentVariants(BrushVariantLibrary::Current(state));
+}
+
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -121,5 +121,8 @@ private:
 // Makes the state's selector and recent brushes (again, after a workspace
 // switch); the recent brushes follow the selector's variant list.
 void OpenBrushSelector(BrushLibraryState& state);
+// Shows the current category's variants and the brush in use in the
+// selector again, after a list was read anew (nothing while none is shown).
+void ShowCurrentVariantInSelector(BrushLibraryState& state);
 
 } // namespace Zantiq::Orvella::BrushLibrary

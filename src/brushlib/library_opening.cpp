@@ -152,8 +152,6 @@ bool select_library(const std::wstring& name, bool alert) {
     return false;
 }
 
-namespace {
-
 // Whether the category's data file gives it a name of its own.
 bool IsCategoryRenamed(const std::wstring& category) {
     std::wstring path;
@@ -176,7 +174,6 @@ bool IsVariantRenamed(const std::wstring& category, const std::wstring& variant)
     return false;
 }
 
-} // namespace
 
 void restore_category(const std::wstring& categoryFolder) {
     if (!InsideUserBrushTree(categoryFolder)) return;

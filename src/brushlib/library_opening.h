@@ -27,6 +27,10 @@ bool CreateUserCategoryFolders(const std::wstring& applicationLibrary, const std
 // Deletes the cached copies of one user category folder.
 void restore_category(const std::wstring& categoryFolder);
 bool is_any_category_a_user_category();
+// Whether the category's data file, or the variant's header, gives it a
+// shown name other than its key.
+bool IsCategoryRenamed(const std::wstring& category);
+bool IsVariantRenamed(const std::wstring& category, const std::wstring& variant);
 bool FilterUserCategoriesOnly(const std::wstring& key);
 // Shut-down: the current variant's edits go into the user cache, then the
 // open library closes and the record of the current brush empties.

@@ -34,6 +34,7 @@ namespace brush_control_commands {
 namespace {
 
 // The controls another panel attaches.
+constexpr const char* kMedia = "the media controls attach their own";
 constexpr BrushControlLeftOut kLeftOut[] = {
     {331, "the well panel, being written, owns resaturation"},
     {309, "the well panel, being written, owns bleed"},
@@ -45,6 +46,13 @@ constexpr BrushControlLeftOut kLeftOut[] = {
     {321, "the water controls attach their own"}, {314, "the water controls attach their own"},
     {486, "the water controls attach their own"}, {485, "the water controls attach their own"},
     {529, "the water controls attach their own"}, {530, "the water controls attach their own"},
+    // hard media, impasto, liquid ink, digital oil, airbrush and mouse
+    {812, kMedia}, {813, kMedia}, {814, kMedia}, {815, kMedia}, {816, kMedia}, {817, kMedia}, {818, kMedia},
+    {405, kMedia}, {408, kMedia}, {409, kMedia}, {335, kMedia}, {340, kMedia}, {326, kMedia}, {330, kMedia},
+    {329, kMedia}, {310, kMedia}, {312, kMedia}, {311, kMedia}, {427, kMedia}, {428, kMedia}, {429, kMedia},
+    {430, kMedia}, {431, kMedia}, {432, kMedia}, {433, kMedia}, {460, kMedia}, {398, kMedia}, {412, kMedia},
+    {417, kMedia}, {418, kMedia}, {416, kMedia}, {419, kMedia}, {549, kMedia}, {550, kMedia}, {583, kMedia},
+    {559, kMedia}, {406, kMedia}, {407, kMedia}, {322, kMedia}, {390, kMedia},
 };
 
 bool left_out(int16_t command) {
@@ -154,89 +162,6 @@ const SliderProcs kSliders[] = {
     {134, set_boost, boost_respond_proc, boost_changeproc, stuff_value<&V::global_boost>},
 };
 
-// The sliders of the table that mirror a field and nothing more (the hard
-// media's squeezes, spread, flow, the liquid ink's and impasto's sliders,
-// the oils, the mouse): the setting, the parameter their changes record
-// under, and the update categories that show them (0: none).
-struct PlainSlider {
-    int16_t setting;
-    int16_t parameter;
-    int16_t category, category2;
-};
-
-constexpr PlainSlider kPlainSliders[] = {
-    {145, 189, 478, 0}, {146, 187, 476, 0}, {147, 190, 479, 0}, {148, 188, 477, 0}, {149, 191, 480, 0},
-    {17, 95, 46, 76},   {108, 138, 78, 0},  {110, 139, 16, 0},  {111, 141, 17, 0},  {30, 112, 215, 0},
-    {31, 113, 220, 0},  {32, 123, 221, 0},  {35, 130, 84, 0},   {36, 131, 89, 0},   {37, 132, 58, 0},
-    {109, 137, 79, 0},  {112, 140, 18, 0},  {150, 192, 481, 0}, {151, 193, 482, 0}, {124, 168, 65, 0},
-    {125, 169, 66, 0},  {126, 170, 67, 0},  {127, 171, 68, 0},  {128, 172, 69, 0},  {129, 173, 70, 0},
-    {130, 174, 71, 0},  {42, 97, 47, 0},    {43, 98, 56, 0},    {96, 99, 61, 0},    {97, 100, 62, 0},
-    {98, 101, 60, 0},   {99, 102, 63, 0},
-};
-constexpr size_t kPlainSliderCount = std::size(kPlainSliders);
-
-// The 16.16 values the plain sliders edit, kept for the process.
-std::array<int32_t, kPlainSliderCount>& plain_slider_values() {
-    static std::array<int32_t, kPlainSliderCount> values{};
-    return values;
-}
-
-// The field of a plain slider from its value: a float field takes the value
-// as a number, a whole-number field the value rounded to whole units.
-void plain_store(size_t k, int32_t v) {
-    const BrushSetting& row = *brush_attribute(kPlainSliders[k].setting);
-    if (row.codec == BrushCodec::kFloat || row.codec == BrushCodec::kAngle)
-        brush_setting_float(brush(), row) = fixed_to_float(v);
-    else
-        brush_setting_set_integer(brush(), row, int32_t((int64_t(v) + 0x8000) >> 16));
-}
-int32_t plain_load(size_t k) {
-    const BrushSetting& row = *brush_attribute(kPlainSliders[k].setting);
-    if (row.codec == BrushCodec::kFloat || row.codec == BrushCodec::kAngle)
-        return float_to_fixed(brush_setting_float(brush(), row));
-    return brush_setting_integer(brush(), row) << 16;
-}
-void plain_show(size_t k, int32_t v, bool dragging) {
-    const PlainSlider& p = kPlainSliders[k];
-    if (p.category) controls().update_fixed(p.category, v, dragging);
-    if (p.category2) controls().update_fixed(p.category2, v, dragging);
-}
-
-// The family's four functions of plain slider K.
-template <size_t K> void plain_set(int32_t v) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    plain_slider_values()[K] = v;
-    plain_store(K, v);
-    plain_show(K, v, false);
-    controls().update_variant_preview();
-}
-template <size_t K> void plain_respond() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const int32_t v = plain_slider_values()[K];
-    plain_store(K, v);
-    rec_long_parameter_change(kPlainSliders[K].parameter, v);
-    plain_show(K, v, false);
-}
-template <size_t K> void plain_change() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    const int32_t v = plain_slider_values()[K];
-    plain_store(K, v);
-    plain_show(K, v, true);
-}
-// Binding a slider gives it the current brush's value: the value follows the
-// brush chosen since it was last edited.
-template <size_t K> int32_t* plain_stuffer(slider_object*) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    int32_t& v = plain_slider_values()[K];
-    v = plain_load(K);
-    return &v;
-}
-
-template <size_t... K> std::array<SliderProcs, sizeof...(K)> plain_slider_procs(std::index_sequence<K...>) {
-    return {SliderProcs{kPlainSliders[K].setting, plain_set<K>, plain_respond<K>, plain_change<K>,
-                        plain_stuffer<K>}...};
-}
-
 // The feature sliders (the stroke features, damping, in-betweens and the
 // expressions' directions) as their group lists them, each stuffer taking the
 // slider it fills.
@@ -268,9 +193,9 @@ struct PlainCheckBox {
     int16_t category;
 };
 constexpr PlainCheckBox kPlainCheckBoxes[] = {
-    {559, 177, 73},  {583, 176, 72},  {532, 90, 158},  {533, 92, 160},  {534, 89, 162},
+    {532, 90, 158},  {533, 92, 160},  {534, 89, 162},
     {535, 115, 164}, {536, 93, 166},  {537, 94, 168},  {538, 88, 170},  {539, 86, 172},  {540, 87, 174},
-    {541, 91, 176},  {542, 85, 178},  {543, 136, 180}, {549, 121, 218}, {550, 122, 219}, {553, 116, 240},
+    {541, 91, 176},  {542, 85, 178},  {543, 136, 180}, {553, 116, 240},
     {554, 117, 242}, {555, 118, 244},
 };
 
@@ -333,8 +258,7 @@ const PopupProcs kPopups[] = {
 // How a plain popup's item (from 0) becomes the stored value.
 enum class PopupStore : uint8_t {
     kItem,       // the item itself
-    kItemPlusOne, // the item + 1 (expression controllers from 1 "None", the depth method)
-    kDrawTo,     // the low two bits of the drawing mask: colour, depth, both
+    kItemPlusOne, // the item + 1 (expression controllers from 1 "None")
 };
 
 // The others: the setting, the parameter they record under, the category
@@ -347,8 +271,7 @@ struct PlainPopup {
 };
 constexpr int16_t kOpacityExpressionSetting = 73;
 constexpr PlainPopup kPlainPopups[] = {
-    {7, 133, 51, PopupStore::kItem},          {62, 78, 102, PopupStore::kItem},
-    {28, 120, 216, PopupStore::kItemPlusOne}, {29, 119, 217, PopupStore::kDrawTo},
+    {62, 78, 102, PopupStore::kItem},
     {68, -1, 177, PopupStore::kItemPlusOne},  {69, -1, 157, PopupStore::kItemPlusOne},
     {70, -1, 165, PopupStore::kItemPlusOne},  {71, -1, 167, PopupStore::kItemPlusOne},
     {72, -1, 171, PopupStore::kItemPlusOne},  {73, -1, 173, PopupStore::kItemPlusOne},
@@ -356,7 +279,6 @@ constexpr PlainPopup kPlainPopups[] = {
     {76, -1, 159, PopupStore::kItemPlusOne},  {77, -1, 175, PopupStore::kItemPlusOne},
     {78, -1, 163, PopupStore::kItemPlusOne},  {79, -1, 239, PopupStore::kItemPlusOne},
     {80, -1, 241, PopupStore::kItemPlusOne},  {81, -1, 243, PopupStore::kItemPlusOne},
-    {82, -1, 179, PopupStore::kItemPlusOne},
 };
 
 // A chosen item: the field takes its stored value, the change is recorded,
@@ -369,12 +291,6 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     switch (p.store) {
     case PopupStore::kItem: break;
     case PopupStore::kItemPlusOne: stored = item + 1; break;
-    case PopupStore::kDrawTo: {
-        if (item < 0 || item > 2) return;
-        constexpr int32_t kBits[] = {1, 2, 3};
-        stored = (brush_setting_integer(brush(), row) & ~3) | kBits[item];
-        break;
-    }
     }
     const BrushScriptFace& face = row.control.script;
     if (face.handler && (stored < face.minimum || stored > face.maximum)) return;
@@ -400,7 +316,6 @@ void attach_brush_control_commands() {
     PaletteActions& actions = PaletteActions::instance();
     ControlProcedures& named = ControlProcedures::instance();
 
-    static const std::array plain = plain_slider_procs(std::make_index_sequence<kPlainSliderCount>());
     static const std::array feature_sliders = feature_slider_procs_of(std::make_index_sequence<kFeatureSliderCount>());
     auto attach_slider = [&](const SliderProcs& p) {
         const BrushSetting* row = brush_attribute(p.setting);
@@ -416,7 +331,6 @@ void attach_brush_control_commands() {
     };
     for (const SliderProcs& p : kSliders) attach_slider(p);
     for (const SliderProcs& p : feature_sliders) attach_slider(p);
-    for (const SliderProcs& p : plain) attach_slider(p);
 
     for (const CheckBoxProcs& c : kCheckBoxes)
         actions.attach(c.command, [c](const PaletteCall& call) { c.change(0, call.on); });

@@ -24,10 +24,12 @@ struct SliderScriptFace {
 };
 
 // The line of a slider's face: its value in the face's text form, a change
-// of its 32-bit setting; the script list shows its 16.16 slider.
+// of its 32-bit setting; the script list shows its 16.16 slider. A line
+// whose value lies outside the slider's range is refused as it is read.
 inline Script::TokenDescriptor<Script::SliderValue> slider_script_line(const SliderScriptFace& face) {
     return Script::SliderLine(face.parameter, face.keyword, face.kind,
-                              Script::SliderFixed(face.list_entry, face.minimum, face.maximum, 1, 0));
+                              Script::SliderFixed(face.list_entry, face.minimum, face.maximum, 1, 0),
+                              {double(face.minimum), double(face.maximum)});
 }
 
 // `apply` sets a replayed value; the change is then recorded again.

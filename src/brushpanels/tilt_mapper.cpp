@@ -20,9 +20,14 @@ double tilt_transition_finish() { return double(glbOrvella.bdef.transition_finis
 
 } // namespace
 
-CTiltMapper::CTiltMapper() : lut(new (std::nothrow) double[91]) { UpdateTiltLUT(); }
+CTiltMapper::CTiltMapper() : lut(new (std::nothrow) double[91]) { rebuild(); }
 
 double CTiltMapper::MapTiltToTransitionPoints(double t) {
+    std::lock_guard<std::mutex> hold(mutex);
+    return weight(t);
+}
+
+double CTiltMapper::weight(double t) {
     const double S = tilt_transition_start(), F = tilt_transition_finish();
     cachedStart = S;
     cachedFinish = F;
@@ -60,19 +65,25 @@ double CTiltMapper::MapTiltToTransitionPoints(double t) {
 }
 
 void CTiltMapper::UpdateTiltLUT() {
+    std::lock_guard<std::mutex> hold(mutex);
+    rebuild();
+}
+
+void CTiltMapper::rebuild() {
     if (!lut || lutSize < 1) return;
     const double step = 1.0 / double(lutSize - 1);
     double t = 0.0;
     for (int i = 0; i < lutSize; ++i) {
-        lut[i] = MapTiltToTransitionPoints(t);
+        lut[i] = weight(t);
         t += step;
     }
 }
 
 double CTiltMapper::GetMappedTilt(double t) {
+    std::lock_guard<std::mutex> hold(mutex);
     if (std::fabs(cachedStart - tilt_transition_start()) > 1e-5 || std::fabs(cachedFinish - tilt_transition_finish()) > 1e-5) {
         if (!lut) return t;
-        UpdateTiltLUT();
+        rebuild();
     }
     if (!lut) return t;
     const double scaled = t * 90.0 + 0.5;

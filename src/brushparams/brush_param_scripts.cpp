@@ -322,7 +322,8 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
             if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
             shown.update_short(f.category, int16_t(field - 1), true);
-            if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+            if constexpr (kExpressions[N].direction != nullptr)
+                shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
             if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
             return true;
         },

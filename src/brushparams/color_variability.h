@@ -10,8 +10,7 @@
 #include "platform/core/registered.h"
 
 // The colour variability panel: its type list and three sliders (0 to 2).
-// Headless there is no panel.
-// Waiting for: the colour variability panel.
+// The brush panels register it at start-up; headless there is no panel.
 class IColorVariabilityPanel {
 public:
     virtual ~IColorVariabilityPanel() = default;

@@ -20,6 +20,7 @@
 #include "layers/layer_tree.h"
 #include "layers/undo_layers.h"
 #include "picture/canvas.h"
+#include "picture/color_engine.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -119,6 +120,7 @@ void Install(cruiser* clip, const canvas* source) {
     holder.clear();
     holder.clip = clip;
     holder.source = source;
+    if (source) holder.backup_color_settings(source->cm_document);
     clipboard().finalize_copy();
 }
 
@@ -574,6 +576,9 @@ bool paste_into_new_picture() {
     }
     const uint32_t paper = 0x00FFFFFFu;
     doc->paper_color = paper;
+    // The clip's pixels are in the colours of the document it came from.
+    if (doc->cm_document && get_scrap_holder().color_settings)
+        doc->cm_document->copyProfileSettings(*get_scrap_holder().color_settings);
     std::vector<unsigned int> row(static_cast<size_t>(w));
     const int firstRow = clip->bounds.top - clip->v, firstColumn = clip->bounds.left - clip->h;
     bool ok = true;

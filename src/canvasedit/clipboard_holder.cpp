@@ -7,6 +7,9 @@
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_import.h"
 #include "formats/foreign_files.h"
+#include "picture/color_engine.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -84,6 +87,14 @@ void scrap_holder::clear() {
     dispose_cruiser(clip);
     clip = nullptr;
     source = nullptr;
+}
+
+void scrap_holder::backup_color_settings(const ICMDocument* settings) {
+    if (settings == nullptr) return;
+    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    parts.delete_cm_document(color_settings);
+    color_settings = parts.createNewCMDocument();
+    if (color_settings) color_settings->copyProfileSettings(*settings);
 }
 
 Clipboard& clipboard() {

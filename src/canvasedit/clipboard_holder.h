@@ -12,6 +12,7 @@
 
 class canvas;
 class cruiser;
+class ICMDocument;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
@@ -22,9 +23,15 @@ struct scrap_holder {
     // Only ever compared with a document (Paste In Place); null for a clip
     // read from the system clipboard.
     const canvas* source = nullptr;
+    // The colour settings of the document the clip came from (its profile,
+    // managed or not); a document made from the clip takes them. Kept when
+    // the clip is cleared, replaced at the next copy.
+    ICMDocument* color_settings = nullptr;
 
     // Disposes of the clip.
     void clear();
+    // Keeps a copy of `settings` (none: keeps what it had).
+    void backup_color_settings(const ICMDocument* settings);
 };
 
 // The clipboard's state, reached through clipboard().

@@ -1,8 +1,11 @@
-// Start-up of the colour-management commands.
+// Start-up of the colour-management commands and of documents' colour.
 #include "colormgmt/cm_commands.h"
 
 #include <memory>
 
+#include "colormgmt/cm_dialogs.h"
+#include "colormgmt/cm_document.h"
+#include "colormgmt/cm_document_parts.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "document/documents.h"
@@ -12,11 +15,6 @@ namespace colormgmt {
 
 namespace {
 
-DialogRunner& cmDialogRunner() {
-    static DialogRunner* runner = new DialogRunner();
-    return *runner;
-}
-
 // Every open document rebuilds its display transform and redraws.
 void cmTellOpenDocuments() {
     for (canvas* document : Zantiq::Orvella::Document::open_documents())
@@ -24,16 +22,38 @@ void cmTellOpenDocuments() {
 }
 
 void CMDColorManagementSettings(const CMDParams&) {
-    (void)showColorManagementSettingsDialog(SettingsDialogData::instance(), cmDialogRunner(),
+    (void)showColorManagementSettingsDialog(SettingsDialogData::instance(), programDialogRunner(),
                                             &cmTellOpenDocuments);
+}
+
+void CMDColorManagementAssignProfile(const CMDParams&) {
+    (void)showAssignProfileDialog(canvas::GetCanvasMainBuffer(), programDialogRunner());
+}
+
+void CMDColorManagementConvertToProfile(const CMDParams&) {
+    (void)showConvertToProfileDialog(canvas::GetCanvasMainBuffer(), programDialogRunner());
 }
 
 }  // namespace
 
 void colormgmt_init(DialogRunner run) {
-    cmDialogRunner() = std::move(run);
+    setProgramDialogRunner(std::move(run));
+    install_document_colour();
+    OpenQuestions questions;
+    questions.missing = [](const std::wstring& file, std::wstring& chosen) {
+        return showMissingProfileDialog(file, chosen, programDialogRunner());
+    };
+    questions.mismatch = [](const std::wstring& file, const std::wstring& embedded,
+                            const std::wstring& standard, std::wstring& chosen) {
+        return showProfileMismatchDialog(file, embedded, standard, chosen, programDialogRunner());
+    };
+    setOpenQuestions(std::move(questions));
     attach_command("MenuCanvas|Color_Management", &CMDColorManagementSettings, &CMDGenericUpdate);
     attach_command("MenuColorMan|Settings", &CMDColorManagementSettings, &CMDGenericUpdate);
+    for (const char* item : {"MenuCanvas|CM_AssignProfile", "MenuColorMan|AssignProfile"})
+        attach_command(item, &CMDColorManagementAssignProfile, &CMDNoDocumentUpdate);
+    for (const char* item : {"MenuCanvas|CM_ConvertProfile", "MenuColorMan|ConvertToProfile"})
+        attach_command(item, &CMDColorManagementConvertToProfile, &CMDNoDocumentUpdate);
 }
 
 }  // namespace colormgmt

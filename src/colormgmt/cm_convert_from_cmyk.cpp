@@ -1,6 +1,7 @@
 // The Convert from CMYK dialog's lists and texts, and the question itself.
 #include "colormgmt/cm_convert_from_cmyk.h"
 
+#include "colormgmt/cm_dialogs.h"
 #include "colormgmt/cm_profile.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -48,20 +49,20 @@ ConvertFromCMYKDialogData::ConvertFromCMYKDialogData(const std::string& document
       mRGB(manager.rgbProfiles()),
       mCMYK(manager.cmykProfiles()) {
     rgbSelected.setValue(markDefault(mRGB, getDefaultRGBProfilePath(settings)), nullptr);
-    fillProfileChoice(rgbProfiles, rgbSelected, mRGB);
+    LoadDSFromMap(mRGB, rgbProfiles, rgbSelected);
     std::wstring chosen = markDefault(mCMYK, getDefaultCMYKProfilePath(settings));
     // The embedded profile's entry has the empty path: it comes first.
     if (!embeddedProfileName.empty())
         chosen = mCMYK[std::string()] = dialogText(L"Embedded Profile", L"{profileName}", embeddedProfileName);
     cmykSelected.setValue(chosen, nullptr);
-    fillProfileChoice(cmykProfiles, cmykSelected, mCMYK);
+    LoadDSFromMap(mCMYK, cmykProfiles, cmykSelected);
     info.setValue(dialogText(L"Info", L"{documentName}", utf8_to_w(documentName)), nullptr);
     mRGBBinding.bind(&rgbProfiles, this, &ConvertFromCMYKDialogData::onRGBChosen, false);
     mCMYKBinding.bind(&cmykProfiles, this, &ConvertFromCMYKDialogData::onCMYKChosen, false);
 }
 
-void ConvertFromCMYKDialogData::onRGBChosen(const DB::IDataSource*) { takeProfileChoice(rgbProfiles, rgbSelected); }
-void ConvertFromCMYKDialogData::onCMYKChosen(const DB::IDataSource*) { takeProfileChoice(cmykProfiles, cmykSelected); }
+void ConvertFromCMYKDialogData::onRGBChosen(const DB::IDataSource*) { takeListChoice(rgbProfiles, rgbSelected); }
+void ConvertFromCMYKDialogData::onCMYKChosen(const DB::IDataSource*) { takeListChoice(cmykProfiles, cmykSelected); }
 
 std::string ConvertFromCMYKDialogData::chosenRGBPath() const { return pathShowing(mRGB, rgbSelected.getValue()); }
 std::string ConvertFromCMYKDialogData::chosenCMYKPath() const { return pathShowing(mCMYK, cmykSelected.getValue()); }

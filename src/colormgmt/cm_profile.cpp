@@ -44,6 +44,18 @@ bool cmPixelFormat(const Profile& profile, cmsUInt32Number* format, bool* cmyk) 
     return false;
 }
 
+// Whether two profiles hold the same data but for when they were made (the
+// header's date and profile identifier): the program's own sRGB as shipped
+// and as made by the colour engine at run time.
+bool sameProfileData(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.size() < kIccHeaderBytes) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const bool made = (i >= 24 && i < 36) || (i >= 84 && i < 100);
+        if (!made && a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Profile::~Profile() { close(); }
@@ -116,16 +128,34 @@ ProfileDateTime Profile::calibrationDateTimeTag() const {
 
 std::unique_ptr<Profile> createProfile() { return std::make_unique<Profile>(); }
 
+const std::vector<uint8_t>& builtInRGBProfileData() {
+    static const std::vector<uint8_t>* data = [] {
+        auto* made = new std::vector<uint8_t>();
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (srgb == nullptr) return made;
+        // The manager's default RGB name, so that a document in it and a
+        // file that carries it are told apart from other profiles by name.
+        if (cmsMLU* text = cmsMLUalloc(nullptr, 1)) {
+            cmsMLUsetASCII(text, "en", "US", "sRGB IEC61966-2.1");
+            cmsWriteTag(srgb, cmsSigProfileDescriptionTag, text);
+            cmsMLUfree(text);
+        }
+        cmsUInt32Number bytes = 0;
+        if (cmsSaveProfileToMem(srgb, nullptr, &bytes) && bytes > 0) {
+            made->resize(bytes);
+            if (!cmsSaveProfileToMem(srgb, made->data(), &bytes)) made->clear();
+        }
+        cmsCloseProfile(srgb);
+        return made;
+    }();
+    return *data;
+}
+
 const Profile& displayProfile() {
     static const Profile* display = [] {
         auto* made = new Profile();
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        cmsUInt32Number bytes = 0;
-        if (srgb && cmsSaveProfileToMem(srgb, nullptr, &bytes) && bytes > 0) {
-            std::vector<uint8_t> data(bytes);
-            if (cmsSaveProfileToMem(srgb, data.data(), &bytes)) made->init(data.data(), bytes);
-        }
-        if (srgb) cmsCloseProfile(srgb);
+        const std::vector<uint8_t>& data = builtInRGBProfileData();
+        if (!data.empty()) made->init(data.data(), data.size());
         return made;
     }();
     return *display;
@@ -136,6 +166,7 @@ Transform::~Transform() { dispose(); }
 void Transform::dispose() {
     if (mHandle) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(mHandle));
     mHandle = nullptr;
+    mIdentity = false;
 }
 
 bool Transform::buildChain(const Profile& source, const Profile* proofing,
@@ -168,6 +199,13 @@ bool Transform::buildChain(const Profile& source, const Profile* proofing,
 bool Transform::buildDisplayTransform(const Profile& source, uint64_t monitor, uint32_t intent) {
     if (monitor != kNoMonitor) mMonitor = monitor;
     const Profile& display = displayProfile();
+    if (source.isRGB() && intent <= 3 && sameProfileData(source.data(), display.data())) {
+        // The same profile: the display shows the pixels exactly as stored.
+        dispose();
+        mInputCMYK = mOutputCMYK = false;
+        mIdentity = true;
+        return true;
+    }
     return buildChain(source, nullptr, display, intent, intent) && !mInputCMYK;
 }
 
@@ -184,8 +222,26 @@ bool Transform::buildConvertTransform(const Profile& source, const Profile& dest
     return buildChain(source, nullptr, destination, intent, intent);
 }
 
+bool Transform::buildConvertTransform(const ICMProfile& source, const ICMProfile& destination,
+                                      uint32_t engine, uint32_t intent) {
+    const auto* from = dynamic_cast<const Profile*>(&source);
+    const auto* to = dynamic_cast<const Profile*>(&destination);
+    if (from == nullptr || to == nullptr) {
+        dispose();
+        return false;
+    }
+    return buildConvertTransform(*from, *to, engine, intent);
+}
+
 void Transform::apply(const void* in, size_t inRowBytes, void* out, size_t outRowBytes,
                       size_t width, size_t rows) const {
+    if (mIdentity) {
+        if (in != out && in && out)
+            for (size_t r = 0; r < rows; ++r)
+                std::copy_n(static_cast<const uint8_t*>(in) + r * inRowBytes, width * 4,
+                            static_cast<uint8_t*>(out) + r * outRowBytes);
+        return;
+    }
     if (mHandle == nullptr || in == nullptr || out == nullptr || width == 0 || rows == 0) return;
     if (inRowBytes < width * inputPixelBytes() || outRowBytes < width * outputPixelBytes()) return;
     if (width > UINT32_MAX || rows > UINT32_MAX || inRowBytes > UINT32_MAX ||

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "colormgmt/icc_data.h"
+#include "picture/color_engine.h"
 
 namespace colormgmt {
 
@@ -21,10 +22,10 @@ inline constexpr size_t kMaxProfilePathBytes = 1023;
 // No particular monitor: a display transform keeps the monitor it had.
 inline constexpr uint64_t kNoMonitor = ~uint64_t(0);
 
-class Profile {
+class Profile : public ICMProfile {
 public:
     Profile() = default;
-    ~Profile();
+    ~Profile() override;
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
@@ -38,22 +39,23 @@ public:
     // With no buffer or one shorter than the profile: the profile's size, and
     // nothing copied. Otherwise copies the ICC data, exactly as it was
     // opened, and returns its size. A closed profile reports 0.
-    size_t dumpToBuffer(uint8_t* buffer, size_t length) const;
+    size_t dumpToBuffer(uint8_t* buffer, size_t length) const override;
 
-    bool isOpen() const { return mHandle != nullptr; }
-    bool isRGB() const { return isOpen() && mHeader.colourSpace == kIccRgbSpace; }
+    bool isOpen() const override { return mHandle != nullptr; }
+    bool isRGB() const override { return isOpen() && mHeader.colourSpace == kIccRgbSpace; }
     bool isCMYK() const { return isOpen() && mHeader.colourSpace == kIccCmykSpace; }
     // A display or output device profile: one a proof can be made for.
     bool isProofingCapable() const;
     // The header's date-time; zeros when closed.
     ProfileDateTime calibrationDateTimeTag() const;
 
-    const std::string& path() const { return mPath; }
-    const std::wstring& name() const { return mName; }
+    const std::string& path() const override { return mPath; }
+    const std::wstring& name() const override { return mName; }
     const std::vector<uint8_t>& data() const { return mData; }
     // The LittleCMS profile; null when closed.
-    void* handle() const { return mHandle; }
+    void* handle() const override { return mHandle; }
     void close();
+    void release() override { delete this; }
 
 private:
     bool openChecked(std::vector<uint8_t> data, std::string* error);
@@ -69,10 +71,10 @@ std::unique_ptr<Profile> createProfile();
 
 // The program's pixels: 32-bit words of three colour bytes and a mask byte
 // (0xMMRRGGBB); CMYK data is four bytes a pixel, C first.
-class Transform {
+class Transform : public ICMTransform {
 public:
     explicit Transform(uint32_t engine = kLittleCmsEngine) : mEngine(engine) {}
-    ~Transform();
+    ~Transform() override;
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -88,8 +90,13 @@ public:
     // From one RGB or CMYK profile to another.
     bool buildConvertTransform(const Profile& source, const Profile& destination, uint32_t engine,
                                uint32_t intent);
+    // The same for profiles the picture model hands over (ours or none).
+    bool buildConvertTransform(const ICMProfile& source, const ICMProfile& destination,
+                               uint32_t engine, uint32_t intent) override;
 
-    bool isBuilt() const { return mHandle != nullptr; }
+    // A display transform from a profile equal to the display's copies the
+    // pixels as they are: it counts as built.
+    bool isBuilt() const override { return mHandle != nullptr || mIdentity; }
     uint32_t getColorEngine() const { return mEngine; }
     uint64_t monitor() const { return mMonitor; }
     // Bytes a pixel on each side (4 for both of the program's forms).
@@ -107,13 +114,18 @@ public:
     void apply(uint32_t* pixels, size_t rowBytes, size_t width, size_t rows) const {
         apply(pixels, rowBytes, pixels, rowBytes, width, rows);
     }
+    void applyRows(uint32_t* pixels, size_t rowBytes, size_t width, size_t rows) const override {
+        apply(pixels, rowBytes, pixels, rowBytes, width, rows);
+    }
     void dispose();
+    void release() override { delete this; }
 
 private:
     bool buildChain(const Profile& source, const Profile* proofing, const Profile& destination,
                     uint32_t intent, uint32_t proofingIntent);
 
     void* mHandle = nullptr;
+    bool mIdentity = false;
     uint32_t mEngine;
     uint64_t mMonitor = 0;
     bool mInputCMYK = false;
@@ -124,5 +136,9 @@ std::unique_ptr<Transform> createTransform(uint32_t engine = kLittleCmsEngine);
 
 // The display profile the display and proof transforms end in.
 const Profile& displayProfile();
+// The ICC data of the program's own sRGB profile (named as the manager's
+// default RGB profile): a document's profile when no installed file of the
+// default's name can be opened, and the display's.
+const std::vector<uint8_t>& builtInRGBProfileData();
 
 }  // namespace colormgmt

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "colormgmt/cm_dialogs.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cms_manager.h"
 #include "commands/command_table.h"
@@ -68,9 +69,9 @@ ProofingDialogData::ProofingDialogData(const CMSManager& manager)
     mProfileBinding.bind(&profiles, this, &ProofingDialogData::onProfileChosen, false);
 }
 
-void ProofingDialogData::refill() { fillProfileChoice(profiles, profileSelected, mManager.proofingProfiles()); }
+void ProofingDialogData::refill() { LoadDSFromMap(mManager.proofingProfiles(), profiles, profileSelected); }
 
-void ProofingDialogData::onProfileChosen(const DB::IDataSource*) { takeProfileChoice(profiles, profileSelected); }
+void ProofingDialogData::onProfileChosen(const DB::IDataSource*) { takeListChoice(profiles, profileSelected); }
 
 ProofingDialogData::Values ProofingDialogData::values() const {
     return {profileSelected.getValue(), intent.getValue(), turnOn.getValue()};

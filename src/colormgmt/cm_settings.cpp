@@ -1,6 +1,7 @@
 // The colour-management settings record, its getters and its dialog.
 #include "colormgmt/cm_settings.h"
 
+#include "colormgmt/cm_dialogs.h"
 #include "colormgmt/cms_manager.h"
 
 #include <initializer_list>
@@ -11,38 +12,6 @@ namespace colormgmt {
 namespace DB = Zantiq::Orvella::DataBinding;
 
 namespace {
-
-// Fills a list with the display names of a table and keeps the selected name
-// when the list holds it; otherwise (and when the list is not empty) the
-// first name becomes the selected one.
-template <class Table>
-void cmFillChoice(DB::ListDataSource<std::wstring>& list, DB::DataSource<std::wstring>& selected,
-                  const Table& table) {
-    list.batchChange(true);
-    list.clear();
-    for (const auto& [key, name] : table) list.addBack(name, name);
-    list.batchChange(false);
-    if (list.empty()) return;
-    unsigned long chosen = DB::NoSelection;
-    for (unsigned long i = 0; i < list.count(); ++i)
-        if (list.getValueAtIndex(i) == selected.getValue()) {
-            chosen = i;
-            break;
-        }
-    if (chosen == DB::NoSelection) {
-        chosen = 0;
-        selected.setValue(list.getValueAtIndex(0), nullptr);
-    }
-    list.setSelectedIndex(chosen);
-}
-
-void cmTakeChoice(const DB::ListDataSource<std::wstring>& list,
-                  DB::DataSource<std::wstring>& selected) {
-    const unsigned long at = list.getSelectedIndex();
-    if (at == DB::NoSelection || at >= list.count()) return;
-    const std::wstring name = list.getValueAtIndex(at);
-    if (selected.getValue() != name) selected.setValue(name, nullptr);
-}
 
 void cmSelectName(DB::ListDataSource<std::wstring>& list, const std::wstring& name) {
     for (unsigned long i = 0; i < list.count(); ++i)
@@ -104,22 +73,22 @@ SettingsDialogData::SettingsDialogData(const CMSManager& manager)
     if (intent.getValue() < 0 || intent.getValue() > 3) intent.setValue(0, nullptr);
     if (rgbPolicy.getValue() < 0 || rgbPolicy.getValue() > 1) rgbPolicy.setValue(0, nullptr);
     if (cmykPolicy.getValue() < 0 || cmykPolicy.getValue() > 2) cmykPolicy.setValue(0, nullptr);
-    cmFillChoice(engine, engineSelected, manager.engines());
-    cmFillChoice(defaultRGB, defaultRGBSelected, manager.rgbProfiles());
-    cmFillChoice(defaultCMYK, defaultCMYKSelected, manager.cmykProfiles());
+    LoadDSFromMap(manager.engines(), engine, engineSelected);
+    LoadDSFromMap(manager.rgbProfiles(), defaultRGB, defaultRGBSelected);
+    LoadDSFromMap(manager.cmykProfiles(), defaultCMYK, defaultCMYKSelected);
     mEngineBinding.bind(&engine, this, &SettingsDialogData::onEngineChosen, false);
     mRGBBinding.bind(&defaultRGB, this, &SettingsDialogData::onRGBChosen, false);
     mCMYKBinding.bind(&defaultCMYK, this, &SettingsDialogData::onCMYKChosen, false);
 }
 
 void SettingsDialogData::onEngineChosen(const DB::IDataSource*) {
-    cmTakeChoice(engine, engineSelected);
+    takeListChoice(engine, engineSelected);
 }
 void SettingsDialogData::onRGBChosen(const DB::IDataSource*) {
-    cmTakeChoice(defaultRGB, defaultRGBSelected);
+    takeListChoice(defaultRGB, defaultRGBSelected);
 }
 void SettingsDialogData::onCMYKChosen(const DB::IDataSource*) {
-    cmTakeChoice(defaultCMYK, defaultCMYKSelected);
+    takeListChoice(defaultCMYK, defaultCMYKSelected);
 }
 
 SettingsDialogData::Values SettingsDialogData::values() const {
@@ -207,15 +176,6 @@ bool showColorManagementSettingsDialog(SettingsDialogData& settings, const Dialo
                     after.rgb != before.rgb))
         changed();
     return true;
-}
-
-void fillProfileChoice(DB::ListDataSource<std::wstring>& list, DB::DataSource<std::wstring>& selected,
-                       const ProfileMap& profiles) {
-    cmFillChoice(list, selected, profiles);
-}
-
-void takeProfileChoice(const DB::ListDataSource<std::wstring>& list, DB::DataSource<std::wstring>& selected) {
-    cmTakeChoice(list, selected);
 }
 
 }  // namespace colormgmt

@@ -16,7 +16,6 @@ namespace colormgmt {
 
 class CMSManager;
 class Profile;
-class ProfileMap;
 
 // Runs a framework dialog by layout name; 1 is OK.
 using DialogRunner = std::function<int(const std::wstring& layout)>;
@@ -97,13 +96,5 @@ std::string getDefaultCMYKProfilePath(const SettingsDialogData* settings = nullp
 // every value back as it was before the dialog opened. True on OK.
 bool showColorManagementSettingsDialog(SettingsDialogData& settings, const DialogRunner& run,
                                        const std::function<void()>& changed);
-
-// A dialog's profile choice: fills `list` with the names of `profiles` (in
-// path order) and keeps `selected` when the list holds it, else selects the
-// first name; and takes the list's selection into `selected`.
-void fillProfileChoice(Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>& list,
-                       Zantiq::Orvella::DataBinding::DataSource<std::wstring>& selected, const ProfileMap& profiles);
-void takeProfileChoice(const Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>& list,
-                       Zantiq::Orvella::DataBinding::DataSource<std::wstring>& selected);
 
 }  // namespace colormgmt

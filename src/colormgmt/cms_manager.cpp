@@ -1,6 +1,8 @@
 // The colour-management manager's profile lists and pixel matching.
 #include "colormgmt/cms_manager.h"
 
+#include "platform/services/app_services.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,10 @@ std::vector<std::string> systemProfileFolders() {
     else if (home && *home)
         folders.push_back(std::string(home) + "/.local/share/icc");
     if (home && *home) folders.push_back(std::string(home) + "/.color/icc");
+    // The program's own profiles (its sRGB, the default RGB profile), last,
+    // so that an installed copy of equal date is not displaced by it.
+    const std::string resources = Zantiq::Orvella::Framework::ICombinedServices::resourcesFolder();
+    if (!resources.empty()) folders.push_back(resources + "/Color Profiles");
     return folders;
 }
 

@@ -58,7 +58,8 @@ inline std::wstring FolderCompliantName(const std::wstring& text) {
 // it could not be moved.
 inline std::string KeepAside(const std::string& path) {
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::string aside = path + ".damaged" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+        std::string aside = path + ".damaged";
+        if (attempt > 1) aside.append(1, '-').append(std::to_string(attempt));
         const int error = Platform::Linux::RenameNoReplace(path, aside);
         if (error == 0) return aside;
         if (error != EEXIST) return {};

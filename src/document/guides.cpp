@@ -161,8 +161,13 @@ EditArea* AreaOf(canvas* c) { return c->getWindow() ? c->getWindow()->GetEditAre
 
 void snap_to_guides(canvas* c, Point* p) {
     if (c == nullptr || p == nullptr) return;
-    const EditArea* area = AreaOf(c);
-    if (area == nullptr) return;
+    if (const EditArea* area = AreaOf(c)) snap_to_guides(*area, p);
+}
+
+void snap_to_guides(const EditArea& view, Point* p) {
+    canvas* c = view.GetCanvas();
+    if (c == nullptr || p == nullptr) return;
+    const EditArea* area = &view;
     int pt[2];
     area->window_point_to_picture_fixed(p, pt);
     const int original[2] = {pt[0], pt[1]};

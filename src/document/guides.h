@@ -94,6 +94,8 @@ class EditArea;
 // the x, likewise the first horizontal guide the y. Callers check that the
 // guides show and snap; nothing without an edit area.
 void snap_to_guides(canvas* c, Point* p);
+// The same for a window point of the given edit area (of its canvas).
+void snap_to_guides(const Zantiq::Orvella::Document::EditArea& area, Point* p);
 // Snaps a rectangle being dragged: `p` is the pointer (window point), `r`
 // the rectangle's picture bounds at the start of the drag and (dx, dy) the
 // pointer's offset from its top-left corner. For each kind the first guide

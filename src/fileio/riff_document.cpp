@@ -418,7 +418,8 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
                 " is not one a document may have (1 to " + std::to_string(kMaxDocumentSide) + " a side)";
         return result;
     }
-    canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, false);
+    // Colour-managed: its profile comes from the "PRFL" record.
+    canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, true);
     if (c == nullptr) {
         error = "no memory for a document of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
         return result;

@@ -14,6 +14,7 @@
 #include "databinding/typed_data_source.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
+#include "picture/color_engine.h"
 #include "picture/guide_settings.h"
 
 namespace fileio {
@@ -239,9 +240,15 @@ void write_resources(canvas& c, RiffWriter& block, bool preview) {
     }
 
     writeOwned(c, block, {kProfileType, "", "colour profile"});
-    if (c.flags & kCruiserHidden) {
+    // The colour flags: hidden, and colour management off (also for a hidden
+    // canvas that embeds no profile); none for a visible managed canvas.
+    const bool hidden = (c.flags & kCruiserHidden) != 0;
+    const bool unmanaged = c.cm_document ? c.cm_document->doNotColorManage() ||
+                                               (hidden && !c.cm_document->embedProfile())
+                                         : hidden;
+    if (hidden || unmanaged) {
         uint8_t flags[4];
-        put_be32(flags, kHiddenFlag | kUnmanagedFlag);
+        put_be32(flags, (hidden ? kHiddenFlag : 0) | (unmanaged ? kUnmanagedFlag : 0));
         block.add_resource(kColorFlagsType, 0, "", flags, 4);
     }
 }
@@ -306,9 +313,15 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
     readOwned(c, block, kAutoPaintType, "auto-painting settings", warnings);
     readOwned(c, block, kMosaicType, "mosaic tiles", warnings);
     readOwned(c, block, kProfileType, "colour profile", warnings);
+    // A document that carried no profile is in the default one and saves
+    // again without one, as it was.
+    if (c.cm_document && block.find_resource(kProfileType, 0) == nullptr) c.cm_document->embedProfile(false);
 
-    if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4 && (get_be32(data.data()) & kHiddenFlag))
-        c.flags |= kCruiserHidden;
+    if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4) {
+        const uint32_t flags = get_be32(data.data());
+        if (flags & kHiddenFlag) c.flags |= kCruiserHidden;
+        if (c.cm_document) c.cm_document->doNotColorManage((flags & kUnmanagedFlag) != 0);
+    }
     return true;
 }
 

@@ -119,7 +119,17 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    {
+        // The profile's pieces in APP2 markers, joined by libjpeg.
+        JOCTET* profile = nullptr;
+        unsigned int profileBytes = 0;
+        if (jpeg_read_icc_profile(&info, &profile, &profileBytes) && profile != nullptr) {
+            result.picture.iccProfile.assign(profile, profile + profileBytes);
+        }
+        std::free(profile);
+    }
     const int orientation = jpegExifOrientation(info);
     // A turned picture is decoded whole and copied turned; the others may be
     // handed over a band at a time. The size judged is the size shown.
@@ -207,6 +217,8 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     info.density_unit = 1;
     info.X_density = info.Y_density = UINT16(std::clamp(picture.resolution + 0.5, 1.0, 65535.0));
     jpeg_start_compress(&info, TRUE);
+    if (!picture.iccProfile.empty() && picture.iccProfile.size() <= 0x7FFFFFFFu)
+        jpeg_write_icc_profile(&info, picture.iccProfile.data(), unsigned(picture.iccProfile.size()));
     while (info.next_scanline < info.image_height) {
         const uint32_t y = info.next_scanline;
         if (banded && y % bandRows == 0 && !options.giveRows(y, std::min(uint32_t(bandRows), picture.height - y), band.data())) {

@@ -57,6 +57,10 @@ struct PictureDescription {
     double resolution = 72.0;
     // Bottom layer first; empty for formats of a single image.
     std::vector<LayerDescription> layers;
+    // The ICC colour profile the file carries (PNG, JPEG, TIFF, PSD), byte
+    // for byte as stored; empty when none. Writers of those formats embed it
+    // when it is not empty. Its contents are not checked here.
+    std::vector<uint8_t> iccProfile;
     // What the reader could not carry over exactly (a blend mode with no
     // equivalent, a layer type read flat), for the person opening the file.
     std::vector<std::string> notes;

@@ -69,7 +69,20 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     // Text and profiles are never read, so that no deflated chunk before the
     // image data costs what it inflates to.
     KvoPngSkipAncillaryChunks(png, true);
+    // The colour profile is kept; libpng bounds what it inflates to by the
+    // chunk limit above.
+    static const png_byte kProfile[] = {'i', 'C', 'C', 'P', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kProfile, 1);
     png_read_info(png, info);
+    {
+        png_charp profileName = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 profileBytes = 0;
+        if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileBytes) && profile &&
+            profileBytes > 0)
+            result.picture.iccProfile.assign(profile, profile + profileBytes);
+    }
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     // Interlaced rows come in passes over the whole picture, so it is held
@@ -167,6 +180,9 @@ WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const Wri
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto perMeter = png_uint_32(picture.resolution / 0.0254 + 0.5);
     png_set_pHYs(png, info, perMeter, perMeter, PNG_RESOLUTION_METER);
+    if (!picture.iccProfile.empty() && picture.iccProfile.size() <= 0x7FFFFFFFu)
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, picture.iccProfile.data(),
+                     png_uint_32(picture.iccProfile.size()));
     png_write_info(png, info);
     // Without alpha each row is written from a row of RGB bytes, so that the
     // picture is never held a second time; rows asked for come a band at a

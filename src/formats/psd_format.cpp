@@ -481,8 +481,9 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             const uint32_t fixed = block.be32();
             if (block.ok() && fixed > 0) resolution = fixed / 65536.0;
         }
-        // The embedded ICC profile (checked by whoever opens it).
-        if (id == 0x040F && block.ok()) iccProfile.assign(block.here(), block.here() + block.size());
+        // The ICC colour profile, kept as stored.
+        if (id == 0x040F && block.ok() && block.size() > 0)
+            iccProfile.assign(block.here(), block.here() + block.size());
     }
     if (!in.ok()) return Refused(Truncated("PSD"));
     // A CMYK picture's colours: asked before any pixel is read.
@@ -529,6 +530,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (!CheckPictureSize(header.width, header.height, layerBytes + planeBytes, limits, "PSD", error))
         return Refused(error);
     picture.resolution = resolution;
+    picture.iccProfile = std::move(iccProfile);
     bool noteGroups = false;
     for (const PsdLayerRecord& record : records) {
         if (record.divider) {
@@ -746,8 +748,10 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
     w.be16(8);
     w.be16(kPsdRGB);
     w.be32(0); // no colour mode data
-    // Image resources: the resolution, in pixels per inch.
-    w.be32(28);
+    // Image resources: the resolution, in pixels per inch, and the ICC
+    // profile when there is one (padded to an even length).
+    const size_t profileBytes = picture.iccProfile.size() <= 0x7FFFFFF0u ? picture.iccProfile.size() : 0;
+    w.be32(uint32_t(28 + (profileBytes > 0 ? 12 + profileBytes + profileBytes % 2 : 0)));
     w.text("8BIM");
     w.be16(0x03ED);
     w.be16(0); // empty name, padded
@@ -759,6 +763,14 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
     w.be32(fixed);
     w.be16(1);
     w.be16(1);
+    if (profileBytes > 0) {
+        w.text("8BIM");
+        w.be16(0x040F);
+        w.be16(0);
+        w.be32(uint32_t(profileBytes));
+        w.bytes(picture.iccProfile.data(), profileBytes);
+        if (profileBytes % 2) w.u8(0);
+    }
     const uint64_t sectionAt = out.size() + head.size();
     w.be32(0);
     if (!out.append(head)) return failed();

@@ -303,6 +303,11 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
         result.picture.resolution = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
     }
+    uint32_t profileBytes = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) && profile && profileBytes > 0)
+        result.picture.iccProfile.assign(static_cast<const uint8_t*>(profile),
+                                         static_cast<const uint8_t*>(profile) + profileBytes);
     if (TIFFReadDirectory(tiff)) result.picture.notes.push_back("only the first picture of the TIFF file was opened");
     TIFFClose(tiff);
     if (bandRows == 0) NoteAlpha(result.picture);
@@ -349,6 +354,8 @@ WriteResult WriteTIFF(const PictureDescription& picture, ByteSink& out, const Wr
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(picture.resolution));
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(picture.resolution));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (!picture.iccProfile.empty() && picture.iccProfile.size() <= 0xFFFFFFFFu)
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(picture.iccProfile.size()), picture.iccProfile.data());
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     // Rows asked for come a band at a time.
     const size_t stride = size_t(picture.width) * 4;

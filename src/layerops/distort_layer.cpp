@@ -7,15 +7,19 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "layerops/layer_operation.h"
+#include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layer_look.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -23,6 +27,7 @@
 #include "platform/core/main_thread.h"
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
+#include "resample/layer_turns.h"
 #include "resources/alerts.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -49,27 +54,71 @@ bool DistortSourceAt(double along, double q, int64_t limit, int32_t& out) {
     return true;
 }
 
+// Where the pass reads the source: the limits of a position inside it
+// (16.16), the offset of its pixels within its databases and the words of
+// positions outside it.
+struct DistortSource {
+    picture* p = nullptr;
+    int64_t limitU = 0, limitV = 0;
+    int32_t offU = 0, offV = 0;
+    uint32_t outside = 0, outsideDepth = 0;
+};
+
 // The 3 x 3 bilinear samples of one pixel at thirds of a destination pixel,
-// each byte their rounded mean; positions outside take `outside`.
-uint32_t DistortOversampled(picture* source, const double pos[3], const double col[3],
-                            const double row[3], int64_t limitU, int64_t limitV, int32_t offU,
-                            int32_t offV, uint32_t outside) {
+// each byte their rounded mean, and (when `depth`) the mean of the nine depth
+// samples; positions outside take the source's outside words.
+uint32_t DistortOversampled(const DistortSource& s, const double pos[3], const double col[3],
+                            const double row[3], uint32_t* depth) {
     uint32_t sum[4] = {0, 0, 0, 0};
+    int64_t depthSum = 0;
     for (int j = -1; j <= 1; ++j) {
         for (int i = -1; i <= 1; ++i) {
             const double U = pos[0] + (col[0] * i + row[0] * j) / 3.0;
             const double V = pos[1] + (col[1] * i + row[1] * j) / 3.0;
             const double Q = pos[2] + (col[2] * i + row[2] * j) / 3.0;
             int32_t u = 0, v = 0;
-            uint32_t word = outside;
-            if (DistortSourceAt(U, Q, limitU, u) && DistortSourceAt(V, Q, limitV, v))
-                word = pb_get_tmap_alpha(source, u + offU, v + offV);
+            const bool inside = DistortSourceAt(U, Q, s.limitU, u) && DistortSourceAt(V, Q, s.limitV, v);
+            const uint32_t word = inside ? pb_get_tmap_alpha(s.p, u + s.offU, v + s.offV) : s.outside;
             for (int k = 0; k < 4; ++k) sum[k] += (word >> (8 * k)) & 0xFFu;
+            if (depth != nullptr)
+                depthSum += int32_t(inside ? pb_get_tmap_depth(s.p, u + s.offU, v + s.offV) : s.outsideDepth);
         }
     }
+    if (depth != nullptr) *depth = uint32_t(int32_t(std::trunc(double(depthSum + 4) * (1.0 / 9.0))));
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k) out |= ((sum[k] + 4) / 9) << (8 * k);
     return out;
+}
+
+// What a path point is mapped through: the quad (corners relative to the
+// destination), the source's size and both layers' offsets within their
+// databases (16.16).
+struct PathDistortion {
+    const DistortQuad* q = nullptr;
+    double width = 1, height = 1;
+    double fromX = 0, fromY = 0, toX = 0, toY = 0;
+};
+
+int32_t DistortedFixed(double v) {
+    const double f = std::trunc(v * 65536.0 + 0.5);
+    // Points sent towards the horizon are held inside the 16.16 range.
+    if (!(f > -2147483647.0)) return -2147483647;
+    if (!(f < 2147483647.0)) return 2147483647;
+    return int32_t(f);
+}
+
+// The forward transform of (u, v) in the unit square, each coordinate to 16.16.
+void DistortForward(const DistortQuad& q, double u, double v, int32_t& x, int32_t& y) {
+    const double w = q.g * u + q.h * v + 1.0;
+    x = DistortedFixed((q.a * u + q.b * v + q.c) / w);
+    y = DistortedFixed((q.d * u + q.e * v + q.f) / w);
+}
+
+void DistortPathPoint(void* context, int32_t& x, int32_t& y) {
+    const auto& d = *static_cast<const PathDistortion*>(context);
+    DistortForward(*d.q, (x - d.fromX) / 65536.0 / d.width, (y - d.fromY) / 65536.0 / d.height, x, y);
+    x = DistortedFixed(x / 65536.0 + d.toX / 65536.0);
+    y = DistortedFixed(y / 65536.0 + d.toY / 65536.0);
 }
 
 void InvalidateDistorted(canvas* c, const Rect& area) {
@@ -138,15 +187,27 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
     if (into == nullptr || from == nullptr) return false;
     const int width = dest->bounds.right - dest->bounds.left;
     if (width <= 0) return false;
+    // The depth plane is sampled alongside when both pictures have one.
+    IPictureDatabase* depthInto = dest->depth_db.valid() ? dest->depth_db.get() : nullptr;
+    IPictureDatabase* depthFrom = source->depth_db.valid() ? source->depth_db.get() : nullptr;
+    if (depthFrom == nullptr) depthInto = nullptr;
     std::unique_ptr<uint32_t[]> row(allocate(size_t(width)));
     if (!row) return false;
-    const int64_t limitU = int64_t(source->bounds.right - source->bounds.left) << 16;
-    const int64_t limitV = int64_t(source->bounds.bottom - source->bounds.top) << 16;
+    std::unique_ptr<uint32_t[]> depthRow;
+    if (depthInto != nullptr) {
+        depthRow.reset(allocate(size_t(width)));
+        if (!depthRow) return false;
+    }
+    DistortSource s;
+    s.p = source;
+    s.limitU = int64_t(source->bounds.right - source->bounds.left) << 16;
+    s.limitV = int64_t(source->bounds.bottom - source->bounds.top) << 16;
     // The samplers put pixel i's centre at i + 1/2: a position the transform
     // gives for a pixel is that pixel's centre.
-    const int32_t offU = (source->bounds.left - source->h) * 65536 + 0x8000;
-    const int32_t offV = (source->bounds.top - source->v) * 65536 + 0x8000;
-    const uint32_t outside = from->FillValue();
+    s.offU = (source->bounds.left - source->h) * 65536 + 0x8000;
+    s.offV = (source->bounds.top - source->v) * 65536 + 0x8000;
+    s.outside = from->FillValue();
+    s.outsideDepth = depthFrom != nullptr ? depthFrom->FillValue() : 0;
     const double col[3] = {q.adj[0], q.adj[1], q.adj[2]};
     const double step[3] = {q.adj[3], q.adj[4], q.adj[5]};
     double rowPos[3] = {q.adj[6], q.adj[7], q.adj[8]};
@@ -155,21 +216,26 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
     for (int y = dest->bounds.top; y < dest->bounds.bottom; ++y) {
         double pos[3] = {rowPos[0], rowPos[1], rowPos[2]};
         for (int i = 0; i < width; ++i) {
-            uint32_t word = outside;
+            uint32_t* depth = depthRow ? &depthRow[size_t(i)] : nullptr;
+            uint32_t word = s.outside;
             if (oversampled) {
-                word = DistortOversampled(source, pos, col, step, limitU, limitV, offU, offV,
-                                          outside);
+                word = DistortOversampled(s, pos, col, step, depth);
             } else {
                 int32_t u = 0, v = 0;
-                if (DistortSourceAt(pos[0], pos[2], limitU, u) &&
-                    DistortSourceAt(pos[1], pos[2], limitV, v))
-                    word = pb_get_cubic_tmap_alpha(source, u + offU, v + offV);
+                const bool inside = DistortSourceAt(pos[0], pos[2], s.limitU, u) &&
+                                    DistortSourceAt(pos[1], pos[2], s.limitV, v);
+                if (inside) word = pb_get_cubic_tmap_alpha(source, u + s.offU, v + s.offV);
+                if (depth != nullptr)
+                    *depth = inside ? pb_get_tmap_depth(source, u + s.offU, v + s.offV) : s.outsideDepth;
             }
             row[size_t(i)] = word;
             for (int k = 0; k < 3; ++k) pos[k] += col[k];
         }
         (void)tile_store::put_row(into, y - dest->v, dest->bounds.left - dest->h, width,
                                   row.get());
+        if (depthRow)
+            (void)tile_store::put_row(depthInto, y - dest->v, dest->bounds.left - dest->h, width,
+                                      depthRow.get());
         for (int k = 0; k < 3; ++k) rowPos[k] += step[k];
     }
     windows.set_cursor(-1);
@@ -244,6 +310,18 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         stop_alert(kNoMemoryAlert);
         return {};
     }
+    // A layer with impasto depth keeps it: the new layer gets a depth plane
+    // of the same kind.
+    if (old->depth_db.valid()) {
+        Neighbour<IMediaState>::get().create_impasto_db(made);
+        if (!made->depth_db.valid())
+            picture_database::new_database(made->depth_db, made, made->width, made->height, old->depth_db);
+        if (!made->depth_db.valid()) {
+            dispose_cruiser(made);
+            stop_alert(kNoMemoryAlert);
+            return {};
+        }
+    }
     made->h = int16_t(r.left - made->frame_h);
     made->v = int16_t(r.top - made->frame_v);
     made->bounds = r;
@@ -252,8 +330,28 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         q.corner[2 * i] -= double(left);
         q.corner[2 * i + 1] -= double(top);
     }
-    if (!compute_distort_coefficients(q, w, h) ||
-        !compute_distort(q, old, made, oversampled, allocate)) {
+    if (!compute_distort_coefficients(q, w, h)) {
+        dispose_cruiser(made);
+        stop_alert(kNoMemoryAlert);
+        return {};
+    }
+    // The layer's path selections go through the same transform.
+    if (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue)) {
+        Neighbour<ISelections>::get().copy_frisket_queue(&old->frisket_queue, &made->frisket_queue);
+        PathDistortion d;
+        d.q = &q;
+        d.width = w;
+        d.height = h;
+        d.fromX = double(old->bounds.left - old->h) * 65536.0;
+        d.fromY = double(old->bounds.top - old->v) * 65536.0;
+        d.toX = double(made->bounds.left - made->h) * 65536.0;
+        d.toY = double(made->bounds.top - made->v) * 65536.0;
+        Registered<resample::IRotationCompanions>::get().map_friskets(&made->frisket_queue, &DistortPathPoint, &d);
+        made->has_path_selection = old->has_path_selection;
+        made->frisket_draw_mode = old->frisket_draw_mode;
+        made->frisket_draw_inside = old->frisket_draw_inside;
+    }
+    if (!compute_distort(q, old, made, oversampled, allocate)) {
         // Without its pixels the new layer would show blank: the old one stays.
         dispose_cruiser(made);
         stop_alert(kNoMemoryAlert);
@@ -277,6 +375,11 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     done_with_undo();
     made->kind = kCruiserImage;
     take_layer_look(*made, *old);
+    // A layer that showed its whole rectangle (neither masking nor path
+    // selections) is outlined by its transparency now: the corners outside
+    // the distorted quad stay clear.
+    const bool outlined = old->mask_protect || (old->frisket_queue.next != nullptr && !emptyqueue(&old->frisket_queue));
+    if (!outlined) made->mask_protect = true;
     made->has_mask_selection = true;
     model.RunCreateRawLayer(c, made);
     made->selected = true;
@@ -288,6 +391,72 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     model.update_menus();
     done = true;
     return {Layers::kOperationDone, Layers::kChangeAll};
+}
+
+namespace {
+
+// What the shapes' point callback maps through: the selected layers'
+// rectangle (its left and top in 16.16, its size in pixels) and the quad.
+struct ShapeDistortion {
+    DistortQuad q;
+    double left = 0, top = 0, width = 1, height = 1;
+};
+
+void DistortShapePoint(void* context, int32_t& x, int32_t& y) {
+    const auto& d = *static_cast<const ShapeDistortion*>(context);
+    DistortForward(d.q, (x - d.left) / 65536.0 / d.width, (y - d.top) / 65536.0 / d.height, x, y);
+}
+
+} // namespace
+
+bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    if (current == nullptr || !resample::shapes_only(current)) return false;
+    ShapeDistortion d;
+    d.q = given;
+    const Rect& b = current->bounds;
+    if (b.right <= b.left || b.bottom <= b.top ||
+        !compute_distort_coefficients(d.q, b.right - b.left, b.bottom - b.top))
+        return false;
+    // The selected shapes, and the groups of shapes handed over whole.
+    std::vector<cruiser*> chosen;
+    Rect all{0, 0, 0, 0};
+    for (cruiser* item : resample::selected_items(c)) {
+        if (!resample::shapes_only(item)) continue;
+        all = chosen.empty() ? item->bounds : layers::join_rects(all, item->bounds);
+        chosen.push_back(item);
+    }
+    if (chosen.empty() || all.right <= all.left || all.bottom <= all.top) return false;
+    d.left = double(int64_t(all.left) * 65536);
+    d.top = double(int64_t(all.top) * 65536);
+    d.width = all.right - all.left;
+    d.height = all.bottom - all.top;
+    if (!init_operations_undo(kDistortUndo, c)) return false;
+    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    auto& companions = Registered<resample::IRotationCompanions>::get();
+    for (cruiser* item : chosen) {
+        Rect before = item->bounds;
+        windows.inval_back(c, nullptr, &before);
+        companions.move_shape_points(item, &DistortShapePoint, &d);
+        if (item->kind == kCruiserGroup) model.compute_group_rect(static_cast<cruiser_group*>(item));
+        Rect after = item->bounds;
+        windows.inval_back(c, nullptr, &after);
+    }
+    done_with_undo();
+    if (cruiser* outer = model.outermost_enclosing_group(c, current))
+        if (outer != current && outer->kind == kCruiserGroup) model.compute_group_rect(static_cast<cruiser_group*>(outer));
+    c->changes = true;
+    model.update_menus();
+    return true;
+}
+
+bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled, DistortRowAllocator allocate) {
+    cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
+    if (current == nullptr) return false;
+    if (resample::shapes_only(current)) return distort_selected_shapes(c, q);
+    return current->kind == kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -1,6 +1,7 @@
-// Distorting the current image layer through four corners: the projective
-// transform that takes the layer's rectangle to them, the resampled layer
-// that replaces the old one in one undo step, and the "distort" line.
+// Distorting the current layer through four corners: the projective
+// transform that takes the layer's rectangle to them, the resampled image
+// layer (colour and impasto depth) that replaces the old one in one undo
+// step, the selected shapes moved point by point, and the "distort" line.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,18 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
 // layer or its pixels can't be made; the old layer then stays as it was.
 bool distort_current_layer(canvas* c, const DistortQuad& q, bool oversampled,
                            DistortRowAllocator allocate = &allocate_distort_row);
+
+// Moves every point of the selected shapes (the current layer a shape or a
+// group of shapes only) through the transform that takes the current
+// layer's rectangle to the corners, mapping the selected layers' rectangle,
+// in one undo step. False, nothing changed, for any other current layer or
+// corners that give no transform.
+bool distort_selected_shapes(canvas* c, const DistortQuad& q);
+
+// Distorts the current layer of `c`: shapes point by point, an image layer
+// by its pixels (with its depth); any other layer is left. True when done.
+bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled,
+                     DistortRowAllocator allocate = &allocate_distort_row);
 
 bool proc_distort(short request, session_channel* channel, token_header* header, char** text,
                   bool);

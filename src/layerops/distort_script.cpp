@@ -7,6 +7,7 @@
 
 #include "layerops/distort_layer.h"
 #include "picture/canvas.h"
+#include "resample/layer_turns.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
@@ -108,7 +109,7 @@ const auto kDistortLine = DistortDescriptor();
 bool PlayDistort(const DistortLine& line) {
     canvas* c = canvas::GetCanvasMainBuffer();
     cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || current->kind != kCruiserImage) return true;
+    if (current == nullptr || (current->kind != kCruiserImage && !resample::shapes_only(current))) return true;
     DistortQuad q = DistortQuadOf(line);
     const float dx = float(line.left - current->bounds.left);
     const float dy = float(line.top - current->bounds.top);
@@ -125,7 +126,7 @@ bool PlayDistort(const DistortLine& line) {
     recorded.bottom = b.bottom;
     recorded.right = b.right;
     recorded.oversampled = line.oversampled != 0 ? 1 : 0;
-    if (distort_current_layer(c, q, line.oversampled != 0)) S::PutToken(kDistortLine, nullptr, recorded);
+    if (perform_distort(c, q, line.oversampled != 0)) S::PutToken(kDistortLine, nullptr, recorded);
     return true;
 }
 

@@ -11,12 +11,15 @@
 #include "layerops/attribute_operations.h"
 #include "layerops/layer_operation.h"
 #include "layers/collapse.h"
+#include "layers/layer_convert.h"
 #include "layers/layer_create.h"
+#include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "picture/undo_lattice.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_names.h"
@@ -382,6 +385,57 @@ bool DropShadowMaker::collapse_into_one(layer* l, cruiser_group* group, queue* b
     return false;
 }
 
+std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
+    queue* before = item->link.prev;
+    queue* after = item->link.next;
+    if (before == nullptr || after == nullptr) return {};
+    auto* l = dynamic_cast<layer*>(item);
+    if (l != nullptr && item->kind == kCruiserImage && l->is_reference) {
+        // A reference layer becomes a plain copy of its pixels that no
+        // longer holds the source, in its place.
+        ILayersModel& model = Neighbour<ILayersModel>::get();
+        Rect area = l->bounds;
+        auto* copy = dynamic_cast<layer*>(model.duplicate_cruiser(l, &area));
+        if (copy == nullptr) {
+            stop_alert(11);
+            return {};
+        }
+        if (copy->is_reference && copy->reference_source && copy->reference_source->use_count > 0)
+            --copy->reference_source->use_count;
+        copy->is_reference = false;
+        copy->reference_source = nullptr;
+        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(l)));
+        insqueue(&l->link, &copy->link);
+        copy->in_group = l->in_group;
+        add_undo_insert(copy, parent, mCanvas);
+        removeFromLayerView(l);
+        add_undo_delete(l, parent);
+        l->selected = false;
+        model.RunCreateRawLayer(mCanvas, copy);
+    } else {
+        layers::LayersModel* model = layers::installed_model();
+        if (model == nullptr) return {};
+        // The commit's records go into the shadow's own entry.
+        layers::convert_run run;
+        run.undo_going = true;
+        layers::convert_to_floater_proc(*model, item, run);
+    }
+    std::vector<layer*> made;
+    for (queue* q = before->next; q != after; q = q->next) {
+        cruiser* now = cruiser::FromLink(q);
+        if (now == item) return {};  // still there: it could not be committed
+        if (IsShadowImageLayer(now)) made.push_back(static_cast<layer*>(now));
+    }
+    return made;
+}
+
+bool DropShadowMaker::shadow_of_each(const std::vector<layer*>& layers) {
+    if (layers.empty()) return false;
+    for (layer* l : layers)
+        if (!shadow_of_layer(l)) return false;
+    return true;
+}
+
 bool DropShadowMaker::member(cruiser* item) {
     if (item == nullptr) return false;
     if (item->kind == kCruiserGroup) {
@@ -391,8 +445,7 @@ bool DropShadowMaker::member(cruiser* item) {
         return true;
     }
     if (IsShadowImageLayer(item)) return shadow_of_layer(static_cast<layer*>(item));
-    layer* committed = DropShadowHost::get().commit_layer(mCanvas, item, false);
-    return committed != nullptr && shadow_of_layer(committed);
+    return shadow_of_each(commit_in_place(item));
 }
 
 bool DropShadowMaker::each_member(cruiser_group* group) {
@@ -409,25 +462,35 @@ bool DropShadowMaker::each_member(cruiser_group* group) {
 bool DropShadowMaker::run(cruiser* item) {
     if (mCanvas == nullptr || item == nullptr) return false;
     IDropShadowHost& host = DropShadowHost::get();
-    // Layers that are not plain pixels become image layers first.
+    // Layers that are not plain pixels become image layers first, once the
+    // user agreed.
     if (item->kind == kCruiserGroup) {
         if (layers::group_needs_commit(item) && !host.confirm_group_commit(item)) return false;
-    } else if (!IsShadowImageLayer(item)) {
-        layer* committed = host.commit_layer(mCanvas, item, true);
-        if (committed == nullptr) return false;
-        item = committed;
+    } else if (!IsShadowImageLayer(item) && !host.confirm_commit(item)) {
+        return false;
     }
     if (!init_operations_undo(kDropShadowToken, mCanvas)) return false;
     if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) name_undo_after_item(entry, kDropShadowItem);
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    const bool wasCurrent = mCanvas->selected_cruiser == item;
     bool made = false;
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         made = each_member(group);
         layers::compute_group_rect(group);
-    } else {
+        // A member's commit may have made it current; the group stays so.
+        if (wasCurrent && mCanvas->selected_cruiser != group) model.set_floating_picture(mCanvas, group, true, false);
+    } else if (IsShadowImageLayer(item)) {
         made = shadow_of_layer(static_cast<layer*>(item));
+    } else {
+        // The committed layer is current when its shadow is made, so that
+        // the shadow's group becomes current in turn.
+        const std::vector<layer*> committed = commit_in_place(item);
+        if (!committed.empty() && wasCurrent) model.set_floating_picture(mCanvas, committed.back(), true, false);
+        made = shadow_of_each(committed);
+        if (!committed.empty()) item = committed.back();
     }
-    if (cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(mCanvas, item))
+    if (cruiser* outer = model.outermost_enclosing_group(mCanvas, item))
         if (outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
     mCanvas->Invalidate();
     return made;
@@ -464,6 +527,8 @@ bool create_drop_shadow_now() {
 }
 
 bool do_create_drop_shadow() {
+    // Wet watercolour settles into its layer before anything is looked at.
+    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
     if (DropShadowHost::get().run_dialog(kDropShadowLayout) != 1) return false;

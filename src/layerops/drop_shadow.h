@@ -101,16 +101,16 @@ bool blur_shadow_plane(ShadowPlane& plane, const Rect& rect, const ShadowKernel&
                        const ShadowProgress& progress = {});
 
 // What the shadow needs of areas above the layer operations. The defaults
-// are the headless program's: no dialog to ask and no layer committed.
+// are the headless program's: no dialog to run and nothing to ask.
 class IDropShadowHost {
 public:
     virtual ~IDropShadowHost() = default;
     // Runs the dialog layout modally: 1 when it ended with OK.
     virtual int run_dialog(const std::wstring& /*layout*/) { return 0; }
-    // Turns a layer that is not plain pixels into the image layer that then
-    // stands in its place (asking first when `ask`); null when declined or
-    // when it could not be done.
-    virtual layer* commit_layer(canvas* /*c*/, cruiser* /*item*/, bool /*ask*/) { return nullptr; }
+    // Asks before the current layer, which is not plain pixels, is turned
+    // into an image layer; false to stop. Without a window to ask in, a
+    // played line goes on.
+    virtual bool confirm_commit(cruiser* /*item*/) { return true; }
     // Asks once before the layers of a group that are not plain pixels are
     // committed; false to stop.
     virtual bool confirm_group_commit(cruiser* /*group*/) { return true; }
@@ -126,7 +126,8 @@ public:
     DropShadowMaker(canvas* c, const DropShadowSettings& settings, Merge merge = {});
 
     // Opens one undo entry and gives the item its shadow: every image layer
-    // inside a group, an image layer itself, any other layer once committed.
+    // inside a group, an image layer itself, any other layer (a group's
+    // members unasked) once committed to image layers in the same entry.
     // True when a shadow was made; the caller records the token.
     bool run(cruiser* item);
     // The shadow of one image layer in the open undo entry; false (the
@@ -136,6 +137,11 @@ public:
 private:
     bool each_member(cruiser_group* group);
     bool member(cruiser* item);
+    // Commits a layer that is not plain pixels in the open undo entry; the
+    // image layers that then stand in its place, bottom first, or none when
+    // it could not be committed.
+    std::vector<layer*> commit_in_place(cruiser* item);
+    bool shadow_of_each(const std::vector<layer*>& layers);
     layer* make_shadow(layer* l, const ShadowKernel& k);
     bool collapse_into_one(layer* l, cruiser_group* group, queue* before);
     void drop_records_after(queue* before);
@@ -145,8 +151,9 @@ private:
     Merge mMerge;
 };
 
-// The command after the dialog: OK runs the shadow on the current layer and
-// records the token. True when a shadow was made.
+// The command: wet watercolour is dried first, then OK in the dialog runs
+// the shadow on the current layer and records the token. True when a shadow
+// was made.
 bool do_create_drop_shadow();
 // The shadow of the current layer with the present settings and its token;
 // what the dialog's OK and the script's playback run.

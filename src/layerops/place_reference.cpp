@@ -21,6 +21,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_masks.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
@@ -93,28 +94,85 @@ int32_t PlaceTrunc(double v) {
     return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-// The image's layers composited into its own picture, which then stands
-// alone (opaque: the composite carries no transparency).
-bool FlattenPlacedImage(canvas* image) {
-    if (emptyqueue(&image->children)) return true;
+// The database of an image's first channel, or null when it has none.
+IPictureDatabase* FirstChannel(canvas* image) {
+    if (image->user_masks.next == nullptr || emptyqueue(&image->user_masks)) return nullptr;
+    IChannels& channels = Neighbour<IChannels>::get();
+    picture_database* db =
+        channels.mask_database(channels.user_mask_from_link(image->user_masks.next));
+    return db != nullptr && db->valid() ? db->get() : nullptr;
+}
+
+// The image's one image layer, when that is all it shows over its hidden
+// own picture; it then keeps its own transparency.
+layer* LoneLayerOverHidden(canvas* image) {
+    if ((image->flags & kCruiserHidden) == 0 || emptyqueue(&image->children) ||
+        image->children.next->next != &image->children)
+        return nullptr;
+    auto* only = dynamic_cast<layer*>(cruiser::FromLink(image->children.next));
+    return only != nullptr && only->kind == kCruiserImage && only->pixel_db.valid() ? only : nullptr;
+}
+
+// The image flattened into a layer made from it: each word the colour the
+// image shows, its mask byte the transparency a placement that retains it
+// keeps (the first channel, selected parts showing; else a lone layer's own
+// over a hidden picture; else opaque).
+layer* FlattenPlacedImage(canvas* image) {
+    layer* into = layers::create_layer_from_canvas(image);
+    if (into == nullptr) return nullptr;
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    std::vector<unsigned int> row(size_t(std::max<int>(image->width, 1)));
-    model.composite_start();
-    for (int y = 0; y < image->height; ++y) {
-        if (!model.pb_get_composited(image, y, 0, image->width, row.data())) return false;
+    const size_t width = size_t(std::max<int>(image->width, 1));
+    std::vector<unsigned int> row(width);
+    std::vector<uint8_t> channel(width);
+    IPictureDatabase* first = FirstChannel(image);
+    layer* lone = first == nullptr ? LoneLayerOverHidden(image) : nullptr;
+    const bool composite = !emptyqueue(&image->children) || image->depth_db.valid();
+    if (composite) model.composite_start();
+    bool ok = true;
+    for (int y = 0; ok && y < image->height; ++y) {
+        ok = lone != nullptr
+                 ? tile_store::get_row_extended(lone->pixel_db.get(), y - lone->v, -lone->h,
+                                                image->width, row.data())
+             : composite ? model.pb_get_composited(image, y, 0, image->width, row.data())
+                         : tile_store::get_row(image->pixel_db.get(), y, 0, image->width,
+                                               row.data());
+        if (ok && first != nullptr)
+            ok = first->pb_get_mask_packed(short(y), 0, short(image->width), channel.data(),
+                                           false) == PixelStatus::done;
+        for (int x = 0; ok && lone == nullptr && x < image->width; ++x) {
+            const uint32_t transparency = first != nullptr ? 255u - channel[size_t(x)] : 0u;
+            row[size_t(x)] = (row[size_t(x)] & 0x00FFFFFFu) | transparency << 24;
+        }
+        ok = ok && tile_store::put_row(into->pixel_db.get(), y - into->v, -into->h, image->width,
+                                       row.data());
+    }
+    if (!ok) {
+        dispose_cruiser(into);
+        return nullptr;
+    }
+    // The composite already shows the image's impasto: the source keeps no
+    // depth of its own.
+    into->depth_db.dispose();
+    return into;
+}
+
+// Every pixel of the source made opaque (a placement that keeps no
+// transparency).
+bool MakeOpaque(layer* source) {
+    const Rect& b = source->bounds;
+    const int width = b.right - b.left;
+    if (width <= 0) return true;
+    std::vector<unsigned int> row(static_cast<size_t>(width));
+    for (int y = b.top; y < b.bottom; ++y) {
+        if (!tile_store::get_row(source->pixel_db.get(), y - source->v, b.left - source->h, width,
+                                 row.data()))
+            return false;
         for (unsigned int& v : row)
             v &= 0x00FFFFFFu;
-        if (!tile_store::put_row(image->pixel_db.get(), y, 0, image->width, row.data()))
+        if (!tile_store::put_row(source->pixel_db.get(), y - source->v, b.left - source->h, width,
+                                 row.data()))
             return false;
     }
-    while (!emptyqueue(&image->children)) {
-        queue* first = image->children.next;
-        remqueue(first);
-        cruiser* item = cruiser::FromLink(first);
-        item->link.next = item->link.prev = nullptr;
-        dispose_cruiser(item);
-    }
-    image->set_selected_cruiser(nullptr);
     return true;
 }
 
@@ -133,15 +191,15 @@ std::string PlacedName(const layer* source) {
     return name;
 }
 
-// A native document flattened into an opaque layer of its size.
+// A native document flattened into a layer of its size.
 layer* SourceOfDocument(canvas* image) {
-    layer* source = FlattenPlacedImage(image) ? layers::create_layer_from_canvas(image) : nullptr;
+    layer* source = FlattenPlacedImage(image);
     fileio::dispose_document(image);
     return source;
 }
 
 // A foreign picture read straight into a layer of its size, its own
-// transparency kept in the mask bytes (0 opaque).
+// transparency in the mask bytes (0 opaque).
 layer* SourceOfPicture(const std::string& path, std::string& error) {
     layer* source = nullptr;
     uint32_t width = 0, height = 0;
@@ -159,9 +217,14 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
     limits.takeRows = [&](uint32_t top, uint32_t rows, uint32_t w, const uint8_t* rgba) {
         if (source == nullptr || w != width || top > height || rows > height - top) return false;
         words.resize(size_t(rows) * width);
+        // The colour shown over white paper; the file's alpha is the
+        // transparency a placement that retains it keeps.
         for (unsigned int& word : words) {
-            word = uint32_t(255 - rgba[3]) << 24 | uint32_t(rgba[0]) << 16 |
-                   uint32_t(rgba[1]) << 8 | rgba[2];
+            const unsigned a = rgba[3];
+            uint32_t colour = 0;
+            for (int k = 0; k < 3; ++k)
+                colour = colour << 8 | (rgba[k] * a + 255 * (255 - a) + 127) / 255;
+            word = uint32_t(255 - a) << 24 | colour;
             rgba += 4;
         }
         return tile_store::put_rows(source->pixel_db.get(), int(top), 0, int(rows), int(width),
@@ -188,7 +251,7 @@ layer* read_place_source(const std::string& path, std::string& error) {
     layer* source = nullptr;
     if (type != nullptr && type->number == fileio::kNativeFileType) {
         fileio::OpenOutcome opened =
-            fileio::open_and_read_buffer(path, fileio::OpenRequest{false, true, false, nullptr});
+            fileio::open_and_read_buffer(path, fileio::OpenRequest{true, true, false, nullptr});
         if (opened.document == nullptr) {
             error = opened.error.empty() ? "the document cannot be read" : opened.error;
             return nullptr;
@@ -328,6 +391,11 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
     if (source == nullptr) return nullptr;
+    if (!retain && !MakeOpaque(source)) {
+        dispose_cruiser(source);
+        if (c != nullptr) stop_alert(kOutOfMemoryAlert);
+        return nullptr;
+    }
     layer* ref = c != nullptr ? create_reference(source, t, retain) : nullptr;
     if (ref == nullptr) {
         dispose_cruiser(source);

@@ -15,7 +15,9 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -76,6 +78,11 @@ layer* MakePictureFor(const picture* source, const ref_trans& t, Rect& r) {
                                  kFloatingBorder, kFloatingBorder, true);
 }
 
+// Whether a picture carries an impasto depth plane.
+bool HasDepth(const picture* p) {
+    return p->depth_db.valid();
+}
+
 void PlaceReferenceOn(layer* l, const Rect& r) {
     l->h = int16_t(r.left - l->frame_h);
     l->v = int16_t(r.top - l->frame_v);
@@ -95,6 +102,50 @@ void MaskingOn(canvas* c, layer* l) {
     l->mask_inverted = false;
     c->floating_flag2 = true;
     c->floating_flag1 = false;
+}
+
+// One plane of two pictures exchanged, each database bound to its new owner.
+void ExchangePlane(picture* a, picture* b, picture_database picture::*plane) {
+    std::swap(a->*plane, b->*plane);
+    (a->*plane).owner = a;
+    (b->*plane).owner = b;
+    database_new_picture(a->*plane, a);
+    database_new_picture(b->*plane, b);
+}
+
+// The reference's path selections follow its transform: the source's own,
+// mapped into the layer, when it keeps them; otherwise one outline of the
+// source's whole picture.
+void RenewOutline(layer* l) {
+    picture* source = l->reference_source;
+    ISelections& selections = Neighbour<ISelections>::get();
+    IMasks& masks = Neighbour<IMasks>::get();
+    if (l->frisket_queue.next == nullptr) initqueue(&l->frisket_queue);
+    if (!emptyqueue(&l->frisket_queue)) selections.free_frisket_queue(&l->frisket_queue);
+    const ref_trans t = l->reference_transform;
+    if (l->reference_option) {
+        if (source->frisket_queue.next == nullptr || emptyqueue(&source->frisket_queue)) return;
+        selections.copy_frisket_queue(&source->frisket_queue, &l->frisket_queue);
+        const int32_t offsetX = ToFixed(l->h), offsetY = ToFixed(l->v);
+        masks.map_frisket_queue(&l->frisket_queue, [&](int32_t& x, int32_t& y) {
+            int32_t point[2] = {x, y};
+            reference_to_instance(t, point);
+            x = ::WrapSub(point[0], offsetX);
+            y = ::WrapSub(point[1], offsetY);
+        });
+        return;
+    }
+    const int32_t w = ToFixed(source->width), h = ToFixed(source->height);
+    const int32_t corners[5][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+    int32_t points[10];
+    const int32_t left = ToFixed(l->bounds.left), top = ToFixed(l->bounds.top);
+    for (int i = 0; i < 5; ++i) {
+        int32_t point[2] = {corners[i][0], corners[i][1]};
+        reference_to_instance(t, point);
+        points[2 * i] = ::WrapSub(point[0], left);
+        points[2 * i + 1] = ::WrapSub(point[1], top);
+    }
+    (void)masks.add_outline_frisket(&l->frisket_queue, points);
 }
 
 // Rebuilds a reference after undo or redo gave it another transform.
@@ -209,11 +260,25 @@ layer* create_reference(picture* source, const ref_trans& t, bool retain) {
     l->reference_transform = t;
     l->is_reference = true;
     l->reference_source = source;
+    // The source's layer mask is shared, not copied: the source keeps
+    // owning it (the layer lets go of it when it ends).
+    l->mask = source->mask;
+    if (HasDepth(source)) {
+        Neighbour<IMediaState>::get().create_impasto_db(l);
+        if (!HasDepth(l)) {
+            l->mask = nullptr;
+            l->reference_source = nullptr;
+            l->is_reference = false;
+            dispose_cruiser(l);
+            return nullptr;
+        }
+    }
     ++source->use_count;
     l->reference_option = retain;
     l->reference_mode = 1;
     l->reference_aux = 0;
     l->has_mask_selection = true;
+    l->mask_protect = true;
     render_reference(l);
     return l;
 }
@@ -244,6 +309,10 @@ void render_reference(layer* l) {
     }
     const int64_t limitX = int64_t(source->width) << 16, limitY = int64_t(source->height) << 16;
     const uint32_t outside = from->FillValue();
+    // The depth plane is sampled beside the colour when both pictures have one.
+    IPictureDatabase* depthInto = HasDepth(l) && HasDepth(source) ? l->depth_db.get() : nullptr;
+    const uint32_t depthOutside =
+        depthInto != nullptr ? source->depth_db.get()->FillValue() : 0u;
     for (int y = l->bounds.top; y < l->bounds.bottom; ++y) {
         int64_t x = rowX, yy = rowY;
         for (int i = 0; i < width; ++i) {
@@ -258,6 +327,23 @@ void render_reference(layer* l) {
             yy += t.backwards_yx;
         }
         (void)tile_store::put_row(into, y - l->v, l->bounds.left - l->h, width, row.data());
+        if (depthInto != nullptr) {
+            x = rowX, yy = rowY;
+            for (int i = 0; i < width; ++i) {
+                uint32_t word = depthOutside;
+                if (x >= 0 && x < limitX && yy >= 0 && yy < limitY) {
+                    word = interpolation == 1
+                               ? pb_get_tmap_depth(source, int(x), int(yy))
+                               : load_pixel_layer(source, kPlaneDepth, short((x + 0x8000) >> 16),
+                                                  short((yy + 0x8000) >> 16));
+                }
+                row[size_t(i)] = word;
+                x += t.backwards_xx;
+                yy += t.backwards_yx;
+            }
+            (void)tile_store::put_row(depthInto, y - l->v, l->bounds.left - l->h, width,
+                                      row.data());
+        }
         rowX += t.backwards_xy;
         rowY += t.backwards_yy;
     }
@@ -269,11 +355,15 @@ void redo_reference(layer* l) {
     Rect r;
     layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
     if (p == nullptr) return;
-    std::swap(l->pixel_db, p->pixel_db);
-    l->pixel_db.owner = l;
-    p->pixel_db.owner = p;
-    database_new_picture(l->pixel_db, l);
-    database_new_picture(p->pixel_db, p);
+    if (HasDepth(l)) {
+        Neighbour<IMediaState>::get().create_impasto_db(p);
+        if (!HasDepth(p)) {
+            dispose_picture(p);
+            return;
+        }
+    }
+    ExchangePlane(l, p, &picture::pixel_db);
+    if (HasDepth(p)) ExchangePlane(l, p, &picture::depth_db);
     l->width = p->width;
     l->height = p->height;
     l->frame_h = p->frame_h;
@@ -281,6 +371,7 @@ void redo_reference(layer* l) {
     dispose_picture(p);
     PlaceReferenceOn(l, r);
     render_reference(l);
+    RenewOutline(l);
 }
 
 OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
@@ -291,6 +382,11 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
         current->kind == kCruiserShape || current->kind == kCruiserText ||
         !current->pixel_db.valid())
         return {};
+    // Wet digital watercolour is dried first: the source never changes after.
+    if (current->digital_wet != nullptr) {
+        bool ask = false;
+        Neighbour<IMediaState>::get().dry_digital_wet_dialog(current, ask, false);
+    }
     const ref_trans identity{ToFixed(current->bounds.left),
                              ToFixed(current->bounds.top),
                              0x10000,
@@ -305,7 +401,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
                              ToFixed(current->bounds.top)};
     // The reference is made before anything changes: without memory for it
     // the layer stays where it is.
-    layer* ref = create_reference(current, identity, current->has_path_selection);
+    layer* ref = create_reference(current, identity, current->mask_protect);
     if (ref == nullptr) return {};
     if (!init_operations_undo(kFreeTransformUndo, c)) {
         dispose_cruiser(ref);
@@ -364,6 +460,10 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     if (copy->is_reference && copy->reference_source != nullptr) copy->reference_source->Dispose();
     copy->reference_source = nullptr;
     copy->is_reference = false;
+    // The plain layer keeps a mask of its own, over the whole canvas.
+    IMasks& masks = Neighbour<IMasks>::get();
+    if (ref->mask != nullptr && masks.copy_layer_mask(ref, copy))
+        masks.layer_mask_cover_oversize(copy, Rect{0, 0, c->height, c->width}, true);
     if (!init_operations_undo(kCommitTransformUndo, c)) {
         dispose_cruiser(copy);
         return {};

@@ -70,6 +70,7 @@ void CopyAttributes(const layer& src, layer& dst) {
         dst.reference_transform = src.reference_transform;
         dst.reference_mode = src.reference_mode;
         dst.reference_option = src.reference_option;
+        dst.reference_aux = src.reference_aux;
         if (src.reference_source) ++src.reference_source->use_count;
     }
 }

@@ -39,6 +39,9 @@ public:
     void select_mask(canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
     void mask_list_reset() override { ::mask_list_reset(); }
     void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
+    bool copy_layer_mask(cruiser* from, cruiser* to) override {
+        return to != nullptr && ::copy_layer_mask(canvas::GetCanvasMainBuffer(), from, to, to->bounds);
+    }
     // A layer's mask follows the layer's new bounds and keeps covering `cover`.
     void layer_mask_cover_oversize(cruiser* l, const Rect& cover, bool force) override {
         if (l != nullptr && l->mask != nullptr) (void)::layer_mask_cover_oversize(l, cover, force);

@@ -203,12 +203,15 @@ void dispose_layer_mask(layer_mask* m) {
 
 void dispose_layer_mask(cruiser* layer) {
     if (layer == nullptr) return;
+    // A reference layer only lets go of the mask its source keeps.
+    auto* l = dynamic_cast<::layer*>(layer);
+    const bool borrowed = l != nullptr && l->borrows_source_mask();
     layer_mask* m = layer->mask;
     layer->mask = nullptr;
     layer->cache_dirty = true;
     // The layer's mask cache only borrowed the mask.
     if (layer->lm_cache != nullptr && layer->lm_cache->mask == m) layer->lm_cache->mask = nullptr;
-    dispose_layer_mask(m);
+    if (!borrowed) dispose_layer_mask(m);
 }
 
 // ---------------------------------------------------------------- painting

@@ -3,10 +3,12 @@
 #include "masks/path_rendering_service.h"
 
 #include <algorithm>
+#include <new>
 
 #include "document/edit_area.h"
 #include "masks/drawing_mode.h"
 
+#include "masks/frisket_ops.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
 #include "masks/path_list.h"
@@ -60,6 +62,35 @@ void PathRenderingMasks::fri_reset(bool refresh) {
 void PathRenderingMasks::scale_frisket_queue(queue* q, int32_t factor) {
     const int32_t origin[2] = {0, 0};
     masks::scale_frisket_queue(q, origin, factor, factor, origin);
+}
+
+void PathRenderingMasks::map_frisket_queue(queue* q,
+                                           const std::function<void(int32_t&, int32_t&)>& map) {
+    for_each_frisket(q, [&](frisket* f) {
+        process_frisket(f, map);
+        (void)frisket_bounds(f);
+    });
+}
+
+bool PathRenderingMasks::add_outline_frisket(queue* q, const int32_t (&points)[10]) {
+    if (q == nullptr) return false;
+    if (q->next == nullptr) initqueue(q);
+    auto* f = new (std::nothrow) frisket;
+    if (f == nullptr) return false;
+    f->points = NewHandle(5 * Size(sizeof(frisket_point)));
+    if (f->points == nullptr) {
+        freefrisket(f);
+        return false;
+    }
+    frisket_point* p = f->point_array();
+    for (int i = 0; i < 5; ++i)
+        p[i] = {points[2 * i], points[2 * i + 1]};
+    f->point_count = 4;
+    f->flags = FRI_SELECTED | FRI_RENDERED;
+    (void)frisket_bounds(f);
+    f->name = next_frisket_name();
+    append_frisket(q, f);
+    return true;
 }
 
 bool MaskSelectionTracer::trace_selection(canvas* c) {

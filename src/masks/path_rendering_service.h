@@ -25,6 +25,8 @@ public:
     void clear_friskets(picture* p, Rect* r, bool with_progress) override;
     void change_friskets(picture* p) override;
     void scale_frisket_queue(queue* q, int32_t factor) override;
+    void map_frisket_queue(queue* q, const std::function<void(int32_t&, int32_t&)>& map) override;
+    bool add_outline_frisket(queue* q, const int32_t (&points)[10]) override;
 
     void dispose_mask_params(picture* p) override { rest().dispose_mask_params(p); }
     void init_edges(canvas* c) override { rest().init_edges(c); }
@@ -38,6 +40,7 @@ public:
         rest().layer_mask_cover_oversize(l, r, b);
     }
     void dispose_layer_mask(layer_mask* m) override { rest().dispose_layer_mask(m); }
+    bool copy_layer_mask(cruiser* from, cruiser* to) override { return rest().copy_layer_mask(from, to); }
     void translate_frisket_queue(queue* q, int* offset) override;
     void external_set_pencil(int mode) override;
     void invalidate_marquee(canvas* c, Rect* r) override { rest().invalidate_marquee(c, r); }

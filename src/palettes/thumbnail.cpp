@@ -146,9 +146,9 @@ ImageBuffer* CThumbnail::Get(short size, canvas* document) {
     mImage->fromRawPixels((unsigned long)columns, (unsigned long)rows, output.data(), 0u);
     mRenderedSize = size;
     if (mImage->pixels != nullptr && document->cm_document != nullptr && document->cm_document->enabled())
-        if (ICMTransform* transform = document->cm_document->getCurrentTransform(-1))
-            CMSManager::instance()->ApplyTransform(transform, mImage->pixels, size_t(mImage->width) * 4u,
-                                                   int(mImage->height));
+        if (ICMTransform* transform = document->cm_document->getCurrentTransform(kAnyMonitor))
+            transform->applyRows(mImage->pixels, size_t(mImage->width) * 4u, size_t(mImage->width),
+                                 size_t(mImage->height));
     return mImage.get();
 }
 
@@ -309,10 +309,8 @@ canvas* CDocumentThumbnail::GetCanvasPreview(short size, canvas* document) {
             return nullptr;
         }
     }
-    // The preview carries the document's profile; the colour state offers no
-    // way to set its enabled and embed settings, so a new canvas's stay.
+    // The preview carries the document's colour settings and profile.
     if (document->cm_document != nullptr && preview->cm_document != nullptr)
-        if (ICMProfile* profile = document->cm_document->getCurrentProfile())
-            preview->cm_document->setProfile(profile->name());
+        preview->cm_document->copyProfileSettings(*document->cm_document);
     return preview;
 }

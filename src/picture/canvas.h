@@ -17,7 +17,7 @@
 #include "picture/undo_entry.h"
 
 class canvas;
-// Colour management is reached through pointers only (picture/color_engine.h).
+// Colour management is reached through its interfaces (picture/color_engine.h).
 class ICMDocument;
 class ICMProfile;
 class ICMTransform;
@@ -205,8 +205,9 @@ public:
     bool _screen_bounding_rect(Rect* r, Rect* out) const;
     void _screen_bounding_rect_noclip(Rect* r, Rect* out) const;
     // ---- colour, previews and icons
-    // Converts every pixel and stored colour to `target`; the transform's
-    // release() result.
+    // Converts every pixel and stored colour from the document's profile to
+    // `target` (and takes `target`'s file as its profile); 1 when converted,
+    // 0 when no transform could be built and nothing changed.
     int ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int intent, bool flatten);
     void OnColorManagementChanged();
     // The window background colour as the document's display shows it.

@@ -27,8 +27,9 @@ namespace {
 
 // Converts two colours as one row of two pixels.
 void ConvertPair(ICMTransform* transform, uint32_t& first, uint32_t& second) {
-    unsigned int row[2] = {first, second};
-    CMSManager::instance()->ApplyTransform(transform, row, sizeof row, 1);
+    if (transform == nullptr) return;
+    uint32_t row[2] = {first, second};
+    transform->applyRows(row, sizeof row, 2, 1);
     first = row[0];
     second = row[1];
 }
@@ -88,8 +89,9 @@ void convertText(text_cruiser* t, ICMTransform* transform) {
 void convertPicture(picture* p, ICMTransform* transform) {
     if (p == nullptr || !p->pixel_db.valid() || tile_store::tiles_across(p->pixel_db.get()) < 1)
         return;
+    if (transform == nullptr) return;
     tile_store::for_each_tile(p->pixel_db.get(), [transform](unsigned int* words, int) {
-        CMSManager::instance()->ApplyTransform(transform, words, kTileSize * 4, kTileSize);
+        transform->applyRows(words, kTileSize * 4, kTileSize, kTileSize);
     });
 }
 
@@ -100,9 +102,11 @@ short convertColorUsingTransform(cruiser_group*, cruiser* item, short, short, in
 
 int canvas::ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int intent,
                              bool flatten) {
-    ICMTransform* transform = createICMTransform();
-    ICMProfile* current = cm_document ? cm_document->getCurrentProfile() : nullptr;
-    if (transform->buildConvertTransform(current, target, cmm, intent)) {
+    ICMTransform* transform = Neighbour<IDocumentParts>::get().createICMTransform();
+    if (transform == nullptr) return 0;
+    const ICMProfile* current = cm_document ? cm_document->getCurrentProfile() : nullptr;
+    int converted = 0;
+    if (target && current && transform->buildConvertTransform(*current, *target, cmm, intent)) {
         g_pTransform = transform;
         if (flatten) Neighbour<ISelections>::get().drop_all(this, true, true);
         WalkDeep(this, [](cruiser_group* parent, cruiser* item) {
@@ -110,15 +114,17 @@ int canvas::ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int 
         });
         ConvertItem(this, transform);
         g_pTransform = nullptr;
-        if (target && !target->name().empty() && cm_document) cm_document->setProfile(target->name());
+        // A profile opened from memory is the caller's to set.
+        if (!target->path().empty() && cm_document) cm_document->setProfile(target->path());
         changes = true;
+        converted = 1;
     }
-    CMSManager::instance()->ReselectCMM();
-    return transform->release();
+    transform->release();
+    return converted;
 }
 
 void canvas::OnColorManagementChanged() {
-    if (cm_document) cm_document->rebuildTransform(-1);
+    if (cm_document) cm_document->rebuildTransform(kAnyMonitor);
     Neighbour<IDocumentParts>::get().thumbnails_changed(this);
     if (auto* area = GetEditArea()) {
         IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
@@ -130,25 +136,16 @@ void canvas::OnColorManagementChanged() {
 unsigned int canvas::getBackgroundColor() {
     unsigned int colour = Neighbour<IDocumentWindows>::get().window_background_color();
     if (cm_document && cm_document->enabled())
-        if (ICMTransform* display = cm_document->getCurrentTransform(-1))
-            CMSManager::instance()->ApplyTransform(display, &colour, 4, 1);
+        if (ICMTransform* display = cm_document->getCurrentTransform(kAnyMonitor))
+            display->applyRows(&colour, 4, 1, 1);
     return colour;
 }
 
 canvas* canvas::getPreview(int size) {
     canvas* preview = Neighbour<IDocumentParts>::get().GetCanvasPreview(short(size), this);
     if (preview == nullptr) return nullptr;
-    if (preview->cm_document && preview->cm_document->embedProfile()) {
-        ICMProfile* profile = createICMProfile();
-        CMSManager* manager = CMSManager::instance();
-        const std::wstring name = manager->hasProfile(manager->getDefaultRGBProfile())
-                                      ? manager->getDefaultRGBProfile()
-                                      : std::wstring();
-        if (profile->init(name))
-            preview->ConvertToProfile(profile, manager->getCurrentCMMSignature(),
-                                      manager->getRenderingIntent(), false);
-        profile->release();
-    }
+    if (preview->cm_document && preview->cm_document->embedProfile())
+        (void)Neighbour<IDocumentParts>::get().convert_to_default_rgb(preview);
     return preview;
 }
 

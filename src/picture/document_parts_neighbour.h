@@ -15,6 +15,8 @@ class canvas;
 class CThumbnails;
 class OrvlFileType;
 class ICMDocument;
+class ICMProfile;
+class ICMTransform;
 struct autopaint_settings;
 struct multiframe_file;
 namespace Zantiq::Orvella::Content {
@@ -27,8 +29,14 @@ class FlowMap;
 class IDocumentParts {
 public:
     virtual ~IDocumentParts() = default;
+    // Colour management: a new document's colour state, an empty profile
+    // or transform (given back with release()), and a preview converted to
+    // the default RGB profile (false: left as it is).
     virtual ICMDocument* createNewCMDocument() { return nullptr; }
     virtual void delete_cm_document(ICMDocument*) {}
+    virtual ICMProfile* createICMProfile() { return nullptr; }
+    virtual ICMTransform* createICMTransform() { return nullptr; }
+    virtual bool convert_to_default_rgb(canvas*) { return false; }
     virtual autopaint_settings* CreateAutoPaintingSettings() { return nullptr; }
     virtual void delete_autopaint_settings(autopaint_settings*) {}
     virtual OrvlFileType* new_file_type() { return nullptr; }
@@ -78,6 +86,9 @@ public:
 
     ICMDocument* createNewCMDocument() override { return next().createNewCMDocument(); }
     void delete_cm_document(ICMDocument* d) override { next().delete_cm_document(d); }
+    ICMProfile* createICMProfile() override { return next().createICMProfile(); }
+    ICMTransform* createICMTransform() override { return next().createICMTransform(); }
+    bool convert_to_default_rgb(canvas* c) override { return next().convert_to_default_rgb(c); }
     autopaint_settings* CreateAutoPaintingSettings() override { return next().CreateAutoPaintingSettings(); }
     void delete_autopaint_settings(autopaint_settings* s) override { next().delete_autopaint_settings(s); }
     OrvlFileType* new_file_type() override { return next().new_file_type(); }

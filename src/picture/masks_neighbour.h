@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "picture/neighbour.h"
 #include "platform/classic/mac_types.h"
@@ -31,12 +32,22 @@ public:
     virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
     virtual void mask_list_reset() {}
     virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
+    // Gives `to` a copy of the layer mask of `from` (its old one goes);
+    // false when `from` has none or the copy cannot be made.
+    virtual bool copy_layer_mask(cruiser* /*from*/, cruiser* /*to*/) { return false; }
     // Frees a layer mask that no layer holds any more.
     virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
     virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
     // Scales every path selection of a list about (0, 0) by a 16.16 factor.
     virtual void scale_frisket_queue(queue*, int32_t /*factor*/) {}
+    // Maps every point of every path selection of a list (groups and holes
+    // entered) in place, then recomputes their bounds.
+    virtual void map_frisket_queue(queue*, const std::function<void(int32_t&, int32_t&)>&) {}
+    // Appends one selected, rendered path selection through five 16.16
+    // points (x, y pairs; the last closes it), named from the shared outline
+    // counter; false when none could be made.
+    virtual bool add_outline_frisket(queue*, const int32_t (&/*points*/)[10]) { return false; }
     // The path-selection drawing mode of the current edit area's canvas
     // (0 off, 1 and 2 on), and redrawing a picture's path selections.
     virtual void external_set_pencil(int /*mode*/) {}

@@ -80,11 +80,18 @@ void picture::dump_to_text_file(const std::string& path, const std::string& titl
 }
 
 layer::~layer() {
+    // A reference layer only borrows its source's layer mask.
+    if (borrows_source_mask()) mask = nullptr;
     if (is_floating && is_reference && reference_source) {
         picture* source = reference_source;
         reference_source = nullptr;
         source->Dispose();
     }
+}
+
+bool layer::borrows_source_mask() const {
+    return is_reference && reference_source != nullptr && mask != nullptr &&
+           mask == reference_source->mask;
 }
 
 void layer::setPrivate() {

@@ -94,6 +94,9 @@ public:
     // Replaces the layer in its list by a plain copy; false after alert 11
     // when the copy can't be made (the layer is then unchanged).
     virtual bool Commit();
+    // Whether the layer is a reference holding its source's own layer mask
+    // (shared, owned by the source).
+    bool borrows_source_mask() const;
 
     bool is_private = false;
     bool is_new = false;

@@ -156,8 +156,10 @@ bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbo
 
 using resample::Neighbourhood;
 
-uint32_t pb_get_tmap(picture* p, int x, int y) {
-    IPictureDatabase* db = resample::plane_database(p, kPlaneImage);
+namespace {
+
+// One plane's word at a 16.16 position, interpolated by the plane's kind of data.
+uint32_t SampleByDataType(picture* p, IPictureDatabase* db, int x, int y) {
     Neighbourhood n;
     if (!resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
     switch (int(db->DataType())) {
@@ -181,6 +183,16 @@ uint32_t pb_get_tmap(picture* p, int x, int y) {
     default:
         return resample::interpolate_fields(n, resample::kByteShifts, 3, 0xFF);
     }
+}
+
+} // namespace
+
+uint32_t pb_get_tmap(picture* p, int x, int y) {
+    return SampleByDataType(p, resample::plane_database(p, kPlaneImage), x, y);
+}
+
+uint32_t pb_get_tmap_depth(picture* p, int x, int y) {
+    return SampleByDataType(p, resample::plane_database(p, kPlaneDepth), x, y);
 }
 
 uint32_t pb_get_tmap_alpha(picture* p, int x, int y) {

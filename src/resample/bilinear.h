@@ -47,6 +47,9 @@ short channel16(const Neighbourhood& n, int shift, bool round);
 // (signed integers, floats, two 16-bit halves, three 10-bit fields) by the
 // plane's kind of data.
 uint32_t pb_get_tmap(picture* p, int x, int y);
+// The impasto depth plane's word, interpolated as pb_get_tmap interpolates
+// by the plane's kind of data (0 without the plane).
+uint32_t pb_get_tmap_depth(picture* p, int x, int y);
 // All four bytes interpolated.
 uint32_t pb_get_tmap_alpha(picture* p, int x, int y);
 // Red, green, blue times 16 (truncated) in out[0..2].

@@ -74,6 +74,10 @@ public:
     // `move` (16.16 coordinates) with undo, its bounds recomputed.
     using PointMove = void (*)(void* context, int32_t& x, int32_t& y);
     virtual void move_shape_points(cruiser* /*item*/, PointMove /*move*/, void* /*context*/) {}
+    // Passes every point of a copied path-selection list (anchors, handles,
+    // holes and groups' members, 16.16) through `move` and recomputes its
+    // bounds.
+    virtual void map_friskets(queue* /*list*/, PointMove /*move*/, void* /*context*/) {}
 };
 
 // The source turned counter-clockwise on screen by `angle` radians, as a new

@@ -125,7 +125,9 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
 
 // A text value's stored size: its length byte, at most 255 bytes and a pad
 // to an even length.
-uint32_t PaddedTextSize(const std::string& text) {
+// Kept out of line: inlined into the size of a field that holds no text,
+// GCC would take the text's read for a read of the number's bytes.
+[[gnu::noinline]] uint32_t PaddedTextSize(const std::string& text) {
     const uint32_t n = 1 + uint32_t(std::min<std::size_t>(text.size(), 255));
     return n + n % 2;
 }

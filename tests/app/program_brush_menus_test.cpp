@@ -1,26 +1,44 @@
 // The brush, stroke and script items of the brush selector's, Scripts and
 // Other menus in the started program, asked and run by command requests as
 // the socket hands them over: each is reached, its check mark follows what
-// it switches, and the modal menu state disables it.
+// it switches, and the modal menu state disables it. The variant and
+// category items run their dialogs and questions as a user answers them and
+// change the brush library on disk and in the selector.
 #include "app/request_server.h"
 #include "brush/engine/engine_context.h"
+#include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_palette.h"
+#include "brushlib/brush_paths.h"
 #include "brushlib/brush_selector.h"
+#include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/variant_files.h"
+#include "brushlib/variant_removal.h"
 #include "brushlib/recent_brushes.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "content/content_paths.h"
+#include "content/content_services.h"
 #include "content/types/script_editing.h"
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "databinding/list_data_source.h"
+#include "platform/ui/keyboard_state.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,6 +231,385 @@ TEST_F(ProgramBrushMenus, RefusedRequestsRunNothing) {
     EXPECT_NE(Request("MenuBrushPalette|Show\x01Recent"), "") << "a control character";
     EXPECT_NE(Request("MenuBrushPalette|NoSuchItem"), "");
     EXPECT_EQ(Brushes::State().recent->show.getValue(), recent);
+}
+
+} // namespace program_brush_menus_test
+
+namespace program_brush_menus_test {
+
+namespace DB = Zantiq::Orvella::DataBinding;
+
+// The brush dialogs and questions as a user answers them: a dialog's fields
+// are filled by `fill` (its answer: 1 OK, 0 Cancel, no entry: cancelled),
+// every question is answered with `answer`.
+class UserDialogs final : public Zantiq::Orvella::Content::ILibraryDialogs {
+public:
+    int runDialog(const std::wstring& layout) override {
+        asked.push_back(w_to_utf8(layout));
+        auto found = fill.find(w_to_utf8(layout));
+        return found == fill.end() ? 0 : found->second();
+    }
+    int ask(const std::string& box, int) override {
+        asked.push_back(box);
+        return answer;
+    }
+    template <class T> static T* Source(const char* name) {
+        return dynamic_cast<T*>(DB::DataSourceRegistry::instance()->find(name, false));
+    }
+    // A text field typed into.
+    static void Type(const char* name, const std::wstring& text) {
+        auto* field = Source<DB::DataSource<std::wstring>>(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setValue(text, nullptr);
+    }
+    std::map<std::string, std::function<int()>> fill;
+    std::vector<std::string> asked;
+    int answer = 0;
+};
+
+Brushes::BrushCategoryLibrary& Categories() { return *Brushes::BrushCategoryLibrary::Current(Brushes::State()); }
+
+// A file of the user's tree of the open library.
+std::filesystem::path UserFile(const std::wstring& category, const std::wstring& variant, const wchar_t* prefix,
+                               const wchar_t* extension) {
+    std::wstring path;
+    EXPECT_TRUE(Brushes::compute_library_variant_file_path(Brushes::GetCurrentBrushLibraryName(), category, variant,
+                                                           prefix, extension, path, Brushes::kUserDomain));
+    return std::filesystem::path(path);
+}
+
+// Names the new category in the Add Category dialog.
+void NameNewCategory(UserDialogs& dialogs, const std::wstring& name) {
+    dialogs.fill["Brushes/Add Category"] = [name] {
+        UserDialogs::Type("Save-New-Category-Dialog-Category-Name", name);
+        return 1;
+    };
+}
+
+using DialogsSlot = orvella_test::ScopedSlot<Registered<Zantiq::Orvella::Content::ILibraryDialogs>>;
+
+// The variant and category items are reached; those that remove what the
+// user made are enabled only for it, the others follow the generic rule.
+TEST_F(ProgramBrushMenus, VariantAndCategoryItemsFollowTheirRules) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const char* const generic[] = {"MenuFile|New_Brush_Category", "MenuFile|Save_Variant", "MenuFile|Copy_Variant",
+                                   "MenuFile|Restore_Default_Variant", "MenuFile|Restore_All_Variants"};
+    for (const char* key : generic) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(command_available(key));
+        EXPECT_TRUE(Enabled(key));
+        in_modal_menu_state = true;
+        EXPECT_FALSE(Enabled(key));
+        in_modal_menu_state = false;
+    }
+    ASSERT_TRUE(Brushes::is_application_brush()) << "the start-up brush came with the program";
+    for (const char* key : {"MenuFile|Remove_Variant", "MenuBrushPalette|RemoveVariant", "MenuBrushPalette|RemoveCategory"}) {
+        EXPECT_TRUE(command_available(key)) << key;
+        EXPECT_FALSE(Enabled(key)) << key << ": a shipped brush cannot be removed";
+    }
+    EXPECT_TRUE(command_available("MenuFile|Remove_Brush_Category"));
+    EXPECT_FALSE(Enabled("MenuFile|Remove_Brush_Category")) << "the user has no category of his own";
+    // Unanswered dialogs change nothing.
+    const std::size_t categories = Categories().ItemCount();
+    for (const char* key : generic) {
+        if (std::string(key).find("Restore") != std::string::npos) continue;
+        EXPECT_EQ(Request(key), "") << key;
+    }
+    EXPECT_EQ(Categories().ItemCount(), categories);
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Brushes/Add Category", "Brushes/Save Variant",
+                                                       "Brushes/Copy Variant"}));
+}
+
+// New Brush Category makes a category of the user's holding the brush as set
+// up now and makes it current; a second one of the same name (any case) gets
+// a numbered key. Remove Brush Category offers only the user's categories,
+// asks, and moves the chosen one's folder to the Trash; a declined question
+// keeps it.
+TEST_F(ProgramBrushMenus, NewCategoriesAreMadeAndRemoved) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
+    const float opacity = glbOrvella.bdef.opacity < 0.5f ? 0.75f : 0.25f;
+    glbOrvella.bdef.opacity = opacity;
+    NameNewCategory(dialogs, L"Mine");
+    ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
+    ASSERT_NE(Categories().GetItem(L"Mine"), nullptr);
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), L"Mine");
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), variant);
+    EXPECT_TRUE(std::filesystem::exists(UserFile(L"Mine", variant, L"", L".xml")));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, opacity) << "the copy holds the brush as set up";
+    EXPECT_TRUE(Enabled("MenuFile|Remove_Brush_Category"));
+    EXPECT_TRUE(Enabled("MenuFile|Remove_Variant")) << "the brush is the user's now";
+
+    struct Case {
+        std::wstring typed, key, shown;
+    };
+    const Case cases[] = {
+        {L"mine", L"mine 002", L"mine"},           // taken, letter case aside
+        {L"bad/name", L"", L""},                   // cannot name a folder: nothing made
+        {std::wstring(46, L'x'), L"", L""},        // longer than 45
+        {std::wstring(45, L'y'), std::wstring(45, L'y'), std::wstring(45, L'y')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(w_to_utf8(c.typed));
+        const std::size_t before = Categories().ItemCount();
+        NameNewCategory(dialogs, c.typed);
+        ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
+        if (c.key.empty()) {
+            EXPECT_EQ(Categories().ItemCount(), before);
+            continue;
+        }
+        ASSERT_NE(Categories().GetItem(c.key), nullptr);
+        EXPECT_EQ(Categories().GetItem(c.key)->GetDisplayName(), c.shown);
+    }
+
+    // The chooser lists only the user's own categories.
+    std::vector<std::wstring> offered;
+    dialogs.fill["Libraries/Select Library"] = [&offered] {
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("export-library-library-list");
+        if (!list) return 0;
+        for (unsigned long i = 0; i < list->count(); ++i) offered.push_back(list->getKeyAtIndex(i));
+        return list->setSelectedKey(L"Mine") ? 1 : 0;
+    };
+    const std::filesystem::path folder = UserFile(L"Mine", variant, L"", L".xml").parent_path();
+    dialogs.answer = 0;
+    ASSERT_EQ(Request("MenuFile|Remove_Brush_Category"), "");
+    EXPECT_NE(Categories().GetItem(L"Mine"), nullptr) << "declined";
+    EXPECT_TRUE(std::filesystem::exists(folder));
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"Mine", L"mine 002", std::wstring(45, L'y')}));
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuFile|Remove_Brush_Category"), "");
+    EXPECT_EQ(Categories().GetItem(L"Mine"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder.string() + ".jpg")) << "its icon goes too";
+    EXPECT_NE(Brushes::CurrentBrushSelection::getCategoryKey(), L"Mine") << "the brush moved to another category";
+    EXPECT_EQ(Brushes::State().variants.GetLibraryByKey(L"Mine"), nullptr) << "its variants are forgotten";
+    bool trashed = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.folder("data")))
+        if (entry.path().filename() == "Mine" && entry.path().string().find("Trash") != std::string::npos) trashed = true;
+    EXPECT_TRUE(trashed) << "the folder can be brought back from the Trash";
+
+    // The last variant of a category goes only with the category.
+    ASSERT_TRUE(Brushes::goto_brush_by_key(L"mine 002", std::wstring()));
+    dialogs.answer = 0;
+    ASSERT_EQ(Request("MenuFile|Remove_Variant"), "");
+    EXPECT_NE(Categories().GetItem(L"mine 002"), nullptr) << "declined";
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuFile|Remove_Variant"), "");
+    EXPECT_EQ(Categories().GetItem(L"mine 002"), nullptr);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(std::wstring(45, L'y'), std::wstring()));
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveCategory"), "");
+    EXPECT_EQ(Categories().GetItem(std::wstring(45, L'y')), nullptr);
+    EXPECT_FALSE(Enabled("MenuFile|Remove_Brush_Category")) << "none of the user's is left";
+    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RemoveLastVariant"), 2);
+}
+
+// Save Variant proposes the current variant's name, saves the brush under
+// the typed name into the chosen category, and asks before replacing; a
+// name that cannot name a file saves nothing. Remove Variant asks and
+// deletes the user's variant, the first variant left becoming the brush.
+TEST_F(ProgramBrushMenus, VariantsAreSavedAndRemoved) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring shown = Brushes::CurrentBrushSelection::getVariantDisplayName();
+    std::wstring proposed, preselected;
+    std::wstring typed = L"My Round";
+    dialogs.fill["Brushes/Save Variant"] = [&] {
+        auto* name = UserDialogs::Source<DB::DataSource<std::wstring>>("Save-Variant-Dialog-Variant-Name");
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("category-list");
+        if (!name || !list) return 0;
+        proposed = name->getValue();
+        preselected = list->getKeyAtIndex(list->getSelectedIndex());
+        name->setValue(typed, nullptr);
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    EXPECT_EQ(proposed, shown);
+    EXPECT_EQ(preselected, category);
+    const std::filesystem::path saved = UserFile(category, L"My Round", L"", L".xml");
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    Brushes::BrushVariantLibrary* variants = Brushes::BrushVariantLibrary::Current(Brushes::State());
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(variants->GetItem(L"My Round"), nullptr) << "listed in the selector";
+
+    // Saving again over it is asked first.
+    const auto written = std::filesystem::last_write_time(saved);
+    dialogs.answer = 0;
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    EXPECT_EQ(std::filesystem::last_write_time(saved), written) << "declined: not replaced";
+    EXPECT_EQ(dialogs.asked.back(), "ReplaceVariant");
+    typed = L"no:good";
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    EXPECT_EQ(variants->GetItem(L"no:good"), nullptr);
+    EXPECT_FALSE(reporter.lines.empty()) << "the refused name is told";
+
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"My Round"));
+    EXPECT_TRUE(Enabled("MenuBrushPalette|RemoveVariant"));
+    dialogs.answer = 0;
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveVariant"), "");
+    EXPECT_TRUE(std::filesystem::exists(saved)) << "declined";
+    EXPECT_EQ(dialogs.asked.back(), "RemoveVariant");
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveVariant"), "");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    variants = Brushes::BrushVariantLibrary::Current(Brushes::State());
+    EXPECT_EQ(variants->GetItem(L"My Round"), nullptr);
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), variants->GetItem(std::size_t(0))->GetKey());
+}
+
+// Copy Variant offers the library's other categories, the first chosen, and
+// copies the variant's files into the chosen one.
+TEST_F(ProgramBrushMenus, CopyVariantOffersTheOtherCategories) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
+    std::vector<std::wstring> offered;
+    unsigned long chosen = 99;
+    dialogs.fill["Brushes/Copy Variant"] = [&] {
+        auto* list = UserDialogs::Source<DB::ListDataSource<short>>("Dialog-Copy-Variant-Brush");
+        if (!list) return 0;
+        chosen = list->getSelectedIndex();
+        for (unsigned long i = 0; i < list->count(); ++i) offered.push_back(list->getValueAtIndex(i));
+        list->setSelectedIndex(offered.size() - 1);
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Copy_Variant"), "");
+    EXPECT_EQ(chosen, 0u);
+    ASSERT_EQ(offered.size(), Categories().ItemCount() - 1);
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), Brushes::CurrentBrushSelection::getCategoryDisplayName()),
+              offered.end()) << "never the category it is in";
+    Zantiq::Orvella::Content::LibraryItem* last = Categories().GetItem(Categories().ItemCount() - 1);
+    const std::wstring target = last->GetKey() == category ? Categories().GetItem(Categories().ItemCount() - 2)->GetKey()
+                                                           : last->GetKey();
+    const std::filesystem::path copy = UserFile(target, variant, L"", L".xml");
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    auto* targetVariants = dynamic_cast<Brushes::BrushVariantLibrary*>(Brushes::State().variants.GetLibraryByKey(target));
+    ASSERT_NE(targetVariants, nullptr);
+    EXPECT_NE(targetVariants->GetItem(variant), nullptr);
+    // Leave the library as it was for the tests after.
+    ASSERT_TRUE(Brushes::goto_brush_by_key(target, variant));
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuFile|Remove_Variant"), "");
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, variant));
+}
+
+// Restore Default Variant throws away the cached edits of the current
+// variant, reads it again and records its line; Restore All Variants (or
+// Restore Default Variant with the option key held) asks first and then does
+// so for every variant of the library.
+TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
+    const std::filesystem::path cached = UserFile(category, variant, L"c_", L".xml");
+    ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
+    const float opacity = glbOrvella.bdef.opacity;
+    const float edited = opacity < 0.5f ? 0.8f : 0.2f;
+    // The option key, held or not while the item runs.
+    struct Keys : Zantiq::Orvella::Platform::IKeyboardState {
+        uint32_t HeldModifiers() override { return held; }
+        uint32_t held = 0;
+    } keys;
+    const orvella_test::ScopedSlot<Zantiq::Orvella::Platform::KeyboardState> keyboard(&keys);
+    constexpr uint32_t kOption = 0x0800;
+    struct Case {
+        const char* key;
+        uint32_t held;
+        int answer;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"MenuFile|Restore_Default_Variant", 0, 0, true},        // asks nothing
+        {"MenuFile|Restore_Default_Variant", kOption, 0, false}, // every variant: asked, declined
+        {"MenuFile|Restore_All_Variants", 0, 0, false},          // declined
+        {"MenuFile|Restore_All_Variants", 0, 1, true},
+        {"MenuFile|Restore_All_Variants", kOption, 1, true},     // still every variant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " held " + std::to_string(c.held) + " answered " + std::to_string(c.answer));
+        keys.held = c.held;
+        glbOrvella.bdef.opacity = edited;
+        Brushes::update_brush_cache(true);
+        ASSERT_TRUE(std::filesystem::exists(cached));
+        dialogs.answer = c.answer;
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            ASSERT_EQ(Request(c.key), "");
+            recorded = channel.text();
+        }
+        EXPECT_EQ(recorded.find("restore_current_variant") != std::string::npos, c.restored) << recorded;
+        EXPECT_EQ(std::filesystem::exists(cached), !c.restored);
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
+    }
+    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 4);
+}
+
+// The Save Variant dialog's New Category button adds a category to its list
+// that is made only when the dialog is confirmed with it chosen: its
+// folder, its icon and the variant saved into it. Cancelled, nothing is
+// left on disk.
+TEST_F(ProgramBrushMenus, SaveVariantMakesItsNewCategoryOnlyOnOK) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    NameNewCategory(dialogs, L"Fresh");
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        std::wstring chosen;
+        dialogs.fill["Brushes/Save Variant"] = [&chosen, answer] {
+            DB::IEventResponder* add = DB::EventResponderRegistry::instance()->find("add-new-category");
+            auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("category-list");
+            if (!add || !list) return 0;
+            add->onEvent(nullptr, nullptr, nullptr);
+            chosen = list->getKeyAtIndex(list->getSelectedIndex());
+            UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Fresh Round");
+            return answer;
+        };
+        ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+        EXPECT_EQ(chosen, L"Fresh") << "the new category is chosen in the list";
+        const std::filesystem::path saved = UserFile(L"Fresh", L"Fresh Round", L"", L".xml");
+        EXPECT_EQ(std::filesystem::exists(saved), answer == 1);
+        EXPECT_EQ(std::filesystem::exists(saved.parent_path().string() + ".jpg"), answer == 1) << "its icon";
+        EXPECT_EQ(Categories().GetItem(L"Fresh") != nullptr, answer == 1);
+    }
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), category) << "saving does not switch the brush";
+    ASSERT_TRUE(Brushes::delete_category(L"Fresh"));
+}
+
+// A category that came with the program is hidden, not deleted, by Remove
+// Category; the brush moves to a category still shown.
+TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    ASSERT_FALSE(Brushes::FilterUserCategoriesOnly(category)) << "the start-up category is shipped";
+    dialogs.fill["Brushes/Save Variant"] = [] {
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Own Round");
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Own Round"));
+    ASSERT_TRUE(Enabled("MenuBrushPalette|RemoveCategory")) << "the brush is the user's";
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveCategory"), "");
+    Zantiq::Orvella::Content::LibraryItem* item = Categories().GetItem(category);
+    ASSERT_NE(item, nullptr) << "kept";
+    EXPECT_FALSE(item->IsVisible());
+    EXPECT_NE(Brushes::CurrentBrushSelection::getCategoryKey(), category);
+    EXPECT_EQ(dialogs.asked.back(), "RemoveCategoryWarning");
+    // Shown again and the user's variant removed, for the tests after.
+    item->SetVisible(true);
+    ASSERT_TRUE(item->SaveHeader());
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Own Round"));
+    ASSERT_TRUE(Brushes::delete_current_variant(false));
+    EXPECT_FALSE(std::filesystem::exists(UserFile(category, L"Own Round", L"", L".xml")));
 }
 
 } // namespace program_brush_menus_test

@@ -2,17 +2,24 @@
 // layer by its distortion through four corners in one undo step that Undo
 // takes back, its text round-trips, corners out of reach are refused, and a
 // pass that can't have its row buffer leaves the old layer in place.
+#include "app/headless_documents.h"
 #include "layerops/distort_layer.h"
+#include "masks/frisket_ops.h"
 #include "picture/canvas.h"
+#include "platform/classic/memory.h"
+#include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
+#include "shapes/shape_walk.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,7 +52,7 @@ protected:
         return word;
     }
     // The line for corners (document pixels) on the layer's own rectangle.
-    static std::string Line(const layer* l, const double c[8], bool oversampled) {
+    static std::string Line(const cruiser* l, const double c[8], bool oversampled) {
         const Rect& b = l->bounds;
         char text[512];
         std::snprintf(text, sizeof text,
@@ -66,10 +73,12 @@ TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
     const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
                                double(b.right), double(b.bottom), double(b.left),  double(b.bottom)};
     const int steps = Steps();
+    old->mask_protect = false;
     ASSERT_EQ(Play(Line(old, corners, false)), "");
     auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, old) << "the layer is replaced";
+    EXPECT_TRUE(made->mask_protect) << "a layer shown whole is outlined by its transparency";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kDistortUndo);
     EXPECT_EQ(made->bounds.left, b.left - 1) << "a pixel to spare on each side";
@@ -165,6 +174,155 @@ TEST_F(ProgramDistort, CornersOutOfReachOrDegenerateChangeNothing) {
         EXPECT_EQ(old->bounds.right, b.right);
         EXPECT_EQ(old->bounds.bottom, b.bottom);
     }
+}
+
+// The line moves a shape's points through the transform of its rectangle:
+// a translation and a perspective, each one undo step recorded again.
+TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
+    struct Case {
+        const char* name;
+        double dx[4], dy[4];  // each corner's move from the shape's bounds
+    } const cases[] = {
+        {"moved", {12, 12, 12, 12}, {-5, -5, -5, -5}},
+        {"perspective", {10, -10, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 20 bottom 70 right 90 flags -1\n"), "");
+        auto* box = dynamic_cast<shape*>(doc->selected_cruiser);
+        ASSERT_NE(box, nullptr);
+        const Rect b = box->bounds;
+        const double W = b.right - b.left, H = b.bottom - b.top;
+        std::vector<shapes::control_point> before(size_t(box->point_count));
+        std::memcpy(before.data(), *box->points, before.size() * sizeof before[0]);
+        const double corners[8] = {b.left + k.dx[0],  b.top + k.dy[0],    b.right + k.dx[1], b.top + k.dy[1],
+                                   b.right + k.dx[2], b.bottom + k.dy[2], b.left + k.dx[3],  b.bottom + k.dy[3]};
+        const int steps = Steps();
+        orvella_test::RecordingChannel channel;
+        ASSERT_EQ(Play("distort.txt", Line(box, corners, false)), "");
+        EXPECT_EQ(doc->selected_cruiser, box) << "the shape itself changes";
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_NE(channel.text().find("distort top"), std::string::npos) << channel.text();
+        // Where the forward transform of the rectangle takes each anchor.
+        Ops::DistortQuad q;
+        std::copy(corners, corners + 8, q.corner);
+        ASSERT_TRUE(Ops::compute_distort_coefficients(q, W, H));
+        const auto* now = reinterpret_cast<const shapes::control_point*>(*box->points);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const double u = (before[i].point.x / 65536.0 - b.left) / W, v = (before[i].point.y / 65536.0 - b.top) / H;
+            const double w = q.g * u + q.h * v + 1.0;
+            EXPECT_NEAR(now[i].point.x / 65536.0, (q.a * u + q.b * v + q.c) / w, 1.0 / 32768) << i;
+            EXPECT_NEAR(now[i].point.y / 65536.0, (q.d * u + q.e * v + q.f) / w, 1.0 / 32768) << i;
+        }
+        if (k.dx[1] == k.dx[0]) EXPECT_EQ(box->bounds.left, b.left + 12) << "the bounds follow";
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(std::memcmp(*box->points, before.data(), before.size() * sizeof before[0]), 0)
+            << "Undo puts every point back";
+    }
+    // A closed group of shapes moves as a whole: every member's points.
+    std::vector<shape*> members;
+    for (const char* line : {"make_shape type 101 top 10 left 10 bottom 30 right 40 flags -1\n",
+                             "make_shape type 102 top 50 left 60 bottom 90 right 100 flags -1\n"}) {
+        ASSERT_EQ(Play("shape.txt", line), "");
+        members.push_back(dynamic_cast<shape*>(doc->selected_cruiser));
+        ASSERT_NE(members.back(), nullptr);
+    }
+    for (shape* m : members) m->selected = true;
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+    cruiser* group = doc->selected_cruiser;
+    ASSERT_NE(dynamic_cast<cruiser_group*>(group), nullptr);
+    std::vector<int32_t> xs;
+    for (shape* m : members) xs.push_back(reinterpret_cast<const shapes::control_point*>(*m->points)[0].point.x);
+    const Rect g = group->bounds;
+    const double moved[8] = {g.left + 7.0,  double(g.top),    g.right + 7.0, double(g.top),
+                             g.right + 7.0, double(g.bottom), g.left + 7.0,  double(g.bottom)};
+    ASSERT_EQ(Play("distort.txt", Line(group, moved, false)), "");
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<const shapes::control_point*>(*members[i]->points)[0].point.x, xs[i] + 7 * 65536)
+            << "member " << i;
+    EXPECT_EQ(group->bounds.left, g.left + 7) << "the group's bounds follow";
+}
+
+// A layer with impasto depth keeps it through the distortion: on its own
+// rectangle every depth comes back where it was, plain or oversampled.
+TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
+    ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(160, 120), nullptr);
+    doc = canvas::GetCanvasMainBuffer();
+    for (const bool oversampled : {false, true}) {
+        SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
+        layer* old = Painted();
+        ASSERT_NE(old, nullptr);
+        Neighbour<IMediaState>::get().create_impasto_db(old);
+        ASSERT_TRUE(old->depth_db.valid());
+        const Rect b = old->bounds;
+        const int w = b.right - b.left;
+        // Depth in flat blocks of 8 x 8, so that the nine oversampled
+        // samples inside a block agree.
+        const auto depthAt = [](int x, int y) { return int32_t(1000 + 300 * ((x / 8) % 5) - 200 * ((y / 8) % 3)); };
+        std::vector<unsigned int> row(static_cast<size_t>(w));
+        for (int y = b.top; y < b.bottom; ++y) {
+            for (int x = 0; x < w; ++x) row[size_t(x)] = uint32_t(depthAt(b.left + x, y));
+            ASSERT_TRUE(tile_store::put_row(old->depth_db.get(), y - old->v, b.left - old->h, w, row.data()));
+        }
+        const double corners[8] = {double(b.left),  double(b.top),    double(b.right), double(b.top),
+                                   double(b.right), double(b.bottom), double(b.left),  double(b.bottom)};
+        ASSERT_EQ(Play(Line(old, corners, oversampled)), "");
+        auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made, old);
+        ASSERT_TRUE(made->depth_db.valid()) << "the new layer has a depth plane";
+        int checked = 0;
+        for (int y = b.top + 2; y < b.bottom - 2; y += 3)
+            for (int x = b.left + 2; x < b.right - 2; x += 3) {
+                if (oversampled && ((x % 8) == 0 || (x % 8) == 7 || (y % 8) == 0 || (y % 8) == 7)) continue;
+                unsigned int depth = 0;
+                ASSERT_TRUE(tile_store::get_row(made->depth_db.get(), y - made->v, x - made->h, 1, &depth));
+                ASSERT_EQ(int32_t(depth), depthAt(x, y)) << x << "," << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 100);
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(doc->selected_cruiser, old);
+    }
+}
+
+// The layer's path selections go through the transform with its pixels:
+// a moved layer's path is moved by as much, in the new layer's place.
+TEST_F(ProgramDistort, ThePathSelectionsOfTheLayerAreDistortedWithIt) {
+    ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(120, 90), nullptr);
+    doc = canvas::GetCanvasMainBuffer();
+    layer* old = Painted();
+    ASSERT_NE(old, nullptr);
+    const Rect b = old->bounds;
+    // A square path from (10, 20) to (30, 40) in document pixels, held in
+    // the layer's database coordinates.
+    const int32_t left = (b.left + 10 - old->h) * 65536, top = (b.top + 20 - old->v) * 65536, side = 20 * 65536;
+    auto* square = new frisket;
+    square->point_count = 4;
+    square->points = NewHandle(5 * sizeof(frisket_point));
+    const frisket_point corners[5] = {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}, {left, top}};
+    std::copy(corners, corners + 5, square->point_array());
+    frisket_bounds(square);
+    append_frisket(&old->frisket_queue, square);
+    old->has_path_selection = true;
+    const double moved[8] = {b.left + 12.0,  b.top - 5.0,    b.right + 12.0, b.top - 5.0,
+                             b.right + 12.0, b.bottom - 5.0, b.left + 12.0,  b.bottom - 5.0};
+    ASSERT_EQ(Play(Line(old, moved, false)), "");
+    auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, old);
+    ASSERT_TRUE(made->frisket_queue.next != nullptr && !emptyqueue(&made->frisket_queue));
+    auto* path = reinterpret_cast<frisket*>(made->frisket_queue.next);
+    ASSERT_EQ(path->point_count, 4);
+    for (int i = 0; i < 4; ++i) {
+        const frisket_point p = path->point_array()[i];
+        EXPECT_EQ(p.x + made->h * 65536, corners[i].x + old->h * 65536 + 12 * 65536) << i;
+        EXPECT_EQ(p.y + made->v * 65536, corners[i].y + old->v * 65536 - 5 * 65536) << i;
+    }
+    EXPECT_TRUE(made->has_path_selection);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(doc->selected_cruiser, old);
+    EXPECT_EQ(reinterpret_cast<frisket*>(old->frisket_queue.next)->point_array()[0].x, left) << "the old path untouched";
 }
 
 uint32_t* NoRowBuffer(size_t) {

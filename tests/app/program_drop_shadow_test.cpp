@@ -11,6 +11,7 @@
 #include "layerops/drop_shadow_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "app/headless_documents.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -32,8 +33,11 @@ public:
         asked.push_back(layout);
         return work();
     }
+    bool confirm_commit(cruiser* item) override { return program->confirm_commit(item); }
+    bool confirm_group_commit(cruiser* group) override { return program->confirm_group_commit(group); }
     std::function<int()> work = [] { return 0; };
     std::vector<std::wstring> asked;
+    Ops::IDropShadowHost* program = nullptr;
 };
 
 class ProgramDropShadow : public app_test::DocumentProgramTest {
@@ -42,6 +46,7 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Ops::DropShadowHost::set(&host);
+        host.program = before;
         Ops::drop_shadow_dialog().onResetDropShadowEffect(nullptr, nullptr);
     }
     void TearDown() override {
@@ -144,6 +149,67 @@ TEST_F(ProgramDropShadow, TheMenuItemsDialogCancelsOrMakesOneUndoStepThatPlaysBa
     EXPECT_EQ(Read(members[0] == l ? static_cast<picture*>(members[1]) : static_cast<picture*>(members[0])), made);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A shape becomes an image layer before it gets its shadow, as the current
+// layer or inside a group (with nobody to ask, unasked), from the menu item
+// and from a played line; the commit and the shadows are one undo step, and
+// Undo brings the shape back.
+TEST_F(ProgramDropShadow, AShapeIsCommittedToPixelsInTheShadowsOneUndoStep) {
+    host.work = [] { return 1; };
+    struct Case {
+        bool grouped, line;
+    } const cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& k : cases) {
+        const bool grouped = k.grouped;
+        SCOPED_TRACE(testing::Message() << (grouped ? "in a group" : "the current layer") << (k.line ? ", played" : ""));
+        ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
+        doc = canvas::GetCanvasMainBuffer();
+        alerts.texts.clear();
+        layer* paint = grouped ? PaintedLayer() : nullptr;
+        ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 20 bottom 70 right 90 flags -1\n"), "");
+        cruiser* box = doc->selected_cruiser;
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->kind, kCruiserShape);
+        if (grouped) {
+            paint->selected = box->selected = true;
+            ASSERT_EQ(Menu("MenuLayers|Group"), "");
+        }
+        cruiser* target = doc->selected_cruiser;
+        const int steps = Steps();
+        std::string recorded;
+        if (k.line) {
+            orvella_test::RecordingChannel channel;
+            ASSERT_EQ(Play("shadow.txt", "create_drop_shadow dx 5 dy 7 collapse 0 opacity 0.5 radius 4 angle 2 "
+                                         "thinness 0.45\n"),
+                      "");
+            recorded = channel.text();
+        } else {
+            recorded = Open();
+        }
+        EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+        EXPECT_TRUE(alerts.texts.empty()) << "nobody to ask: the command goes on";
+        EXPECT_NE(recorded.find("create_drop_shadow"), std::string::npos);
+        // Every layer that now stands where the shape and the paint stood is
+        // a group of a shadow and an image layer.
+        cruiser_group* holder = grouped ? static_cast<cruiser_group*>(target) : doc;
+        int groups = 0;
+        for (queue* q = holder->children.next; q != &holder->children; q = q->next) {
+            auto* g = dynamic_cast<cruiser_group*>(cruiser::FromLink(q));
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(countqueue(&g->children), 2);
+            for (queue* m = g->children.next; m != &g->children; m = m->next)
+                EXPECT_EQ(cruiser::FromLink(m)->kind, kCruiserImage);
+            ++groups;
+        }
+        EXPECT_EQ(groups, grouped ? 2 : 1);
+        ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+        EXPECT_EQ(Steps(), steps);
+        bool shapeBack = false;
+        for (queue* q = holder->children.next; q != &holder->children; q = q->next)
+            shapeBack = shapeBack || cruiser::FromLink(q) == box;
+        EXPECT_TRUE(shapeBack) << "Undo brings the shape back";
+    }
 }
 
 TEST_F(ProgramDropShadow, ALineWithoutACurrentLayerChangesNothing) {

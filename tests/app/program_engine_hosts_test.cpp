@@ -182,7 +182,7 @@ TEST_F(ProgramEngineHosts, AHardMediaBrushSqueezesItsDabAsThePenTilts) {
         ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"
                                     "max_size_slider 20.00000\n"),
                   "");
-        Report("Set VMax Squeeze", 16384);    // 0.25
+        Report("Set VMin Squeeze", 16384);    // 0.25 with the pen upright
         Report("Set HMSqueeze Step", 131072); // squeeze steps of 2
         ASSERT_EQ(StraightStroke("", "", 80, 30, 210, "build\n", tilt), "");
         widths.push_back(PaintedRows(Composite(), 120));

@@ -222,6 +222,64 @@ TEST_F(ProgramPatterns, CancelledAndRefusedCapturesKeepTheLibrary) {
     EXPECT_EQ(library->ItemCount(), count);
 }
 
+// Add Image To Library waits for the document to be the pattern, then keeps
+// it in the pattern library under the typed name (the file name offered);
+// the same name again replaces the item after the question, a cancelled or
+// unusable name keeps the library as it was.
+TEST_F(ProgramPatterns, AddImageToLibraryKeepsThePatternDocument) {
+    const char* key = "MenuPatternPal|Add_Image_To_Library";
+    Content::PatternLibrary* library = Patterns();
+    ASSERT_NE(library, nullptr);
+    const std::size_t shipped = library->ItemCount();
+    EXPECT_TRUE(command_available(key));
+    EXPECT_FALSE(is_command_enabled(key, "")) << "the document is not the pattern yet";
+    ASSERT_EQ(shell->handle({"command", "MenuPatternPal|Define_Pattern"}), "");
+    ASSERT_TRUE(doc->is_pattern);
+    EXPECT_TRUE(is_command_enabled(key, ""));
+    const Pixels painted = Colours(doc);
+
+    std::wstring offered;
+    struct Case {
+        std::wstring typed;
+        int answer;
+        std::size_t count;
+        bool told;
+    };
+    const Case cases[] = {
+        {L"Doc Pattern", 0, shipped, false},     // cancelled
+        {L"Doc Pattern", 1, shipped + 1, false},
+        {L"Doc Pattern", 1, shipped + 1, false}, // the same name replaces it
+        {L"bad:name", 1, shipped + 1, true},     // cannot name a file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(w_to_utf8(c.typed) + " answered " + std::to_string(c.answer));
+        reporter.lines.clear();
+        dialogs.work = [&] {
+            auto* name = Source<std::wstring>(Orvella::App::kAddImageNameSource);
+            if (!name) return 0;
+            offered = name->getValue();
+            name->setValue(c.typed, nullptr);
+            return c.answer;
+        };
+        ASSERT_EQ(shell->handle({"command", key}), "");
+        EXPECT_EQ(offered, utf8_to_w(doc->file_name.GetUTF8())) << "the document's name is offered";
+        EXPECT_EQ(library->ItemCount(), c.count);
+        EXPECT_EQ(!reporter.lines.empty(), c.told);
+    }
+    Content::LibraryItem* kept = library->GetItem(L"Doc Pattern");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(library->GetSelected(true), kept);
+    std::string error;
+    canvas* stored = Orvella::App::PatternPictureOf(kept, error);
+    ASSERT_NE(stored, nullptr) << error;
+    EXPECT_EQ(Colours(stored), painted);
+    fileio::dispose_document(stored);
+    EXPECT_EQ(std::count_if(alerts.texts.begin(), alerts.texts.end(),
+                            [](const std::string& text) { return text.find("Replace it?") != std::string::npos; }),
+              1)
+        << "asked before replacing";
+}
+
 TEST_F(ProgramPatterns, TheLinesCaptureDefineToggleAndSetThePattern) {
     Content::PatternLibrary* library = Patterns();
     ASSERT_NE(library, nullptr);

@@ -10,6 +10,9 @@
 #include "app/place_dialog.h"
 #include "app/shell.h"
 #include "fileio/riff_document.h"
+#include "formats/foreign_files.h"
+#include "layers/duplicate_layers.h"
+#include "masks/channel_list.h"
 #include "layerops/place_reference.h"
 #include "layerops/reference_layers.h"
 #include "picture/canvas.h"
@@ -29,6 +32,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,9 +70,10 @@ protected:
         DocumentProgramTest::TearDown();
     }
     // A native document of `width` x `height` whose column x and row y hold
-    // colour x + 256 y, written as `folder`/`name`; its path.
+    // colour x + 256 y, given what `dress` adds, written as `folder`/`name`;
+    // its path.
     std::string ImageFile(const std::string& folder, const std::string& name, short width,
-                          short height) {
+                          short height, const std::function<void(canvas*)>& dress = {}) {
         canvas* image =
             make_picture(height, width, TKvoStringUTF8(name.c_str()), 0x00FFFFFFu, false, false);
         EXPECT_NE(image, nullptr);
@@ -79,6 +84,7 @@ protected:
                 row[size_t(x)] = unsigned((x & 0xFF) + 256 * (y & 0xFF));
             EXPECT_TRUE(tile_store::put_row(image->pixel_db.get(), y, 0, width, row.data()));
         }
+        if (dress) dress(image);
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
         EXPECT_TRUE(fileio::write_RIFF(out, image, {}, error)) << error;
@@ -98,9 +104,9 @@ protected:
         return v;
     }
     int Steps() { return countqueue(&doc->undo_queue); }
-    static std::string PlaceLine(const std::string& path) {
-        return "place \"" + pathname_to_script_encoded_path(path) +
-               "\" retain_mask 0 pyramid 0 source_x 0 source_y 0 forwards_xx 1 forwards_xy 0\n"
+    static std::string PlaceLine(const std::string& path, int retain = 0) {
+        return "place \"" + pathname_to_script_encoded_path(path) + "\" retain_mask " +
+               std::to_string(retain) + " pyramid 0 source_x 0 source_y 0 forwards_xx 1 forwards_xy 0\n"
                "place2 forwards_yx 0 forwards_yy 1 backwards_xx 1 backwards_xy 0\n"
                "place3 backwards_yx 0 backwards_yy 1 dest_x 5 dest_y 7\n";
     }
@@ -193,6 +199,79 @@ TEST_F(ProgramPlaceReference, APlayedPlaceLineOutsideTheAllowedFoldersOrOfNoFile
         EXPECT_GT(alerts.texts.size() + panels.told.size(), told)
             << c.name << ": the person is told";
     }
+}
+
+// What a placement keeps of the image's transparency: with retain, the
+// image's first channel (selected parts show), else a lone layer's own over a
+// hidden picture, else a picture file's alpha; without retain, or with
+// nothing to keep, the placed image is opaque over its whole rectangle.
+TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlpha) {
+    // A channel selecting the left half.
+    auto channel = [](canvas* image) {
+        user_mask* m = new_user_mask(image, image, TKvoStringUTF8("Left"));
+        ASSERT_NE(m, nullptr);
+        std::vector<uint8_t> row(size_t(image->width));
+        for (int x = 0; x < image->width; ++x) row[size_t(x)] = x < image->width / 2 ? 255 : 0;
+        for (int y = 0; y < image->height; ++y)
+            ASSERT_EQ(m->database->pb_put_mask_packed(short(y), 0, short(image->width), row.data()),
+                      PixelStatus::done);
+    };
+    // One layer over the hidden picture, opaque over its right half only.
+    auto lone = [](canvas* image) {
+        layer* l = layers::create_layer_from_canvas(image);
+        ASSERT_NE(l, nullptr);
+        std::vector<unsigned int> row(size_t(image->width));
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x)
+                row[size_t(x)] = x < image->width / 2 ? 0xFF000000u : 0x00123456u;
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, -l->h, image->width, row.data()));
+        }
+        append_cruiser(&image->children, l);
+        image->flags |= kCruiserHidden;
+    };
+    // A picture file, its left half clear and its right half opaque red.
+    const std::string png = allowed + "/half.png";
+    {
+        Zantiq::Orvella::Formats::PictureDescription d;
+        d.width = 12, d.height = 6, d.hasAlpha = true;
+        for (uint32_t y = 0; y < d.height; ++y)
+            for (uint32_t x = 0; x < d.width; ++x)
+                d.rgba.insert(d.rgba.end(), {255, 0, 0, uint8_t(x < 6 ? 0 : 255)});
+        ASSERT_TRUE(Zantiq::Orvella::Formats::WritePictureFile(
+                        d, png, Zantiq::Orvella::Formats::FileType::PNG)
+                        .ok);
+    }
+    const std::string withChannel = ImageFile(allowed, "channel.rif", 12, 6, channel);
+    const std::string plain = ImageFile(allowed, "plain.rif", 12, 6);
+    const std::string withLayer = ImageFile(allowed, "lone.rif", 12, 6, lone);
+    const struct {
+        const char* name;
+        std::string path;
+        int retain;
+        uint32_t left, right; // mask bytes at the left and right edge
+    } cases[] = {
+        {"a channel, retained", withChannel, 1, 0, 255},
+        {"a channel, not retained", withChannel, 0, 0, 0},
+        {"no channel, retained", plain, 1, 0, 0},
+        {"a lone layer over a hidden picture, retained", withLayer, 1, 255, 0},
+        {"a picture file's alpha, retained", png, 1, 255, 0},
+        {"a picture file's alpha, not retained", png, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Play(PlaceLine(c.path, c.retain)), "");
+        layer* ref = Top();
+        ASSERT_NE(ref, nullptr);
+        ASSERT_TRUE(Ops::is_reference_with_source(ref));
+        EXPECT_EQ(ref->reference_option, c.retain != 0);
+        EXPECT_EQ(At(ref, 5, 7 + 2) >> 24, c.left);
+        EXPECT_EQ(At(ref, 5 + 11, 7 + 2) >> 24, c.right);
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    }
+    // Not retained, the file shows as it opens: its clear half over white.
+    ASSERT_EQ(Play(PlaceLine(png, 0)), "");
+    EXPECT_EQ(At(Top(), 5, 7), 0x00FFFFFFu);
+    EXPECT_EQ(At(Top(), 5 + 11, 7), 0x00FF0000u);
 }
 
 TEST_F(ProgramPlaceReference, PlaceLinesReadAndWriteWithTheirLimits) {

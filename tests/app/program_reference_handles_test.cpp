@@ -11,6 +11,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -71,6 +72,7 @@ TEST_F(ProgramReferenceHandles, ACornerScalesAgainstTheOppositeCornerInOneStep) 
     ASSERT_TRUE(Drag(Kind::Scale, 6, 99, 49));
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kScaleHandleUndo);
+    EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"Scale Reference") << "named in the Edit menu";
     const std::string recorded = channel.text();
     EXPECT_NE(recorded.find("set_transform retain_mask"), std::string::npos) << recorded;
     EXPECT_EQ(ref->reference_transform.forwards_xx, 2 * kOne);

@@ -8,9 +8,16 @@
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
 #include "layerops/reference_layers.h"
+#include "brush/media/digital_wet.h"
+#include "masks/channel_list.h"
+#include "masks/frisket.h"
+#include "masks/layer_mask.h"
+#include "picture/masks_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 
@@ -75,6 +82,7 @@ TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep
     EXPECT_EQ(Ops::GetCruiserType(ref), 8) << "the panel shows a reference layer";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kFreeTransformUndo);
+    EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"Free Transform");
     for (int y = bounds.top; y < bounds.bottom; ++y)
         for (int x = bounds.left; x < bounds.right; ++x)
             ASSERT_EQ(At(ref, x, y), At(painted, x, y))
@@ -152,6 +160,132 @@ TEST_F(ProgramReferenceLayers, CommitGivesAPlainLayerRenderedBilinearly) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+// Each new transform renews the reference's path selections: without
+// retain-mask one four-sided outline of the source's picture, relative to the
+// layer's bounds and named from the running path counter; with it the
+// source's own path selections, mapped through the transform into the
+// layer's pixels.
+TEST_F(ProgramReferenceLayers, ATransformRenewsTheOutlineOrMapsTheSourcesPathSelections) {
+    for (const bool retain : {false, true}) {
+        SCOPED_TRACE(retain ? "retained" : "an outline");
+        layer* painted = PaintedLayer();
+        ASSERT_NE(painted, nullptr);
+        // The masking flag decides whether free transform retains paths.
+        painted->mask_protect = retain;
+        const int32_t square[10] = {11 << 16, 21 << 16, 15 << 16, 21 << 16, 15 << 16,
+                                    23 << 16, 11 << 16, 23 << 16, 11 << 16, 21 << 16};
+        ASSERT_TRUE(Neighbour<IMasks>::get().add_outline_frisket(&painted->frisket_queue, square));
+        std::string line = DoubleSize();
+        if (retain) line.replace(line.find("retain_mask 0"), 13, "retain_mask 1");
+        ASSERT_EQ(Play("free_transform\n" + line + line), "") << "renewed, not added to";
+        layer* ref = Current();
+        ASSERT_TRUE(Ops::is_reference_with_source(ref));
+        EXPECT_EQ(ref->reference_option, retain);
+        ASSERT_EQ(countqueue(&ref->frisket_queue), 1);
+        const frisket* path = frisket::of(ref->frisket_queue.next);
+        ASSERT_EQ(path->point_count, 4);
+        EXPECT_EQ(path->flags, FRI_SELECTED | FRI_RENDERED);
+        const ref_trans& t = ref->reference_transform;
+        for (int i = 0; i < 5; ++i) {
+            int32_t expected[2];
+            if (retain) {
+                expected[0] = square[2 * i], expected[1] = square[2 * i + 1];
+                Ops::reference_to_instance(t, expected);
+                expected[0] -= ref->h << 16, expected[1] -= ref->v << 16;
+            } else {
+                const picture* source = ref->reference_source;
+                const int32_t corner[5][2] = {{0, 0}, {source->width, 0}, {source->width, source->height},
+                                              {0, source->height}, {0, 0}};
+                expected[0] = corner[i][0] << 16, expected[1] = corner[i][1] << 16;
+                Ops::reference_to_instance(t, expected);
+                expected[0] -= ref->bounds.left << 16, expected[1] -= ref->bounds.top << 16;
+            }
+            EXPECT_EQ(path->point_array()[i].x, expected[0]) << "point " << i;
+            EXPECT_EQ(path->point_array()[i].y, expected[1]) << "point " << i;
+        }
+        EXPECT_GT(path->bounds[2], path->bounds[0]) << "bounds recomputed";
+        ASSERT_NE(path->name.GetUTF8(), nullptr);
+        EXPECT_FALSE(std::string(path->name.GetUTF8()).empty());
+        ASSERT_EQ(Command("MenuLayers|Delete_Layer"), "");
+    }
+}
+
+// The reference shares its source's layer mask (the same object, owned by
+// the source); Commit gives the plain layer a copy of its own over the whole
+// canvas. Undo, redo and the layers' ends leave each mask freed once.
+TEST_F(ProgramReferenceLayers, TheSourcesLayerMaskIsSharedAndCommitGivesACopyOverTheCanvas) {
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    ASSERT_TRUE(new_layer_mask(painted, painted->bounds, 0));
+    ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    EXPECT_EQ(ref->mask, painted->mask) << "shared, not copied";
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    ASSERT_EQ(Play("commit_transform\n"), "");
+    layer* plain = Current();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_FALSE(plain->is_reference);
+    ASSERT_NE(plain->mask, nullptr);
+    EXPECT_NE(plain->mask, painted->mask) << "a mask of its own";
+    const Rect full = plain->mask->GetFullRect();
+    EXPECT_LE(full.left, 0);
+    EXPECT_LE(full.top, 0);
+    EXPECT_GE(full.right, doc->width);
+    EXPECT_GE(full.bottom, doc->height);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("MenuLayers|Delete_Layer"), "");
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// Wet watercolour is dried before the layer becomes a source, and the
+// source's impasto depth is rendered through the transform beside its
+// colour.
+TEST_F(ProgramReferenceLayers, WetPaintIsDriedFirstAndDepthFollowsTheTransform) {
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    painted->digital_wet = new DigitalWet(painted, 65, true);
+    Neighbour<IMediaState>::get().create_impasto_db(painted);
+    ASSERT_TRUE(painted->depth_db.valid());
+    for (int x = 0; x < 8; ++x) {
+        const unsigned int depth = unsigned(100 + x);
+        for (int y = 0; y < 4; ++y)
+            ASSERT_TRUE(tile_store::put_row(painted->depth_db.get(), 20 + y - painted->v,
+                                            10 + x - painted->h, 1, &depth));
+    }
+    ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
+    EXPECT_EQ(painted->digital_wet, nullptr) << "dried";
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    ASSERT_TRUE(ref->depth_db.valid());
+    for (int x = 0; x < 8; ++x) {
+        int32_t p[2] = {(10 + x) << 16, 21 << 16};
+        Ops::reference_to_instance(ref->reference_transform, p);
+        unsigned int depth = 0;
+        ASSERT_TRUE(tile_store::get_row_extended(ref->depth_db.get(), (p[1] >> 16) - ref->v,
+                                                 (p[0] >> 16) - ref->h, 1, &depth));
+        EXPECT_EQ(depth, unsigned(100 + x)) << "column " << x;
+    }
+}
+
+// A duplicated reference keeps its source, transform and rendering.
+TEST_F(ProgramReferenceLayers, ADuplicateKeepsTheReferencesTransformAndInterpolation) {
+    ASSERT_NE(PaintedLayer(), nullptr);
+    std::string smooth = DoubleSize();
+    smooth.replace(smooth.find("interpolation 0"), 15, "interpolation 1");
+    ASSERT_EQ(Play("free_transform\n" + smooth), "");
+    layer* ref = Current();
+    ASSERT_TRUE(Ops::is_reference_with_source(ref));
+    ASSERT_EQ(Command("MenuLayers|Duplicate_Layer"), "");
+    layer* copy = Current();
+    ASSERT_NE(copy, ref);
+    ASSERT_TRUE(Ops::is_reference_with_source(copy));
+    EXPECT_EQ(copy->reference_source, ref->reference_source);
+    EXPECT_TRUE(copy->reference_transform == ref->reference_transform);
+    EXPECT_EQ(copy->reference_aux, 1) << "still rendered bilinearly";
+}
+
 TEST_F(ProgramReferenceLayers, LinesWithoutAReferenceChangeNothing) {
     ASSERT_NE(PaintedLayer(), nullptr);
     const int steps = Steps();
@@ -213,9 +347,16 @@ TEST_F(ProgramReferenceLayers, DuplicateTransformLineSetsTheShapesTransform) {
 
 // Saved and opened again: the reference, its source and all twelve values
 // of its transform come back, and the reopened document shows the same
-// pixels.
+// pixels, depth and outline path.
 TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
-    ASSERT_NE(PaintedLayer(), nullptr);
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    Neighbour<IMediaState>::get().create_impasto_db(painted);
+    for (int x = 0; x < 8; ++x) {
+        const unsigned int depth = unsigned(300 + 7 * x);
+        ASSERT_TRUE(tile_store::put_row(painted->depth_db.get(), 21 - painted->v, 10 + x - painted->h, 1, &depth));
+    }
+    ASSERT_TRUE(new_layer_mask(painted, painted->bounds, 0));
     ASSERT_EQ(Play("free_transform\n" + DoubleSize()), "");
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
@@ -233,9 +374,19 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     EXPECT_TRUE(back->reference_transform == ref->reference_transform);
     EXPECT_TRUE(back->reference_option);
     EXPECT_EQ(back->reference_aux, ref->reference_aux);
+    EXPECT_EQ(back->bounds.left, ref->bounds.left);
+    EXPECT_EQ(back->bounds.bottom, ref->bounds.bottom);
+    ASSERT_TRUE(back->depth_db.valid());
     for (int y = ref->bounds.top; y < ref->bounds.bottom; ++y)
-        for (int x = ref->bounds.left; x < ref->bounds.right; ++x)
+        for (int x = ref->bounds.left; x < ref->bounds.right; ++x) {
             ASSERT_EQ(At(back, x, y), At(ref, x, y));
+            unsigned int a = 0, b = 1;
+            ASSERT_TRUE(tile_store::get_row_extended(back->depth_db.get(), y - back->v, x - back->h, 1, &a));
+            ASSERT_TRUE(tile_store::get_row_extended(ref->depth_db.get(), y - ref->v, x - ref->h, 1, &b));
+            ASSERT_EQ(a, b) << x << ", " << y;
+        }
+    ASSERT_EQ(countqueue(&back->frisket_queue), countqueue(&ref->frisket_queue));
+    EXPECT_NE(back->mask, nullptr) << "the shared layer mask is kept with the reference";
     fileio::dispose_document(read.document);
 }
 

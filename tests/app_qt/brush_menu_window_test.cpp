@@ -1,11 +1,14 @@
 // The Brush menu's brush, colour and mixer items in the window: each click
 // switches what it names, the item's check mark or caption follows as the
 // menu opens, Build Brush answers its shortcut, and the socket's command
-// request reaches the same items.
+// request reaches the same items. The variant and category items run their
+// dialogs and questions on screen.
 #include "app/request_server.h"
 #include "brush/engine/engine_context.h"
+#include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_palette.h"
+#include "brushlib/current_variant.h"
 #include "brushlib/recent_brushes.h"
 #include "brushparams/brush_parameters.h"
 #include "color/current_color.h"
@@ -14,6 +17,10 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <functional>
@@ -101,6 +108,59 @@ TEST_F(BrushMenuOnScreen, BuildBrushAnswersItsShortcutOnlyForAChangedDab) {
     QTest::keyClick(&window(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_FALSE(pdef_modified()) << "the shortcut built the dab";
     EXPECT_FALSE(enabled(key));
+}
+
+// New Brush Category shows its name dialog, with the hint under the field
+// while the name cannot be used; OK makes the category current and enables
+// the removal items, which the shipped brush had disabled. Remove Brush
+// Category offers the user's categories and asks before it removes one.
+TEST_F(BrushMenuOnScreen, CategoryItemsRunTheirDialogsOnScreen) {
+    EXPECT_FALSE(enabled("MenuFile|Remove_Variant")) << "a shipped brush";
+    EXPECT_FALSE(enabled("MenuFile|Remove_Brush_Category"));
+    QString hint;
+    WhenDialogShows([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("Brushes/Add Category"));
+        QLineEdit* name = dialog.findChild<QLineEdit*>();
+        if (!name) {
+            ADD_FAILURE() << "no name field";
+            return dialog.reject();
+        }
+        name->setText(QStringLiteral("bad/name"));
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("cannot"))) hint = label->text();
+        name->setText(QStringLiteral("On Screen"));
+        dialog.accept();
+    });
+    Menu("MenuFile|New_Brush_Category");
+    EXPECT_EQ(hint, QStringLiteral("This name cannot name a file."));
+    BrushLibrary::BrushCategoryLibrary* categories = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    ASSERT_NE(categories, nullptr);
+    ASSERT_NE(categories->GetItem(L"On Screen"), nullptr);
+    EXPECT_EQ(BrushLibrary::CurrentBrushSelection::getCategoryKey(), L"On Screen");
+    EXPECT_TRUE(enabled("MenuFile|Remove_Variant"));
+    EXPECT_TRUE(enabled("MenuFile|Remove_Brush_Category"));
+
+    for (const QMessageBox::ButtonRole role : {QMessageBox::RejectRole, QMessageBox::AcceptRole}) {
+        QStringList offered;
+        WhenDialogsShow({[&](QDialog& chooser) {
+                             EXPECT_EQ(chooser.objectName(), QStringLiteral("Libraries/Select Library"));
+                             if (auto* list = chooser.findChild<QComboBox*>())
+                                 for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+                             chooser.accept();
+                         },
+                         [role](QDialog& question) {
+                             auto* box = qobject_cast<QMessageBox*>(&question);
+                             if (!box) return question.reject();
+                             for (QAbstractButton* button : box->buttons())
+                                 if (box->buttonRole(button) == role) return button->click();
+                             question.reject();
+                         }});
+        Menu("MenuFile|Remove_Brush_Category");
+        EXPECT_EQ(offered, QStringList{QStringLiteral("On Screen")});
+        EXPECT_EQ(categories->GetItem(L"On Screen") != nullptr, role == QMessageBox::RejectRole);
+    }
+    EXPECT_FALSE(enabled("MenuFile|Remove_Brush_Category"));
+    EXPECT_NE(BrushLibrary::CurrentBrushSelection::getCategoryKey(), L"On Screen");
 }
 
 } // namespace

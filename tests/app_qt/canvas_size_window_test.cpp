@@ -118,12 +118,14 @@ TEST_F(CanvasSizeWindow, OKTakesTheMarginsInOneStepAndCancelChangesNothing) {
 }
 
 TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
-    // A press profile in the user's profile folder, listed from now on.
+    // A press profile in this test's profile folder, listed from now on (the
+    // manager, made once, scans the folders of the first test).
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data, nullptr);
-    std::filesystem::create_directories(std::string(data) + "/icc");
-    (void)cm_test::putProfile(std::string(data) + "/icc", "test_press.icc", cm_test::cmykProfile());
-    colormgmt::CMSManager::instance().LoadProfiles();
+    const std::string folder = std::string(data) + "/icc";
+    std::filesystem::create_directories(folder);
+    (void)cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
+    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
     ASSERT_EQ(Mismatch(), "");
 
     // A person picks the press in the list, ticks the switch and confirms.

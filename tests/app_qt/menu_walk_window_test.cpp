@@ -225,6 +225,8 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuEsoterica|Auto_Clone", "the brush the walk's tools leave current does not clone"},
     {"MenuWindow|Reset_Rotate_Document", "the view is not rotated"},
     {"MenuUnkown|BuildBrush", "the dab is built: no setting that shapes it has changed"},
+    {"MenuFile|Remove_Variant", "the brush came with the program: it is not the user's to remove"},
+    {"MenuFile|Remove_Brush_Category", "the user has made no brush category of his own"},
     {"MenuHelp|About", "the About window: not built yet"},
 };
 

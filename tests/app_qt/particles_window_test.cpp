@@ -1,7 +1,10 @@
-// The particles palette in the started program: Window > Particles General
-// shows it; its weight slider changes the variant and is recorded; an
-// expression chosen in its list stores the code; each group is enabled only
-// for the dab types it applies to.
+// The brush panels in the started program. The particles palette: Window >
+// Particles General shows it; its weight slider changes the variant and is
+// recorded; an expression chosen in its list stores the code; each group is
+// enabled only for the dab types it applies to. The hard media, impasto and
+// colour variability palettes: the Window menu shows them, their sliders and
+// lists change the variant and are recorded, and the controls they enable
+// and the labels they show follow the choice.
 #include "window_fixture.h"
 
 #include "brush/engine/engine_context.h"
@@ -12,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QSlider>
 
 #include <string>
@@ -23,10 +27,25 @@ using window_test::WindowTest;
 
 class ParticlesWindow : public WindowTest {
 protected:
-    template <class W> W* Control(const char* source) {
-        QDockWidget* dock = window().palette("Particles");
+    template <class W> W* Control(const char* source, const char* palette = "Particles") {
+        QDockWidget* dock = window().palette(palette);
         if (dock == nullptr) return nullptr;
         return dock->findChild<W*>(QString::fromLatin1(source));
+    }
+    // Shows a palette through its Window menu item.
+    QDockWidget* Show(const char* palette, const char* item) {
+        QDockWidget* dock = window().palette(palette);
+        if (dock == nullptr) return nullptr;
+        Menu(item);
+        if (dock->isHidden()) Menu(item);
+        return dock->isHidden() ? nullptr : dock;
+    }
+    // Whether the recording holds one long (5) or short (6) change of a parameter.
+    static bool Records(const std::vector<unsigned char>& bytes, short parameter) {
+        const uint16_t code = encode_parameter_number(parameter);
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+            if ((bytes[i + 1] == 5 || bytes[i + 1] == 6) && (bytes[i + 2] << 8 | bytes[i + 3]) == code) return true;
+        return false;
     }
 };
 
@@ -74,6 +93,64 @@ TEST_F(ParticlesWindow, ThePaletteChangesTheVariantAndFollowsTheDabType) {
     EXPECT_TRUE(spring->isEnabled());
     EXPECT_FALSE(glow->isEnabled());
     EXPECT_EQ(weight->value(), 40);
+}
+
+TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
+    glbOrvella.bdef.dab_type = 0;    // circular: hard media applies
+    glbOrvella.bdef.stroke_type = 0;
+    glbOrvella.bdef.z_drawing_mask = 1;
+    reset_interface();
+
+    QDockWidget* hard = Show("HardMedia", "Panel|HardMedia");
+    ASSERT_NE(hard, nullptr);
+    const QList<QSlider*> squeezes = hard->findChildren<QSlider*>();
+    ASSERT_EQ(squeezes.size(), 7);
+    std::vector<unsigned char> recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        squeezes[0]->setValue(50); // vertical squeeze with the pen upright
+        recorded = channel.bytes();
+    }
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.max_y_squeeze, 0.5f);
+    EXPECT_TRUE(Records(recorded, 187));
+    // Choosing a variant shows each squeeze on its own slider.
+    glbOrvella.bdef.max_y_squeeze = 0.25f;
+    glbOrvella.bdef.min_y_squeeze = 0.75f;
+    reset_interface();
+    EXPECT_EQ(squeezes[0]->value(), 25);
+    EXPECT_EQ(squeezes[1]->value(), 75);
+
+    QDockWidget* impasto = Show("Impasto", "Panel|Impasto");
+    ASSERT_NE(impasto, nullptr);
+    auto* drawTo = Control<QComboBox>("impasto-draw-to", "Impasto");
+    const QList<QCheckBox*> boxes = impasto->findChildren<QCheckBox*>();
+    ASSERT_TRUE(drawTo != nullptr && boxes.size() == 2);
+    EXPECT_FALSE(boxes[0]->isEnabled()) << "invert applies to depth only";
+    {
+        orvella_test::RecordingChannel channel;
+        drawTo->setCurrentIndex(2); // colour and depth
+        recorded = channel.bytes();
+    }
+    EXPECT_EQ(glbOrvella.bdef.z_drawing_mask & 3, 3);
+    EXPECT_TRUE(Records(recorded, 119));
+    EXPECT_TRUE(boxes[0]->isEnabled());
+    boxes[0]->click();
+    EXPECT_EQ(glbOrvella.bdef.z_drawing_mask & 4, 4);
+
+    QDockWidget* cvar = Show("ColorVariability", "Panel|Color Variability");
+    ASSERT_NE(cvar, nullptr);
+    auto* type = Control<QComboBox>("Color-Variability-Type", "ColorVariability");
+    auto* red = Control<QSlider>("Color-Variability-Hue-Or-Red", "ColorVariability");
+    ASSERT_TRUE(type != nullptr && red != nullptr);
+    type->setCurrentIndex(0);
+    const QList<QLabel*> before = cvar->findChildren<QLabel*>();
+    ASSERT_FALSE(before.isEmpty());
+    const QString hsv = before[0]->text();
+    type->setCurrentIndex(1);
+    EXPECT_EQ(glbOrvella.bdef.color_variability_type, 1);
+    EXPECT_NE(cvar->findChildren<QLabel*>()[0]->text(), hsv) << "the labels follow the type";
+    red->setValue(16384);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.h_jitter, 0.25f);
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // A text layer's handles in the window: with the layer adjuster, dragging the
 // selected text layer's bottom-right corner outwards scales its text about the
 // opposite corner, and with command held turns it about its centre; the text
-// bar's size and angle follow the drag.
+// bar's size and angle follow the drag. A reference layer's handle dragged
+// the same way snaps to a guide that shows and snaps.
 #include "window_fixture.h"
 #include "../commands/quiet_palette_object.h"
 #include "commands/update_dispatch.h"
 
+#include "document/guides.h"
+#include "layerops/reference_handles.h"
+#include "layerops/reference_layers.h"
+#include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "picture/tile_store.h"
 #include "picture/picture.h"
 #include "text/text_controls.h"
 #include "text/text_object.h"
@@ -14,6 +20,8 @@
 #include "tools/tool_selector.h"
 
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -84,6 +92,39 @@ TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
     Drag(corner, corner + QPoint(0, -40), Qt::ControlModifier);
     EXPECT_GT(t->text->angle, 0.05f) << "turned anticlockwise on screen";
     EXPECT_EQ(t->text->pointSize, size);
+}
+
+// A reference layer's corner handle dragged to two pixels short of a guide
+// that shows and snaps lands on the guide.
+TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
+    Menu("MenuLayers|New_Layer");
+    auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    const unsigned int red = 0x00FF0000u;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 50; x < 110; ++x) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red));
+    l->bounds = Rect{40, 50, 80, 110};
+    Menu("MenuOther|CreateReference");
+    auto* ref = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_TRUE(Orvella::LayerOperations::is_reference_with_source(ref));
+    int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
+    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    const int hx = points[6][0] >> 16, hy = points[6][1] >> 16, guide = hx + 30;
+    ASSERT_NE(add_guide_direct(document, guide << 16, true), nullptr);
+    document->guides->flag1 = document->guides->flag2 = true;
+    window().toolButton(kLayerAdjusterToolNumber)->click();
+    screen_check::Settle();
+    Drag(At(hx, hy), At(guide - 2, hy), Qt::NoModifier);
+    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    EXPECT_NEAR(points[6][0] / 65536.0, guide, 0.5) << "the corner sits on the guide";
+    // With snapping off the same move stops short of the next guide.
+    document->guides->flag2 = false;
+    const int corner = int(std::lround(points[6][0] / 65536.0)), next = corner + 30;
+    ASSERT_NE(add_guide_direct(document, next << 16, true), nullptr);
+    Drag(At(corner, hy), At(next - 2, hy), Qt::NoModifier);
+    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    EXPECT_LT(points[6][0] / 65536.0, next - 1.0) << "the pointer's own place";
+    EXPECT_GT(points[6][0] / 65536.0, next - 3.5);
 }
 
 // What the text bar's size and angle controls are shown.

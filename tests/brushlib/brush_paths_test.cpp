@@ -1,8 +1,10 @@
 // The brush tree's paths: the roots of the two trees and the relative form,
-// the names refused before any path is built, the writes kept inside the
-// user's tree, library listing and the lookup of existing files.
+// the names refused before any path is built (and those the save dialogs
+// take), the writes kept inside the user's tree, library listing and the
+// lookup of existing files.
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_paths.h"
+#include "brushlib/brush_save_dialogs.h"
 #include "brushlib_fixture.h"
 #include "content/content_library.h"
 
@@ -20,6 +22,32 @@ TEST(BrushNames, OnlyOnePlainPathComponentIsAccepted) {
         {std::wstring(256, L'x'), false}, {std::wstring(255, L'x'), true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeBrushName(c.name), c.safe) << U(c.name);
+}
+
+// A category name names a folder and has at most 45 UTF-16 units; a
+// variant name names a file of any length the tree takes.
+TEST(BrushNames, TheSaveDialogsTakeOnlyNamesThatNameAFile) {
+    const struct {
+        std::wstring name;
+        bool category, variant;
+    } cases[] = {
+        {L"Oils", true, true},
+        {std::wstring(45, L'x'), true, true},
+        {std::wstring(46, L'x'), false, true},
+        {std::wstring(44, L'x') + L"\U0001F58C", false, true}, // 46 units, 45 characters
+        {L"a/b", false, false},
+        {L" Oils", false, false},
+        {L"Oils ", false, false},
+        {L"Oils.", false, false},
+        {L"...", false, false},
+        {L"   ", false, false},
+        {L"", false, false},
+        {L"a:b", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Zantiq::Orvella::BrushLibrary::IsValidCategoryName(c.name), c.category) << U(c.name);
+        EXPECT_EQ(Zantiq::Orvella::BrushLibrary::IsValidVariantName(c.name), c.variant) << U(c.name);
+    }
 }
 
 TEST(BrushNames, LibraryFileNamesBecomeFolderNames) {

@@ -3,6 +3,7 @@
 // flag, a popup stores its item; every control of the brush settings table
 // with a command has its action, and every slider its live step and value.
 #include "brushpanels/brush_control_commands.h"
+#include "brushpanels/media_controls.h"
 
 #include "../brushparams/brushparams_fixture.h"
 #include "../commands/quiet_palette_object.h"
@@ -82,6 +83,11 @@ protected:
     void SetUp() override {
         BrushParamsTest::SetUp();
         attach_brush_control_commands();
+        media_controls_init();
+    }
+    void TearDown() override {
+        media_controls_detach();
+        BrushParamsTest::TearDown();
     }
 };
 
@@ -111,15 +117,15 @@ bool is_left_out(int16_t command) {
 }
 
 // Walks the table: every control with a command, but those another panel
-// attaches, runs an action; every slider's procedures are registered under
-// its row's names and found by its command name.
+// not attached here attaches, runs an action; every slider's procedures are
+// registered under its row's names and found by its command name.
 TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
     const PaletteActions& actions = PaletteActions::instance();
     const ControlProcedures& named = ControlProcedures::instance();
     size_t controls = 0;
     for (const BrushSetting& row : brush_settings()) {
         const BrushSettingControl& c = row.control;
-        if (c.command < 0 || is_left_out(c.command)) continue;
+        if (c.command < 0 || (is_left_out(c.command) && actions.find(c.command) == nullptr)) continue;
         ++controls;
         EXPECT_NE(actions.find(c.command), nullptr) << c.item << " (" << c.command << ") has no action";
         if (c.kind != BrushControlKind::kSlider) continue;
@@ -186,7 +192,8 @@ struct SliderCase {
 TEST_F(ShapeSliderCommands, ASliderCommandSetsTheFieldAndRecordsItsToken) {
     const SliderCase cases[] = {
         {"Set Oil Load", 32768, [](const BrushDefinition& b) { return b.oil_load; }, 0.5f, 168},
-        {"Set HMin Squeeze", 16384, [](const BrushDefinition& b) { return b.min_x_squeeze; }, 0.25f, 189},
+        // the squeeze with the pen upright is stored as the "max" field
+        {"Set HMin Squeeze", 16384, [](const BrushDefinition& b) { return b.max_x_squeeze; }, 0.25f, 189},
         {"Set Mouse Pressure", 65536, [](const BrushDefinition& b) { return b.mouse_pressure; }, 1.0f, 99},
         {"Set Impasto Plow", 49152, [](const BrushDefinition& b) { return b.plow; }, 0.75f, 123},
         {"Set Feature Size", 3 * 65536, [](const BrushDefinition& b) { return b.feature_size; }, 3.0f, 103},
@@ -255,6 +262,7 @@ struct PopupCase {
     std::function<int(const BrushDefinition&)> field;
     int stored;
     int parameter;
+    int recorded = -1; // -1: the stored value
 };
 
 TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
@@ -263,7 +271,10 @@ TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
         {"Set Nozzle Rank 2", 10, [](const BrushDefinition& b) { return int(b.rank2_animator); }, 11, 53},
         {"Set Impasto Draw To", 1, [](const BrushDefinition& b) { return b.z_drawing_mask & 3; }, 2, 119},
         {"Set Impasto Depth Method", 0, [](const BrushDefinition& b) { return int(b.z_drawing_type); }, 1, 120},
-        {"Set Brush Liquid Ink Type", 1, [](const BrushDefinition& b) { return int(b.liquid_ink_type); }, 1, 133},
+        // the ink type's item is its stored value - 1, which its token carries
+        {"Set Brush Liquid Ink Type", 1, [](const BrushDefinition& b) { return int(b.liquid_ink_type); }, 2, 133, 1},
+        // through the liquid ink panel's expression list
+        {"Set Expression Volume", 2, [](const BrushDefinition& b) { return int(b.volume_animator); }, 3, 135},
     };
     for (const PopupCase& c : cases) {
         orvella_test::RecordingChannel recording;
@@ -271,7 +282,8 @@ TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
         popup.item = c.chosen;
         function_dispatcher(c.item, &popup, 0, 0);
         EXPECT_EQ(c.field(glbOrvella.bdef), c.stored) << c.item;
-        EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, int16_t(c.stored))), 1u) << c.item;
+        const int recorded = c.recorded >= 0 ? c.recorded : c.stored;
+        EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, int16_t(recorded))), 1u) << c.item;
     }
 }
 

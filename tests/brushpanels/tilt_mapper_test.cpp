@@ -1,15 +1,19 @@
 // The hard-media tilt mapper against its published tables: the weights at
 // every fifteen degrees for four transitions, the forced width of a
 // transition that starts where it finishes, the rebuild when the variant's
-// transition moves and the clamping of tilts outside 0 to 1.
+// transition moves (also with lookups from several threads at once) and the
+// clamping of tilts outside 0 to 1.
 #include "brushpanels/tilt_mapper.h"
 
 #include "brush/engine/engine_context.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace tilt_mapper_test {
 namespace {
@@ -73,6 +77,33 @@ TEST_F(TiltMapperTest, TiltsOutsideTheRangeTakeTheEndEntries) {
     EXPECT_NEAR(mapper.GetMappedTilt(7.0), 1.0, 1e-6);
     EXPECT_NEAR(mapper.GetMappedTilt(std::numeric_limits<double>::quiet_NaN()), 0.000503, 1e-6);
     EXPECT_NEAR(mapper.GetMappedTilt(std::numeric_limits<double>::infinity()), 1.0, 1e-6);
+}
+
+// Lookups from several threads right after the transition moved: each one
+// answers from the table of the new transition, never from one half refilled.
+TEST_F(TiltMapperTest, LookupsFromSeveralThreadsSeeTheRebuiltTable) {
+    struct Case {
+        float start, finish;
+        double at60; // entry 60
+    };
+    const Case cases[] = {{0.0f, 1.5708f, 0.666730}, {0.5f, 1.0f, 0.985903}};
+    CTiltMapper mapper;
+    for (int round = 0; round < 200; ++round) {
+        const Case& c = cases[round % 2];
+        Transition(c.start, c.finish);
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < 4) {
+                }
+                if (std::fabs(mapper.GetMappedTilt(60.0 / 90.0) - c.at60) > 1e-6) wrong.fetch_add(1);
+            });
+        for (std::thread& t : threads) t.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    }
 }
 
 } // namespace

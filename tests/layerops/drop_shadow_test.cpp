@@ -19,6 +19,8 @@
 #include "layers/layer_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_lattice.h"
+#include "support/test_support.h"
 
 namespace layerops_test {
 namespace {
@@ -272,6 +274,101 @@ TEST_F(DropShadowLayers, AFailedMergeLeavesTheLayerAndAnEntryWithoutTheDiscarded
     redo();
     undo(false);
     EXPECT_EQ(Names(c), std::vector<std::string>{"paint"});
+}
+
+// The answers a test gives to the shadow's questions, and the order things
+// happened in.
+struct AnsweringHost : Ops::IDropShadowHost {
+    int run_dialog(const std::wstring&) override {
+        events.push_back("dialog");
+        return dialog;
+    }
+    bool confirm_commit(cruiser*) override {
+        events.push_back("commit?");
+        return agree;
+    }
+    bool confirm_group_commit(cruiser*) override {
+        events.push_back("group?");
+        return agree;
+    }
+    int dialog = 0;
+    bool agree = true;
+    std::vector<std::string> events;
+};
+
+struct FinishingWet : ILatticeWatercolor {
+    explicit FinishingWet(std::vector<std::string>& events) : events(events) {}
+    void Finalize(bool, bool) override { events.push_back("dry"); }
+    std::vector<std::string>& events;
+};
+
+// A layer that is not plain pixels becomes an image layer in the shadow's own
+// undo step (asked once for the current layer or group, never for each
+// member); one Undo brings it back. Declining changes nothing.
+TEST_F(DropShadowLayers, LayersNotOfPlainPixelsAreCommittedInTheShadowsUndoStep) {
+    struct Case {
+        bool grouped;
+        bool agree;
+        const char* asked;
+    } const cases[] = {{false, true, "commit?"}, {true, true, "group?"}, {false, false, "commit?"}, {true, false, "group?"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "grouped " << k.grouped << " agree " << k.agree);
+        c = Shown(40, 40);
+        cruiser_group* holder = c;
+        if (k.grouped) {
+            cruiser_group* g = Group(c);
+            Name(g, "g");
+            holder = g;
+            Name(Layer(g, 0), "paint");
+        }
+        layer* ref = Layer(holder, 0);
+        Name(ref, "ref");
+        ref->is_reference = true;
+        ref->mask_protect = true;
+        cruiser* target = k.grouped ? cruiser::FromLink(c->children.next) : ref;
+        c->set_selected_cruiser(target);
+        AnsweringHost host;
+        host.agree = k.agree;
+        orvella_test::ScopedSlot<Ops::DropShadowHost> hostSlot{&host};
+        const int steps = countqueue(&c->undo_queue);
+        Ops::DropShadowSettings s;
+        s.radius = 2.0f;
+        Ops::DropShadowMaker maker(c, s);
+        EXPECT_EQ(maker.run(target), k.agree);
+        EXPECT_EQ(host.events, std::vector<std::string>{k.asked});
+        if (!k.agree) {
+            EXPECT_EQ(countqueue(&c->undo_queue), steps) << "declined: no step";
+            EXPECT_EQ(cruiser::FromLink(holder->children.prev), ref);
+            continue;
+        }
+        EXPECT_EQ(countqueue(&c->undo_queue), steps + 1) << "one step";
+        const std::vector<std::string> shadowed =
+            k.grouped ? std::vector<std::string>{"ref and Shadow", "paint and Shadow"}
+                      : std::vector<std::string>{"ref and Shadow"};
+        EXPECT_EQ(Names(holder), shadowed);
+        auto* made = static_cast<cruiser_group*>(cruiser::FromLink(holder->children.prev));
+        auto* committed = dynamic_cast<layer*>(cruiser::FromLink(made->children.prev));
+        ASSERT_NE(committed, nullptr);
+        EXPECT_NE(committed, ref);
+        EXPECT_FALSE(committed->is_reference) << "a plain image layer now";
+        EXPECT_EQ(c->selected_cruiser, k.grouped ? target : made) << "the shadow's group follows the current layer";
+        undo(false);
+        EXPECT_EQ(cruiser::FromLink(holder->children.prev), ref) << "one Undo brings the layer back";
+        EXPECT_TRUE(ref->is_reference);
+    }
+}
+
+// The command dries wet watercolour before anything else, even when the
+// dialog is then cancelled.
+TEST_F(DropShadowLayers, TheCommandDriesWetPaintBeforeItsDialog) {
+    layer* l = OneLayer();
+    AnsweringHost host;
+    FinishingWet wet(host.events);
+    orvella_test::ScopedSlot<Ops::DropShadowHost> hostSlot{&host};
+    orvella_test::ScopedSlot<Neighbour<ILatticeWatercolor>> wetSlot{&wet};
+    EXPECT_FALSE(Ops::do_create_drop_shadow());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"dry", "dialog"}));
+    EXPECT_EQ(c->selected_cruiser, l);
 }
 
 TEST(DropShadowDialogSources, EachSourceReachesItsSettingAndResetRestoresTheDefaults) {

@@ -6,6 +6,7 @@
 
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/resampling_neighbour.h"
 #include "picture/selections_neighbour.h"
@@ -16,10 +17,17 @@ using Zantiq::Orvella::Utility::NativePicture;
 
 namespace {
 
-const std::wstring kLinear = L"Linear RGB (test)";
+std::vector<uint8_t> SavedProfile(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> icc(size);
+    cmsSaveProfileToMem(profile, icc.data(), &size);
+    cmsCloseProfile(profile);
+    return icc;
+}
 
-// sRGB primaries with a gamma of 1.0, registered under kLinear.
-void RegisterLinearProfile() {
+// sRGB primaries with a gamma of 1.0.
+std::vector<uint8_t> LinearProfile() {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
     const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
@@ -27,59 +35,120 @@ void RegisterLinearProfile() {
     cmsToneCurve* curves[3] = {linear, linear, linear};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> icc(size);
-    cmsSaveProfileToMem(profile, icc.data(), &size);
-    cmsCloseProfile(profile);
-    ASSERT_TRUE(CMSManager::instance()->registerProfile(kLinear, icc));
+    return SavedProfile(profile);
 }
+
+// Profiles and transforms as colour management makes them, over LittleCMS.
+class TestProfile final : public ICMProfile {
+public:
+    TestProfile(const std::vector<uint8_t>& icc, std::string file) : data(icc), file(std::move(file)) {
+        if (!data.empty()) handle_ = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
+    }
+    ~TestProfile() override {
+        if (handle_) cmsCloseProfile(handle_);
+    }
+    bool isOpen() const override { return handle_ != nullptr; }
+    bool isRGB() const override { return isOpen(); }
+    const std::wstring& name() const override { return title; }
+    const std::string& path() const override { return file; }
+    size_t dumpToBuffer(uint8_t*, size_t) const override { return data.size(); }
+    void* handle() const override { return handle_; }
+    void release() override {}
+    std::vector<uint8_t> data;
+    std::string file;
+    std::wstring title = L"test";
+    cmsHPROFILE handle_ = nullptr;
+};
+
+class TestTransform final : public ICMTransform {
+public:
+    ~TestTransform() override {
+        if (handle) cmsDeleteTransform(handle);
+    }
+    bool isBuilt() const override { return handle != nullptr; }
+    bool buildConvertTransform(const ICMProfile& from, const ICMProfile& to, uint32_t,
+                               uint32_t intent) override {
+        const auto* a = dynamic_cast<const TestProfile*>(&from);
+        const auto* b = dynamic_cast<const TestProfile*>(&to);
+        if (!a || !b || !a->isOpen() || !b->isOpen() || intent > 3) return false;
+        handle = cmsCreateTransform(a->handle_, TYPE_BGRA_8, b->handle_, TYPE_BGRA_8, intent,
+                                    cmsFLAGS_COPY_ALPHA);
+        return handle != nullptr;
+    }
+    void applyRows(uint32_t* pixels, size_t rowBytes, size_t width, size_t rows) const override {
+        if (handle)
+            cmsDoTransformLineStride(handle, pixels, pixels, cmsUInt32Number(width),
+                                     cmsUInt32Number(rows), cmsUInt32Number(rowBytes),
+                                     cmsUInt32Number(rowBytes), 0, 0);
+    }
+    void release() override { delete this; }
+    cmsHTRANSFORM handle = nullptr;
+};
+
+struct TestParts : IDocumentParts {
+    ICMTransform* createICMTransform() override { return new TestTransform(); }
+};
 
 // A document's colour state as the colour-management code would keep it.
 class TestCMDocument : public ICMDocument {
 public:
-    TestCMDocument() {
-        current = createICMProfile();
-        current->init(CMSManager::kDefaultRGBName);
-    }
-    ~TestCMDocument() override {
-        current->release();
-        if (display) display->release();
-    }
+    bool changed() const override { return false; }
     bool enabled() const override { return on; }
+    void enabled(bool) override {}
+    bool proofing() const override { return false; }
+    void proofing(bool) override {}
+    bool doNotColorManage() const override { return false; }
+    void doNotColorManage(bool) override {}
     bool embedProfile() const override { return embed; }
-    ICMProfile* getCurrentProfile() override { return current; }
-    ICMTransform* getCurrentTransform(int) override { return display; }
-    void setProfile(const std::wstring& name) override { recorded = name; }
-    void rebuildTransform(int index) override { rebuilt.push_back(index); }
+    void embedProfile(bool) override {}
+    ICMProfile* getCurrentProfile() override { return &current; }
+    const ICMProfile* getCurrentProfile() const override { return &current; }
+    ICMTransform* getCurrentTransform(unsigned long) override { return display; }
+    unsigned long getMonitorIndex() override { return 0; }
+    bool loadingRGBProfile(canvas*, const unsigned char*, unsigned long, const std::wstring&, bool&,
+                           bool, bool) override {
+        return true;
+    }
+    ICMProfile* setProfile(const std::string& path) override {
+        recorded = path;
+        return &current;
+    }
+    ICMProfile* setProfile(const unsigned char*, unsigned long) override { return &current; }
+    ICMProfile* setProfile(const ICMProfile&) override { return &current; }
+    size_t getProfileContent(unsigned char*, size_t) override { return 0; }
+    bool rebuildTransform(unsigned long monitor) override {
+        rebuilt.push_back(monitor);
+        return true;
+    }
 
-    ICMProfile* current;
-    ICMTransform* display = nullptr;
+    TestProfile current{SavedProfile(cmsCreate_sRGBProfile()), ""};
+    TestTransform* display = nullptr;
     bool on = false, embed = false;
-    std::wstring recorded = L"(unchanged)";
-    std::vector<int> rebuilt;
+    std::string recorded = "(unchanged)";
+    std::vector<unsigned long> rebuilt;
 };
 
 class CanvasColorTest : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        RegisterLinearProfile();
+        Neighbour<IDocumentParts>::set(&parts);
         doc = make_picture(300, 500, "", 0x00808080u, false, false);
         doc->cm_document = &cm;
-        target = createICMProfile();
-        ASSERT_TRUE(target->init(kLinear));
     }
     void TearDown() override {
         doc->cm_document = nullptr;
         DisposeMembers(&doc->children);
         dispose_picture(doc);
-        target->release();
+        delete cm.display;
+        Neighbour<IDocumentParts>::set(nullptr);
         PictureTest::TearDown();
     }
+    TestParts parts;
     TestCMDocument cm;
     canvas* doc = nullptr;
-    ICMProfile* target = nullptr;
+    TestProfile linear{LinearProfile(), "/profiles/linear.icc"};
+    ICMProfile* target = &linear;
 };
 
 // sRGB 128 is 21.6 % linear light: 55 in a linear profile.
@@ -107,7 +176,7 @@ TEST_F(CanvasColorTest, ConvertsEveryTileShapeAndPixelKeepingMaskBytes) {
     layer* paint = make_picture_scrap(10, 10, 0x00808080u, false);
     append_cruiser(&doc->children, paint);
 
-    EXPECT_EQ(doc->ConvertToProfile(target, 0, 0, false), 0); // released
+    EXPECT_EQ(doc->ConvertToProfile(target, 0, 0, false), 1);
     EXPECT_TRUE(NearLinearGrey(PixelAt(doc, 0, 0), 0));
     EXPECT_TRUE(NearLinearGrey(PixelAt(doc, 499, 299), 0x7F000000u));
     EXPECT_TRUE(NearLinearGrey(PixelAt(paint, 9, 9), 0));
@@ -115,19 +184,17 @@ TEST_F(CanvasColorTest, ConvertsEveryTileShapeAndPixelKeepingMaskBytes) {
     EXPECT_EQ(a->stroke_color, 0x00FFFFFFu); // white stays white
     EXPECT_EQ(b->fill_color, 0x00000000u);
     EXPECT_TRUE(NearLinearGrey(b->stroke_color, 0));
-    EXPECT_EQ(cm.recorded, kLinear);
+    EXPECT_EQ(cm.recorded, "/profiles/linear.icc");
     EXPECT_TRUE(doc->changes);
     EXPECT_EQ(g_pTransform, nullptr);
     DisposeMembers(&group->children);
 }
 
-TEST_F(CanvasColorTest, UnnamedTargetConvertsWithoutRecordingTheProfile) {
-    ICMProfile* unnamed = createICMProfile();
-    ASSERT_TRUE(unnamed->init(L"")); // the default RGB profile, no name
-    doc->ConvertToProfile(unnamed, 0, 0, false);
-    EXPECT_EQ(cm.recorded, L"(unchanged)");
+TEST_F(CanvasColorTest, TargetFromMemoryConvertsWithoutRecordingTheProfile) {
+    TestProfile unfiled{LinearProfile(), ""};
+    EXPECT_EQ(doc->ConvertToProfile(&unfiled, 0, 0, false), 1);
+    EXPECT_EQ(cm.recorded, "(unchanged)");
     EXPECT_TRUE(doc->changes);
-    unnamed->release();
 }
 
 TEST_F(CanvasColorTest, ATransformThatCannotBeBuiltLeavesTheDocumentUntouched) {
@@ -143,11 +210,11 @@ TEST_F(CanvasColorTest, ATransformThatCannotBeBuiltLeavesTheDocumentUntouched) {
         EXPECT_FALSE(doc->changes) << c.what;
     }
     doc->cm_document = &cm;
-    ICMProfile* unknown = createICMProfile();
-    EXPECT_FALSE(unknown->init(L"No Such Profile"));
-    EXPECT_EQ(doc->ConvertToProfile(unknown, 0, 0, false), 0);
+    TestProfile unopened{{}, "/profiles/missing.icc"};
+    EXPECT_EQ(doc->ConvertToProfile(&unopened, 0, 0, false), 0);
     EXPECT_EQ(PixelAt(doc, 0, 0), 0x00808080u);
-    unknown->release();
+    EXPECT_FALSE(doc->changes);
+    EXPECT_EQ(cm.recorded, "(unchanged)");
 }
 
 TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
@@ -173,11 +240,11 @@ TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
 TEST_F(CanvasColorTest, BackgroundColourGoesThroughTheDisplayTransform) {
     EXPECT_EQ(doc->getBackgroundColor(), 0x00808080u); // colour management off
     cm.on = true;
-    cm.display = createICMTransform();
-    ASSERT_TRUE(cm.display->buildConvertTransform(cm.current, target, 0, 0));
+    cm.display = new TestTransform();
+    ASSERT_TRUE(cm.display->buildConvertTransform(cm.current, *target, 0, 0));
     EXPECT_TRUE(NearLinearGrey(doc->getBackgroundColor(), 0));
     doc->OnColorManagementChanged();
-    EXPECT_EQ(cm.rebuilt, std::vector<int>{-1});
+    EXPECT_EQ(cm.rebuilt, std::vector<unsigned long>{kAnyMonitor});
 }
 
 TEST_F(CanvasColorTest, NativePictureIsTheDocumentsCentre) {

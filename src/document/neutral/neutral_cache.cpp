@@ -188,6 +188,7 @@ bool CNDisplayCache::UpdateCache(CNDrawingContext& ctx) {
     EditArea& area = *mEditArea;
     IDisplayProofing& proofing = DisplayProofing::get();
     const bool proof = proofing.proofing(area);
+    IDisplayColour& display = DisplayColour::get();
     for (const CNRect& dirty : mDirty) {
         // A rectangle that clipped to nothing has nothing to composite.
         if (!(dirty.width > 0 && dirty.height > 0)) continue;
@@ -206,6 +207,8 @@ bool CNDisplayCache::UpdateCache(CNDrawingContext& ctx) {
                 for (int r = 0; r < rows; r += 32)
                     proofing.apply(area, buffer + size_t(r) * size_t(width), width,
                                    std::min(32, rows - r), rowBytes);
+            } else {
+                display.apply(area, buffer, width, rows, rowBytes);
             }
             const CNRect at(float(span.left) - mCacheRect.x, float(span.top) - mCacheRect.y,
                             float(span.right - span.left), float(rows));

@@ -30,6 +30,19 @@ public:
 };
 using DisplayProofing = Registered<IDisplayProofing>;
 
+// The document's display transform over composited bands, supplied by colour
+// management; used while no proof is shown. Headless the bands show as
+// stored.
+class IDisplayColour {
+public:
+    virtual ~IDisplayColour() = default;
+    // Converts `rows` rows of `width` pixels, rowBytes apart, in place from
+    // the canvas's profile to the display's.
+    virtual void apply(Orvella::Document::EditArea&, uint32_t* /*pixels*/, int /*width*/,
+                       int /*rows*/, size_t /*rowBytes*/) {}
+};
+using DisplayColour = Registered<IDisplayColour>;
+
 class CNDisplayCache {
 public:
     enum State : uint8_t { kClean = 0, kPartlyDirty = 1, kWhollyDirty = 2 };

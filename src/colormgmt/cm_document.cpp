@@ -1,0 +1,212 @@
+// A document's colour state and the open-time profile decision.
+#include "colormgmt/cm_document.h"
+
+#include "colormgmt/cm_settings.h"
+#include "colormgmt/cms_manager.h"
+#include "picture/canvas.h"
+#include "resources/alerts.h"
+
+#include <utility>
+
+namespace colormgmt {
+
+namespace {
+
+OpenQuestions& cmOpenQuestions() {
+    static auto* questions = new OpenQuestions();
+    return *questions;
+}
+
+ProofTransformBuilder& cmProofBuilder() {
+    static auto* builder = new ProofTransformBuilder();
+    return *builder;
+}
+
+ProfileFailureTeller& cmFailureTeller() {
+    static auto* tell = new ProfileFailureTeller([](const std::string& message) {
+        error(message.c_str());
+    });
+    return *tell;
+}
+
+// Opens the default RGB profile of the settings; the program's own sRGB
+// when no installed file of the default's name opens.
+void cmOpenDefault(Profile& profile, const SettingsDialogData* settings) {
+    const std::string path = getDefaultRGBProfilePath(settings);
+    if (!path.empty() && profile.init(path)) return;
+    const std::vector<uint8_t>& data = builtInRGBProfileData();
+    profile.init(data.data(), data.size());
+}
+
+}  // namespace
+
+void setOpenQuestions(OpenQuestions questions) { cmOpenQuestions() = std::move(questions); }
+void setProofTransformBuilder(ProofTransformBuilder builder) {
+    cmProofBuilder() = std::move(builder);
+}
+void setProfileFailureTeller(ProfileFailureTeller tell) { cmFailureTeller() = std::move(tell); }
+
+const Profile& getCurentDoNotColorManageProfile(const SettingsDialogData* settings) {
+    static auto* profile = new Profile();
+    const std::string path = getDefaultRGBProfilePath(settings);
+    if (profile->isOpen() && profile->path() == path) return *profile;
+    cmOpenDefault(*profile, settings);
+    return *profile;
+}
+
+CMDocument::CMDocument(const SettingsDialogData* settings)
+    : mSettings(settings), mProfile(std::make_unique<Profile>()),
+      mTransform(std::make_unique<Transform>(getCurrentCMMSignature(settings))) {
+    cmOpenDefault(*mProfile, settings);
+    rebuildTransform(kAnyMonitor);
+}
+
+CMDocument::~CMDocument() = default;
+
+void CMDocument::enabled(bool on) {
+    mEnabled = on;
+    if (!on) proofing(false);
+}
+
+void CMDocument::proofing(bool on) {
+    mProofing = on;
+    if (on) mEnabled = true;
+    rebuildTransform(kAnyMonitor);
+}
+
+void CMDocument::doNotColorManage(bool on) {
+    mDoNotColorManage = on;
+    rebuildTransform(kAnyMonitor);
+}
+
+ICMTransform* CMDocument::getCurrentTransform(unsigned long monitor) {
+    if (monitor != kAnyMonitor && monitor != mTransform->monitor()) rebuildTransform(monitor);
+    return mTransform.get();
+}
+
+bool CMDocument::rebuildTransform(unsigned long monitor) {
+    const Profile& source =
+        mDoNotColorManage ? getCurentDoNotColorManageProfile(mSettings) : *mProfile;
+    const uint64_t on = monitor == kAnyMonitor ? kNoMonitor : uint64_t(monitor);
+    if (mProofing && cmProofBuilder()) return cmProofBuilder()(*mTransform, source, on);
+    return mTransform->buildDisplayTransform(source, on,
+                                             uint32_t(getRenderingIntent(mSettings)));
+}
+
+ICMProfile* CMDocument::afterProfileChange(const std::string& what, bool opened,
+                                           const std::string& why) {
+    // A document whose profile cannot be opened is shown and matched without
+    // colour management until another is set: the user is told so.
+    if (!opened)
+        cmFailureTeller()("The colour profile " + what + " cannot be opened (" + why +
+                          "); the document is shown without colour management.");
+    rebuildTransform(kAnyMonitor);
+    return mProfile.get();
+}
+
+ICMProfile* CMDocument::setProfile(const std::string& path) {
+    mTransform = std::make_unique<Transform>(getCurrentCMMSignature(mSettings));
+    std::string why;
+    const bool opened = mProfile->init(path, &why);
+    return afterProfileChange(path.empty() ? std::string("chosen") : "\"" + path + "\"", opened,
+                              why);
+}
+
+ICMProfile* CMDocument::setProfile(const unsigned char* data, unsigned long length) {
+    mTransform = std::make_unique<Transform>(getCurrentCMMSignature(mSettings));
+    std::string why;
+    const bool opened = mProfile->init(data, length, &why);
+    return afterProfileChange("the document carries", opened, why);
+}
+
+ICMProfile* CMDocument::setProfile(const ICMProfile& profile) {
+    if (!profile.path().empty()) return setProfile(profile.path());
+    const size_t size = profile.dumpToBuffer(nullptr, 0);
+    std::vector<uint8_t> bytes(size);
+    if (size == 0 || profile.dumpToBuffer(bytes.data(), size) != size) return mProfile.get();
+    return setProfile(bytes.data(), (unsigned long)size);
+}
+
+size_t CMDocument::getProfileContent(unsigned char* buffer, size_t length) {
+    const Profile& embedded =
+        mDoNotColorManage ? getCurentDoNotColorManageProfile(mSettings) : *mProfile;
+    return embedded.dumpToBuffer(buffer, length);
+}
+
+int CMDocument::decide(const Profile& embedded, bool given, bool usable,
+                       const Profile& fallbackDefault, const std::wstring& fileName,
+                       std::wstring& chosen, bool place, bool interactive) const {
+    const int fallback = given ? kAssignDefault : kDoNotManage;
+    // Placing: the picture is converted into the document's profile (the
+    // place-mismatch question belongs to the placing code).
+    if (place) return kKeepDocument;
+    if (!interactive) return usable ? kUseEmbedded : kAssignDefault;
+    const OpenQuestions& ask = cmOpenQuestions();
+    if (!usable && getAskIfProfileMissing(mSettings))
+        return ask.missing ? ask.missing(fileName, chosen) : int(kCancelOpen);
+    if (usable && getAskIfProfileMismatch(mSettings) && embedded.name() != fallbackDefault.name())
+        return ask.mismatch
+                   ? ask.mismatch(fileName, embedded.name(), fallbackDefault.name(), chosen)
+                   : int(kCancelOpen);
+    return usable && getRGBOpenOptions(mSettings) == 0 ? int(kUseEmbedded) : fallback;
+}
+
+bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* data,
+                                   unsigned long length, const std::wstring& fileName,
+                                   bool& convertPlaced, bool place, bool interactive) {
+    convertPlaced = false;
+    Profile embedded, fallbackDefault;
+    const bool given = data != nullptr && length > 0;
+    const bool usable = given && embedded.init(data, length) && embedded.isRGB();
+    if (usable) cmOpenDefault(fallbackDefault, mSettings);
+    std::wstring chosen;
+    int code =
+        decide(embedded, given, usable, fallbackDefault, fileName, chosen, place, interactive);
+    if (code < kUseEmbedded || code > kCancelOpen) code = kCancelOpen;
+    ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
+    switch (code) {
+    case kUseEmbedded:
+        if (place && placeTarget && target) {
+            placeTarget->ConvertToProfile(&embedded, getCurrentCMMSignature(mSettings),
+                                          unsigned(getRenderingIntent(mSettings)), false);
+            target->setProfile(data, length);
+        } else {
+            setProfile(data, length);
+        }
+        break;
+    case kAssignDefault:
+        if (const std::string path = getDefaultRGBProfilePath(mSettings); !path.empty()) {
+            setProfile(path);
+        } else {
+            // No installed default: the program's own sRGB, as new documents.
+            const std::vector<uint8_t>& own = builtInRGBProfileData();
+            setProfile(own.data(), (unsigned long)own.size());
+        }
+        break;
+    case kDoNotManage:
+        if (place && target) target->doNotColorManage(true);
+        doNotColorManage(true);
+        break;
+    case kAssignChosen:
+        if (!chosen.empty()) {
+            const SettingsDialogData& settings =
+                mSettings ? *mSettings : SettingsDialogData::instance();
+            setProfile(settings.manager().rgbProfiles().lookup(chosen));
+        }
+        break;
+    case kKeepDocument:
+        if (place && target && target->getCurrentProfile() &&
+            !target->getCurrentProfile()->name().empty())
+            convertPlaced = true;
+        break;
+    default:
+        break;
+    }
+    enabled(code != kDoNotManage);
+    mChanged = code != kUseEmbedded && code != kDoNotManage && code != kCancelOpen;
+    return code != kCancelOpen;
+}
+
+ICMDocument* createNewCMDocument() { return new CMDocument(); }
+
+}  // namespace colormgmt

@@ -1,0 +1,94 @@
+// What colour management registers for documents: each canvas's colour
+// state, profiles and transforms for the picture model, the colour profile
+// record of native documents, and the display transform the edit area's
+// bands go through.
+#include "colormgmt/cm_document_parts.h"
+
+#include "colormgmt/cm_document.h"
+#include "colormgmt/cm_settings.h"
+#include "document/edit_area.h"
+#include "document/neutral/neutral_cache.h"
+#include "fileio/native_content.h"
+#include "fileio/riff_parts.h"
+#include "picture/canvas.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/neighbour.h"
+
+#include <vector>
+
+namespace colormgmt {
+
+namespace {
+
+class ColourDocumentParts final : public ForwardingDocumentParts {
+public:
+    ICMDocument* createNewCMDocument() override { return new CMDocument(); }
+    void delete_cm_document(ICMDocument* document) override { delete document; }
+    ICMProfile* createICMProfile() override { return new Profile(); }
+    ICMTransform* createICMTransform() override { return new Transform(getCurrentCMMSignature()); }
+    bool convert_to_default_rgb(canvas* c) override {
+        if (c == nullptr) return false;
+        const Profile& standard = getCurentDoNotColorManageProfile();
+        return c->ConvertToProfile(const_cast<Profile*>(&standard), getCurrentCMMSignature(),
+                                   unsigned(getRenderingIntent()), false) != 0;
+    }
+};
+
+// The "PRFL" record: the profile a document embeds, byte for byte.
+class ProfileRecords final : public fileio::ChainedNativeDocumentRecords {
+public:
+    bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+        if (type != fileio::kProfileType) return next().pack(c, type, record);
+        if (c.cm_document == nullptr || !c.cm_document->embedProfile()) return false;
+        const size_t size = c.cm_document->getProfileContent(nullptr, 0);
+        if (size == 0) return false;
+        record.assign(size, 0);
+        return c.cm_document->getProfileContent(record.data(), size) == size;
+    }
+    bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
+        std::string note;
+        return unpack_noted(c, type, record, note);
+    }
+    bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record,
+                      std::string& note) override {
+        if (type != fileio::kProfileType) return next().unpack_noted(c, type, record, note);
+        if (c.cm_document == nullptr) return false;
+        std::string why;
+        if (!checkIccData(record.data(), record.size(), nullptr, &why)) {
+            note = why + "; the document takes the default RGB profile";
+        }
+        bool convert = false;
+        (void)c.cm_document->loadingRGBProfile(nullptr, record.data(),
+                                               (unsigned long)record.size(), L"", convert, false,
+                                               false);
+        return note.empty();
+    }
+};
+
+class ColourDisplay final : public Zantiq::Neutral::DisplayCache::IDisplayColour {
+public:
+    void apply(Zantiq::Orvella::Document::EditArea& area, uint32_t* pixels, int width, int rows,
+               size_t rowBytes) override {
+        canvas* c = area.GetCanvas();
+        if (c == nullptr || c->cm_document == nullptr || !c->cm_document->enabled() || width <= 0 ||
+            rows <= 0)
+            return;
+        ICMTransform* display = c->cm_document->getCurrentTransform(kAnyMonitor);
+        if (display && display->isBuilt())
+            display->applyRows(pixels, rowBytes, size_t(width), size_t(rows));
+    }
+};
+
+}  // namespace
+
+void install_document_colour() {
+    static ColourDocumentParts parts;
+    JoinDocumentParts(parts);
+    static ProfileRecords records;
+    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &records)
+        records.before = Neighbour<fileio::INativeDocumentRecords>::set(&records);
+    static ColourDisplay display;
+    Zantiq::Neutral::DisplayCache::DisplayColour::set(&display);
+}
+
+}  // namespace colormgmt

@@ -1,0 +1,238 @@
+// A document's colour state: the open-time decision keeps, assigns or drops a
+// profile by the policies and the answers to its questions, the flags follow
+// one another, embedded data comes back byte for byte, and a profile that
+// cannot be opened is told to the user.
+#include "colormgmt/cm_document.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colormgmt/cm_settings.h"
+#include "colormgmt/cms_manager.h"
+#include "databinding/binding_fixture.h"
+#include "test_profiles.h"
+
+namespace {
+
+namespace DB = Zantiq::Orvella::DataBinding;
+using colormgmt::CMDocument;
+
+class CmDocument : public DB::Testing::BindingTest {
+protected:
+    void SetUp() override {
+        BindingTest::SetUp();
+        const std::string profiles = mFolder + "/profiles";
+        std::filesystem::create_directories(profiles);
+        mDefaultData = cm_test::wideRgbProfile();
+        mOtherData = cm_test::wideRgbProfile("Else test RGB");
+        mDefaultPath = put(profiles + "/a_wide.icc", mDefaultData);
+        mOtherPath = put(profiles + "/b_other.icc", mOtherData);
+        mManager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{profiles});
+        DB::DataSourceRegistry::instance()->initialize();
+        mSettings = std::make_unique<colormgmt::SettingsDialogData>(*mManager);
+        colormgmt::OpenQuestions questions;
+        questions.missing = [this](const std::wstring& file, std::wstring& chosen) {
+            asked.push_back(L"missing " + file);
+            chosen = answerName;
+            return answer;
+        };
+        questions.mismatch = [this](const std::wstring& file, const std::wstring& embedded,
+                                    const std::wstring& standard, std::wstring& chosen) {
+            asked.push_back(L"mismatch " + file + L" " + embedded + L" / " + standard);
+            chosen = answerName;
+            return answer;
+        };
+        colormgmt::setOpenQuestions(questions);
+        colormgmt::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
+    }
+    void TearDown() override {
+        colormgmt::setOpenQuestions({});
+        colormgmt::setProfileFailureTeller([](const std::string&) {});
+        mSettings.reset();
+        mManager.reset();
+        BindingTest::TearDown();
+    }
+    static std::string put(const std::string& path, const std::vector<uint8_t>& data) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        return path;
+    }
+    static std::vector<uint8_t> content(CMDocument& document) {
+        std::vector<uint8_t> data(document.getProfileContent(nullptr, 0));
+        EXPECT_EQ(document.getProfileContent(data.data(), data.size()), data.size());
+        return data;
+    }
+
+    std::vector<uint8_t> mDefaultData, mOtherData;
+    std::string mDefaultPath, mOtherPath;
+    std::unique_ptr<colormgmt::CMSManager> mManager;
+    std::unique_ptr<colormgmt::SettingsDialogData> mSettings;
+    std::vector<std::wstring> asked;
+    std::vector<std::string> told;
+    int answer = colormgmt::kCancelOpen;
+    std::wstring answerName;
+};
+
+TEST_F(CmDocument, ANewDocumentIsInTheDefaultProfileShownOnTheDisplay) {
+    CMDocument document(mSettings.get());
+    EXPECT_EQ(document.profile().path(), mDefaultPath);
+    EXPECT_TRUE(document.enabled());
+    EXPECT_TRUE(document.embedProfile());
+    EXPECT_FALSE(document.changed());
+    EXPECT_TRUE(document.transform().isBuilt());
+    EXPECT_EQ(content(document), mDefaultData);
+    // Asking for any monitor, or the one served, never rebuilds.
+    ICMTransform* shown = document.getCurrentTransform(kAnyMonitor);
+    EXPECT_EQ(document.getCurrentTransform(document.getMonitorIndex()), shown);
+}
+
+TEST_F(CmDocument, OpenTimeDecisionFollowsPoliciesAndAnswers) {
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    const std::vector<uint8_t> garbage(200, 0x5A);
+    enum class Profile { Default, Other, Embedded, DoNotManage };
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* data;
+        bool interactive, askMissing, askMismatch;
+        short policy;
+        int answer;
+        std::wstring answerName;
+        bool opens;
+        Profile becomes;
+        bool changed;
+        size_t questions;
+    };
+    const Case cases[] = {
+        {"no profile, nobody asked", nullptr, true, false, false, 0, 5, L"", true, Profile::DoNotManage, false, 0},
+        {"no profile, not interactive", nullptr, false, true, true, 0, 5, L"", true, Profile::Default, true, 0},
+        {"CMYK data: missing, listed pick", &cmyk, true, true, false, 0, 3, L"Else test RGB", true, Profile::Other, true, 1},
+        {"unreadable data, nobody asked", &garbage, true, false, false, 0, 5, L"", true, Profile::Default, true, 0},
+        {"missing: do not manage", nullptr, true, true, false, 0, 2, L"", true, Profile::DoNotManage, false, 1},
+        {"missing: cancel", nullptr, true, true, false, 0, 5, L"", false, Profile::Default, false, 1},
+        {"mismatch: keep embedded", &mOtherData, true, false, true, 1, 0, L"", true, Profile::Embedded, false, 1},
+        {"mismatch: assign default", &mOtherData, true, false, true, 0, 1, L"", true, Profile::Default, true, 1},
+        {"mismatch off, policy embedded", &mOtherData, true, false, false, 0, 5, L"", true, Profile::Embedded, false, 0},
+        {"mismatch off, policy default", &mOtherData, true, false, false, 1, 5, L"", true, Profile::Default, true, 0},
+        {"the default's name: no question", &mDefaultData, true, true, true, 0, 5, L"", true, Profile::Embedded, false, 0},
+        {"not interactive, embedded", &mOtherData, false, true, true, 1, 5, L"", true, Profile::Embedded, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mSettings->missingProfile.setValue(c.askMissing, nullptr);
+        mSettings->mismatchProfile.setValue(c.askMismatch, nullptr);
+        mSettings->rgbPolicy.setValue(c.policy, nullptr);
+        answer = c.answer;
+        answerName = c.answerName;
+        asked.clear();
+        CMDocument document(mSettings.get());
+        bool convert = true;
+        const unsigned char* data = c.data ? c.data->data() : nullptr;
+        const auto length = (unsigned long)(c.data ? c.data->size() : 0);
+        EXPECT_EQ(document.loadingRGBProfile(nullptr, data, length, L"pic.tif", convert, false,
+                                             c.interactive),
+                  c.opens);
+        EXPECT_FALSE(convert);
+        EXPECT_EQ(asked.size(), c.questions);
+        if (!c.opens) continue;
+        EXPECT_EQ(document.changed(), c.changed);
+        EXPECT_EQ(document.doNotColorManage(), c.becomes == Profile::DoNotManage);
+        EXPECT_EQ(document.enabled(), c.becomes != Profile::DoNotManage);
+        switch (c.becomes) {
+        case Profile::Default:
+        case Profile::DoNotManage:
+            EXPECT_EQ(document.profile().path(), mDefaultPath);
+            EXPECT_EQ(content(document), mDefaultData);
+            break;
+        case Profile::Other:
+            EXPECT_EQ(document.profile().path(), mOtherPath);
+            break;
+        case Profile::Embedded:
+            EXPECT_TRUE(document.profile().path().empty());
+            EXPECT_EQ(content(document), *c.data) << "embedded data comes back byte for byte";
+            break;
+        }
+    }
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(CmDocument, TheMismatchQuestionNamesBothProfiles) {
+    mSettings->mismatchProfile.setValue(true, nullptr);
+    answer = colormgmt::kAssignChosen;
+    answerName = L"No such profile";
+    CMDocument document(mSettings.get());
+    bool convert = false;
+    ASSERT_TRUE(document.loadingRGBProfile(nullptr, mOtherData.data(),
+                                           (unsigned long)mOtherData.size(), L"pic.png", convert,
+                                           false, true));
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"mismatch pic.png Else test RGB / Wide test RGB"});
+    // A picked name that no listed profile has leaves the document without
+    // an open profile, and the user is told.
+    EXPECT_FALSE(document.profile().isOpen());
+    EXPECT_FALSE(document.transform().isBuilt());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("without colour management"), std::string::npos);
+}
+
+TEST_F(CmDocument, FlagsFollowOneAnother) {
+    CMDocument document(mSettings.get());
+    document.proofing(true);
+    document.enabled(false);
+    EXPECT_FALSE(document.proofing()) << "colour management off ends proofing";
+    document.proofing(true);
+    EXPECT_TRUE(document.enabled()) << "proofing turns colour management on";
+    document.proofing(false);
+    // Not colour-managed: the default profile is embedded and shown.
+    document.setProfile(mOtherPath);
+    document.doNotColorManage(true);
+    EXPECT_EQ(content(document), mDefaultData);
+    document.doNotColorManage(false);
+    EXPECT_EQ(content(document), mOtherData);
+
+    CMDocument copy(mSettings.get());
+    copy.proofing(true);
+    document.embedProfile(false);
+    copy.copyProfileSettings(document);
+    EXPECT_TRUE(copy.proofing()) << "proofing is not copied";
+    EXPECT_FALSE(copy.embedProfile());
+    EXPECT_EQ(copy.profile().path(), mOtherPath) << "a filed profile reopens the same file";
+    CMDocument fromMemory(mSettings.get());
+    fromMemory.setProfile(mOtherData.data(), (unsigned long)mOtherData.size());
+    copy.copyProfileSettings(fromMemory);
+    EXPECT_TRUE(copy.profile().path().empty());
+    EXPECT_EQ(content(copy), mOtherData) << "an in-memory profile's data is copied";
+}
+
+TEST_F(CmDocument, AProfileThatCannotBeOpenedIsTold) {
+    CMDocument document(mSettings.get());
+    std::vector<uint8_t> damaged = mOtherData;
+    cm_test::putWord(damaged, 0, uint32_t(damaged.size() + 10));
+    document.setProfile(damaged.data(), (unsigned long)damaged.size());
+    document.setProfile(mFolder + "/nowhere.icc");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("nowhere.icc"), std::string::npos);
+    EXPECT_FALSE(document.transform().isBuilt());
+    EXPECT_EQ(document.getProfileContent(nullptr, 0), 0u) << "nothing to embed";
+    document.setProfile(mDefaultPath);
+    EXPECT_TRUE(document.transform().isBuilt()) << "a profile set again manages the document";
+}
+
+TEST_F(CmDocument, TheProgramsOwnRGBIsShownUnchanged) {
+    // Without an installed default the program's own sRGB is the profile,
+    // and the display shows its pixels exactly as stored.
+    mSettings->defaultRGBSelected.setValue(L"Not installed", nullptr);
+    CMDocument document(mSettings.get());
+    EXPECT_TRUE(document.profile().isOpen());
+    EXPECT_EQ(document.profile().name(), colormgmt::CMSManager::getDefaultRGBProfile());
+    uint32_t row[3] = {0x00123456u, 0x7F808080u, 0xFFFEFDFCu};
+    const std::vector<uint32_t> before(row, row + 3);
+    document.getCurrentTransform(kAnyMonitor)->applyRows(row, sizeof row, 3, 1);
+    EXPECT_EQ(std::vector<uint32_t>(row, row + 3), before);
+    EXPECT_TRUE(told.empty());
+}
+
+}  // namespace
