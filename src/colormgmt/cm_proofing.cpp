@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colormgmt/cm_dialogs.h"
+#include "colormgmt/cm_document.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cms_manager.h"
 #include "commands/command_table.h"
@@ -146,6 +147,8 @@ bool openDocumentProfile(ICMProfile& from, Profile& into) {
 }  // namespace
 
 bool DocumentProofing::proofing(const canvas* document) const {
+    // A document's colour state holds its proofing flag.
+    if (document != nullptr && document->cm_document != nullptr) return document->cm_document->proofing();
     const auto it = mEntries.find(document);
     return it != mEntries.end() && it->second->on;
 }
@@ -188,21 +191,30 @@ bool DocumentProofing::build(canvas* document, Entry& entry, std::string* error)
 bool DocumentProofing::setProofing(canvas* document, bool on, std::string* error) {
     forgetClosed();
     if (document == nullptr) return false;
+    ICMDocument* state = document->cm_document;
     if (!on) {
         mEntries.erase(document);
+        if (state != nullptr) state->proofing(false);
         return true;
     }
     auto entry = std::make_unique<Entry>();
     if (!build(document, *entry, error)) return false;
     entry->on = true;
     mEntries[document] = std::move(entry);
+    // Proofing a document also turns its colour management on.
+    if (state != nullptr) state->proofing(true);
     return true;
 }
 
 const Transform* DocumentProofing::transformFor(canvas* document) {
-    const auto it = mEntries.find(document);
-    if (it == mEntries.end() || !it->second->on) return nullptr;
-    Entry& entry = *it->second;
+    if (!proofing(document)) return nullptr;
+    // A state switched to proofing by itself gets its transform here.
+    std::unique_ptr<Entry>& held = mEntries[document];
+    if (!held) {
+        held = std::make_unique<Entry>();
+        held->on = true;
+    }
+    Entry& entry = *held;
     ICMProfile* own = documentProfile(document);
     const bool current = entry.transform && entry.transform->isBuilt() &&
                          entry.sourceName == (own ? own->name() : std::wstring()) &&
@@ -308,6 +320,14 @@ void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> docum
                    &CMDColorManagementColorProofingToggleCheck);
     static ProofedDisplay display;
     Zantiq::Neutral::DisplayCache::DisplayProofing::set(&display);
+    // A proofing document's own transform goes through the chosen device.
+    setProofTransformBuilder([](Transform& transform, const Profile& source, uint64_t monitor) {
+        const std::string path = getProofingProfile();
+        auto proof = createProfile();
+        return !path.empty() && proof->init(path) &&
+               transform.buildProofTransform(source, *proof, monitor, uint32_t(getRenderingIntent()),
+                                             uint32_t(getProofingRenderingIntent()));
+    });
 }
 
 }  // namespace colormgmt

@@ -77,8 +77,10 @@ std::string getProofingProfile(const ProofingDialogData* data = nullptr);
 short getProofingRenderingIntent(const ProofingDialogData* data = nullptr);
 
 // The documents shown proofed and their proof transforms (document profile,
-// through the proofing profile, to the display). A transform is rebuilt when
-// the document's profile, the proofing profile or either intent changed.
+// through the proofing profile, to the display). A document's colour state
+// holds its proofing flag (turning it on turns colour management on). A
+// transform is rebuilt when the document's profile, the proofing profile or
+// either intent changed.
 class DocumentProofing {
 public:
     static DocumentProofing& instance();

@@ -191,6 +191,29 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     EXPECT_EQ(ToggleCheck(), 2);
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
     EXPECT_TRUE(Proofed());
+
+    // The flag is the document's colour state's: turning its colour
+    // management off ends the proof, and proofing turns it on again.
+    ICMDocument* state = doc->cm_document;
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->proofing());
+    state->enabled(false);
+    EXPECT_FALSE(state->proofing());
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_TRUE(state->proofing());
+    EXPECT_TRUE(state->enabled());
+    EXPECT_TRUE(Proofed());
+    // The state's own transform proofs as the display does.
+    std::vector<uint32_t> own = original;
+    ICMTransform* transform = state->getCurrentTransform(kAnyMonitor);
+    ASSERT_TRUE(transform != nullptr && transform->isBuilt());
+    transform->applyRows(own.data(), own.size() * 4, own.size(), 1);
+    EXPECT_EQ(own, expected);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(state->proofing());
+    EXPECT_TRUE(state->enabled()) << "turning proofing off leaves colour management on";
     colormgmt::ProofingDialogData::instance().restore(before);
 }
 
