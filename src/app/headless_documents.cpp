@@ -684,9 +684,14 @@ bool OpenPictureFile(const std::string& path) {
     };
     // A CMYK picture's inks convert through the profiles the colour
     // management chooses (asking when its settings say so).
+    // The new document then carries the RGB profile the inks went to.
+    bool cmykPicture = false;
+    std::shared_ptr<const ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
         colormgmt::CmykImport chosen = colormgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
+        cmykPicture = true;
+        if (chosen.rows) convertedInto = chosen.rgbProfile;
         return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
@@ -698,10 +703,13 @@ bool OpenPictureFile(const std::string& path) {
         return false;
     }
     const Formats::PictureDescription& image = read.picture;
-    // The formats that carry a profile hand it to the document's colour
-    // state, which keeps, assigns or drops one by the settings' policies,
-    // asking when a person works in the window; a Cancel abandons the file.
-    if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
+    // A CMYK picture is in the RGB profile its inks converted to. The
+    // formats that carry a profile hand it to the document's colour state,
+    // which keeps, assigns or drops one by the settings' policies, asking
+    // when a person works in the window; a Cancel abandons the file.
+    if (document->cm_document != nullptr && cmykPicture) {
+        if (convertedInto) document->cm_document->setProfile(*convertedInto);
+    } else if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
         bool convertPlaced = false;
         const std::vector<uint8_t>& icc = image.iccProfile;
         if (!document->cm_document->loadingRGBProfile(nullptr, icc.empty() ? nullptr : icc.data(),

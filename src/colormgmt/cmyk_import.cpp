@@ -71,14 +71,16 @@ CmykImport prepareCmykImport(const std::wstring& fileName, const std::vector<uin
         }
         (void)rgb->init(getDefaultRGBProfilePath(settings));
     }
-    const Profile& destination = rgb->isRGB() ? *rgb : displayProfile();
+    // No RGB profile opens: the display's, held by the document as data.
+    if (!rgb->isRGB() && !rgb->init(displayProfile().data().data(), displayProfile().data().size())) return result;
     auto transform = std::make_shared<Transform>();
     if (!cmyk->isCMYK() ||
-        !transform->buildConvertTransform(*cmyk, destination, getCurrentCMMSignature(settings),
+        !transform->buildConvertTransform(*cmyk, *rgb, getCurrentCMMSignature(settings),
                                           uint32_t(getRenderingIntent(settings))))
         return result;
     result.cmykName = cmyk->name();
-    result.rgbName = destination.name();
+    result.rgbName = rgb->name();
+    result.rgbProfile = std::shared_ptr<const Profile>(std::move(rgb));
     result.rows = [transform](const uint8_t* inks, size_t count, uint8_t* rgba) {
         constexpr size_t kBand = 1024;
         uint32_t words[kBand];

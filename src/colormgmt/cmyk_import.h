@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "colormgmt/cm_settings.h"
+#include "picture/color_engine.h"
 
 namespace colormgmt {
 
@@ -29,6 +31,9 @@ struct CmykImport {
     std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)> rows;
     // The profiles read through, for what is said.
     std::wstring cmykName, rgbName;
+    // The RGB profile the inks convert to, which the new document takes as
+    // its own; none when there are no rows.
+    std::shared_ptr<const ICMProfile> rgbProfile;
 };
 
 // Prepares the opening of a CMYK file called `fileName` (no folder) that

@@ -260,28 +260,42 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
     EXPECT_NE(info.find(L"separated.psd"), std::wstring::npos);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
 
-    // OK with the press chosen in the CMYK list (the default or not).
+    // OK with the press chosen in the CMYK list (the default or not) and a
+    // wide RGB profile for the document.
+    const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
+    const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
+    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
     dialogs.work = [] {
-        auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
-            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Dialog-CMConvertFromCMYK-CMYKProfiles",
-                                                                               false));
-        EXPECT_NE(list, nullptr);
-        for (unsigned long i = 0; list && i < list->count(); ++i)
-            if (list->getValueAtIndex(i).find(L"Test CMYK press") != std::wstring::npos) list->setSelectedIndex(i);
+        auto pick = [](const char* name, const wchar_t* entry) {
+            auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(name, false));
+            ASSERT_NE(list, nullptr) << name;
+            for (unsigned long i = 0; i < list->count(); ++i)
+                if (list->getValueAtIndex(i).find(entry) != std::wstring::npos) list->setSelectedIndex(i);
+        };
+        pick("Dialog-CMConvertFromCMYK-CMYKProfiles", L"Test CMYK press");
+        pick("Dialog-CMConvertFromCMYK-RGBProfiles", L"Wide test RGB");
         return 1;
     };
+    dialogs.asked.clear();
     ASSERT_EQ(shell->handle({"open", path}), "");
+    EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout}) << "asked once";
     canvas* opened = canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, before);
     ASSERT_EQ(opened->width, 3);
-    // The inks through the press to the default RGB profile, as the
-    // transform of those two profiles gives them.
+    // The document is in the RGB profile chosen, and embeds it.
+    ASSERT_NE(opened->cm_document, nullptr);
+    EXPECT_TRUE(opened->cm_document->enabled());
+    EXPECT_EQ(opened->cm_document->getCurrentProfile()->name(), L"Wide test RGB");
+    EXPECT_TRUE(Embedded() == wide);
+    // The inks through the press to that profile, as the transform of those
+    // two profiles gives them.
     colormgmt::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(press));
-    const bool ownRgb = rgb.init(colormgmt::getDefaultRGBProfilePath());
+    ASSERT_TRUE(rgb.init(widePath));
     colormgmt::Transform expected;
-    ASSERT_TRUE(expected.buildConvertTransform(cmyk, ownRgb ? rgb : colormgmt::displayProfile(),
-                                               colormgmt::getCurrentCMMSignature(),
+    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, colormgmt::getCurrentCMMSignature(),
                                                uint32_t(colormgmt::getRenderingIntent())));
     const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
     uint32_t want[3] = {};
