@@ -24,6 +24,7 @@
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
 #include "picture/tile_store.h"
+#include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -240,70 +241,77 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
 TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens) {
     const std::string press = InstallPress();
     ASSERT_FALSE(press.empty());
-    // Cyan, then no ink, then all four inks (planes hold 255 for no ink).
-    const std::string path = scratch.path() + "/separated.psd";
-    {
-        const std::vector<uint8_t> psd =
-            format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(psd.data()), std::streamsize(psd.size()));
-    }
-    canvas* before = doc;
-    std::wstring info;
-    dialogs.work = [&info] {
-        auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info");
-        if (text) info = text->getValue();
-        return 0;
-    };
-    dialogs.asked.clear();
-    EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
-    EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout});
-    EXPECT_NE(info.find(L"separated.psd"), std::wstring::npos);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
-
-    // OK with the press chosen in the CMYK list (the default or not) and a
-    // wide RGB profile for the document.
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
     const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
     colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
-    dialogs.work = [] {
-        auto pick = [](const char* name, const wchar_t* entry) {
-            auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
-                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(name, false));
-            ASSERT_NE(list, nullptr) << name;
-            for (unsigned long i = 0; i < list->count(); ++i)
-                if (list->getValueAtIndex(i).find(entry) != std::wstring::npos) list->setSelectedIndex(i);
-        };
-        pick("Dialog-CMConvertFromCMYK-CMYKProfiles", L"Test CMYK press");
-        pick("Dialog-CMConvertFromCMYK-RGBProfiles", L"Wide test RGB");
-        return 1;
-    };
-    dialogs.asked.clear();
-    ASSERT_EQ(shell->handle({"open", path}), "");
-    EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout}) << "asked once";
-    canvas* opened = canvas::GetCanvasMainBuffer();
-    ASSERT_NE(opened, before);
-    ASSERT_EQ(opened->width, 3);
-    // The document is in the RGB profile chosen, and embeds it.
-    ASSERT_NE(opened->cm_document, nullptr);
-    EXPECT_TRUE(opened->cm_document->enabled());
-    EXPECT_EQ(opened->cm_document->getCurrentProfile()->name(), L"Wide test RGB");
-    EXPECT_TRUE(Embedded() == wide);
-    // The inks through the press to that profile, as the transform of those
-    // two profiles gives them.
+    // Cyan, then no ink, then all four inks; through the press to the wide
+    // profile they are what the transform of those two profiles gives.
+    const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
     colormgmt::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(press));
     ASSERT_TRUE(rgb.init(widePath));
     colormgmt::Transform expected;
     ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, colormgmt::getCurrentCMMSignature(),
                                                uint32_t(colormgmt::getRenderingIntent())));
-    const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
     uint32_t want[3] = {};
     expected.apply(inks, sizeof inks, want, sizeof want, 3, 1);
-    unsigned int got[3] = {};
-    ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
-    EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        // PSD planes hold 255 for no ink.
+        {"separated.psd", format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1)},
+        {"separated.tif", format_tests::cmykTiff({}, std::vector<uint8_t>(inks, inks + 12), 3, 1)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = scratch.path() + "/" + file.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        canvas* before = canvas::GetCanvasMainBuffer();
+        std::wstring info;
+        dialogs.work = [&info] {
+            auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info");
+            if (text) info = text->getValue();
+            return 0;
+        };
+        dialogs.asked.clear();
+        EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout});
+        EXPECT_NE(info.find(utf8_to_w(file.name)), std::wstring::npos);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+
+        // OK with the press chosen in the CMYK list (the default or not) and
+        // the wide RGB profile for the document.
+        dialogs.work = [] {
+            auto pick = [](const char* name, const wchar_t* entry) {
+                auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+                    Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(name, false));
+                ASSERT_NE(list, nullptr) << name;
+                for (unsigned long i = 0; i < list->count(); ++i)
+                    if (list->getValueAtIndex(i).find(entry) != std::wstring::npos) list->setSelectedIndex(i);
+            };
+            pick("Dialog-CMConvertFromCMYK-CMYKProfiles", L"Test CMYK press");
+            pick("Dialog-CMConvertFromCMYK-RGBProfiles", L"Wide test RGB");
+            return 1;
+        };
+        dialogs.asked.clear();
+        ASSERT_EQ(shell->handle({"open", path}), "");
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout}) << "asked once";
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, before);
+        ASSERT_EQ(opened->width, 3);
+        // The document is in the RGB profile chosen, and embeds it.
+        ASSERT_NE(opened->cm_document, nullptr);
+        EXPECT_TRUE(opened->cm_document->enabled());
+        EXPECT_EQ(opened->cm_document->getCurrentProfile()->name(), L"Wide test RGB");
+        EXPECT_TRUE(Embedded() == wide);
+        unsigned int got[3] = {};
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
+        EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
+    }
 }
 
 // Opened with its profile kept, a document saves it into every format that

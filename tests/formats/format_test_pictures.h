@@ -142,4 +142,39 @@ inline std::vector<uint8_t> cmykPsd(const std::vector<uint8_t>& icc, const std::
     return b.data;
 }
 
+// An uncompressed 8-bit CMYK TIFF picture (little-endian, one strip):
+// `inks` are four bytes a pixel, cyan first, 255 for full ink, and `icc`
+// (when not empty) is embedded as the file's profile.
+inline std::vector<uint8_t> cmykTiff(const std::vector<uint8_t>& icc, const std::vector<uint8_t>& inks, uint32_t w,
+                                     uint32_t h) {
+    const bool profile = !icc.empty();
+    const uint16_t entries = profile ? 12 : 11;
+    const uint32_t ifd = 8, bits = ifd + 2 + entries * 12u + 4, pixels = bits + 8,
+                   iccAt = pixels + uint32_t(inks.size());
+    Bytes b;
+    b.text("II").le16(42).le32(ifd);
+    b.le16(entries);
+    auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        b.le16(tag).le16(type).le32(count);
+        type == 3 && count == 1 ? b.le16(value).le16(0) : b.le32(value);
+    };
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 4, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 5);
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 4);
+    entry(278, 4, 1, h);
+    entry(279, 4, 1, uint32_t(inks.size()));
+    entry(284, 3, 1, 1);
+    entry(332, 3, 1, 1);
+    if (profile) entry(34675, 7, uint32_t(icc.size()), iccAt);
+    b.le32(0);
+    b.le16(8).le16(8).le16(8).le16(8);
+    b.data.insert(b.data.end(), inks.begin(), inks.end());
+    b.data.insert(b.data.end(), icc.begin(), icc.end());
+    return b.data;
+}
+
 } // namespace format_tests
