@@ -11,6 +11,7 @@
 // profiles, Cancel opens nothing.
 #include "answering_dialogs.h"
 #include "app/missing_services.h"
+#include "app/file_commands.h"
 #include "app/shell.h"
 #include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
@@ -68,12 +69,13 @@ protected:
         state->getProfileContent(data.data(), data.size());
         return data;
     }
-    // A small PNG carrying `profile` (none when empty).
-    std::string Picture(const std::string& name, const std::vector<uint8_t>& profile) {
+    // A small PNG carrying `profile` (none when empty), every pixel `rgba`.
+    std::string Picture(const std::string& name, const std::vector<uint8_t>& profile,
+                        const std::vector<uint8_t>& rgba = {200, 200, 200, 200}) {
         Zantiq::Orvella::Formats::PictureDescription picture;
         picture.width = 8;
         picture.height = 6;
-        picture.rgba.assign(8 * 6 * 4, 200);
+        for (int i = 0; i < 8 * 6; ++i) picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
         picture.iccProfile = profile;
         const std::string path = scratch.folder("pictures") + "/" + name;
         EXPECT_TRUE(Zantiq::Orvella::Formats::WritePictureFile(picture, path,
@@ -440,6 +442,98 @@ TEST_F(ProgramColorManagementSettings, AssignAndConvertActOnTheDocumentFromTheMe
     EXPECT_EQ(Read(doc), before);
     ASSERT_FALSE(alerts.texts.empty());
     EXPECT_NE(alerts.texts.back().find("was not converted"), std::string::npos) << alerts.texts.back();
+}
+
+// File > Place of a picture whose profile is named otherwise than the
+// document's asks a person in the window: keep the document's (the picture
+// converts into it), adopt the picture's (the document converts), no colour
+// management, or Cancel (nothing placed). A picture in the document's own
+// profile is placed without a question.
+TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheWindow) {
+    struct Attended : Zantiq::Orvella::App::IDocumentWindowOpener {
+        bool attended() override { return true; }
+    } attended;
+    auto* before = Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(&attended);
+    struct Panels : Zantiq::Orvella::App::IFilePanels {
+        std::string chooseFileToOpen(const std::string&) override { return path; }
+        std::string path;
+    } panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::vector<uint8_t> own = Embedded();
+    const std::wstring ownName = doc->cm_document->getCurrentProfile()->name();
+    const std::vector<uint8_t> wideData = cm_test::wideRgbProfile();
+    const std::vector<uint8_t> orange = {200, 120, 40, 255};
+    const std::string wide = Picture("wide.png", wideData, orange);
+    const uint32_t read = 0xC87828u;
+    colormgmt::Profile wideProfile, ownProfile;
+    ASSERT_TRUE(wideProfile.init(wideData.data(), wideData.size()));
+    ASSERT_TRUE(ownProfile.init(own.data(), own.size()));
+    colormgmt::Transform into;
+    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, colormgmt::getCurrentCMMSignature(),
+                                           uint32_t(colormgmt::getRenderingIntent())));
+    uint32_t converted = read;
+    into.applyRows(&converted, 4, 1, 1);
+    ASSERT_NE(converted & 0xFFFFFFu, read & 0xFFFFFFu);
+    struct Case {
+        const char* label;
+        std::string path;
+        std::wstring choice;
+        int answer;
+        bool asked, placed;
+        uint32_t pixel;
+        std::wstring documentProfile;
+        bool managed;
+    };
+    const Case cases[] = {
+        {"cancel", wide, L"DocumentProfile", 0, true, false, 0, ownName, true},
+        {"keep the document's", wide, L"DocumentProfile", 1, true, true, converted, ownName, true},
+        {"adopt the picture's", wide, L"ImageProfile", 1, true, true, read, L"Wide test RGB", true},
+        {"no colour management", wide, L"NoProfile", 1, true, true, read, ownName, false},
+        {"the document's own profile", Picture("own.png", own, orange), L"", 1, false, true, read, ownName, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::wstring useImage, useDocument;
+        dialogs.asked.clear();
+        dialogs.work = [&] {
+            if (auto* caption = app_test::RegisteredSource<std::wstring>("Dialog-PlaceProfileMismatch-UseImage-Caption"))
+                useImage = caption->getValue();
+            if (auto* caption = app_test::RegisteredSource<std::wstring>("Dialog-PlaceProfileMismatch-UseDocument-Caption"))
+                useDocument = caption->getValue();
+            Choose("Dialog-PlaceProfileMismatch-Selector", c.choice);
+            return c.answer;
+        };
+        panels.path = c.path;
+        const int layers = countqueue(&doc->children);
+        alerts.texts.clear();
+        ASSERT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
+        EXPECT_EQ(dialogs.asked.empty(), !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{L"ColorManagement/CM Place Profile Mismatch"});
+            EXPECT_NE(useImage.find(L"Wide test RGB"), std::wstring::npos);
+            EXPECT_NE(useDocument.find(ownName), std::wstring::npos);
+        }
+        ASSERT_EQ(countqueue(&doc->children), layers + (c.placed ? 1 : 0));
+        if (c.placed) {
+            auto* placed = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+            ASSERT_NE(placed, nullptr);
+            unsigned int pixel = 0;
+            ASSERT_TRUE(tile_store::get_row_extended(placed->pixel_db.get(), placed->bounds.top + 3 - placed->v,
+                                                     placed->bounds.left + 4 - placed->h, 1, &pixel));
+            EXPECT_EQ(pixel, c.pixel);
+        } else {
+            ASSERT_FALSE(alerts.texts.empty());
+            EXPECT_NE(alerts.texts.back().find("could not be placed"), std::string::npos) << alerts.texts.back();
+        }
+        EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), c.documentProfile);
+        EXPECT_EQ(doc->cm_document->doNotColorManage(), !c.managed);
+        // The next case starts from the document as it was.
+        doc->cm_document->setProfile(own.data(), (unsigned long)own.size());
+        doc->cm_document->doNotColorManage(false);
+        doc->cm_document->enabled(true);
+    }
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+    Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(before);
 }
 
 }  // namespace program_color_management_settings_test
