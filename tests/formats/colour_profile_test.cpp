@@ -38,23 +38,14 @@ TEST(ColourProfiles, CmykTiffPicturesAskTheirConversionOnceWithTheirProfile) {
     const std::vector<uint8_t> icc = cm_test::cmykProfile();
     // Full cyan, then no ink.
     const std::vector<uint8_t> inks = {255, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<std::vector<uint8_t>> asked;
-    std::vector<uint8_t> seen;
+    RecordedCmyk recorded;
     ReadLimits limits;
-    limits.cmykConversion = [&](const std::vector<uint8_t>& profile) {
-        asked.push_back(profile);
-        ReadLimits::CmykConversion conversion;
-        conversion.rows = [&](const uint8_t* cmyk, size_t count, uint8_t* rgba) {
-            seen.insert(seen.end(), cmyk, cmyk + count * 4);
-            for (size_t i = 0; i < count; ++i) rgba[i * 4] = uint8_t(10 + i), rgba[i * 4 + 1] = 20, rgba[i * 4 + 2] = 30;
-        };
-        return conversion;
-    };
+    limits.cmykConversion = recorded.hook();
     ReadResult read = Read(cmykTiff(icc, inks, 2, 1), limits);
     ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0] == icc);
-    EXPECT_EQ(seen, inks);
+    ASSERT_EQ(recorded.asked.size(), 1u);
+    EXPECT_TRUE(recorded.asked[0] == icc);
+    EXPECT_EQ(recorded.inks, inks);
     EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{10, 20, 30, 255}));
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{11, 20, 30, 255}));
 
@@ -67,13 +58,10 @@ TEST(ColourProfiles, CmykTiffPicturesAskTheirConversionOnceWithTheirProfile) {
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.error, "not wanted");
     // An RGB TIFF is never asked.
-    asked.clear();
-    limits.cmykConversion = [&](const std::vector<uint8_t>& profile) {
-        asked.push_back(profile);
-        return ReadLimits::CmykConversion{};
-    };
+    RecordedCmyk rgb;
+    limits.cmykConversion = rgb.hook();
     ASSERT_TRUE(Read(Encode(Pattern(3, 2, false), FileType::TIFF), limits).ok);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(rgb.asked.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/golden_image.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -176,5 +177,24 @@ inline std::vector<uint8_t> cmykTiff(const std::vector<uint8_t>& icc, const std:
     b.data.insert(b.data.end(), icc.begin(), icc.end());
     return b.data;
 }
+
+// A CMYK conversion for readers that records the profiles it is asked with
+// and the inks it converts, and gives pixel i of a row the RGB (10 + i, 20, 30).
+struct RecordedCmyk {
+    std::vector<std::vector<uint8_t>> asked;
+    std::vector<uint8_t> inks;
+    std::function<ReadLimits::CmykConversion(const std::vector<uint8_t>&)> hook() {
+        return [this](const std::vector<uint8_t>& profile) {
+            asked.push_back(profile);
+            ReadLimits::CmykConversion conversion;
+            conversion.rows = [this](const uint8_t* cmyk, size_t count, uint8_t* rgba) {
+                inks.insert(inks.end(), cmyk, cmyk + count * 4);
+                for (size_t i = 0; i < count; ++i)
+                    rgba[i * 4] = uint8_t(10 + i), rgba[i * 4 + 1] = 20, rgba[i * 4 + 2] = 30;
+            };
+            return conversion;
+        };
+    }
+};
 
 } // namespace format_tests

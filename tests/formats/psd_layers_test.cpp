@@ -148,26 +148,15 @@ TEST(PsdLayers, GreyCmykIndexedAndSixteenBitPicturesRead) {
 TEST(PsdLayers, CmykPicturesAskTheirConversionOnceWithTheirProfile) {
     const std::vector<uint8_t> icc = {1, 2, 3};
     const std::vector<std::vector<unsigned>> planes = {{255, 0}, {255, 255}, {255, 255}, {255, 0}};
-    std::vector<std::vector<uint8_t>> asked;
-    std::vector<unsigned> inks;
+    RecordedCmyk recorded;
     ReadLimits limits;
-    limits.cmykConversion = [&](const std::vector<uint8_t>& profile) {
-        asked.push_back(profile);
-        ReadLimits::CmykConversion conversion;
-        conversion.rows = [&](const uint8_t* cmyk, size_t count, uint8_t* rgba) {
-            for (size_t i = 0; i < count; ++i) {
-                inks.insert(inks.end(), cmyk + i * 4, cmyk + i * 4 + 4);
-                rgba[i * 4] = uint8_t(10 + i), rgba[i * 4 + 1] = 20, rgba[i * 4 + 2] = 30;
-            }
-        };
-        return conversion;
-    };
+    limits.cmykConversion = recorded.hook();
     ReadResult read = Read(cmykPsd(icc, planes, 2, 1), limits);
     ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], icc);
+    ASSERT_EQ(recorded.asked.size(), 1u);
+    EXPECT_EQ(recorded.asked[0], icc);
     // The inks as amounts (255 full), the RGB the conversion's.
-    EXPECT_EQ(inks, (std::vector<unsigned>{0, 0, 0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(recorded.inks, (std::vector<uint8_t>{0, 0, 0, 0, 255, 0, 0, 255}));
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{11, 20, 30, 255}));
     // Without a conversion the reader's own stands; a refusal says why.
     limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{}; };
