@@ -5,6 +5,7 @@
 #include "brushpanels/stroke_preview.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
+#include "colormgmt/cmyk_import.h"
 #include "app/legacy_import_commands.h"
 #include "app/missing_services.h"
 #include "app/startup.h"
@@ -684,6 +685,18 @@ bool OpenPictureFile(const std::string& path) {
         }
         return true;
     };
+    // A CMYK picture's inks convert through the profiles the colour
+    // management chooses (asking when its settings say so).
+    // The new document then carries the RGB profile the inks went to.
+    bool cmykPicture = false;
+    std::shared_ptr<const ICMProfile> convertedInto;
+    limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
+        colormgmt::CmykImport chosen = colormgmt::programCmykImport(utf8_to_w(name), icc, true);
+        if (chosen.refused) refusal = chosen.why;
+        cmykPicture = true;
+        if (chosen.rows) convertedInto = chosen.rgbProfile;
+        return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
+    };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     std::vector<unsigned int>().swap(words);
     if (!read.ok || document == nullptr) {
@@ -693,10 +706,13 @@ bool OpenPictureFile(const std::string& path) {
         return false;
     }
     const Formats::PictureDescription& image = read.picture;
-    // The formats that carry a profile hand it to the document's colour
-    // state, which keeps, assigns or drops one by the settings' policies,
-    // asking when a person works in the window; a Cancel abandons the file.
-    if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
+    // A CMYK picture is in the RGB profile its inks converted to. The
+    // formats that carry a profile hand it to the document's colour state,
+    // which keeps, assigns or drops one by the settings' policies, asking
+    // when a person works in the window; a Cancel abandons the file.
+    if (document->cm_document != nullptr && cmykPicture) {
+        if (convertedInto) document->cm_document->setProfile(*convertedInto);
+    } else if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
         bool convertPlaced = false;
         const std::vector<uint8_t>& icc = image.iccProfile;
         if (!document->cm_document->loadingRGBProfile(nullptr, icc.empty() ? nullptr : icc.data(),

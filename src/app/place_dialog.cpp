@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/missing_services.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
@@ -195,7 +196,8 @@ bool place_image_reference(const std::string& path) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || path.empty() || SemiModalDialog::anyOpen()) return false;
     std::string why;
-    layer* source = LayerOperations::read_place_source(path, why);
+    // A person placing from the window is asked about a differing profile.
+    layer* source = LayerOperations::read_place_source(path, why, Missing<IDocumentWindowOpener>().attended());
     if (source == nullptr) {
         LayerOperations::tell_unplaced(path, why);
         return false;

@@ -4,6 +4,7 @@
 #include "autopaint/autopaint_startup.h"
 
 #include "canvasedit/clipboard_holder.h"
+#include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_settings.h"
 #include "app/app_object.h"
 #include "palettes/palette_startup.h"
@@ -113,6 +114,7 @@ void finalize_application(bool appStarted) {
     Palettes::FinalizePalettes();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
     colormgmt::finalizeColorManagementSettings();
+    colormgmt::finalizeColorProofingSettings();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

@@ -22,6 +22,8 @@
 #include "app/app_object.h"
 #include "canvasedit/canvasedit.h"
 #include "colormgmt/cm_commands.h"
+#include "colormgmt/cm_proofing.h"
+#include "colormgmt/cmyk_import.h"
 #include "effects/semi_modal_dialog.h"
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/canvas_size_dialog.h"
@@ -404,14 +406,21 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
-    colormgmt::colormgmt_init([](const std::wstring& layout) {
+    // -1 when no dialog can be shown at all.
+    const colormgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
-        if (dialog == nullptr) return 0;
+        if (dialog == nullptr) return -1;
         const int answer = dialog->run();
         dialog->release();
         return answer;
-    });
+    };
+    colormgmt::colormgmt_init(colourDialogs);
+    // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
+    // display of the documents that proof.
+    colormgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    // Opening a CMYK picture asks Convert from CMYK when the settings say so.
+    colormgmt::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });

@@ -18,6 +18,7 @@
 #include "canvasedit/crop_tool.h"
 #include "color/color_area.h"
 #include "color/color_neighbours.h"
+#include "colormgmt/separations.h"
 #include "content/types/current_gradient.h"
 #include "commands/application_commands.h"
 #include "commands/help_links.h"
@@ -332,6 +333,11 @@ public:
     }
     // A two-colour gradient takes the new current colours.
     void gradientRampUpdate() override { Content::update_global_ramp(); }
+    // Printable colours go through the colour management's separation of
+    // the printing device.
+    bool separationSetup() override { return colormgmt::printable_separation_setup(); }
+    void separationTerminate() override { colormgmt::separation_terminate(); }
+    uint32_t printableColor(uint32_t rgb) override { return colormgmt::printable_separation_color(rgb); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::masks::colour_select_current_colour_changed();

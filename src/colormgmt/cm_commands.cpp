@@ -47,6 +47,9 @@ void colormgmt_init(DialogRunner run) {
                             const std::wstring& standard, std::wstring& chosen) {
         return showProfileMismatchDialog(file, embedded, standard, chosen, programDialogRunner());
     };
+    questions.placeMismatch = [](const std::wstring& image, const std::wstring& document) {
+        return showPlaceProfileMismatchDialog(image, document, programDialogRunner());
+    };
     setOpenQuestions(std::move(questions));
     attach_command("MenuCanvas|Color_Management", &CMDColorManagementSettings, &CMDGenericUpdate);
     attach_command("MenuColorMan|Settings", &CMDColorManagementSettings, &CMDGenericUpdate);

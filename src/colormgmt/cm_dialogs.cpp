@@ -133,6 +133,29 @@ int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& 
     return kCancelOpen;
 }
 
+// ---- Place Profile Mismatch
+
+PlaceProfileMismatchDialogData::PlaceProfileMismatchDialogData()
+    : useImageCaption("Dialog-PlaceProfileMismatch-UseImage-Caption", std::wstring(), false),
+      useDocumentCaption("Dialog-PlaceProfileMismatch-UseDocument-Caption", std::wstring(), false),
+      selector("Dialog-PlaceProfileMismatch-Selector", L"DocumentProfile", false) {}
+
+PlaceProfileMismatchDialogData::~PlaceProfileMismatchDialogData() = default;
+
+int showPlaceProfileMismatchDialog(const std::wstring& imageProfileName, const std::wstring& documentProfileName,
+                                   const DialogRunner& run) {
+    PlaceProfileMismatchDialogData data;
+    const std::wstring category = L"CM Place Profile Mismatch Dialog";
+    cmSet(data.useDocumentCaption, cmDialogText(category, L"Use Document", L"{profile}", documentProfileName));
+    cmSet(data.useImageCaption, cmDialogText(category, L"Use Image", L"{profile}", imageProfileName));
+    if (runCMDialog(run, L"Place Profile Mismatch") != 1) return kCancelOpen;
+    const std::wstring choice = data.selector.getValue();
+    if (choice == L"NoProfile") return kDoNotManage;
+    if (choice == L"ImageProfile") return kUseEmbedded;
+    if (choice == L"DocumentProfile") return kKeepDocument;
+    return kCancelOpen;
+}
+
 // ---- Assign Profile
 
 AssignDialogData::AssignDialogData(const ICMDocument& document, const SettingsDialogData* settings)

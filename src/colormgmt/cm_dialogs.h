@@ -117,6 +117,24 @@ int showProfileMismatchDialog(const std::wstring& fullName, const std::wstring& 
                               const DialogRunner& run,
                               const SettingsDialogData* settings = nullptr);
 
+// Asked when a placed picture's RGB profile is named otherwise than the
+// document's: keep the document's (the picture converts into it, 4), adopt
+// the picture's (the document converts, 0) or no colour management (2);
+// Cancel or no dialog is 5.
+class PlaceProfileMismatchDialogData {
+public:
+    PlaceProfileMismatchDialogData();
+    ~PlaceProfileMismatchDialogData();
+    PlaceProfileMismatchDialogData(const PlaceProfileMismatchDialogData&) = delete;
+    PlaceProfileMismatchDialogData& operator=(const PlaceProfileMismatchDialogData&) = delete;
+
+    DBind::DataSource<std::wstring> useImageCaption;
+    DBind::DataSource<std::wstring> useDocumentCaption;
+    DBind::DataSource<std::wstring> selector;
+};
+int showPlaceProfileMismatchDialog(const std::wstring& imageProfileName, const std::wstring& documentProfileName,
+                                   const DialogRunner& run);
+
 // Assign Profile: gives the document another profile without converting its
 // pixels, or switches its colour management off.
 inline constexpr const char* kAssignDocumentMarker = "Assign*{BAAAE542-E7F4-49b3-89EC-4CEC5D2E8357}";

@@ -135,13 +135,21 @@ size_t CMDocument::getProfileContent(unsigned char* buffer, size_t length) {
 
 int CMDocument::decide(const Profile& embedded, bool given, bool usable,
                        const Profile& fallbackDefault, const std::wstring& fileName,
-                       std::wstring& chosen, bool place, bool interactive) const {
+                       std::wstring& chosen, const canvas* placeTarget, bool place,
+                       bool interactive) const {
     const int fallback = given ? kAssignDefault : kDoNotManage;
-    // Placing: the picture is converted into the document's profile (the
-    // place-mismatch question belongs to the placing code).
-    if (place) return kKeepDocument;
-    if (!interactive) return usable ? kUseEmbedded : kAssignDefault;
     const OpenQuestions& ask = cmOpenQuestions();
+    if (place) {
+        // Placing: the picture converts into the document's profile unless
+        // the two are named otherwise and a person chooses. Nobody to ask
+        // (a played script) keeps the document's.
+        const ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
+        const ICMProfile* current = target ? target->getCurrentProfile() : nullptr;
+        const std::wstring documentName = current ? current->name() : std::wstring();
+        if (!usable || embedded.name() == documentName || !interactive) return kKeepDocument;
+        return ask.placeMismatch ? ask.placeMismatch(embedded.name(), documentName) : int(kCancelOpen);
+    }
+    if (!interactive) return usable ? kUseEmbedded : kAssignDefault;
     if (!usable && getAskIfProfileMissing(mSettings))
         return ask.missing ? ask.missing(fileName, chosen) : int(kCancelOpen);
     if (usable && getAskIfProfileMismatch(mSettings) && embedded.name() != fallbackDefault.name())
@@ -161,7 +169,7 @@ bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* dat
     if (usable) cmOpenDefault(fallbackDefault, mSettings);
     std::wstring chosen;
     int code =
-        decide(embedded, given, usable, fallbackDefault, fileName, chosen, place, interactive);
+        decide(embedded, given, usable, fallbackDefault, fileName, chosen, placeTarget, place, interactive);
     if (code < kUseEmbedded || code > kCancelOpen) code = kCancelOpen;
     ICMDocument* target = placeTarget ? placeTarget->cm_document : nullptr;
     switch (code) {

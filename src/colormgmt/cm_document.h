@@ -33,6 +33,8 @@ struct OpenQuestions {
     std::function<int(const std::wstring& fileName, const std::wstring& embedded,
                       const std::wstring& defaultName, std::wstring& chosen)>
         mismatch;
+    // A placed picture's profile differs from the document's by name.
+    std::function<int(const std::wstring& imageProfile, const std::wstring& documentProfile)> placeMismatch;
 };
 // The questions the program's documents ask (none: every answer is Cancel).
 void setOpenQuestions(OpenQuestions questions);
@@ -91,8 +93,8 @@ public:
 private:
     // The decision code for an opening, before it is acted on.
     int decide(const Profile& embedded, bool given, bool usable, const Profile& fallbackDefault,
-               const std::wstring& fileName, std::wstring& chosen, bool place,
-               bool interactive) const;
+               const std::wstring& fileName, std::wstring& chosen, const canvas* placeTarget,
+               bool place, bool interactive) const;
     ICMProfile* afterProfileChange(const std::string& what, bool opened, const std::string& why);
 
     const SettingsDialogData* mSettings;

@@ -32,6 +32,23 @@ public:
         return c->ConvertToProfile(const_cast<Profile*>(&standard), getCurrentCMMSignature(),
                                    unsigned(getRenderingIntent()), false) != 0;
     }
+    bool placing_picture_colour(canvas* target, const unsigned char* icc, unsigned long length,
+                                const std::wstring& fileName, bool interactive, ICMTransform** convert) override {
+        *convert = nullptr;
+        if (target == nullptr || target->cm_document == nullptr) return true;
+        CMDocument placed;
+        bool convertPlaced = false;
+        if (!placed.loadingRGBProfile(target, icc, length, fileName, convertPlaced, true, interactive)) return false;
+        Profile embedded;
+        const ICMProfile* into = target->cm_document->getCurrentProfile();
+        if (!convertPlaced || into == nullptr || !embedded.init(icc, length)) return true;
+        auto* transform = new Transform(getCurrentCMMSignature());
+        if (transform->buildConvertTransform(embedded, *into, getCurrentCMMSignature(), uint32_t(getRenderingIntent())))
+            *convert = transform;
+        else
+            transform->release();
+        return true;
+    }
 };
 
 // The "PRFL" record: the profile a document embeds, byte for byte.

@@ -186,9 +186,12 @@ bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t
     return true;
 }
 
-// Turns planes of a colour mode into RGBA. CMYK planes hold 255 for no ink.
+using PsdCmykRows = std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)>;
+
+// Turns planes of a colour mode into RGBA. CMYK planes hold 255 for no ink;
+// with `cmyk`, they go through that conversion instead of the plain one.
 void psdPlanesToRGBA(unsigned mode, const std::map<int, std::vector<uint8_t>>& planes, size_t count,
-                     uint8_t* rgba, const std::vector<uint8_t>* palette) {
+                     uint8_t* rgba, const std::vector<uint8_t>* palette, const PsdCmykRows* cmyk = nullptr) {
     auto plane = [&](int id) -> const uint8_t* {
         auto found = planes.find(id);
         return found == planes.end() || found->second.size() < count ? nullptr : found->second.data();
@@ -198,6 +201,25 @@ void psdPlanesToRGBA(unsigned mode, const std::map<int, std::vector<uint8_t>>& p
     const uint8_t* c1 = plane(1);
     const uint8_t* c2 = plane(2);
     const uint8_t* c3 = plane(3);
+    if (mode == kPsdCMYK && cmyk != nullptr && *cmyk) {
+        // Ink amounts, a band at a time, through the colour management.
+        constexpr size_t kBand = 4096;
+        std::vector<uint8_t> inks(std::min(count, kBand) * 4);
+        for (size_t at = 0; at < count; at += kBand) {
+            const size_t n = std::min(kBand, count - at);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t k = at + i;
+                inks[i * 4 + 0] = uint8_t(255 - (c0 ? c0[k] : 255));
+                inks[i * 4 + 1] = uint8_t(255 - (c1 ? c1[k] : 255));
+                inks[i * 4 + 2] = uint8_t(255 - (c2 ? c2[k] : 255));
+                inks[i * 4 + 3] = uint8_t(255 - (c3 ? c3[k] : 255));
+            }
+            (*cmyk)(inks.data(), n, rgba + at * 4);
+            for (size_t i = 0; i < n; ++i)
+                rgba[(at + i) * 4 + 3] = alpha ? alpha[at + i] : 255;
+        }
+        return;
+    }
     for (size_t i = 0; i < count; ++i, rgba += 4) {
         switch (mode) {
         case kPsdGray: rgba[0] = rgba[1] = rgba[2] = c0 ? c0[i] : 0; break;
@@ -369,7 +391,8 @@ std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, uns
 
 // The channels of one layer, each from its own byte range; false when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
-                  const PsdLayerRecord& record, LayerDescription& layer, std::string& error) {
+                  const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
+                  const PsdCmykRows* cmyk) {
     const uint64_t width = record.width(), height = record.height(), count = width * height;
     const unsigned bytesPerSample = header.depth / 8;
     std::map<int, std::vector<uint8_t>> planes;
@@ -405,7 +428,7 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
     }
     layer.rgba.resize(size_t(count * 4));
     // Indexed layers take their colours from the file's palette, as the picture does.
-    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), &palette);
+    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), &palette, cmyk);
     return true;
 }
 
@@ -463,6 +486,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             iccProfile.assign(block.here(), block.here() + block.size());
     }
     if (!in.ok()) return Refused(Truncated("PSD"));
+    // A CMYK picture's colours: asked before any pixel is read.
+    PsdCmykRows cmykRows;
+    if (header.mode == kPsdCMYK && limits.cmykConversion) {
+        ReadLimits::CmykConversion conversion = limits.cmykConversion(iccProfile);
+        if (conversion.refused) return Refused(conversion.why);
+        cmykRows = std::move(conversion.rows);
+    }
 
     // The layer section.
     ByteReader layerSection = in.sub(in.be32());
@@ -512,7 +542,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         }
         LayerDescription layer;
         layer.name = record.name;
-        if (!psdReadLayer(layerInfo, header, palette, record, layer, error)) return Refused(error);
+        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows)) return Refused(error);
         layer.left = int(record.left);
         layer.top = int(record.top);
         layer.width = uint32_t(record.width());
@@ -564,7 +594,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             return Refused("the PSD file's picture data is damaged or truncated");
     }
     picture.rgba.resize(size_t(count * 4));
-    psdPlanesToRGBA(header.mode, planes, size_t(count), picture.rgba.data(), &palette);
+    psdPlanesToRGBA(header.mode, planes, size_t(count), picture.rgba.data(), &palette, &cmykRows);
     NoteAlpha(picture);
     result.ok = true;
     return result;

@@ -1,11 +1,14 @@
 // TIFF through libtiff: the first picture of a file, in any layout libtiff's
-// RGBA interface reads, as 8-bit RGBA; written as 8-bit RGB or RGBA
+// RGBA interface reads, as 8-bit RGBA (CMYK inks through the reader's colour
+// conversion when one is given); written as 8-bit RGB or RGBA
 // (unassociated alpha), LZW-compressed with a horizontal predictor by default.
 #include "formats/format_support.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <tiffio.h>
 
 namespace Zantiq::Orvella::Formats {
@@ -105,7 +108,20 @@ struct TiffRowLayout {
     uint16_t bits = 0;
     uint16_t samples = 0;
     bool grey = false;
+    // Four CMYK inks, converted through `inks` (0 no ink, 255 full).
+    bool cmyk = false;
+    std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)> inks;
 };
+
+// Whether the picture holds four CMYK inks a pixel, 8 or 16 bits each.
+bool tiffIsCmyk(TIFF* tiff) {
+    uint16_t bits = 0, samples = 0, photometric = 0, inkset = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
+    return TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_SEPARATED &&
+           inkset == INKSET_CMYK && samples == 4 && (bits == 8 || bits == 16);
+}
 
 bool tiffRowLayout(TIFF* tiff, uint32_t width, TiffRowLayout& layout) {
     uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, orientation = ORIENTATION_TOPLEFT;
@@ -116,11 +132,15 @@ bool tiffRowLayout(TIFF* tiff, uint32_t width, TiffRowLayout& layout) {
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
     const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    const bool cmyk = layout.inks && tiffIsCmyk(tiff);
     if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
-        orientation != ORIENTATION_TOPLEFT || !(grey || rgb))
+        orientation != ORIENTATION_TOPLEFT || !(grey || rgb || cmyk))
         return false;
     if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples * (bits / 8)) return false;
-    layout = {bits, samples, grey};
+    layout.bits = bits;
+    layout.samples = samples;
+    layout.grey = grey;
+    layout.cmyk = cmyk;
     return true;
 }
 
@@ -141,6 +161,11 @@ bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32
         }
     } else {
         std::copy(row.begin(), row.end(), samples8.begin());
+    }
+    if (layout.cmyk) {
+        layout.inks(samples8.data(), width, to);
+        for (size_t x = 0; x < width; ++x) to[x * 4 + 3] = 255;
+        return true;
     }
     for (size_t x = 0; x < width; ++x, to += 4) {
         const uint8_t* s = samples8.data() + x * samples;
@@ -240,8 +265,24 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFClose(tiff);
         return Refused(std::string("the TIFF file's layout is not supported: ") + why);
     }
-    // The common layouts may be handed over a band of rows at a time.
+    // The embedded ICC profile, kept as stored.
+    uint32_t profileBytes = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) && profile && profileBytes > 0)
+        result.picture.iccProfile.assign(static_cast<const uint8_t*>(profile),
+                                         static_cast<const uint8_t*>(profile) + profileBytes);
+    // A CMYK picture's colours: asked before any pixel is read; without a
+    // conversion libtiff's own stands.
     TiffRowLayout layout;
+    if (limits.cmykConversion && tiffIsCmyk(tiff)) {
+        ReadLimits::CmykConversion conversion = limits.cmykConversion(result.picture.iccProfile);
+        if (conversion.refused) {
+            TIFFClose(tiff);
+            return Refused(conversion.why);
+        }
+        layout.inks = std::move(conversion.rows);
+    }
+    // The common layouts may be handed over a band of rows at a time.
     const bool rowwise = tiffRowLayout(tiff, width, layout);
     const uint32_t bandRows = rowwise ? BandRows(limits) : 0;
     // libtiff reads a strip or tile at a time, its coded bytes (no more than
@@ -303,11 +344,6 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
         result.picture.resolution = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
     }
-    uint32_t profileBytes = 0;
-    void* profile = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) && profile && profileBytes > 0)
-        result.picture.iccProfile.assign(static_cast<const uint8_t*>(profile),
-                                         static_cast<const uint8_t*>(profile) + profileBytes);
     if (TIFFReadDirectory(tiff)) result.picture.notes.push_back("only the first picture of the TIFF file was opened");
     TIFFClose(tiff);
     if (bandRows == 0) NoteAlpha(result.picture);

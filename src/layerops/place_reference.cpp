@@ -13,6 +13,8 @@
 #include "layerops/reference_layers.h"
 #include "layers/duplicate_layers.h"
 #include "picture/canvas.h"
+#include "picture/color_engine.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -200,7 +202,35 @@ layer* SourceOfDocument(canvas* image) {
 
 // A foreign picture read straight into a layer of its size, its own
 // transparency in the mask bytes (0 opaque).
-layer* SourceOfPicture(const std::string& path, std::string& error) {
+// The placed picture's colours into the target document's profile, as
+// colour management decides (asking when `interactive`); false when the
+// place is to be abandoned.
+bool PlacedColour(layer* source, uint32_t width, uint32_t height, const std::vector<uint8_t>& icc,
+                  const std::string& path, bool interactive, std::string& error) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    ICMTransform* convert = nullptr;
+    if (!Neighbour<IDocumentParts>::get().placing_picture_colour(
+            canvas::GetCanvasMainBuffer(), icc.empty() ? nullptr : icc.data(), (unsigned long)icc.size(),
+            std::wstring(TKvoStringUTF8(name.c_str())), interactive, &convert)) {
+        error = "its colour profile question was cancelled";
+        return false;
+    }
+    if (convert == nullptr) return true;
+    std::vector<unsigned int> row(width);
+    bool ok = true;
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        ok = tile_store::get_row(source->pixel_db.get(), int(y), 0, int(width), row.data());
+        if (!ok) break;
+        convert->applyRows(row.data(), size_t(width) * 4, width, 1);
+        ok = tile_store::put_rows(source->pixel_db.get(), int(y), 0, 1, int(width), row.data());
+    }
+    convert->release();
+    if (!ok) error = "there is not enough memory";
+    return ok;
+}
+
+layer* SourceOfPicture(const std::string& path, std::string& error, bool interactive) {
     layer* source = nullptr;
     uint32_t width = 0, height = 0;
     Formats::ReadLimits limits;
@@ -237,6 +267,10 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
         return nullptr;
     }
     if (source == nullptr) return nullptr;
+    if (!PlacedColour(source, width, height, read.picture.iccProfile, path, interactive, error)) {
+        dispose_cruiser(source);
+        return nullptr;
+    }
     source->kind = kCruiserImage;
     source->is_floating = true;
     source->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
@@ -245,7 +279,7 @@ layer* SourceOfPicture(const std::string& path, std::string& error) {
 
 } // namespace
 
-layer* read_place_source(const std::string& path, std::string& error) {
+layer* read_place_source(const std::string& path, std::string& error, bool interactive) {
     std::string ignored;
     const fileio::FileType* type = fileio::file_type_of(path, ignored);
     layer* source = nullptr;
@@ -259,7 +293,7 @@ layer* read_place_source(const std::string& path, std::string& error) {
         source = SourceOfDocument(opened.document);
         if (source == nullptr) error = "there is not enough memory";
     } else {
-        source = SourceOfPicture(path, error);
+        source = SourceOfPicture(path, error, interactive);
     }
     if (source == nullptr) return nullptr;
     const size_t slash = path.find_last_of('/');

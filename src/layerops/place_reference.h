@@ -77,10 +77,11 @@ private:
     int mPressX = 0, mPressY = 0;
 };
 
-// The image at `path` read as the untouched source of a placement (a layer
-// in no list, named after the file); null with the reason when it cannot be
-// read.
-layer* read_place_source(const std::string& path, std::string& why);
+// The image at `path` read as the source of a placement (a layer in no
+// list, named after the file), its colours in the current document's
+// profile as colour management decides (asking only when `interactive`);
+// null with the reason when it cannot be read or the place is abandoned.
+layer* read_place_source(const std::string& path, std::string& why, bool interactive = false);
 // Tells the person that the file could not be placed and why.
 void tell_unplaced(const std::string& path, const std::string& why);
 

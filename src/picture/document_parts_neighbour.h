@@ -37,6 +37,16 @@ public:
     virtual ICMProfile* createICMProfile() { return nullptr; }
     virtual ICMTransform* createICMTransform() { return nullptr; }
     virtual bool convert_to_default_rgb(canvas*) { return false; }
+    // A picture about to be placed into `target` that carried the profile
+    // `icc` (none: null or 0): false abandons the place; `convert` gets the
+    // transform its pixels go through first (null: none; given back with
+    // release()). Questions are asked only when `interactive`.
+    virtual bool placing_picture_colour(canvas* /*target*/, const unsigned char* /*icc*/, unsigned long /*length*/,
+                                        const std::wstring& /*fileName*/, bool /*interactive*/,
+                                        ICMTransform** convert) {
+        *convert = nullptr;
+        return true;
+    }
     virtual autopaint_settings* CreateAutoPaintingSettings() { return nullptr; }
     virtual void delete_autopaint_settings(autopaint_settings*) {}
     virtual OrvlFileType* new_file_type() { return nullptr; }
@@ -89,6 +99,10 @@ public:
     ICMProfile* createICMProfile() override { return next().createICMProfile(); }
     ICMTransform* createICMTransform() override { return next().createICMTransform(); }
     bool convert_to_default_rgb(canvas* c) override { return next().convert_to_default_rgb(c); }
+    bool placing_picture_colour(canvas* target, const unsigned char* icc, unsigned long length,
+                                const std::wstring& fileName, bool interactive, ICMTransform** convert) override {
+        return next().placing_picture_colour(target, icc, length, fileName, interactive, convert);
+    }
     autopaint_settings* CreateAutoPaintingSettings() override { return next().CreateAutoPaintingSettings(); }
     void delete_autopaint_settings(autopaint_settings* s) override { next().delete_autopaint_settings(s); }
     OrvlFileType* new_file_type() override { return next().new_file_type(); }

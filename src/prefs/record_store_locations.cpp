@@ -56,6 +56,8 @@ TKvoStringUTF8 IWorkspaceContent::GetDefaultFileName(int contentType, int platfo
     switch (contentType) {
     case kSettingsContentType:
         return listedOrFixed(7, "Orvella Settings.sqlite");
+    case kSeparationsContentType:
+        return TKvoStringUTF8("Orvella Separations.sqlite");
     case kPresetsContentType:
         return listedOrFixed(platformType == 1 ? 76 : 77, "Orvella Presets.sqlite");
     default:

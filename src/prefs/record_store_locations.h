@@ -12,6 +12,7 @@ namespace Zantiq::Orvella::Prefs {
 // Content types whose default file names the stores ask for.
 enum : int {
     kSettingsContentType = 1,
+    kSeparationsContentType = 2,
     kPresetsContentType = 17,
 };
 
@@ -21,7 +22,9 @@ enum : int {
 //   on demand, readable by the user only;
 // - the settings and presets file names are entries 7 and 77 (76 for
 //   platform type 1) of string list 3 when the string table has them, else
-//   "Orvella Settings.sqlite" and "Orvella Presets.sqlite".
+//   "Orvella Settings.sqlite" and "Orvella Presets.sqlite";
+// - the printing devices of the separations are "Orvella Separations.sqlite",
+//   a store that comes with the program.
 class IWorkspaceContent {
 public:
     virtual ~IWorkspaceContent() = default;

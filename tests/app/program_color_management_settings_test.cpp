@@ -3,21 +3,37 @@
 // dialog by its layout, what the controls wrote is kept on OK and put back on
 // Cancel; documents keep their profile through every format that carries
 // one; the open-time questions are asked of a person in the window; Assign
-// and Convert to Profile act on the document from the menu.
+// and Convert to Profile act on the document from the menu. Canvas > Colour
+// Proofing Settings and Colour Proofing show the document as the chosen
+// output profile prints it (a profile that is not installed is refused with
+// a message, Cancel changes nothing); a CMYK picture opened without a profile
+// of its own asks Convert from CMYK: OK converts its inks through the chosen
+// profiles, Cancel opens nothing.
 #include "answering_dialogs.h"
 #include "app/missing_services.h"
+#include "app/file_commands.h"
 #include "app/shell.h"
+#include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
+#include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_settings.h"
 #include "colormgmt/cms_manager.h"
 #include "colormgmt/test_profiles.h"
+#include "commands/command_table.h"
 #include "formats/foreign_files.h"
+#include "formats/format_test_pictures.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
+#include "picture/tile_store.h"
+#include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,12 +69,13 @@ protected:
         state->getProfileContent(data.data(), data.size());
         return data;
     }
-    // A small PNG carrying `profile` (none when empty).
-    std::string Picture(const std::string& name, const std::vector<uint8_t>& profile) {
+    // A small PNG carrying `profile` (none when empty), every pixel `rgba`.
+    std::string Picture(const std::string& name, const std::vector<uint8_t>& profile,
+                        const std::vector<uint8_t>& rgba = {200, 200, 200, 200}) {
         Zantiq::Orvella::Formats::PictureDescription picture;
         picture.width = 8;
         picture.height = 6;
-        picture.rgba.assign(8 * 6 * 4, 200);
+        for (int i = 0; i < 8 * 6; ++i) picture.rgba.insert(picture.rgba.end(), rgba.begin(), rgba.end());
         picture.iccProfile = profile;
         const std::string path = scratch.folder("pictures") + "/" + name;
         EXPECT_TRUE(Zantiq::Orvella::Formats::WritePictureFile(picture, path,
@@ -70,6 +87,24 @@ protected:
         auto* source = app_test::RegisteredSource<bool>(name);
         ASSERT_NE(source, nullptr) << name;
         source->setValue(value, nullptr);
+    }
+    // A printer profile installed in this test's profile folder and listed
+    // (the manager, made once, scans the folders of the first test); its path.
+    static std::string InstallPress() {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data == nullptr) return {};
+        const std::string folder = std::string(data) + "/icc";
+        std::filesystem::create_directories(folder);
+        const std::string path = cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
+        colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+        return path;
+    }
+    // The headless program's documents have no edit area: their proof is
+    // the one an edit area's display would show.
+    bool Proofed() { return colormgmt::DocumentProofing::instance().transformFor(doc) != nullptr; }
+    // The Colour Proofing item's check mark: 1 checked, 2 not.
+    static uint8_t ToggleCheck() {
+        return is_command_checked("MenuCanvas|CM_ColorProofingToggle", "") ? 1 : 2;
     }
     app_test::AnsweringDialogHost dialogs;
     colormgmt::SettingsDialogData::Values start;
@@ -106,6 +141,179 @@ TEST_F(ProgramColorManagementSettings, OkKeepsTheSettingsTheGettersRead) {
     EXPECT_EQ(colormgmt::getRGBOpenOptions(), 1);
     EXPECT_TRUE(colormgmt::getAskIfProfileMismatch());
     EXPECT_EQ(colormgmt::getCurrentCMMSignature(), colormgmt::kLittleCmsEngine);
+}
+
+TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterProfile) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    auto chooseAndTurnOn = [this](int answer) {
+        dialogs.work = [answer] {
+            Choose("Dialog-CMProofing-Profiles-Selected", L"Test CMYK press");
+            Write("Dialog-CMProofing-RenderingIntent", 0);
+            Check("Dialog-CMProofing-TurnOn", true);
+            return answer;
+        };
+        dialogs.asked.clear();
+        ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kProofingDialogLayout});
+    };
+    // Cancel: every value as it was and the canvas as it was.
+    chooseAndTurnOn(0);
+    EXPECT_EQ(colormgmt::ProofingDialogData::instance().values(), before);
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+
+    // OK: the canvas proofs through the press, as LittleCMS's own proofing
+    // transform of the same profiles and intents shows it.
+    chooseAndTurnOn(1);
+    EXPECT_EQ(colormgmt::getProofingProfile(), press);
+    EXPECT_EQ(colormgmt::getProofingRenderingIntent(), 0);
+    ASSERT_TRUE(Proofed()) << (alerts.texts.empty() ? "" : alerts.texts[0]);
+    EXPECT_EQ(ToggleCheck(), 1);
+    std::vector<uint32_t> pixels = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u, 0xFFFFFFFFu, 0xFF336699u};
+    const std::vector<uint32_t> original = pixels;
+    colormgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
+    colormgmt::Profile proof;
+    ASSERT_TRUE(proof.init(press));
+    const cmsUInt32Number format = TYPE_BGRA_8;
+    cmsHTRANSFORM peer = cmsCreateProofingTransform(
+        colormgmt::displayProfile().handle(), format, colormgmt::displayProfile().handle(), format, proof.handle(),
+        cmsUInt32Number(colormgmt::getRenderingIntent()), 0,
+        cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
+    ASSERT_NE(peer, nullptr);
+    std::vector<uint32_t> expected(original.size());
+    cmsDoTransform(peer, original.data(), expected.data(), cmsUInt32Number(original.size()));
+    cmsDeleteTransform(peer);
+    EXPECT_EQ(pixels, expected);
+    EXPECT_NE(pixels, original);
+
+    // The menu's Colour Proofing turns it off again, and on.
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_TRUE(Proofed());
+
+    // The flag is the document's colour state's: turning its colour
+    // management off ends the proof, and proofing turns it on again.
+    ICMDocument* state = doc->cm_document;
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->proofing());
+    state->enabled(false);
+    EXPECT_FALSE(state->proofing());
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(ToggleCheck(), 2);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_TRUE(state->proofing());
+    EXPECT_TRUE(state->enabled());
+    EXPECT_TRUE(Proofed());
+    // The state's own transform proofs as the display does.
+    std::vector<uint32_t> own = original;
+    ICMTransform* transform = state->getCurrentTransform(kAnyMonitor);
+    ASSERT_TRUE(transform != nullptr && transform->isBuilt());
+    transform->applyRows(own.data(), own.size() * 4, own.size(), 1);
+    EXPECT_EQ(own, expected);
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(state->proofing());
+    EXPECT_TRUE(state->enabled()) << "turning proofing off leaves colour management on";
+    colormgmt::ProofingDialogData::instance().restore(before);
+}
+
+TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefused) {
+    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    dialogs.work = [] {
+        Choose("Dialog-CMProofing-Profiles-Selected", L"No Such Press");
+        Check("Dialog-CMProofing-TurnOn", true);
+        return 1;
+    };
+    alerts.texts.clear();
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
+    EXPECT_TRUE(colormgmt::getProofingProfile().empty());
+    EXPECT_FALSE(Proofed());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("No Such Press"), std::string::npos) << alerts.texts[0];
+    // The menu's toggle is refused the same way.
+    ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
+    EXPECT_FALSE(Proofed());
+    EXPECT_EQ(alerts.texts.size(), 2u);
+    colormgmt::ProofingDialogData::instance().restore(before);
+}
+
+TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
+    const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
+    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+    // Cyan, then no ink, then all four inks; through the press to the wide
+    // profile they are what the transform of those two profiles gives.
+    const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
+    colormgmt::Profile cmyk, rgb;
+    ASSERT_TRUE(cmyk.init(press));
+    ASSERT_TRUE(rgb.init(widePath));
+    colormgmt::Transform expected;
+    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, colormgmt::getCurrentCMMSignature(),
+                                               uint32_t(colormgmt::getRenderingIntent())));
+    uint32_t want[3] = {};
+    expected.apply(inks, sizeof inks, want, sizeof want, 3, 1);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        // PSD planes hold 255 for no ink.
+        {"separated.psd", format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1)},
+        {"separated.tif", format_tests::cmykTiff({}, std::vector<uint8_t>(inks, inks + 12), 3, 1)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = scratch.path() + "/" + file.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        canvas* before = canvas::GetCanvasMainBuffer();
+        std::wstring info;
+        dialogs.work = [&info] {
+            auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info");
+            if (text) info = text->getValue();
+            return 0;
+        };
+        dialogs.asked.clear();
+        EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout});
+        EXPECT_NE(info.find(utf8_to_w(file.name)), std::wstring::npos);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+
+        // OK with the press chosen in the CMYK list (the default or not) and
+        // the wide RGB profile for the document.
+        dialogs.work = [] {
+            auto pick = [](const char* name, const wchar_t* entry) {
+                auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+                    Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(name, false));
+                ASSERT_NE(list, nullptr) << name;
+                for (unsigned long i = 0; i < list->count(); ++i)
+                    if (list->getValueAtIndex(i).find(entry) != std::wstring::npos) list->setSelectedIndex(i);
+            };
+            pick("Dialog-CMConvertFromCMYK-CMYKProfiles", L"Test CMYK press");
+            pick("Dialog-CMConvertFromCMYK-RGBProfiles", L"Wide test RGB");
+            return 1;
+        };
+        dialogs.asked.clear();
+        ASSERT_EQ(shell->handle({"open", path}), "");
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout}) << "asked once";
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, before);
+        ASSERT_EQ(opened->width, 3);
+        // The document is in the RGB profile chosen, and embeds it.
+        ASSERT_NE(opened->cm_document, nullptr);
+        EXPECT_TRUE(opened->cm_document->enabled());
+        EXPECT_EQ(opened->cm_document->getCurrentProfile()->name(), L"Wide test RGB");
+        EXPECT_TRUE(Embedded() == wide);
+        unsigned int got[3] = {};
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
+        EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
+    }
 }
 
 // Opened with its profile kept, a document saves it into every format that
@@ -234,6 +442,98 @@ TEST_F(ProgramColorManagementSettings, AssignAndConvertActOnTheDocumentFromTheMe
     EXPECT_EQ(Read(doc), before);
     ASSERT_FALSE(alerts.texts.empty());
     EXPECT_NE(alerts.texts.back().find("was not converted"), std::string::npos) << alerts.texts.back();
+}
+
+// File > Place of a picture whose profile is named otherwise than the
+// document's asks a person in the window: keep the document's (the picture
+// converts into it), adopt the picture's (the document converts), no colour
+// management, or Cancel (nothing placed). A picture in the document's own
+// profile is placed without a question.
+TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheWindow) {
+    struct Attended : Zantiq::Orvella::App::IDocumentWindowOpener {
+        bool attended() override { return true; }
+    } attended;
+    auto* before = Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(&attended);
+    struct Panels : Zantiq::Orvella::App::IFilePanels {
+        std::string chooseFileToOpen(const std::string&) override { return path; }
+        std::string path;
+    } panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::vector<uint8_t> own = Embedded();
+    const std::wstring ownName = doc->cm_document->getCurrentProfile()->name();
+    const std::vector<uint8_t> wideData = cm_test::wideRgbProfile();
+    const std::vector<uint8_t> orange = {200, 120, 40, 255};
+    const std::string wide = Picture("wide.png", wideData, orange);
+    const uint32_t read = 0xC87828u;
+    colormgmt::Profile wideProfile, ownProfile;
+    ASSERT_TRUE(wideProfile.init(wideData.data(), wideData.size()));
+    ASSERT_TRUE(ownProfile.init(own.data(), own.size()));
+    colormgmt::Transform into;
+    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, colormgmt::getCurrentCMMSignature(),
+                                           uint32_t(colormgmt::getRenderingIntent())));
+    uint32_t converted = read;
+    into.applyRows(&converted, 4, 1, 1);
+    ASSERT_NE(converted & 0xFFFFFFu, read & 0xFFFFFFu);
+    struct Case {
+        const char* label;
+        std::string path;
+        std::wstring choice;
+        int answer;
+        bool asked, placed;
+        uint32_t pixel;
+        std::wstring documentProfile;
+        bool managed;
+    };
+    const Case cases[] = {
+        {"cancel", wide, L"DocumentProfile", 0, true, false, 0, ownName, true},
+        {"keep the document's", wide, L"DocumentProfile", 1, true, true, converted, ownName, true},
+        {"adopt the picture's", wide, L"ImageProfile", 1, true, true, read, L"Wide test RGB", true},
+        {"no colour management", wide, L"NoProfile", 1, true, true, read, ownName, false},
+        {"the document's own profile", Picture("own.png", own, orange), L"", 1, false, true, read, ownName, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::wstring useImage, useDocument;
+        dialogs.asked.clear();
+        dialogs.work = [&] {
+            if (auto* caption = app_test::RegisteredSource<std::wstring>("Dialog-PlaceProfileMismatch-UseImage-Caption"))
+                useImage = caption->getValue();
+            if (auto* caption = app_test::RegisteredSource<std::wstring>("Dialog-PlaceProfileMismatch-UseDocument-Caption"))
+                useDocument = caption->getValue();
+            Choose("Dialog-PlaceProfileMismatch-Selector", c.choice);
+            return c.answer;
+        };
+        panels.path = c.path;
+        const int layers = countqueue(&doc->children);
+        alerts.texts.clear();
+        ASSERT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
+        EXPECT_EQ(dialogs.asked.empty(), !c.asked);
+        if (c.asked) {
+            EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{L"ColorManagement/CM Place Profile Mismatch"});
+            EXPECT_NE(useImage.find(L"Wide test RGB"), std::wstring::npos);
+            EXPECT_NE(useDocument.find(ownName), std::wstring::npos);
+        }
+        ASSERT_EQ(countqueue(&doc->children), layers + (c.placed ? 1 : 0));
+        if (c.placed) {
+            auto* placed = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+            ASSERT_NE(placed, nullptr);
+            unsigned int pixel = 0;
+            ASSERT_TRUE(tile_store::get_row_extended(placed->pixel_db.get(), placed->bounds.top + 3 - placed->v,
+                                                     placed->bounds.left + 4 - placed->h, 1, &pixel));
+            EXPECT_EQ(pixel, c.pixel);
+        } else {
+            ASSERT_FALSE(alerts.texts.empty());
+            EXPECT_NE(alerts.texts.back().find("could not be placed"), std::string::npos) << alerts.texts.back();
+        }
+        EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), c.documentProfile);
+        EXPECT_EQ(doc->cm_document->doNotColorManage(), !c.managed);
+        // The next case starts from the document as it was.
+        doc->cm_document->setProfile(own.data(), (unsigned long)own.size());
+        doc->cm_document->doNotColorManage(false);
+        doc->cm_document->enabled(true);
+    }
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+    Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(before);
 }
 
 }  // namespace program_color_management_settings_test

@@ -1,22 +1,33 @@
 // Canvas > Canvas Size in the program on screen: the dialog shows the
 // document's size, OK with margins typed grows (or cuts) the document in one
 // undo step with its pixels moved by the margins, and Cancel changes
-// nothing; the layers panel's Trim button cuts a layer to its content.
+// nothing; the layers panel's Trim button cuts a layer to its content. And
+// Canvas > Colour Proofing Settings on the same small document: the canvas
+// widget shows the document through the chosen press profile until Colour
+// Proofing is switched off.
 #include "window_fixture.h"
 
+#include "colormgmt/cm_proofing.h"
+#include "colormgmt/cms_manager.h"
+#include "colormgmt/test_profiles.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
-
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace canvas_size_window_test {
@@ -104,6 +115,72 @@ TEST_F(CanvasSizeWindow, OKTakesTheMarginsInOneStepAndCancelChangesNothing) {
     EXPECT_EQ(document->width, 64);
     EXPECT_EQ(document->height, 48);
     EXPECT_EQ(Pixel(10, 8), kRed);
+}
+
+TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
+    // A press profile in this test's profile folder, listed from now on (the
+    // manager, made once, scans the folders of the first test).
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string folder = std::string(data) + "/icc";
+    std::filesystem::create_directories(folder);
+    (void)cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
+    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+    ASSERT_EQ(Mismatch(), "");
+
+    // A person picks the press in the list, ticks the switch and confirms.
+    bool picked = false;
+    WhenDialogShows([&picked](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("CM Color Proofing"));
+        for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+            const int at = list->findText(QStringLiteral("Test CMYK press"));
+            if (at >= 0) {
+                list->setCurrentIndex(at);
+                picked = true;
+            }
+        }
+        QList<QCheckBox*> checks = dialog.findChildren<QCheckBox*>();
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_TRUE(checks[0]->isEnabled()) << "a document is open";
+        checks[0]->setChecked(true);
+        dialog.accept();
+    });
+    Menu("MenuCanvas|CM_ColorProofingSettings");
+    ASSERT_TRUE(picked);
+    const colormgmt::Transform* proof = colormgmt::DocumentProofing::instance().transformFor(document);
+    ASSERT_NE(proof, nullptr);
+
+    // Every picture pixel on screen is the composite through the proof.
+    auto* area = screen_check::AreaOf(document);
+    ASSERT_NE(area, nullptr);
+    auto* canvasView = area->view();
+    ASSERT_NE(canvasView, nullptr);
+    if (canvasView->pendingDelayedRects() > 0) canvasView->displayDelayedRects();
+    screen_check::Settle();
+    const QImage shown = canvasView->windowImage();
+    std::vector<uint32_t> proofed = screen_check::Composite(document);
+    ASSERT_FALSE(proofed.empty());
+    proof->apply(proofed.data(), size_t(document->width) * 4, size_t(document->width), size_t(document->height));
+    const QRect picture = area->pictureWindowRect() & QRect(QPoint(0, 0), shown.size());
+    ASSERT_FALSE(picture.isEmpty());
+    int compared = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            Point in{int16_t(y), int16_t(x)}, out{};
+            area->window_point_to_picture_point(&in, &out);
+            if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
+            const uint32_t want = proofed[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
+            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFFu, want) << "view (" << x << ", " << y << ")";
+            ++compared;
+        }
+    EXPECT_GT(compared, document->width * document->height / 2) << "most of the picture is in view";
+    EXPECT_NE(proofed[size_t(8) * size_t(document->width) + 10] & 0xFFFFFFu, kRed) << "the press cannot print pure red";
+    EXPECT_NE(Mismatch(), "") << "the screen shows the proof, not the document's own pixels";
+
+    // Colour Proofing off: the canvas shows the document again.
+    Menu("MenuCanvas|CM_ColorProofingToggle");
+    EXPECT_EQ(colormgmt::DocumentProofing::instance().transformFor(document), nullptr);
+    EXPECT_EQ(Mismatch(), "");
 }
 
 // The layers panel's Trim button: it is enabled for a fixed-size image layer

@@ -150,6 +150,29 @@ TEST_F(CmDialogs, OpenQuestionsAnswerTheirCodes) {
     EXPECT_EQ(shown.back(), L"ColorManagement/CM Mismatch Profile");
 }
 
+TEST_F(CmDialogs, ThePlaceQuestionAnswersItsCodes) {
+    const std::string selector = "Dialog-PlaceProfileMismatch-Selector";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::wstring>> choices;
+        int answer;
+        int code;
+    } cases[] = {
+        {"confirmed untouched keeps the document's", {}, 1, kKeepDocument},
+        {"the picture's", {{selector, L"ImageProfile"}}, 1, kUseEmbedded},
+        {"none", {{selector, L"NoProfile"}}, 1, kDoNotManage},
+        {"an unknown choice", {{selector, L"imageprofile"}}, 1, kCancelOpen},
+        {"cancel", {{selector, L"ImageProfile"}}, 0, kCancelOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(showPlaceProfileMismatchDialog(L"Picture RGB", L"Document RGB", answering(c.choices, c.answer)),
+                  c.code);
+        EXPECT_EQ(shown.back(), L"ColorManagement/CM Place Profile Mismatch");
+    }
+    EXPECT_EQ(showPlaceProfileMismatchDialog(L"A", L"B", DialogRunner()), kCancelOpen) << "no dialog is Cancel";
+}
+
 TEST_F(CmDialogs, AssignOffersTheDocumentsOwnProfileAndSwitchesManagement) {
     canvas* c = document();
     const std::vector<uint8_t> own = cm_test::wideRgbProfile("Own RGB");

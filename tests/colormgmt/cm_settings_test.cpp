@@ -26,9 +26,7 @@ protected:
         const std::string profiles = mFolder + "/profiles";
         std::filesystem::create_directories(profiles);
         auto put = [&](const std::string& name, const std::vector<uint8_t>& data) {
-            std::ofstream(profiles + "/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-            return profiles + "/" + name;
+            return cm_test::putProfile(profiles, name, data);
         };
         mWidePath = put("a_wide.icc", cm_test::wideRgbProfile());
         mOtherPath = put("b_other.icc", cm_test::wideRgbProfile("Else test RGB"));

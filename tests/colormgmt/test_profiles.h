@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace cm_test {
@@ -27,6 +29,13 @@ inline std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
     }
     if (profile) cmsCloseProfile(profile);
     return data;
+}
+
+// Writes a profile's bytes into `folder` as `name`; the file's path.
+inline std::string putProfile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& data) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return path;
 }
 
 inline std::vector<uint8_t> srgbProfile() { return savedProfile(cmsCreate_sRGBProfile()); }
@@ -69,7 +78,7 @@ inline cmsInt32Number cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[
 }  // namespace detail
 
 // A printer profile ('prtr', CMYK, Lab connection) with small tables.
-inline std::vector<uint8_t> cmykProfile() {
+inline std::vector<uint8_t> cmykProfile(const char* description = "Test CMYK press") {
     cmsHPROFILE made = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(made, 2.1);
     cmsSetDeviceClass(made, cmsSigOutputClass);
@@ -90,7 +99,7 @@ inline std::vector<uint8_t> cmykProfile() {
     cmsPipelineFree(toLab);
     cmsPipelineFree(fromLab);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", "Test CMYK press");
+    cmsMLUsetASCII(text, "en", "US", description);
     cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
     cmsMLUfree(text);
     cmsWriteTag(made, cmsSigMediaWhitePointTag, cmsD50_XYZ());

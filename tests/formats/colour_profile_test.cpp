@@ -31,4 +31,37 @@ TEST(ColourProfiles, ProfileCarryingFormatsGiveItBackByteForByte) {
         }
 }
 
+// A CMYK TIFF asks its colour conversion once, with its profile, before any
+// pixel, and its inks go through it; no conversion leaves libtiff's own, a
+// refusal keeps the file closed with its reason.
+TEST(ColourProfiles, CmykTiffPicturesAskTheirConversionOnceWithTheirProfile) {
+    const std::vector<uint8_t> icc = cm_test::cmykProfile();
+    // Full cyan, then no ink.
+    const std::vector<uint8_t> inks = {255, 0, 0, 0, 0, 0, 0, 0};
+    RecordedCmyk recorded;
+    ReadLimits limits;
+    limits.cmykConversion = recorded.hook();
+    ReadResult read = Read(cmykTiff(icc, inks, 2, 1), limits);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(recorded.asked.size(), 1u);
+    EXPECT_TRUE(recorded.asked[0] == icc);
+    EXPECT_EQ(recorded.inks, inks);
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{10, 20, 30, 255}));
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{11, 20, 30, 255}));
+
+    limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{}; };
+    read = Read(cmykTiff({}, inks, 2, 1), limits);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{0, 255, 255, 255})) << "libtiff's cyan";
+    limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{true, "not wanted", {}}; };
+    read = Read(cmykTiff({}, inks, 2, 1), limits);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, "not wanted");
+    // An RGB TIFF is never asked.
+    RecordedCmyk rgb;
+    limits.cmykConversion = rgb.hook();
+    ASSERT_TRUE(Read(Encode(Pattern(3, 2, false), FileType::TIFF), limits).ok);
+    EXPECT_TRUE(rgb.asked.empty());
+}
+
 } // namespace

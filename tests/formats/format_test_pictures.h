@@ -5,6 +5,7 @@
 #include "support/golden_image.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -119,5 +120,81 @@ inline std::vector<unsigned> Pixel(const PictureDescription& picture, uint32_t x
     const uint8_t* p = &picture.rgba[(size_t(y) * picture.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
+
+// A flat 8-bit CMYK PSD picture: `planes` are cyan, magenta, yellow and
+// black with 255 for no ink, and `icc` (when not empty) is embedded as the
+// file's profile.
+inline std::vector<uint8_t> cmykPsd(const std::vector<uint8_t>& icc, const std::vector<std::vector<unsigned>>& planes,
+                                    uint32_t w, uint32_t h) {
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(4).be32(h).be32(w).be16(8).be16(4);
+    b.be32(0);
+    Bytes resources;
+    if (!icc.empty()) {
+        resources.text("8BIM").be16(0x040F).be16(0).be32(uint32_t(icc.size()));
+        resources.data.insert(resources.data.end(), icc.begin(), icc.end());
+        if (icc.size() % 2) resources.u8(0);
+    }
+    b.be32(uint32_t(resources.data.size()));
+    b.data.insert(b.data.end(), resources.data.begin(), resources.data.end());
+    b.be32(0).be16(0);
+    for (const auto& plane : planes)
+        for (unsigned v : plane) b.u8(v);
+    return b.data;
+}
+
+// An uncompressed 8-bit CMYK TIFF picture (little-endian, one strip):
+// `inks` are four bytes a pixel, cyan first, 255 for full ink, and `icc`
+// (when not empty) is embedded as the file's profile.
+inline std::vector<uint8_t> cmykTiff(const std::vector<uint8_t>& icc, const std::vector<uint8_t>& inks, uint32_t w,
+                                     uint32_t h) {
+    const bool profile = !icc.empty();
+    const uint16_t entries = profile ? 12 : 11;
+    const uint32_t ifd = 8, bits = ifd + 2 + entries * 12u + 4, pixels = bits + 8,
+                   iccAt = pixels + uint32_t(inks.size());
+    Bytes b;
+    b.text("II").le16(42).le32(ifd);
+    b.le16(entries);
+    auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        b.le16(tag).le16(type).le32(count);
+        type == 3 && count == 1 ? b.le16(value).le16(0) : b.le32(value);
+    };
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 4, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 5);
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 4);
+    entry(278, 4, 1, h);
+    entry(279, 4, 1, uint32_t(inks.size()));
+    entry(284, 3, 1, 1);
+    entry(332, 3, 1, 1);
+    if (profile) entry(34675, 7, uint32_t(icc.size()), iccAt);
+    b.le32(0);
+    b.le16(8).le16(8).le16(8).le16(8);
+    b.data.insert(b.data.end(), inks.begin(), inks.end());
+    b.data.insert(b.data.end(), icc.begin(), icc.end());
+    return b.data;
+}
+
+// A CMYK conversion for readers that records the profiles it is asked with
+// and the inks it converts, and gives pixel i of a row the RGB (10 + i, 20, 30).
+struct RecordedCmyk {
+    std::vector<std::vector<uint8_t>> asked;
+    std::vector<uint8_t> inks;
+    std::function<ReadLimits::CmykConversion(const std::vector<uint8_t>&)> hook() {
+        return [this](const std::vector<uint8_t>& profile) {
+            asked.push_back(profile);
+            ReadLimits::CmykConversion conversion;
+            conversion.rows = [this](const uint8_t* cmyk, size_t count, uint8_t* rgba) {
+                inks.insert(inks.end(), cmyk, cmyk + count * 4);
+                for (size_t i = 0; i < count; ++i)
+                    rgba[i * 4] = uint8_t(10 + i), rgba[i * 4 + 1] = 20, rgba[i * 4 + 2] = 30;
+            };
+            return conversion;
+        };
+    }
+};
 
 } // namespace format_tests

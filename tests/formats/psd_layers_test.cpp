@@ -145,6 +145,32 @@ TEST(PsdLayers, GreyCmykIndexedAndSixteenBitPicturesRead) {
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0, 0, 0, 255}));
 }
 
+TEST(PsdLayers, CmykPicturesAskTheirConversionOnceWithTheirProfile) {
+    const std::vector<uint8_t> icc = {1, 2, 3};
+    const std::vector<std::vector<unsigned>> planes = {{255, 0}, {255, 255}, {255, 255}, {255, 0}};
+    RecordedCmyk recorded;
+    ReadLimits limits;
+    limits.cmykConversion = recorded.hook();
+    ReadResult read = Read(cmykPsd(icc, planes, 2, 1), limits);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(recorded.asked.size(), 1u);
+    EXPECT_EQ(recorded.asked[0], icc);
+    // The inks as amounts (255 full), the RGB the conversion's.
+    EXPECT_EQ(recorded.inks, (std::vector<uint8_t>{0, 0, 0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{11, 20, 30, 255}));
+    // Without a conversion the reader's own stands; a refusal says why.
+    limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{}; };
+    read = Read(cmykPsd({}, planes, 2, 1), limits);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0, 0, 0, 255}));
+    limits.cmykConversion = [](const std::vector<uint8_t>&) {
+        return ReadLimits::CmykConversion{true, "not wanted", {}};
+    };
+    read = Read(cmykPsd({}, planes, 2, 1), limits);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, "not wanted");
+}
+
 TEST(PsdLayers, UnsupportedAndDamagedPsdFilesAreRefusedWithTheReason) {
     const struct {
         const char* label;

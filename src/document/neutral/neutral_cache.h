@@ -17,9 +17,8 @@ class EditArea;
 
 namespace Zantiq::Neutral::DisplayCache {
 
-// Colour proofing of composited bands, supplied by colour management.
-// Headless it is off.
-// Waiting for: colour management (proofing).
+// Colour proofing of composited bands, supplied by colour management for
+// the documents shown proofed. Headless it is off.
 class IDisplayProofing {
 public:
     virtual ~IDisplayProofing() = default;
