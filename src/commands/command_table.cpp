@@ -189,6 +189,32 @@ std::wstring get_command_caption(const std::string& name, const std::string& con
     return p.caption;
 }
 
+CommandState get_command_state(const std::string& name, const std::string& context) {
+    CommandState state;
+    const bool blocked = CommandHost().EditNullActive();
+    UIITEM_DATA* row = findRow(name);
+    if (!row) {
+        state.enabled = !blocked;
+        return state;
+    }
+    if (!row->update) {
+        state.enabled = !blocked && !(row->handler == &CMDNotAvailable && !isTearOffMenuMode());
+        return state;
+    }
+    CMDUpdateParams p = updateParams(*row, context, name);
+    const bool updatable = row->update(p);
+    state.caption = p.caption;
+    state.checked = row->guid && p.checkState == 1;
+    if (blocked || !row->guid) {
+        state.enabled = false;
+    } else if (isTearOffMenuMode()) {
+        state.enabled = true;
+    } else {
+        state.enabled = row->handler != &CMDNotAvailable && updatable;
+    }
+    return state;
+}
+
 uint32_t get_command_id(const std::string& name) {
     UIITEM_DATA* row = findRow(name);
     return row ? row->commandId : 0;

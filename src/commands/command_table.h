@@ -121,6 +121,14 @@ bool execute_command(unsigned int commandId, const CMDParams& params);
 bool is_command_enabled(const std::string& name, const std::string& context);
 bool is_command_checked(const std::string& name, const std::string& context);
 std::wstring get_command_caption(const std::string& name, const std::string& context);
+// The three answers above at once, from one look-up of the row and one call
+// of its update function: what a menu shows of its items on every refresh.
+struct CommandState {
+    bool enabled = true;
+    bool checked = false;
+    std::wstring caption;
+};
+CommandState get_command_state(const std::string& name, const std::string& context);
 // 0 when the name finds no row.
 uint32_t get_command_id(const std::string& name);
 CMDHandler get_handler(const std::string& name);

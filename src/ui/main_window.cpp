@@ -592,11 +592,11 @@ void MainWindow::refreshCommandStates() {
             item->action->setChecked(dock && !dock->isHidden());
             continue;
         }
-        item->action->setEnabled(item->categoryEnabled && is_command_enabled(item->key, {}));
+        const CommandState state = get_command_state(item->key, {});
+        item->action->setEnabled(item->categoryEnabled && state.enabled);
         // Toggled items name the action a click performs ("Unlock").
-        const std::wstring caption = get_command_caption(item->key, {});
-        item->action->setText(caption.empty() ? ItemText(item->key) : QString::fromStdWString(caption));
-        const bool checked = is_command_checked(item->key, {});
+        item->action->setText(state.caption.empty() ? ItemText(item->key) : QString::fromStdWString(state.caption));
+        const bool checked = state.checked;
         if (checked) item->action->setCheckable(true);
         if (item->action->isCheckable()) item->action->setChecked(checked);
     }

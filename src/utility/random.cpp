@@ -4,6 +4,8 @@
 // one thread at a time.
 #include "utility/random.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFallbackSeed = 0x1234567;
@@ -82,8 +84,30 @@ void CRandom::SetSeed(int s) {
 }
 
 void CRandom::Reset(int s) {
+    // A stroke's start resets every copy of a tool to the one stroke seed: the
+    // table this thread filled last is copied when it came from the same seed
+    // and scale, rather than worked out again step by step.
+    struct LastFill {
+        bool filled = false;
+        int from = 0;
+        float scale = 0.0f;
+        int seed = 0;
+        float table[kTableSize] = {};
+    };
+    thread_local LastFill last;
+    if (last.filled && last.from == s && last.scale == scale) {
+        std::memcpy(table, last.table, sizeof table);
+        seed = last.seed;
+        index = 0;
+        return;
+    }
     seed = s;
     FillTable();
+    last.filled = true;
+    last.from = s;
+    last.scale = scale;
+    last.seed = seed;
+    std::memcpy(last.table, table, sizeof table);
 }
 
 void CRandom::FillTable() {
