@@ -28,8 +28,17 @@ void trim_framework_palettes(::Rect& rect) {
 }
 
 ::Rect GetMaxEditWindowRect() {
-    ::Rect r = Monitors::instance()->getActive();
+    const ::Rect active = Monitors::instance()->getActive();
+    // Without a measured monitor, the size a window starts from.
+    const ::Rect screen = active.right - active.left > 0 && active.bottom - active.top > 0
+                              ? active
+                              : ::Rect{0, 0, 1080, 1920};
+    ::Rect r = screen;
     trim_framework_palettes(r);
+    // Palettes that leave too little room are not kept clear of: the window
+    // would have no size to zoom into.
+    constexpr int kLeast = 100;
+    if (r.right - r.left < kLeast || r.bottom - r.top < kLeast) return screen;
     return r;
 }
 

@@ -25,7 +25,8 @@ void adjust_docking_windows(bool flag);
 // Shrinks the rectangle by the offsets (16-bit coordinates, as 16-bit sums).
 void trim_framework_palettes(::Rect& rect);
 // The active monitor's rectangle less the docked palettes: the room a
-// maximised document window takes.
+// maximised document window takes. The whole monitor when the palettes would
+// leave less than 100 pixels either way.
 ::Rect GetMaxEditWindowRect();
 
 } // namespace Zantiq::Orvella::App
