@@ -1,6 +1,7 @@
 #include "app/app_services_impl.h"
 
 #include "app/application_defaults.h"
+#include "app/docking_offsets.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
@@ -34,6 +35,8 @@ void InstallAppServices() {
     Monitors* monitors = Monitors::instance();
     return cached ? monitors->mainScreenRect() : monitors->getRect(monitors->getPrimary());
 }
+
+void AppServicesImpl::adjust_docking_windows(bool flag) { App::adjust_docking_windows(flag); }
 
 float AppServicesImpl::getDPI(int index) {
     return Monitors::instance()->getDPI(index);

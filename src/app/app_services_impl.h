@@ -29,6 +29,8 @@ public:
     float getDPI(int index) override;
     float getBaseUnit() override;
     void adjustRectForScrollBars(Utility::Rect& rect) const override;
+    // The framework's request: measures the docked palettes again.
+    void adjust_docking_windows(bool flag) override;
     bool memoryPrepare(unsigned long bytes) override;
     bool FeatureEnabled(const std::string& name) override;
 

@@ -205,8 +205,9 @@ public:
     // brush; false when neither opens.
     virtual bool initializeBrushWorkspace();
     virtual void startAlwaysRecording() {}
-    // Palette docking, the brush preview and the dynamic menus.
-    virtual void afterFirstActivation() {}
+    // Measures the docked palettes (adjust_docking_windows), once the
+    // framework has laid them out.
+    virtual void afterFirstActivation();
     virtual void prepareWelcome() {}
     virtual bool initShapes() { return true; }          // alert index 10
     virtual bool initShapeRendering() { return true; }  // alert index 11

@@ -160,6 +160,7 @@
 #include "app/gradient_binding.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
+#include "app/docking_offsets.h"
 #include "app/function_keys.h"
 #include "selection/paint_bucket.h"
 #include "transform/perspective_guide_data_sources.h"
@@ -333,6 +334,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     (void)Zantiq::Orvella::Transform::SymmetryToolSources::instance();
     Zantiq::Orvella::Transform::PerspectiveGuidesPresets::getInstance().initialize();
 }
+void Zantiq::Orvella::App::IStartupSubsystems::afterFirstActivation() { adjust_docking_windows(true); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePalettes() {

@@ -1,6 +1,7 @@
 #include "app_qt/on_screen_parts.h"
 
 #include "app/content_type_commands.h"
+#include "app/docking_offsets.h"
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
@@ -189,6 +190,7 @@ public:
 // document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
+    Rect maxEditWindowRect() override { return App::GetMaxEditWindowRect(); }
     bool autoPaintingPlaying() override { return AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying(); }
     void hideBrushGhost(Document::EditArea* area) override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();

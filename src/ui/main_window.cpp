@@ -8,6 +8,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
+#include "platform/services/app_services.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
@@ -336,6 +337,8 @@ void MainWindow::keepOnScreen() {
     setMinimumSize(minimumSizeHint().boundedTo(room).expandedTo(kLeastWindow));
     if (this->width() > room.width() || this->height() > room.height()) resize(size().boundedTo(room));
     mFitting = false;
+    // The docks may have moved: document windows keep clear of them.
+    _AppServices()->adjust_docking_windows(true);
 }
 
 bool MainWindow::tabifyOneGroup() {

@@ -256,6 +256,8 @@ public:
     std::vector<std::wstring> layoutNames() override;
     const std::vector<std::string>& menuListNames() const { return mMenuListNames; }
     void takeMenuListName(const std::string& name) override { mMenuListNames.push_back(name); }
+    // How far the shown, docked palettes reach in from each edge of the main window.
+    void dockedInsets(int32_t* top, int32_t* left, int32_t* bottom, int32_t* right) override;
 
     // Item factory. prepare builds the palettes and places them by the first
     // workspace layout (once); "application-loaded" shows the main window.

@@ -323,6 +323,30 @@ void QtUserExperience::notify(const std::string& message) {
     }
 }
 
+void QtUserExperience::dockedInsets(int32_t* top, int32_t* left, int32_t* bottom, int32_t* right) {
+    const QRect inside = mWindow->rect();
+    for (QDockWidget* dock : mWindow->findChildren<QDockWidget*>()) {
+        if (dock->isFloating() || dock->isHidden()) continue;
+        const QRect g = dock->geometry();
+        switch (mWindow->dockWidgetArea(dock)) {
+        case Qt::LeftDockWidgetArea:
+            *left = std::max(*left, int32_t(g.right() + 1 - inside.left()));
+            break;
+        case Qt::RightDockWidgetArea:
+            *right = std::max(*right, int32_t(inside.right() + 1 - g.left()));
+            break;
+        case Qt::TopDockWidgetArea:
+            *top = std::max(*top, int32_t(g.bottom() + 1 - inside.top()));
+            break;
+        case Qt::BottomDockWidgetArea:
+            *bottom = std::max(*bottom, int32_t(inside.bottom() + 1 - g.top()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void QtUserExperience::prepare() {
     if (mPrepared) return;
     mPrepared = true;

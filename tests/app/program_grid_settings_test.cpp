@@ -4,17 +4,20 @@
 // as an alert and the grid keeps the settings it has.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/docking_offsets.h"
 #include "app/function_keys.h"
 #include "document/grid.h"
 #include "picture/guide_overlay.h"
 #include "platform/classic/memory.h"
 #include "prefs/presets_store.h"
+#include "platform/services/app_services.h"
 #include "prefs/settings_store.h"
 #include "program_run.h"
 
@@ -179,6 +182,30 @@ TEST_F(ProgramGridSettings, FunctionKeyRecordsLoadAndMalformedOnesAreRefused) {
     EXPECT_TRUE(Alerted("function key F2")) << (alerts.texts.empty() ? "no alert" : alerts.texts.front());
     EXPECT_TRUE(Alerted("claims 64 bytes"));
     EXPECT_TRUE(Alerted("function key F3"));
+}
+
+
+// Started without docked palettes, the docking offsets are the margins alone
+// (10 at the top, 40 at the left): a maximised window's rectangle loses them,
+// and the services object's request measures the same again.
+TEST_F(ProgramGridSettings, DocumentWindowsKeepTheDockingMarginsFree) {
+    using namespace Zantiq::Orvella::App;
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const auto expectMargins = [](const char* when) {
+        const DockingOffsets& d = docking_offsets();
+        EXPECT_EQ((std::array<int32_t, 4>{d.top, d.left, d.bottom, d.right}),
+                  (std::array<int32_t, 4>{10, 40, 0, 0}))
+            << when;
+        ::Rect r{0, 0, 1080, 1920};
+        trim_framework_palettes(r);
+        EXPECT_EQ((std::array<int16_t, 4>{r.top, r.left, r.bottom, r.right}),
+                  (std::array<int16_t, 4>{10, 40, 1080, 1920}))
+            << when;
+    };
+    expectMargins("after the start");
+    _AppServices()->adjust_docking_windows(true);
+    expectMargins("after the framework's request");
 }
 
 } // namespace program_grid_settings_test

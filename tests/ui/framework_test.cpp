@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <fstream>
 #include <functional>
 
@@ -1018,6 +1019,38 @@ TEST_F(FrameworkUi, HidePanelsHidesThePanelsAndShowsThemAgain) {
     EXPECT_FALSE(toolbox->isHidden());
     EXPECT_TRUE(colours->isHidden()) << "a panel hidden before stays hidden";
     EXPECT_EQ(get_command_caption("MenuWindow|Hide_Panels", ""), L"Hide Panels");
+}
+
+// The docked palettes' room at each edge follows where they dock: a palette
+// moved to the right edge takes room there and none at the left, and hidden
+// or floating palettes take none.
+TEST_F(FrameworkUi, DockedInsetsFollowTheShownDockedPalettes) {
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    window.show();
+    const auto insets = [&] {
+        QCoreApplication::processEvents();
+        std::array<int32_t, 4> tlbr{0, 0, 0, 0};
+        ux.dockedInsets(&tlbr[0], &tlbr[1], &tlbr[2], &tlbr[3]);
+        return tlbr;
+    };
+    const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>();
+    for (QDockWidget* d : docks) d->hide();
+    EXPECT_EQ(insets(), (std::array<int32_t, 4>{0, 0, 0, 0})) << "all hidden";
+    QDockWidget* toolbox = window.palette("Toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    window.addDockWidget(Qt::RightDockWidgetArea, toolbox);
+    toolbox->show();
+    std::array<int32_t, 4> r = insets();
+    EXPECT_EQ(r[3], window.rect().right() + 1 - toolbox->geometry().left());
+    EXPECT_GE(r[3], toolbox->width());
+    EXPECT_EQ(r[1], 0);
+    window.addDockWidget(Qt::LeftDockWidgetArea, toolbox);
+    r = insets();
+    EXPECT_EQ(r[1], toolbox->geometry().right() + 1);
+    EXPECT_EQ(r[3], 0);
+    toolbox->setFloating(true);
+    EXPECT_EQ(insets(), (std::array<int32_t, 4>{0, 0, 0, 0})) << "floating";
 }
 
 } // namespace

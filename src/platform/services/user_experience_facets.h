@@ -72,6 +72,9 @@ public:
     // Takes the name of a menu list the program fills ("workspace-menu-
     // workspace-list"); the framework may show it by that name.
     virtual void takeMenuListName(const std::string& /*name*/) {}
+    // The room the docked palettes take at each edge, in pixels, written in
+    // the order top, left, bottom, right. Default: none docked (untouched).
+    virtual void dockedInsets(int32_t* /*top*/, int32_t* /*left*/, int32_t* /*bottom*/, int32_t* /*right*/) {}
 };
 
 // The menus of the loaded menu bar by GUID ("MenuWorkspace|Workspace").
