@@ -1,0 +1,199 @@
+// Lens layers: what changed behind them, and rendering them again.
+#include "plugins/host/plugin_layers.h"
+
+#include <cstring>
+#include <map>
+
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+struct LensState {
+    Rect interest{0, 0, 0, 0};
+    Rect pending{0, 0, 0, 0};
+};
+
+std::map<const base_cruiser*, LensState>& lenses() {
+    static std::map<const base_cruiser*, LensState> kept;
+    return kept;
+}
+
+int16_t drag_h = 0;
+int16_t drag_v = 0;
+
+// Forgets a lens layer as it is destroyed, then tells whoever came before.
+class ForgetDestroyedLenses final : public ICruiserLifetime {
+public:
+    ICruiserLifetime* before = nullptr;
+    void destroyed(const base_cruiser* item) override {
+        lenses().erase(item);
+        if (before) before->destroyed(item);
+    }
+};
+
+void watch_lifetimes() {
+    static ForgetDestroyedLenses watcher;
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    watcher.before = Registered<ICruiserLifetime>::set(&watcher);
+}
+
+Rect moved(Rect r, int dh, int dv) {
+    OffsetRect(&r, static_cast<short>(dh), static_cast<short>(dv));
+    return r;
+}
+
+void grow(Rect& into, const Rect& by) {
+    if (EmptyRect(&by)) return;
+    if (EmptyRect(&into)) into = by;
+    else UnionRect(&into, &by, &into);
+}
+
+// The registry's record of the kind that made the layer; null when none.
+AI_plugin_instance* kind_of(cruiser_plugin* layer) {
+    for (const auto& record : registry().records)
+        if (record.get() == layer->plugin_instance) return record.get();
+    return nullptr;
+}
+
+void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
+    result = Rect{0, 0, 0, 0};
+    AI_plugin_instance* record = kind_of(layer);
+    if (record == nullptr) return;
+    XqzFloaterUpdateMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.changed = &changed;
+    message.result = &result;
+    (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
+}
+
+void send_render(cruiser_plugin* layer, Rect& area) {
+    AI_plugin_instance* record = kind_of(layer);
+    if (record == nullptr) return;
+    XqzFloaterMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.data = &area;
+    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+}
+
+LensState* lens_of(cruiser* item) {
+    if (item == nullptr || item->kind != kCruiserPlugin) return nullptr;
+    auto found = lenses().find(item);
+    return found == lenses().end() ? nullptr : &found->second;
+}
+
+// Walks `list` bottom to top, depth first into open groups, telling each
+// lens after `from` (or from the start) of the growing area.
+void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, Rect& area) {
+    for (queue* q = list.next; q != &list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (!started && item == from) {
+            started = true;
+            if (!include_from) continue;
+        }
+        if (started) {
+            LensState* lens = lens_of(item);
+            if (lens && (item->flags & kCruiserHidden) == 0) {
+                Rect interest = moved(lens->interest, item->h, item->v);
+                Rect meet;
+                if (SectRect(&interest, &area, &meet)) {
+                    Rect changed = moved(area, -item->h, -item->v);
+                    Rect result;
+                    send_update(static_cast<cruiser_plugin*>(item), changed, result);
+                    if (!EmptyRect(&result)) {
+                        grow(lens->pending, result);
+                        grow(area, moved(result, item->h, item->v));
+                    }
+                }
+            }
+        }
+        if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup && item->is_open)
+            tell_lenses(group->children, from, include_from, started, area);
+    }
+}
+
+} // namespace
+
+void adopt_lens_layer(cruiser_plugin* layer) {
+    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+    watch_lifetimes();
+    LensState state;
+    state.interest = moved(layer->bounds, -layer->h, -layer->v);
+    lenses()[layer] = state;
+}
+
+int lens_count() { return static_cast<int>(lenses().size()); }
+
+Rect lens_interest(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.interest;
+}
+
+void set_lens_interest(cruiser_plugin* layer, const Rect& interest) {
+    auto found = lenses().find(layer);
+    if (found != lenses().end()) found->second.interest = interest;
+}
+
+Rect lens_pending(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.pending;
+}
+
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer) {
+    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return Rect{0, 0, 0, 0};
+    Rect grown;
+    if (area) grown = *area;
+    else if (layer) grown = layer->bounds;
+    else grown = Rect{0, 0, document->height, document->width};
+    if (lens_count() == 0) return grown;
+    bool started = layer == nullptr;
+    tell_lenses(document->children, layer, include_layer, started, grown);
+    return grown;
+}
+
+void set_drag_delta(int16_t dh, int16_t dv) {
+    drag_h = dh;
+    drag_v = dv;
+}
+
+void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
+    if (lens_count() == 0 || group == nullptr || area == nullptr) return;
+    const bool dragging = drag_h != 0 || drag_v != 0;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserGroup) {
+            if (auto* sub = dynamic_cast<cruiser_group*>(item)) pf_update_lens(sub, area, moving || item->selected);
+            continue;
+        }
+        LensState* lens = lens_of(item);
+        if (lens == nullptr) continue;
+        const bool empty = EmptyRect(&lens->pending) != 0;
+        const bool as_moved = dragging && (moving || item->selected);
+        if (empty && !as_moved) continue;
+        Rect render = lens->pending;
+        if (as_moved) {
+            item->h = static_cast<int16_t>(item->h + drag_h);
+            item->v = static_cast<int16_t>(item->v + drag_v);
+            render = moved(item->bounds, -item->h, -item->v);
+        }
+        send_render(static_cast<cruiser_plugin*>(item), render);
+        lens->pending = Rect{0, 0, 0, 0};
+        grow(*area, moved(render, item->h, item->v));
+        if (as_moved) {
+            item->h = static_cast<int16_t>(item->h - drag_h);
+            item->v = static_cast<int16_t>(item->v - drag_v);
+        }
+    }
+}
+
+} // namespace Zantiq::Orvella::PluginHost

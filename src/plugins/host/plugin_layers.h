@@ -1,0 +1,44 @@
+// Plug-in layers on the host side: the lens layers' interest and pending
+// rectangles, marking what changed behind a layer, and rendering the lens
+// layers again before the display composites.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class cruiser;
+class cruiser_group;
+class cruiser_plugin;
+
+namespace Zantiq::Orvella::PluginHost {
+
+// Makes `layer` a lens layer: it is counted, and its interest rectangle
+// starts as the whole layer (its bounds in its own coordinates). A layer
+// without the lens flag is left alone. Forgotten when the layer is destroyed.
+void adopt_lens_layer(cruiser_plugin* layer);
+// The number of live lens layers.
+int lens_count();
+// The area beneath a lens layer its rendering depends on, and the part of it
+// still to render; layer coordinates. Empty for a layer that is no lens.
+Rect lens_interest(const cruiser_plugin* layer);
+void set_lens_interest(cruiser_plugin* layer, const Rect& interest);
+Rect lens_pending(const cruiser_plugin* layer);
+
+// Marks `area` (canvas coordinates; the layer's bounds when null, else the
+// whole canvas) changed for every visible lens layer above `layer` (from the
+// bottom when null; the layer itself only with `include_layer`). Each lens
+// whose interest meets the area is asked which part of it to render again;
+// that part becomes pending and the area grows by it for the lenses above.
+// Returns the grown area.
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer);
+
+// The offset of a layer drag in progress; zero when none.
+void set_drag_delta(int16_t dh, int16_t dv);
+// Renders the pending part of every lens layer in `group`, bottom to top and
+// into sub-groups; while dragging, a moved (or selected) lens renders whole
+// at its dragged place. `area` (canvas coordinates) grows by what rendered.
+void pf_update_lens(cruiser_group* group, Rect* area, bool moving);
+
+} // namespace Zantiq::Orvella::PluginHost
