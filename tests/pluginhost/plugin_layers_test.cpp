@@ -3,14 +3,19 @@
 // pending parts then render bottom to top; destroyed lenses are forgotten.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "layers/duplicate_layers.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/host/plugin_startup.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
 #include "utility/queues.h"
 
 namespace {
@@ -162,6 +167,38 @@ TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
     EXPECT_TRUE(same_rect(area, Rect{6, 4, 16, 14}));
     EXPECT_EQ(lens->h, 4); // put back after the render
     EXPECT_EQ(lens->v, 6);
+}
+
+// Layer duplication copies a plug-in layer through the host: pixels, a base
+// picture and settings of its own, the same kind, and a lens with its whole
+// area pending; the source is untouched.
+TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPending) {
+    register_plugin_host();
+    cruiser_plugin* lens = Lens(10, 4, 6);
+    picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, tile_data_pixels, true, 0, 0);
+    lens->plugin_object = make_picture_scrap(10, 10, 0xFF654321u, false);
+    lens->plugin_data = NewHandle(3);
+    std::memcpy(*lens->plugin_data, "abc", 3);
+    set_lens_interest(lens, Rect{1, 1, 5, 5});
+
+    auto* copy = dynamic_cast<cruiser_plugin*>(layers::duplicate_cruiser(nullptr, lens, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, kCruiserPlugin);
+    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    EXPECT_EQ(copy->plugin_instance, lens->plugin_instance);
+    EXPECT_EQ(lens_count(), 2);
+    EXPECT_TRUE(same_rect(lens_interest(copy), Rect{1, 1, 5, 5}));
+    EXPECT_TRUE(same_rect(lens_pending(copy), Rect{0, 0, 16, 14}));
+    ASSERT_NE(copy->plugin_data, nullptr);
+    EXPECT_NE(copy->plugin_data, lens->plugin_data);
+    EXPECT_EQ(std::memcmp(*copy->plugin_data, "abc", 3), 0);
+    ASSERT_NE(copy->plugin_object, nullptr);
+    EXPECT_NE(copy->plugin_object, lens->plugin_object);
+    EXPECT_EQ(PixelAt(copy, 6, 9), 0xFF123456u); // a canvas point on the layer
+    delete copy;
+    EXPECT_EQ(lens_count(), 1);
+    layers::LayerCopies::set(nullptr);
+    Neighbour<IPluginHost>::set(nullptr);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
+#include "layers/duplicate_layers.h"
 #include "picture/picture.h"
+#include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
+#include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -121,7 +124,70 @@ void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, R
     }
 }
 
+// Plug-in layers are copied here; shapes and text by the copier before.
+class PluginLayerCopies final : public layers::ILayerCopies {
+public:
+    layers::ILayerCopies* before = nullptr;
+    cruiser* copy_shape(shape* s) override { return before ? before->copy_shape(s) : nullptr; }
+    cruiser* copy_text(text_cruiser* t) override { return before ? before->copy_text(t) : nullptr; }
+    cruiser* copy_plugin(cruiser_plugin* p) override { return pf_copy(p); }
+};
+
+// An own copy of a handle's bytes; false when it cannot be made.
+bool own_copy(Handle source, Handle& into) {
+    into = nullptr;
+    if (source == nullptr) return true;
+    Handle h = source;
+    if (HandToHand(&h) != noErr || h == nullptr) return false;
+    into = h;
+    return true;
+}
+
 } // namespace
+
+cruiser_plugin* pf_copy(cruiser_plugin* source) {
+    if (source == nullptr) return nullptr;
+    auto* copy = new cruiser_plugin;
+    if (source->plugin_object != nullptr) {
+        copy->plugin_object = layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
+        if (copy->plugin_object == nullptr) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    if (!own_copy(source->plugin_data, copy->plugin_data) || !own_copy(source->plugin_params, copy->plugin_params)) {
+        delete copy;
+        return nullptr;
+    }
+    // The pixels are copied as those of an image layer; on failure the copy
+    // is disposed of there.
+    const int16_t kind = source->kind;
+    source->kind = kCruiserImage;
+    copy->kind = kCruiserImage;
+    cruiser* made = layers::duplicate_cruiser(copy, source, nullptr);
+    source->kind = kind;
+    if (made == nullptr) return nullptr;
+    copy->kind = kCruiserPlugin;
+    copy->selected = source->selected;
+    copy->flags = source->flags;
+    copy->plugin_flags = source->plugin_flags;
+    copy->plugin_instance = source->plugin_instance;
+    if (picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
+        set_floater_base_picture(copy, dynamic_cast<picture*>(copy->plugin_object));
+    if (lenses().count(source) != 0) {
+        adopt_lens_layer(copy);
+        LensState& state = lenses()[copy];
+        state.interest = lenses()[source].interest;
+        state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
+    }
+    return copy;
+}
+
+void register_plugin_layer_copies() {
+    static PluginLayerCopies copies;
+    if (&layers::LayerCopies::get() == &copies) return;
+    copies.before = layers::LayerCopies::set(&copies);
+}
 
 void adopt_lens_layer(cruiser_plugin* layer) {
     if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;

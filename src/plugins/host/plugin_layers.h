@@ -34,6 +34,14 @@ Rect lens_pending(const cruiser_plugin* layer);
 // Returns the grown area.
 Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer);
 
+// A copy of a plug-in layer: its pixels, base picture, settings and private
+// data of its own, the same kind record, and for a lens a whole-layer render
+// pending. Null when the pixels could not be copied (nothing is left over).
+cruiser_plugin* pf_copy(cruiser_plugin* layer);
+// Lets layer duplication copy plug-in layers through pf_copy; the other
+// kinds go on to the copier registered before. Once per run.
+void register_plugin_layer_copies();
+
 // The offset of a layer drag in progress; zero when none.
 void set_drag_delta(int16_t dh, int16_t dv);
 // Renders the pending part of every lens layer in `group`, bottom to top and

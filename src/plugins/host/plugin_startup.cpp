@@ -7,6 +7,7 @@
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
+#include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -60,6 +61,7 @@ UserPreferences::String& plugin_folders_setting() {
 void register_plugin_host() {
     static PluginLayerHost host;
     Neighbour<IPluginHost>::set(&host);
+    register_plugin_layer_copies();
 }
 
 std::vector<std::string> install_plugins() {
