@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
@@ -171,7 +172,8 @@ TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
 
 // Layer duplication copies a plug-in layer through the host: pixels, a base
 // picture and settings of its own, the same kind, and a lens with its whole
-// area pending; the source is untouched.
+// area pending; the source is untouched. A layer read from a document keeps
+// its saved record in the copy.
 TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPending) {
     register_plugin_host();
     cruiser_plugin* lens = Lens(10, 4, 6);
@@ -197,6 +199,21 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     EXPECT_EQ(PixelAt(copy, 6, 9), 0xFF123456u); // a canvas point on the layer
     delete copy;
     EXPECT_EQ(lens_count(), 1);
+
+    // A layer read from a document copies the record it saves with.
+    auto* read = new fileio::kept_plugin;
+    read->kind = kCruiserPlugin;
+    read->height = read->width = 4;
+    read->bounds = Rect{0, 0, 4, 4};
+    picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
+    read->record.plugin = "missing";
+    read->record.data = {1, 2, 3};
+    append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
+    auto* kept = dynamic_cast<fileio::kept_plugin*>(layers::duplicate_cruiser(nullptr, read, nullptr));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->record.plugin, "missing");
+    EXPECT_EQ(kept->record.data, read->record.data);
+    delete kept;
     layers::LayerCopies::set(nullptr);
     Neighbour<IPluginHost>::set(nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
+#include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
@@ -147,7 +148,16 @@ bool own_copy(Handle source, Handle& into) {
 
 cruiser_plugin* pf_copy(cruiser_plugin* source) {
     if (source == nullptr) return nullptr;
-    auto* copy = new cruiser_plugin;
+    // A layer read from a document keeps the record it is saved with again;
+    // its copy must keep one too, or the document could not be saved.
+    cruiser_plugin* copy = nullptr;
+    if (auto* kept = dynamic_cast<fileio::kept_plugin*>(source)) {
+        auto* kept_copy = new fileio::kept_plugin;
+        kept_copy->record = kept->record;
+        copy = kept_copy;
+    } else {
+        copy = new cruiser_plugin;
+    }
     if (source->plugin_object != nullptr) {
         copy->plugin_object = layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
         if (copy->plugin_object == nullptr) {
