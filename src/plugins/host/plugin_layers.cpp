@@ -60,16 +60,9 @@ void grow(Rect& into, const Rect& by) {
     else UnionRect(&into, &by, &into);
 }
 
-// The registry's record of the kind that made the layer; null when none.
-AI_plugin_instance* kind_of(cruiser_plugin* layer) {
-    for (const auto& record : registry().records)
-        if (record.get() == layer->plugin_instance) return record.get();
-    return nullptr;
-}
-
 void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     result = Rect{0, 0, 0, 0};
-    AI_plugin_instance* record = kind_of(layer);
+    AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr) return;
     XqzFloaterUpdateMessage message;
     std::memset(&message, 0, sizeof message);
@@ -77,16 +70,6 @@ void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     message.changed = &changed;
     message.result = &result;
     (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
-}
-
-void send_render(cruiser_plugin* layer, Rect& area) {
-    AI_plugin_instance* record = kind_of(layer);
-    if (record == nullptr) return;
-    XqzFloaterMessage message;
-    std::memset(&message, 0, sizeof message);
-    message.layer = layer;
-    message.data = &area;
-    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
 }
 
 LensState* lens_of(cruiser* item) {
@@ -145,6 +128,23 @@ bool own_copy(Handle source, Handle& into) {
 }
 
 } // namespace
+
+AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
+    if (layer == nullptr || layer->plugin_instance == nullptr) return nullptr;
+    for (const auto& record : registry().records)
+        if (record.get() == layer->plugin_instance) return record.get();
+    return nullptr;
+}
+
+void pf_render(cruiser_plugin* layer, Rect* area) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr || area == nullptr) return;
+    XqzFloaterMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.data = area;
+    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+}
 
 cruiser_plugin* pf_copy(cruiser_plugin* source) {
     if (source == nullptr) return nullptr;
@@ -262,7 +262,7 @@ void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
             item->v = static_cast<int16_t>(item->v + drag_v);
             render = moved(item->bounds, -item->h, -item->v);
         }
-        send_render(static_cast<cruiser_plugin*>(item), render);
+        pf_render(static_cast<cruiser_plugin*>(item), &render);
         lens->pending = Rect{0, 0, 0, 0};
         grow(*area, moved(render, item->h, item->v));
         if (as_moved) {

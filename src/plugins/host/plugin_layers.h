@@ -14,6 +14,15 @@ class cruiser_plugin;
 
 namespace Zantiq::Orvella::PluginHost {
 
+struct AI_plugin_instance;
+
+// The registry's record of the kind that made a plug-in layer; null when the
+// registry holds none (a layer naming anything else reaches no plug-in).
+AI_plugin_instance* kind_record_of(cruiser_plugin* layer);
+// Sends "Plugin Floater Render" for an area in the layer's coordinates to the
+// plug-in that made the layer.
+void pf_render(cruiser_plugin* layer, Rect* area);
+
 // Makes `layer` a lens layer: it is counted, and its interest rectangle
 // starts as the whole layer (its bounds in its own coordinates). A layer
 // without the lens flag is left alone. Forgotten when the layer is destroyed.
