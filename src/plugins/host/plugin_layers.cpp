@@ -72,8 +72,12 @@ void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
 }
 
+// The state of a live lens layer; only plug-in layers with the lens flag
+// have one.
 LensState* lens_of(cruiser* item) {
     if (item == nullptr || item->kind != kCruiserPlugin) return nullptr;
+    auto* plugin = dynamic_cast<cruiser_plugin*>(item);
+    if (plugin == nullptr || (plugin->plugin_flags & kPluginLens) == 0) return nullptr;
     auto found = lenses().find(item);
     return found == lenses().end() ? nullptr : &found->second;
 }
