@@ -14,8 +14,8 @@ namespace layers {
 
 // The areas that copy their own kinds of layer (shapes, text, plug-in
 // layers); without them such a layer cannot be copied. The text area copies
-// shapes and text layers; plug-in layers keep the default (no copy).
-// Waiting for: the copies of plug-in layers, with plug-in hosting.
+// shapes and text layers; plug-in hosting copies plug-in layers and hands
+// the other kinds on to it.
 class ILayerCopies {
 public:
     virtual ~ILayerCopies() = default;

@@ -40,6 +40,7 @@ extern "C" {
 #define kXqzGoFilterSelector "AI Go Filter"
 #define kXqzFloaterMenuHitSelector "Plugin Floater Menu Hit"
 #define kXqzFloaterRenderSelector "Plugin Floater Render"
+#define kXqzFloaterUpdateRectSelector "Plugin Floater Update Rect"
 #define kXqzFloaterUndoSelector "Plugin Floater Undo"
 #define kXqzFloaterRedoSelector "Plugin Floater Redo"
 
@@ -79,6 +80,16 @@ typedef struct XqzFloaterMessage {
     void* layer;
     void* data;
 } XqzFloaterMessage;
+
+/* The message of "Plugin Floater Update Rect" (48 bytes): the layer, the
+ * changed area beneath it and an empty XqzRect in which the plug-in answers
+ * the part of its layer to render again; both in the layer's coordinates. */
+typedef struct XqzFloaterUpdateMessage {
+    XqzPluginMessage header;
+    void* layer;
+    const void* changed;
+    void* result;
+} XqzFloaterUpdateMessage;
 
 /* The message of "Plugin Floater Undo" and "Plugin Floater Redo" (64 bytes,
  * cleared): the layer, where the undo record keeps the plug-in's own undo

@@ -7,18 +7,11 @@
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
+#include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
-
-// The kind record a plug-in layer was made by, when the registry holds it.
-AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
-    if (layer == nullptr || layer->plugin_instance == nullptr) return nullptr;
-    for (const auto& record : registry().records)
-        if (record.get() == layer->plugin_instance) return record.get();
-    return nullptr;
-}
 
 // Undo and re-rendering of plug-in layers go to the plug-in that made them.
 class PluginLayerHost final : public IPluginHost {
@@ -36,19 +29,12 @@ public:
         message.holds_pack_data = operation->swap_data != nullptr;
         (void)call_AIplugin(record, redo ? kXqzFloaterRedoSelector : kXqzFloaterUndoSelector, &message.header);
     }
-    void pf_render(cruiser_plugin* layer, Rect* area) override {
-        AI_plugin_instance* record = kind_record_of(layer);
-        if (record == nullptr || area == nullptr) return;
-        XqzFloaterMessage message;
-        std::memset(&message, 0, sizeof message);
-        message.layer = layer;
-        message.data = area;
-        (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
-    }
+    void pf_render(cruiser_plugin* layer, Rect* area) override { PluginHost::pf_render(layer, area); }
 };
 
 static_assert(sizeof(XqzFloaterMessage) == 40);
 static_assert(sizeof(XqzFloaterUndoMessage) == 64);
+static_assert(sizeof(XqzFloaterUpdateMessage) == 48);
 
 } // namespace
 
@@ -60,6 +46,7 @@ UserPreferences::String& plugin_folders_setting() {
 void register_plugin_host() {
     static PluginLayerHost host;
     Neighbour<IPluginHost>::set(&host);
+    register_plugin_layer_copies();
 }
 
 std::vector<std::string> install_plugins() {

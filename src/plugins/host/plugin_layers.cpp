@@ -1,0 +1,279 @@
+// Lens layers: what changed behind them, and rendering them again.
+#include "plugins/host/plugin_layers.h"
+
+#include <cstring>
+#include <map>
+
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "fileio/native_content.h"
+#include "layers/duplicate_layers.h"
+#include "picture/picture.h"
+#include "platform/classic/memory.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/core/registered.h"
+#include "plugins/host/picture_suite.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+struct LensState {
+    Rect interest{0, 0, 0, 0};
+    Rect pending{0, 0, 0, 0};
+};
+
+std::map<const base_cruiser*, LensState>& lenses() {
+    static std::map<const base_cruiser*, LensState> kept;
+    return kept;
+}
+
+int16_t drag_h = 0;
+int16_t drag_v = 0;
+
+// Forgets a lens layer as it is destroyed, then tells whoever came before.
+class ForgetDestroyedLenses final : public ICruiserLifetime {
+public:
+    ICruiserLifetime* before = nullptr;
+    void destroyed(const base_cruiser* item) override {
+        lenses().erase(item);
+        if (before) before->destroyed(item);
+    }
+};
+
+void watch_lifetimes() {
+    static ForgetDestroyedLenses watcher;
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    watcher.before = Registered<ICruiserLifetime>::set(&watcher);
+}
+
+Rect moved(Rect r, int dh, int dv) {
+    OffsetRect(&r, static_cast<short>(dh), static_cast<short>(dv));
+    return r;
+}
+
+void grow(Rect& into, const Rect& by) {
+    if (EmptyRect(&by)) return;
+    if (EmptyRect(&into)) into = by;
+    else UnionRect(&into, &by, &into);
+}
+
+void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
+    result = Rect{0, 0, 0, 0};
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr) return;
+    XqzFloaterUpdateMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.changed = &changed;
+    message.result = &result;
+    (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
+}
+
+// The state of a live lens layer; only plug-in layers with the lens flag
+// have one.
+LensState* lens_of(cruiser* item) {
+    if (item == nullptr || item->kind != kCruiserPlugin) return nullptr;
+    auto* plugin = dynamic_cast<cruiser_plugin*>(item);
+    if (plugin == nullptr || (plugin->plugin_flags & kPluginLens) == 0) return nullptr;
+    auto found = lenses().find(item);
+    return found == lenses().end() ? nullptr : &found->second;
+}
+
+// Walks `list` bottom to top, depth first into open groups, telling each
+// lens after `from` (or from the start) of the growing area.
+void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, Rect& area) {
+    for (queue* q = list.next; q != &list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (!started && item == from) {
+            started = true;
+            if (!include_from) continue;
+        }
+        if (started) {
+            LensState* lens = lens_of(item);
+            if (lens && (item->flags & kCruiserHidden) == 0) {
+                Rect interest = moved(lens->interest, item->h, item->v);
+                Rect meet;
+                if (SectRect(&interest, &area, &meet)) {
+                    Rect changed = moved(area, -item->h, -item->v);
+                    Rect result;
+                    send_update(static_cast<cruiser_plugin*>(item), changed, result);
+                    if (!EmptyRect(&result)) {
+                        grow(lens->pending, result);
+                        grow(area, moved(result, item->h, item->v));
+                    }
+                }
+            }
+        }
+        if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup && item->is_open)
+            tell_lenses(group->children, from, include_from, started, area);
+    }
+}
+
+// Plug-in layers are copied here; shapes and text by the copier before.
+class PluginLayerCopies final : public layers::ILayerCopies {
+public:
+    layers::ILayerCopies* before = nullptr;
+    cruiser* copy_shape(shape* s) override { return before ? before->copy_shape(s) : nullptr; }
+    cruiser* copy_text(text_cruiser* t) override { return before ? before->copy_text(t) : nullptr; }
+    cruiser* copy_plugin(cruiser_plugin* p) override { return pf_copy(p); }
+};
+
+// An own copy of a handle's bytes; false when it cannot be made.
+bool own_copy(Handle source, Handle& into) {
+    into = nullptr;
+    if (source == nullptr) return true;
+    Handle h = source;
+    if (HandToHand(&h) != noErr || h == nullptr) return false;
+    into = h;
+    return true;
+}
+
+} // namespace
+
+AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
+    if (layer == nullptr || layer->plugin_instance == nullptr) return nullptr;
+    for (const auto& record : registry().records)
+        if (record.get() == layer->plugin_instance) return record.get();
+    return nullptr;
+}
+
+void pf_render(cruiser_plugin* layer, Rect* area) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr || area == nullptr) return;
+    XqzFloaterMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.data = area;
+    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+}
+
+cruiser_plugin* pf_copy(cruiser_plugin* source) {
+    if (source == nullptr) return nullptr;
+    // A layer read from a document keeps the record it is saved with again;
+    // its copy must keep one too, or the document could not be saved.
+    cruiser_plugin* copy = nullptr;
+    if (auto* kept = dynamic_cast<fileio::kept_plugin*>(source)) {
+        auto* kept_copy = new fileio::kept_plugin;
+        kept_copy->record = kept->record;
+        copy = kept_copy;
+    } else {
+        copy = new cruiser_plugin;
+    }
+    if (source->plugin_object != nullptr) {
+        copy->plugin_object = layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
+        if (copy->plugin_object == nullptr) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    if (!own_copy(source->plugin_data, copy->plugin_data) || !own_copy(source->plugin_params, copy->plugin_params)) {
+        delete copy;
+        return nullptr;
+    }
+    // The pixels are copied as those of an image layer; on failure the copy
+    // is disposed of there.
+    const int16_t kind = source->kind;
+    source->kind = kCruiserImage;
+    copy->kind = kCruiserImage;
+    cruiser* made = layers::duplicate_cruiser(copy, source, nullptr);
+    source->kind = kind;
+    if (made == nullptr) return nullptr;
+    copy->kind = kCruiserPlugin;
+    copy->selected = source->selected;
+    copy->flags = source->flags;
+    copy->plugin_flags = source->plugin_flags;
+    copy->plugin_instance = source->plugin_instance;
+    if (picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
+        set_floater_base_picture(copy, dynamic_cast<picture*>(copy->plugin_object));
+    if (lenses().count(source) != 0) {
+        adopt_lens_layer(copy);
+        LensState& state = lenses()[copy];
+        state.interest = lenses()[source].interest;
+        state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
+    }
+    return copy;
+}
+
+void register_plugin_layer_copies() {
+    static PluginLayerCopies copies;
+    if (&layers::LayerCopies::get() == &copies) return;
+    copies.before = layers::LayerCopies::set(&copies);
+}
+
+void adopt_lens_layer(cruiser_plugin* layer) {
+    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+    watch_lifetimes();
+    LensState state;
+    state.interest = moved(layer->bounds, -layer->h, -layer->v);
+    lenses()[layer] = state;
+}
+
+int lens_count() { return static_cast<int>(lenses().size()); }
+
+Rect lens_interest(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.interest;
+}
+
+void set_lens_interest(cruiser_plugin* layer, const Rect& interest) {
+    auto found = lenses().find(layer);
+    if (found != lenses().end()) found->second.interest = interest;
+}
+
+Rect lens_pending(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? Rect{0, 0, 0, 0} : found->second.pending;
+}
+
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer) {
+    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return Rect{0, 0, 0, 0};
+    Rect grown;
+    if (area) grown = *area;
+    else if (layer) grown = layer->bounds;
+    else grown = Rect{0, 0, document->height, document->width};
+    if (lens_count() == 0) return grown;
+    bool started = layer == nullptr;
+    tell_lenses(document->children, layer, include_layer, started, grown);
+    return grown;
+}
+
+void set_drag_delta(int16_t dh, int16_t dv) {
+    drag_h = dh;
+    drag_v = dv;
+}
+
+void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
+    if (lens_count() == 0 || group == nullptr || area == nullptr) return;
+    const bool dragging = drag_h != 0 || drag_v != 0;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserGroup) {
+            if (auto* sub = dynamic_cast<cruiser_group*>(item)) pf_update_lens(sub, area, moving || item->selected);
+            continue;
+        }
+        LensState* lens = lens_of(item);
+        if (lens == nullptr) continue;
+        const bool empty = EmptyRect(&lens->pending) != 0;
+        const bool as_moved = dragging && (moving || item->selected);
+        if (empty && !as_moved) continue;
+        Rect render = lens->pending;
+        if (as_moved) {
+            item->h = static_cast<int16_t>(item->h + drag_h);
+            item->v = static_cast<int16_t>(item->v + drag_v);
+            render = moved(item->bounds, -item->h, -item->v);
+        }
+        pf_render(static_cast<cruiser_plugin*>(item), &render);
+        lens->pending = Rect{0, 0, 0, 0};
+        grow(*area, moved(render, item->h, item->v));
+        if (as_moved) {
+            item->h = static_cast<int16_t>(item->h - drag_h);
+            item->v = static_cast<int16_t>(item->v - drag_v);
+        }
+    }
+}
+
+} // namespace Zantiq::Orvella::PluginHost

@@ -1,0 +1,221 @@
+// Lens layers: a change beneath them asks each visible lens above it, bottom
+// to top, which part to render again, the area growing by each answer; the
+// pending parts then render bottom to top; destroyed lenses are forgotten.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileio/native_content.h"
+#include "layers/duplicate_layers.h"
+#include "layers/layers_fixture.h"
+#include "picture/canvas.h"
+#include "platform/classic/quickdraw.h"
+#include "plugins/host/plugin_layers.h"
+#include "plugins/host/plugin_registry.h"
+#include "plugins/host/plugin_startup.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "utility/queues.h"
+
+namespace {
+
+using namespace Zantiq::Orvella::PluginHost;
+
+struct LensCall {
+    std::string selector;
+    void* layer;
+    Rect area;
+};
+std::vector<LensCall> lens_calls;
+void* grows_by_three = nullptr; // the lens that answers a larger area
+
+int32_t lens_entry(const char* selector, void* message) {
+    const std::string s = selector;
+    if (s == kXqzStartupSelector) {
+        add_AIplugin(kPluginLayerKind, U"Lens", "lens", 6, 0, nullptr, kPluginLens);
+    } else if (s == kXqzFloaterUpdateRectSelector) {
+        auto* m = static_cast<XqzFloaterUpdateMessage*>(message);
+        Rect changed = *static_cast<const Rect*>(m->changed);
+        lens_calls.push_back({s, m->layer, changed});
+        if (m->layer == grows_by_three) InsetRect(&changed, -3, -3);
+        *static_cast<Rect*>(m->result) = changed;
+    } else if (s == kXqzFloaterRenderSelector) {
+        auto* m = static_cast<XqzFloaterMessage*>(message);
+        lens_calls.push_back({s, m->layer, *static_cast<Rect*>(m->data)});
+    }
+    return kXqzNoError;
+}
+
+bool same_rect(const Rect& a, const Rect& b) { return EqualRect(&a, &b) != 0; }
+
+class PluginLayersTest : public LayersTest {
+protected:
+    void SetUp() override {
+        LayersTest::SetUp();
+        before_install_plugins();
+        lens_calls.clear();
+        auto module = std::make_unique<AI_code_module>();
+        module->entry = lens_entry;
+        ASSERT_TRUE(start_module(std::move(module)));
+        lens_calls.clear();
+        Document(60, 60);
+    }
+    void TearDown() override {
+        LayersTest::TearDown();
+        before_install_plugins();
+    }
+    cruiser_plugin* Lens(int size, int h, int v, bool adopt = true) {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        auto* p = new cruiser_plugin;
+        p->kind = kCruiserPlugin;
+        p->plugin_flags = kPluginLens;
+        p->plugin_instance = find_PCP_for_floater(0);
+        p->h = static_cast<int16_t>(h);
+        p->v = static_cast<int16_t>(v);
+        p->height = p->width = static_cast<int16_t>(size);
+        p->bounds = Rect{int16_t(v), int16_t(h), int16_t(v + size), int16_t(h + size)};
+        append_cruiser(&c->children, p);
+        if (adopt) adopt_lens_layer(p);
+        return p;
+    }
+};
+
+TEST_F(PluginLayersTest, StackedLensesAreAskedBottomUpAboutTheGrowingAreaAndRenderInTheSameOrder) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const Rect change{12, 12, 14, 14};
+    // No lens yet: nothing is sent and the area comes back as given.
+    Lens(5, 0, 0, false);
+    EXPECT_TRUE(same_rect(inval_back(c, nullptr, &change, false), change));
+    EXPECT_TRUE(lens_calls.empty());
+
+    cruiser_plugin* lower = Lens(20, 10, 10);
+    cruiser_plugin* upper = Lens(40, 0, 0);
+    grows_by_three = lower;
+    EXPECT_EQ(lens_count(), 2);
+    EXPECT_TRUE(same_rect(lens_interest(lower), Rect{0, 0, 20, 20}));
+
+    const Rect grown = inval_back(c, nullptr, &change, false);
+    EXPECT_TRUE(same_rect(grown, Rect{9, 9, 17, 17}));
+    ASSERT_EQ(lens_calls.size(), 2u);
+    EXPECT_EQ(lens_calls[0].layer, lower);
+    EXPECT_TRUE(same_rect(lens_calls[0].area, Rect{2, 2, 4, 4}));  // in the lower lens's coordinates
+    EXPECT_EQ(lens_calls[1].layer, upper);
+    EXPECT_TRUE(same_rect(lens_calls[1].area, Rect{9, 9, 17, 17})); // the grown area
+    EXPECT_TRUE(same_rect(lens_pending(lower), Rect{-1, -1, 7, 7}));
+
+    lens_calls.clear();
+    Rect area{0, 0, 0, 0};
+    pf_update_lens(c, &area, false);
+    ASSERT_EQ(lens_calls.size(), 2u);
+    EXPECT_EQ(lens_calls[0].selector, kXqzFloaterRenderSelector);
+    EXPECT_EQ(lens_calls[0].layer, lower);
+    EXPECT_TRUE(same_rect(lens_calls[0].area, Rect{-1, -1, 7, 7}));
+    EXPECT_EQ(lens_calls[1].layer, upper);
+    EXPECT_TRUE(same_rect(area, Rect{9, 9, 17, 17}));
+    const Rect left_over = lens_pending(upper);
+    EXPECT_TRUE(EmptyRect(&left_over));
+
+    // Nothing pending any more: nothing renders.
+    lens_calls.clear();
+    pf_update_lens(c, &area, false);
+    EXPECT_TRUE(lens_calls.empty());
+}
+
+TEST_F(PluginLayersTest, OnlyVisibleLensesAboveTheLayerWhoseInterestMeetsTheAreaAreAsked) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser_plugin* below = Lens(40, 0, 0);
+    cruiser_plugin* self = Lens(40, 0, 0);
+    cruiser_plugin* hidden = Lens(40, 0, 0);
+    hidden->flags |= kCruiserHidden;
+    cruiser_plugin* elsewhere = Lens(40, 0, 0);
+    set_lens_interest(elsewhere, Rect{30, 30, 40, 40});
+    cruiser_plugin* above = Lens(40, 0, 0);
+    grows_by_three = nullptr;
+    const Rect change{1, 1, 5, 5};
+
+    struct Case {
+        bool include_layer;
+        std::vector<void*> asked;
+    } cases[] = {{false, {above}}, {true, {self, above}}};
+    for (const Case& k : cases) {
+        lens_calls.clear();
+        inval_back(c, self, &change, k.include_layer);
+        std::vector<void*> asked;
+        for (const LensCall& h : lens_calls) asked.push_back(h.layer);
+        EXPECT_EQ(asked, k.asked) << "include layer " << k.include_layer;
+    }
+    (void)below;
+
+    // A destroyed lens is forgotten.
+    EXPECT_EQ(lens_count(), 5);
+    remqueue(&above->link);
+    delete above;
+    EXPECT_EQ(lens_count(), 4);
+}
+
+TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser_plugin* lens = Lens(10, 4, 6);
+    lens->selected = true;
+    set_drag_delta(3, -2);
+    Rect area{0, 0, 0, 0};
+    pf_update_lens(c, &area, false);
+    set_drag_delta(0, 0);
+    ASSERT_EQ(lens_calls.size(), 1u);
+    EXPECT_TRUE(same_rect(lens_calls[0].area, Rect{2, -3, 12, 7})); // bounds relative to the dragged place
+    EXPECT_TRUE(same_rect(area, Rect{6, 4, 16, 14}));
+    EXPECT_EQ(lens->h, 4); // put back after the render
+    EXPECT_EQ(lens->v, 6);
+}
+
+// Layer duplication copies a plug-in layer through the host: pixels, a base
+// picture and settings of its own, the same kind, and a lens with its whole
+// area pending; the source is untouched. A layer read from a document keeps
+// its saved record in the copy.
+TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPending) {
+    register_plugin_host();
+    cruiser_plugin* lens = Lens(10, 4, 6);
+    picture_database::new_database(lens->pixel_db, lens, 10, 10, 0xFF123456u, tile_data_pixels, true, 0, 0);
+    lens->plugin_object = make_picture_scrap(10, 10, 0xFF654321u, false);
+    lens->plugin_data = NewHandle(3);
+    std::memcpy(*lens->plugin_data, "abc", 3);
+    set_lens_interest(lens, Rect{1, 1, 5, 5});
+
+    auto* copy = dynamic_cast<cruiser_plugin*>(layers::duplicate_cruiser(nullptr, lens, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, kCruiserPlugin);
+    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    EXPECT_EQ(copy->plugin_instance, lens->plugin_instance);
+    EXPECT_EQ(lens_count(), 2);
+    EXPECT_TRUE(same_rect(lens_interest(copy), Rect{1, 1, 5, 5}));
+    EXPECT_TRUE(same_rect(lens_pending(copy), Rect{0, 0, 16, 14}));
+    ASSERT_NE(copy->plugin_data, nullptr);
+    EXPECT_NE(copy->plugin_data, lens->plugin_data);
+    EXPECT_EQ(std::memcmp(*copy->plugin_data, "abc", 3), 0);
+    ASSERT_NE(copy->plugin_object, nullptr);
+    EXPECT_NE(copy->plugin_object, lens->plugin_object);
+    EXPECT_EQ(PixelAt(copy, 6, 9), 0xFF123456u); // a canvas point on the layer
+    delete copy;
+    EXPECT_EQ(lens_count(), 1);
+
+    // A layer read from a document copies the record it saves with.
+    auto* read = new fileio::kept_plugin;
+    read->kind = kCruiserPlugin;
+    read->height = read->width = 4;
+    read->bounds = Rect{0, 0, 4, 4};
+    picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
+    read->record.plugin = "missing";
+    read->record.data = {1, 2, 3};
+    append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
+    auto* kept = dynamic_cast<fileio::kept_plugin*>(layers::duplicate_cruiser(nullptr, read, nullptr));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->record.plugin, "missing");
+    EXPECT_EQ(kept->record.data, read->record.data);
+    delete kept;
+    layers::LayerCopies::set(nullptr);
+    Neighbour<IPluginHost>::set(nullptr);
+}
+
+} // namespace
