@@ -55,6 +55,11 @@ void CBaseAdjusterTool::AdjustLayerUp(const DocEvent& event) {
     handlesShown = false;
 }
 
+// The overlay's margin: max(2, 2 x zoom) window pixels.
+float CBaseAdjusterTool::OverlayMargin(EditArea* area) {
+    return area ? std::max(2.0f, 2.0f * float(LayerHandles::get().Zoom(area)) / 65536.0f) : 2.0f;
+}
+
 void CBaseAdjusterTool::floater_handles_proc_down(const DocEvent& event) {
     previousOverlay = Neutral::CNRect::ZeroRect;
     currentOverlay = Neutral::CNRect::ZeroRect;
@@ -82,11 +87,17 @@ void CBaseAdjusterTool::handlesPhase(const DocEvent& event, ReplacementMouseEven
     const Neutral::CNRect u = UpdatedInvalidationRect(area);
     if (u.x != 0 || u.y != 0 || u.width != 0 || u.height != 0) layers.InvalidateOverlay(area, u);
     layers.Transform(adjustMode, event, phase, handleIndex);
+    // The handles show where the transform has just put them: that rectangle
+    // is drawn next and is the one the next step clears.
+    if (adjustMode == kScaleShapes) return;
+    currentOverlay = layers.HandlesRect(area, adjustMode);
+    if (currentOverlay.width <= 0 || currentOverlay.height <= 0) return;
+    const float margin = OverlayMargin(area);
+    layers.InvalidateOverlay(area, currentOverlay.expand(margin, margin));
 }
 
 Neutral::CNRect CBaseAdjusterTool::UpdatedInvalidationRect(EditArea* area) const {
-    const float margin =
-        area ? std::max(2.0f, 2.0f * float(LayerHandles::get().Zoom(area)) / 65536.0f) : 2.0f;
+    const float margin = OverlayMargin(area);
     return currentOverlay.expand(margin, margin).unionRect(previousOverlay);
 }
 

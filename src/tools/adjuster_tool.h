@@ -117,6 +117,7 @@ public:
     short handleIndex = 0;
 
 private:
+    static float OverlayMargin(EditArea* area);
     void handlesPhase(const DocEvent& event, ReplacementMouseEvent phase);
 };
 
