@@ -76,8 +76,24 @@ void CBaseAdjusterTool::floater_handles_proc_down(const DocEvent& event) {
 }
 
 void CBaseAdjusterTool::floater_handles_proc_up(const DocEvent& event) {
+    ILayerHandles& layers = LayerHandles::get();
+    EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+    // Where the handles end: the release redraws the window while the
+    // transform is still under way (no handles drawn), so they are drawn
+    // again once the tool is idle and shows them (RedrawReleasedHandles).
+    releasedOverlay = adjustMode == kScaleShapes ? Neutral::CNRect::ZeroRect : layers.HandlesRect(area, adjustMode);
+    releasedArea = area;
     handlesPhase(event, 2);
     adjustMode = kIdle;
+}
+
+void CBaseAdjusterTool::RedrawReleasedHandles() {
+    const Neutral::CNRect r = releasedOverlay;
+    releasedOverlay = Neutral::CNRect::ZeroRect;
+    if (releasedArea == nullptr || r.width <= 0 || r.height <= 0) return;
+    const float margin = OverlayMargin(releasedArea);
+    LayerHandles::get().InvalidateOverlay(releasedArea, r.expand(margin, margin));
+    releasedArea = nullptr;
 }
 
 void CBaseAdjusterTool::handlesPhase(const DocEvent& event, ReplacementMouseEvent phase) {
@@ -244,6 +260,7 @@ void CFloaterAdjusterTool::OnMouseUp(const DocEvent& event) {
     if (adjustMode == kIdle) return;
     AdjustLayerUp(event);
     handlesShown = true;
+    RedrawReleasedHandles();
 }
 
 // ---- the path adjuster
@@ -277,6 +294,7 @@ void CPathAdjusterTool::OnMouseMove(const DocEvent& event) {
 
 void CPathAdjusterTool::OnMouseUp(const DocEvent& event) {
     if (adjustMode != kIdle) AdjustLayerUp(event);
+    RedrawReleasedHandles();
 }
 
 void CPathAdjusterTool::OnTrackCursor(const DocEvent& event) {

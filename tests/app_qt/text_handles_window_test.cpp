@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -76,6 +77,25 @@ protected:
         int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
         if (!Orvella::LayerOperations::reference_handle_points(ref, points)) return {};
         return At(int(std::lround(points[code][0] / 65536.0)), int(std::lround(points[code][1] / 65536.0)));
+    }
+    // Empty when the window shows a dark frame pixel at each of the
+    // reference's handles in view (at least three); else the first handle it
+    // does not show.
+    std::string MissingHandle(layer* ref) const {
+        const QImage shown = area->view()->windowImage();
+        int seen = 0;
+        for (int code = 0; code < Orvella::LayerOperations::kReferenceHandles; ++code) {
+            const QPoint at = HandleAt(ref, code);
+            if (!shown.rect().adjusted(4, 4, -4, -4).contains(at)) continue;
+            ++seen;
+            bool framed = false;
+            for (int dy = -4; dy <= 4 && !framed; ++dy)
+                for (int dx = -4; dx <= 4 && !framed; ++dx)
+                    framed = shown.valid(at.x() + dx, at.y() + dy) && qGray(shown.pixel(at.x() + dx, at.y() + dy)) < 64;
+            if (!framed) return "no handle " + std::to_string(code) + " shows at (" + std::to_string(at.x()) + ", " +
+                                std::to_string(at.y()) + ")";
+        }
+        return seen >= 3 ? std::string() : "only " + std::to_string(seen) + " handles are in view";
     }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
         QTest::mousePress(view, Qt::LeftButton, keys, from);
@@ -153,6 +173,7 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
     window().toolButton(kLayerAdjusterToolNumber)->click();
     screen_check::Settle();
     ASSERT_EQ(screen_check::CanvasMismatch(document), "") << "before any change";
+    ASSERT_EQ(MissingHandle(ref), "") << "before any change";
     const auto setTransform = [](float scale, float angle) {
         return Orvella::LayerOperations::SetTransform().run([=](const std::wstring&) {
             auto& dialog = Orvella::LayerOperations::SetTransform();
@@ -185,6 +206,7 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
         ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, after));
         EXPECT_NE(std::memcmp(before, after, sizeof before), 0) << step.what << ": the handles moved";
         EXPECT_EQ(screen_check::CanvasMismatch(document), "") << step.what;
+        EXPECT_EQ(MissingHandle(ref), "") << step.what;
     }
 }
 
