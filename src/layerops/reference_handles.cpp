@@ -2,6 +2,7 @@
 // rotate and skew drags of its transform.
 #include "layerops/reference_handles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -72,6 +73,34 @@ bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandl
         reference_to_instance(l->reference_transform, points[k]);
     }
     return true;
+}
+
+Rect reference_handles_area(const canvas* c, const cruiser* item) {
+    int32_t points[kReferenceHandles][2];
+    if (c == nullptr || !reference_handle_points(item, points)) return Rect{0, 0, 0, 0};
+    int64_t left = points[0][0], right = left, top = points[0][1], bottom = top;
+    for (const auto& p : points) {
+        left = std::min<int64_t>(left, p[0]);
+        right = std::max<int64_t>(right, p[0]);
+        top = std::min<int64_t>(top, p[1]);
+        bottom = std::max<int64_t>(bottom, p[1]);
+    }
+    // The handles' overlay reaches 28 window pixels past the corners; at the
+    // canvas's zoom that many window pixels span this many picture pixels.
+    constexpr int64_t kReachPixels = 28;
+    const int64_t zoom = c->zoom > 0 ? c->zoom : 0x10000;
+    const int64_t reach = (kReachPixels * 0x10000 + zoom - 1) / zoom + 1;
+    const auto whole = [](int64_t v) {
+        return int16_t(std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    };
+    return Rect{whole((top >> 16) - reach), whole((left >> 16) - reach), whole((bottom >> 16) + 1 + reach),
+                whole((right >> 16) + 1 + reach)};
+}
+
+void invalidate_reference_handles(canvas* c, const Rect& area) {
+    if (c == nullptr || area.right <= area.left || area.bottom <= area.top) return;
+    Rect r = area;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
 }
 
 bool ReferenceHandleDrag::press(canvas* c, Kind kind, short handle, const int32_t point[2],
@@ -271,10 +300,17 @@ bool ReferenceHandleDrag::release() {
     if (l == nullptr || !mMoved) return false;
     rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);
     const Rect before = l->bounds;
+    // The handles where the drag started.
+    const ref_trans end = l->reference_transform;
+    l->reference_transform = mStartTransform;
+    const Rect started = reference_handles_area(mCanvas, l);
+    l->reference_transform = end;
     l->mask_protect = true;
     redo_reference(l);
     InvalidateLayer(mCanvas, before);
     InvalidateLayer(mCanvas, l->bounds);
+    invalidate_reference_handles(mCanvas, started);
+    invalidate_reference_handles(mCanvas, reference_handles_area(mCanvas, l));
     mCanvas->changes = true;
     return true;
 }

@@ -26,6 +26,15 @@ constexpr int kReferenceHandles = 8;
 // its sides, mapped through the transform. False for any other layer.
 bool reference_handle_points(const cruiser* item, int32_t points[kReferenceHandles][2]);
 
+// The part of the canvas the handles of a reference layer cover where its
+// transform now puts them (empty for any other layer): the handle squares and
+// their overlay reach some window pixels past the layer's bounds.
+Rect reference_handles_area(const canvas* c, const cruiser* item);
+// Redraws that part. The window repaints at once, so a change of the
+// transform takes the area before the change and redraws it after, with the
+// new one.
+void invalidate_reference_handles(canvas* c, const Rect& area);
+
 // Undo codes of the three drags.
 enum : short { kScaleHandleUndo = 180, kRotateHandleUndo = 181, kSkewHandleUndo = 182 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layerops/layers_panel_state.h"
+#include "layerops/reference_handles.h"
 #include "layerops/reference_tokens.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
@@ -507,6 +508,7 @@ bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retai
     add_ref_trans_swap(l);
     done_with_undo();
     const Rect before = l->bounds;
+    const Rect handles = reference_handles_area(c, l);
     l->reference_transform = t;
     l->reference_option = retain;
     l->reference_aux = interpolation;
@@ -514,6 +516,8 @@ bool set_reference_transform(canvas* c, layer* l, const ref_trans& t, bool retai
     redo_reference(l);
     InvalidateReference(c, before);
     InvalidateReference(c, l->bounds);
+    invalidate_reference_handles(c, handles);
+    invalidate_reference_handles(c, reference_handles_area(c, l));
     c->changes = true;
     return true;
 }

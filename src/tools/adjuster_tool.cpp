@@ -55,6 +55,11 @@ void CBaseAdjusterTool::AdjustLayerUp(const DocEvent& event) {
     handlesShown = false;
 }
 
+// The overlay's margin: max(2, 2 x zoom) window pixels.
+float CBaseAdjusterTool::OverlayMargin(EditArea* area) {
+    return area ? std::max(2.0f, 2.0f * float(LayerHandles::get().Zoom(area)) / 65536.0f) : 2.0f;
+}
+
 void CBaseAdjusterTool::floater_handles_proc_down(const DocEvent& event) {
     previousOverlay = Neutral::CNRect::ZeroRect;
     currentOverlay = Neutral::CNRect::ZeroRect;
@@ -71,8 +76,24 @@ void CBaseAdjusterTool::floater_handles_proc_down(const DocEvent& event) {
 }
 
 void CBaseAdjusterTool::floater_handles_proc_up(const DocEvent& event) {
+    ILayerHandles& layers = LayerHandles::get();
+    EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+    // Where the handles end: the release redraws the window while the
+    // transform is still under way (no handles drawn), so they are drawn
+    // again once the tool is idle and shows them (RedrawReleasedHandles).
+    releasedOverlay = adjustMode == kScaleShapes ? Neutral::CNRect::ZeroRect : layers.HandlesRect(area, adjustMode);
+    releasedArea = area;
     handlesPhase(event, 2);
     adjustMode = kIdle;
+}
+
+void CBaseAdjusterTool::RedrawReleasedHandles() {
+    const Neutral::CNRect r = releasedOverlay;
+    releasedOverlay = Neutral::CNRect::ZeroRect;
+    if (releasedArea == nullptr || r.width <= 0 || r.height <= 0) return;
+    const float margin = OverlayMargin(releasedArea);
+    LayerHandles::get().InvalidateOverlay(releasedArea, r.expand(margin, margin));
+    releasedArea = nullptr;
 }
 
 void CBaseAdjusterTool::handlesPhase(const DocEvent& event, ReplacementMouseEvent phase) {
@@ -82,11 +103,17 @@ void CBaseAdjusterTool::handlesPhase(const DocEvent& event, ReplacementMouseEven
     const Neutral::CNRect u = UpdatedInvalidationRect(area);
     if (u.x != 0 || u.y != 0 || u.width != 0 || u.height != 0) layers.InvalidateOverlay(area, u);
     layers.Transform(adjustMode, event, phase, handleIndex);
+    // The handles show where the transform has just put them: that rectangle
+    // is drawn next and is the one the next step clears.
+    if (adjustMode == kScaleShapes) return;
+    currentOverlay = layers.HandlesRect(area, adjustMode);
+    if (currentOverlay.width <= 0 || currentOverlay.height <= 0) return;
+    const float margin = OverlayMargin(area);
+    layers.InvalidateOverlay(area, currentOverlay.expand(margin, margin));
 }
 
 Neutral::CNRect CBaseAdjusterTool::UpdatedInvalidationRect(EditArea* area) const {
-    const float margin =
-        area ? std::max(2.0f, 2.0f * float(LayerHandles::get().Zoom(area)) / 65536.0f) : 2.0f;
+    const float margin = OverlayMargin(area);
     return currentOverlay.expand(margin, margin).unionRect(previousOverlay);
 }
 
@@ -233,6 +260,7 @@ void CFloaterAdjusterTool::OnMouseUp(const DocEvent& event) {
     if (adjustMode == kIdle) return;
     AdjustLayerUp(event);
     handlesShown = true;
+    RedrawReleasedHandles();
 }
 
 // ---- the path adjuster
@@ -266,6 +294,7 @@ void CPathAdjusterTool::OnMouseMove(const DocEvent& event) {
 
 void CPathAdjusterTool::OnMouseUp(const DocEvent& event) {
     if (adjustMode != kIdle) AdjustLayerUp(event);
+    RedrawReleasedHandles();
 }
 
 void CPathAdjusterTool::OnTrackCursor(const DocEvent& event) {

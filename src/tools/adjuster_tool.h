@@ -115,8 +115,14 @@ public:
     Neutral::CNRect currentOverlay = Neutral::CNRect::ZeroRect;
     uint8_t adjustMode = kIdle;
     short handleIndex = 0;
+    // The handles' rectangle at the release of a handle drag, redrawn once
+    // the tool shows its idle indicators.
+    Neutral::CNRect releasedOverlay = Neutral::CNRect::ZeroRect;
+    EditArea* releasedArea = nullptr;
+    void RedrawReleasedHandles();
 
 private:
+    static float OverlayMargin(EditArea* area);
     void handlesPhase(const DocEvent& event, ReplacementMouseEvent phase);
 };
 

@@ -2,7 +2,8 @@
 // selected text layer's bottom-right corner outwards scales its text about the
 // opposite corner, and with command held turns it about its centre; the text
 // bar's size and angle follow the drag. A reference layer's handle dragged
-// the same way snaps to a guide that shows and snaps.
+// the same way snaps to a guide that shows and snaps, and its handles show
+// where every drag or Set Transform puts them.
 #include "window_fixture.h"
 #include "../commands/quiet_palette_object.h"
 #include "commands/update_dispatch.h"
@@ -10,6 +11,7 @@
 #include "document/guides.h"
 #include "layerops/reference_handles.h"
 #include "layerops/reference_layers.h"
+#include "layerops/set_transform_dialog.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
@@ -22,6 +24,9 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -51,6 +56,46 @@ protected:
         t->selected = true;
         screen_check::Settle();
         return t;
+    }
+    // A reference layer of a red 60 x 40 patch at (50, 40), current and
+    // selected.
+    layer* AddReference() {
+        Menu("MenuLayers|New_Layer");
+        auto* l = dynamic_cast<layer*>(document->selected_cruiser);
+        if (l == nullptr) return nullptr;
+        const unsigned int red = 0x00FF0000u;
+        for (int y = 40; y < 80; ++y)
+            for (int x = 50; x < 110; ++x)
+                if (!tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red)) return nullptr;
+        l->bounds = Rect{40, 50, 80, 110};
+        Menu("MenuOther|CreateReference");
+        auto* ref = dynamic_cast<layer*>(document->selected_cruiser);
+        return Orvella::LayerOperations::is_reference_with_source(ref) ? ref : nullptr;
+    }
+    // The window point of a reference layer's handle.
+    QPoint HandleAt(layer* ref, int code) const {
+        int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
+        if (!Orvella::LayerOperations::reference_handle_points(ref, points)) return {};
+        return At(int(std::lround(points[code][0] / 65536.0)), int(std::lround(points[code][1] / 65536.0)));
+    }
+    // Empty when the window shows a dark frame pixel at each of the
+    // reference's handles in view (at least three); else the first handle it
+    // does not show.
+    std::string MissingHandle(layer* ref) const {
+        const QImage shown = area->view()->windowImage();
+        int seen = 0;
+        for (int code = 0; code < Orvella::LayerOperations::kReferenceHandles; ++code) {
+            const QPoint at = HandleAt(ref, code);
+            if (!shown.rect().adjusted(4, 4, -4, -4).contains(at)) continue;
+            ++seen;
+            bool framed = false;
+            for (int dy = -4; dy <= 4 && !framed; ++dy)
+                for (int dx = -4; dx <= 4 && !framed; ++dx)
+                    framed = shown.valid(at.x() + dx, at.y() + dy) && qGray(shown.pixel(at.x() + dx, at.y() + dy)) < 64;
+            if (!framed) return "no handle " + std::to_string(code) + " shows at (" + std::to_string(at.x()) + ", " +
+                                std::to_string(at.y()) + ")";
+        }
+        return seen >= 3 ? std::string() : "only " + std::to_string(seen) + " handles are in view";
     }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys) {
         QTest::mousePress(view, Qt::LeftButton, keys, from);
@@ -97,16 +142,8 @@ TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
 // A reference layer's corner handle dragged to two pixels short of a guide
 // that shows and snaps lands on the guide.
 TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
-    Menu("MenuLayers|New_Layer");
-    auto* l = dynamic_cast<layer*>(document->selected_cruiser);
-    ASSERT_NE(l, nullptr);
-    const unsigned int red = 0x00FF0000u;
-    for (int y = 40; y < 80; ++y)
-        for (int x = 50; x < 110; ++x) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &red));
-    l->bounds = Rect{40, 50, 80, 110};
-    Menu("MenuOther|CreateReference");
-    auto* ref = dynamic_cast<layer*>(document->selected_cruiser);
-    ASSERT_TRUE(Orvella::LayerOperations::is_reference_with_source(ref));
+    layer* ref = AddReference();
+    ASSERT_NE(ref, nullptr);
     int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
     ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
     const int hx = points[6][0] >> 16, hy = points[6][1] >> 16, guide = hx + 30;
@@ -125,6 +162,52 @@ TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
     ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
     EXPECT_LT(points[6][0] / 65536.0, next - 1.0) << "the pointer's own place";
     EXPECT_GT(points[6][0] / 65536.0, next - 3.5);
+}
+
+// After every handle drag and after Set Transform the window shows the
+// reference's handles where its new transform puts them and nothing of them
+// where they were.
+TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
+    layer* ref = AddReference();
+    ASSERT_NE(ref, nullptr);
+    window().toolButton(kLayerAdjusterToolNumber)->click();
+    screen_check::Settle();
+    ASSERT_EQ(screen_check::CanvasMismatch(document), "") << "before any change";
+    ASSERT_EQ(MissingHandle(ref), "") << "before any change";
+    const auto setTransform = [](float scale, float angle) {
+        return Orvella::LayerOperations::SetTransform().run([=](const std::wstring&) {
+            auto& dialog = Orvella::LayerOperations::SetTransform();
+            dialog.horizontal.setValue(scale, nullptr);
+            dialog.vertical.setValue(scale, nullptr);
+            dialog.angle.setValue(angle, nullptr);
+            return 1;
+        });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const auto drag = [&](int code, QPoint by, Qt::KeyboardModifiers keys) {
+        Drag(HandleAt(ref, code), HandleAt(ref, code) + by, keys);
+    };
+    const Step steps[] = {
+        {"a corner dragged outwards", [&] { drag(6, QPoint(50, 40), Qt::NoModifier); }},
+        {"a side dragged outwards", [&] { drag(5, QPoint(30, 0), Qt::NoModifier); }},
+        {"a corner turned", [&] { drag(4, QPoint(0, -40), Qt::ControlModifier); }},
+        {"a side skewed", [&] { drag(7, QPoint(35, 0), Qt::ControlModifier); }},
+        {"Set Transform to a smaller scale", [&] { ASSERT_TRUE(setTransform(40.0f, 0.0f)); }},
+        {"Set Transform to a larger turned scale", [&] { ASSERT_TRUE(setTransform(180.0f, 30.0f)); }},
+    };
+    for (const Step& step : steps) {
+        int32_t before[Orvella::LayerOperations::kReferenceHandles][2], after[Orvella::LayerOperations::kReferenceHandles][2];
+        ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, before));
+        step.run();
+        screen_check::Settle();
+        ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, after));
+        EXPECT_NE(std::memcmp(before, after, sizeof before), 0) << step.what << ": the handles moved";
+        EXPECT_EQ(screen_check::CanvasMismatch(document), "") << step.what;
+        EXPECT_EQ(MissingHandle(ref), "") << step.what;
+    }
 }
 
 // What the text bar's size and angle controls are shown.
