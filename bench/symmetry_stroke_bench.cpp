@@ -32,6 +32,7 @@
 
 #include "app/headless_documents.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"

@@ -7,6 +7,7 @@
 #include "document/pointer_entry.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
+#include "platform/services/user_experience_facets.h"
 #include "platform/prefvalues/qzv_pref_holder.h"
 
 namespace Zantiq::Orvella::Effects {

@@ -13,6 +13,7 @@
 #include "masks/frisket_render.h"
 #include "masks/path_list.h"
 #include "picture/canvas.h"
+#include "platform/classic/memory.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
 #include "selection/selection_marquee.h"
