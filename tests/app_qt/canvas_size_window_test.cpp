@@ -136,6 +136,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
             const int at = list->findText(QStringLiteral("Test CMYK press"));
             if (at >= 0) {
                 list->setCurrentIndex(at);
+                emit list->activated(at); // as a person's pick is told
                 picked = true;
             }
         }
