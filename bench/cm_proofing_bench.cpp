@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_paths.h"
+#include "lcms_beside.h"
 #include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cm_settings.h"
@@ -29,10 +30,6 @@
 namespace cm_proofing_bench {
 
 constexpr size_t kViewWidth = 1000, kViewHeight = 800, kBand = 32;
-
-double sinceMs(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A press profile in a folder of its own, the proofing settings over it and
 // a document to proof.
@@ -102,19 +99,16 @@ void BM_proofed_view_beside_lcms(benchmark::State& state) {
             if (const colormgmt::Transform* transform = s.proofing->transformFor(s.doc))
                 transform->apply(view.data() + row * kViewWidth, kViewWidth * 4, kViewWidth,
                                  std::min(kBand, kViewHeight - row));
-        oursMs += sinceMs(start);
+        oursMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(view.data());
         view = source;
         start = std::chrono::steady_clock::now();
         cmsDoTransform(peer, view.data(), view.data(), cmsUInt32Number(view.size()));
-        peerMs += sinceMs(start);
+        peerMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(view.data());
     }
     cmsDeleteTransform(peer);
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["lcms_ms"] = peerMs / n;
-    state.counters["lcms_ratio"] = oursMs > 0 ? peerMs / oursMs : 0;
+    report_beside_lcms(state, oursMs, peerMs);
 }
 
 void BM_proofing_turn_on_latency(benchmark::State& state) {
@@ -131,7 +125,7 @@ void BM_proofing_turn_on_latency(benchmark::State& state) {
             state.SkipWithError("proofing could not be turned on");
             return;
         }
-        onMs += sinceMs(start);
+        onMs += lcms_beside_milliseconds(start);
     }
     state.counters["turn_on_ms"] = onMs / double(state.iterations());
 }

@@ -3,6 +3,8 @@
 // cmsDoTransform on the same pixels, profiles, formats and intent. The ratio
 // is the peer's time over ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
+
+#include "lcms_beside.h"
 #include <lcms2.h>
 
 #include <bit>
@@ -27,10 +29,6 @@ std::vector<uint32_t> cmBenchPixels() {
         p = seed;
     }
     return pixels;
-}
-
-double cmMilliseconds(const std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void cmBeside(benchmark::State& state, bool toCmyk) {
@@ -58,18 +56,15 @@ void cmBeside(benchmark::State& state, bool toCmyk) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         ours.apply(source.data(), kCmWidth * 4, out.data(), kCmWidth * 4, kCmWidth, kCmHeight);
-        oursMs += cmMilliseconds(start);
+        oursMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(out.data());
         start = std::chrono::steady_clock::now();
         cmsDoTransform(peer, source.data(), out.data(), cmsUInt32Number(source.size()));
-        peerMs += cmMilliseconds(start);
+        peerMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(out.data());
     }
     cmsDeleteTransform(peer);
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["lcms_ms"] = peerMs / n;
-    state.counters["lcms_ratio"] = oursMs > 0 ? peerMs / oursMs : 0;
+    report_beside_lcms(state, oursMs, peerMs);
 }
 
 void BM_cm_convert_rgb_to_rgb_beside_lcms(benchmark::State& state) { cmBeside(state, false); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_paths.h"
+#include "lcms_beside.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/separations.h"
 #include "colormgmt/test_profiles.h"
@@ -60,18 +61,15 @@ void sepBeside(benchmark::State& state, size_t run) {
         auto start = std::chrono::steady_clock::now();
         for (size_t row = 0; row < kSepHeight; ++row)
             seps.colorconvert(source.data() + row * kSepWidth, out.data() + row * kSepWidth, kSepWidth);
-        oursMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        oursMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(out.data());
         start = std::chrono::steady_clock::now();
         cmsDoTransform(peer, source.data(), out.data(), cmsUInt32Number(source.size()));
-        peerMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        peerMs += lcms_beside_milliseconds(start);
         benchmark::DoNotOptimize(out.data());
     }
     cmsDeleteTransform(peer);
-    const double n = double(state.iterations()), megapixels = double(source.size()) / 1e6;
-    state.counters["ours_ms_per_mpx"] = oursMs / n / megapixels;
-    state.counters["lcms_ms_per_mpx"] = peerMs / n / megapixels;
-    state.counters["lcms_ratio"] = oursMs > 0 ? peerMs / oursMs : 0;
+    report_beside_lcms(state, oursMs, peerMs, "ours_ms_per_mpx", "lcms_ms_per_mpx", double(source.size()) / 1e6);
 }
 
 void BM_separations_noise_beside_lcms_cmyk(benchmark::State& state) { sepBeside(state, 1); }
