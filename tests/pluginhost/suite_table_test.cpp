@@ -34,6 +34,7 @@ TEST(SuiteTable, AcceptsExactNamesUpToTheHighestVersion) {
         {nullptr, 1, kXqzNoSuchSuite},
         {"AI Layer Suite", 4, kXqzNoError},
         {"AI Layer Suite", 5, kXqzNoSuchSuite},
+        {"XQZ Art Material Suite", 1, kXqzNoError},
         // Named in the table, but this host offers no table for it yet.
         {"AI Mac User Suite", 3, kXqzNoSuchSuite},
     };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugins/host/art_material_suite.h"
 #include "plugins/host/art_suites.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/picture_suite.h"
@@ -16,7 +17,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI Plugin Suite", 2, 12, nullptr, nullptr},
     {kXqzArtSuite, 2, 16, xqzArtInit, xqzArtInitCFM},
     {kXqzMatchingArtSuite, 2, 2, xqzMatchingArtInit, xqzMatchingArtInitCFM},
-    {"XQZ Art Material Suite", 1, 12, nullptr, nullptr},
+    {kXqzArtMaterialSuite, 1, 12, xqzArtMaterialInit, xqzArtMaterialInitCFM},
     {kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM},
     {kXqzPathStyleSuite, 2, 3, xqzPathStyleInit, xqzPathStyleInitCFM},
     {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
