@@ -1,9 +1,9 @@
-/* The suites through which a plug-in sees and edits the document's vector
- * art (art objects in a tree, their paths, paint style, the one layer and
- * the view), and the art material suite, which fills a plug-in's buffers
- * with the current paper, gradient, pattern, weave, clone source and
- * colours. Plain C; included at the end of orvella_plugin.h. Every record
- * has a fixed layout. */
+// The suites through which a plug-in sees and edits the document's vector
+// art (art objects in a tree, their paths, paint style, the one layer and
+// the view), and the art material suite, which fills a plug-in's buffers
+// with the current paper, gradient, pattern, weave, clone source and
+// colours. Plain C, included at the end of orvella_plugin.h; every record
+// has a fixed layout.
 #ifndef ORVELLA_PLUGIN_ART_H
 #define ORVELLA_PLUGIN_ART_H
 
