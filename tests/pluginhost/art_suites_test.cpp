@@ -178,6 +178,12 @@ TEST_F(ArtSuitesTest, ArtOutsideTheDocumentIsRefused) {
         EXPECT_EQ(art.GetArtBounds(bad, &bounds), kXqzBadParameter);
         EXPECT_EQ(art.GetArtSibling(bad, &out), kXqzBadParameter);
     }
+    int64_t attributes = 5;
+    EXPECT_EQ(art.SetArtUserAttr(&stray, kXqzArtHidden, kXqzArtHidden), kXqzBadParameter);
+    EXPECT_EQ(art.GetArtUserAttr(&stray, kXqzArtHidden, &attributes), kXqzBadParameter);
+    EXPECT_EQ(art.GetArtUserAttr(nullptr, kXqzArtHidden, &attributes), kXqzNoError) << "no art: nothing";
+    EXPECT_EQ(attributes, 5);
+    EXPECT_EQ(stray.flags & kCruiserHidden, 0u);
     EXPECT_EQ(stray.point_count, 0);
     EXPECT_EQ(stray.points, nullptr);
     EXPECT_TRUE(emptyqueue(&doc->children));

@@ -231,13 +231,15 @@ int32_t set_path_closed(shape* s, bool closed) {
 
 void bring_up_to_date(const TouchEntry& e, bool recompute_bounds) {
     canvas* c = document();
-    shape* s = e.s;
+    // Only a shape still in the document (an undo inside the call may have
+    // taken it out).
+    Placed p = art_of(e.s);
+    auto* s = dynamic_cast<shape*>(p.item);
     if (s == nullptr || s->kind != kCruiserShape || c == nullptr) return;
     (void)set_path_closed(s, (s->flags & shapes::kShapePathOpen) == 0);
     if (e.bounds_changed && recompute_bounds) {
         shapes::shape_bounds(s);
-        Placed p = art_of(s);
-        cruiser* group = p ? group_around(p) : nullptr;
+        cruiser* group = group_around(p);
         if (group && group != c && group->kind == kCruiserGroup)
             layers::compute_group_rect(static_cast<cruiser_group*>(group));
     }
@@ -425,9 +427,10 @@ int32_t get_art_type(XqzArt handle, int16_t* out) {
     return kXqzNoError;
 }
 
+// No art does nothing; art that is not in the document is refused.
 int32_t get_art_user_attr(XqzArt handle, int64_t mask, int64_t* out) {
     Placed art = art_of(handle);
-    if (!art) return kXqzNoError;
+    if (!art) return handle ? kXqzBadParameter : kXqzNoError;
     if (out == nullptr) return kXqzBadParameter;
     int64_t value = 0;
     if ((mask & kXqzArtSelected) && art.item->selected) value |= kXqzArtSelected;
@@ -439,7 +442,7 @@ int32_t get_art_user_attr(XqzArt handle, int64_t mask, int64_t* out) {
 
 int32_t set_art_user_attr(XqzArt handle, int64_t mask, int64_t value) {
     Placed art = art_of(handle);
-    if (!art) return kXqzNoError;
+    if (!art) return handle ? kXqzBadParameter : kXqzNoError;
     canvas* c = document();
     cruiser* item = art.item;
     if ((mask & kXqzArtSelected) && (value & kXqzArtSelected) && item != c)
