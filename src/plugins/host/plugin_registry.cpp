@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "plugins/host/art_suites.h"
 #include "plugins/host/suite_table.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -31,7 +32,12 @@ int32_t send(AI_code_module& module, const AI_plugin_instance* record, const cha
     header->plugin_ref = record ? record->plugin_ref : nullptr;
     header->globals = module.globals;
     header->basic = module.file.empty() ? basic_suite() : basic_suite_cfm();
+    static int nesting = 0;
+    ++nesting;
     int32_t result = module.entry(selector, header);
+    // What the plug-in changed of the document's art is brought up to date
+    // once the outermost call returns.
+    if (--nesting == 0) art_plugin_call_ended();
     module.globals = header->globals;
     return result;
 }
