@@ -34,6 +34,10 @@ TEST(SuiteTable, AcceptsExactNamesUpToTheHighestVersion) {
         {nullptr, 1, kXqzNoSuchSuite},
         // Named in the table, but this host offers no table for it yet.
         {"AI Layer Suite", 4, kXqzNoSuchSuite},
+        {"AI XQZ User Suite", 1, kXqzNoError},
+        {"AI XQZ User Suite", 2, kXqzNoSuchSuite},
+        {"AI Block Suite", 2, kXqzNoError},
+        {"AI Mac User Suite", 3, kXqzNoError},
     };
     for (const Request& c : cases) {
         const void* table = &c; // anything but null, to see it cleared

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugins/host/basic_suites.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/picture_suite.h"
 
@@ -11,8 +12,8 @@ namespace Zantiq::Orvella::PluginHost {
 namespace {
 
 const SuiteRow kRows[kSuiteRows] = {
-    {"AI Mac Plugin Suite", 2, 2, nullptr, nullptr},
-    {"AI Plugin Suite", 2, 12, nullptr, nullptr},
+    {"AI Mac Plugin Suite", 2, 2, xqzMacPluginInit, xqzMacPluginInitCFM},
+    {"AI Plugin Suite", 2, 12, xqzPluginInit, xqzPluginInitCFM},
     {"AI Art Suite", 2, 16, nullptr, nullptr},
     {"AI Matching Art Suite", 2, 2, nullptr, nullptr},
     {"XQZ Art Material Suite", 1, 12, nullptr, nullptr},
@@ -22,15 +23,15 @@ const SuiteRow kRows[kSuiteRows] = {
     {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
-    {"AI Block Suite", 2, 9, nullptr, nullptr},
+    {"AI Block Suite", 2, 9, xqzBlockInit, xqzBlockInitCFM},
     {"AI Document View Suite", 2, 9, nullptr, nullptr},
-    {"AI File Format Suite", 4, 7, nullptr, nullptr},
+    {"AI File Format Suite", 4, 7, xqzFileFormatInit, xqzFileFormatInitCFM},
     {"AI Group Suite", 2, 2, nullptr, nullptr},
-    {"AI Mac File Format Suite", 2, 4, nullptr, nullptr},
+    {"AI Mac File Format Suite", 2, 4, xqzMacFileFormatInit, xqzMacFileFormatInitCFM},
     {"AI Layer Suite", 4, 22, nullptr, nullptr},
-    {"AI User Suite", 2, 11, nullptr, nullptr},
-    {"AI Mac User Suite", 3, 3, nullptr, nullptr},
-    {"AI XQZ User Suite", 1, 5, nullptr, nullptr},
+    {"AI User Suite", 2, 11, xqzUserInit, xqzUserInitCFM},
+    {"AI Mac User Suite", 3, 3, xqzMacUserInit, xqzMacUserInitCFM},
+    {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
     {"XQZ Orvella Pack Suite", 1, 9, nullptr, nullptr},
 };
 
