@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/quantizer.h"
+
 namespace Zantiq::Orvella::Formats {
 
 // A layer mask: 8-bit grey, 255 shows the layer and 0 hides it, rows top to
@@ -113,6 +115,10 @@ struct WriteOptions {
     // pixels whose alpha is below half when the picture has alpha.
     int gifColors = 256;
     bool gifInterlaced = false;
+    // GIF: a colour table to use instead of one made from the picture (at
+    // most `gifColors` of its entries are kept), as when several pictures
+    // share one.
+    std::vector<PaletteColor> gifPalette;
     // PSD: write channel data without compression.
     bool psdUncompressed = false;
     // TIFF, Targa: compress (LZW and run-length).

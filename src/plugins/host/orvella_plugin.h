@@ -192,3 +192,4 @@ typedef struct XqzPictureSuite {
 #endif
 
 #include "orvella_plugin_basic.h"
+#include "orvella_plugin_pack.h"

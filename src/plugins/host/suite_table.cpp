@@ -6,6 +6,7 @@
 
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/output_preview_suite.h"
+#include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -32,7 +33,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI User Suite", 2, 11, xqzUserInit, xqzUserInitCFM},
     {"AI Mac User Suite", 3, 3, xqzMacUserInit, xqzMacUserInitCFM},
     {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
-    {"XQZ Orvella Pack Suite", 1, 9, nullptr, nullptr},
+    {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {
