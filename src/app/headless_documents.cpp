@@ -903,13 +903,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
                 unreadable = true;
                 return false;
             }
-            for (const unsigned int word : row) {
-                to[0] = uint8_t(word >> 16);
-                to[1] = uint8_t(word >> 8);
-                to[2] = uint8_t(word);
-                to[3] = 255;
-                to += 4;
-            }
+            Formats::OpaqueRGBAFromWords(row.data(), row.size(), to);
+            to += row.size() * 4;
         }
         return true;
     };

@@ -4,6 +4,7 @@
 // writers save one; the document layer turns it into a document and back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -134,6 +135,17 @@ struct WriteOptions {
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
     uint32_t bandRows = 240;
 };
+
+// A document's pixel words (red, green, blue in the low three bytes; the top
+// byte is not alpha) as opaque 8-bit RGBA, four bytes each.
+inline void OpaqueRGBAFromWords(const uint32_t* words, size_t count, uint8_t* to) {
+    for (size_t i = 0; i < count; ++i, to += 4) {
+        to[0] = uint8_t(words[i] >> 16);
+        to[1] = uint8_t(words[i] >> 8);
+        to[2] = uint8_t(words[i]);
+        to[3] = 255;
+    }
+}
 
 struct ReadResult {
     bool ok = false;

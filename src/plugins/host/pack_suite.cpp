@@ -79,13 +79,8 @@ Formats::PictureDescription describe(canvas* picture, Formats::WriteOptions& opt
         std::vector<uint32_t> row(size_t(picture->width));
         for (uint32_t y = top; y < top + rows; ++y) {
             if (!tile_store::get_row(picture->pixel_db.get(), int(y), 0, picture->width, row.data())) return false;
-            for (const uint32_t word : row) {
-                to[0] = uint8_t(word >> 16);
-                to[1] = uint8_t(word >> 8);
-                to[2] = uint8_t(word);
-                to[3] = 255;
-                to += 4;
-            }
+            Formats::OpaqueRGBAFromWords(row.data(), row.size(), to);
+            to += row.size() * 4;
         }
         return true;
     };
