@@ -21,6 +21,7 @@
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
 #include "support/test_support.h"
+#include "utility/tile_memory.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ TEST_F(PackSuiteTest, BadArgumentsAreRefusedBeforeAnythingIsMadeOrWritten) {
         {"count upside down", pack.AddOnePartToPopularity(layer, &upside)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, kXqzBadParameter) << c.what;
+    // No room for the part's picture: nothing is made.
+    struct NoRoom : Utility::IMemoryPreparer {
+        bool memory_prep(unsigned long long) override { return false; }
+    } no_room;
+    Utility::IMemoryPreparer* before = Utility::TileMemoryPreparer::set(&no_room);
+    EXPECT_EQ(pack.ExportPicture(layer, file.data(), kXqzPackTIFF, &ok), kXqzCannot);
+    Utility::TileMemoryPreparer::set(before);
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
     EXPECT_EQ(pack.unused2, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "picture/ui_neighbour.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/suite_table.h"
+#include "utility/tile_memory.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -52,6 +53,8 @@ bool part_size(const XqzRect* part, int& rows, int& columns) {
 // A temporary picture holding the part of what lies below the layer, named
 // with `name`; null when it cannot be made.
 canvas* part_picture(cruiser_plugin* layer, const XqzRect& part, int rows, int columns, const std::string& name) {
+    // Room for the picture's pixels is asked for before it is made.
+    if (!Utility::TileMemoryPrep(uint64_t(rows) * uint64_t(columns) * 4u)) return nullptr;
     canvas* made = make_picture(short(rows), short(columns), TKvoStringUTF8(""), 0, false, false);
     if (made == nullptr) return nullptr;
     if (!made->pixel_db.valid()) {
