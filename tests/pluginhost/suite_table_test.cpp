@@ -35,8 +35,10 @@ TEST(SuiteTable, AcceptsExactNamesUpToTheHighestVersion) {
         {"AI Layer Suite", 4, kXqzNoError},
         {"AI Layer Suite", 5, kXqzNoSuchSuite},
         {"XQZ Art Material Suite", 1, kXqzNoError},
-        // Named in the table, but this host offers no table for it yet.
-        {"AI Mac User Suite", 3, kXqzNoSuchSuite},
+        {"AI XQZ User Suite", 1, kXqzNoError},
+        {"AI XQZ User Suite", 2, kXqzNoSuchSuite},
+        {"AI Block Suite", 2, kXqzNoError},
+        {"AI Mac User Suite", 3, kXqzNoError},
     };
     for (const Request& c : cases) {
         const void* table = &c; // anything but null, to see it cleared

@@ -191,3 +191,5 @@ typedef struct XqzPictureSuite {
 
 #endif
 #include "orvella_plugin_art.h"
+#include "orvella_plugin_basic.h"
+#include "orvella_plugin_pack.h"

@@ -629,6 +629,14 @@ static_assert(sizeof(XqzPictureSuite) == 34 * sizeof(void*));
 
 } // namespace
 
+cruiser_plugin* document_plugin_layer(const void* handle) { return plugin_layer_of(handle); }
+
+int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer) {
+    canvas* c = active_canvas();
+    if (c == nullptr || layer == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
+    return composite_run(*c, layer, v, h, count, buffer, false);
+}
+
 const XqzPictureSuite& picture_suite_functions() { return kPictureFunctions; }
 const void* xqzPictureInit() { return keep_table(gPictureSuite, kPictureFunctions); }
 const void* xqzPictureInitCFM() { return keep_table(gPictureSuiteCFM, kPictureFunctions); }

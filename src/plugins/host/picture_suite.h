@@ -23,4 +23,10 @@ const XqzPictureSuite& picture_suite_functions();
 void set_floater_base_picture(cruiser_plugin* layer, picture* base);
 picture* floater_base_picture(cruiser_plugin* layer);
 
+// A handle that is a plug-in layer of the active document, or null.
+cruiser_plugin* document_plugin_layer(const void* handle);
+// What lies below the layer along a row of the active document, in canvas
+// coordinates, white off the canvas; 'PARM' when part of it was off.
+int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer);
+
 } // namespace Zantiq::Orvella::PluginHost
