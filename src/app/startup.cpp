@@ -67,6 +67,7 @@
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
+#include "app/palette_organizer.h"
 #include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_controls.h"
@@ -558,6 +559,7 @@ bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
     init_window_menus();
+    init_palette_organizer();
     return true;
 }
 

@@ -2,11 +2,13 @@
 // started program: every item is either built (it runs from the menu and
 // from a command request) or plainly not available and disabled; the items
 // show their enabled state and captions as the document changes.
+#include "app/palette_organizer.h"
 #include "app/shell.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
 #include "commands/application_commands.h"
 #include "commands/command_table.h"
+#include "databinding/events.h"
 #include "document/edit_commands.h"
 #include "document/brush_adjustment.h"
 #include "picture/canvas.h"
@@ -14,6 +16,7 @@
 #include "tools/segmented_strokes.h"
 #include "transform/transform_tool.h"
 #include "tools/tool_selector.h"
+#include "workspace/custom_palette_set.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +430,32 @@ TEST_F(ProgramMenuFamilies, HideAndShowItemsFollowEachOther) {
     EXPECT_EQ(Command("MenuFile|ShowAll"), "the command MenuFile|ShowAll did not run") << "disabled again";
     EXPECT_EQ(desktop.calls, "self others all ");
     Zantiq::Orvella::Commands::ApplicationWindows::set(before);
+}
+
+// The organiser with a framework that makes no dialog: the command returns at
+// once, touches no palette and leaves none of the dialog's events behind.
+TEST_F(ProgramMenuFamilies, TheOrganizerWithoutItsDialogChangesNothing) {
+    struct Palettes : Zantiq::Orvella::Workspace::ICustomPaletteSet {
+        std::string calls;
+        size_t count() override { return 1; }
+        std::wstring title(size_t) override { return L"Mine"; }
+        bool setTitle(size_t, const std::wstring&) override { return calls += "title ", true; }
+        bool remove(size_t) override { return calls += "remove ", true; }
+        void importPalettes(size_t) override { calls += "import "; }
+        void exportPalette(size_t, bool) override { calls += "export "; }
+    } palettes;
+    using Zantiq::Orvella::Workspace::CustomPaletteSet;
+    Zantiq::Orvella::Workspace::ICustomPaletteSet* before = CustomPaletteSet::set(&palettes);
+    EXPECT_TRUE(command_available("MenuWindow|Organizer"));
+    EXPECT_TRUE(Enabled("MenuWindow|Organizer"));
+    EXPECT_EQ(Command("MenuWindow|Organizer"), "");
+    CustomPaletteSet::set(before);
+    EXPECT_EQ(palettes.calls, "");
+    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::CustomPaletteOranizerDialog>;
+    for (const char* event : Zantiq::Orvella::App::kOrganizerEvents)
+        EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
+                  nullptr)
+            << event;
 }
 
 } // namespace program_menu_families_test
