@@ -3,6 +3,7 @@
 #include "app/palette_name_dialog.h"
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
+#include "commands/menu_table.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/strings/string_table.h"
@@ -152,6 +153,9 @@ void CMDCustomPaletteOrganizer(const CMDParams&) {
 
 void init_palette_organizer() {
     (void)attach_command("MenuWindow|Organizer", &CMDCustomPaletteOrganizer, nullptr);
+    if (claim_menu_table_entry(kCustomPaletteMenuId) == nullptr) return;
+    short item = 0;
+    for (const char* name : kCustomPaletteMenuItems) insert_menu_item_rec(kCustomPaletteMenuId, ++item, name);
 }
 
 } // namespace App

@@ -79,9 +79,16 @@ namespace App {
 // The five event names of the organiser's buttons, in member order.
 extern const char* const kOrganizerEvents[5];
 
+// The Window menu's Custom Palette submenu: the program's own menu of that id
+// in the menu table.
+inline constexpr short kCustomPaletteMenuId = 200;
+// Its items by name.
+inline constexpr const char* kCustomPaletteMenuItems[] = {"Custom Palette Organizer"};
+
 // "MenuWindow|Organizer": the organiser for as long as the dialog is open.
 void CMDCustomPaletteOrganizer(const CMDParams& params);
-// Binds the organiser's command to its row.
+// Binds the organiser's command to its row and fills the Custom Palette
+// submenu (after the menu table is made afresh).
 void init_palette_organizer();
 
 } // namespace App
