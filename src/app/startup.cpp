@@ -67,6 +67,8 @@
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
+#include "app/palette_organizer.h"
+#include "commands/menu_table.h"
 #include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_controls.h"
@@ -555,9 +557,11 @@ void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
 }
 
 bool load_menus() {
+    init_menu_table();
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
     init_window_menus();
+    init_palette_organizer();
     return true;
 }
 
