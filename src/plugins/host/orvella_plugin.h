@@ -190,3 +190,5 @@ typedef struct XqzPictureSuite {
 #endif
 
 #endif
+
+#include "orvella_plugin_brush.h"

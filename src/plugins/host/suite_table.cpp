@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugins/host/brush_suite_host.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/picture_suite.h"
 
@@ -19,7 +20,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI Path Suite", 2, 10, nullptr, nullptr},
     {"AI Path Style Suite", 2, 3, nullptr, nullptr},
     {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
-    {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
+    {kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit, xqzBrushInitCFM},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
     {"AI Block Suite", 2, 9, nullptr, nullptr},

@@ -1,0 +1,37 @@
+// The host's half of the brush suite ("XQZ Go Plugin Brush"): the table
+// itself (the engine fills every slot but three), brush registration, the
+// refused enable call and the tracking loop that follows the pen through a
+// whole stroke, smooths its samples and hands each point to the plug-in's
+// callbacks or to the host's own stroke code.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/host/orvella_plugin.h"
+#include "utility/stroke_point.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+const void* xqzBrushInit();
+const void* xqzBrushInitCFM();
+
+int32_t add_brush(void* plugin_ref, const XqzAddBrushData* data);
+int32_t xqzSetBrushEnables(void* plugin_ref, uint32_t enables);
+int32_t track(const XqzEventRecord* event, XqzPicture canvas, XqzTrackFirstProc first, XqzTrackNextProc next,
+              XqzTrackEndProc end);
+int32_t trackCFM(const XqzEventRecord* event, XqzPicture canvas, XqzTrackFirstProc first, XqzTrackNextProc next,
+                 XqzTrackEndProc end);
+
+// The tracker's state of the last stroke, left as it ended.
+struct TrackerState {
+    BrushSavePnt fifo[4] = {};
+    int fifoptr = 0;          // the ring entry written next
+    int16_t npoints = 0;      // samples accepted in the stroke
+    int16_t stroke_modifiers = 0;
+    bool stroke_any = false;  // the first point has been handed on
+    int32_t lasttime = 0;
+    int16_t lastloc_h = 0, lastloc_v = 0;
+};
+const TrackerState& tracker_state();
+
+} // namespace Zantiq::Orvella::PluginHost
