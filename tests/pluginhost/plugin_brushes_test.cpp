@@ -316,4 +316,67 @@ TEST_F(PluginBrushesTest, TheSuiteChecksWhatItIsHandedAndBridgesOnlyTheTracker) 
     }
 }
 
+BrushSavePnt sample(double h, double v, int32_t time, int32_t pressure = 0x10000) {
+    BrushSavePnt p;
+    p.x = int32_t(h * 65536);
+    p.y = int32_t(v * 65536);
+    p.time = time;
+    p.pressure = pressure;
+    return p;
+}
+
+// The tracker keeps a sample 3 ticks on or about 3.2 pixels away, and from
+// the third kept sample on hands on the one before, smoothed along a nearly
+// straight path and left in place at a corner; time and pressure are always
+// smoothed.
+TEST(StrokeSmoother, KeepsSamplesFarEnoughAndSmoothsAlongStraightPaths) {
+    TrackerState state;
+    StrokeSmoother smoother(state);
+    struct Case {
+        const char* what;
+        std::vector<BrushSavePnt> samples;
+        int kept;
+        bool due;
+        BrushSavePnt expected; // the last point due
+    };
+    const Case cases[] = {
+        {"close and soon: dropped", {sample(1, 1, 1), sample(2, 2, 2)}, 0, false, {}},
+        {"3 ticks later: kept", {sample(0, 1, 3)}, 1, false, {}},
+        {"squared distance 10: kept", {sample(3, 1, 1)}, 1, false, {}},
+        {"straight: the middle moves onto the path",
+         {sample(10, 2, 10), sample(20, 0, 20, 0x8000)}, 2, true, sample(10, 1, 10, 0xE000)},
+        {"a corner stays", {sample(10, 40, 10), sample(20, 0, 20)}, 2, true, sample(10, 40, 10)},
+        {"back where it began: stays", {sample(10, 9, 10), sample(0, 0, 20)}, 2, true, sample(10, 9, 10)},
+    };
+    for (const Case& c : cases) {
+        smoother.start(sample(0, 0, 0), 0x0800);
+        int kept = 0;
+        bool due = false;
+        BrushSavePnt out;
+        for (const BrushSavePnt& p : c.samples) {
+            bool now = false;
+            kept += smoother.take(p, out, now);
+            due = due || now;
+        }
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(due, c.due) << c.what;
+        EXPECT_EQ(state.npoints, 1 + c.kept) << c.what;
+        EXPECT_EQ(state.stroke_modifiers, 0x0800);
+        if (!c.due) continue;
+        EXPECT_EQ(out.x, c.expected.x) << c.what;
+        EXPECT_EQ(out.y, c.expected.y) << c.what;
+        EXPECT_EQ(out.time, c.expected.time) << c.what;
+        EXPECT_EQ(out.pressure, c.expected.pressure) << c.what;
+        EXPECT_EQ(smoother.newest().x, c.samples.back().x) << "the newest sample is kept as it came";
+    }
+    // The ring wraps after its fourth entry.
+    smoother.start(sample(0, 0, 0), 0);
+    BrushSavePnt out;
+    bool due = false;
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(smoother.take(sample(10 * i, 0, 10 * i), out, due));
+    EXPECT_EQ(state.fifoptr, 2);
+    EXPECT_EQ(smoother.newest().x, 50 * 65536);
+    EXPECT_EQ(out.x, 40 * 65536);
+}
+
 } // namespace plugin_brushes_test

@@ -149,6 +149,40 @@ const void* xqzBrushInitCFM() { return build(gBrushSuiteCFM, reinterpret_cast<ho
 
 const TrackerState& tracker_state() { return tracker; }
 
+void StrokeSmoother::start(const BrushSavePnt& first, int16_t modifiers) {
+    s = TrackerState{};
+    s.lastloc_h = rounded(first.x);
+    s.lastloc_v = rounded(first.y);
+    s.lasttime = first.time;
+    s.fifo[0] = first;
+    s.fifoptr = 1;
+    s.npoints = 1;
+    s.stroke_modifiers = modifiers;
+    newest_ = 0;
+}
+
+bool StrokeSmoother::take(const BrushSavePnt& sample, BrushSavePnt& out, bool& due) {
+    due = false;
+    const int16_t h = rounded(sample.x), v = rounded(sample.y);
+    const int32_t dh = h - s.lastloc_h, dv = v - s.lastloc_v;
+    const bool later = int16_t(sample.time - s.lasttime) >= kAcceptTicks;
+    if (!later && dh * dh + dv * dv < kAcceptSquaredDistance) return false;
+    s.lastloc_h = h;
+    s.lastloc_v = v;
+    s.lasttime = sample.time;
+    newest_ = s.fifoptr;
+    s.fifo[newest_] = sample;
+    s.fifoptr = (s.fifoptr + 1) % 4;
+    ++s.npoints;
+    s.stroke_any = true;
+    if (s.npoints < 3) return true;
+    out = smoothed(s.fifo[(newest_ + 2) % 4], s.fifo[(newest_ + 3) % 4], s.fifo[newest_]);
+    due = true;
+    return true;
+}
+
+const BrushSavePnt& StrokeSmoother::newest() const { return s.fifo[newest_]; }
+
 int32_t add_brush(void* plugin_ref, const XqzAddBrushData* data) {
     if (data == nullptr) return kXqzBadParameter;
     // The name ends at its terminator or at the record's end.
@@ -186,7 +220,6 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
                        int(event->when));
     set_pen_type();
 
-    tracker = TrackerState{};
     BrushSavePnt s;
     if (!next_sample(s, origin)) {
         s = BrushSavePnt{};
@@ -195,16 +228,10 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
         s.time = int32_t(event->when);
         s.pressure = host.MousePressure();
     }
-    tracker.lastloc_h = rounded(s.x);
-    tracker.lastloc_v = rounded(s.y);
-    tracker.lasttime = s.time;
-    tracker.fifo[0] = s;
-    tracker.fifoptr = 1;
-    tracker.npoints = 1;
-    tracker.stroke_modifiers = int16_t(event->modifiers);
+    StrokeSmoother smoother(tracker);
+    smoother.start(s, int16_t(event->modifiers));
     hand_first(to_picture(*c, s), first);
 
-    int newest = 0;
     while (CSpooler::notDoneStroke()) {
         if (!next_sample(s, origin)) {
             // Nothing queued: let waiting events in once; still nothing
@@ -212,27 +239,12 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
             CSpooler::YeldToPaintMessages(c->GetEditArea());
             if (!next_sample(s, origin)) break;
         }
-        const int16_t h = rounded(s.x), v = rounded(s.y);
-        const int32_t dh = h - tracker.lastloc_h, dv = v - tracker.lastloc_v;
-        const bool later = int16_t(s.time - tracker.lasttime) >= kAcceptTicks;
-        if (!later && dh * dh + dv * dv < kAcceptSquaredDistance) continue;
-        tracker.lastloc_h = h;
-        tracker.lastloc_v = v;
-        tracker.lasttime = s.time;
-        newest = tracker.fifoptr;
-        tracker.fifo[newest] = s;
-        tracker.fifoptr = (tracker.fifoptr + 1) % 4;
-        ++tracker.npoints;
-        tracker.stroke_any = true;
-        if (tracker.npoints >= 3) {
-            const BrushSavePnt& p2 = tracker.fifo[newest];
-            const BrushSavePnt& p1 = tracker.fifo[(newest + 3) % 4];
-            const BrushSavePnt& p0 = tracker.fifo[(newest + 2) % 4];
-            hand_next(to_picture(*c, smoothed(p0, p1, p2)), next);
-        }
+        BrushSavePnt point;
+        bool due = false;
+        if (smoother.take(s, point, due) && due) hand_next(to_picture(*c, point), next);
     }
     // The newest sample once more, unsmoothed, as the stroke's last point.
-    const BrushSavePnt last = to_picture(*c, tracker.fifo[newest]);
+    const BrushSavePnt last = to_picture(*c, smoother.newest());
     if (tracker.stroke_any)
         hand_next(last, next);
     else

@@ -34,4 +34,23 @@ struct TrackerState {
 };
 const TrackerState& tracker_state();
 
+// The tracker's filter: which window-local samples it keeps (at least 3
+// ticks after the last kept one, or at least about 3.2 pixels from it) and
+// the point each kept sample from the third on gives: the one before it,
+// smoothed with its two neighbours.
+class StrokeSmoother {
+public:
+    explicit StrokeSmoother(TrackerState& state) : s(state) {}
+    // The stroke's first sample; the state starts afresh.
+    void start(const BrushSavePnt& first, int16_t modifiers);
+    // False when the sample is dropped. A kept sample from the third on sets
+    // `out` to the point due and `due`.
+    bool take(const BrushSavePnt& sample, BrushSavePnt& out, bool& due);
+    const BrushSavePnt& newest() const;
+
+private:
+    TrackerState& s;
+    int newest_ = 0;
+};
+
 } // namespace Zantiq::Orvella::PluginHost
