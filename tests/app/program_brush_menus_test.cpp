@@ -31,6 +31,7 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "platform/ui/keyboard_state.h"
+#include "brush/definition/brush_definition_neighbours.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "program_fixture.h"
@@ -698,6 +699,14 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.private_data)), "\x06size=8");
     ASSERT_EQ(Play(stroke), "");
     EXPECT_TRUE(Read(doc) == painted) << "the variant paints as the brush it was saved from";
+    // The options button steps the brush's dab size (8, 16, 4, 8), which the
+    // brush then packs into a variant.
+    for (const char* size : {"\x07size=16", "\x06size=4", "\x06size=8"}) {
+        ASSERT_EQ(Request("Plugin Brush Options"), "");
+        BrushDefinition packed = glbOrvella.bdef;
+        Registered<IPluginBrushes>::get().plugin_brush_variant_save(packed);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.private_data)), size);
+    }
 
     dialogs.answer = 1;
     ASSERT_EQ(Request("MenuBrushPalette|RemoveVariant"), "");

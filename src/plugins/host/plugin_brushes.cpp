@@ -9,6 +9,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
+#include "commands/palette_dispatch.h"
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
 
@@ -216,6 +217,10 @@ void pf_variant_load(const BrushDefinition& definition) {
 void register_plugin_brushes() {
     static PluginBrushes brushes;
     Registered<IPluginBrushes>::set(&brushes);
+    // The brush panels' "Plugin Brush Options" button.
+    constexpr short kPluginBrushOptions = 250;
+    Commands::PaletteActions::instance().attach(kPluginBrushOptions,
+                                                [](const Commands::PaletteCall&) { (void)plugin_brush_options(); });
 }
 
 } // namespace Zantiq::Orvella::PluginHost
