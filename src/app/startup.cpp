@@ -48,6 +48,7 @@
 #include "app/drop_shadow_host.h"
 #include "app/transform_dialog_host.h"
 #include "app/feature.h"
+#include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -470,6 +471,9 @@ public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    bool pluginBrushIsLoaded(const std::string& identifier) override {
+        return PluginHost::plugin_brush_is_loaded(identifier);
+    }
     // The welcome screen has no tabs of its own yet: it opens as it is.
     void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
     // Another brush: the ghost goes and is made again, at its size, at the

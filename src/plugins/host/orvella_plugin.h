@@ -193,3 +193,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_art.h"
 #include "orvella_plugin_basic.h"
 #include "orvella_plugin_pack.h"
+#include "orvella_plugin_brush.h"

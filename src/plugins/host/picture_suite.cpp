@@ -7,12 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "brush/engine/brush_host.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "plugins/host/suite_table.h"
 #include "rip/tile.h"
+#include "script/stroke_driver.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -166,7 +168,10 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     int top = std::max<int>(rect->top, 0), left = std::max<int>(rect->left, 0);
     int bottom = std::min<int>(rect->bottom, p->height), right = std::min<int>(rect->right, p->width);
     if (top >= bottom || left >= right) return kXqzNoError;
-    const bool save = main_drawing_undo && type == kPictureLayerColor;
+    // Saved into the paint undo the plug-in opened, or into the running
+    // stroke's own entry when a plug-in brush paints the stroke.
+    const bool stroke_undo = g_stroke.stroke_running && BrushHost::get().main_drawing_undo();
+    const bool save = (main_drawing_undo || stroke_undo) && type == kPictureLayerColor;
     for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
         for (int column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
             (void)touch_tile(db, static_cast<short>(column), static_cast<short>(row), save, nullptr);

@@ -7,6 +7,7 @@
 #include "plugins/host/art_material_suite.h"
 #include "plugins/host/art_suites.h"
 #include "plugins/host/basic_suites.h"
+#include "plugins/host/brush_suite_host.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
@@ -23,7 +24,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM},
     {kXqzPathStyleSuite, 2, 3, xqzPathStyleInit, xqzPathStyleInitCFM},
     {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
-    {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
+    {kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit, xqzBrushInitCFM},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
     {"AI Block Suite", 2, 9, xqzBlockInit, xqzBlockInitCFM},
