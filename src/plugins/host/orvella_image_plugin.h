@@ -1,14 +1,14 @@
-/* The interface an image plug-in (filter, acquire, export or format module
- * of another maker) compiles against. Plain C; needs only <stdint.h>.
- *
- * An image plug-in is two files side by side in a plug-in folder:
- *   NAME.oimg       the code: a shared object built against this header;
- *   NAME.oimgprops  its property file, read at start-up without loading the
- *                   code (layout below).
- * The host opens the code only when the plug-in runs, and first reads the
- * data symbol ORVELLA_IMAGE_PLUGIN_VERSION_SYMBOL; a module that lacks it or
- * declares another version is closed again without any of its functions
- * being called. */
+// The interface an image plug-in of another maker (filter, acquire, export
+// or format module) compiles against. Plain C; needs only <stdint.h>.
+//
+// An image plug-in is two files side by side in a plug-in folder:
+//   NAME.oimg       the code: a shared object built against this header;
+//   NAME.oimgprops  its property file, read at start-up without loading the
+//                   code (layout below).
+// The host opens the code only when the plug-in runs, and first reads the
+// data symbol ORVELLA_IMAGE_PLUGIN_VERSION_SYMBOL; a module that lacks it or
+// declares another version is closed again without any of its functions
+// being called.
 #ifndef ORVELLA_IMAGE_PLUGIN_H
 #define ORVELLA_IMAGE_PLUGIN_H
 
