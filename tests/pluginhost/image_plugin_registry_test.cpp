@@ -303,9 +303,9 @@ TEST_F(ImagePluginRegistryTest, FiltersAreFiledByCategoryInCodePointOrder) {
 }
 
 // The sample modules of the build, in a tree with a module lacking its
-// property file, one with a broken one, a linked module, a folder too deep
-// and another maker's file:
-// only the samples are found, in name order, each refusal said.
+// property file, one with a broken and one with a 16 MB property file, a
+// linked module, a folder too deep and another maker's file: only the
+// samples are registered, in name order, and each refusal is said.
 TEST_F(ImagePluginRegistryTest, StartUpRegistersTheSampleModulesOfTheFolders) {
     orvella_test::ScratchFolder scratch("orvella_image_plugins_");
     namespace fs = std::filesystem;
@@ -317,6 +317,8 @@ TEST_F(ImagePluginRegistryTest, StartUpRegistersTheSampleModulesOfTheFolders) {
     scratch.write("lonely.oimg", "x");
     scratch.write("broken.oimg", "x");
     scratch.write("broken.oimgprops", "junk");
+    scratch.write("huge.oimg", "x");
+    fs::resize_file(scratch.write("huge.oimgprops", "OIPR"), 16u << 20);
     scratch.write("other.so", "x");
     fs::create_symlink(fs::path(sub) / "sample_filter.oimg", scratch / "linked.oimg");
     std::string deep = "d";
@@ -335,6 +337,7 @@ TEST_F(ImagePluginRegistryTest, StartUpRegistersTheSampleModulesOfTheFolders) {
     EXPECT_TRUE(said("image plug-in Sample Writer (export, "));
     EXPECT_TRUE(said("image plug-in problem: " + scratch / "lonely.oimg" + ": no property file"));
     EXPECT_TRUE(said("broken.oimgprops: not a property file; not registered"));
+    EXPECT_TRUE(said("huge.oimgprops: property file larger than 1048576 bytes; not registered"));
     EXPECT_TRUE(said("linked.oimg: a symbolic link, not followed"));
     EXPECT_TRUE(said("is deeper than 8 levels; not searched"));
     EXPECT_TRUE(said("\"relative/folder\" is not an absolute path"));

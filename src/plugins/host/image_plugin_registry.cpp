@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <strings.h>
@@ -324,6 +325,13 @@ int MakeEntryForFile(const std::string& module_path) {
     std::ifstream in(properties, std::ios::binary);
     if (!in) {
         list.problems.push_back(module_path + ": no property file " + properties + " beside it; not registered");
+        return 0;
+    }
+    // A file too large to be one is refused unread.
+    std::error_code error;
+    if (const uintmax_t size = std::filesystem::file_size(properties, error); !error && size > kMaxPropertyFileSize) {
+        list.problems.push_back(properties + ": property file larger than " + std::to_string(kMaxPropertyFileSize) +
+                                " bytes; not registered");
         return 0;
     }
     std::vector<uint8_t> bytes;
