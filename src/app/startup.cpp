@@ -49,6 +49,7 @@
 #include "app/transform_dialog_host.h"
 #include "app/feature.h"
 #include "plugins/host/plugin_brushes.h"
+#include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -539,6 +540,10 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     PluginHost::register_plugin_host();
     if (Feature::Enabled("PluginsCode"))
         for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
+    // Image plug-ins of other makers: registered from their property files.
+    if (Feature::Enabled("PluginsLoad"))
+        for (const std::string& line : PluginHost::install_image_plugins_of_settings())
+            Missing<IShellReporter>().report(line);
     // Stateless: one for the whole run.
     static ShellBrushLibraryHost host;
     // A host registered before (a test's) stays.

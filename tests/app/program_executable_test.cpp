@@ -182,14 +182,16 @@ TEST_F(ProgramExecutable, ExecutablePlaysAndSavesHeadless) {
 
 // The started program loads the plug-ins of the folders its settings name:
 // it reports the sample's output preview and refuses, without calling it, the
-// module built for another interface version; the script still paints.
+// module built for another interface version; it registers the sample image
+// plug-ins of other makers from their property files; the script still paints.
 TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
     Headless headless;
     const std::string folder = ORVELLA_TEST_PLUGIN_FOLDER;
+    const std::string images = ORVELLA_TEST_IMAGE_PLUGIN_FOLDER;
     scratch.write("config/Orvella/UserPrefs.xml",
                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences><datasource "
                   "name=\"Orvella/Preferences/Plugins/plugin_folders\">" +
-                      folder + "</datasource></preferences>");
+                      folder + ":" + images + "</datasource></preferences>");
     const std::string picture = scratch.path() + "/plugins.png";
     // The strokes, then a save in the type a plug-in module adds, into the
     // folder scripts may write to.
@@ -205,6 +207,10 @@ TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
     EXPECT_NE(run.err.find("orvella: plug-in Sample PPM (" + folder + "/sample_format.so)"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("wrong_version.so: declares interface version 99"), std::string::npos) << run.err;
+    for (const std::string& line : {"Sample Negative (filter, " + images + "/sample_filter.oimg)",
+                                    "Sample Gradient (acquire, " + images + "/sample_acquire.oimg)",
+                                    "Sample Writer (export, " + images + "/sample_export.oimg)"})
+        EXPECT_NE(run.err.find("orvella: image plug-in " + line), std::string::npos) << run.err;
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
     EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0]));
