@@ -7,6 +7,7 @@
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
+#include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -47,6 +48,7 @@ void register_plugin_host() {
     static PluginLayerHost host;
     Neighbour<IPluginHost>::set(&host);
     register_plugin_layer_copies();
+    register_plugin_layer_save();
 }
 
 std::vector<std::string> install_plugins() {
