@@ -71,7 +71,8 @@ public:
                                std::string& error);
 };
 
-// Waiting for: plug-in hosting.
+// Plug-in hosting registers its own: plug-in layers stored through their
+// save object, read into layers of their registered kinds.
 class INativePlugins {
 public:
     virtual ~INativePlugins() = default;
