@@ -854,7 +854,9 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     mWaitOwnPixels = true;
     mWaitPicture = record.base_follows();
     const std::string kind = record.kind();
-    mPluginLoaded = plugins.load_plugin(*p, std::move(record));
+    std::string note;
+    mPluginLoaded = plugins.load_plugin_noted(*p, std::move(record), note);
+    if (mPluginLoaded && !note.empty()) mWarnings.push_back(note);
     if (!mPluginLoaded)
         mWarnings.push_back("the plug-in layer kind \"" + kind +
                             "\" is not installed: its layer keeps its pixels as an image layer");

@@ -438,6 +438,21 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     std::string plugin = Save(ContentDocument());
     plugin[DataOf(plugin, "PGFL", BlockAt(plugin, 4)) + 1] = 0;
     write("plugin_base_not_announced", plugin);
+    // One plug-in layer built on a picture, its base picture after it.
+    canvas* lone = Document(60, 80);
+    auto* glow = new fileio::kept_plugin;
+    ASSERT_NE(make_picture_scrap(glow, 30, 40, 0xFF000000u, false), nullptr);
+    glow->kind = kCruiserPlugin;
+    Place(glow, Rect{10, 20, 40, 60}, 0xFFFF, 36);
+    glow->name.FromUTF8("Glow");
+    glow->plugin_flags = 0x01;
+    glow->record = fileio::make_plugin_record("glow", 0x01, Rect{0, 0, 30, 40}, {1, 2, 3}, true);
+    Rect gr{10, 20, 40, 60};
+    layer* base = make_floating_picture(lone, &gr, 0xFF000000u, true, 0, 0, false);
+    Place(base, gr, 0xFFFF, 37);
+    glow->plugin_object = base;
+    append_cruiser(&lone->children, glow);
+    write("plugin_layer_with_base", Save(lone));
     write("plugin_masks_with_carried_picture", Save(PluginDocument(kept)));
     Forget(kept);
 }

@@ -194,7 +194,10 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
     EXPECT_EQ(Save(r.document, saved, error), bytes) << "saved again, the same bytes";
 }
 
-TEST_F(PluginLayerSaveTest, AMissingKindKeepsThePixelsWithAWarningAndLoadsNoModule) {
+// Its kind gone, the layer stays a plug-in layer that renders nothing: its
+// pixels, base picture and stored settings are kept, with a warning, and it
+// saves again byte for byte.
+TEST_F(PluginLayerSaveTest, AMissingKindKeepsTheLayerWithAWarningAndLoadsNoModule) {
     canvas* c = Document(20, 20);
     cruiser_plugin* p = Glow(c, {7, 7});
     bool saved = false;
@@ -202,15 +205,20 @@ TEST_F(PluginLayerSaveTest, AMissingKindKeepsThePixelsWithAWarningAndLoadsNoModu
     const std::string bytes = Save(c, saved, error);
     ASSERT_TRUE(saved) << error;
     before_install_plugins(); // the kind is gone
+    const int lenses = lens_count();
     fileio::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_NE(r.warnings[0].find("glow"), std::string::npos) << r.warnings[0];
-    auto* q = dynamic_cast<layer*>(cruiser::FromLink(r.document->children.next));
+    auto* q = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(r.document->children.next));
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->kind, kCruiserImage);
+    EXPECT_EQ(q->kind, kCruiserPlugin);
+    EXPECT_EQ(q->plugin_instance, nullptr);
     EXPECT_EQ(Pixel(q, 3, 4), Pixel(p, 3, 4));
+    ASSERT_NE(dynamic_cast<layer*>(q->plugin_object), nullptr) << "the base picture";
+    EXPECT_EQ(lens_count(), lenses) << "no lens without its plug-in";
     EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(Save(r.document, saved, error), bytes);
 }
 
 // What the reader makes of a block, each refused one before any copy.

@@ -58,8 +58,10 @@ std::string Named(const cruiser& item) { return "\"" + std::string(item.name.Get
 class PluginLayerSave final : public fileio::INativePlugins {
 public:
     bool plugin_record(cruiser_plugin& item, fileio::PluginRecord& record, std::string& error) override {
-        // A layer kept by the format without this host saves as it was read.
-        if (dynamic_cast<fileio::kept_plugin*>(&item) != nullptr)
+        // A layer whose kind was missing when it was read saves as it was
+        // read, so that the plug-in's settings survive until it is back.
+        auto* kept = dynamic_cast<fileio::kept_plugin*>(&item);
+        if (kept != nullptr && kind_record_of(&item) == nullptr && !kept->record.save.empty())
             return INativePlugins::plugin_record(item, record, error);
         Handle block = pf_allocate_save_obj(&item);
         if (block == nullptr) {
@@ -75,21 +77,33 @@ public:
         return true;
     }
     cruiser_plugin* make_plugin(canvas&) override {
-        auto* p = new cruiser_plugin;
+        auto* p = new fileio::kept_plugin;
         p->kind = kCruiserPlugin;
         return p;
     }
     bool load_plugin(cruiser_plugin& item, fileio::PluginRecord&& record) override {
-        if (dynamic_cast<fileio::kept_plugin*>(&item) != nullptr)
-            return INativePlugins::load_plugin(item, std::move(record));
+        std::string ignored;
+        return load_plugin_noted(item, std::move(record), ignored);
+    }
+    bool load_plugin_noted(cruiser_plugin& item, fileio::PluginRecord&& record, std::string& note) override {
         Handle block = CopyToHandle(record.save.data(), record.save.size());
         if (block == nullptr) return false;
         bool legacy = false;
         const bool usable = pf_unpack_save_obj(block, &item, nullptr, nullptr, &legacy);
         DisposeHandle(block);
+        if (usable && !legacy) return true;
         // The text layers of the old dynamic text plug-in are not rebuilt
-        // here: such a layer keeps its pixels.
-        return usable && !legacy;
+        // here, and a kind that is not registered renders nothing: the
+        // layer keeps its pixels, base picture and stored settings.
+        auto* kept = dynamic_cast<fileio::kept_plugin*>(&item);
+        if (kept == nullptr) return false;
+        if (item.plugin_data != nullptr) DisposeHandle(item.plugin_data);
+        item.plugin_data = nullptr;
+        item.plugin_instance = nullptr;
+        note = "the plug-in layer kind \"" + record.kind() + "\" is not installed: its layer keeps its pixels and "
+               "settings, and is not rendered again";
+        kept->record = std::move(record);
+        return true;
     }
 };
 
