@@ -196,31 +196,11 @@ void CMDCommitPluginFloater(const CMDParams&) { (void)commit_to_floater_dialog(n
 const Script::TokenDescriptor<Script::NoValues> kCommitLine = Script::BareLine(kCommitToken, "commit_to_floater");
 const Script::TokenDescriptor<Script::NoValues> kRevertLine = Script::BareLine(kRevertToken, "revert_to_original");
 
-// Layers that are not plain pixels: a plug-in layer becomes an image layer
-// of its own pixels; the others go to the owner registered before.
-class PluginLayerCommit final : public layers::IVectorLayers {
+// A plug-in layer becomes an image layer of its own pixels; the other
+// kinds go to the owner registered before.
+class PluginLayerCommit final : public layers::ChainedVectorLayers {
 public:
-    layers::IVectorLayers* before = nullptr;
-
-    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
-        return next().rasterize_shape(s, fill, stroke);
-    }
-    int text_objects(text_cruiser* t) override { return next().text_objects(t); }
-    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, layers::text_rendering& out) override {
-        return next().rasterize_text(t, name, out);
-    }
-    bool shape_to_floater(shape* s) override { return next().shape_to_floater(s); }
     bool plugin_to_floater(cruiser_plugin* p) override { return pf_to_floater(p, true); }
-    bool text_to_layers(text_cruiser* t) override { return next().text_to_layers(t); }
-    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
-        return next().generate_text_shapes(t, g, c);
-    }
-
-private:
-    layers::IVectorLayers& next() {
-        static layers::IVectorLayers headless;
-        return before != nullptr ? *before : headless;
-    }
 };
 
 } // namespace
@@ -368,7 +348,7 @@ void register_plugin_commit() {
     static PluginLayerCommit commit;
     static bool registered = false;
     // Once: a second registration would make it its own "before".
-    if (!registered) commit.before = layers::VectorLayers::set(&commit);
+    if (!registered) commit.behind = layers::VectorLayers::set(&commit);
     registered = true;
     attach_script_handler("proc_commit_to_floater", proc_commit_to_floater);
     attach_script_handler("proc_revert_to_original", proc_revert_to_original);
