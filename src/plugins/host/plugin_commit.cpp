@@ -22,6 +22,7 @@
 #include "picture/ui_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_lattice.h"
 #include "platform/strings/string_table.h"
 #include "prefs/user_prefs.h"
 #include "resources/alerts.h"
@@ -181,6 +182,8 @@ bool Ask(cruiser* target, bool& dont_show, const std::wstring& instruction) {
     DataSource<std::wstring> text("Commit-Instruction", question, false);
     if (Neighbour<IUserInterface>::get().run_modal("Commit") != 1) return false;
     dont_show = dontShow.getValue();
+    // Wet watercolour settles into its layer before anything is committed.
+    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
     return true;
 }
 
