@@ -221,6 +221,28 @@ TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingC
     EXPECT_EQ(Order(c), after);
 }
 
+// A selected text layer without text gives way to an empty image layer, and
+// the commit stops there: the plug-in layer above stays
+// and nothing is recorded. Undo gives the text layer back.
+TEST_F(PluginCommitTest, AnEmptyTextLayerIsReplacedAndTheCommitStopsThere) {
+    canvas* c = Document(20, 20);
+    auto* text = new text_cruiser;
+    text->kind = kCruiserText;
+    text->selected = true;
+    append_cruiser(&c->children, text);
+    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    orvella_test::RecordingChannel recorded;
+    EXPECT_TRUE(commit_to_floater(nullptr, false));
+    std::vector<cruiser*> after = Order(c);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0], text);
+    EXPECT_EQ(after[0]->kind, kCruiserImage);
+    EXPECT_EQ(after[1], p);
+    EXPECT_EQ(recorded.text(), "");
+    undo(false);
+    EXPECT_EQ(Order(c), (std::vector<cruiser*>{text, p}));
+}
+
 TEST_F(PluginCommitTest, TheScriptLinesReadAloneOnTheirLine) {
     struct Case {
         const char* line;

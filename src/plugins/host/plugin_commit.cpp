@@ -122,8 +122,9 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
     model.RunCreateRawLayer(c, l);
     Neighbour<IDocumentWindows>::get().inval_back(c, l, nullptr);
     if (text->selected || c->selected_cruiser == text) model.set_floating_picture(c, l, true, true);
+    // Recording the removal takes the layer out of its list.
     add_undo_delete(text, nullptr);
-    remqueue(&text->link);
+    if (text->link.next != nullptr) remqueue(&text->link);
     text->link.next = text->link.prev = nullptr;
     model.removeFromLayerView(text);
     model.DisposeWrapperForCruiser(text);
@@ -304,6 +305,7 @@ bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
     copy->kind = kCruiserImage;
     const bool current = c->selected_cruiser == layer;
     queue* place = layer->link.prev;
+    // Recording the removal takes the layer out of its list.
     add_undo_delete(layer, nullptr);
     if (layer->link.next != nullptr) remqueue(&layer->link);
     layer->link.next = layer->link.prev = nullptr;
