@@ -206,13 +206,12 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
     picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
-    read->record.plugin = "missing";
-    read->record.data = {1, 2, 3};
+    read->record = fileio::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
     append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
     auto* kept = dynamic_cast<fileio::kept_plugin*>(layers::duplicate_cruiser(nullptr, read, nullptr));
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->record.plugin, "missing");
-    EXPECT_EQ(kept->record.data, read->record.data);
+    EXPECT_EQ(kept->record.kind(), "missing");
+    EXPECT_EQ(kept->record.save, read->record.save);
     delete kept;
     layers::LayerCopies::set(nullptr);
     Neighbour<IPluginHost>::set(nullptr);

@@ -8,6 +8,8 @@
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
 #include "plugins/host/plugin_brushes.h"
+#include "plugins/host/plugin_commit.h"
+#include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -49,6 +51,8 @@ void register_plugin_host() {
     Neighbour<IPluginHost>::set(&host);
     register_plugin_layer_copies();
     register_plugin_brushes();
+    register_plugin_layer_save();
+    register_plugin_commit();
 }
 
 std::vector<std::string> install_plugins() {
