@@ -626,7 +626,7 @@ TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
 TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     namespace Plugins = Zantiq::Orvella::PluginHost;
     if (!Plugins::plugin_brush_is_loaded("Orvella Sample Dab"))
-        ASSERT_EQ(Plugins::load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
+        ASSERT_EQ(Plugins::load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2); // the sample and the sample format
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
     const std::string stroke = [] {
