@@ -206,7 +206,8 @@ TEST_F(PluginRegistryTest, LoadsOnlyModulesOfThisInterfaceVersionFromAbsoluteFol
     const AI_plugin_instance* sample = registry().plugin_output_previews[0];
     EXPECT_EQ(utf8_of(sample->name), "Sample Invert");
     EXPECT_EQ(sample->module->file, folder + "/sample.so");
-    EXPECT_EQ(loaded_plugin_lines(), (std::vector<std::string>{"Sample Invert (" + folder + "/sample.so)"}));
+    EXPECT_EQ(loaded_plugin_lines(), (std::vector<std::string>{"Sample Invert (" + folder + "/sample.so)",
+                                                                "Sample Lens (module) (" + folder + "/sample.so)"}));
 
     // The wrong version was refused before its entry (which aborts) ran.
     const auto& problems = registry().problems;

@@ -190,3 +190,4 @@ typedef struct XqzPictureSuite {
 #endif
 
 #endif
+#include "orvella_plugin_layers.h"

@@ -1,8 +1,10 @@
 // Lens layers: what changed behind them, and rendering them again.
 #include "plugins/host/plugin_layers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
@@ -12,20 +14,50 @@
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
+#include "platform/services/app_services.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "plugins/host/lens_display.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
+// What the host keeps for a plug-in layer it made, read or copied.
 struct LensState {
     Rect interest{0, 0, 0, 0};
     Rect pending{0, 0, 0, 0};
+    bool lens = false;
+    canvas* parent = nullptr;
+    // The kind whose module this layer holds loaded; null when none.
+    AI_plugin_instance* held = nullptr;
 };
 
 std::map<const base_cruiser*, LensState>& lenses() {
     static std::map<const base_cruiser*, LensState> kept;
     return kept;
+}
+
+int live_lenses = 0;
+
+// Gives back a layer's hold on its module; the last one unloads it. A kind
+// the registry no longer holds (a new start) has nothing to give back.
+void release_hold(AI_plugin_instance* record) {
+    if (record == nullptr) return;
+    bool registered = false;
+    for (const auto& kept : registry().records) registered = registered || kept.get() == record;
+    if (!registered || record->module == nullptr || record->module->layer_count <= 0) return;
+    if (--record->module->layer_count == 0) (void)unload_AIplugin(record);
+}
+
+void forget(const base_cruiser* item) {
+    auto found = lenses().find(item);
+    if (found == lenses().end()) return;
+    if (found->second.lens) --live_lenses;
+    AI_plugin_instance* held = found->second.held;
+    lenses().erase(found);
+    release_hold(held);
 }
 
 int16_t drag_h = 0;
@@ -36,7 +68,7 @@ class ForgetDestroyedLenses final : public ICruiserLifetime {
 public:
     ICruiserLifetime* before = nullptr;
     void destroyed(const base_cruiser* item) override {
-        lenses().erase(item);
+        forget(item);
         if (before) before->destroyed(item);
     }
 };
@@ -60,6 +92,25 @@ void grow(Rect& into, const Rect& by) {
     else UnionRect(&into, &by, &into);
 }
 
+// A send made while another plug-in call may be in progress: the record of
+// that call is put back afterwards.
+int32_t send_keeping_pcp(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
+    AI_plugin_instance* outer = gPcp;
+    const int32_t result = call_AIplugin(record, selector, message);
+    gPcp = outer;
+    return result;
+}
+
+// A plug-in layer message with only the layer in it.
+int32_t send_for_layer(cruiser_plugin* layer, const char* selector, bool keep_pcp) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr) return kXqzBadParameter;
+    XqzFloaterMessage message;
+    pf_create_message(layer, selector, &message);
+    return keep_pcp ? send_keeping_pcp(record, selector, &message.header)
+                    : call_AIplugin(record, selector, &message.header);
+}
+
 void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     result = Rect{0, 0, 0, 0};
     AI_plugin_instance* record = kind_record_of(layer);
@@ -69,7 +120,7 @@ void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     message.layer = layer;
     message.changed = &changed;
     message.result = &result;
-    (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
+    (void)send_keeping_pcp(record, kXqzFloaterUpdateRectSelector, &message.header);
 }
 
 // The state of a live lens layer; only plug-in layers with the lens flag
@@ -79,7 +130,7 @@ LensState* lens_of(cruiser* item) {
     auto* plugin = dynamic_cast<cruiser_plugin*>(item);
     if (plugin == nullptr || (plugin->plugin_flags & kPluginLens) == 0) return nullptr;
     auto found = lenses().find(item);
-    return found == lenses().end() ? nullptr : &found->second;
+    return found == lenses().end() || !found->second.lens ? nullptr : &found->second;
 }
 
 // Walks `list` bottom to top, depth first into open groups, telling each
@@ -147,7 +198,7 @@ void pf_render(cruiser_plugin* layer, Rect* area) {
     std::memset(&message, 0, sizeof message);
     message.layer = layer;
     message.data = area;
-    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+    (void)send_keeping_pcp(record, kXqzFloaterRenderSelector, &message.header);
 }
 
 cruiser_plugin* pf_copy(cruiser_plugin* source) {
@@ -188,11 +239,12 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     copy->plugin_instance = source->plugin_instance;
     if (picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
         set_floater_base_picture(copy, dynamic_cast<picture*>(copy->plugin_object));
-    if (lenses().count(source) != 0) {
-        adopt_lens_layer(copy);
+    if (auto found = lenses().find(source); found != lenses().end()) {
+        const LensState from = found->second;
+        adopt_plugin_layer(copy, from.parent);
         LensState& state = lenses()[copy];
-        state.interest = lenses()[source].interest;
-        state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
+        state.interest = from.interest;
+        if (state.lens) state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
     }
     return copy;
 }
@@ -203,15 +255,41 @@ void register_plugin_layer_copies() {
     copies.before = layers::LayerCopies::set(&copies);
 }
 
-void adopt_lens_layer(cruiser_plugin* layer) {
-    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
+    if (layer == nullptr) return;
     watch_lifetimes();
+    forget(layer);
     LensState state;
-    state.interest = moved(layer->bounds, -layer->h, -layer->v);
+    state.parent = parent ? parent : canvas::GetCanvasMainBuffer();
+    state.lens = (layer->plugin_flags & kPluginLens) != 0;
+    if (state.lens) {
+        state.interest = moved(layer->bounds, -layer->h, -layer->v);
+        ++live_lenses;
+    }
+    // A lens, or a layer that asks for it, keeps its module loaded; the
+    // first such layer loads it again.
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record && record->module && (layer->plugin_flags & (kPluginLens | kPluginHoldsUse)) != 0) {
+        if (record->module->layer_count++ == 0) (void)load_AIplugin(record, true);
+        state.held = record;
+    }
     lenses()[layer] = state;
+    if (state.lens) watch_display();
 }
 
-int lens_count() { return static_cast<int>(lenses().size()); }
+void adopt_lens_layer(cruiser_plugin* layer) {
+    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+    adopt_plugin_layer(layer, nullptr);
+}
+
+int lens_count() { return live_lenses; }
+
+bool is_adopted(const cruiser_plugin* layer) { return layer && lenses().count(layer) != 0; }
+
+canvas* parent_canvas_of(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? nullptr : found->second.parent;
+}
 
 Rect lens_interest(const cruiser_plugin* layer) {
     auto found = lenses().find(layer);
@@ -275,5 +353,101 @@ void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
         }
     }
 }
+
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
+                Rect* out) {
+    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+    if (out) *out = Rect{0, 0, 0, 0};
+    if (document == nullptr) return Rect{0, 0, 0, 0};
+    Rect grown = inval_back(document, layer, area, include_layer);
+    Document::EditArea* edit = invalidate_window ? document->GetEditArea() : nullptr;
+    if (edit == nullptr) return grown;
+    Rect screen;
+    document->_picture_rect_to_window_rect(&grown, &screen);
+    const int margin = 4 + (layer && layer->mask ? 50 : 0);
+    const int left = screen.left - margin, top = screen.top - margin;
+    const int right = screen.right + margin, bottom = screen.bottom + margin;
+    Neighbour<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
+    if (out) {
+        auto clamp16 = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
+        *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+    }
+    return grown;
+}
+
+int pf_create_message(cruiser_plugin* layer, const char*, XqzFloaterMessage* message) {
+    if (message == nullptr) return 1;
+    std::memset(message, 0, sizeof *message);
+    message->layer = layer;
+    return 1;
+}
+
+void pf_options(cruiser* item) {
+    if (item == nullptr || item->kind != kCruiserPlugin) return;
+    if (auto* layer = dynamic_cast<cruiser_plugin*>(item)) (void)send_for_layer(layer, kXqzFloaterOptionsSelector, false);
+}
+
+void pf_lock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzLockSelector, true); }
+void pf_unlock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzUnlockSelector, true); }
+
+int pf_resize(cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr) return 1;
+    XqzFloaterResizeMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.top = top;
+    message.bottom = bottom;
+    message.right = right;
+    message.left = left;
+    (void)call_AIplugin(record, kXqzFloaterResizeSelector, &message.header);
+    return 1;
+}
+
+void assign_parent_pic(canvas* document, cruiser* item) {
+    if (item == nullptr) return;
+    if (auto* layer = dynamic_cast<cruiser_plugin*>(item); layer && item->kind == kCruiserPlugin) {
+        if (auto found = lenses().find(layer); found != lenses().end()) found->second.parent = document;
+        else adopt_plugin_layer(layer, document);
+    }
+    if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup)
+        for (queue* q = group->children.next; q != &group->children; q = q->next)
+            assign_parent_pic(document, cruiser::FromLink(q));
+}
+
+bool are_plugin_floaters(cruiser_group* group) {
+    if (group == nullptr) return false;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserPlugin && item->selected) return true;
+    }
+    return false;
+}
+
+namespace {
+// The name of the current plug-in layer kind: nothing in the program names
+// one, so it stays empty.
+const std::u32string& current_kind_name() {
+    static const std::u32string none;
+    return none;
+}
+} // namespace
+
+int get_current_pfloater() {
+    if (!_AppServices()->FeatureEnabled("PluginsCode")) return -1;
+    const auto& kinds = registry().floater_kinds;
+    for (size_t i = 0; i < kinds.size() && kinds[i] != nullptr; ++i)
+        if (kinds[i]->name == current_kind_name()) return static_cast<int>(i);
+    return -1;
+}
+
+int cur_pfloater_needs_selection() {
+    for (AI_plugin_instance* kind : registry().floater_kinds)
+        if (kind->in_export_menu != 0 && kind->name == current_kind_name()) return kind->flags & 1u;
+    return 0;
+}
+
+void pf_set_opacity(int value) { Neighbour<ILayersModel>::get().set_floater_opacity(value); }
+void pf_set_composite_method(short method) { (void)Neighbour<ILayersModel>::get().SetAlgorithm(method); }
 
 } // namespace Zantiq::Orvella::PluginHost

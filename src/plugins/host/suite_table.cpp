@@ -6,6 +6,7 @@
 
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/picture_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -18,7 +19,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"XQZ Art Material Suite", 1, 12, nullptr, nullptr},
     {"AI Path Suite", 2, 10, nullptr, nullptr},
     {"AI Path Style Suite", 2, 3, nullptr, nullptr},
-    {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
+    {kXqzFloaterSuite, 1, 21, xqzFloaterInit, xqzFloaterInitCFM},
     {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},

@@ -1,0 +1,108 @@
+// The lens step in front of the program's redraws.
+#include "plugins/host/lens_display.h"
+
+#include "brush/engine/engine_host.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "plugins/host/plugin_layers.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+// Set while lenses render, so that their own redraws pass straight on.
+bool rendering = false;
+
+// The area grown by what the lenses above `layer` rendered again; `area`
+// itself when there is nothing to do.
+Rect render_lenses(canvas* c, cruiser* layer, const Rect& area) {
+    if (rendering || c == nullptr || lens_count() == 0) return area;
+    rendering = true;
+    Rect grown = inval_back(c, layer, &area, false);
+    pf_update_lens(c, &grown, false);
+    rendering = false;
+    return grown;
+}
+
+class LensWindows final : public IDocumentWindows {
+public:
+    IDocumentWindows* before = nullptr;
+    IDocumentWindows& next() {
+        static IDocumentWindows none;
+        return before ? *before : none;
+    }
+    void inval_back(canvas* c, cruiser* layer, Rect* r) override {
+        if (c == nullptr) c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return next().inval_back(c, layer, r);
+        const Rect whole{0, 0, c->height, c->width};
+        Rect grown = render_lenses(c, layer, r ? *r : whole);
+        next().inval_back(c, layer, r ? &grown : nullptr);
+    }
+    void set_cursor(int number) override { next().set_cursor(number); }
+    Document::EditArea* GetEditArea(Document::DocWindow* w) override { return next().GetEditArea(w); }
+    Rect getContentFrame(Document::DocWindow* w) override { return next().getContentFrame(w); }
+    void UpdateWindowTitle(Document::EditArea* a) override { next().UpdateWindowTitle(a); }
+    void invalidate(Document::EditArea* a) override { next().invalidate(a); }
+    void invalidate(Document::EditArea* a, int left, int top, int width, int height) override {
+        next().invalidate(a, left, top, width, height);
+    }
+    void snap_point_to_grid(int* p) override { next().snap_point_to_grid(p); }
+    void LocalToGlobal(Document::DocWindow* w, Point* p) override { next().LocalToGlobal(w, p); }
+    void zoom_window(int zoom, Document::EditArea* a) override { next().zoom_window(zoom, a); }
+    void DrawOverlay(Document::EditArea* a) override { next().DrawOverlay(a); }
+    void draw_picture(Document::EditArea* a) override { next().draw_picture(a); }
+    int16_t preferred_units() override { return next().preferred_units(); }
+    uint32_t window_background_color() override { return next().window_background_color(); }
+    void canvas_size_picture_translate(Document::EditArea* a, picture* p, short dh, short dv, bool is_canvas,
+                                       bool x, bool y) override {
+        next().canvas_size_picture_translate(a, p, dh, dv, is_canvas, x, y);
+    }
+    void view_position(Document::EditArea* a, int32_t* hv) override { next().view_position(a, hv); }
+    void set_view_position(Document::EditArea* a, int32_t h, int32_t v) override {
+        next().set_view_position(a, h, v);
+    }
+    bool full_screen(Document::EditArea* a) override { return next().full_screen(a); }
+    void resize_window(Document::EditArea* a) override { next().resize_window(a); }
+    void set_view_transform(Document::EditArea* a) override { next().set_view_transform(a); }
+    void update_scroll_bars(Document::EditArea* a) override { next().update_scroll_bars(a); }
+};
+
+// A dab's redraw: the lenses over the painted area render first.
+class LensEngineDisplay final : public IEngineDisplayHost {
+public:
+    IEngineDisplayHost* before = nullptr;
+    IEngineDisplayHost& next() {
+        static IEngineDisplayHost none;
+        return before ? *before : none;
+    }
+    void draw_picture(canvas* target, const Rect* area) override {
+        if (target == nullptr || area == nullptr) return next().draw_picture(target, area);
+        const Rect grown = render_lenses(target, nullptr, *area);
+        next().draw_picture(target, &grown);
+    }
+    void set_wait_cursor() override { next().set_wait_cursor(); }
+};
+
+template <class Interface, class Decorator> void put_in_front(Decorator& decorator) {
+    if (&Registered<Interface>::get() == &decorator) return;
+    decorator.before = Registered<Interface>::set(&decorator);
+}
+
+} // namespace
+
+void watch_display() {
+    static LensWindows windows;
+    static LensEngineDisplay engine;
+    put_in_front<IDocumentWindows>(windows);
+    put_in_front<IEngineDisplayHost>(engine);
+}
+
+void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {
+    if (document == nullptr) return;
+    Rect grown = render_lenses(document, layer, area);
+    const bool was = rendering;
+    rendering = true;
+    Neighbour<IDocumentWindows>::get().inval_back(document, layer, &grown);
+    rendering = was;
+}
+
+} // namespace Zantiq::Orvella::PluginHost
