@@ -1,10 +1,12 @@
-// The lens step in front of the program's redraws.
+// The lens step in front of the program's redraws (document windows, the
+// brush engine's and the strokes').
 #include "plugins/host/lens_display.h"
 
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "plugins/host/plugin_layers.h"
+#include "script/stroke_driver.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -82,6 +84,21 @@ public:
     void set_wait_cursor() override { next().set_wait_cursor(); }
 };
 
+// A stroke's redraw of what it painted, the same.
+class LensStrokeDisplay final : public IStrokeDisplay {
+public:
+    IStrokeDisplay* before = nullptr;
+    IStrokeDisplay& next() {
+        static IStrokeDisplay none;
+        return before ? *before : none;
+    }
+    void redraw(canvas* document, const Rect& area) override {
+        next().redraw(document, render_lenses(document, nullptr, area));
+    }
+    uint32_t ticks() override { return next().ticks(); }
+    bool cancelled() override { return next().cancelled(); }
+};
+
 template <class Interface, class Decorator> void put_in_front(Decorator& decorator) {
     if (&Registered<Interface>::get() == &decorator) return;
     decorator.before = Registered<Interface>::set(&decorator);
@@ -92,7 +109,9 @@ template <class Interface, class Decorator> void put_in_front(Decorator& decorat
 void watch_display() {
     static LensWindows windows;
     static LensEngineDisplay engine;
+    static LensStrokeDisplay strokes;
     put_in_front<IDocumentWindows>(windows);
+    put_in_front<IStrokeDisplay>(strokes);
     put_in_front<IEngineDisplayHost>(engine);
 }
 

@@ -211,7 +211,10 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
         delete made;
         return kXqzBadParameter;
     }
-    auto place = [&](cruiser* item) {
+    // Placed, and given the attributes of a new layer (opaque, normal).
+    auto place = [&](layer* item) {
+        item->opacity = 0xFFFF;
+        item->depth = 1;
         item->h = static_cast<int16_t>(left);
         item->v = static_cast<int16_t>(top);
         item->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
@@ -237,6 +240,8 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
     add_undo_insert(made, nullptr, c);
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.RunCreateRawLayer(c, made);
+    done_with_undo();
+    layers.layers_changed(c);
     c->changes = true;
     LayerSuiteHost::get().choose_layer_tool();
     ISelections& selections = Neighbour<ISelections>::get();
