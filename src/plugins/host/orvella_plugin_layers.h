@@ -1,7 +1,7 @@
-/* Plug-in layers: the suite through which a plug-in registers its layer
- * kinds and makes and drives its layers, its records, and the further
- * selectors the host sends for a layer. Plain C with fixed layouts; included
- * at the end of orvella_plugin.h. */
+// The plug-in layer suite a plug-in registers its layer kinds and makes and
+// drives its layers through, its records, and the further selectors the host
+// sends for a layer. Plain C with fixed layouts; included at the end of
+// orvella_plugin.h.
 #ifndef ORVELLA_PLUGIN_LAYERS_H
 #define ORVELLA_PLUGIN_LAYERS_H
 
