@@ -1,15 +1,19 @@
 // Plug-in layer kinds in the menus, and the program's side of the suite.
 #include "app/plugin_layer_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "canvasedit/canvas_size.h"
 #include "commands/command_table.h"
 #include "commands/palette_dispatch.h"
 #include "databinding/list_data_source.h"
+#include "layerops/layer_controls.h"
 #include "platform/core/main_thread.h"
 #include "plugins/host/plugin_layer_suite.h"
+#include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
 #include "tools/tool_numbers.h"
@@ -20,6 +24,8 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr short kInvokePluginLayer = 168;
+constexpr short kSetPluginLayerCompositeMethod = 446;
+constexpr short kSetPluginLayerOpacity = 447;
 
 DataBinding::ListDataSource<short>& KindsList() {
     ORVELLA_ASSERT_MAIN_THREAD();
@@ -74,8 +80,23 @@ void attach_plugin_layer_commands() {
     PluginHost::LayerSuiteHost::set(&host);
     KindsList().setItemCommand(kNewPluginLayerCommand);
     attach_command(kNewPluginLayerCommand, &CMDNewPluginLayer, nullptr);
-    Commands::PaletteActions::instance().attach(
-        kInvokePluginLayer, [](const Commands::PaletteCall& call) { invoke_kind(call.params.itemIndex); });
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kInvokePluginLayer, [](const Commands::PaletteCall& call) { invoke_kind(call.params.itemIndex); });
+    // The plug-in layer order items do what the layer order items do.
+    static const std::pair<short, const char*> kOrder[] = {{207, "MenuLayers|Move_Down_One_Layer"},
+                                                           {208, "MenuLayers|Move_Up_One_Layer"},
+                                                           {209, "MenuLayers|Move_to_Bottom"},
+                                                           {210, "MenuLayers|Move_to_Top"}};
+    for (const auto& [number, key] : kOrder)
+        actions.attach(number, [key = key](const Commands::PaletteCall&) { (void)execute_command(key, CMDParams()); });
+    actions.attach(kSetPluginLayerCompositeMethod,
+                   [](const Commands::PaletteCall& call) { PluginHost::pf_set_composite_method(call.value); });
+    // The opacity item's 16.16 fraction, as the layers panel's opacity control
+    // (0 to 65,535) shows and applies it.
+    actions.attach(kSetPluginLayerOpacity, [](const Commands::PaletteCall& call) {
+        const int value = int((int64_t(std::clamp(call.fixed, 0, 0x10000)) * 0xFFFF) >> 16);
+        if (LayerOperations::Controls().show_opacity(value)) (void)LayerOperations::Controls().apply_opacity(value);
+    });
     rebuild_plugin_layer_kinds();
 }
 

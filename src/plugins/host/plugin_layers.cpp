@@ -5,12 +5,14 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
@@ -20,6 +22,7 @@
 #include "plugins/host/lens_display.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -194,11 +197,28 @@ AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
 void pf_render(cruiser_plugin* layer, Rect* area) {
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr || area == nullptr) return;
+    // The pixels the plug-in may write, as they are: a failed render puts
+    // them back, so the layer keeps its last good pixels.
+    const int top = std::max<int>(area->top, 0), bottom = std::min<int>(area->bottom, layer->height);
+    const int left = std::max<int>(area->left, 0), right = std::min<int>(area->right, layer->width);
+    const bool keep = top < bottom && left < right && layer->pixel_db.valid();
+    std::vector<uint32_t> kept;
+    if (keep) {
+        kept.resize(static_cast<size_t>(bottom - top) * static_cast<size_t>(right - left));
+        for (int v = top; v < bottom; ++v)
+            (void)tile_store::get_row(layer->pixel_db.get(), v, left, right - left,
+                                      kept.data() + static_cast<size_t>(v - top) * static_cast<size_t>(right - left));
+    }
     XqzFloaterMessage message;
-    std::memset(&message, 0, sizeof message);
-    message.layer = layer;
+    pf_create_message(layer, kXqzFloaterRenderSelector, &message);
     message.data = area;
-    (void)send_keeping_pcp(record, kXqzFloaterRenderSelector, &message.header);
+    const int32_t result = send_keeping_pcp(record, kXqzFloaterRenderSelector, &message.header);
+    if (result == kXqzNoError) return;
+    if (keep)
+        for (int v = top; v < bottom; ++v)
+            (void)tile_store::put_row(layer->pixel_db.get(), v, left, right - left,
+                                      kept.data() + static_cast<size_t>(v - top) * static_cast<size_t>(right - left));
+    (void)note_alert_plugin(0, result, nullptr);
 }
 
 cruiser_plugin* pf_copy(cruiser_plugin* source) {
@@ -447,7 +467,6 @@ int cur_pfloater_needs_selection() {
     return 0;
 }
 
-void pf_set_opacity(int value) { Neighbour<ILayersModel>::get().set_floater_opacity(value); }
 void pf_set_composite_method(short method) { (void)Neighbour<ILayersModel>::get().SetAlgorithm(method); }
 
 } // namespace Zantiq::Orvella::PluginHost

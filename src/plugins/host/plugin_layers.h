@@ -93,9 +93,7 @@ bool are_plugin_floaters(cruiser_group* group);
 int get_current_pfloater();
 // Whether that kind needs a selection (flag bit 0); 0 when there is none.
 int cur_pfloater_needs_selection();
-// The layer-opacity and composite-method items of plug-in layers: applied to
-// the selected layers as the layers panel's own controls are.
-void pf_set_opacity(int value);
+// The composite-method item of plug-in layers: the layers model's method.
 void pf_set_composite_method(short method);
 
 } // namespace Zantiq::Orvella::PluginHost
