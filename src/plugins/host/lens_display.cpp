@@ -25,13 +25,19 @@ Rect render_lenses(canvas* c, cruiser* layer, const Rect& area) {
     return grown;
 }
 
-class LensWindows final : public IDocumentWindows {
+// What a decorator hands on to: the one registered before it, else the
+// interface's own default.
+template <class Interface> class HandsOn : public Interface {
 public:
-    IDocumentWindows* before = nullptr;
-    IDocumentWindows& next() {
-        static IDocumentWindows none;
+    Interface* before = nullptr;
+    Interface& next() {
+        static Interface none;
         return before ? *before : none;
     }
+};
+
+class LensWindows final : public HandsOn<IDocumentWindows> {
+public:
     void inval_back(canvas* c, cruiser* layer, Rect* r) override {
         if (c == nullptr) c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return next().inval_back(c, layer, r);
@@ -69,13 +75,8 @@ public:
 };
 
 // A dab's redraw: the lenses over the painted area render first.
-class LensEngineDisplay final : public IEngineDisplayHost {
+class LensEngineDisplay final : public HandsOn<IEngineDisplayHost> {
 public:
-    IEngineDisplayHost* before = nullptr;
-    IEngineDisplayHost& next() {
-        static IEngineDisplayHost none;
-        return before ? *before : none;
-    }
     void draw_picture(canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return next().draw_picture(target, area);
         const Rect grown = render_lenses(target, nullptr, *area);
@@ -85,13 +86,8 @@ public:
 };
 
 // A stroke's redraw of what it painted, the same.
-class LensStrokeDisplay final : public IStrokeDisplay {
+class LensStrokeDisplay final : public HandsOn<IStrokeDisplay> {
 public:
-    IStrokeDisplay* before = nullptr;
-    IStrokeDisplay& next() {
-        static IStrokeDisplay none;
-        return before ? *before : none;
-    }
     void redraw(canvas* document, const Rect& area) override {
         next().redraw(document, render_lenses(document, nullptr, area));
     }
