@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "canvasedit/canvas_size.h"
+#include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
 #include "commands/palette_dispatch.h"
 #include "databinding/list_data_source.h"
@@ -16,6 +17,7 @@
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
+#include "selection/float_selection.h"
 #include "tools/tool_numbers.h"
 
 extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
@@ -56,6 +58,8 @@ public:
     bool change_canvas_size(canvas*, int top, int left, int bottom, int right) override {
         return CanvasEdit::canvas_size(true, short(top), short(left), short(bottom), short(right), false);
     }
+    layer* float_selection(canvas* c) override { return selection::float_selection(c, false, true); }
+    bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }
 };
 
 } // namespace

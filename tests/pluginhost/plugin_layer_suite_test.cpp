@@ -111,7 +111,9 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
     } cases[] = {
         {0, 0, 0, kXqzNoError, {0, 0, 400, 600}},
         {kXqzFloaterLens, 100, 60, kXqzNoError, {150, 271, 250, 331}},
-        {kXqzFloaterOnSelection, 0, 0, kXqzCannot, {}},
+        // On the current layer, here the lens just made: it is no image
+        // layer, and nobody agrees to make it one.
+        {kXqzFloaterOnSelection, 0, 0, kXqzUserCancelled, {}},
         {0, -1, 10, kXqzBadParameter, {}},
         {0, 0, 10, kXqzBadParameter, {}},
     };
@@ -262,6 +264,39 @@ TEST_F(PluginLayerSuiteTest, UndoNamesAreBoundedAndDefaultsMissingAreSaid) {
     EXPECT_EQ(S().GetDefaults(never, &out), kXqzNoSuchSelector);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(S().GetDefaults(never, nullptr), kXqzNoError);
+}
+
+// Made on the current image layer: that layer becomes the base, the new
+// layer takes its place and look, and one undo gives the layer back. A
+// group, or nothing to build on, is refused with nothing changed.
+TEST_F(PluginLayerSuiteTest, ALayerMadeOnTheCurrentLayerTakesItAsItsBase) {
+    canvas* c = Document(40, 40);
+    Kinds({U"k"});
+    EXPECT_EQ(Make(kXqzFloaterOnSelection, 0, 0, kXqzCannot), nullptr); // the canvas is current, no selection
+    layer* below = Layer(c);
+    layer* current = Layer(c);
+    current->name = TKvoStringUTF8("Painted");
+    current->composite_method = 3;
+    model->set_floating_picture(c, current, true, false);
+    current->selected = true;
+    cruiser_plugin* made = Make(kXqzFloaterOnSelection, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(floater_base_picture(made), current);
+    EXPECT_EQ(made->plugin_object, current);
+    EXPECT_EQ(std::string(made->name.GetUTF8()), "Painted");
+    EXPECT_EQ(made->composite_method, 3);
+    EXPECT_EQ(c->children.prev, &made->link); // in the base's place, above the layer below
+    EXPECT_EQ(made->link.prev, &below->link);
+    EXPECT_EQ(Layers(), 2);
+
+    undo(false);
+    EXPECT_EQ(Layers(), 2);
+    EXPECT_EQ(c->children.prev, &current->link);
+
+    cruiser_group* group = Group(c);
+    model->set_floating_picture(c, group, true, false);
+    group->selected = true;
+    EXPECT_EQ(Make(kXqzFloaterOnSelection, 0, 0, kXqzCannot), nullptr);
 }
 
 // The sample module's lens: made from its kind, it shows the canvas beneath

@@ -22,5 +22,7 @@ const XqzPictureSuite& picture_suite_functions();
 // null removes it).
 void set_floater_base_picture(cruiser_plugin* layer, picture* base);
 picture* floater_base_picture(cruiser_plugin* layer);
+// Drops what is kept for a layer being destroyed (by its address alone).
+void forget_floater_base_picture(const void* layer);
 
 } // namespace Zantiq::Orvella::PluginHost

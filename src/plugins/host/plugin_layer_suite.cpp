@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "layers/layer_create.h"
+#include "layers/merge_pictures.h"
+#include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/document_windows_neighbour.h"
@@ -29,6 +31,7 @@
 #include "plugins/host/suite_table.h"
 #include "resources/alerts.h"
 #include "rip/tile.h"
+#include "utility/queues.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -159,6 +162,88 @@ picture* undo_picture_of(const void* handle) {
     return nullptr;
 }
 
+// The parts of making a layer that both ways share: the kind, the
+// settings, the host's care, the count, the new current layer.
+void finish_new_layer(canvas* c, cruiser_plugin* made, AI_plugin_instance* kind, uint32_t flags, XqzHandle pack_data) {
+    made->kind = kCruiserPlugin;
+    made->plugin_flags = flags;
+    made->plugin_instance = kind;
+    made->plugin_data = reinterpret_cast<Handle>(pack_data);
+    adopt_plugin_layer(made, c);
+    ++made_layers;
+}
+
+void select_new_layer(canvas* c, cruiser_plugin* made) {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.RunCreateRawLayer(c, made);
+    done_with_undo();
+    layers.layers_changed(c);
+    c->changes = true;
+    LayerSuiteHost::get().choose_layer_tool();
+    ISelections& selections = Neighbour<ISelections>::get();
+    selections.do_selection_none(c);
+    layers.set_floating_picture(c, made, true, false);
+    selections.inval_floating_selection(c, made, &made->bounds);
+    layers.update_menus();
+}
+
+// A layer made on the current image layer (or the floated selection): that
+// layer becomes its base picture, and it takes the base's place, name and
+// look. One undo step gives the base back.
+int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out, uint32_t flags,
+                                 XqzHandle pack_data) {
+    ILayerSuiteHost& host = LayerSuiteHost::get();
+    if (c->selected_cruiser == nullptr && host.float_selection(c) == nullptr) return kXqzCannot;
+    layers::selection_stats stats;
+    (void)layers::floating_selection_stats(stats);
+    if (stats.groups + stats.shapes + stats.pictures > 1 || stats.groups == 1) return kXqzCannot;
+    cruiser* current = c->selected_cruiser;
+    if (current == nullptr) return kXqzCannot;
+    auto* as_layer = dynamic_cast<layer*>(current);
+    const bool image = current->kind == kCruiserImage && as_layer != nullptr && !as_layer->is_reference;
+    // Any other layer becomes an image layer first, when the user agrees.
+    if (!image) {
+        if (!host.commit_to_image_layer(current)) return kXqzUserCancelled;
+        current = c->selected_cruiser;
+        as_layer = dynamic_cast<layer*>(current);
+        if (current == nullptr || current->kind != kCruiserImage || as_layer == nullptr || as_layer->is_reference)
+            return kXqzCannot;
+    }
+    layer* base = as_layer;
+    if (!layers::convert_layer_to_floater(base)) return kXqzCannot;
+    auto* made = new (std::nothrow) cruiser_plugin;
+    if (made == nullptr) return kXqzOutOfMemory;
+    if (make_picture_scrap(made, base->height, base->width, kBlankPixel, true) == nullptr) {
+        delete made;
+        return kXqzOutOfMemory;
+    }
+    made->opacity = 0xFFFF;
+    made->depth = 1;
+    made->composite_method = base->composite_method;
+    made->depth_method = base->depth_method;
+    made->selected = base->selected;
+    made->h = base->h;
+    made->v = base->v;
+    made->bounds = base->bounds;
+    made->flags = base->flags;
+    made->note = base->note;
+    made->name = base->name;
+    made->plugin_object = base;
+    set_floater_base_picture(made, base);
+    finish_new_layer(c, made, kind, flags, pack_data);
+    *out = made;
+    (void)init_operations_undo(kNewLayerUndo, c);
+    insqueue(&base->link, &made->link);
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    // The base leaves the list (the undo step holds it as the layer's base).
+    add_undo_delete(base, base);
+    layers.removeFromLayerView(base);
+    layers.DisposeWrapperForCruiser(base);
+    add_undo_insert(made, base, c);
+    select_new_layer(c, made);
+    return kXqzNoError;
+}
+
 // ---- the suite's operations, in slot order
 
 int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t height, int16_t width,
@@ -173,8 +258,7 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
     // Without a registered kind the layer would belong to no plug-in.
     AI_plugin_instance* kind = kind_for_new_layer();
     if (kind == nullptr) return kXqzCannot;
-    // Layers made from the current layer or the selection are not offered.
-    if (flags & kXqzFloaterOnSelection) return kXqzCannot;
+    if (flags & kXqzFloaterOnSelection) return new_floater_from_current(c, kind, out, flags, pack_data);
     if (height == 0) {
         height = c->height;
         width = c->width;
@@ -220,35 +304,20 @@ int32_t new_floater(void*, void** out, const char* name, uint32_t flags, int16_t
         item->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
     };
     place(made);
-    made->kind = kCruiserPlugin;
     made->selected = false;
     made->flags = 0;
-    made->plugin_flags = flags;
-    made->plugin_instance = kind;
-    made->plugin_data = reinterpret_cast<Handle>(pack_data);
     if (base != nullptr) {
         place(base);
         made->plugin_object = base;
         set_floater_base_picture(made, base);
     }
+    finish_new_layer(c, made, kind, flags, pack_data);
     *out = made;
-    ++made_layers;
     (void)init_operations_undo(kNewLayerUndo, c);
     name_new_layer(c, made, layer_name);
     append_cruiser(&c->children, made);
-    adopt_plugin_layer(made, c);
     add_undo_insert(made, nullptr, c);
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
-    layers.RunCreateRawLayer(c, made);
-    done_with_undo();
-    layers.layers_changed(c);
-    c->changes = true;
-    LayerSuiteHost::get().choose_layer_tool();
-    ISelections& selections = Neighbour<ISelections>::get();
-    selections.do_selection_none(c);
-    layers.set_floating_picture(c, made, true, false);
-    selections.inval_floating_selection(c, made, &made->bounds);
-    layers.update_menus();
+    select_new_layer(c, made);
     return kXqzNoError;
 }
 

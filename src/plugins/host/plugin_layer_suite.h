@@ -12,7 +12,9 @@
 #include "plugins/host/orvella_plugin.h"
 
 class canvas;
+class cruiser;
 class cruiser_plugin;
+class layer;
 
 namespace Zantiq::Orvella::PluginHost {
 
@@ -47,7 +49,8 @@ int32_t pf_tileundorect(void* record, int16_t plane, const XqzRect* rect);
 int npfloaters();
 
 // What the suite asks of the parts of the program above plug-in hosting.
-// Default (headless): no tool to choose, the canvas size cannot change.
+// Default (headless): no tool to choose, the canvas size cannot change, no
+// selection floats and no layer is committed.
 class ILayerSuiteHost {
 public:
     virtual ~ILayerSuiteHost() = default;
@@ -58,6 +61,12 @@ public:
     virtual bool change_canvas_size(canvas*, int /*top*/, int /*left*/, int /*bottom*/, int /*right*/) {
         return false;
     }
+    // Floats the canvas's selection into a new current layer; null without a
+    // selection or when it cannot.
+    virtual layer* float_selection(canvas*) { return nullptr; }
+    // Asks whether to turn a layer that is no image layer into one and does
+    // it on agreement; false when declined or not done.
+    virtual bool commit_to_image_layer(cruiser*) { return false; }
 };
 using LayerSuiteHost = Registered<ILayerSuiteHost>;
 

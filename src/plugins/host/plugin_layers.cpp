@@ -72,6 +72,7 @@ public:
     ICruiserLifetime* before = nullptr;
     void destroyed(const base_cruiser* item) override {
         forget(item);
+        forget_floater_base_picture(item);
         if (before) before->destroyed(item);
     }
 };
