@@ -11,6 +11,7 @@
 #include "layers/duplicate_layers.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "plugins/host/plugin_layers.h"
@@ -272,6 +273,44 @@ TEST_F(PluginLayersTest, AFailedRenderKeepsTheLastGoodPixels) {
     render_fails = false;
     ASSERT_EQ(lens_calls.size(), 1u);
     EXPECT_EQ(PixelAt(lens, 0, 0), 0xFF112233u);
+}
+
+// The screen part of marking a change: the grown area with 4 pixels more on
+// every side, 54 for a layer with a layer mask; nothing without asking.
+TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWithAMask) {
+    struct Windows : IDocumentWindows {
+        int marker = 0;
+        std::vector<int> got;
+        Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
+            return reinterpret_cast<Zantiq::Orvella::Document::EditArea*>(&marker);
+        }
+        void invalidate(Zantiq::Orvella::Document::EditArea*, int l, int t, int w, int h) override {
+            got = {l, t, w, h};
+        }
+    } windows;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser_plugin* lens = Lens(20, 0, 0);
+    IDocumentWindows* before = Neighbour<IDocumentWindows>::set(&windows);
+    c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&windows.marker);
+    const Rect change{10, 10, 20, 30};
+    struct Case {
+        bool window, mask;
+        std::vector<int> invalidated;
+        Rect out;
+    } cases[] = {{true, false, {6, 6, 28, 18}, {6, 6, 24, 34}},
+                 {true, true, {-44, -44, 128, 118}, {-44, -44, 74, 84}},
+                 {false, false, {}, {0, 0, 0, 0}}};
+    for (const Case& k : cases) {
+        windows.got.clear();
+        lens->mask = k.mask ? reinterpret_cast<layer_mask*>(&windows.marker) : nullptr;
+        Rect out{1, 1, 1, 1};
+        inval_back(c, lens, &change, k.window, false, &out);
+        EXPECT_EQ(windows.got, k.invalidated);
+        EXPECT_TRUE(same_rect(out, k.out)) << out.top << "," << out.left << "," << out.bottom << "," << out.right;
+    }
+    lens->mask = nullptr;
+    c->window = nullptr;
+    Neighbour<IDocumentWindows>::set(before);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // brush engine's and the strokes').
 #include "plugins/host/lens_display.h"
 
+#include <algorithm>
+
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
@@ -13,6 +15,8 @@ namespace {
 
 // Set while lenses render, so that their own redraws pass straight on.
 bool rendering = false;
+
+int16_t clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
 // The area grown by what the lenses above `layer` rendered again; `area`
 // itself when there is nothing to do.
@@ -36,6 +40,18 @@ public:
     }
 };
 
+// Hands a redraw on with the lens step passed over (it was done already).
+class PassingOn {
+public:
+    PassingOn() : was(rendering) { rendering = true; }
+    ~PassingOn() { rendering = was; }
+    PassingOn(const PassingOn&) = delete;
+    PassingOn& operator=(const PassingOn&) = delete;
+
+private:
+    bool was;
+};
+
 class LensWindows final : public HandsOn<IDocumentWindows> {
 public:
     void inval_back(canvas* c, cruiser* layer, Rect* r) override {
@@ -43,16 +59,25 @@ public:
         if (c == nullptr) return next().inval_back(c, layer, r);
         const Rect whole{0, 0, c->height, c->width};
         Rect grown = render_lenses(c, layer, r ? *r : whole);
+        PassingOn passing;
         next().inval_back(c, layer, r ? &grown : nullptr);
+    }
+    // A canvas's own redraw of part of itself (picture coordinates): the
+    // lenses over it render first. Only the active document's area is known.
+    void invalidate(Document::EditArea* a, int left, int top, int width, int height) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr || a == nullptr || width <= 0 || height <= 0 || c->GetEditArea() != a)
+            return next().invalidate(a, left, top, width, height);
+        const Rect area{clamp16(top), clamp16(left), clamp16(top + height), clamp16(left + width)};
+        const Rect grown = render_lenses(c, nullptr, area);
+        PassingOn passing;
+        next().invalidate(a, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top);
     }
     void set_cursor(int number) override { next().set_cursor(number); }
     Document::EditArea* GetEditArea(Document::DocWindow* w) override { return next().GetEditArea(w); }
     Rect getContentFrame(Document::DocWindow* w) override { return next().getContentFrame(w); }
     void UpdateWindowTitle(Document::EditArea* a) override { next().UpdateWindowTitle(a); }
     void invalidate(Document::EditArea* a) override { next().invalidate(a); }
-    void invalidate(Document::EditArea* a, int left, int top, int width, int height) override {
-        next().invalidate(a, left, top, width, height);
-    }
     void snap_point_to_grid(int* p) override { next().snap_point_to_grid(p); }
     void LocalToGlobal(Document::DocWindow* w, Point* p) override { next().LocalToGlobal(w, p); }
     void zoom_window(int zoom, Document::EditArea* a) override { next().zoom_window(zoom, a); }
@@ -80,6 +105,7 @@ public:
     void draw_picture(canvas* target, const Rect* area) override {
         if (target == nullptr || area == nullptr) return next().draw_picture(target, area);
         const Rect grown = render_lenses(target, nullptr, *area);
+        PassingOn passing;
         next().draw_picture(target, &grown);
     }
     void set_wait_cursor() override { next().set_wait_cursor(); }
@@ -89,7 +115,9 @@ public:
 class LensStrokeDisplay final : public HandsOn<IStrokeDisplay> {
 public:
     void redraw(canvas* document, const Rect& area) override {
-        next().redraw(document, render_lenses(document, nullptr, area));
+        const Rect grown = render_lenses(document, nullptr, area);
+        PassingOn passing;
+        next().redraw(document, grown);
     }
     uint32_t ticks() override { return next().ticks(); }
     bool cancelled() override { return next().cancelled(); }
@@ -114,10 +142,8 @@ void watch_display() {
 void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {
     if (document == nullptr) return;
     Rect grown = render_lenses(document, layer, area);
-    const bool was = rendering;
-    rendering = true;
+    PassingOn passing;
     Neighbour<IDocumentWindows>::get().inval_back(document, layer, &grown);
-    rendering = was;
 }
 
 } // namespace Zantiq::Orvella::PluginHost

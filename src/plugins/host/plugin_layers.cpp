@@ -335,6 +335,8 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include
     else if (layer) grown = layer->bounds;
     else grown = Rect{0, 0, document->height, document->width};
     if (lens_count() == 0) return grown;
+    // The canvas itself lies beneath every layer.
+    if (layer == document) layer = nullptr;
     bool started = layer == nullptr;
     tell_lenses(document->children, layer, include_layer, started, grown);
     return grown;
@@ -383,11 +385,11 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalid
     Rect grown = inval_back(document, layer, area, include_layer);
     Document::EditArea* edit = invalidate_window ? document->GetEditArea() : nullptr;
     if (edit == nullptr) return grown;
-    Rect screen;
-    document->_picture_rect_to_window_rect(&grown, &screen);
+    // The windows take the rectangle in picture coordinates and show it
+    // wherever the view puts it.
     const int margin = 4 + (layer && layer->mask ? 50 : 0);
-    const int left = screen.left - margin, top = screen.top - margin;
-    const int right = screen.right + margin, bottom = screen.bottom + margin;
+    const int left = grown.left - margin, top = grown.top - margin;
+    const int right = grown.right + margin, bottom = grown.bottom + margin;
     Neighbour<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
     if (out) {
         auto clamp16 = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };

@@ -51,9 +51,9 @@ Rect lens_pending(const cruiser_plugin* layer);
 // that part becomes pending and the area grows by it for the lenses above.
 // Returns the grown area.
 Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer);
-// The same, then, with `invalidate_window` and an edit area, the area's
-// window rectangle grown by 4 pixels (54 for a layer with a layer mask) is
-// invalidated and copied into `out`; `out` is emptied otherwise.
+// The same, then, with `invalidate_window` and an edit area, the grown area
+// with 4 pixels more on every side (54 for a layer with a layer mask) is
+// invalidated on screen and copied into `out`; `out` is emptied otherwise.
 Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
                 Rect* out);
 
