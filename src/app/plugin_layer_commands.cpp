@@ -12,6 +12,7 @@
 #include "commands/palette_dispatch.h"
 #include "databinding/list_data_source.h"
 #include "layerops/layer_controls.h"
+#include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
@@ -62,6 +63,13 @@ public:
     bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }
 };
 
+// Makes a layer of the current plug-in layer kind, when there is one.
+void CMDInvokeCurrentPluginLayer(const CMDParams&) {
+    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    const int current = PluginHost::get_current_pfloater();
+    if (current != -1) function_dispatcher("Invoke AI Plugin Floater", nullptr, current, 0);
+}
+
 } // namespace
 
 void register_builtin_plugins() {
@@ -84,6 +92,7 @@ void attach_plugin_layer_commands() {
     PluginHost::LayerSuiteHost::set(&host);
     KindsList().setItemCommand(kNewPluginLayerCommand);
     attach_command(kNewPluginLayerCommand, &CMDNewPluginLayer, nullptr);
+    attach_command("MenuUnknown|InvokeCurrentPlugin", &CMDInvokeCurrentPluginLayer, nullptr);
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
     actions.attach(kInvokePluginLayer, [](const Commands::PaletteCall& call) { invoke_kind(call.params.itemIndex); });
     // The plug-in layer order items do what the layer order items do.
