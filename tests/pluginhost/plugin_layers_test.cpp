@@ -261,6 +261,12 @@ TEST_F(PluginLayersTest, OptionsResizeAndLocksReachTheLayersPlugin) {
         EXPECT_EQ(lens_calls[i].layer, lens);
     }
     EXPECT_TRUE(same_rect(lens_calls[1].area, Rect{1, -2, 3, -4}));
+
+    // A layer that stops being a lens gives its count and its hold back.
+    EXPECT_EQ(module->layer_count, 1);
+    forget_plugin_layer(lens);
+    EXPECT_EQ(lens_count(), 0);
+    EXPECT_EQ(module->layer_count, 0);
 }
 
 // A render the plug-in fails leaves the layer as it was before the call.

@@ -305,6 +305,8 @@ void adopt_lens_layer(cruiser_plugin* layer) {
 
 int lens_count() { return live_lenses; }
 
+void forget_plugin_layer(const cruiser_plugin* layer) { forget(layer); }
+
 bool is_adopted(const cruiser_plugin* layer) { return layer && lenses().count(layer) != 0; }
 
 canvas* parent_canvas_of(const cruiser_plugin* layer) {

@@ -34,6 +34,9 @@ void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent);
 // The same for a layer with the lens flag only; other layers are left alone.
 void adopt_lens_layer(cruiser_plugin* layer);
 bool is_adopted(const cruiser_plugin* layer);
+// Gives back what adopting took (the lens count, the module hold) for a
+// layer that stops being a plug-in layer without being destroyed.
+void forget_plugin_layer(const cruiser_plugin* layer);
 // The document an adopted layer belongs to; null when not adopted.
 canvas* parent_canvas_of(const cruiser_plugin* layer);
 // The number of live lens layers.
