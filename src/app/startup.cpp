@@ -5,6 +5,7 @@
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
+#include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
 #include "brushpanels/well_controls.h"
@@ -538,12 +539,14 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Plug-ins first: the brushes they register are listed with the others.
     // What loaded, and every module refused, is reported.
     PluginHost::register_plugin_host();
+    App::register_builtin_plugins();
     if (Feature::Enabled("PluginsCode"))
         for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
     // Image plug-ins of other makers: registered from their property files.
     if (Feature::Enabled("PluginsLoad"))
         for (const std::string& line : PluginHost::install_image_plugins_of_settings())
             Missing<IShellReporter>().report(line);
+    App::attach_plugin_layer_commands();
     // Stateless: one for the whole run.
     static ShellBrushLibraryHost host;
     // A host registered before (a test's) stays.

@@ -208,6 +208,7 @@ TEST_F(PluginRegistryTest, LoadsOnlyModulesOfThisInterfaceVersionFromAbsoluteFol
     EXPECT_EQ(sample->module->file, folder + "/sample.so");
     EXPECT_EQ(loaded_plugin_lines(), (std::vector<std::string>{"Sample Invert (" + folder + "/sample.so)",
                                                                "Sample Dab (" + folder + "/sample.so)",
+                                                               "Sample Lens (module) (" + folder + "/sample.so)",
                                                                "Sample PPM (" + folder + "/sample_format.so)"}));
 
     // The wrong version was refused before its entry (which aborts) ran.

@@ -27,8 +27,8 @@ XqzPictureSuite* gPictureSuiteCFM = nullptr;
 // Whether the last paint undo opened; tiles touched are saved into it.
 bool main_drawing_undo = false;
 
-std::map<cruiser_plugin*, picture*>& base_pictures() {
-    static std::map<cruiser_plugin*, picture*> kept;
+std::map<const void*, picture*>& base_pictures() {
+    static std::map<const void*, picture*> kept;
     return kept;
 }
 
@@ -653,9 +653,13 @@ void set_floater_base_picture(cruiser_plugin* layer, picture* base) {
         base_pictures().erase(layer);
 }
 
+void forget_floater_base_picture(const void* layer) { base_pictures().erase(layer); }
+
 picture* floater_base_picture(cruiser_plugin* layer) {
     auto it = base_pictures().find(layer);
-    return it == base_pictures().end() ? nullptr : it->second;
+    if (it != base_pictures().end()) return it->second;
+    // A layer read from a document carries its base picture itself.
+    return layer != nullptr ? dynamic_cast<picture*>(layer->plugin_object) : nullptr;
 }
 
 } // namespace Zantiq::Orvella::PluginHost

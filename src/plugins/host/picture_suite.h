@@ -22,6 +22,8 @@ const XqzPictureSuite& picture_suite_functions();
 // null removes it).
 void set_floater_base_picture(cruiser_plugin* layer, picture* base);
 picture* floater_base_picture(cruiser_plugin* layer);
+// Drops what is kept for a layer being destroyed (by its address alone).
+void forget_floater_base_picture(const void* layer);
 
 // A handle that is a plug-in layer of the active document, or null.
 cruiser_plugin* document_plugin_layer(const void* handle);

@@ -40,13 +40,6 @@ AI_plugin_instance* FindKind(const unsigned char* identifier) {
     return nullptr;
 }
 
-// A layer that is a lens or holds its module keeps the module loaded.
-void HoldModule(AI_plugin_instance* kind) {
-    if (kind->module == nullptr) return;
-    if (kind->module->layer_count == 0) (void)load_AIplugin(kind, true);
-    ++kind->module->layer_count;
-}
-
 Handle CopyToHandle(const uint8_t* bytes, size_t n) {
     Handle h = NewHandle(Size(n));
     if (h != nullptr && n > 0) std::memcpy(*h, bytes, n);
@@ -76,7 +69,8 @@ public:
         DisposeHandle(block);
         return true;
     }
-    cruiser_plugin* make_plugin(canvas&) override {
+    cruiser_plugin* make_plugin(canvas& document) override {
+        reading_ = &document;
         auto* p = new fileio::kept_plugin;
         p->kind = kCruiserPlugin;
         return p;
@@ -89,7 +83,7 @@ public:
         Handle block = CopyToHandle(record.save.data(), record.save.size());
         if (block == nullptr) return false;
         bool legacy = false;
-        const bool usable = pf_unpack_save_obj(block, &item, nullptr, nullptr, &legacy);
+        const bool usable = pf_unpack_save_obj(block, &item, nullptr, nullptr, &legacy, reading_);
         DisposeHandle(block);
         if (usable && !legacy) return true;
         // The text layers of the old dynamic text plug-in are not rebuilt
@@ -105,6 +99,9 @@ public:
         kept->record = std::move(record);
         return true;
     }
+
+private:
+    canvas* reading_ = nullptr; // the document the layers being read go into
 };
 
 } // namespace
@@ -137,7 +134,8 @@ bool is_legacy_text_identifier(const unsigned char* identifier) {
            std::memcmp(identifier + 1, kLegacyText + 1, kLegacyText[0]) == 0;
 }
 
-bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy) {
+bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
+                        canvas* parent) {
     if (block == nullptr || *block == nullptr || layer == nullptr) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(*block);
     std::string refused;
@@ -156,11 +154,11 @@ bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer,
     AI_plugin_instance* kind = FindKind(identifier);
     layer->plugin_instance = kind;
     if (kind != nullptr) {
-        if ((flags & (kPluginLens | kPluginHoldsUse)) != 0) HoldModule(kind);
-        if ((flags & kPluginLens) != 0) {
-            adopt_lens_layer(layer);
-            set_lens_interest(layer, Rect{edges[0], edges[1], edges[2], edges[3]});
-        }
+        // The host takes the layer into its care: a lens is counted and a
+        // lens or a layer that asks for it holds its module until the layer
+        // is destroyed.
+        adopt_plugin_layer(layer, parent);
+        if ((flags & kPluginLens) != 0) set_lens_interest(layer, Rect{edges[0], edges[1], edges[2], edges[3]});
         if (layer->plugin_data != nullptr) DisposeHandle(layer->plugin_data);
         // Without memory for it the layer goes on without pack data.
         layer->plugin_data = n > 0 ? CopyToHandle(data + fileio::kPluginPackAt, size_t(n)) : nullptr;

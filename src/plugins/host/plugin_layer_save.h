@@ -20,8 +20,11 @@ void pf_pack_save_obj(cruiser_plugin* layer, Handle block, bool plugin_layer, bo
 // True when the layer can be used; a block too short for its head, or whose
 // pack size runs past it, is refused before anything is copied. `legacy`
 // says the layer is an old dynamic text layer whose pack data the reader
-// turns into text. Any of the three outs may be null.
-bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy);
+// turns into text. Any of the three outs may be null. A usable layer is
+// taken into the host's care for `parent` (the active document when null):
+// a lens is counted, and its module is held while the layer lives.
+bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer, bool* base_follows, bool* legacy,
+                        canvas* parent = nullptr);
 
 // Whether a length-prefixed identifier names an old dynamic text layer.
 bool is_legacy_text_identifier(const unsigned char* identifier);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "plugins/host/art_suites.h"
+#include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/suite_table.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -280,10 +281,7 @@ AI_plugin_instance* add_AIplugin(int16_t kind, std::u32string_view name, std::st
         record->in_export_menu = 1;
         break;
     case kPluginAcquireFormat: r.plugin_acquires.push_back(record); break;
-    case kPluginLayerKind:
-        r.floater_kinds.push_back(record);
-        record->in_export_menu = 1;
-        break;
+    case kPluginLayerKind: add_plugin_floater(record); break;
     case kPluginBrush:
         if (flags & kMethodBrush)
             record->menu_index = r.method_brush_menu_count++;

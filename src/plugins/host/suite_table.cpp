@@ -11,6 +11,7 @@
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -23,7 +24,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzArtMaterialSuite, 1, 12, xqzArtMaterialInit, xqzArtMaterialInitCFM},
     {kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM},
     {kXqzPathStyleSuite, 2, 3, xqzPathStyleInit, xqzPathStyleInitCFM},
-    {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
+    {kXqzFloaterSuite, 1, 21, xqzFloaterInit, xqzFloaterInitCFM},
     {kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit, xqzBrushInitCFM},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
