@@ -618,15 +618,13 @@ TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
 }
 
 
-// The sample plug-in's brush, loaded from the test plug-in folder: its
-// script line makes it the method, it stamps its dabs along a played stroke
+// The sample plug-in's brush, built into the program: its script line makes it the method, it stamps its dabs along a played stroke
 // (undone as one step, the same pixels on one thread as on many), the line
 // is recorded again, and a variant saved with it keeps its identifier and
 // settings and paints the same when chosen from the selector.
 TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     namespace Plugins = Zantiq::Orvella::PluginHost;
-    if (!Plugins::plugin_brush_is_loaded("Orvella Sample Dab"))
-        ASSERT_EQ(Plugins::load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2); // the sample and the sample format
+    ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab Built In"));
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
     const std::string stroke = [] {
@@ -646,12 +644,12 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
         Brushes::methods_respond_proc_2();
         recorded = channel.text();
     }
-    EXPECT_NE(recorded.find("plugin_method \"Orvella Sample Dab\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("plugin_method \"Orvella Sample Dab Built In\""), std::string::npos) << recorded;
     ASSERT_TRUE(Plugins::plugin_brush_is_active());
     Brushes::set_brush_method(1);
     Brushes::methods_respond_proc_2();
     ASSERT_FALSE(Plugins::plugin_brush_is_active());
-    ASSERT_EQ(Play("plugin_method \"Orvella Sample Dab\"\n"), "");
+    ASSERT_EQ(Play("plugin_method \"Orvella Sample Dab Built In\"\n"), "");
     ASSERT_TRUE(Plugins::plugin_brush_is_active());
     ASSERT_EQ(Play(stroke), "");
     const std::vector<uint32_t> painted = Read(doc);
@@ -695,7 +693,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_TRUE(Read(doc) == blank);
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Sample Dab"));
     EXPECT_TRUE(Plugins::plugin_brush_is_active());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.identifier)), "\x12Orvella Sample Dab");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.identifier)), "\x1bOrvella Sample Dab Built In");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.private_data)), "\x06size=8");
     ASSERT_EQ(Play(stroke), "");
     EXPECT_TRUE(Read(doc) == painted) << "the variant paints as the brush it was saved from";

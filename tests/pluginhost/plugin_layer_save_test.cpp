@@ -18,6 +18,7 @@
 #include "platform/classic/quickdraw.h"
 #include "platform/classic/memory.h"
 #include "plugins/host/plugin_layer_save.h"
+#include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
@@ -84,7 +85,7 @@ protected:
         p->opacity = 0xFFFF;
         p->name.FromUTF8("Glow 1");
         p->plugin_flags = 0x85; // built on a layer, a lens, holds its module
-        p->plugin_instance = find_PCP_for_floater(1);
+        p->plugin_instance = lookup_plugin_floater("glow");
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) SetPixel(p, y, x, 0xFF000000u | unsigned(y * 8 + x));
         Rect br{2, 3, 8, 11};
@@ -170,9 +171,10 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
     EXPECT_EQ(bytes.substr(at - 2 + 34, 4), std::string("\0\0\0\x85", 4));
 
     const int lenses = lens_count();
-    AI_plugin_instance* glow = find_PCP_for_floater(1);
+    AI_plugin_instance* glow = lookup_plugin_floater("glow");
     glow->module->layer_count = 0;
     glow->module->lock_count = 0;
+    reloads = 0; // the lens was asked about the paint beneath it while it was made
     fileio::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
@@ -205,6 +207,7 @@ TEST_F(PluginLayerSaveTest, AMissingKindKeepsTheLayerWithAWarningAndLoadsNoModul
     const std::string bytes = Save(c, saved, error);
     ASSERT_TRUE(saved) << error;
     before_install_plugins(); // the kind is gone
+    reloads = 0;
     const int lenses = lens_count();
     fileio::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;

@@ -304,7 +304,7 @@ TEST_F(PluginLayerSuiteTest, ALayerMadeOnTheCurrentLayerTakesItAsItsBase) {
 // again; the layer holds the module loaded while it lives.
 TEST_F(PluginLayerSuiteTest, SampleLensFollowsThePaintBeneathIt) {
     canvas* c = Document(32, 32, 0x00FF0000u);
-    ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
+    ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2); // the sample and the sample format
     const int index = getMenuIdByIdentifier("sample-lens-module");
     ASSERT_GE(index, 0);
     AI_code_module* module = registry().floater_kinds[size_t(index)]->module;

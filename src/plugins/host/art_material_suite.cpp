@@ -108,7 +108,6 @@ int32_t get_pattern_size(int16_t* height, int16_t* width) {
     return kXqzNoError;
 }
 
-Rect rect_of(const XqzRect& r) { return Rect{r.top, r.left, r.bottom, r.right}; }
 
 int32_t get_weave(AM4Data* data) {
     const Rows rows = rows_of(data);

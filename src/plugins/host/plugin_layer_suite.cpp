@@ -78,8 +78,6 @@ cruiser_plugin* layer_for(const void* reference, bool arguments_given, int32_t& 
 
 bool rect_ordered(const XqzRect& r) { return r.top <= r.bottom && r.left <= r.right; }
 
-Rect rect_of(const XqzRect& r) { return Rect{r.top, r.left, r.bottom, r.right}; }
-XqzRect xqz_of(const Rect& r) { return XqzRect{r.top, r.left, r.bottom, r.right}; }
 
 bool fits16(int value) { return value >= -32768 && value <= 32767; }
 
