@@ -1,7 +1,7 @@
-// The procedures the host hands an image plug-in of another maker: the abort
-// test, progress, the host procedure, events, display, colour services, the
-// buffer and handle suites, and the plug-in's memory budget. All run on the
-// main thread, called from inside the plug-in.
+// The procedures the host hands an image plug-in of another maker (abort
+// test, progress with its owning run, the host procedure, events, display,
+// colour services, the buffer and handle suites) and the plug-in's memory
+// budget. All run on the main thread, called from inside the plug-in.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Image strips: a hosted image plug-in asks for rectangles of an image in
-// its own layout and the host copies pixels between the document and a
-// buffer in that layout, through host buffers of 32-bit ARGB pixels.
+// Image strips, the rectangles of an image that a hosted image plug-in asks
+// for in its own layout, copied between the document and its buffer through
+// host buffers of 32-bit ARGB pixels.
 //
 // A run uses one ImageInfo: clear_ImageInfo, a constructor, then the
 // installed operations in order: lastCallBeforePlugin, lastCallBeforeStripLoop,

@@ -1,7 +1,7 @@
-/* The records and procedures the host hands an image plug-in: the
- * description of a pixel buffer, rectangles and plane lists for copying,
- * the buffer and handle suites, colour services and the callback types.
- * Plain C; needs only <stdint.h>. */
+// The records and procedures the host hands an image plug-in of another
+// maker (a pixel buffer's description, rectangles and plane lists for
+// copying, the buffer and handle suites, colour services and the callback
+// types). Plain C, needs only <stdint.h>; every record has a fixed layout.
 #ifndef ORVELLA_IMAGE_CALLBACKS_H
 #define ORVELLA_IMAGE_CALLBACKS_H
 
