@@ -123,14 +123,15 @@ bool output_held(const ImageInfo& info, int slot) {
     return slot == kOrvImageSlotOutput && !info.buildsNewImage && info.stripState->pending != nullptr;
 }
 
-// The pending copy of an output row (database coordinates), made on first touch.
-std::vector<uint32_t>* pending_row(StripState& s, int row) {
+// The pending copy of an output row (database coordinates), made on first
+// touch; a row about to be written whole is not read first.
+std::vector<uint32_t>* pending_row(StripState& s, int row, bool whole = false) {
     PendingOutput& p = *s.pending;
     if (row < 0 || row >= static_cast<int>(p.rows.size())) return nullptr;
     std::vector<uint32_t>& words = p.rows[static_cast<size_t>(row)];
     if (words.empty()) {
         words.assign(static_cast<size_t>(p.width), 0);
-        if (s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0, static_cast<short>(p.width),
+        if (!whole &&s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0, static_cast<short>(p.width),
                                                                words.data()) != PixelStatus::done) {
             words.clear();
             return nullptr;
@@ -155,7 +156,7 @@ bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint
 bool store(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* in) {
     StripState& s = *info.stripState;
     if (output_held(info, slot)) {
-        std::vector<uint32_t>* words = pending_row(s, row);
+        std::vector<uint32_t>* words = pending_row(s, row, column == 0 && count == s.pending->width);
         if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
         std::copy_n(in, count, words->data() + column);
         s.pending->written[static_cast<size_t>(row)] = true;
@@ -188,8 +189,12 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
     std::vector<uint32_t> words(static_cast<size_t>(r.columns));
     for (int y = 0; y < r.rows; ++y) {
         uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
-        std::memset(row, fill, static_cast<size_t>(r.columns) * 4);
-        for (int x = 0; x < r.columns; ++x) row[x * 4] = static_cast<uint8_t>(~fill);
+        bool filled = false;
+        auto fill_row = [&] {
+            std::memset(row, fill, static_cast<size_t>(r.columns) * 4);
+            for (int x = 0; x < r.columns; ++x) row[x * 4] = static_cast<uint8_t>(~fill);
+            filled = true;
+        };
         const int image_row = r.top + y;
         const int db_row = image_row + s.slotOffsetV[slot];
         if (db_row >= 0 && db_row < db_rows) {
@@ -204,6 +209,7 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
             }
             if (last > first) {
                 const int count = last - first;
+                if (first > r.left || last < r.left + r.columns) fill_row();
                 bool fetched;
                 if (s.compositeFirst)
                     fetched = s.picture != nullptr &&
@@ -214,8 +220,10 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                 if (!fetched) return kOrvImageNoImage;
                 for (int i = 0; i < count; ++i)
                     mask_word_to_argb(words[static_cast<size_t>(i)], row + static_cast<long>(first - r.left + i) * 4);
+                continue;
             }
         }
+        if (!filled) fill_row();
     }
     if (slot == kOrvImageSlotMask)
         for (int y = 0; y < r.rows; ++y) {
@@ -244,6 +252,17 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
             return kOrvImageNoImage;
     }
     return kOrvImageNoError;
+}
+
+// H holding the request's pixels: kept when it already holds exactly them.
+int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
+    StripState& s = *info.stripState;
+    sEntireImageInfo& h = s.hostBuffers[slot];
+    if (holds_exactly(h, r) && s.slotImages[slot].valid()) return kOrvImageNoError;
+    int32_t result = ensure_host_buffer(s, slot, r);
+    if (result == kOrvImageNoError) result = get_strip(info, slot, r);
+    if (result == kOrvImageNoError) set_bounds(h, r);
+    return result;
 }
 
 // Whether a plane list names each of the four planes of a host pixel.
@@ -479,11 +498,7 @@ int32_t PSPI__ReadOrWriteStrip(ImageInfo* info) {
     const sSectionInfo section{0, 0, r.rows, r.columns};
     int32_t result;
     if (info->isReading) {
-        if (!holds_exactly(h, r) || !s.slotImages[slot].valid()) {
-            if ((result = ensure_host_buffer(s, slot, r)) != 0) return result;
-            if ((result = get_strip(*info, slot, r)) != 0) return result;
-            set_bounds(h, r);
-        }
+        if ((result = fill_host_buffer(*info, slot, r)) != 0) return result;
         if (!layout_fits(b, r, LLONG_MAX)) return kOrvImageFailed;
         if ((result = plugin_buffer_for_read(s, b, slot)) != 0) return result;
         if (!layout_fits(b, r, plugin_buffer_size(s, b, slot))) return kOrvImageFailed;
@@ -495,11 +510,7 @@ int32_t PSPI__ReadOrWriteStrip(ImageInfo* info) {
     if (size == 0 || !layout_fits(b, r, size)) return kOrvImageFailed;
     // Planes of the host's ARGB pixel that the list leaves out keep their values.
     if (!covers_host_planes(info->planesList)) {
-        if (!holds_exactly(h, r) || !s.slotImages[slot].valid()) {
-            if ((result = ensure_host_buffer(s, slot, r)) != 0) return result;
-            if ((result = get_strip(*info, slot, r)) != 0) return result;
-            set_bounds(h, r);
-        }
+        if ((result = fill_host_buffer(*info, slot, r)) != 0) return result;
     } else if ((result = ensure_host_buffer(s, slot, r)) != 0) {
         return result;
     }

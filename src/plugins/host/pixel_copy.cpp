@@ -186,30 +186,65 @@ bool packed_kind(SourceKind kind) {
            kind == SourceKind::IndexPacked;
 }
 
+// One plane of the list: where it comes from (-1: the fill) and goes.
+struct PlaneMove {
+    long from, to;
+};
+
+// Pixel by pixel, all planes of a pixel together (N planes). The offsets
+// are held in locals so that byte stores cannot be taken to change them.
+template <int N>
+void move_pixels(const sEntireImageInfo& src, sEntireImageInfo& dst, const Clipped& c, const PlaneMove* moves,
+                 uint8_t fill) {
+    long from[N], to[N];
+    bool filled = false;
+    for (int k = 0; k < N; ++k) {
+        from[k] = moves[k].from, to[k] = moves[k].to;
+        filled = filled || from[k] < 0;
+    }
+    const long src_step = src.colBytes, dst_step = dst.colBytes;
+    for (int y = 0; y < c.rows; ++y) {
+        const uint8_t* in = src.baseAddr + static_cast<long>(c.src_top + y) * src.rowBytes +
+                            static_cast<long>(c.src_left) * src_step;
+        uint8_t* out = dst_pixel(dst, c, y, 0);
+        if (!filled) {
+            for (int x = 0; x < c.columns; ++x, in += src_step, out += dst_step)
+                for (int k = 0; k < N; ++k) out[to[k]] = in[from[k]];
+            continue;
+        }
+        for (int x = 0; x < c.columns; ++x, in += src_step, out += dst_step)
+            for (int k = 0; k < N; ++k) out[to[k]] = from[k] < 0 ? fill : in[from[k]];
+    }
+}
+
 void copy_planes(const sEntireImageInfo& src, sEntireImageInfo& dst, const Clipped& c, const sPlanesList& planes) {
     const int dst_positions = plane_positions(dst);
     const int count = std::clamp<int>(planes.count, 0, 16);
     const auto fill = static_cast<uint8_t>(dst.dummyPlaneValue & 0xFF);
+    PlaneMove moves[16];
+    int n = 0;
     for (int i = 0; i < count; ++i) {
         const int plane = planes.plane[i];
         const int from = position_of(src, plane);
         int to = position_of(dst, plane);
         if (to < 0) to = i;
-        if (to >= dst_positions) return;
-        for (int y = 0; y < c.rows; ++y) {
-            uint8_t* out = dst_pixel(dst, c, y, 0) + static_cast<long>(to) * dst.planeBytes;
-            if (from < 0) {
-                for (int x = 0; x < c.columns; ++x) out[static_cast<long>(x) * dst.colBytes] = fill;
-                continue;
-            }
-            const uint8_t* in = src.baseAddr + static_cast<long>(c.src_top + y) * src.rowBytes +
-                                static_cast<long>(c.src_left) * src.colBytes + static_cast<long>(from) * src.planeBytes;
-            if (src.colBytes == 1 && dst.colBytes == 1) {
-                std::memcpy(out, in, static_cast<size_t>(c.columns));
-                continue;
-            }
-            for (int x = 0; x < c.columns; ++x)
-                out[static_cast<long>(x) * dst.colBytes] = in[static_cast<long>(x) * src.colBytes];
+        if (to >= dst_positions) break; // no position for it: the copy ends here
+        moves[n++] = PlaneMove{from < 0 ? -1 : static_cast<long>(from) * src.planeBytes,
+                               static_cast<long>(to) * dst.planeBytes};
+    }
+    switch (n) {
+    case 0: return;
+    case 1: return move_pixels<1>(src, dst, c, moves, fill);
+    case 2: return move_pixels<2>(src, dst, c, moves, fill);
+    case 3: return move_pixels<3>(src, dst, c, moves, fill);
+    case 4: return move_pixels<4>(src, dst, c, moves, fill);
+    default:
+        for (int k = 0; k < n; k += 4) {
+            const int left = std::min(4, n - k);
+            if (left == 4) move_pixels<4>(src, dst, c, moves + k, fill);
+            else if (left == 3) move_pixels<3>(src, dst, c, moves + k, fill);
+            else if (left == 2) move_pixels<2>(src, dst, c, moves + k, fill);
+            else move_pixels<1>(src, dst, c, moves + k, fill);
         }
     }
 }
@@ -255,22 +290,12 @@ void convert(const sEntireImageInfo& src, SourceKind kind, sEntireImageInfo& dst
 
 uint8_t five_bits(int v) { return static_cast<uint8_t>(8 * v + v / 4); }
 
-// Walks n pixels back to front (widening) so that src and dst may overlap.
+// Converts n pixels one at a time. Widening converters walk back to front
+// and the others front to back, so that src and dst may be one buffer.
 template <int In, int Out, typename F>
-void widen(int n, const uint8_t* src, uint8_t* dst, F f) {
-    for (int i = n - 1; i >= 0; --i) {
-        uint8_t in[In];
-        std::memcpy(in, src + static_cast<long>(i) * In, In);
-        uint8_t out[Out];
-        f(in, out);
-        std::memcpy(dst + static_cast<long>(i) * Out, out, Out);
-    }
-}
-
-// Walks n pixels front to back (same size or narrowing).
-template <int In, int Out, typename F>
-void narrow(int n, const uint8_t* src, uint8_t* dst, F f) {
-    for (int i = 0; i < n; ++i) {
+void each_pixel(int n, const uint8_t* src, uint8_t* dst, F f) {
+    for (int k = 0; k < n; ++k) {
+        const int i = Out > In ? n - 1 - k : k;
         uint8_t in[In];
         std::memcpy(in, src + static_cast<long>(i) * In, In);
         uint8_t out[Out];
@@ -392,25 +417,25 @@ void SpreadRow_2PixelsPerByte_To_1PixelPerByte(int n, const uint8_t* src, uint8_
 }
 
 void ConvertRow_8BitIndicesIntoBGRXColorTable_To_32Bit(int n, const uint8_t* table, const uint8_t* src, uint8_t* dst) {
-    widen<1, 4>(n, src, dst, [table](const uint8_t* in, uint8_t* out) {
+    each_pixel<1, 4>(n, src, dst, [table](const uint8_t* in, uint8_t* out) {
         const uint8_t* e = table + in[0] * 4;
         out[0] = 0, out[1] = e[2], out[2] = e[1], out[3] = e[0];
     });
 }
 
 void ConvertRow_8BitIndicesIntoBGRColorTable_To_32Bit(int n, const uint8_t* table, const uint8_t* src, uint8_t* dst) {
-    widen<1, 4>(n, src, dst, [table](const uint8_t* in, uint8_t* out) {
+    each_pixel<1, 4>(n, src, dst, [table](const uint8_t* in, uint8_t* out) {
         const uint8_t* e = table + in[0] * 3;
         out[0] = 0, out[1] = e[2], out[2] = e[1], out[3] = e[0];
     });
 }
 
 void ConvertRow_8BitGray_To_32Bit(int n, const uint8_t* src, uint8_t* dst) {
-    widen<1, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = out[2] = out[3] = in[0]; });
+    each_pixel<1, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = out[2] = out[3] = in[0]; });
 }
 
 void ConvertRow_16BitPC_To_24BitBGR(int n, const uint8_t* src, uint8_t* dst) {
-    widen<2, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) {
+    each_pixel<2, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) {
         const int w = in[0] | in[1] << 8;
         out[0] = five_bits(w & 31), out[1] = five_bits((w >> 5) & 31), out[2] = five_bits((w >> 10) & 31);
     });
@@ -424,35 +449,35 @@ void word_to_argb(int w, uint8_t* out) {
 } // namespace
 
 void ConvertRow_16Bit_To_32Bit(int n, const uint8_t* src, uint8_t* dst) {
-    widen<2, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { word_to_argb(in[0] << 8 | in[1], out); });
+    each_pixel<2, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { word_to_argb(in[0] << 8 | in[1], out); });
 }
 
 void ConvertRow_16BitPC_To_32Bit(int n, const uint8_t* src, uint8_t* dst) {
-    widen<2, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { word_to_argb(in[0] | in[1] << 8, out); });
+    each_pixel<2, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { word_to_argb(in[0] | in[1] << 8, out); });
 }
 
 void ConvertRow_24BitBGR_To_32Bit(int n, const uint8_t* src, uint8_t* dst) {
-    widen<3, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = in[2], out[2] = in[1], out[3] = in[0]; });
+    each_pixel<3, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = in[2], out[2] = in[1], out[3] = in[0]; });
 }
 
 void ConvertRow_24BitRGB_To_32Bit0RGB(int n, const uint8_t* src, uint8_t* dst) {
-    widen<3, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = in[0], out[2] = in[1], out[3] = in[2]; });
+    each_pixel<3, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = 0, out[1] = in[0], out[2] = in[1], out[3] = in[2]; });
 }
 
 void ConvertRow_32BitBGRA_To_24BitBGR(int n, const uint8_t* src, uint8_t* dst) {
-    narrow<4, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[0], out[1] = in[1], out[2] = in[2]; });
+    each_pixel<4, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[0], out[1] = in[1], out[2] = in[2]; });
 }
 
 void ConvertRow_32BitARGB_To_24BitRGB(int n, const uint8_t* src, uint8_t* dst) {
-    narrow<4, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[1], out[1] = in[2], out[2] = in[3]; });
+    each_pixel<4, 3>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[1], out[1] = in[2], out[2] = in[3]; });
 }
 
 void ConvertRow_32BitARGB_To_32BitRGBA(int n, const uint8_t* src, uint8_t* dst) {
-    narrow<4, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[1], out[1] = in[2], out[2] = in[3], out[3] = in[0]; });
+    each_pixel<4, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[1], out[1] = in[2], out[2] = in[3], out[3] = in[0]; });
 }
 
 void ConvertRow_32Bit_ReverseByteOrder(int n, const uint8_t* src, uint8_t* dst) {
-    narrow<4, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[3], out[1] = in[2], out[2] = in[1], out[3] = in[0]; });
+    each_pixel<4, 4>(n, src, dst, [](const uint8_t* in, uint8_t* out) { out[0] = in[3], out[1] = in[2], out[2] = in[1], out[3] = in[0]; });
 }
 
 void ConvertRow_32BitBGRA_To_32Bit(int n, const uint8_t* src, uint8_t* dst) { ConvertRow_32Bit_ReverseByteOrder(n, src, dst); }
