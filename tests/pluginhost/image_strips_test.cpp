@@ -246,6 +246,32 @@ TEST_F(ImageStripsTest, BuildingAPicture) {
     info = ImageInfo{};
 }
 
+TEST_F(ImageStripsTest, ExportReadsTheCompositedDocumentIntoTheCallersBuffer) {
+    clear_ImageInfo(&info);
+    ExtractStripsToExternalBuffer_FromImage__ConstructoR(&info, &state);
+    state.picture = doc;
+    state.inputImage = doc->pixel_db;
+    ASSERT_EQ(info.lastCallBeforePlugin(&info), 0);
+    EXPECT_EQ(info.entireImage.width, kWidth);
+    EXPECT_EQ(info.entireImage.height, kHeight);
+    ASSERT_EQ(info.lastCallBeforeStripLoop(&info), 0);
+    Bytes own(size_t(kWidth) * 4, 0);
+    Ask(kOrvImageSlotInput, true, 2, 0, 3, kWidth, 4);
+    info.stripBuffer.baseAddr = nullptr;
+    EXPECT_EQ(info.readOrWriteStrip(&info), kOrvImageFailed); // no buffer given
+    info.stripBuffer.baseAddr = own.data();
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    Bytes expected;
+    std::vector<unsigned> composited(kWidth);
+    ASSERT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
+    for (unsigned w : composited)
+        expected.insert(expected.end(), {uint8_t(~(w >> 24)), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(own[4 + 1], 1); // red of column 1
+    EXPECT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+    EXPECT_EQ(info.stripBuffer.baseAddr, own.data()); // the caller's stays
+}
+
 TEST(ImageStripRoutines, CodesRectanglesAndKeys) {
     int16_t codes[16] = {};
     Set_colorCodes_To_BGRA(codes);
