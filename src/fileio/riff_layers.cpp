@@ -164,7 +164,7 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     layer& l = *plan.item;
     const Rect r = blockRect(l);
     const int rows = r.bottom - r.top, columns = r.right - r.left;
-    const int16_t kind = plan.as_image ? kCruiserImage : l.kind;
+    const int16_t kind = plan.as_image ? int16_t(kCruiserImage) : l.kind;
     const bool depth = l.depth_db.valid();
     // A liquid-ink layer's wet plane is its ink colour, always kept.
     const bool wet = l.wet_db.valid() && (l.kind == kCruiserLiquidInk || !Neighbour<INativeWet>::get().all_dry(l));
@@ -688,9 +688,10 @@ void LayerReader::nest(cruiser* item, int depth, bool container) {
 }
 
 bool LayerReader::skipGroup() {
-    if (!mGroupsTold)
-        mWarnings.push_back("the document's layer groups were left out (groups are not part of this edition): "
-                            "their layers stand at the top level");
+    static const std::string kGroupsLeftOut =
+        "the document's layer groups were left out (groups are not part of this edition): "
+        "their layers stand at the top level";
+    if (!mGroupsTold) mWarnings.push_back(kGroupsLeftOut);
     mGroupsTold = true;
     mSkippedGroup = true;
     return true;
@@ -698,8 +699,10 @@ bool LayerReader::skipGroup() {
 
 void LayerReader::noteSpecial() {
     if (!mOptions.no_special_layers || mSpecialTold) return;
-    mWarnings.push_back("the document holds shape, text, plug-in, watercolour or liquid-ink layers, which this "
-                        "edition does not offer: they are kept as they are");
+    static const std::string kSpecialKept =
+        "the document holds shape, text, plug-in, watercolour or liquid-ink layers, which this "
+        "edition does not offer: they are kept as they are";
+    mWarnings.push_back(kSpecialKept);
     mSpecialTold = true;
 }
 

@@ -317,9 +317,10 @@ int32_t xqzAddFileFormat(void* plugin, const int32_t* name, const XqzAddFileForm
                          void**) {
     if (name == nullptr || data == nullptr) return kXqzBadParameter;
     const std::u32string kept = bounded_name(name);
-    if (options & kXqzFileFormatRead)
-        add_AIplugin((options & kXqzFileFormatAcquire) ? kPluginAcquireFormat : kPluginReadFormat, kept, {}, 1,
-                     data->file_type, plugin, 0);
+    if (options & kXqzFileFormatRead) {
+        const int16_t kind = (options & kXqzFileFormatAcquire) ? int16_t(kPluginAcquireFormat) : int16_t(kPluginReadFormat);
+        add_AIplugin(kind, kept, {}, 1, data->file_type, plugin, 0);
+    }
     if (options & kXqzFileFormatWrite) add_AIplugin(kPluginExportFormat, kept, {}, 2, data->file_type, plugin, 0);
     return kXqzNoError;
 }
