@@ -194,3 +194,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_basic.h"
 #include "orvella_plugin_pack.h"
 #include "orvella_plugin_brush.h"
+#include "orvella_plugin_dab.h"
