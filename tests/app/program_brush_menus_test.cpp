@@ -618,6 +618,14 @@ TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
 }
 
 
+// A played stroke of 20 points along row 60, from column 40 to 154.
+std::string RowStroke() {
+    std::string s = "stroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) + " prs 1.0\n";
+    return s + "stroke_end\n";
+}
+
 // The sample plug-in's brush, loaded from the test plug-in folder: its
 // script line makes it the method, it stamps its dabs along a played stroke
 // (undone as one step, the same pixels on one thread as on many), the line
@@ -630,13 +638,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab"));
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
-    const std::string stroke = [] {
-        std::string s = "stroke_start\n";
-        for (int i = 0; i < 20; ++i)
-            s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) +
-                 " prs 1.0\n";
-        return s + "stroke_end\n";
-    }();
+    const std::string stroke = RowStroke();
     const std::vector<uint32_t> blank = Read(doc);
     // Chosen in the method popups (the plug-in category, then the sample's
     // entry after the built-in brushes), the brush is recorded as its script
@@ -727,13 +729,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
 // is undone as one step, and plays back to the same pixels on one thread.
 TEST_F(ProgramBrushMenus, EachHueBrushRecoloursThePaintUnderItsStroke) {
     namespace Plugins = Zantiq::Orvella::PluginHost;
-    const std::string stroke = [] {
-        std::string s = "stroke_start\n";
-        for (int i = 0; i < 20; ++i)
-            s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) +
-                 " prs 1.0\n";
-        return s + "stroke_end\n";
-    }();
+    const std::string stroke = RowStroke();
     auto undo = [] { return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")); };
     ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");
     const std::vector<uint32_t> filled = Read(doc);

@@ -181,6 +181,11 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
     EXPECT_TRUE(PluginHost::loaded_plugin_lines().empty()) << "built-ins are not reported";
+    // A new start registers them again and keeps no second globals record
+    // (the leak check at exit would name it).
+    PluginHost::before_install_plugins();
+    PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount));
     PluginHost::before_install_plugins();
 }
 

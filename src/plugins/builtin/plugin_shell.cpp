@@ -51,8 +51,14 @@ int32_t BrushShell::entry(const char* selector, void* raw) {
         if (message->basic == nullptr) return kXqzBadParameter;
         if (int32_t result = acquireSuites(message->basic)) return result;
         const auto* memory = static_cast<const XqzBlockSuite*>(*imports_[0].pointer);
-        void* block = nullptr;
-        if (int32_t result = memory->AllocateBlock(int64_t(sizeof(BrushGlobals)), &block)) return result;
+        // A new start by the host that allocated the record before (the
+        // program empties its registry and starts the plug-ins again) takes
+        // that record again, so that no start leaves one behind.
+        void* block = g != nullptr && g_memory_ == memory ? g : nullptr;
+        if (block == nullptr) {
+            if (int32_t result = memory->AllocateBlock(int64_t(sizeof(BrushGlobals)), &block)) return result;
+            g_memory_ = memory;
+        }
         g = static_cast<BrushGlobals*>(block);
         std::memset(g, 0, sizeof *g);
         for (int i = 0; i < count_; ++i)

@@ -53,6 +53,7 @@ public:
 
 private:
     const SuiteImport* imports_;
+    const void* g_memory_ = nullptr; // the block suite the record came from
     int count_;
     BrushHandlers handlers_;
 };
