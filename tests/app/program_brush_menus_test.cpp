@@ -618,7 +618,16 @@ TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
 }
 
 
-// The sample plug-in's brush, built into the program: its script line makes it the method, it stamps its dabs along a played stroke
+// A played stroke of 20 points along row 60, from column 40 to 154.
+std::string RowStroke() {
+    std::string s = "stroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) + " prs 1.0\n";
+    return s + "stroke_end\n";
+}
+
+// The sample plug-in's brush, built into the program: its script line
+// makes it the method, it stamps its dabs along a played stroke
 // (undone as one step, the same pixels on one thread as on many), the line
 // is recorded again, and a variant saved with it keeps its identifier and
 // settings and paints the same when chosen from the selector.
@@ -627,21 +636,21 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab Built In"));
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
-    const std::string stroke = [] {
-        std::string s = "stroke_start\n";
-        for (int i = 0; i < 20; ++i)
-            s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) +
-                 " prs 1.0\n";
-        return s + "stroke_end\n";
-    }();
+    const std::string stroke = RowStroke();
     const std::vector<uint32_t> blank = Read(doc);
-    // Chosen in the method popups (the plug-in category, its first brush),
-    // the brush is recorded as its script line; played, the line chooses it.
+    // Chosen in the method popups (the plug-in category, then the sample's
+    // entry after the built-in brushes), the brush is recorded as its script
+    // line; played, the line chooses it.
+    int16_t sample_entry = 0;
+    for (const auto* b : Plugins::registry().plugin_brushes)
+        if (b->identifier == "Orvella Sample Dab Built In") sample_entry = int16_t(b->menu_index - 100);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
         Brushes::set_brush_method(Brushes::kPluginMethodCategory);
         Brushes::methods_respond_proc_2();
+        Brushes::set_brush_submethod(sample_entry);
+        Brushes::methods_respond_proc();
         recorded = channel.text();
     }
     EXPECT_NE(recorded.find("plugin_method \"Orvella Sample Dab Built In\""), std::string::npos) << recorded;
@@ -710,6 +719,39 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuBrushPalette|RemoveVariant"), "");
     // The variant the test began with loses its edit (the plug-in method).
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, before));
+    ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
+    EXPECT_FALSE(Plugins::plugin_brush_is_active());
+}
+// The built-in hue, saturation and value brushes, each chosen by its script
+// line: a played stroke recolours the paint under it and nothing beside it,
+// is undone as one step, and plays back to the same pixels on one thread.
+TEST_F(ProgramBrushMenus, EachHueBrushRecoloursThePaintUnderItsStroke) {
+    namespace Plugins = Zantiq::Orvella::PluginHost;
+    const std::string stroke = RowStroke();
+    auto undo = [] { return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")); };
+    ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");
+    const std::vector<uint32_t> filled = Read(doc);
+    const size_t on = size_t(60) * size_t(doc->width) + 100, off = size_t(90) * size_t(doc->width) + 100;
+    for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
+                                   "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush"}) {
+        SCOPED_TRACE(identifier);
+        ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
+        ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");
+        ASSERT_TRUE(Plugins::plugin_brush_is_active());
+        ASSERT_EQ(Play(stroke), "");
+        const std::vector<uint32_t> painted = Read(doc);
+        EXPECT_NE(painted[on] & 0xFFFFFFu, filled[on] & 0xFFFFFFu) << "recoloured under the stroke";
+        EXPECT_EQ(painted[off], filled[off]) << "nothing beside it";
+        ASSERT_TRUE(undo());
+        EXPECT_TRUE(Read(doc) == filled) << "undone as one step";
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        ASSERT_EQ(Play(stroke), "");
+        omp_set_num_threads(threads);
+        EXPECT_TRUE(Read(doc) == painted) << "one thread paints the same pixels";
+        ASSERT_TRUE(undo());
+    }
+    ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }

@@ -29,6 +29,7 @@ std::vector<std::pair<std::string, void*>> heard;
 std::string pack_answer;
 int32_t pack_result = kXqzNoError;
 std::string unpacked;
+void* failing_lock = nullptr;
 
 void stroke_first(XqzPicture, XqzBrushTrackingState*) {}
 
@@ -37,6 +38,7 @@ int32_t brush_entry(const char* selector, void* message) {
     const std::string s = selector;
     if (s != kXqzStartupSelector && s != kXqzReloadSelector && s != kXqzUnloadSelector)
         heard.emplace_back(s, header->plugin_ref);
+    if (s == kXqzLockSelector && header->plugin_ref == failing_lock) return kXqzCannot;
     if (s == kXqzLockSelector && header->plugin_ref == &ref_a) {
         const void* table = nullptr;
         (void)header->basic->AcquireSuite(kXqzBrushSuite, kXqzBrushSuiteVersion, &table);
@@ -79,6 +81,7 @@ protected:
         pack_answer = "size=8";
         pack_result = kXqzNoError;
         unpacked.clear();
+        failing_lock = nullptr;
         saved_ = glbOrvella.bdef;
         glbOrvella.bdef = BrushDefinition{};
         glbOrvella.bdef.pen_type = 2;
@@ -119,6 +122,32 @@ protected:
 void (*PluginBrushesTest::registering)() = nullptr;
 
 using Heard = std::vector<std::pair<std::string, void*>>;
+
+// A brush whose lock fails does not become current: the brush before it is
+// locked again and the definition gets its method type back.
+TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
+    start(two_methods_and_a_stroke);
+    IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
+    glbOrvella.bdef.pen_type = 100;
+    update_plugin_brushes();
+    ASSERT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
+    failing_lock = &ref_b;
+    heard.clear();
+    glbOrvella.bdef.pen_type = 101;
+    update_plugin_brushes();
+    EXPECT_EQ(heard, (Heard{{kXqzUnlockSelector, &ref_a}, {kXqzLockSelector, &ref_b}, {kXqzLockSelector, &ref_a}}));
+    ASSERT_NE(plugin_brush_pcp(), nullptr);
+    EXPECT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(brushes.current_plugin_brush_name())), "\x07""Brush A");
+    // From an ordinary brush, the failing brush leaves the ordinary one.
+    glbOrvella.bdef.pen_type = 2;
+    update_plugin_brushes();
+    glbOrvella.bdef.pen_type = 101;
+    update_plugin_brushes();
+    EXPECT_EQ(plugin_brush_pcp(), nullptr);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+}
 
 TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) {
     start(two_methods_and_a_stroke);

@@ -195,3 +195,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_pack.h"
 #include "orvella_plugin_brush.h"
 #include "orvella_plugin_layers.h"
+#include "orvella_plugin_dab.h"

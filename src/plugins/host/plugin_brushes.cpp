@@ -83,23 +83,58 @@ AI_plugin_instance* wanted_by(const BrushDefinition& b) {
     return nullptr;
 }
 
+// The method and stroke types of the last brush set up whose lock held.
+struct KeptTypes {
+    bool kept = false;
+    int16_t pen_type = 0, stroke_type = 0;
+} good_types;
+
+void keep_types() { good_types = {true, glbOrvella.bdef.pen_type, glbOrvella.bdef.stroke_type}; }
+
+void mark_active(AI_plugin_instance* record) {
+    active = record;
+    std::memset(active_identifier, 0, sizeof active_identifier);
+    if (record == nullptr) return;
+    active_identifier[0] = static_cast<unsigned char>(record->identifier.size());
+    std::memcpy(active_identifier + 1, record->identifier.data(), record->identifier.size());
+}
+
 // Moves the lock to `wanted`. The stroke procedures the old brush put into
-// the engine go with it, so the next brush paints with its own.
+// the engine go with it, so the next brush paints with its own. A brush
+// whose lock fails (its error shown) does not become current: the brush
+// before it comes back, locked again, with its method and stroke types.
 void make_active(AI_plugin_instance* wanted) {
     AI_plugin_instance* old = live_active();
-    if (wanted == old) return;
+    if (wanted == old) {
+        keep_types();
+        return;
+    }
     if (old != nullptr) {
         XqzPluginMessage bare{};
         (void)send_shown(old, kXqzUnlockSelector, &bare);
         g_engine_stroke().plugin = {};
     }
-    active = wanted;
-    std::memset(active_identifier, 0, sizeof active_identifier);
-    if (wanted == nullptr) return;
-    active_identifier[0] = static_cast<unsigned char>(wanted->identifier.size());
-    std::memcpy(active_identifier + 1, wanted->identifier.data(), wanted->identifier.size());
+    mark_active(wanted);
+    if (wanted == nullptr) {
+        keep_types();
+        return;
+    }
     XqzPluginMessage bare{};
-    (void)send_shown(wanted, kXqzLockSelector, &bare);
+    if (send_shown(wanted, kXqzLockSelector, &bare) == kXqzNoError) {
+        keep_types();
+        return;
+    }
+    g_engine_stroke().plugin = {};
+    mark_active(nullptr);
+    if (good_types.kept) {
+        glbOrvella.bdef.pen_type = good_types.pen_type;
+        glbOrvella.bdef.stroke_type = good_types.stroke_type;
+    }
+    if (old != nullptr) {
+        mark_active(old);
+        XqzPluginMessage again{};
+        (void)send_shown(old, kXqzLockSelector, &again);
+    }
 }
 
 // Copies length-prefixed settings into a definition field; false (the field

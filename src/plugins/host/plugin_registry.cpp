@@ -131,6 +131,11 @@ AI_Integrated_Plugin::AI_Integrated_Plugin(XqzEntryFunction entry) : mEntry(entr
     sPlugins->push_back(this);
 }
 
+AI_Integrated_Plugin::AI_Integrated_Plugin(XqzEntryFunction entry, XqzVersionFunction version)
+    : AI_Integrated_Plugin(entry) {
+    mVersion = version;
+}
+
 AI_Integrated_Plugin::~AI_Integrated_Plugin() {
     if (sPlugins == nullptr) return;
     std::erase(*sPlugins, this);
@@ -148,6 +153,14 @@ void AI_Integrated_Plugin::AddInternalPlugins() {
 }
 
 void AI_Integrated_Plugin::Add() {
+    if (mVersion != nullptr) {
+        if (const int32_t declared = mVersion(); declared != kXqzInterfaceVersion) {
+            registry().problems.push_back("built-in plug-in declares interface version " + std::to_string(declared) +
+                                          ", this program has " + std::to_string(kXqzInterfaceVersion) +
+                                          "; not started");
+            return;
+        }
+    }
     auto module = std::make_unique<AI_code_module>();
     module->entry = mEntry;
     start_module(std::move(module));
@@ -368,9 +381,9 @@ int32_t invoke_AIplugin_floater(int index, bool control_held) {
 
 std::vector<std::string> loaded_plugin_lines() {
     std::vector<std::string> lines;
+    // The built-ins start on every run: only modules from files are named.
     for (const auto& record : registry().records)
-        lines.push_back(utf8_of(record->name) + " (" +
-                        (record->module->file.empty() ? std::string("built in") : record->module->file) + ")");
+        if (!record->module->file.empty()) lines.push_back(utf8_of(record->name) + " (" + record->module->file + ")");
     return lines;
 }
 

@@ -85,6 +85,9 @@ void before_install_plugins();
 class AI_Integrated_Plugin {
 public:
     explicit AI_Integrated_Plugin(XqzEntryFunction entry);
+    // A built-in that declares the interface version it was built for: it is
+    // started only when that is this program's, as a module from a file.
+    AI_Integrated_Plugin(XqzEntryFunction entry, XqzVersionFunction version);
     virtual ~AI_Integrated_Plugin();
     AI_Integrated_Plugin(const AI_Integrated_Plugin&) = delete;
     AI_Integrated_Plugin& operator=(const AI_Integrated_Plugin&) = delete;
@@ -94,6 +97,7 @@ public:
 
 private:
     XqzEntryFunction mEntry;
+    XqzVersionFunction mVersion = nullptr;
     static std::vector<AI_Integrated_Plugin*>* sPlugins;
 };
 
@@ -126,7 +130,8 @@ int32_t invoke_AIplugin_with_PCP(AI_plugin_instance* record, XqzPluginMessage* m
 AI_plugin_instance* find_PCP_for_floater(int index);
 int32_t invoke_AIplugin_floater(int index, bool control_held = false);
 
-// The loaded modules for the start-up report: "name (file)" per item.
+// The modules loaded from files for the start-up report: "name (file)" per
+// item.
 std::vector<std::string> loaded_plugin_lines();
 std::string utf8_of(std::u32string_view text);
 

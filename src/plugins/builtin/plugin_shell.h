@@ -1,0 +1,80 @@
+// The shell every built-in plug-in shares: the entry function's selector
+// dispatch, the import table of suites acquired by name and version, and
+// the globals record that keeps the plug-in's state while the host unloads
+// and reloads it. A built-in reaches the host only through its entry
+// function and the suites it acquires.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/host/orvella_plugin.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace Zantiq::Orvella::Builtin {
+
+// One suite a plug-in uses; a null `pointer` is skipped by every loop.
+struct SuiteImport {
+    const char* name;
+    int32_t version;
+    const void** pointer;
+};
+
+constexpr int kMaxImports = 6;
+
+// A brush plug-in's globals: the suite pointers in import order, then its
+// random generator's state (the seed it derives its draws from and whether
+// it was started).
+struct BrushGlobals {
+    const void* suites[kMaxImports];
+    uint32_t seed;
+    uint8_t random_going;
+};
+
+struct BrushHandlers {
+    int32_t (*add_brush)(XqzPluginMessage* message);
+    int32_t (*lock)(XqzPluginMessage* message);
+    int32_t (*unlock)(XqzPluginMessage* message);
+};
+
+class BrushShell {
+public:
+    // `imports` lives as long as the shell; its first entry is the block
+    // suite the globals record is allocated from.
+    BrushShell(const SuiteImport* imports, int count, BrushHandlers handlers);
+    int32_t entry(const char* selector, void* message);
+    int32_t acquireSuites(XqzBasicSuite* basic);
+    int32_t releaseSuites(XqzBasicSuite* basic);
+    // Sets the statics again from a globals record; nothing for null.
+    void restore(void* globals);
+
+    BrushGlobals* g = nullptr;
+    uint32_t seed = 1;
+    bool random_going = false;
+
+private:
+    const SuiteImport* imports_;
+    const void* g_memory_ = nullptr; // the block suite the record came from
+    int count_;
+    BrushHandlers handlers_;
+};
+
+// Registers one dab method (flags: a method) under its brush number. The
+// name is cut to the record's 127 characters.
+int32_t register_dab_method(const XqzBrushSuite& suite, uintptr_t number, const char* name,
+                            const char* identifier);
+
+// Copies a length-prefixed string: its length byte and that many bytes.
+void pstrcopy(const unsigned char* source, unsigned char* destination);
+
+// The registration object: constructing it lists the plug-in for start-up,
+// with its entry function and the interface version it was built for.
+class Plugin final : public PluginHost::AI_Integrated_Plugin {
+public:
+    Plugin(XqzEntryFunction entry, XqzVersionFunction version) : AI_Integrated_Plugin(entry, version) {}
+    ~Plugin() override;
+};
+
+// The interface version the built-ins are compiled against.
+int32_t builtin_interface_version();
+
+} // namespace Zantiq::Orvella::Builtin

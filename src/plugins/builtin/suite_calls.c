@@ -1,0 +1,6 @@
+// The brush suite's engine slots as the built-in plug-ins call them.
+#include "plugins/builtin/suite_calls.h"
+
+int32_t builtin_set_vector_proc(const XqzBrushSuite* suite, XqzVectorProc proc, int32_t kind) {
+    return xqzSetVectorProc(suite, proc, kind);
+}

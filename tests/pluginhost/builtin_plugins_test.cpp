@@ -1,0 +1,296 @@
+// The built-in plug-ins: the shell's selector dispatch and its globals
+// record across unload and reload, their start through the registry with the
+// interface version they declare, the C views of the engine's span and
+// brush-state records, and the hue brushes' colour rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "brush/engine/brush_state.h"
+#include "brush/engine/store_procs.h"
+#include "plugins/builtin/hue_brush.h"
+#include "plugins/builtin/hue_kernels.h"
+#include "plugins/builtin/plugin_shell.h"
+#include "plugins/host/plugin_registry.h"
+
+namespace builtin_plugins_test {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Builtin;
+
+// A host of fake suites: which suites were acquired and released, the
+// brushes registered, the procedure installed, and what to refuse.
+struct FakeHost {
+    std::vector<std::string> acquired;
+    int released = 0;
+    std::string refuse;
+    int32_t release_result = kXqzNoError;
+    std::vector<std::pair<uintptr_t, std::string>> brushes;
+    std::vector<uint32_t> flags;
+    XqzVectorProc installed = nullptr;
+    int32_t installed_kind = 0;
+    alignas(16) unsigned char block[sizeof(BrushGlobals)] = {};
+    bool block_given = false;
+};
+FakeHost* host = nullptr;
+
+int32_t allocate(int64_t size, void** out) {
+    if (size != int64_t(sizeof(BrushGlobals)) || host->block_given) return kXqzOutOfMemory;
+    host->block_given = true;
+    *out = host->block;
+    return kXqzNoError;
+}
+int32_t add_brush(void* ref, const XqzAddBrushData* data) {
+    host->brushes.emplace_back(reinterpret_cast<uintptr_t>(ref),
+                               std::string(reinterpret_cast<const char*>(data->identifier + 1), data->identifier[0]));
+    host->flags.push_back(data->flags);
+    return kXqzNoError;
+}
+int32_t set_vector(XqzVectorProc proc, int32_t kind) {
+    host->installed = proc;
+    host->installed_kind = kind;
+    return kXqzNoError;
+}
+XqzBlockSuite block_suite() {
+    XqzBlockSuite s{};
+    s.AllocateBlock = allocate;
+    return s;
+}
+XqzBrushSuite brush_suite() {
+    XqzBrushSuite s{};
+    s.add_brush = add_brush;
+    s.engine_procs1[1] = reinterpret_cast<XqzUntypedProc>(&set_vector);
+    return s;
+}
+const XqzBlockSuite kBlock = block_suite();
+const XqzBrushSuite kBrush = brush_suite();
+
+int32_t acquire(const char* name, int32_t, const void** table) {
+    host->acquired.push_back(name);
+    if (host->refuse == name) return kXqzNoSuchSuite;
+    *table = std::string(name) == kXqzBlockSuite ? static_cast<const void*>(&kBlock) : &kBrush;
+    return kXqzNoError;
+}
+int32_t release(const void*) {
+    ++host->released;
+    return host->release_result;
+}
+XqzBasicSuite basic{acquire, release};
+
+class BuiltinShell : public ::testing::Test {
+protected:
+    void SetUp() override { host = &fake; }
+    int32_t send(const char* selector, void* ref = nullptr) {
+        message.plugin_ref = ref;
+        message.basic = &basic;
+        return HueBrush::entry_function()(selector, &message);
+    }
+    FakeHost fake;
+    XqzPluginMessage message{};
+};
+
+// Start-up acquires the imports in order, keeps them in the globals record
+// and registers the six brushes; the record survives unload and reload, and
+// a lock restores the suites from it and installs the brush's procedure.
+TEST_F(BuiltinShell, StartsRegistersAndKeepsItsStateAcrossReload) {
+    ASSERT_EQ(send(kXqzStartupSelector), kXqzNoError);
+    EXPECT_EQ(fake.acquired, (std::vector<std::string>{kXqzBlockSuite, kXqzBrushSuite}));
+    ASSERT_EQ(message.globals, static_cast<void*>(fake.block));
+    const auto* g = reinterpret_cast<const BrushGlobals*>(fake.block);
+    EXPECT_EQ(g->suites[0], &kBlock);
+    EXPECT_EQ(g->suites[1], &kBrush);
+    ASSERT_EQ(fake.brushes.size(), size_t(HueBrush::kBrushCount));
+    for (int i = 0; i < HueBrush::kBrushCount; ++i) {
+        EXPECT_EQ(fake.brushes[size_t(i)].first, uintptr_t(i + 1));
+        EXPECT_EQ(fake.brushes[size_t(i)].second, HueBrush::kBrushes[i].identifier);
+        EXPECT_EQ(fake.flags[size_t(i)], uint32_t(kXqzMethodBrush));
+    }
+    void* kept = message.globals;
+    message.globals = nullptr;
+    ASSERT_EQ(send(kXqzUnloadSelector), kXqzNoError);
+    EXPECT_EQ(message.globals, kept) << "unload hands the record back";
+    ASSERT_EQ(send(kXqzReloadSelector), kXqzNoError);
+    // Locks: the number with its top bit set is the same brush; an unknown
+    // number installs nothing and answers 0.
+    const struct {
+        uintptr_t ref;
+        XqzVectorProc expected;
+    } locks[] = {{3, hue_sat_vector}, {0x80000005u, val_add_vector}, {7, nullptr}, {0, nullptr}};
+    for (const auto& lock : locks) {
+        fake.installed = nullptr;
+        message.globals = kept;
+        EXPECT_EQ(send(kXqzLockSelector, reinterpret_cast<void*>(lock.ref)), kXqzNoError);
+        EXPECT_EQ(fake.installed, lock.expected) << lock.ref;
+        if (lock.expected) EXPECT_EQ(fake.installed_kind, kXqzVectorPenRegular);
+        EXPECT_EQ(send(kXqzUnlockSelector, reinterpret_cast<void*>(lock.ref)), kXqzNoError);
+    }
+    // Selectors are exact: another letter case is not recognised.
+    fake.installed = nullptr;
+    EXPECT_EQ(send("AI lock Plug-in", reinterpret_cast<void*>(1)), kXqzNoError);
+    EXPECT_EQ(fake.installed, nullptr);
+    EXPECT_EQ(send(kXqzAboutSelector), kXqzNoError);
+    // Shutdown answers 0 even when a release fails, and stops releasing.
+    fake.release_result = kXqzCannot;
+    EXPECT_EQ(send(kXqzShutdownSelector), kXqzNoError);
+    EXPECT_EQ(fake.released, 1);
+}
+
+// A refused second import: the first stays acquired, nothing is allocated
+// or registered, and the refusal's code comes back.
+TEST_F(BuiltinShell, StartUpStopsAtARefusedSuite) {
+    fake.refuse = kXqzBrushSuite;
+    EXPECT_EQ(send(kXqzStartupSelector), kXqzNoSuchSuite);
+    EXPECT_EQ(fake.acquired, (std::vector<std::string>{kXqzBlockSuite, kXqzBrushSuite}));
+    EXPECT_FALSE(fake.block_given);
+    EXPECT_TRUE(fake.brushes.empty());
+    EXPECT_EQ(message.globals, nullptr);
+}
+
+TEST(BuiltinShellStrings, PstrcopyCopiesTheLengthByteAndThatMany) {
+    for (int length : {0, 5, 255}) {
+        unsigned char source[256], destination[257];
+        std::memset(destination, 0xEE, sizeof destination);
+        source[0] = uint8_t(length);
+        for (int i = 1; i <= length; ++i) source[i] = uint8_t(i);
+        pstrcopy(source, destination);
+        EXPECT_EQ(std::memcmp(source, destination, size_t(length) + 1), 0);
+        EXPECT_EQ(destination[length + 1], 0xEE) << "no byte past the string";
+    }
+}
+
+int32_t version_99() { return 99; }
+int32_t no_entry(const char*, void*) { return kXqzNoError; }
+
+// Started through the registry as every built-in is at start-up, the hue
+// plug-in registers its six brushes as method brushes; a built-in declaring
+// another interface version is refused before its entry is called.
+TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
+    PluginHost::before_install_plugins();
+    {
+        Plugin other(no_entry, version_99);
+        PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    }
+    const PluginHost::PluginRegistry& r = PluginHost::registry();
+    std::vector<std::string> identifiers;
+    for (const auto* b : r.plugin_brushes) identifiers.push_back(b->identifier);
+    for (int i = 0; i < HueBrush::kBrushCount; ++i)
+        EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), HueBrush::kBrushes[i].identifier), 1);
+    bool refused = false;
+    for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(PluginHost::loaded_plugin_lines().empty()) << "built-ins are not reported";
+    // A new start registers them again and keeps no second globals record
+    // (the leak check at exit would name it).
+    PluginHost::before_install_plugins();
+    PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount));
+    PluginHost::before_install_plugins();
+}
+
+// The plug-in header's views of the engine's records put each field where
+// the engine keeps it.
+TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
+    auto at = [](const void* base, const void* field) {
+        return static_cast<const char*>(field) - static_cast<const char*>(base);
+    };
+    VectorBrushMessage m(span_target::canvas);
+    XqzVectorBrushMessage x{};
+    EXPECT_EQ(sizeof(XqzVectorBrushMessage) <= sizeof(VectorBrushMessage), true);
+    EXPECT_EQ(at(&m, &m.flags), at(&x, &x.flags));
+    EXPECT_EQ(at(&m, &m.count), at(&x, &x.count));
+    EXPECT_EQ(at(&m, &m.dst), at(&x, &x.dst));
+    EXPECT_EQ(at(&m, &m.mask), at(&x, &x.coverage));
+    EXPECT_EQ(at(&m, &m.grain), at(&x, &x.grain));
+    EXPECT_EQ(at(&m, &m.sel), at(&x, &x.under));
+    EXPECT_EQ(at(&m, &m.v), at(&x, &x.v));
+    brush_state_record s;
+    XqzBrushState y{};
+    EXPECT_EQ(at(&s, &s.cur_color), at(&y, &y.cur_color));
+    EXPECT_EQ(at(&s, &s.grain), at(&y, &y.grain));
+    EXPECT_EQ(at(&s, &s.grain_u16), at(&y, &y.grain_u16));
+    EXPECT_EQ(at(&s, &s.opacity_u16), at(&y, &y.opacity_u16));
+    EXPECT_EQ(at(&s, &s.opacity), at(&y, &y.opacity));
+}
+
+uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+TEST(HueBrushColours, EightBitHueSaturationAndValue) {
+    const struct {
+        uint32_t pixel;
+        int h, s, v;
+    } cases[] = {
+        {rgb(0, 0, 0), 0, 0, 0},         {rgb(128, 128, 128), 0, 0, 128}, {rgb(255, 0, 0), 0, 255, 255},
+        {rgb(0, 255, 0), 85, 255, 255},  {rgb(0, 0, 255), 170, 255, 255}, {rgb(255, 0, 255), 213, 255, 255},
+        {rgb(0, 255, 255), 128, 255, 255}, {rgb(200, 100, 100), 0, 127, 200},
+    };
+    for (const auto& c : cases) {
+        const HueBrushHsv hsv = hue_brush_rgb_to_hsv(c.pixel);
+        EXPECT_EQ(hsv.h, c.h) << std::hex << c.pixel;
+        EXPECT_EQ(hsv.s, c.s) << std::hex << c.pixel;
+        EXPECT_EQ(hsv.v, c.v) << std::hex << c.pixel;
+    }
+    EXPECT_EQ(hue_brush_hsv_to_rgb({0, 255, 255}), rgb(255, 0, 0));
+    EXPECT_EQ(hue_brush_hsv_to_rgb({85, 255, 255}), rgb(0, 255, 0));
+    EXPECT_EQ(hue_brush_hsv_to_rgb({127, 255, 255}), rgb(0, 255, 252));
+    EXPECT_EQ(hue_brush_hsv_to_rgb({7, 0, 90}), rgb(90, 90, 90));
+}
+
+uint32_t round_trip(uint32_t pixel) {
+    return (pixel & 0xFF000000u) | hue_brush_hsv_to_rgb(hue_brush_rgb_to_hsv(pixel));
+}
+
+// One covered pixel through a brush: what it becomes, the top byte kept.
+TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
+    const uint32_t orange = 0x33000000u | rgb(200, 100, 100);
+    const struct {
+        const char* what;
+        XqzVectorProc proc;
+        int mode;
+        uint8_t coverage;
+        uint32_t under;
+        int32_t opacity;
+        uint16_t opacity_u16, grain_u16;
+        uint32_t colour, pixel, expected;
+    } cases[] = {
+        {"no coverage: untouched", hue_vector, 1, 0, 0, 0x10000, 0xFFFF, 0xFFFF, rgb(0, 0, 255), 0x12345678u,
+         0x12345678u},
+        {"hue turns the short way, 128 upward", hue_vector, 1, 255, 0, 0x10000, 0xFFFF, 0xFFFF, rgb(0, 255, 255),
+         0x44000000u | rgb(255, 0, 0), 0x44000000u | rgb(0, 255, 252)},
+        {"grey pixels stay grey", hue_vector, 1, 255, 0, 0x10000, 0xFFFF, 0xFFFF, rgb(0, 0, 255), rgb(90, 90, 90),
+         rgb(90, 90, 90)},
+        {"value up by 15 at full opacity", val_add_vector, 1, 255, 0, 0x10000, 0xFFFF, 0xFFFF, 0, orange,
+         0x33000000u | rgb(214, 107, 107)},
+        {"saturation up by the grain", sat_add_vector, 1, 255, 0, 0x10000, 0xFFFF, 0xFFFF, 0, orange,
+         0x33000000u | rgb(200, 89, 89)},
+        {"opacity byte 128: the round trip only", val_add_vector, 1, 255, 0, 0x8000, 0x8000, 0xFFFF, 0, orange,
+         round_trip(orange)},
+        {"inside the selection, none selected", hue_vector, 2, 255, 0x00FFFFFFu, 0x10000, 0xFFFF, 0xFFFF,
+         rgb(0, 0, 255), orange, round_trip(orange)},
+        {"outside the selection, all selected", hue_vector, 3, 255, 0xFF000000u, 0x10000, 0xFFFF, 0xFFFF,
+         rgb(0, 0, 255), orange, round_trip(orange)},
+        {"another draw mode: untouched", hue_vector, 4, 255, 0, 0x10000, 0xFFFF, 0xFFFF, rgb(0, 0, 255), orange,
+         orange},
+    };
+    for (const auto& c : cases) {
+        uint32_t pixel = c.pixel;
+        const uint8_t coverage = c.coverage;
+        const uint32_t under = c.under;
+        XqzVectorBrushMessage span{};
+        span.flags = uint16_t(c.mode);
+        span.count = 1;
+        span.dst = &pixel;
+        span.coverage = &coverage;
+        span.under = c.mode == 1 ? nullptr : &under;
+        XqzBrushState state{};
+        state.cur_color = c.colour;
+        state.opacity = c.opacity;
+        state.opacity_u16 = c.opacity_u16;
+        state.grain_u16 = c.grain_u16;
+        c.proc(&span, &state);
+        EXPECT_EQ(pixel, c.expected) << c.what << ": " << std::hex << pixel;
+    }
+}
+
+} // namespace builtin_plugins_test
