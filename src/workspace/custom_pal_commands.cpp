@@ -2,7 +2,9 @@
 // clicked, its icon, and the text form that the palettes file holds.
 #include "workspace/custom_pal_commands.h"
 
+#include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
+#include "brushlib/brush_variant_library.h"
 #include "brushlib/variant_tokens.h"
 #include "commands/menu_update_manager.h"
 #include "commands/palette_dispatch.h"
@@ -558,6 +560,43 @@ const CCommandRegistrar<CCmdSetBrushLook> cmdRegCCmdSetBrushLook;
 const CCommandRegistrar<CCmdDoScript> cmdRegCCmdDoScript;
 const CCommandRegistrar<CCmdMenuCmd> cmdRegCCmdMenuCmd;
 } // namespace
+
+namespace {
+template <class T> std::unique_ptr<CCustomPalCommand> IfInKind(const LibraryKind& kind, Library& library,
+                                                               const std::string& item) {
+    if (kind.collection().GetLibraryByKey(library.GetKey()) != &library) return nullptr;
+    return std::make_unique<T>(w_to_utf8(library.GetKey()), item);
+}
+} // namespace
+
+std::unique_ptr<CCustomPalCommand> CommandForLibraryItem(Content::LibraryItem& item) {
+    Library* library = item.GetLibrary();
+    if (!library) return nullptr;
+    const std::string key = w_to_utf8(item.GetKey());
+    if (auto* variants = dynamic_cast<BrushLibrary::BrushVariantLibrary*>(library)) {
+        BrushLibrary::BrushCategory* category = variants->GetCategory();
+        if (!category) return nullptr;
+        return std::make_unique<CCmdSetBrush>(w_to_utf8(variants->BrushLibraryKey()), w_to_utf8(category->GetKey()),
+                                              key, w_to_utf8(item.GetDisplayName()));
+    }
+    if (auto* category = dynamic_cast<BrushLibrary::BrushCategory*>(&item)) {
+        BrushLibrary::BrushVariantLibrary* variants = category->GetVariantLibrary();
+        const std::wstring variant = variants ? variants->CurrentVariant() : std::wstring();
+        Content::LibraryItem* chosen = variants && !variant.empty() ? variants->GetItem(variant) : nullptr;
+        return std::make_unique<CCmdSetBrush>(w_to_utf8(library->GetKey()), key, w_to_utf8(variant),
+                                              w_to_utf8(chosen ? chosen->GetDisplayName() : item.GetDisplayName()));
+    }
+    using Maker = std::unique_ptr<CCustomPalCommand> (*)(const LibraryKind&, Library&, const std::string&);
+    const std::pair<const LibraryKind*, Maker> kinds[] = {
+        {&kPaperKind, &IfInKind<CCmdSetPaper>},     {&kFlowmapKind, &IfInKind<CCmdSetFlowmap>},
+        {&kPatternKind, &IfInKind<CCmdSetPattern>}, {&kGradKind, &IfInKind<CCmdSetGrad>},
+        {&kWeaveKind, &IfInKind<CCmdSetWeave>},     {&kNozzleKind, &IfInKind<CCmdSetNozzle>},
+        {&kLookKind, &IfInKind<CCmdSetBrushLook>},  {&kScriptKind, &IfInKind<CCmdDoScript>},
+    };
+    for (const auto& [kind, make] : kinds)
+        if (auto command = make(*kind, *library, key)) return command;
+    return nullptr;
+}
 
 std::string CommandText(CCommand& command) {
     std::ostringstream out;

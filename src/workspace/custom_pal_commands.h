@@ -15,6 +15,7 @@
 
 namespace Zantiq::Orvella::Content {
 class Library;
+class LibraryItem;
 }
 namespace Zantiq::Orvella::DataBinding {
 class IPaletteObject;
@@ -220,6 +221,12 @@ public:
     CCommandRegistrar() { CCommandMgr::getInstance()->Register(T().GetCommandName(), &CreateInstance); }
     static CCommand* CreateInstance() { return new T(); }
 };
+
+// The command a library item makes when dropped on a custom palette: a
+// brush command for a brush variant or category, the library command of the
+// item's content kind otherwise; null for an item of another kind or
+// outside a library.
+std::unique_ptr<CCustomPalCommand> CommandForLibraryItem(Content::LibraryItem& item);
 
 // The command text of one command, and one command read back from text
 // (null when unreadable); the palettes file and the tests use them.
