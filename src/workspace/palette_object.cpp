@@ -67,7 +67,7 @@ palette_obj::palette_obj(short id, short type, uint32_t flags, const Rect* rect,
 }
 
 palette_obj::palette_obj(const palette_obj& other)
-    : TQueue(), IPaletteObject(), objectId(other.objectId), objectType(other.objectType),
+    : TQueue(), QuietPaletteObject(), objectId(other.objectId), objectType(other.objectType),
       layoutFlags(other.layoutFlags), ownerPalette(other.ownerPalette), paletteState(other.paletteState),
       reserved(other.reserved), stateValue(other.stateValue), reserved2(other.reserved2), frame(other.frame),
       updateRect(other.updateRect), roRect(other.roRect) {

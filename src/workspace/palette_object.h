@@ -4,7 +4,7 @@
 // control-update tables reach it through its IPaletteObject face.
 #pragma once
 
-#include "databinding/palette_object_proxy.h"
+#include "databinding/quiet_palette_object.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 
@@ -34,7 +34,7 @@ struct packed_palette_obj {
     void swap();
 };
 
-class palette_obj : public TQueue, public Zantiq::Orvella::DataBinding::IPaletteObject {
+class palette_obj : public TQueue, public Zantiq::Orvella::DataBinding::QuietPaletteObject<> {
 public:
     enum LayoutFlags : uint32_t {
         kMoveBottom = 0x0100,
@@ -70,24 +70,12 @@ public:
     virtual bool HasRORect() { return false; }
     virtual long GetCursor() { return -1; }
 
-    // ---- IPaletteObject ----
+    // ---- IPaletteObject: a control without values, but for these ----
     short GetType() const override { return objectType; }
     void Update(bool update) override { Update(update, updateRect); }
     virtual short Update(bool, const Rect&) { return 0; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
     short GetShort() override { return -1; }
-    bool GetBool() override { return false; }
     void GetString(TKvoStringUTF8& text) override;
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
 
     // The owned command (the old one is deleted).
     void setCommand(Zantiq::Orvella::Commands::CCommand* owned);
