@@ -103,8 +103,8 @@ public:
 
 // The custom palettes, which a quit or a workspace switch saves with the
 // rest of the user's state (the cloner tool and the brush cache are kept by
-// the quit itself). Default: there are none yet, nothing to save.
-// Waiting for: the custom palettes.
+// the quit itself). The program registers the custom palettes' file
+// (app/custom_palettes_app); the headless default saves nothing.
 class IUserStateSaver {
 public:
     virtual ~IUserStateSaver() = default;

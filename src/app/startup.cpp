@@ -70,6 +70,7 @@
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
+#include "app/custom_palettes_app.h"
 #include "app/palette_organizer.h"
 #include "commands/menu_table.h"
 #include "app/missing_services.h"
@@ -574,6 +575,7 @@ bool load_menus() {
     BindListMenus();
     init_window_menus();
     init_palette_organizer();
+    init_custom_palettes();
     return true;
 }
 

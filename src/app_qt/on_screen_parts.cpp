@@ -5,6 +5,7 @@
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
+#include "app_qt/custom_palette_windows.h"
 #include "app_qt/keyboard_state.h"
 #include "app_qt/navigator_panel_link.h"
 #include "app_qt/progress_window.h"
@@ -496,6 +497,8 @@ void RegisterOnScreenParts() {
     RegisterSemiModalHost();
     // The tools read the modifiers and the space bar held now.
     RegisterKeyboardState();
+    // The custom palettes' windows, and library items dropped on the screen.
+    RegisterCustomPaletteWindows();
 }
 
 void RegisterHeadlessJobParts() {

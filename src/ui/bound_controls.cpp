@@ -22,6 +22,7 @@
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
 #include "ui/scratch_pad_view.h"
+#include "ui/library_item_drag.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
@@ -918,7 +919,8 @@ QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidge
 }
 
 QWidget* ControlBindings::buildLibraryControl(const ControlLayout& control, QWidget* parent) {
-    auto* view = new QListWidget(parent);
+    // Its rows can be dragged out; the binding tells which library they show.
+    auto* view = new LibraryItemList(parent, nullptr);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     if (!bindLibraryControl(view, control.source)) {
         // The collection is made when the content libraries open, which the
@@ -984,6 +986,11 @@ bool ControlBindings::bindLibraryControl(QListWidget* view, const std::string& s
     libraries->registerForPropertyChangedNotifications(nullptr, responder.get(), false);
     mResponders.push_back(std::move(responder));
     follow();
+    if (auto* draggable = dynamic_cast<LibraryItemList*>(view))
+        draggable->setItemLookup([shown](int row) -> DataBinding::ILibraryItem* {
+            if (!shown->library || row < 0 || (unsigned long)row >= shown->library->List().count()) return nullptr;
+            return shown->library->List().getKeyAtIndex((unsigned long)row);
+        });
     QObject::connect(view, &QListWidget::currentRowChanged, [shown](int row) {
         // A row chosen by the user selects the item, which installs it.
         if (shown->filling || row < 0 || shown->library == nullptr) return;
@@ -1057,7 +1064,12 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
         });
         made = box;
     } else {
-        auto* view = new QListWidget(parent);
+        // Rows of a list of library items can be dragged out.
+        auto* view = new LibraryItemList(parent, [name](int row) -> DataBinding::ILibraryItem* {
+            auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(FindList(name));
+            if (!items || row < 0 || (unsigned long)row >= items->count()) return nullptr;
+            return items->getKeyAtIndex((unsigned long)row);
+        });
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         if (icons) {
             view->setViewMode(QListView::IconMode);

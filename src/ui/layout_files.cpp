@@ -156,6 +156,10 @@ ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
     if (node.name == "list" && listsAllowed) {
         item.kind = ControlLayout::Kind::MenuList;
         item.source = required(node, "source");
+        // fill="toggles": each entry's flag is its check mark, and every
+        // entry can be chosen (a list of things to show or hide).
+        item.fill = node.value("fill");
+        if (!item.fill.empty() && item.fill != "toggles") fault(node, "a list's fill is \"toggles\" or nothing");
     } else if (node.name == "separator") {
         item.kind = ControlLayout::Kind::Separator;
     } else if (node.name == "item") {

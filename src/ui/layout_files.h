@@ -31,7 +31,8 @@ struct ControlLayout {
     std::string mouseDown, mouseDrag, mouseUp;
     std::string area;     // a picture label: the rectangle source its size is written into
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
-                          // (a context menu's <list> shows the entries of `source`, a pick selects one)
+                          // (a context menu's <list> shows the entries of `source`, a pick selects one;
+                          // a menu's <list fill="toggles"> shows each entry's flag as its check mark)
     std::string function; // the control function its changes go to ("Set Brush Opacity")
     std::string target;   // a colour swatch: the bool source a click sets to targetValue
     std::string value;    // a radio button: the text its string source holds while it is chosen

@@ -479,6 +479,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             entries->marker->setVisible(false);
             entries->source = item.source;
             entries->menuId = menuId;
+            entries->toggles = item.fill == "toggles";
             MenuListEntries* raw = entries.get();
             mMenuLists.push_back(std::move(entries));
             fillMenuList(*raw);
@@ -647,8 +648,8 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
             continue;
         }
         action->setCheckable(true);
-        action->setChecked(row == selected);
-        action->setEnabled(list->getIsEnabledAtIndex(row));
+        action->setChecked(entries.toggles ? list->getIsEnabledAtIndex(row) : row == selected);
+        action->setEnabled(entries.toggles || list->getIsEnabledAtIndex(row));
         entries.menu->insertAction(entries.marker, action);
         entries.rows.push_back(action);
         QObject::connect(action, &QAction::triggered, this, [source = entries.source, menuId = entries.menuId, row] {

@@ -140,6 +140,7 @@ private:
         QAction* marker = nullptr; // the entries go before it
         std::string source;
         uint16_t menuId = 0;
+        bool toggles = false; // flags are check marks, every entry can be chosen
         std::vector<QAction*> rows;
     };
     void fillMenuList(MenuListEntries& entries);

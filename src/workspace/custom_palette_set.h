@@ -1,6 +1,6 @@
 // The custom palettes as their organiser sees them: the palettes in the
 // framework's order with their titles, and what the organiser's buttons ask
-// of them. The custom palettes register their implementation; until they do,
+// of them. The program registers the custom palettes (app/custom_palettes_app);
 // the headless default has no palettes and its operations do nothing.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 namespace Zantiq::Orvella::Workspace {
 
-// Waiting for: the custom palettes.
 class ICustomPaletteSet {
 public:
     virtual ~ICustomPaletteSet() = default;

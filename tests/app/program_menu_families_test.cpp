@@ -18,10 +18,16 @@
 #include "transform/transform_tool.h"
 #include "tools/tool_selector.h"
 #include "workspace/custom_palette_set.h"
+#include "workspace/custom_palettes.h"
+#include "app/missing_services.h"
+#include "content/types/typed_libraries.h"
+#include "databinding/data_source_registry.h"
+#include "platform/strings/string_conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -464,6 +470,78 @@ TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogCha
         EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
                   nullptr)
             << event;
+}
+
+} // namespace program_menu_families_test
+
+namespace program_menu_families_test {
+
+// A paper dropped on the screen becomes a button on a new custom palette of
+// the started program: the button chooses its paper, the Window menu's entry
+// hides and shows the palette, the organiser sees it, and the palettes file
+// written at quit brings it back with the same id and button.
+TEST_F(ProgramMenuFamilies, ADroppedPaperMakesAPaletteWhoseButtonChoosesItAndWhichComesBackFromItsFile) {
+    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    namespace Content = Zantiq::Orvella::Content;
+    Content::Library* papers = Content::PaperLibrary::Collection().GetCurrent();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_GE(papers->List().count(), 2u);
+    auto* dropped = dynamic_cast<Content::LibraryItem*>(papers->List().getKeyAtIndex(1));
+    auto* other = dynamic_cast<Content::LibraryItem*>(papers->List().getKeyAtIndex(0));
+    ASSERT_TRUE(dropped && other);
+    CustomPalettes& palettes = CustomPalettes::instance();
+    const size_t before = palettes.palettes().size();
+    ASSERT_TRUE(palettes.DropObject(700, 500, dropped));
+    ASSERT_EQ(palettes.palettes().size(), before + 1);
+    Zantiq::Orvella::UI::Palettes::CustomPalette* made = palettes.palettes().back().get();
+    ASSERT_EQ(made->items.size(), 1u);
+    // A second drop on the palette lands beside the first button.
+    ASSERT_TRUE(palettes.DropObject(made->bounds.x + 2, made->bounds.y + 2, other));
+    ASSERT_EQ(made->items.size(), 2u);
+    EXPECT_EQ(palettes.item(made->items[1])->command()->getGridCol(), 1);
+
+    papers->SelectByKey(other->GetKey());
+    palettes.executeCommand(made->items[0]);
+    EXPECT_EQ(papers->GetSelectedItemKey(), dropped->GetKey()) << "the button chose its paper";
+
+    using Zantiq::Orvella::Workspace::CustomPaletteSet;
+    EXPECT_EQ(CustomPaletteSet::get().count(), palettes.palettes().size()) << "the organiser sees the palettes";
+    auto* menu = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Custom-Palettes-List-Datasource", false));
+    ASSERT_NE(menu, nullptr);
+    const unsigned long entry = palettes.palettes().size(); // after the separator
+    ASSERT_EQ(menu->count(), entry + 1);
+    EXPECT_TRUE(menu->getIsEnabledAtIndex(entry));
+    // Choosing the entry in the Window menu (item entry + 1) hides the palette.
+    execute_command("MenuWindow|ToggleCustomPalette",
+                    CMDParams(0, short(entry + 1), "MenuWindow|ToggleCustomPalette", "", "MenuWindow|ToggleCustomPalette"));
+    EXPECT_FALSE(made->visible);
+    EXPECT_FALSE(menu->getIsEnabledAtIndex(entry));
+    execute_command("MenuWindow|ToggleCustomPalette",
+                    CMDParams(0, short(entry + 1), "MenuWindow|ToggleCustomPalette", "", "MenuWindow|ToggleCustomPalette"));
+    EXPECT_TRUE(made->visible);
+
+    // What the quit saves comes back as it was, and saves to the same bytes.
+    const short id = made->id;
+    Missing<IUserStateSaver>().saveUserState();
+    const std::wstring file = CustomPalettes::GetDefaultFileName();
+    ASSERT_FALSE(file.empty());
+    auto bytes = [&] {
+        std::ifstream in(::w_to_utf8(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = bytes();
+    EXPECT_NE(saved.find("Zantiq::Orvella::Commands::CCmdSetPaper\r"), std::string::npos);
+    palettes.DeleteAllPalettes();
+    EXPECT_EQ(menu->count(), 0u);
+    CustomPalettes::LoadCustomPalettes(std::wstring());
+    ASSERT_NE(palettes.paletteById(id), nullptr);
+    EXPECT_EQ(palettes.paletteById(id)->items.size(), 2u);
+    Missing<IUserStateSaver>().saveUserState();
+    EXPECT_EQ(bytes(), saved);
+    palettes.DeleteAllPalettes();
+    Missing<IUserStateSaver>().saveUserState();
+    EXPECT_EQ(bytes(), "") << "no palettes: an empty file";
 }
 
 } // namespace program_menu_families_test

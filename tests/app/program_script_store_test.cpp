@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "content/db_library_item.h"
 #include "content/types/script_item.h"
+#include "workspace/custom_palettes.h"
 #include "prefs/sqlite_wrapper.h"
 #include "script/recording.h"
 
@@ -115,6 +116,33 @@ TEST_F(ProgramScriptPlayback, AScriptFromItsLibraryPaintsTheRecordedPixelsEveryT
     ASSERT_NE(ScriptItemLibrary::Collection().GetLibraryByKey(library), nullptr);
     ASSERT_EQ(ScriptStore::GetNumberScripts(), 1);
     EXPECT_EQ(PlayedOnANewDocument(ScriptStore::GetNthItem(0)->GetScriptNo(false)), recorded);
+}
+
+// The recorded script dropped on the screen becomes a button of a custom
+// palette; pressing it on a new document paints the recorded pixels bit for
+// bit, every time.
+TEST_F(ProgramScriptPlayback, AScriptButtonOfACustomPalettePaintsTheRecordedPixelsEveryTime) {
+    ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
+    EXPECT_EQ(Play(Strokes()), "");
+    ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
+    const std::vector<uint32_t> recorded = Read(doc);
+    const short number = ScriptStore::Current();
+    ASSERT_GE(number, 0);
+    ScriptItem* script = ScriptStore::GetItemByScriptNo(number);
+    ASSERT_NE(script, nullptr);
+    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    CustomPalettes& palettes = CustomPalettes::instance();
+    ASSERT_TRUE(palettes.DropObject(600, 400, script));
+    const std::string button = palettes.palettes().back()->items.back();
+    ASSERT_TRUE(dynamic_cast<Zantiq::Orvella::Commands::CCmdDoScript*>(palettes.item(button)->command()));
+    for (int run = 0; run < 2; ++run) {
+        canvas* fresh = Zantiq::Orvella::App::NewHeadlessDocument(doc->width, doc->height);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(Read(fresh), recorded) << "the new document starts blank";
+        palettes.executeCommand(button);
+        EXPECT_EQ(Read(canvas::GetCanvasMainBuffer()), recorded) << "run " << run;
+    }
+    palettes.DeleteAllPalettes();
 }
 
 } // namespace

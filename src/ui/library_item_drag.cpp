@@ -1,0 +1,64 @@
+// Dragging library items out of the panels' lists.
+#include "ui/library_item_drag.h"
+
+#include <QCursor>
+#include <QDrag>
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace Zantiq::Orvella::UI {
+
+namespace {
+DataBinding::ILibraryItem* gDragged = nullptr;
+}
+
+DataBinding::ILibraryItem* DraggedLibraryItem() { return gDragged; }
+
+LibraryItemList::LibraryItemList(QWidget* parent, std::function<DataBinding::ILibraryItem*(int)> itemAt)
+    : QListWidget(parent), mItemAt(std::move(itemAt)) {
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+void LibraryItemList::mousePressEvent(QMouseEvent* event) {
+    mPressedRow = -1;
+    if (event->button() == Qt::LeftButton) {
+        mPressedAt = event->position().toPoint();
+        QListWidgetItem* row = itemAt(mPressedAt);
+        mPressedRow = row ? this->row(row) : -1;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void LibraryItemList::mouseMoveEvent(QMouseEvent* event) {
+    if (mPressedRow >= 0 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - mPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = mPressedRow;
+        mPressedRow = -1;
+        dragRow(row);
+        return;
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
+void LibraryItemList::dragRow(int row) {
+    DataBinding::ILibraryItem* item = mItemAt ? mItemAt(row) : nullptr;
+    if (!item) return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(kLibraryItemMime, QByteArray::number(row));
+    drag->setMimeData(data);
+    if (QListWidgetItem* entry = this->item(row); entry && !entry->icon().isNull())
+        drag->setPixmap(entry->icon().pixmap(32, 32));
+    gDragged = item;
+    const Qt::DropAction done = drag->exec(Qt::CopyAction);
+    gDragged = nullptr;
+    // Let go where no window took it: over the screen itself.
+    if (done == Qt::IgnoreAction) {
+        const QPoint at = QCursor::pos();
+        LibraryItemDrop::get().dropOnScreen(item, at.x(), at.y());
+    }
+}
+
+} // namespace Zantiq::Orvella::UI

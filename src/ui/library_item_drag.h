@@ -1,0 +1,54 @@
+// Library items dragged out of the panels' lists: the list that starts the
+// drag, the item being dragged, and where a drop that no window takes goes
+// (the program makes a custom palette there).
+#pragma once
+
+#include "platform/core/registered.h"
+
+#include <functional>
+
+#include <QListWidget>
+
+namespace Zantiq::Orvella::DataBinding {
+class ILibraryItem;
+}
+
+namespace Zantiq::Orvella::UI {
+
+// A library item let go over the screen at global pixel (x, y), where no
+// window took it. Default: nothing happens.
+class ILibraryItemDrop {
+public:
+    virtual ~ILibraryItemDrop() = default;
+    virtual void dropOnScreen(DataBinding::ILibraryItem* /*item*/, int /*x*/, int /*y*/) {}
+};
+using LibraryItemDrop = Registered<ILibraryItemDrop>;
+
+// The mime type of a dragged library item (its data is not read: the item
+// is the one `DraggedLibraryItem` gives while the drag lasts).
+inline constexpr const char* kLibraryItemMime = "application/x-orvella-library-item";
+DataBinding::ILibraryItem* DraggedLibraryItem();
+
+// A list whose rows are library items and can be dragged out.
+class LibraryItemList : public QListWidget {
+public:
+    // `itemAt` gives the library item of a row (null for none).
+    LibraryItemList(QWidget* parent, std::function<DataBinding::ILibraryItem*(int)> itemAt);
+
+    void setItemLookup(std::function<DataBinding::ILibraryItem*(int)> itemAt) { mItemAt = std::move(itemAt); }
+
+protected:
+    // The drag starts here rather than in the view: choosing the pressed
+    // row fills the list again, which forgets the press.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions) override {}
+
+private:
+    void dragRow(int row);
+    std::function<DataBinding::ILibraryItem*(int)> mItemAt;
+    QPoint mPressedAt;
+    int mPressedRow = -1;
+};
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,208 @@
+// The custom palettes model and file: palettes of every command kind saved
+// and read back byte for byte (titles with "<", "&" and non-ASCII), the
+// empty file, older cards, lines that end reading, the grid and the Window
+// menu's list.
+#include "workspace/custom_palettes.h"
+
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/strings/string_conversions.h"
+#include "workspace/menu_datasource.h"
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::UI::Palettes;
+using Commands::CCustomPalCommand;
+
+namespace {
+
+class CustomPalettesTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CustomPalettes::instance().DeleteAllPalettes();
+        CustomPalettes::dispose();
+    }
+    static CustomPalettes& model() { return CustomPalettes::instance(); }
+    // A command with a 1 x 1 icon at a cell.
+    template <class T, class... A> static T* Placed(short col, short row, A... args) {
+        auto* command = new T(args...);
+        auto* icon = new ImageBuffer();
+        const unsigned pixel = 0xff102030u + unsigned(col);
+        icon->fromRawPixels(1, 1, &pixel, 0u);
+        command->replaceIcon(icon);
+        command->setGridCol(col);
+        command->setGridRow(row);
+        command->setColSpan(1);
+        return command;
+    }
+    static std::string Saved() {
+        std::ostringstream out;
+        for (const auto& palette : model().palettes()) CustomPalettes::WriteCustomPaletteData(*palette, out, true);
+        return out.str();
+    }
+    static void Read(const std::string& text) {
+        std::istringstream in(text);
+        CustomPalettes::ReadCustomPalettes(in);
+    }
+    static DataBinding::IListDataSource& MenuList() {
+        return dynamic_cast<DataBinding::IListDataSource&>(
+            *DataBinding::DataSourceRegistry::instance()->find("Custom-Palettes-List-Datasource", false));
+    }
+};
+
+TEST_F(CustomPalettesTest, EveryKindSavesAndReadsBackToTheSameBytes) {
+    CustomPalette* inks = model().Create(PaletteRect{10, 10, 200, 64}, -1, L"Inks <&> \u00e9\u6f22");
+    model().AddObjectButton(inks, Placed<Commands::CCmdSetBrush>(0, 0, "Brushes", "Pencils", "2B", "Soft 2B"));
+    model().AddObjectButton(inks, Placed<Commands::CCmdSetPaper>(3, 0, "Papers", "Basic"));
+    model().AddObjectButton(inks, Placed<Commands::CCmdSetFlowmap>(4, 0, "Maps", "Waves"));
+    model().AddObjectButton(inks, Placed<Commands::CCmdSetPattern>(5, 0, "Patterns", "Tiles"));
+    model().AddObjectButton(inks, Placed<Commands::CCmdSetGrad>(0, 1, "Gradients", "Dusk"));
+    CustomPalette* more = model().Create(PaletteRect{300, 10, 200, 64}, 9, L"");
+    model().AddObjectButton(more, Placed<Commands::CCmdSetWeave>(0, 0, "Weaves", "Tartan"));
+    model().AddObjectButton(more, Placed<Commands::CCmdSetNozzle>(1, 0, "Nozzles", "Leaves"));
+    model().AddObjectButton(more, Placed<Commands::CCmdSetBrushLook>(2, 0, "Looks", "Chalk"));
+    model().AddObjectButton(more, Placed<Commands::CCmdDoScript>(3, 0, "Scripts", "Border"));
+    model().AddMenuCommand(more, "MenuFile|Save", reinterpret_cast<const unsigned char*>("\x04Save"));
+    model().Create(PaletteRect{}, -1, L"Empty");
+    ASSERT_EQ(model().palettes().size(), 3u);
+    EXPECT_EQ(inks->id, 1);
+    EXPECT_EQ(inks->items.size(), 5u);
+    EXPECT_EQ(more->items.size(), 5u);
+
+    const std::string first = Saved();
+    EXPECT_NE(first.find("<card>1,-1,Inks &lt;&amp;&gt; \xc3\xa9"), std::string::npos);
+    EXPECT_NE(first.find("<card>9,-1,"), std::string::npos);
+    EXPECT_NE(first.find("<card>2,-1,Empty</card><version>15</version>\r\r"), std::string::npos);
+    EXPECT_EQ(first.find('\n'), std::string::npos);
+
+    model().DeleteAllPalettes();
+    EXPECT_TRUE(model().palettes().empty());
+    Read(first);
+    ASSERT_EQ(model().palettes().size(), 3u);
+    EXPECT_EQ(model().palettes()[0]->title, L"Inks <&> \u00e9\u6f22");
+    EXPECT_EQ(model().palettes()[1]->id, 9);
+    EXPECT_EQ(Saved(), first);
+}
+
+TEST_F(CustomPalettesTest, NoPalettesWriteAnEmptyFileAndMissingFilesReadNothing) {
+    EXPECT_EQ(Saved(), "");
+    const std::string folder = ::testing::TempDir();
+    const std::wstring path = utf8_to_w(folder + "/palettes-empty.pal");
+    CustomPalettes::SaveCustomPalettes(path, {});
+    std::ifstream in(folder + "/palettes-empty.pal", std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in.tellg(), 0);
+    CustomPalettes::LoadCustomPalettes(utf8_to_w(folder + "/no-such-file.pal"));
+    EXPECT_TRUE(model().palettes().empty());
+}
+
+TEST_F(CustomPalettesTest, CardFormsAndLinesThatEndReading) {
+    struct Case {
+        std::string file;
+        size_t palettes;
+        short firstId;
+        std::wstring firstTitle;
+        int firstHeight;
+    };
+    const std::string button = "Zantiq::Orvella::Commands::CCmdMenuCmd\rNo Icon\r<custom-item key=\"-\" />\r"
+                               "<empty/>\r0*0*3,1\rMenuFile|Save\r";
+    const Case cases[] = {
+        {"<card>5,-1,Tools</card><version>15</version>\r\r", 1, 5, L"Tools", 0},
+        // No version part: the title is length-prefixed and the rectangle old.
+        {"<card>5,120,\x05Tools</card>\r\r", 1, 5, L"Tools", 120},
+        {"<card>5,-1,Tools</card><version>15</version>\r" + button + "\r<card>6,-1,B</card><version>15</version>\r\r",
+         2, 5, L"Tools", 0},
+        // Line feeds are not line ends: the first card swallows the rest.
+        {"<card>5,-1,Tools</card><version>15</version>\r\n\r\n<card>6,-1,B</card><version>15</version>\r\r", 1, 5,
+         L"Tools", 0},
+        {"stray\r<card>5,-1,Tools</card><version>15</version>\r\r", 0, 0, L"", 0},
+        {"<card>5,-1,</card><version>15</version>\r\r", 0, 0, L"", 0},
+        {"<card>-1,-1,New</card><version>15</version>\r\r", 1, 1, L"New", 0},
+        {"<card>40000,-1,Big</card><version>15</version>\r\r", 0, 0, L"", 0},
+    };
+    for (const Case& c : cases) {
+        Read(c.file);
+        ASSERT_EQ(model().palettes().size(), c.palettes) << c.file;
+        if (c.palettes) {
+            EXPECT_EQ(model().palettes()[0]->id, c.firstId) << c.file;
+            EXPECT_EQ(model().palettes()[0]->title, c.firstTitle) << c.file;
+            EXPECT_EQ(model().palettes()[0]->bounds.height, c.firstHeight) << c.file;
+        }
+        model().DeleteAllPalettes();
+    }
+    // A card of 512 bytes or more gives its palette and nothing after it.
+    Read("<card>7,-1," + std::string(600, 'T') + "</card><version>15</version>\r\r<card>8,-1,B</card>\r\r");
+    ASSERT_EQ(model().palettes().size(), 1u);
+    EXPECT_EQ(model().palettes()[0]->id, 7);
+}
+
+TEST_F(CustomPalettesTest, DropsFindTheFirstFreeCellsAndWideButtonsPushNeighbours) {
+    CustomPalette* palette = model().Create(PaletteRect{100, 100, 200, 64}, -1, L"Grid");
+    model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(0, 0, "Papers", "A"));
+    model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(1, 0, "Papers", "B"));
+    short column = -1, row = -1;
+    // The point lies over cell (0, 0), which is taken, as is (1, 0).
+    EXPECT_EQ(model().findDropTarget(nullptr, 105, 105, column, row, 1), palette);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(model().findDropTarget(nullptr, 100 + 34, 100 + 34 + 1, column, row, 1), palette);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(row, 1);
+    // Edges count; outside every palette there is no target.
+    EXPECT_EQ(model().findDropTarget(nullptr, 300, 164, column, row, 1), palette);
+    EXPECT_EQ(model().findDropTarget(nullptr, 301, 164, column, row, 1), nullptr);
+    palette->visible = false;
+    EXPECT_EQ(model().findDropTarget(nullptr, 105, 105, column, row, 1), nullptr);
+    palette->visible = true;
+
+    // A wide button placed over column 0 pushes the buttons right of it.
+    auto* wide = Placed<Commands::CCmdMenuCmd>(0, 0, "MenuEdit|Undo");
+    wide->setColSpan(3);
+    wide->setButtonMode(Framework::kTextButton);
+    CustomPalettes::CustomItem* added = model().AddMenuCommand(palette, wide);
+    ASSERT_TRUE(added);
+    CCustomPalCommand* b = model().item(palette->items[1])->command();
+    EXPECT_EQ(b->getGridCol(), 4) << "pushed by 3, the overlap at column 0";
+    // Narrowed to one column, the rest of the row comes back two columns.
+    wide->setButtonMode(Framework::kIconButton);
+    model().compressSpaceRightOf(*added);
+    EXPECT_EQ(b->getGridCol(), 2);
+
+    short lastRow = 0, lastColumn = 0;
+    model().FindLastGridPos(*palette, lastRow, lastColumn);
+    EXPECT_EQ(lastRow, 0);
+    EXPECT_EQ(lastColumn, 2);
+    // Moving a button off every palette deletes it; the last one takes its palette.
+    const std::vector<std::string> ids = palette->items;
+    for (const std::string& id : ids) model().MoveObject(id, 5000, 5000);
+    EXPECT_TRUE(model().palettes().empty());
+}
+
+TEST_F(CustomPalettesTest, WindowMenuListFollowsThePalettesAndTogglesThem) {
+    CustomPalettes::InitCustomPaletteMenu();
+    EXPECT_EQ(MenuList().count(), 0u);
+    for (const wchar_t* title : {L"A", L"B", L"C"}) model().Create(PaletteRect{}, -1, title);
+    model().palettes()[2]->visible = false;
+    CustomPalettes::RebuildCustomPalettesMenu();
+    DataBinding::IListDataSource& list = MenuList();
+    ASSERT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.getValueAtIndex(0), L"MenuFile|(-");
+    EXPECT_EQ(list.getValueAtIndex(3), L"C");
+    EXPECT_TRUE(list.getIsEnabledAtIndex(1));
+    EXPECT_TRUE(list.getIsEnabledAtIndex(2));
+    EXPECT_FALSE(list.getIsEnabledAtIndex(3));
+    // Choosing an entry (item k + 1 of the menu) flips its flag, which shows
+    // or hides its palette.
+    MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", 4);
+    EXPECT_TRUE(model().palettes()[2]->visible);
+    MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", 2);
+    EXPECT_FALSE(model().palettes()[0]->visible);
+    EXPECT_FALSE(list.getIsEnabledAtIndex(1));
+}
+
+} // namespace
