@@ -131,6 +131,9 @@ protected:
             SetUpTest();
         else
             ProgramTest::SetUp();
+        // A launch after one that was not kept finds new, empty folders, as
+        // the suite's first does: what the ended program saved stays behind.
+        if (sharedStart && !sharedStart->folders) sharedStart->folders = folders;
         // The program's timers run on a clock the tests move on (the shell's
         // event loop drives them in the program): one loop for the rest of
         // the process, as the program has, so that a timer armed by one test
@@ -197,8 +200,10 @@ protected:
                 if (dock && dock->isHidden() != hidden) dock->setHidden(hidden);
             sharedStart->shell = std::move(shell);
         }
-        else
+        else {
             shell.reset();
+            if (sharedStart) sharedStart->folders.reset();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         Neighbour<IUndoServices>::set(undoServicesBefore);
