@@ -164,6 +164,7 @@ protected:
             terminations = 0;
             shell = std::make_unique<Orvella::App::Shell>([] { ++terminations; });
             ASSERT_TRUE(shell->launch({}));
+            launchedGeometry = window().geometry();
             launchedDocks.clear();
             for (QDockWidget* dock : window().findChildren<QDockWidget*>())
                 launchedDocks.emplace_back(dock, dock->isHidden());
@@ -195,7 +196,10 @@ protected:
                           QApplication::activeModalWidget() == nullptr &&
                           Orvella::SemiModalDialog::current() == nullptr && Orvella::App::CloseEveryDocumentUnasked();
         if (keep) {
-            // The panels show as the launch showed them.
+            // The closed documents' tabs go (their closing is queued), and
+            // the window takes the size and the panels the launch gave it.
+            screen_check::Settle();
+            if (window().geometry() != launchedGeometry) window().setGeometry(launchedGeometry);
             for (const auto& [dock, hidden] : launchedDocks)
                 if (dock && dock->isHidden() != hidden) dock->setHidden(hidden);
             sharedStart->shell = std::move(shell);
@@ -214,6 +218,8 @@ protected:
     }
 
     IUndoServices* undoServicesBefore = nullptr;
+    // The launched window's place and size.
+    inline static QRect launchedGeometry;
     // The launched window's panels, each with whether it was hidden then.
     inline static std::vector<std::pair<QPointer<QDockWidget>, bool>> launchedDocks;
     // The timers of this test's dialog watches (WhenDialogShows, WhenDialogsShow).
