@@ -153,7 +153,7 @@ protected:
     inline static std::unique_ptr<SharedStart> sharedStart;
     // The shared start's folders, else the test's own.
     std::shared_ptr<ProgramFolders> folders =
-        sharedStart ? sharedStart->folders : std::make_shared<ProgramFolders>();
+        sharedStart && sharedStart->folders ? sharedStart->folders : std::make_shared<ProgramFolders>();
     orvella_test::ScratchFolder& scratch = folders->scratch;
     RecordingReporter reporter;
 };

@@ -26,7 +26,8 @@ namespace {
 using window_test::WindowTest;
 namespace bt = Zantiq::Orvella::BrushTracking;
 
-class BrushTrackingWindow : public WindowTest {
+// Each test starts from stored tracking records: a launch of its own.
+class BrushTrackingWindow : public window_test::OwnStartWindowTest {
 protected:
     // Moves the velocity power slider to the value (in hundredths), notes
     // the live velocity power and answers.

@@ -30,7 +30,8 @@ namespace Content = Zantiq::Orvella::Content;
 
 constexpr int kWidth = 80, kHeight = 30;
 
-class GradientWindow : public WindowTest {
+// Each test starts from the shipped gradient library: a launch of its own.
+class GradientWindow : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();

@@ -47,7 +47,8 @@ namespace {
 
 using namespace Zantiq::Orvella;
 
-class LayersPanelShell : public window_test::WindowTest {
+// Each test starts from the window's size and the brush as launched: a launch of its own.
+class LayersPanelShell : public window_test::OwnStartWindowTest {
 protected:
     QWidget* palette() { return panel->parentWidget(); }
     QSlider* opacitySlider() {

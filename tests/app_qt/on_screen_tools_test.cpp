@@ -55,7 +55,8 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-class OnScreenTools : public window_test::WindowTest {
+// Each test starts from the brush and its settings as launched: a launch of its own.
+class OnScreenTools : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();

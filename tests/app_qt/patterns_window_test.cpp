@@ -31,7 +31,8 @@ namespace {
 using window_test::WindowTest;
 namespace Content = Zantiq::Orvella::Content;
 
-class PatternsWindow : public WindowTest {
+// Each test starts from the shipped pattern library: a launch of its own.
+class PatternsWindow : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();

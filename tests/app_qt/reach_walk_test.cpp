@@ -436,7 +436,8 @@ std::string Listed(const std::map<std::string, std::string>& items) {
     return text;
 }
 
-class ReachWalk : public window_test::WindowTest {};
+// Each test starts from the interfaces as the launch registers them: a launch of its own.
+class ReachWalk : public window_test::OwnStartWindowTest {};
 
 TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
     size_t count = 0;

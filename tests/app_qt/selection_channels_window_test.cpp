@@ -33,7 +33,8 @@ using window_test::WindowTest;
 namespace UI = Zantiq::Orvella::UI;
 
 // Where Export Script writes the recording, as a person would choose it.
-class SelectionChannels : public WindowTest {
+// Each test starts from a recording as the launch leaves it: a launch of its own.
+class SelectionChannels : public window_test::OwnStartWindowTest {
 protected:
     // Works the next modal dialog with `work` once it shows, then confirms it.
     void Answer(std::function<void(QDialog&)> work) {

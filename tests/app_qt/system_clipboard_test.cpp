@@ -41,7 +41,8 @@ QByteArray qbytes(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-class SystemClipboardTest : public window_test::WindowTest {
+// Each test starts from the clipboard as the launch finds it: a launch of its own.
+class SystemClipboardTest : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();

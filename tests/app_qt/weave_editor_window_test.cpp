@@ -40,10 +40,11 @@ template <class W> W* ControlOf(QWidget* in, const QString& text) {
     return nullptr;
 }
 
-class WeaveEditorPalette : public WeaveEditorWindow {
+// Each test starts from the weave as launched: a launch of its own.
+class WeaveEditorPalette : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
-        WeaveEditorWindow::SetUp();
+        OwnStartWindowTest::SetUp();
         palette = window().palette("WeaveEditor");
         ASSERT_NE(palette, nullptr);
         ASSERT_TRUE(palette->isHidden()) << "the workspace keeps it closed";

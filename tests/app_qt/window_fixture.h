@@ -30,6 +30,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -105,10 +106,34 @@ private:
     std::function<void()> mLook;
 };
 
+// The program's main window, launched once for the tests of a suite: each
+// test finds it as a launch leaves it, with the documents of the test before
+// closed unasked and a new document in front (the first test, and the one
+// after a test that failed, ended the program or left a dialog open, launches
+// it anew). A suite whose tests need a launch each derives from
+// OwnStartWindowTest.
 class WindowTest : public app_test::ProgramTest {
+public:
+    static void SetUpTestSuite() { sharedStart = std::make_unique<app_test::SharedStart>(); }
+    static void TearDownTestSuite() {
+        if (sharedStart && sharedStart->shell) {
+            sharedStart->shell.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TearDownProcess();
+        }
+        sharedStart.reset();
+    }
+
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        const bool launched = sharedStart && sharedStart->shell;
+        if (launched)
+            SetUpTest();
+        else
+            ProgramTest::SetUp();
+        // A launch after one that was not kept finds new, empty folders, as
+        // the suite's first does: what the ended program saved stays behind.
+        if (sharedStart && !sharedStart->folders) sharedStart->folders = folders;
         // The program's timers run on a clock the tests move on (the shell's
         // event loop drives them in the program): one loop for the rest of
         // the process, as the program has, so that a timer armed by one test
@@ -130,10 +155,20 @@ protected:
         // steps for the rest of the process; each test starts as it found it.
         undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);
         Neighbour<IUndoServices>::set(undoServicesBefore);
-        Orvella::App::RegisterOnScreenParts();
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
-        shell = std::make_unique<Orvella::App::Shell>([this] { ++terminations; });
-        ASSERT_TRUE(shell->launch({}));
+        if (launched) {
+            shell = std::move(sharedStart->shell);
+            ASSERT_NE(Orvella::App::NewHeadlessDocument(), nullptr);
+        } else {
+            Orvella::App::RegisterOnScreenParts();
+            terminations = 0;
+            shell = std::make_unique<Orvella::App::Shell>([] { ++terminations; });
+            ASSERT_TRUE(shell->launch({}));
+            launchedGeometry = window().geometry();
+            launchedDocks.clear();
+            for (QDockWidget* dock : window().findChildren<QDockWidget*>())
+                launchedDocks.emplace_back(dock, dock->isHidden());
+        }
         ASSERT_NE(Orvella::UI::CurrentFramework(), nullptr);
         document = canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
@@ -149,14 +184,46 @@ protected:
     void TearDown() override {
         // The tool is the process's: the next test starts with the brush.
         (void)Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber);
-        shell.reset();
+        // Dialog watches whose dialog never showed stop here, before they
+        // could answer one of the next test.
+        for (const QPointer<QTimer>& timer : dialogWatches) delete timer.data();
+        dialogWatches.clear();
+        // The window is kept for the next test only as a launch leaves it:
+        // running, with nothing playing, no dialog up and, once its documents
+        // are closed, none open.
+        const bool keep = sharedStart && shell && !HasFailure() && terminations == 0 && !can_quit &&
+                          !were_done && !Orvella::App::WindowScriptBusy() &&
+                          QApplication::activeModalWidget() == nullptr &&
+                          Orvella::SemiModalDialog::current() == nullptr && Orvella::App::CloseEveryDocumentUnasked();
+        if (keep) {
+            // The closed documents' tabs go (their closing is queued), and
+            // the window takes the size and the panels the launch gave it.
+            screen_check::Settle();
+            if (window().geometry() != launchedGeometry) window().setGeometry(launchedGeometry);
+            for (const auto& [dock, hidden] : launchedDocks)
+                if (dock && dock->isHidden() != hidden) dock->setHidden(hidden);
+            sharedStart->shell = std::move(shell);
+        }
+        else {
+            shell.reset();
+            if (sharedStart) sharedStart->folders.reset();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         Neighbour<IUndoServices>::set(undoServicesBefore);
-        ProgramTest::TearDown();
+        if (keep)
+            TearDownTest();
+        else
+            ProgramTest::TearDown();
     }
 
     IUndoServices* undoServicesBefore = nullptr;
+    // The launched window's place and size.
+    inline static QRect launchedGeometry;
+    // The launched window's panels, each with whether it was hidden then.
+    inline static std::vector<std::pair<QPointer<QDockWidget>, bool>> launchedDocks;
+    // The timers of this test's dialog watches (WhenDialogShows, WhenDialogsShow).
+    std::vector<QPointer<QTimer>> dialogWatches;
 
     Orvella::UI::MainWindow& window() { return Orvella::UI::CurrentFramework()->mainWindow(); }
 
@@ -172,6 +239,7 @@ protected:
     void WhenDialogShows(std::function<void(QDialog&)> work) {
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
+        dialogWatches.emplace_back(timer);
         const auto look = [this, timer, work] {
             if (!timer->isActive()) return; // worked already
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -191,6 +259,7 @@ protected:
     void WhenDialogsShow(std::vector<std::function<void(QDialog&)>> works) {
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         auto* timer = new QTimer(&window());
+        dialogWatches.emplace_back(timer);
         auto pending = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(works));
         const auto look = [this, timer, pending] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -377,13 +446,23 @@ protected:
     }
 
     std::unique_ptr<Orvella::App::Shell> shell;
-    int terminations = 0;
+    // How often the program asked to end since its launch (a shell that did
+    // is not kept, so each test starts from none).
+    inline static int terminations = 0;
     int dialogsShown = 0;
     std::vector<QString> shownDialogs;
     canvas* document = nullptr;
     Orvella::UI::LayersPanel* panel = nullptr;
     QWidget* view = nullptr;
     screen_check::EditArea* area = nullptr;
+};
+
+// A window test that launches the program for each of its tests, for suites
+// whose tests change what only a new launch makes afresh.
+class OwnStartWindowTest : public WindowTest {
+public:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
 };
 
 // The control under `parent` showing `text`; a failure of the test when there is none.
