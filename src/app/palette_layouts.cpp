@@ -26,6 +26,7 @@
 #include "workspace/menu_datasource.h"
 
 #include <iterator>
+#include <memory>
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -153,8 +154,23 @@ LayoutMenus& Menus() {
     return *menus;
 }
 
-DataSource<LayoutDef>* rememberedLayout(const char* name, const wchar_t* key, const wchar_t* fallback) {
-    return new DataSource<LayoutDef>(name, LayoutDef{true, layoutsData(key, fallback)}, true);
+// A remembered layout's slot; the slots live to the end of the process, so
+// no source is finalized after the registry is gone.
+std::unique_ptr<DataSource<LayoutDef>>& slot(bool tablet) {
+    static auto* const slots = new std::unique_ptr<DataSource<LayoutDef>>[2];
+    return slots[tablet ? 0 : 1];
+}
+
+DataSource<LayoutDef>* rememberedLayout(bool tablet) {
+    std::unique_ptr<DataSource<LayoutDef>>& made = slot(tablet);
+    if (!made) {
+        const std::wstring fileName = tablet ? layoutsData(L"DefaultTabletLayoutFileName", L"Tablet.xml")
+                                             : layoutsData(L"DefaultWorkstationLayoutFileName", L"Workstation.xml");
+        made = std::make_unique<DataSource<LayoutDef>>(
+            tablet ? "quick-switch-tablet-layout-def" : "quick-switch-workstation-layout-def", LayoutDef{true, fileName},
+            true);
+    }
+    return made.get();
 }
 
 // The dialog's list of the user's layouts, by position in the user set.
@@ -162,16 +178,13 @@ constexpr const char* kDeleteList = "Delete-Palette-Layout-List";
 
 } // namespace
 
-DataSource<LayoutDef>* getTabletDataSource() {
-    static DataSource<LayoutDef>* const source =
-        rememberedLayout("quick-switch-tablet-layout-def", L"DefaultTabletLayoutFileName", L"Tablet.xml");
-    return source;
-}
+DataSource<LayoutDef>* getTabletDataSource() { return rememberedLayout(true); }
+DataSource<LayoutDef>* getWorkstationDataSource() { return rememberedLayout(false); }
 
-DataSource<LayoutDef>* getWorkstationDataSource() {
-    static DataSource<LayoutDef>* const source = rememberedLayout(
-        "quick-switch-workstation-layout-def", L"DefaultWorkstationLayoutFileName", L"Workstation.xml");
-    return source;
+void finalize_palette_layouts() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    slot(true).reset();
+    slot(false).reset();
 }
 
 ListDataSource<short>& LayoutsList() { return Menus().layouts; }

@@ -39,9 +39,11 @@ void cleanup_palettes(short position, Rect* rect);
 // Hide or show every palette at once (the single-window interface only).
 void hide_palettes(bool flag);
 void show_palettes(bool flag);
-// The remembered layouts, made on first use.
+// The remembered layouts, made on first use (reading their stored values)
+// and stored when they are finalized, at quit; the next use makes them anew.
 DataBinding::DataSource<Commands::LayoutDef>* getTabletDataSource();
 DataBinding::DataSource<Commands::LayoutDef>* getWorkstationDataSource();
+void finalize_palette_layouts();
 // Stores the layout at a position of the combined list in a definition,
 // without telling its listeners.
 void convertToLayoutDef(short position, DataBinding::DataSource<Commands::LayoutDef>* source);

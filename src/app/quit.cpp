@@ -113,6 +113,8 @@ void finalize_application(bool appStarted) {
     CloseContentLibraries();
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
+    // The remembered quick-switch layouts are stored for the next run.
+    finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
     colormgmt::finalizeColorManagementSettings();
     colormgmt::finalizeColorProofingSettings();
