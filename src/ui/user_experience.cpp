@@ -537,16 +537,24 @@ void QtUserExperience::applyStockLayout(const uint64_t& position) {
     const std::string key = QString::fromStdWString(std::next(set.begin(), std::ptrdiff_t(position))->first).toStdString();
     for (size_t i = 0; i < mWorkspaces.size(); ++i)
         if (mWorkspaces[i].key == key) {
-            // A switch still waiting is overtaken by this one.
+            // A switch still waiting is overtaken by this one; one repaint
+            // for the whole arrangement.
             mPendingLayout = -1;
+            const bool updates = mWindow->updatesEnabled();
+            mWindow->setUpdatesEnabled(false);
             applyLayout(int(i));
+            mWindow->setUpdatesEnabled(updates);
             return;
         }
 }
 
 void QtUserExperience::arrange(const Framework::PaletteArrangement& arrangement) {
     mPendingLayout = -1;
+    // One repaint for the whole arrangement, not one per palette moved.
+    const bool updates = mWindow->updatesEnabled();
+    mWindow->setUpdatesEnabled(false);
     mWindow->arrange(arrangement);
+    mWindow->setUpdatesEnabled(updates);
 }
 
 std::vector<std::wstring> QtUserExperience::layoutNames() {
