@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
-#include "headless_layer_program.h"
+#include "documents_program.h"
 #include "thread_clock.h"
 
 #include <fstream>
@@ -38,23 +38,8 @@ public:
 };
 
 // The started program with its documents, made once.
-struct MenuDocumentsProgram {
-    MenuDocumentsProgram() : program(64, 64, 1, noise_pixel, false) {
-        if (program.document() == nullptr) return;
-        documents.push_back(program.document());
-        while (int(documents.size()) < kMenuBenchDocuments) {
-            canvas* c = Zantiq::Orvella::App::NewHeadlessDocument(64, 64);
-            if (c == nullptr) return;
-            documents.push_back(c);
-        }
-    }
-    bool ready() const { return int(documents.size()) == kMenuBenchDocuments; }
-    HeadlessLayerProgram program;
-    std::vector<canvas*> documents;
-};
-
-MenuDocumentsProgram& MenuDocumentsBenchProgram() {
-    static MenuDocumentsProgram program;
+DocumentsProgram& MenuDocumentsBenchProgram() {
+    static DocumentsProgram program(kMenuBenchDocuments);
     return program;
 }
 
@@ -89,7 +74,7 @@ void MenuDocumentsFindItems(const std::vector<std::string>& keys) {
 }
 
 void BM_MenuUpdateWith20Documents(benchmark::State& state) {
-    MenuDocumentsProgram& p = MenuDocumentsBenchProgram();
+    DocumentsProgram& p = MenuDocumentsBenchProgram();
     if (!p.ready()) {
         state.SkipWithError("the program or its documents could not be started");
         return;
@@ -121,7 +106,7 @@ void BM_MenuUpdateWith20Documents(benchmark::State& state) {
 BENCHMARK(BM_MenuUpdateWith20Documents)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowMenuOpenWith20Documents(benchmark::State& state) {
-    MenuDocumentsProgram& p = MenuDocumentsBenchProgram();
+    DocumentsProgram& p = MenuDocumentsBenchProgram();
     const std::vector<std::string> keys = MenuDocumentsWindowKeys();
     if (!p.ready() || keys.empty()) {
         state.SkipWithError("the program, its documents or the Window menu could not be read");

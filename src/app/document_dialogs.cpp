@@ -10,6 +10,7 @@
 #include "document/new_document_dialog.h"
 #include "layers/vector_layers.h"
 #include "picture/ui_neighbour.h"
+#include "plugins/host/plugin_commit.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -55,11 +56,14 @@ private:
 
 // Fills and Express in Image on a layer that is not plain pixels ask first
 // whether to turn it into an image layer, while a person works in the
-// windows; a played script, or nobody to ask, goes on as it asked.
+// windows; a played script, or nobody to ask, goes on as it asked, and so
+// does everything once the commit question's "don't show again" is ticked.
 class CommitQuestion : public layers::ICommitConfirmation {
 public:
     bool confirm_commit(cruiser* item) override {
-        if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr) return true;
+        if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr ||
+            PluginHost::commit_question_skipped())
+            return true;
         return CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
                                          L"The ^0 is turned into an image layer first. Commit it?");
     }

@@ -34,6 +34,8 @@
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"
 #include "platform/timer/run_loop.h"
+#include "plugins/host/orvella_plugin.h"
+#include "plugins/host/plugin_file_formats.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
@@ -545,7 +547,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 }
 
 std::string SaveNameProblem(const std::string& path) {
-    if (PictureFormatOf(path) != PictureFormat::None) return {};
+    if (PictureFormatOf(path) != PictureFormat::None || PluginHost::plugin_export_for(path)) return {};
     return "cannot save as " + path +
            ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
 }
@@ -831,6 +833,20 @@ bool SaveKeepsLayers(const canvas* document, PictureFormat format) {
     return format == Formats::FileType::PSD && onlyPixelLayers(&document->children);
 }
 
+namespace {
+
+// A type a plug-in writes: the plug-in reads the document through its
+// suites. A cancel in the plug-in saves nothing and says nothing.
+bool saveThroughPlugin(PluginHost::AI_plugin_instance* plugin, const std::string& path) {
+    const int32_t result = PluginHost::invoke_AIexport_to(plugin, path);
+    if (result == kXqzNoError) return true;
+    if (result != kXqzUserCancelled)
+        report("the plug-in could not save " + path + ": error " + PluginHost::plugin_result_text(result));
+    return false;
+}
+
+} // namespace
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
@@ -838,6 +854,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     const PictureFormat format = PictureFormatOf(path);
     if (format == PictureFormat::None) {
+        if (PluginHost::AI_plugin_instance* plugin = PluginHost::plugin_export_for(path))
+            return saveThroughPlugin(plugin, path);
         report(SaveNameProblem(path));
         return false;
     }
@@ -885,13 +903,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
                 unreadable = true;
                 return false;
             }
-            for (const unsigned int word : row) {
-                to[0] = uint8_t(word >> 16);
-                to[1] = uint8_t(word >> 8);
-                to[2] = uint8_t(word);
-                to[3] = 255;
-                to += 4;
-            }
+            Formats::OpaqueRGBAFromWords(row.data(), row.size(), to);
+            to += row.size() * 4;
         }
         return true;
     };

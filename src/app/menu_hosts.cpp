@@ -38,6 +38,8 @@
 #include "palettes/info_panel_values.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "plugins/host/plugin_commit.h"
+#include "plugins/host/plugin_layers.h"
 #include "prefs/prefs_dialog.h"
 #include "prefs/prefs_dialog_host.h"
 #include "resources/alerts.h"
@@ -196,6 +198,8 @@ public:
         case MenuOp::ChannelFromColourRange:
         case MenuOp::SetLocked:
         case MenuOp::Fade:
+        case MenuOp::RevertToOriginal:
+        case MenuOp::PluginOptions:
         case MenuOp::ChannelAttributes: return true;
         default: return false;
         }
@@ -207,6 +211,8 @@ public:
         switch (op) {
         case MenuOp::Resize: RunCanvasResize(); break;
         case MenuOp::Fade: Effects::show_fade_dialog(); break;
+        case MenuOp::RevertToOriginal: PluginHost::pf_revert_to_original(); break;
+        case MenuOp::PluginOptions: PluginHost::pf_options(args.layer); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);

@@ -5,6 +5,7 @@
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
+#include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
 #include "brushpanels/well_controls.h"
@@ -48,6 +49,8 @@
 #include "app/drop_shadow_host.h"
 #include "app/transform_dialog_host.h"
 #include "app/feature.h"
+#include "plugins/host/plugin_brushes.h"
+#include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -67,6 +70,8 @@
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
+#include "app/palette_organizer.h"
+#include "commands/menu_table.h"
 #include "app/missing_services.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_controls.h"
@@ -470,6 +475,9 @@ public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    bool pluginBrushIsLoaded(const std::string& identifier) override {
+        return PluginHost::plugin_brush_is_loaded(identifier);
+    }
     // The welcome screen has no tabs of its own yet: it opens as it is.
     void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
     // Another brush: the ghost goes and is made again, at its size, at the
@@ -533,8 +541,14 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Plug-ins first: the brushes they register are listed with the others.
     // What loaded, and every module refused, is reported.
     PluginHost::register_plugin_host();
+    App::register_builtin_plugins();
     if (Feature::Enabled("PluginsCode"))
         for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
+    // Image plug-ins of other makers: registered from their property files.
+    if (Feature::Enabled("PluginsLoad"))
+        for (const std::string& line : PluginHost::install_image_plugins_of_settings())
+            Missing<IShellReporter>().report(line);
+    App::attach_plugin_layer_commands();
     // Stateless: one for the whole run.
     static ShellBrushLibraryHost host;
     // A host registered before (a test's) stays.
@@ -557,11 +571,13 @@ void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
 }
 
 bool load_menus() {
+    init_menu_table();
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
     init_window_menus();
     init_layouts_menu();
     attach_panel_layout_commands();
+    init_palette_organizer();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "platform/strings/string_conversions.h"
+#include "plugins/host/plugin_file_formats.h"
 #include "resources/file_dialogs.h"
 #include "script/script_commands.h"
 #include "ui/user_experience.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace Zantiq::Orvella::App {
 
@@ -56,38 +58,53 @@ public:
     std::string chooseFileToSave(const std::string& suggested) override {
         if (UI::IsUnattended()) return {};
         struct SaveType {
-            const char* filter;
-            const char* ending;
+            QString filter;
+            QString ending;
         };
-        static const SaveType kTypes[] = {
+        static const char* const kTypes[][2] = {
             {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
             {"TIFF (*.tif *.tiff)", "tif"},             {"Photoshop (*.psd)", "psd"}, {"GIF (*.gif)", "gif"},
             {"BMP (*.bmp)", "bmp"},                     {"PCX (*.pcx)", "pcx"},   {"Targa (*.tga)", "tga"},
             {"EPS (*.eps)", "eps"},
         };
+        std::vector<SaveType> types;
+        for (const auto& type : kTypes) types.push_back({QString::fromLatin1(type[0]), QString::fromLatin1(type[1])});
+        // Then the types plug-ins write, unless a type of ours has the ending.
+        for (const PluginHost::PluginSaveType& type : PluginHost::plugin_save_types())
+            if (PictureFormatOf("x." + type.ending) == PictureFormat::None)
+                types.push_back({QString::fromStdString(type.name + " (*." + type.ending + ")"),
+                                 QString::fromStdString(type.ending)});
+        auto known = [](const std::string& name) {
+            return PictureFormatOf(name) != PictureFormat::None || PluginHost::plugin_export_for(name) != nullptr;
+        };
         QStringList filters;
-        for (const SaveType& type : kTypes) filters << QString::fromLatin1(type.filter);
+        for (const SaveType& type : types) filters << type.filter;
         QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);
         // The type of the suggested name is the one offered first.
         int chosen = 0;
-        for (int i = 0; i < int(std::size(kTypes)); ++i)
-            if (PictureFormatOf("x." + std::string(kTypes[i].ending)) == PictureFormatOf(suggested)) chosen = i;
+        for (int i = 0; i < int(types.size()); ++i) {
+            const std::string probe = "x." + types[size_t(i)].ending.toStdString();
+            if (PictureFormatOf(probe) != PictureFormat::None ? PictureFormatOf(probe) == PictureFormatOf(suggested)
+                                                              : PluginHost::plugin_export_for(probe) ==
+                                                                    PluginHost::plugin_export_for(suggested))
+                chosen = i;
+        }
         dialog.selectNameFilter(filters[chosen]);
-        dialog.setDefaultSuffix(QString::fromLatin1(kTypes[chosen].ending));
+        dialog.setDefaultSuffix(types[size_t(chosen)].ending);
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
             const int index = int(filters.indexOf(filter));
-            if (index >= 0) dialog.setDefaultSuffix(QString::fromLatin1(kTypes[index].ending));
+            if (index >= 0) dialog.setDefaultSuffix(types[size_t(index)].ending);
         });
         dialog.selectFile(QString::fromStdString(suggested));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         QString path = dialog.selectedFiles().front();
         // A name with an ending of no type ("notes.v2") gets the chosen
         // type's too; the panel did not ask about that name, so it is asked here.
-        if (PictureFormatOf(path.toStdString()) == PictureFormat::None) {
+        if (!known(path.toStdString())) {
             const int index = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
-            path += QStringLiteral(".") + QString::fromLatin1(kTypes[index].ending);
+            path += QStringLiteral(".") + types[size_t(index)].ending;
             if (QFileInfo::exists(path) &&
                 QMessageBox::question(dialogParent(), QStringLiteral("Save As"),
                                       QStringLiteral("“%1” exists already. Replace it?").arg(path),

@@ -97,7 +97,9 @@ void ApplyPair(bool record) {
     controls.enable_category(kUpdateDirectionGrain, grain && b.grain_animator == kDirectionGrainAnimator);
     for (int16_t category : {kUpdateNozzleRank1Invert, kUpdateNozzleRank2Invert, kUpdateNozzleRank3Invert})
         controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
-    Registered<IPluginBrushes>::get().update_plugin_brushes();
+    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    plugins.update_plugin_brushes();
+    plugins.plugin_brush_variant_save(b);
     controls.brush_caution_icon();
 }
 

@@ -2,6 +2,7 @@
 // current variant.
 #include "brushlib/current_variant.h"
 
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -284,6 +285,9 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     BrushDefinition& b = glbOrvella.bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
+    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    // Menu numbers follow registration order; the identifier finds the brush.
+    if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
     PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
     set_pen_type();
@@ -294,6 +298,9 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     // A brush replaced as a whole brings every control in step with it.
     if (resetInterface) reset_interface();
     update_brush_globals();
+    plugins.update_plugin_brushes();
+    plugins.plugin_brush_variant_load(b);
+    plugins.pf_variant_load(b);
     int32_t scale = 0, power = 0;
     pressure_response(b, scale, power);
     CSpooler::getInstance()->tableCalc(true, scale, power);

@@ -18,6 +18,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
@@ -354,7 +355,6 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
 // ---- "plugin_method"
 
 constexpr short kTokenPluginMethod = 287;
-constexpr int16_t kFirstPluginMethod = 100;
 constexpr int16_t kFallbackMethod = 2;
 
 void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
@@ -373,14 +373,12 @@ bool PlayPluginMethod(std::string identifier) {
     }
     unsigned char pascal[256];
     ToPascal(identifier, pascal);
-    BrushDefinition& b = glbOrvella.bdef;
-    const int16_t before = b.pen_type;
-    Registered<IPluginBrushes>::get().set_brush_type(pascal, &b);
-    const bool plugin = b.pen_type >= kFirstPluginMethod && b.pen_type != before;
-    const int16_t method = plugin ? b.pen_type : kFallbackMethod;
-    if (plugin) {
+    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    if (plugins.set_plugin_brush_by_identifier(pascal)) {
+        set_pen_type();
+        plugins.plugin_brush_variant_save(glbOrvella.bdef);
         rec_pascal_string(kTokenPluginMethod, pascal);
-    } else if (!set_method(method)) {
+    } else if (!set_method(kFallbackMethod)) {
         return false;
     }
     inval_method_popup();

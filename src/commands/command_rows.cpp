@@ -419,6 +419,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuLayers|Drop_and_Select", 110, &CMDDropFloaterWithMask, &CMDMenuOperationUpdate},
     {"MenuLayers|Layer_Attributes", 135, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuLayers|Options", 251, &CMDPluginFloaterOptions, &CMDMenuOperationUpdate},
+    {"MenuLayers|New_Plugin_Layer", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuLayers|Convert_To_Default_Layer", 71, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuLayers|Revert_to_Original", 271, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuLayers|Lift_Canvas_To_WC_Layer", 174, &CMDLiftCanvasToWaterColorLayer, &CMDMenuOperationUpdate},

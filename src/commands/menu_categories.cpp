@@ -23,6 +23,13 @@ short flag(bool b) { return b ? 1 : 0; }
 
 bool listFilled(queue* q) { return q && q->next && !emptyqueue(q); }
 
+// A plug-in layer's own flags (built on a layer, canvas size held, ...),
+// which are not the layer flags every layer has.
+uint32_t pluginFlags(const cruiser* item) {
+    const auto* p = dynamic_cast<const cruiser_plugin*>(item);
+    return p != nullptr ? p->plugin_flags : 0;
+}
+
 // The state the selection-dependent categories share, worked out once per
 // question.
 struct SelectionState {
@@ -276,11 +283,11 @@ short get_update_cat_value(short category) {
     case 33: return s.floating ? flag(st.shapesOnly || st.picturesOnly || st.pluginsOnly) : 2;
     case 35:
         if (!s.floating) return 0;
-        return flag(!(s.layer->kind == kCruiserPlugin && (s.layer->flags & 8)));
+        return flag(!(s.layer->kind == kCruiserPlugin && (pluginFlags(s.layer) & 8)));
     case 36: return flag(s.floating && isReferenceLayer(s.layer));
     case 37: return s.doc && s.floating ? flag(s.layer->kind == kCruiserPlugin) : 2;
     case 40:
-        if (s.doc && s.floating && s.layer->kind == kCruiserPlugin) return flag(s.layer->flags & 1);
+        if (s.doc && s.floating && s.layer->kind == kCruiserPlugin) return flag(pluginFlags(s.layer) & 1);
         return 2;
     case 41:
         if (facts.CurrentPluginNeedsSelection() && facts.PluginsEnabled())

@@ -93,6 +93,9 @@ void zoom_to_fit(EditArea* area, bool allowEnlarge, bool fit) {
     const Utility::Rect b = w ? w->getBounds() : area->getBounds();
     const int availW = b.width - DocWindow::kScrollBarWidth;
     const int availH = b.height - DocWindow::kScrollBarWidth;
+    // A window with no room inside its scroll bars (empty, or not laid out
+    // yet) has nothing to fit the picture into: the zoom stays as it is.
+    if (availW < 1 || availH < 1) return;
     // The rotated picture's bounding box, in whole pixels rounded up.
     const double m0 = c.rotation_matrix[0] / 65536.0, m1 = c.rotation_matrix[1] / 65536.0;
     const double pw = std::ceil(std::abs(m0) * c.width + std::abs(m1) * c.height);
@@ -100,7 +103,9 @@ void zoom_to_fit(EditArea* area, bool allowEnlarge, bool fit) {
     if (pw <= 0 || ph <= 0) return;
     float r = std::min(float(availW) / float(pw), float(availH) / float(ph));
     if (!allowEnlarge) r = std::min(r, 1.0f);
-    zoom_window(int(r * 65536.0f + 0.5f), area, false, nullptr, fit);
+    // Never below the smallest zoom: a huge picture in a sliver of a window
+    // would round to no scale at all.
+    zoom_window(std::max(int(r * 65536.0f + 0.5f), kMinViewScale), area, false, nullptr, fit);
     if (!(area->isFullScreenMode())) {
         c.picture_centre[0] = int32_t(uint32_t(c.width) << 16) >> 1;
         c.picture_centre[1] = int32_t(uint32_t(c.height) << 16) >> 1;

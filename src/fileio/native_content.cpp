@@ -53,7 +53,6 @@ cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16
 bool INativePlugins::plugin_record(cruiser_plugin& item, PluginRecord& record, std::string& error) {
     if (auto* kept = dynamic_cast<kept_plugin*>(&item)) {
         record = kept->record;
-        record.carries_picture = item.plugin_object != nullptr;
         return true;
     }
     error = "the plug-in layer " + named(item) + " has no record this program can store";

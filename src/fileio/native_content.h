@@ -71,7 +71,8 @@ public:
                                std::string& error);
 };
 
-// Waiting for: plug-in hosting.
+// Plug-in hosting registers its own: plug-in layers stored through their
+// save object, read into layers of their registered kinds.
 class INativePlugins {
 public:
     virtual ~INativePlugins() = default;
@@ -81,6 +82,11 @@ public:
     // Gives a plug-in layer its record; false when its plug-in is missing
     // (the layer then becomes an image layer of its own pixels).
     virtual bool load_plugin(cruiser_plugin& item, PluginRecord&& record);
+    // The same, with what the reader warns of in `note` when the layer is
+    // kept without its plug-in (true: it stays a plug-in layer).
+    virtual bool load_plugin_noted(cruiser_plugin& item, PluginRecord&& record, std::string& /*note*/) {
+        return load_plugin(item, std::move(record));
+    }
 };
 
 class INativeLiquidInk {

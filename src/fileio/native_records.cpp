@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fileio/riff_container.h"
+#include "resources/flippers.h"
 
 namespace fileio {
 
@@ -27,9 +28,6 @@ constexpr uint16_t kShapeFormVersion = 2;
 // note count.
 constexpr size_t kShapeRecordLeast = kShapeFormLeast + 40 + 2;
 
-constexpr size_t kPluginHead = 6;
-constexpr uint32_t kPluginVersion = 1;
-enum : uint8_t { kOwnPixels = 1, kCarriedPicture = 2, kBecomesText = 4 };
 
 constexpr size_t kChannelName = 40;
 constexpr size_t kChannelNameMost = 63;
@@ -214,42 +212,102 @@ bool unpack_shape(const uint8_t* data, size_t size, size_t& position, ShapeRecor
     return unpackShapeAt(data, size, position, record, 0, error);
 }
 
+namespace {
+
+// The pack size of a save object of `size` bytes, read in this machine's
+// order or the file's; -1 with the reason when it is not within the object.
+int32_t PackSize(const uint8_t* data, size_t size, bool file_order, std::string& error) {
+    if (data == nullptr || size < kPluginSaveBytes) {
+        error = "its plug-in layer record (PGFL) is shorter than 51 bytes";
+        return -1;
+    }
+    int32_t n = 0;
+    if (file_order) {
+        n = int32_t(get_be32(data + kPluginPackSizeAt));
+    } else {
+        std::memcpy(&n, data + kPluginPackSizeAt, 4);
+    }
+    if (n < 0 || size_t(n) > size - kPluginSaveBytes) {
+        error = "its plug-in layer record (PGFL) declares " + std::to_string(n) + " bytes of settings, but holds " +
+                std::to_string(size - kPluginSaveBytes);
+        return -1;
+    }
+    return n;
+}
+
+} // namespace
+
+std::string PluginRecord::kind() const {
+    if (save.size() < kPluginKindAt + kPluginKindBytes) return {};
+    const size_t n = std::min<size_t>(save[kPluginKindAt], kPluginKindBytes - 1);
+    return std::string(reinterpret_cast<const char*>(save.data() + kPluginKindAt + 1), n);
+}
+
+uint32_t PluginRecord::flags() const {
+    uint32_t v = 0;
+    if (save.size() >= kPluginSaveBytes) std::memcpy(&v, save.data() + kPluginFlagsAt, 4);
+    return v;
+}
+
+Rect PluginRecord::interest() const {
+    Rect r{};
+    if (save.size() >= kPluginSaveBytes) std::memcpy(&r, save.data() + kPluginInterestAt, 8);
+    return r;
+}
+
+std::vector<uint8_t> PluginRecord::pack() const {
+    std::string ignored;
+    const int32_t n = PackSize(save.data(), save.size(), false, ignored);
+    if (n < 0) return {};
+    return std::vector<uint8_t>(save.begin() + kPluginPackAt, save.begin() + kPluginPackAt + n);
+}
+
+void fill_plugin_save(uint8_t* block, bool plugin_layer, bool base_follows, const uint8_t* kind, uint32_t flags,
+                      const Rect& interest, const uint8_t* pack, int32_t pack_size) {
+    const int32_t n = pack != nullptr && pack_size > 0 ? pack_size : 0;
+    std::memset(block, 0, kPluginSaveBytes + size_t(n));
+    block[0] = plugin_layer ? 1 : 0;
+    block[1] = base_follows ? 1 : 0;
+    if (kind != nullptr)
+        for (size_t i = 0; i < kPluginKindBytes; ++i)
+            if ((block[kPluginKindAt + i] = kind[i]) == 0) break;
+    std::memcpy(block + kPluginFlagsAt, &flags, 4);
+    const int16_t edges[4] = {interest.top, interest.left, interest.bottom, interest.right};
+    std::memcpy(block + kPluginInterestAt, edges, 8);
+    std::memcpy(block + kPluginPackSizeAt, &n, 4);
+    if (n > 0) std::memcpy(block + kPluginPackAt, pack, size_t(n));
+}
+
+PluginRecord make_plugin_record(const std::string& kind, uint32_t flags, const Rect& interest,
+                                const std::vector<uint8_t>& pack, bool base_follows) {
+    uint8_t identifier[kPluginKindBytes] = {};
+    const size_t n = std::min<size_t>(kind.size(), kPluginKindBytes - 1);
+    identifier[0] = uint8_t(n);
+    std::memcpy(identifier + 1, kind.data(), n);
+    PluginRecord record;
+    record.save.resize(kPluginSaveBytes + pack.size());
+    fill_plugin_save(record.save.data(), true, base_follows, identifier, flags, interest, pack.data(),
+                     int32_t(pack.size()));
+    return record;
+}
+
+bool check_plugin_save(const uint8_t* data, size_t size, std::string& error) {
+    return PackSize(data, size, false, error) >= 0;
+}
+
 void pack_plugin(const PluginRecord& record, std::vector<uint8_t>& out) {
-    putBe32(out, kPluginVersion);
-    out.push_back(uint8_t((record.own_pixels ? kOwnPixels : 0) | (record.carries_picture ? kCarriedPicture : 0) |
-                          (record.becomes_text ? kBecomesText : 0)));
-    out.push_back(0);
-    const size_t n = std::min<size_t>(record.plugin.size(), 255);
-    out.push_back(uint8_t(n));
-    putBytes(out, record.plugin.data(), n);
-    if ((n + 1) & 1) out.push_back(0);
-    putBe32(out, uint32_t(record.data.size()));
-    putBytes(out, record.data.data(), record.data.size());
+    const size_t at = out.size();
+    out.insert(out.end(), record.save.begin(), record.save.end());
+    if (record.save.size() >= kPluginSaveBytes)
+        (void)ByteSwapper(0, FourCharCode("PGFL"), record.save.size(), reinterpret_cast<char*>(out.data() + at));
 }
 
 bool unpack_plugin(const uint8_t* data, size_t size, PluginRecord& record, std::string& error) {
-    if (size < kPluginHead + 2 + 4 || get_be32(data) != kPluginVersion) {
-        error = "its plug-in layer record (PGFL) is too short or of an unknown version";
-        return false;
-    }
-    const uint8_t flags = data[4];
-    record.own_pixels = (flags & kOwnPixels) != 0;
-    record.carries_picture = (flags & kCarriedPicture) != 0;
-    record.becomes_text = (flags & kBecomesText) != 0;
-    const size_t n = data[kPluginHead];
-    const size_t field = (n + 2) & ~size_t(1);
-    if (kPluginHead + field + 4 > size) {
-        error = "the plug-in name of its plug-in layer record runs past the record";
-        return false;
-    }
-    record.plugin.assign(reinterpret_cast<const char*>(data + kPluginHead + 1), n);
-    const size_t at = kPluginHead + field;
-    const uint32_t length = get_be32(data + at);
-    if (length > size - at - 4) {
-        error = "its plug-in layer record declares " + std::to_string(length) + " bytes of data, more than it holds";
-        return false;
-    }
-    record.data.assign(data + at + 4, data + at + 4 + length);
+    // The size field is read in the file's order before anything is copied.
+    const int32_t n = PackSize(data, size, true, error);
+    if (n < 0) return false;
+    record.save.assign(data, data + kPluginSaveBytes + size_t(n));
+    (void)ByteSwapper(1, FourCharCode("PGFL"), record.save.size(), reinterpret_cast<char*>(record.save.data()));
     return true;
 }
 

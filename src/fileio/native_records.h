@@ -61,22 +61,51 @@ bool unpack_shape(const uint8_t* data, size_t size, size_t& position, ShapeRecor
 
 // ---------------------------------------------------------------- plug-in layers
 
-// What a plug-in layer's record ("PGFL") holds: which blocks follow it,
-// the plug-in's name and the plug-in's own data.
-//
-// Stored as: a 4-byte version (1), a flags byte (1 own pixels follow,
-// 2 a carried picture follows, 4 the layer becomes a text layer), a byte 0,
-// the name as a length-prefixed string padded to even, a 32-bit data
-// length and the data.
+// A plug-in layer's save object ("PGFL"): 51 + n bytes. Byte 0 marks a
+// plug-in layer (1), byte 1 says its base picture is the next pixel block,
+// the 32 bytes at 2 hold its kind's identifier (a length byte and up to 31
+// characters, then zeros), then the layer flags (32 bits at 34), the
+// interest rectangle (top, left, bottom, right: 16 bits each at 38), the
+// size n of the plug-in's pack data (32 bits signed at 46), the n bytes of
+// pack data at 50 and a zero byte. The file holds the three number fields
+// big-endian; `save` holds the object in this machine's order, as the
+// plug-in host builds and reads it. The pack data travels byte for byte.
+inline constexpr size_t kPluginSaveBytes = 51; // with no pack data
+inline constexpr size_t kPluginKindAt = 2, kPluginKindBytes = 32, kPluginFlagsAt = 34, kPluginInterestAt = 38,
+                        kPluginPackSizeAt = 46, kPluginPackAt = 50;
+
 struct PluginRecord {
-    bool own_pixels = true;
-    bool carries_picture = false;
-    bool becomes_text = false;
-    std::string plugin;            // the plug-in's name
-    std::vector<uint8_t> data;     // the plug-in's saved state
+    std::vector<uint8_t> save;
+
+    bool base_follows() const { return save.size() > 1 && save[1] != 0; }
+    void set_base_follows(bool follows) {
+        if (save.size() > 1) save[1] = follows ? 1 : 0;
+    }
+    // The identifier's characters (as many as its length byte says, within
+    // the field), for messages.
+    std::string kind() const;
+    uint32_t flags() const;
+    Rect interest() const;
+    std::vector<uint8_t> pack() const;
 };
 
+// Fills a save object of kPluginSaveBytes + pack_size bytes (this machine's
+// order). `kind` is a length-prefixed identifier, copied up to and
+// including its first zero byte, at most 32 bytes; the rest stays zero.
+void fill_plugin_save(uint8_t* block, bool plugin_layer, bool base_follows, const uint8_t* kind, uint32_t flags,
+                      const Rect& interest, const uint8_t* pack, int32_t pack_size);
+// A record of the fields, its kind given as its characters (at most 31).
+PluginRecord make_plugin_record(const std::string& kind, uint32_t flags, const Rect& interest,
+                                const std::vector<uint8_t>& pack, bool base_follows);
+// Checks a save object in this machine's order against its own size: at
+// least 51 bytes, a pack size from 0 to the bytes after the head. False with
+// the reason.
+bool check_plugin_save(const uint8_t* data, size_t size, std::string& error);
+
+// The record as the file stores it.
 void pack_plugin(const PluginRecord& record, std::vector<uint8_t>& out);
+// A record from the file's bytes, checked before anything is copied; bytes
+// after the object are left.
 bool unpack_plugin(const uint8_t* data, size_t size, PluginRecord& record, std::string& error);
 
 // ---------------------------------------------------------------- text layers

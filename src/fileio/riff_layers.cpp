@@ -504,8 +504,10 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
             error = "the plug-in layer " + quoted(*p) + " carries something other than a picture";
             return false;
         }
-        record.own_pixels = true;
-        record.carries_picture = carried != nullptr;
+        // The base picture is stored for a layer built on one (flag bits 0
+        // and 1), as the next pixel block after the layer's own.
+        record.set_base_follows((record.flags() & 3u) != 0 && carried != nullptr);
+        if (!record.base_follows()) carried = nullptr;
         std::vector<uint8_t> bytes;
         pack_plugin(record, bytes);
         plan.blocks.push_back([p, bytes = std::move(bytes)](std::ostream& s, bool raw, bool last, std::string&) {
@@ -847,31 +849,17 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     p->selected = (h.flags & kSelectedBit) != 0;
     append(p);
     layers::name_this_layer(p, &mCanvas);
-    if (!record.own_pixels) {
-        // No pixels of its own follow, and the writer leaves out a plug-in
-        // layer without pixels: it is given one clear pixel at its corner.
-        if (h.top == INT16_MAX || h.left == INT16_MAX) {
-            error = "a plug-in layer lies beyond the largest coordinates a document has";
-            return false;
-        }
-        if (make_picture_scrap(p, 1, 1, 0xFF000000u, false) == nullptr) {
-            error = "no memory for a plug-in layer";
-            return false;
-        }
-        p->bounds = Rect{h.top, h.left, int16_t(h.top + 1), int16_t(h.left + 1)};
-        p->h = h.left;
-        p->v = h.top;
-        p->opacity = 0xFFFF; // as a new layer is made
-    }
-    mWaitOwnPixels = record.own_pixels;
-    mWaitPicture = record.carries_picture;
-    const std::string name = record.plugin;
-    const bool ownPixels = record.own_pixels;
-    mPluginLoaded = plugins.load_plugin(*p, std::move(record));
+    // The layer's own pixels follow, then its base picture when the record
+    // says so.
+    mWaitOwnPixels = true;
+    mWaitPicture = record.base_follows();
+    const std::string kind = record.kind();
+    std::string note;
+    mPluginLoaded = plugins.load_plugin_noted(*p, std::move(record), note);
+    if (mPluginLoaded && !note.empty()) mWarnings.push_back(note);
     if (!mPluginLoaded)
-        mWarnings.push_back("the plug-in \"" + name + "\" of a plug-in layer is missing: the layer keeps its pixels as "
-                            "an image layer");
-    if (!mPluginLoaded && !ownPixels) p->kind = kCruiserImage;
+        mWarnings.push_back("the plug-in layer kind \"" + kind +
+                            "\" is not installed: its layer keeps its pixels as an image layer");
     mPendingPlugin = p;
     mLastMade = p;
     return true;

@@ -278,7 +278,13 @@ WriteResult gifEncode(const std::vector<const PictureDescription*>& frames, cons
         }
     }
     std::unique_ptr<PaletteMapper> mapper;
-    if (!isExact) {
+    if (!options.gifPalette.empty()) {
+        // A table shared with other pictures: every pixel takes its nearest entry.
+        exact.clear();
+        palette.assign(options.gifPalette.begin(),
+                       options.gifPalette.begin() + std::min<long>(long(options.gifPalette.size()), colors));
+        mapper = std::make_unique<PaletteMapper>(palette);
+    } else if (!isExact) {
         // Colours that cover a large share of the pixels (the paper, a flat
         // ground) keep their exact value; median cut shares out the rest.
         exact = gifDominantColors(frames, count, shown, colors);

@@ -4,10 +4,13 @@
 // writers save one; the document layer turns it into a document and back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "formats/quantizer.h"
 
 namespace Zantiq::Orvella::Formats {
 
@@ -113,6 +116,10 @@ struct WriteOptions {
     // pixels whose alpha is below half when the picture has alpha.
     int gifColors = 256;
     bool gifInterlaced = false;
+    // GIF: a colour table to use instead of one made from the picture (at
+    // most `gifColors` of its entries are kept), as when several pictures
+    // share one.
+    std::vector<PaletteColor> gifPalette;
     // PSD: write channel data without compression.
     bool psdUncompressed = false;
     // TIFF, Targa: compress (LZW and run-length).
@@ -128,6 +135,17 @@ struct WriteOptions {
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
     uint32_t bandRows = 240;
 };
+
+// A document's pixel words (red, green, blue in the low three bytes; the top
+// byte is not alpha) as opaque 8-bit RGBA, four bytes each.
+inline void OpaqueRGBAFromWords(const uint32_t* words, size_t count, uint8_t* to) {
+    for (size_t i = 0; i < count; ++i, to += 4) {
+        to[0] = uint8_t(words[i] >> 16);
+        to[1] = uint8_t(words[i] >> 8);
+        to[2] = uint8_t(words[i]);
+        to[3] = 255;
+    }
+}
 
 struct ReadResult {
     bool ok = false;

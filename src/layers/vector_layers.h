@@ -47,6 +47,33 @@ public:
 };
 using VectorLayers = Registered<IVectorLayers>;
 
+// An owner of some of these layers that hands every other call on to the
+// owner registered before it (`behind`), or to the headless default.
+class ChainedVectorLayers : public IVectorLayers {
+public:
+    IVectorLayers* behind = nullptr;
+
+    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
+        return next().rasterize_shape(s, fill, stroke);
+    }
+    int text_objects(text_cruiser* t) override { return next().text_objects(t); }
+    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, text_rendering& out) override {
+        return next().rasterize_text(t, name, out);
+    }
+    bool shape_to_floater(shape* s) override { return next().shape_to_floater(s); }
+    bool plugin_to_floater(cruiser_plugin* p) override { return next().plugin_to_floater(p); }
+    bool text_to_layers(text_cruiser* t) override { return next().text_to_layers(t); }
+    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
+        return next().generate_text_shapes(t, g, c);
+    }
+
+protected:
+    IVectorLayers& next() {
+        static IVectorLayers headless;
+        return behind != nullptr ? *behind : headless;
+    }
+};
+
 // The confirmation that layers which are not plain pixels will be committed.
 class ICommitConfirmation {
 public:

@@ -19,7 +19,12 @@ void UnlinkRecordedLayer(cruiser* item) {
 // undone pair), and the entry takes the other code.
 void ReplayOperationRecords(undo_stack_entry& e, const undo_step&) {
     const bool backwards = e.op == undo_op::layer_structure;
+    // A shape recorded with both its outline and its attributes keeps its
+    // flags in both records: undoing takes the outline back first, redoing
+    // the attributes first, so each step ends with the flags it should.
+    if (!backwards) exchange_shape_attribute_records(e, false);
     e.ReplayChanges(backwards);
+    if (backwards) exchange_shape_attribute_records(e, true);
     e.op = backwards ? undo_op::layer_structure_undone : undo_op::layer_structure;
 }
 

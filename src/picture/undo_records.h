@@ -179,6 +179,10 @@ int add_undo_plugin_floater(void* request);
 // attributes at the back of the attribute records.
 void add_shape_data_swap(shape* s);
 void add_shape_attr_swap(shape* s);
+// The attribute records of an entry change places with their shapes', the
+// newest first when undoing (a shape recorded twice gets its oldest state
+// back).
+void exchange_shape_attribute_records(undo_stack_entry& e, bool undoing);
 
 // Frees a change record by its present type, with what it holds (through
 // the type's handler; a type without one is freed as a bare record).

@@ -54,12 +54,7 @@ void ExchangeShapeAttributeRecord(shape_attr_swap* r) {
 // oldest state back on undo and its newest on redo, so undo walks from the
 // newest record and redo from the oldest.
 void ExchangeShapeAttributes(undo_stack_entry& e, const undo_step& step) {
-    if (undo_list_ready(e.shape_attr_swaps)) {
-        queue* const head = &e.shape_attr_swaps;
-        for (queue* q = step.undoing ? head->prev : head->next; q != head;
-             q = step.undoing ? q->prev : q->next)
-            ExchangeShapeAttributeRecord(reinterpret_cast<shape_attr_swap*>(q));
-    }
+    exchange_shape_attribute_records(e, step.undoing);
     Neighbour<IMasks>::get().mask_list_reset();
     Neighbour<ILayersModel>::get().flo_reset(true);
 }
@@ -76,6 +71,13 @@ void ReplayShapeTranslated(undo_change& r, undo_replay& replay) {
 void FreeShapeTranslated(undo_change* record) { delete static_cast<undo_change_fixed*>(record); }
 
 } // namespace
+
+void exchange_shape_attribute_records(undo_stack_entry& e, bool undoing) {
+    if (!undo_list_ready(e.shape_attr_swaps)) return;
+    queue* const head = &e.shape_attr_swaps;
+    for (queue* q = undoing ? head->prev : head->next; q != head; q = undoing ? q->prev : q->next)
+        ExchangeShapeAttributeRecord(reinterpret_cast<shape_attr_swap*>(q));
+}
 
 void add_undo_trans_fixed(cruiser* shape_item, int dh, int dv) {
     if (auto* r = append_new_undo_change<undo_change_fixed>(undo_change_type::shape_translated,

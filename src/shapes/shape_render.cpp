@@ -388,29 +388,12 @@ bool ShapeToImageLayer(shape* s) {
 
 // The shapes' side of the vector layers; text and plug-in layers go to the
 // side registered before (or the headless default).
-class ShapeLayers final : public layers::IVectorLayers {
+class ShapeLayers final : public layers::ChainedVectorLayers {
 public:
-    layers::IVectorLayers* behind = nullptr;
-
     bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
         return rasterize_shape_into_layers(s, fill, stroke);
     }
     bool shape_to_floater(shape* s) override { return ShapeToImageLayer(s); }
-    int text_objects(text_cruiser* t) override { return next().text_objects(t); }
-    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, layers::text_rendering& out) override {
-        return next().rasterize_text(t, name, out);
-    }
-    bool plugin_to_floater(cruiser_plugin* p) override { return next().plugin_to_floater(p); }
-    bool text_to_layers(text_cruiser* t) override { return next().text_to_layers(t); }
-    bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
-        return next().generate_text_shapes(t, g, c);
-    }
-
-private:
-    layers::IVectorLayers& next() {
-        static layers::IVectorLayers headless;
-        return behind != nullptr ? *behind : headless;
-    }
 };
 
 // A shape is hit at a canvas pixel whose centre lies in its fill (when it

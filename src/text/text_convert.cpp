@@ -164,16 +164,8 @@ bool TextToShapeGroup(text_cruiser* t, canvas* c) {
 
 // The text area's side of the layers model; shapes and plug-in layers go to
 // the side registered before.
-class TextVectorLayers final : public layers::IVectorLayers {
+class TextVectorLayers final : public layers::ChainedVectorLayers {
 public:
-    layers::IVectorLayers* behind = nullptr;
-
-    bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
-        return next().rasterize_shape(s, fill, stroke);
-    }
-    bool shape_to_floater(shape* s) override { return next().shape_to_floater(s); }
-    bool plugin_to_floater(cruiser_plugin* p) override { return next().plugin_to_floater(p); }
-
     int text_objects(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
         const CText& text = *t->text;
@@ -194,12 +186,6 @@ public:
     bool text_to_layers(text_cruiser* t) override { return text_layers::text_to_layers(t); }
     bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
         return text_layers::generate_text_shapes(t, g, c);
-    }
-
-private:
-    layers::IVectorLayers& next() {
-        static layers::IVectorLayers headless;
-        return behind != nullptr ? *behind : headless;
     }
 };
 

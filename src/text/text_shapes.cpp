@@ -49,7 +49,7 @@ shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full
         if (src.points != nullptr)
             full.TransformShape(src.points[i], mapped);
         shapes::control_point& r = records[i];
-        std::memset(&r, 0, sizeof r);
+        r = shapes::control_point{};
         r.flags = src.points ? src.points[i].flags : 0;
         r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
         r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));

@@ -172,6 +172,10 @@ ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
             fault(node, "\"fill\" can only be layouts");
         if (!item.fill.empty() && !node.children.empty())
             fault(node, "a filled submenu holds no items");
+        // table="N": the program's own menu N of its menu table.
+        item.table = number<short>(node, "table", 0, 1, 32767);
+        if (item.table != 0 && (!item.fill.empty() || !node.children.empty()))
+            fault(node, "a submenu of the menu table holds no items and is filled by nobody else");
         for (const Node& child : node.children)
             item.children.push_back(readMenuItem(child, listsAllowed));
     } else {

@@ -3,6 +3,7 @@
 #include "commands/command_table.h"
 #include "commands/panel_commands.h"
 #include "commands/menu_gantry.h"
+#include "commands/menu_table.h"
 #include "commands/update_dispatch.h"
 #include "databinding/events.h"
 #include "databinding/data_source_registry.h"
@@ -493,6 +494,8 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             if (item.fill == "layouts") {
                 mLayoutsMenu = sub;
                 fillLayoutsMenu();
+            } else if (item.table != 0) {
+                QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, id = item.table] { fillTableMenu(sub, id); });
             } else {
                 fillMenu(sub, item.children, menuId);
             }
@@ -584,6 +587,24 @@ void MainWindow::fillLayoutsMenu() {
         const int index = int(i);
         QObject::connect(action, &QAction::triggered, this, [this, index] {
             if (mChooseLayout) mChooseLayout(index);
+        });
+    }
+}
+
+void MainWindow::fillTableMenu(QMenu* menu, short id) {
+    menu->clear();
+    const menu_table_item* entry = get_menu_table_item(id);
+    if (entry == nullptr) return;
+    for (short n = 1; n <= entry->item_count; ++n) {
+        // The text and state of the command the item's name stands for.
+        const std::string key = menu_table_item_key(entry, n);
+        const CommandState state = get_command_state(key, {});
+        QAction* action = menu->addAction(state.caption.empty() ? ItemText(key) : QString::fromStdWString(state.caption));
+        action->setEnabled(state.enabled);
+        QObject::connect(action, &QAction::triggered, this, [this, id, n] {
+            // Found again: the menu may have changed since it opened.
+            execute_menu_command(get_menu_table_item(id), n, 0, nullptr);
+            refreshCommandStates();
         });
     }
 }

@@ -151,6 +151,9 @@ private:
     void fillMenuList(MenuListEntries& entries);
     void fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items);
     void fillLayoutsMenu();
+    // The items of the program's own menu `id` of its menu table, made anew
+    // each time the menu opens.
+    void fillTableMenu(QMenu* menu, short id);
     void showCurrentTool();
     // When the current tool has changed since the last call: its property
     // bars show and the other tools' bars hide. Between changes the Window

@@ -18,7 +18,10 @@
 // <mixerpad/> (the pad the program registers) and <mixerswatches
 // source="..." event="..."/> (its swatches; a click fires the event), and
 // <scratchpad event="..."/>, an area to draw a stroke on whose every touch,
-// move and lift fires the event.
+// move and lift fires the event. A menu bar's <submenu title="..."
+// table="N"/> shows the items of the program's own menu N of its menu table
+// (commands/menu_table.h), read each time it opens, each with its command's
+// text and state; a pick runs the item by its name.
 #pragma once
 
 #include "platform/core/registered.h"

@@ -7,6 +7,7 @@
 #include "app/request_server.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_category_library.h"
+#include "brushlib/brush_methods.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_palette.h"
 #include "brushlib/brush_paths.h"
@@ -30,11 +31,15 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "platform/ui/keyboard_state.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "plugins/host/plugin_brushes.h"
+#include "plugins/host/plugin_registry.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <filesystem>
 #include <functional>
@@ -612,4 +617,100 @@ TEST_F(ProgramBrushMenus, RemoveCategoryHidesAShippedCategory) {
     EXPECT_FALSE(std::filesystem::exists(UserFile(category, L"Own Round", L"", L".xml")));
 }
 
+
+// The sample plug-in's brush, built into the program: its script line makes it the method, it stamps its dabs along a played stroke
+// (undone as one step, the same pixels on one thread as on many), the line
+// is recorded again, and a variant saved with it keeps its identifier and
+// settings and paints the same when chosen from the selector.
+TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
+    namespace Plugins = Zantiq::Orvella::PluginHost;
+    ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab Built In"));
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
+    const std::string stroke = [] {
+        std::string s = "stroke_start\n";
+        for (int i = 0; i < 20; ++i)
+            s += "pnt x " + std::to_string(40 + 6 * i) + ".0 y 60.0 time " + std::to_string(100 + 4 * i) +
+                 " prs 1.0\n";
+        return s + "stroke_end\n";
+    }();
+    const std::vector<uint32_t> blank = Read(doc);
+    // Chosen in the method popups (the plug-in category, its first brush),
+    // the brush is recorded as its script line; played, the line chooses it.
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        Brushes::set_brush_method(Brushes::kPluginMethodCategory);
+        Brushes::methods_respond_proc_2();
+        recorded = channel.text();
+    }
+    EXPECT_NE(recorded.find("plugin_method \"Orvella Sample Dab Built In\""), std::string::npos) << recorded;
+    ASSERT_TRUE(Plugins::plugin_brush_is_active());
+    Brushes::set_brush_method(1);
+    Brushes::methods_respond_proc_2();
+    ASSERT_FALSE(Plugins::plugin_brush_is_active());
+    ASSERT_EQ(Play("plugin_method \"Orvella Sample Dab Built In\"\n"), "");
+    ASSERT_TRUE(Plugins::plugin_brush_is_active());
+    ASSERT_EQ(Play(stroke), "");
+    const std::vector<uint32_t> painted = Read(doc);
+    const uint32_t colour = glbOrvella.BSR.cur_color & 0xFFFFFFu;
+    // Dabs of radius 8 along the row: painted in the brush's colour at the
+    // middle of the stroke, nothing far off it.
+    EXPECT_EQ(painted[size_t(60) * size_t(doc->width) + 100] & 0xFFFFFFu, colour);
+    EXPECT_EQ(painted[size_t(67) * size_t(doc->width) + 100] & 0xFFFFFFu, colour);
+    EXPECT_EQ(painted[size_t(80) * size_t(doc->width) + 100], blank[size_t(80) * size_t(doc->width) + 100]);
+    ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+    EXPECT_TRUE(Read(doc) == blank) << "the stroke is undone as one step";
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    ASSERT_EQ(Play(stroke), "");
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(Read(doc) == painted) << "one thread paints the same pixels";
+
+    // Saved as a variant: the identifier and the brush's settings go with it.
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    dialogs.fill["Brushes/Save Variant"] = [] {
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Sample Dab");
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    const std::filesystem::path saved = UserFile(category, L"Sample Dab", L"", L".xml");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    // Another variant of the category (one read from its file) is an
+    // ordinary brush again.
+    Brushes::BrushVariantLibrary* variants = Brushes::BrushVariantLibrary::Current(Brushes::State());
+    ASSERT_NE(variants, nullptr);
+    std::wstring other;
+    for (std::size_t i = 0; i < variants->ItemCount() && other.empty(); ++i) {
+        const std::wstring key = variants->GetItem(i)->GetKey();
+        if (key != before && key != L"Sample Dab") other = key;
+    }
+    ASSERT_FALSE(other.empty());
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, other));
+    EXPECT_FALSE(Plugins::plugin_brush_is_active()) << "an ordinary variant unlocks the plug-in brush";
+    ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+    ASSERT_TRUE(Read(doc) == blank);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Sample Dab"));
+    EXPECT_TRUE(Plugins::plugin_brush_is_active());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.identifier)), "\x1bOrvella Sample Dab Built In");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.private_data)), "\x06size=8");
+    ASSERT_EQ(Play(stroke), "");
+    EXPECT_TRUE(Read(doc) == painted) << "the variant paints as the brush it was saved from";
+    // The options button steps the brush's dab size (8, 16, 4, 8), which the
+    // brush then packs into a variant.
+    for (const char* size : {"\x07size=16", "\x06size=4", "\x06size=8"}) {
+        ASSERT_EQ(Request("Plugin Brush Options"), "");
+        BrushDefinition packed = glbOrvella.bdef;
+        Registered<IPluginBrushes>::get().plugin_brush_variant_save(packed);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.private_data)), size);
+    }
+
+    dialogs.answer = 1;
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveVariant"), "");
+    // The variant the test began with loses its edit (the plug-in method).
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, before));
+    ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
+    EXPECT_FALSE(Plugins::plugin_brush_is_active());
+}
 } // namespace program_brush_menus_test

@@ -2,8 +2,16 @@
 // the selected pixels of the canvas or of the current layer and drops the
 // selection, or takes the selected layers out when nothing is selected (one
 // undo step each); Edit > Clear and Cut on a layer keep its pixels opaque
-// in the paper colour with Preserve Transparency on.
+// in the paper colour with Preserve Transparency on; a plug-in layer read
+// from a document commits and reverts from the Layers menu and its script
+// lines.
 #include "layerops/layer_picking.h"
+#include "layers/layers_model.h"
+#include "picture/picture_create.h"
+#include "platform/classic/memory.h"
+#include "plugins/host/plugin_commit.h"
+#include "plugins/host/plugin_layer_save.h"
+#include "plugins/host/plugin_registry.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -14,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +176,121 @@ TEST_F(ProgramEditCommands, ClearAndCutOfALayerPreserveItsTransparency) {
         EXPECT_EQ(PixelOf(l, 60 - l->h, 15 - l->v), kLayerInk) << "outside the selection";
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+} // namespace program_edit_commands_test
+
+namespace program_plugin_commit_test {
+
+namespace PluginHost = Zantiq::Orvella::PluginHost;
+
+int32_t GlowEntry(const char* selector, void*) {
+    if (std::string(selector) == kXqzStartupSelector)
+        PluginHost::add_AIplugin(PluginHost::kPluginLayerKind, U"Glow", "glow", 6, 0, nullptr, 0);
+    return kXqzNoError;
+}
+
+Handle NoMemory(Size) { return nullptr; }
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A current plug-in layer of `kind` in `doc`, built on a layer, with pack
+// data.
+cruiser_plugin* PluginLayer(canvas* doc, PluginHost::AI_plugin_instance* kind) {
+    auto* p = new cruiser_plugin;
+    EXPECT_NE(make_picture_scrap(p, 10, 12, 0xFF000000u, false), nullptr);
+    program_edit_commands_test::FillPicture(p, 0x00336699u);
+    p->kind = kCruiserPlugin;
+    p->opacity = 0xFFFF;
+    p->bounds = Rect{4, 5, 14, 17};
+    p->h = 5;
+    p->v = 4;
+    p->plugin_flags = 0x01;
+    p->plugin_instance = kind;
+    p->plugin_data = NewHandle(3);
+    std::memcpy(*p->plugin_data, "\x01\x00\x02", 3);
+    layer* base = make_picture_scrap(10, 12, 0xFF000000u, false);
+    program_edit_commands_test::FillPicture(base, program_edit_commands_test::kLayerInk);
+    base->kind = kCruiserImage;
+    p->plugin_object = base;
+    append_cruiser(&doc->children, p);
+    return p;
+}
+
+// The registry holds the glow kind while it lives.
+struct GlowKind {
+    GlowKind() {
+        auto module = std::make_unique<PluginHost::AI_code_module>();
+        module->entry = GlowEntry;
+        if (PluginHost::start_module(std::move(module)))
+            kind = PluginHost::find_PCP_for_floater(int16_t(PluginHost::registry().floater_kinds.size() - 1));
+    }
+    ~GlowKind() {
+        PluginHost::set_commit_question_skipped(false);
+        PluginHost::before_install_plugins();
+    }
+    PluginHost::AI_plugin_instance* kind = nullptr;
+};
+
+} // namespace program_plugin_commit_test
+
+namespace program_edit_commands_test {
+
+using namespace program_plugin_commit_test;
+
+// A plug-in layer read from a document commits from the Layers menu (the
+// question not shown once its box was ticked) and from the script line,
+// reverts to its base picture from the menu and the script line, each
+// undone by Undo; a save that cannot store it fails and keeps the file.
+TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMenuAndScript) {
+    GlowKind glow;
+    ASSERT_NE(glow.kind, nullptr);
+    PluginLayer(doc, glow.kind);
+    const std::string path = scratch.path() + "/glow.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    auto* p = dynamic_cast<cruiser_plugin*>(TopLayers(opened).empty() ? nullptr : TopLayers(opened)[0]);
+    ASSERT_NE(p, nullptr) << "read as a plug-in layer";
+    EXPECT_EQ(p->plugin_instance, glow.kind);
+    ASSERT_NE(p->plugin_data, nullptr);
+    EXPECT_EQ(std::string(*p->plugin_data, size_t(GetHandleSize(p->plugin_data))), std::string("\x01\x00\x02", 3));
+    layers::installed_model()->set_floating_picture(opened, p, false, false);
+    p->selected = true;
+    PluginHost::set_commit_question_skipped(true);
+    struct Case {
+        bool menu, revert;
+        uint32_t shown;
+    } cases[] = {{true, false, 0x00336699u}, {false, false, 0x00336699u},
+                 {true, true, kLayerInk}, {false, true, kLayerInk}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.menu ? "menu " : "script ") + (k.revert ? "revert" : "commit"));
+        if (k.menu)
+            ASSERT_EQ(Command(k.revert ? "MenuLayers|Revert_to_Original" : "MenuUnknown|CommitPluginFloater"), "");
+        else
+            ASSERT_EQ(Play(k.revert ? "revert_to_original\n" : "commit_to_floater\n"), "");
+        std::vector<cruiser*> now = TopLayers(opened);
+        ASSERT_EQ(now.size(), 1u);
+        ASSERT_NE(now[0], p);
+        EXPECT_EQ(now[0]->kind, kCruiserImage);
+        EXPECT_EQ(PixelOf(static_cast<picture*>(now[0]), 3, 3) & 0xFFFFFFu, k.shown);
+        EXPECT_EQ(now[0]->bounds.top, 4);
+        EXPECT_EQ(now[0]->bounds.left, 5);
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        EXPECT_EQ(TopLayers(opened), std::vector<cruiser*>{p});
+    }
+
+    const std::string saved = FileBytes(path);
+    const PluginHost::SaveObjectAllocator was = PluginHost::set_save_object_allocator(&NoMemory);
+    const std::string refused = shell->handleRemote({"save", path});
+    PluginHost::set_save_object_allocator(was);
+    EXPECT_NE(refused.find("memory"), std::string::npos) << refused;
+    EXPECT_EQ(FileBytes(path), saved) << "the file stays as it was";
+    alerts.texts.clear();
 }
 
 } // namespace program_edit_commands_test

@@ -1,7 +1,8 @@
 // What the brush engine asks of the started program while it paints: the
 // origin of the layer an airbrush paints into, the installed paper's grain
 // under diffusing watercolour, the redraw and busy cursor of a diffusion,
-// and the straight-line strokes of the brush tool.
+// and the straight-line strokes of the brush tool; and what a plug-in
+// module the program loads asks of it through the art suites.
 #include "../commands/quiet_palette_object.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
@@ -11,6 +12,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
+#include "plugins/host/plugin_registry.h"
 #include "program_fixture.h"
 #include "tools/navigation_tools.h"
 #include "tools/tool_selector.h"
@@ -235,6 +237,46 @@ TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod)
     }
     ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The art sample, loaded into the started program, recolours and closes the
+// document's played shape and adds a blue triangle that the document then
+// shows; Edit > Undo takes the plug-in's work back in one step.
+TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
+    namespace Host = Zantiq::Orvella::PluginHost;
+    NewDocument();
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 100 left 100 bottom 140 right 200 flags 0\n"), "");
+    auto* rectangle = dynamic_cast<shape*>(cruiser::FromLink(doc->children.prev));
+    ASSERT_NE(rectangle, nullptr);
+    const uint32_t colour = rectangle->fill_color;
+    Host::before_install_plugins();
+    ASSERT_EQ(Host::load_plugin_folders({ORVELLA_TEST_ART_PLUGIN_FOLDER}), 1);
+    ASSERT_EQ(Host::registry().plugin_output_previews.size(), 1u);
+    XqzPluginMessage message{};
+    EXPECT_EQ(Host::invoke_AIplugin_with_PCP(Host::registry().plugin_output_previews[0], &message), kXqzNoError);
+    Host::before_install_plugins();
+
+    EXPECT_EQ(rectangle->fill_color & 0xFFFFFFu, 0xFF0000u);
+    auto* triangle = dynamic_cast<shape*>(cruiser::FromLink(doc->children.prev));
+    ASSERT_NE(triangle, rectangle);
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_STREQ(triangle->name.GetUTF8(), "Triangle");
+    EXPECT_TRUE(bool(doc->changes));
+    // Inside the triangle the document shows its blue; outside, the paper.
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.composite_start();
+    uint32_t inside = 0, outside = 0;
+    ASSERT_TRUE(layers.pb_get_composited(doc, 35, 50, 1, &inside));
+    ASSERT_TRUE(layers.pb_get_composited(doc, 60, 10, 1, &outside));
+    EXPECT_EQ(inside & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(outside & 0xFFFFFFu, 0xFFFFFFu);
+
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(cruiser::FromLink(doc->children.prev), rectangle) << "the triangle went";
+    EXPECT_EQ(rectangle->fill_color, colour);
+    layers.composite_start();
+    ASSERT_TRUE(layers.pb_get_composited(doc, 35, 50, 1, &inside));
+    EXPECT_EQ(inside & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 } // namespace program_engine_hosts_test

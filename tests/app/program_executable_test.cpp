@@ -20,6 +20,7 @@
 #include "commands/command_table.h"
 #include "content/types/typed_libraries.h"
 #include "platform/timer/run_loop.h"
+#include "script/replay_paths.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
@@ -60,6 +61,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/timer/run_loop.h"
+#include "script/replay_paths.h"
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "program_fixture.h"
@@ -180,23 +182,45 @@ TEST_F(ProgramExecutable, ExecutablePlaysAndSavesHeadless) {
 
 // The started program loads the plug-ins of the folders its settings name:
 // it reports the sample's output preview and refuses, without calling it, the
-// module built for another interface version; the script still paints.
+// module built for another interface version; it registers the sample image
+// plug-ins of other makers from their property files; the script still paints.
 TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
     Headless headless;
     const std::string folder = ORVELLA_TEST_PLUGIN_FOLDER;
+    const std::string images = ORVELLA_TEST_IMAGE_PLUGIN_FOLDER;
     scratch.write("config/Orvella/UserPrefs.xml",
                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences><datasource "
                   "name=\"Orvella/Preferences/Plugins/plugin_folders\">" +
-                      folder + "</datasource></preferences>");
+                      folder + ":" + images + "</datasource></preferences>");
     const std::string picture = scratch.path() + "/plugins.png";
-    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+    // The strokes, then a save in the type a plug-in module adds, into the
+    // folder scripts may write to.
+    orvella_test::ScopedEnv documents("XDG_DOCUMENTS_DIR", scratch.folder("Documents"));
+    const std::string exported = scratch.path() + "/Documents/plugins.ppm";
+    const std::string script =
+        scratch.write("strokes_then_ppm.txt", orvella_test::ScratchFolder::read(kStrokes) + "save_as \"" +
+                                                  pathname_to_script_encoded_path(exported) + "\" type -1 flags 0\n");
+    const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("orvella: plug-in Sample Invert (" + folder + "/sample.so)"), std::string::npos)
         << run.err;
+    EXPECT_NE(run.err.find("orvella: plug-in Sample PPM (" + folder + "/sample_format.so)"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("wrong_version.so: declares interface version 99"), std::string::npos) << run.err;
+    for (const std::string& line : {"Sample Negative (filter, " + images + "/sample_filter.oimg)",
+                                    "Sample Gradient (acquire, " + images + "/sample_acquire.oimg)",
+                                    "Sample Writer (export, " + images + "/sample_export.oimg)"})
+        EXPECT_NE(run.err.find("orvella: image plug-in " + line), std::string::npos) << run.err;
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
     EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0]));
+    // The plug-in wrote the same pixels as the program's own writer.
+    const std::string bytes = orvella_test::ScratchFolder::read(exported);
+    const std::string head = "P6\n" + std::to_string(saved.width) + " " + std::to_string(saved.height) + "\n255\n";
+    ASSERT_EQ(bytes.size(), head.size() + saved.rgb.size()) << run.err;
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_TRUE(std::equal(saved.rgb.begin(), saved.rgb.end(), bytes.begin() + long(head.size()),
+                           [](uint8_t a, char b) { return a == uint8_t(b); }));
 }
 
 // A job that saves without a display shows nothing, so it builds no menus,

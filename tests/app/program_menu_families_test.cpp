@@ -2,11 +2,14 @@
 // started program: every item is either built (it runs from the menu and
 // from a command request) or plainly not available and disabled; the items
 // show their enabled state and captions as the document changes.
+#include "app/palette_organizer.h"
 #include "app/shell.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
 #include "commands/application_commands.h"
 #include "commands/command_table.h"
+#include "commands/menu_table.h"
+#include "databinding/events.h"
 #include "document/edit_commands.h"
 #include "document/brush_adjustment.h"
 #include "picture/canvas.h"
@@ -14,6 +17,7 @@
 #include "tools/segmented_strokes.h"
 #include "transform/transform_tool.h"
 #include "tools/tool_selector.h"
+#include "workspace/custom_palette_set.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +431,39 @@ TEST_F(ProgramMenuFamilies, HideAndShowItemsFollowEachOther) {
     EXPECT_EQ(Command("MenuFile|ShowAll"), "the command MenuFile|ShowAll did not run") << "disabled again";
     EXPECT_EQ(desktop.calls, "self others all ");
     Zantiq::Orvella::Commands::ApplicationWindows::set(before);
+}
+
+// Window > Custom Palette is the program's own menu: its item runs the
+// organiser by name. With a framework that makes no dialog the organiser
+// returns at once, touches no palette and leaves none of its events behind.
+TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogChangesNothing) {
+    struct Palettes : Zantiq::Orvella::Workspace::ICustomPaletteSet {
+        std::string calls;
+        size_t count() override { return calls += "count ", 1; }
+        std::wstring title(size_t) override { return L"Mine"; }
+        bool setTitle(size_t, const std::wstring&) override { return calls += "title ", true; }
+        bool remove(size_t) override { return calls += "remove ", true; }
+        void importPalettes(size_t) override { calls += "import "; }
+        void exportPalette(size_t, bool) override { calls += "export "; }
+    } palettes;
+    using Zantiq::Orvella::App::kCustomPaletteMenuId;
+    menu_table_item* menu = get_menu_table_item(kCustomPaletteMenuId);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->item_count, 1);
+    EXPECT_EQ(menu_table_item_key(menu, 1), "MenuWindow|Organizer");
+    EXPECT_TRUE(command_available("MenuWindow|Organizer"));
+    EXPECT_TRUE(Enabled("MenuWindow|Organizer"));
+    using Zantiq::Orvella::Workspace::CustomPaletteSet;
+    Zantiq::Orvella::Workspace::ICustomPaletteSet* before = CustomPaletteSet::set(&palettes);
+    execute_menu_command(menu, 1, 0, nullptr);
+    EXPECT_EQ(palettes.calls, "count ") << "the organiser read the palettes and changed none";
+    EXPECT_EQ(Command("MenuWindow|Organizer"), "") << "and it runs from a command request";
+    CustomPaletteSet::set(before);
+    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::CustomPaletteOranizerDialog>;
+    for (const char* event : Zantiq::Orvella::App::kOrganizerEvents)
+        EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
+                  nullptr)
+            << event;
 }
 
 } // namespace program_menu_families_test

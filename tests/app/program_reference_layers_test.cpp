@@ -4,7 +4,11 @@
 // plain layer rendered bilinearly, each one undo step; the four script lines
 // read, write and play; and a reference with its transform saves and reopens
 // exactly.
+#include "app/plugin_layer_commands.h"
 #include "app/shell.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "commands/command_table.h"
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
 #include "layerops/reference_layers.h"
@@ -15,6 +19,7 @@
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
@@ -388,6 +393,40 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     ASSERT_EQ(countqueue(&back->frisket_queue), countqueue(&ref->frisket_queue));
     EXPECT_NE(back->mask, nullptr) << "the shared layer mask is kept with the reference";
     fileio::dispose_document(read.document);
+}
+
+// The built-in sample's lens layer in the same started program: the Layers
+// menu's list names its kind, picking it makes the lens over the document
+// showing the document inverted, and a stroke played on the canvas beneath
+// shows through it inverted at once.
+TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBeneathIt) {
+    auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+            Zantiq::Orvella::App::kPluginLayerKindsList, false));
+    ASSERT_NE(kinds, nullptr);
+    const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
+    ASSERT_LT(row, kinds->count());
+    // As the menu runs a pick: the list's item command with the entry's number.
+    const std::string command = kinds->getItemCommand();
+    ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->kind, kCruiserPlugin);
+    const uint32_t paper = At(doc, 40, 40) & 0x00FFFFFFu;
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
+
+    // The canvas made current, as a click on its row of the layers panel
+    // does, and a stroke across it.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    ASSERT_EQ(Play("stroke.txt",
+                   "stroke_start\npnt x 10 y 30 time 100 prs 1\npnt x 60 y 30 time 101 prs 1\n"
+                   "pnt x 110 y 30 time 102 prs 1\nstroke_end\n"),
+              "");
+    const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
+    ASSERT_NE(painted, paper) << "the stroke painted the canvas";
+    EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
+    EXPECT_EQ(At(lens, 40, 80) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
 }
 
 } // namespace program_reference_layers_test

@@ -209,6 +209,8 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuLayers|Collapse", "one layer is chosen, and it is no group"},
     {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
     {"MenuLayers|Convert_Text_to_Shapes", "the current layer is no text layer"},
+    {"MenuUnknown|CommitPluginFloater", "the current layer is no plug-in layer"},
+    {"MenuLayers|Revert_to_Original", "the current layer is no plug-in layer built on a layer"},
     {"MenuLayers|Enable_Layer_Mask", "the layer has no layer mask"},
     {"MenuLayers|Apply_Layer_Mask", "the layer has no layer mask"},
     {"MenuLayers|Delete_Layer_Mask", "the layer has no layer mask"},

@@ -7,16 +7,22 @@
 #include "app/palette_layout_files.h"
 #include "app/palette_layouts.h"
 #include "app/palette_name_dialog.h"
+#include "app/palette_organizer.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
 #include "document/documents.h"
 #include "picture/canvas.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "workspace/custom_palette_set.h"
 #include "workspace/workspace_manager.h"
 
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -366,6 +372,118 @@ TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
     EXPECT_FALSE(App::in_tablet_layout());
     expectArrangement(byTablet);
     App::getWorkstationDataSource()->setValue({true, L"Workstation.xml"}, nullptr);
+}
+
+// Custom palettes standing for the ones the user made.
+class TwoPalettes : public Zantiq::Orvella::Workspace::ICustomPaletteSet {
+public:
+    std::vector<std::wstring> titles{L"Mine", L"Yours"};
+    int menuRebuilds = 0;
+    size_t count() override { return titles.size(); }
+    std::wstring title(size_t i) override { return i < titles.size() ? titles[i] : std::wstring(); }
+    bool setTitle(size_t i, const std::wstring& title) override {
+        if (i >= titles.size()) return false;
+        titles[i] = title;
+        return true;
+    }
+    bool remove(size_t i) override {
+        if (i >= titles.size()) return false;
+        titles.erase(titles.begin() + long(i));
+        return true;
+    }
+    void rebuildMenu() override { ++menuRebuilds; }
+};
+
+// Window > Custom Palette > Organizer: the palettes by name, the buttons that
+// act on one palette enabled once one is chosen; Rename asks for the name,
+// Delete asks first; after the dialog closes none of its events is left.
+TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
+    using Zantiq::Orvella::Workspace::CustomPaletteSet;
+    TwoPalettes palettes;
+    CustomPaletteSet::set(&palettes);
+    const auto rows = [](QDialog& dialog) {
+        std::vector<QString> shown;
+        if (QListWidget* list = dialog.findChild<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text());
+        return shown;
+    };
+    const auto button = [](QDialog& dialog, const char* text) {
+        return window_test::ChildWithText<QPushButton>(&dialog, QString::fromLatin1(text));
+    };
+    const auto selected = [] {
+        auto* source = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<int>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("cp-selected", false));
+        return source ? source->getValue() : -2;
+    };
+    std::vector<QString> before, renamed, deleted;
+    bool renameAtFirst = true, renameOnceChosen = false;
+    QString asked;
+    int selectedAfterDelete = -2;
+    WhenDialogsShow({
+        [&](QDialog& organizer) {
+            before = rows(organizer);
+            QPushButton* rename = button(organizer, "Rename...");
+            QPushButton* remove = button(organizer, "Delete");
+            QListWidget* list = organizer.findChild<QListWidget*>();
+            if (!rename || !remove || !list) return organizer.reject();
+            renameAtFirst = rename->isEnabled();
+            list->setCurrentRow(1);
+            renameOnceChosen = rename->isEnabled();
+            rename->click();
+            renamed = rows(organizer);
+            list->setCurrentRow(0);
+            // The question comes up inside the click: confirmed as it shows.
+            auto* confirm = new QTimer(&organizer);
+            QObject::connect(confirm, &QTimer::timeout, confirm, [confirm, &asked] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                asked = box->text();
+                confirm->stop();
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::AcceptRole) return b->click();
+            });
+            confirm->start(5);
+            remove->click();
+            deleted = rows(organizer);
+            selectedAfterDelete = selected();
+            organizer.reject();
+        },
+        [&](QDialog& name) {
+            if (QLineEdit* field = name.findChild<QLineEdit*>()) {
+                field->setText(QStringLiteral("Ours"));
+                emit field->editingFinished();
+            }
+            name.accept();
+        },
+    });
+    QMenu* menu = window().menu("MenuWindow|Custom_Palette");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction* organizer = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Organizer")) organizer = action;
+    ASSERT_NE(organizer, nullptr);
+    EXPECT_TRUE(organizer->isEnabled());
+    organizer->trigger();
+    CustomPaletteSet::set(nullptr);
+
+    EXPECT_EQ(shownDialogs.size(), 2u);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete the selected custom palette"))) << asked.toStdString();
+    EXPECT_EQ(before, (std::vector<QString>{"Mine", "Yours"}));
+    EXPECT_FALSE(renameAtFirst) << "nothing chosen yet";
+    EXPECT_TRUE(renameOnceChosen);
+    EXPECT_EQ(renamed, (std::vector<QString>{"Mine", "Ours"}));
+    EXPECT_EQ(deleted, (std::vector<QString>{"Ours"}));
+    EXPECT_EQ(selectedAfterDelete, 0) << "the choice stays where it was";
+    EXPECT_EQ(palettes.titles, (std::vector<std::wstring>{L"Ours"}));
+    EXPECT_EQ(palettes.menuRebuilds, 1) << "the rename tells the Window menu; the deletion does itself";
+    // Whatever answers the names now is none of the dialog's.
+    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::CustomPaletteOranizerDialog>;
+    for (const char* event : Zantiq::Orvella::App::kOrganizerEvents)
+        EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
+                  nullptr)
+            << event;
+    EXPECT_EQ(selected(), -2);
 }
 
 } // namespace

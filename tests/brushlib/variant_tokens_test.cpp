@@ -317,8 +317,10 @@ TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
 // Answers one plug-in identifier with method 120.
 class OnePlugin : public IPluginBrushes {
 public:
-    void set_brush_type(const unsigned char* name, BrushDefinition* b) override {
-        if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) == "Sparkle") b->pen_type = 120;
+    bool set_plugin_brush_by_identifier(const unsigned char* name) override {
+        if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) != "Sparkle") return false;
+        glbOrvella.bdef.pen_type = 120;
+        return true;
     }
 };
 
@@ -330,6 +332,9 @@ TEST_F(VariantTokens, APluginMethodLineSelectsItsPlugInOrThePlainMethod) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(session_to_text(bytes), "plugin_method \"Sparkle\"\n");
     glbOrvella.bdef.pen_type = 5;
+    ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
+    // The same plug-in method again stays that method.
     ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
     EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
     ASSERT_TRUE(Play("plugin_method \"Unknown\"\n"));

@@ -285,6 +285,34 @@ TEST_F(ZoomTest, DoubleTapReturnsUprightCentredAndFitted) {
     EXPECT_EQ(small->GetCanvas()->zoom, 0x10000);
 }
 
+// A window with no room inside its scroll bars keeps its zoom; a sliver of
+// one fits at the smallest zoom, never at none.
+TEST_F(ZoomTest, FittingIntoAWindowWithoutRoomKeepsAScale) {
+    const int s = DocWindow::kScrollBarWidth;
+    struct Case {
+        int width, height; // the window's room inside its scroll bars
+        int zoom;          // after the fit
+    } const cases[] = {
+        {0, 300, 0x10000},
+        {400, 0, 0x10000},
+        {-s - 20, -s - 20, 0x10000},
+        {1, 1, kMinViewScale},
+    };
+    for (const Case& c : cases) {
+        canvas* picture = MakeCanvas(4000, 3000);
+        ASSERT_NE(picture, nullptr);
+        EditArea* area = OpenWindow(*picture, c.width, c.height)->GetEditArea();
+        picture->zoom = 0x10000;
+        host.dispatched.clear();
+        zoom_to_fit(area, true, true);
+        EXPECT_EQ(picture->zoom, c.zoom) << c.width << " x " << c.height;
+        // The zoom slider is told the logarithm of the percentage kept.
+        const int logValue = int(std::log(c.zoom / 65536.0 * 100.0) * 65536.0 + 0.5);
+        for (const auto& [number, value] : host.dispatched)
+            if (number == 353) EXPECT_EQ(value, logValue);
+    }
+}
+
 // Where a picture point shows in the window, in pixels.
 static std::pair<double, double> WindowPointOf(EditArea& area, int picture[2]) {
     int w[2];

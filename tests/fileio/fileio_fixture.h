@@ -161,8 +161,9 @@ protected:
         p->kind = kCruiserPlugin;
         Place(p, pr, 0xFFFF, 33);
         p->name.FromUTF8("Lens");
-        p->record.plugin = "Glow";
-        p->record.data = {1, 2, 3, 4, 5, 6, 7};
+        // Built on a layer (flag bit 0): its base picture is stored after it.
+        p->plugin_flags = 0x01;
+        p->record = fileio::make_plugin_record("Glow", 0x01, Rect{0, 0, 10, 16}, {1, 2, 3, 4, 5, 6, 7}, true);
         Rect cr{5, 6, 9, 11};
         layer* carried = make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
         Place(carried, cr, 0x8000, 34);

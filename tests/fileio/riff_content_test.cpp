@@ -148,24 +148,36 @@ TEST_F(RiffContentTest, DamagedShapeRecordsAreRefusedBeforeAllocating) {
     EXPECT_NE(error.find("nest"), std::string::npos) << error;
 }
 
-TEST_F(RiffContentTest, PluginRecordsAreCheckedAgainstTheirLength) {
-    fileio::PluginRecord r;
-    r.plugin = "Glow";
-    r.carries_picture = true;
-    r.data = {1, 2, 3};
+// The save object as the file holds it: 51 bytes and the pack data, the
+// flags, rectangle and size big-endian, the pack data as it was.
+TEST_F(RiffContentTest, PluginRecordsAreStoredByteForByteAndCheckedAgainstTheirLength) {
+    const fileio::PluginRecord r = fileio::make_plugin_record("Glow", 0x84, Rect{1, 2, 3, 4}, {9, 8, 7}, true);
     std::vector<uint8_t> bytes;
     fileio::pack_plugin(r, bytes);
+    ASSERT_EQ(bytes.size(), 54u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7), (std::vector<uint8_t>{1, 1, 4, 'G', 'l', 'o', 'w'}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 34, bytes.end()),
+              (std::vector<uint8_t>{0, 0, 0, 0x84, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 3, 9, 8, 7, 0}));
     fileio::PluginRecord back;
     std::string error;
     ASSERT_TRUE(fileio::unpack_plugin(bytes.data(), bytes.size(), back, error)) << error;
-    EXPECT_EQ(back.plugin, "Glow");
-    EXPECT_TRUE(back.own_pixels && back.carries_picture && !back.becomes_text);
-    EXPECT_EQ(back.data, r.data);
-    std::vector<uint8_t> longer = bytes;
-    fileio::put_be32(&longer[12], 0x7FFFFFFF); // the data length
-    EXPECT_FALSE(fileio::unpack_plugin(longer.data(), longer.size(), back, error));
-    EXPECT_NE(error.find("more than it holds"), std::string::npos) << error;
-    EXPECT_FALSE(fileio::unpack_plugin(bytes.data(), 7, back, error));
+    EXPECT_EQ(back.save, r.save);
+    EXPECT_EQ(back.kind(), "Glow");
+    EXPECT_EQ(back.flags(), 0x84u);
+    EXPECT_EQ(back.pack(), (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_TRUE(back.base_follows());
+    // A size past the object, a negative size and a cut object are refused.
+    struct Case {
+        uint32_t size_field;
+        size_t length;
+    } cases[] = {{4, 54}, {0x7FFFFFFF, 54}, {0xFFFFFFFF, 54}, {3, 50}, {0, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = bytes;
+        fileio::put_be32(&bad[46], c.size_field);
+        error.clear();
+        EXPECT_FALSE(fileio::unpack_plugin(bad.data(), c.length, back, error)) << c.size_field << " " << c.length;
+        EXPECT_NE(error.find("PGFL"), std::string::npos) << error;
+    }
 }
 
 TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
@@ -209,8 +221,8 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
         auto* p = Nth<fileio::kept_plugin>(&d->children, 3);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->kind, kCruiserPlugin);
-        EXPECT_EQ(p->record.plugin, "Glow");
-        EXPECT_EQ(p->record.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(p->record.kind(), "Glow");
+        EXPECT_EQ(p->record.pack(), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
         auto* carried = dynamic_cast<layer*>(p->plugin_object);
         ASSERT_NE(carried, nullptr);
         EXPECT_EQ(std::string(carried->name), "Carried");

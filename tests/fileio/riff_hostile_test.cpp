@@ -125,7 +125,7 @@ TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
         {"shape with more points than its block",
          [&](std::string& b) { patch16(b, blockAt(b, 2) + 64 + 86, 20000); }, "more than"},
         {"plug-in data longer than its record",
-         [&](std::string& b) { patch32(b, resourceAt(b, "PGFL") + 18 + 12, 0x7FFFFFF0u); }, "more than it holds"},
+         [&](std::string& b) { patch32(b, resourceAt(b, "PGFL") + 18 + 46, 0x7FFFFFF0u); }, "declares"},
         {"plug-in record missing", [&](std::string& b) { b[resourceAt(b, "PGFL") + 4 + 3] = 'X'; }, "PGFL"},
         {"text layer without its text record", [&](std::string& b) { b[resourceAt(b, "TEXT") + 4 + 3] = 'X'; },
          "TEXT"},

@@ -32,12 +32,6 @@ public:
     }
 };
 
-// Plug-ins that are missing when a document opens.
-class AbsentPlugins final : public fileio::INativePlugins {
-public:
-    bool load_plugin(cruiser_plugin&, fileio::PluginRecord&&) override { return false; }
-};
-
 } // namespace
 
 class RiffResaveTest : public FileIOTest {
@@ -318,41 +312,40 @@ TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
     ExpectSavesTheSame(r.document, "layer holding a layer");
 }
 
-// A plug-in layer whose record says no pixels of its own follow is kept,
-// with its record and carried picture, given one clear pixel of its own:
-// the writer leaves out a plug-in layer without pixels.
-TEST_F(RiffResaveTest, APluginLayerWithoutItsOwnPixelsIsKept) {
-    std::string bytes = Save(ContentDocument());
-    // Blocks: document, wet layer, shape, text, plug-in record, its pixels,
-    // its picture, reference layer, its source. The record says no pixels
-    // follow, and its block points past them.
-    const size_t record = BlockAt(bytes, 4), own = BlockAt(bytes, 5);
-    bytes[DataOf(bytes, "PGFL", record) + 4] = char(2);
-    Put32(bytes, record + 56, uint32_t(HeaderAt(bytes, record).data_length + HeaderAt(bytes, own).data_length));
+// The base picture is stored only for a layer built on one (flag bits 0
+// and 1): a lens carrying a picture saves without it, and the block after
+// its pixels is the next layer. A record announcing a base picture that does
+// not follow is refused.
+TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
+    canvas* c = ContentDocument();
+    auto* lens = Nth<fileio::kept_plugin>(&c->children, 3);
+    ASSERT_NE(lens, nullptr);
+    lens->plugin_flags = 0x04;
+    lens->record = fileio::make_plugin_record("Glow", 0x04, Rect{0, 0, 10, 16}, {5}, true);
+    const std::string bytes = Save(c);
     fileio::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
-    for (canvas* d : {r.document, Open(ExpectSavesTheSame(r.document, "plug-in without pixels")).document}) {
-        ASSERT_NE(d, nullptr);
-        auto* p = Nth<fileio::kept_plugin>(&d->children, 3);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->record.plugin, "Glow");
-        EXPECT_EQ(Edges(p->bounds), "3,4,4,5");
-        EXPECT_EQ(Pixels(p, p->bounds), std::vector<unsigned int>{0xFF000000u});
-        auto* carried = dynamic_cast<layer*>(p->plugin_object);
-        ASSERT_NE(carried, nullptr);
-        EXPECT_STREQ(carried->name.GetUTF8(), "Carried");
-    }
-    // Its plug-in missing, it is an image layer of that pixel, as one with
-    // pixels of its own is an image layer of those.
-    AbsentPlugins absent;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativePlugins>> slot(&absent);
-    fileio::RiffReadResult missing = Open(bytes);
-    ASSERT_NE(missing.document, nullptr) << missing.error;
-    auto* p = Nth<layer>(&missing.document->children, 3);
+    auto* p = Nth<fileio::kept_plugin>(&r.document->children, 3);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->kind, kCruiserImage);
-    EXPECT_EQ(Edges(p->bounds), "3,4,4,5");
-    ExpectSavesTheSame(missing.document, "missing plug-in without pixels");
+    EXPECT_EQ(p->plugin_object, nullptr);
+    EXPECT_FALSE(p->record.base_follows());
+    EXPECT_EQ(p->record.flags(), 0x04u);
+    EXPECT_EQ(Count(&r.document->children), 5);
+    ExpectSavesTheSame(r.document, "lens without its base picture");
+
+    // The record says a base picture follows; the file's end comes instead.
+    canvas* last = Document(8, 8);
+    auto* alone = new fileio::kept_plugin;
+    ASSERT_NE(make_picture_scrap(alone, 2, 2, 0xFF000000u, false), nullptr);
+    alone->kind = kCruiserPlugin;
+    Place(alone, Rect{0, 0, 2, 2}, 0xFFFF, 3);
+    alone->record = fileio::make_plugin_record("Glow", 0, Rect{}, {}, false);
+    append_cruiser(&last->children, alone);
+    std::string announced = Save(last);
+    announced[DataOf(announced, "PGFL", BlockAt(announced, 1)) + 1] = 1;
+    fileio::RiffReadResult refused = Open(announced);
+    EXPECT_EQ(refused.document, nullptr);
+    EXPECT_NE(refused.error.find("announces"), std::string::npos) << refused.error;
 }
 
 // A plug-in layer carrying a picture keeps its own layer mask: the writer
@@ -440,11 +433,26 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     kept.kept[holder] = {channel};
     write("channel_of_layer_holding_layers", Save(c));
 
+    // The record says no base picture follows: the picture after the
+    // layer's pixels is read as a layer of its own.
     std::string plugin = Save(ContentDocument());
-    const size_t record = BlockAt(plugin, 4), own = BlockAt(plugin, 5);
-    plugin[DataOf(plugin, "PGFL", record) + 4] = char(2);
-    Put32(plugin, record + 56, uint32_t(HeaderAt(plugin, record).data_length + HeaderAt(plugin, own).data_length));
-    write("plugin_without_own_pixels", plugin);
+    plugin[DataOf(plugin, "PGFL", BlockAt(plugin, 4)) + 1] = 0;
+    write("plugin_base_not_announced", plugin);
+    // One plug-in layer built on a picture, its base picture after it.
+    canvas* lone = Document(60, 80);
+    auto* glow = new fileio::kept_plugin;
+    ASSERT_NE(make_picture_scrap(glow, 30, 40, 0xFF000000u, false), nullptr);
+    glow->kind = kCruiserPlugin;
+    Place(glow, Rect{10, 20, 40, 60}, 0xFFFF, 36);
+    glow->name.FromUTF8("Glow");
+    glow->plugin_flags = 0x01;
+    glow->record = fileio::make_plugin_record("glow", 0x01, Rect{0, 0, 30, 40}, {1, 2, 3}, true);
+    Rect gr{10, 20, 40, 60};
+    layer* base = make_floating_picture(lone, &gr, 0xFF000000u, true, 0, 0, false);
+    Place(base, gr, 0xFFFF, 37);
+    glow->plugin_object = base;
+    append_cruiser(&lone->children, glow);
+    write("plugin_layer_with_base", Save(lone));
     write("plugin_masks_with_carried_picture", Save(PluginDocument(kept)));
     Forget(kept);
 }

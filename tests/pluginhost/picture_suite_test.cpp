@@ -263,7 +263,7 @@ TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
 TEST_F(PictureSuiteTest, LoadedModuleChangesTheDocumentThroughTheSuite) {
     canvas* c = Document(3, 300, 0xFF102030u);
     before_install_plugins();
-    ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
+    ASSERT_EQ(load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 2);
     ASSERT_EQ(registry().plugin_output_previews.size(), 1u);
     XqzPluginMessage message{};
     EXPECT_EQ(invoke_AIplugin_with_PCP(registry().plugin_output_previews[0], &message), kXqzNoError);

@@ -11,6 +11,8 @@
 #include "layers/duplicate_layers.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
@@ -30,6 +32,7 @@ struct LensCall {
 };
 std::vector<LensCall> lens_calls;
 void* grows_by_three = nullptr; // the lens that answers a larger area
+bool render_fails = false;
 
 int32_t lens_entry(const char* selector, void* message) {
     const std::string s = selector;
@@ -44,6 +47,18 @@ int32_t lens_entry(const char* selector, void* message) {
     } else if (s == kXqzFloaterRenderSelector) {
         auto* m = static_cast<XqzFloaterMessage*>(message);
         lens_calls.push_back({s, m->layer, *static_cast<Rect*>(m->data)});
+        if (render_fails) {
+            // Half done, then the plug-in gives up.
+            auto* layer = static_cast<cruiser_plugin*>(m->layer);
+            const uint32_t scribble = 0x00ABCDEFu;
+            (void)tile_store::put_row(layer->pixel_db.get(), 0, 0, 1, &scribble);
+            return XQZ_CODE('F', 'A', 'I', 'L');
+        }
+    } else if (s == kXqzFloaterResizeSelector) {
+        auto* m = static_cast<XqzFloaterResizeMessage*>(message);
+        lens_calls.push_back({s, m->layer, Rect{m->top, m->left, m->bottom, m->right}});
+    } else if (s == kXqzFloaterOptionsSelector || s == kXqzLockSelector || s == kXqzUnlockSelector) {
+        lens_calls.push_back({s, static_cast<XqzFloaterMessage*>(message)->layer, Rect{}});
     }
     return kXqzNoError;
 }
@@ -197,8 +212,12 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     ASSERT_NE(copy->plugin_object, nullptr);
     EXPECT_NE(copy->plugin_object, lens->plugin_object);
     EXPECT_EQ(PixelAt(copy, 6, 9), 0xFF123456u); // a canvas point on the layer
+    // Each lens holds its module loaded.
+    AI_code_module* module = find_PCP_for_floater(0)->module;
+    EXPECT_EQ(module->layer_count, 2);
     delete copy;
     EXPECT_EQ(lens_count(), 1);
+    EXPECT_EQ(module->layer_count, 1);
 
     // A layer read from a document copies the record it saves with.
     auto* read = new fileio::kept_plugin;
@@ -206,16 +225,97 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
     picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
-    read->record.plugin = "missing";
-    read->record.data = {1, 2, 3};
+    read->record = fileio::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
     append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
     auto* kept = dynamic_cast<fileio::kept_plugin*>(layers::duplicate_cruiser(nullptr, read, nullptr));
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->record.plugin, "missing");
-    EXPECT_EQ(kept->record.data, read->record.data);
+    EXPECT_EQ(kept->record.kind(), "missing");
+    EXPECT_EQ(kept->record.save, read->record.save);
     delete kept;
     layers::LayerCopies::set(nullptr);
     Neighbour<IPluginHost>::set(nullptr);
+}
+
+// The host's other sends for a layer reach its plug-in with the layer and
+// their fields in place; a layer of another kind gets no options.
+TEST_F(PluginLayersTest, OptionsResizeAndLocksReachTheLayersPlugin) {
+    cruiser_plugin* lens = Lens(10, 0, 0);
+    layer* plain = make_picture_scrap(4, 4, 0xFF000000u, false);
+    append_cruiser(&canvas::GetCanvasMainBuffer()->children, plain);
+    AI_code_module* module = find_PCP_for_floater(0)->module;
+    lens_calls.clear();
+    pf_options(plain);
+    EXPECT_TRUE(lens_calls.empty());
+    pf_options(lens);
+    EXPECT_EQ(pf_resize(lens, 1, -2, 3, -4), 1);
+    pf_lock(lens);
+    const int locked = module->lock_count;
+    pf_unlock(lens);
+    EXPECT_EQ(module->lock_count, locked - 1);
+    const std::vector<std::string> sent{kXqzFloaterOptionsSelector, kXqzFloaterResizeSelector, kXqzLockSelector,
+                                        kXqzUnlockSelector};
+    ASSERT_EQ(lens_calls.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(lens_calls[i].selector, sent[i]);
+        EXPECT_EQ(lens_calls[i].layer, lens);
+    }
+    EXPECT_TRUE(same_rect(lens_calls[1].area, Rect{1, -2, 3, -4}));
+
+    // A layer that stops being a lens gives its count and its hold back.
+    EXPECT_EQ(module->layer_count, 1);
+    forget_plugin_layer(lens);
+    EXPECT_EQ(lens_count(), 0);
+    EXPECT_EQ(module->layer_count, 0);
+}
+
+// A render the plug-in fails leaves the layer as it was before the call.
+TEST_F(PluginLayersTest, AFailedRenderKeepsTheLastGoodPixels) {
+    cruiser_plugin* lens = Lens(8, 0, 0);
+    picture_database::new_database(lens->pixel_db, lens, 8, 8, 0xFF112233u, tile_data_pixels, true, 0, 0);
+    Rect whole{0, 0, 8, 8};
+    render_fails = true;
+    pf_render(lens, &whole);
+    render_fails = false;
+    ASSERT_EQ(lens_calls.size(), 1u);
+    EXPECT_EQ(PixelAt(lens, 0, 0), 0xFF112233u);
+}
+
+// The screen part of marking a change: the grown area with 4 pixels more on
+// every side, 54 for a layer with a layer mask; nothing without asking.
+TEST_F(PluginLayersTest, TheInvalidatedScreenAreaHasAMarginOfFourOrFiftyFourWithAMask) {
+    struct Windows : IDocumentWindows {
+        int marker = 0;
+        std::vector<int> got;
+        Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
+            return reinterpret_cast<Zantiq::Orvella::Document::EditArea*>(&marker);
+        }
+        void invalidate(Zantiq::Orvella::Document::EditArea*, int l, int t, int w, int h) override {
+            got = {l, t, w, h};
+        }
+    } windows;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser_plugin* lens = Lens(20, 0, 0);
+    IDocumentWindows* before = Neighbour<IDocumentWindows>::set(&windows);
+    c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&windows.marker);
+    const Rect change{10, 10, 20, 30};
+    struct Case {
+        bool window, mask;
+        std::vector<int> invalidated;
+        Rect out;
+    } cases[] = {{true, false, {6, 6, 28, 18}, {6, 6, 24, 34}},
+                 {true, true, {-44, -44, 128, 118}, {-44, -44, 74, 84}},
+                 {false, false, {}, {0, 0, 0, 0}}};
+    for (const Case& k : cases) {
+        windows.got.clear();
+        lens->mask = k.mask ? reinterpret_cast<layer_mask*>(&windows.marker) : nullptr;
+        Rect out{1, 1, 1, 1};
+        inval_back(c, lens, &change, k.window, false, &out);
+        EXPECT_EQ(windows.got, k.invalidated);
+        EXPECT_TRUE(same_rect(out, k.out)) << out.top << "," << out.left << "," << out.bottom << "," << out.right;
+    }
+    lens->mask = nullptr;
+    c->window = nullptr;
+    Neighbour<IDocumentWindows>::set(before);
 }
 
 } // namespace

@@ -201,12 +201,15 @@ TEST_F(PluginRegistryTest, LoadsOnlyModulesOfThisInterfaceVersionFromAbsoluteFol
     const std::string folder = ORVELLA_TEST_PLUGIN_FOLDER;
     EXPECT_EQ(split_plugin_folders(":" + folder + "::/b"), (std::vector<std::string>{folder, "/b"}));
 
-    EXPECT_EQ(load_plugin_folders({"relative/plugins", folder, folder + "/missing"}), 1);
+    EXPECT_EQ(load_plugin_folders({"relative/plugins", folder, folder + "/missing"}), 2);
     ASSERT_EQ(registry().plugin_output_previews.size(), 1u);
     const AI_plugin_instance* sample = registry().plugin_output_previews[0];
     EXPECT_EQ(utf8_of(sample->name), "Sample Invert");
     EXPECT_EQ(sample->module->file, folder + "/sample.so");
-    EXPECT_EQ(loaded_plugin_lines(), (std::vector<std::string>{"Sample Invert (" + folder + "/sample.so)"}));
+    EXPECT_EQ(loaded_plugin_lines(), (std::vector<std::string>{"Sample Invert (" + folder + "/sample.so)",
+                                                               "Sample Dab (" + folder + "/sample.so)",
+                                                               "Sample Lens (module) (" + folder + "/sample.so)",
+                                                               "Sample PPM (" + folder + "/sample_format.so)"}));
 
     // The wrong version was refused before its entry (which aborts) ran.
     const auto& problems = registry().problems;

@@ -32,8 +32,13 @@ TEST(SuiteTable, AcceptsExactNamesUpToTheHighestVersion) {
         {"xqz picture suite", 2, kXqzNoSuchSuite},
         {"", 1, kXqzNoSuchSuite},
         {nullptr, 1, kXqzNoSuchSuite},
-        // Named in the table, but this host offers no table for it yet.
-        {"AI Layer Suite", 4, kXqzNoSuchSuite},
+        {"AI Layer Suite", 4, kXqzNoError},
+        {"AI Layer Suite", 5, kXqzNoSuchSuite},
+        {"XQZ Art Material Suite", 1, kXqzNoError},
+        {"AI XQZ User Suite", 1, kXqzNoError},
+        {"AI XQZ User Suite", 2, kXqzNoSuchSuite},
+        {"AI Block Suite", 2, kXqzNoError},
+        {"AI Mac User Suite", 3, kXqzNoError},
     };
     for (const Request& c : cases) {
         const void* table = &c; // anything but null, to see it cleared

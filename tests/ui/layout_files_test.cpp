@@ -254,6 +254,13 @@ TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
          "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"layouts\"><item "
          "key=\"K|k\"/></submenu></menu></menubar>",
          "holds no items"},
+        {"menu table submenu with items",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" table=\"200\"><item "
+         "key=\"K|k\"/></submenu></menu></menubar>",
+         "a submenu of the menu table holds no items"},
+        {"menu table id zero",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" table=\"0\"/></menu></menubar>",
+         "\"table\""},
         {"two roots", "<menubar name=\"M\"><menu title=\"T\"/></menubar><menubar name=\"N\"/>", ""},
     };
     ScratchFolder folder;

@@ -33,16 +33,37 @@ public:
     virtual void set_size_log(int32_t /*log*/) {}
 };
 
-// The plug-in brushes. Headless: none are installed.
-// Waiting for: plug-in hosting.
+// The plug-in brushes: which registered plug-in brush the current
+// definition selects (the one kept locked while it is the active brush), its
+// options, and its settings kept in brush variants. Identifiers are
+// length-prefixed (a length byte and at most 31 characters). Headless: none
+// are registered.
 class IPluginBrushes {
 public:
     virtual ~IPluginBrushes() = default;
+    // Makes the plug-in brush the current definition's method or stroke type
+    // selects the active one.
     virtual void update_plugin_brushes() {}
-    // The length-prefixed name of the current plug-in brush, or null.
+    // The length-prefixed identifier of the active plug-in brush, or null.
     virtual const unsigned char* current_plugin_brush_name() const { return nullptr; }
-    // Makes the plug-in brush of that length-prefixed name the definition's.
-    virtual void set_brush_type(const unsigned char* /*name*/, BrushDefinition*) {}
+    // Re-binds the definition's plug-in method or stroke type to the menu
+    // number the brush of that identifier has now; true when it did.
+    virtual bool set_brush_type(const unsigned char* /*identifier*/, BrushDefinition*) { return false; }
+    // The plug-in method brush of that identifier becomes the current
+    // definition's method and the active brush; false (nothing changed) when
+    // no method brush has it.
+    virtual bool set_plugin_brush_by_identifier(const unsigned char* /*identifier*/) { return false; }
+    // Whether the current definition uses a plug-in brush and one is active.
+    virtual bool plugin_brush_is_active() const { return false; }
+    // Sends the active plug-in brush its options; false with none.
+    virtual bool plugin_brush_options() { return false; }
+    virtual bool plugin_brush_has_options() const { return false; }
+    // Stores the active plug-in brush's identifier and settings into a
+    // definition, or hands a definition's settings to it.
+    virtual void plugin_brush_variant_save(BrushDefinition&) {}
+    virtual void plugin_brush_variant_load(const BrushDefinition&) {}
+    // Hands a definition's plug-in layer settings to the layer kind it names.
+    virtual void pf_variant_load(const BrushDefinition&) {}
 };
 
 // The reader of the older packed brush record (452 bytes as far as it is

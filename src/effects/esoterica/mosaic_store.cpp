@@ -426,7 +426,7 @@ bool unpack_mosaic_tiles(canvas* c, const std::vector<uint8_t>& block, std::stri
             reading = false;
             break;
         }
-        int32_t values[8];
+        int32_t values[8] = {};
         (void)r.in.get16(a->index);
         for (int32_t& v : values) (void)r.in.get32(v);
         SetMosaicAttributeValues(*a, values);

@@ -190,3 +190,8 @@ typedef struct XqzPictureSuite {
 #endif
 
 #endif
+#include "orvella_plugin_art.h"
+#include "orvella_plugin_basic.h"
+#include "orvella_plugin_pack.h"
+#include "orvella_plugin_brush.h"
+#include "orvella_plugin_layers.h"

@@ -19,14 +19,17 @@ constexpr XqzOutputPreviewSuite kOutputPreviewFunctions = {xqzAddOutputPreview, 
 const void* xqzOutputPreviewInit() { return keep_table(gOutputPreviewSuite, kOutputPreviewFunctions); }
 const void* xqzOutputPreviewInitCFM() { return keep_table(gOutputPreviewSuiteCFM, kOutputPreviewFunctions); }
 
-int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* data) {
-    if (data == nullptr || data->name == nullptr) return kXqzBadParameter;
+std::u32string bounded_name(const int32_t* name) {
     // At most one character past what the record keeps is read: enough to
     // tell that the name was cut, never a run past a missing terminator.
-    std::u32string name;
-    for (size_t i = 0; i <= kMaxNameLength && data->name[i] != 0; ++i)
-        name += static_cast<char32_t>(data->name[i]);
-    add_AIplugin(kPluginOutputPreview, name, {}, kPluginOutputPreview, 0, plugin_ref, 0);
+    std::u32string kept;
+    for (size_t i = 0; i <= kMaxNameLength && name[i] != 0; ++i) kept += static_cast<char32_t>(name[i]);
+    return kept;
+}
+
+int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* data) {
+    if (data == nullptr || data->name == nullptr) return kXqzBadParameter;
+    add_AIplugin(kPluginOutputPreview, bounded_name(data->name), {}, kPluginOutputPreview, 0, plugin_ref, 0);
     return kXqzNoError;
 }
 

@@ -7,12 +7,14 @@
 #include <optional>
 #include <vector>
 
+#include "brush/engine/brush_host.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "plugins/host/suite_table.h"
 #include "rip/tile.h"
+#include "script/stroke_driver.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -25,8 +27,8 @@ XqzPictureSuite* gPictureSuiteCFM = nullptr;
 // Whether the last paint undo opened; tiles touched are saved into it.
 bool main_drawing_undo = false;
 
-std::map<cruiser_plugin*, picture*>& base_pictures() {
-    static std::map<cruiser_plugin*, picture*> kept;
+std::map<const void*, picture*>& base_pictures() {
+    static std::map<const void*, picture*> kept;
     return kept;
 }
 
@@ -166,7 +168,10 @@ int32_t touch_rect(const XqzRect* rect, XqzPicture handle, int16_t type) {
     int top = std::max<int>(rect->top, 0), left = std::max<int>(rect->left, 0);
     int bottom = std::min<int>(rect->bottom, p->height), right = std::min<int>(rect->right, p->width);
     if (top >= bottom || left >= right) return kXqzNoError;
-    const bool save = main_drawing_undo && type == kPictureLayerColor;
+    // Saved into the paint undo the plug-in opened, or into the running
+    // stroke's own entry when a plug-in brush paints the stroke.
+    const bool stroke_undo = g_stroke.stroke_running && BrushHost::get().main_drawing_undo();
+    const bool save = (main_drawing_undo || stroke_undo) && type == kPictureLayerColor;
     for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
         for (int column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
             (void)touch_tile(db, static_cast<short>(column), static_cast<short>(row), save, nullptr);
@@ -629,6 +634,14 @@ static_assert(sizeof(XqzPictureSuite) == 34 * sizeof(void*));
 
 } // namespace
 
+cruiser_plugin* document_plugin_layer(const void* handle) { return plugin_layer_of(handle); }
+
+int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer) {
+    canvas* c = active_canvas();
+    if (c == nullptr || layer == nullptr || buffer == nullptr || count < 0) return kXqzBadParameter;
+    return composite_run(*c, layer, v, h, count, buffer, false);
+}
+
 const XqzPictureSuite& picture_suite_functions() { return kPictureFunctions; }
 const void* xqzPictureInit() { return keep_table(gPictureSuite, kPictureFunctions); }
 const void* xqzPictureInitCFM() { return keep_table(gPictureSuiteCFM, kPictureFunctions); }
@@ -640,9 +653,13 @@ void set_floater_base_picture(cruiser_plugin* layer, picture* base) {
         base_pictures().erase(layer);
 }
 
+void forget_floater_base_picture(const void* layer) { base_pictures().erase(layer); }
+
 picture* floater_base_picture(cruiser_plugin* layer) {
     auto it = base_pictures().find(layer);
-    return it == base_pictures().end() ? nullptr : it->second;
+    if (it != base_pictures().end()) return it->second;
+    // A layer read from a document carries its base picture itself.
+    return layer != nullptr ? dynamic_cast<picture*>(layer->plugin_object) : nullptr;
 }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -22,5 +22,13 @@ const XqzPictureSuite& picture_suite_functions();
 // null removes it).
 void set_floater_base_picture(cruiser_plugin* layer, picture* base);
 picture* floater_base_picture(cruiser_plugin* layer);
+// Drops what is kept for a layer being destroyed (by its address alone).
+void forget_floater_base_picture(const void* layer);
+
+// A handle that is a plug-in layer of the active document, or null.
+cruiser_plugin* document_plugin_layer(const void* handle);
+// What lies below the layer along a row of the active document, in canvas
+// coordinates, white off the canvas; 'PARM' when part of it was off.
+int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer);
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -1,31 +1,66 @@
 // Lens layers: what changed behind them, and rendering them again.
 #include "plugins/host/plugin_layers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
+#include "platform/services/app_services.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "plugins/host/lens_display.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
+// What the host keeps for a plug-in layer it made, read or copied.
 struct LensState {
     Rect interest{0, 0, 0, 0};
     Rect pending{0, 0, 0, 0};
+    bool lens = false;
+    canvas* parent = nullptr;
+    // The kind whose module this layer holds loaded; null when none.
+    AI_plugin_instance* held = nullptr;
 };
 
 std::map<const base_cruiser*, LensState>& lenses() {
     static std::map<const base_cruiser*, LensState> kept;
     return kept;
+}
+
+int live_lenses = 0;
+
+// Gives back a layer's hold on its module; the last one unloads it. A kind
+// the registry no longer holds (a new start) has nothing to give back.
+void release_hold(AI_plugin_instance* record) {
+    if (record == nullptr) return;
+    bool registered = false;
+    for (const auto& kept : registry().records) registered = registered || kept.get() == record;
+    if (!registered || record->module == nullptr || record->module->layer_count <= 0) return;
+    if (--record->module->layer_count == 0) (void)unload_AIplugin(record);
+}
+
+void forget(const base_cruiser* item) {
+    auto found = lenses().find(item);
+    if (found == lenses().end()) return;
+    if (found->second.lens) --live_lenses;
+    AI_plugin_instance* held = found->second.held;
+    lenses().erase(found);
+    release_hold(held);
 }
 
 int16_t drag_h = 0;
@@ -36,7 +71,8 @@ class ForgetDestroyedLenses final : public ICruiserLifetime {
 public:
     ICruiserLifetime* before = nullptr;
     void destroyed(const base_cruiser* item) override {
-        lenses().erase(item);
+        forget(item);
+        forget_floater_base_picture(item);
         if (before) before->destroyed(item);
     }
 };
@@ -60,6 +96,25 @@ void grow(Rect& into, const Rect& by) {
     else UnionRect(&into, &by, &into);
 }
 
+// A send made while another plug-in call may be in progress: the record of
+// that call is put back afterwards.
+int32_t send_keeping_pcp(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
+    AI_plugin_instance* outer = gPcp;
+    const int32_t result = call_AIplugin(record, selector, message);
+    gPcp = outer;
+    return result;
+}
+
+// A plug-in layer message with only the layer in it.
+int32_t send_for_layer(cruiser_plugin* layer, const char* selector, bool keep_pcp) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr) return kXqzBadParameter;
+    XqzFloaterMessage message;
+    pf_create_message(layer, selector, &message);
+    return keep_pcp ? send_keeping_pcp(record, selector, &message.header)
+                    : call_AIplugin(record, selector, &message.header);
+}
+
 void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     result = Rect{0, 0, 0, 0};
     AI_plugin_instance* record = kind_record_of(layer);
@@ -69,7 +124,7 @@ void send_update(cruiser_plugin* layer, const Rect& changed, Rect& result) {
     message.layer = layer;
     message.changed = &changed;
     message.result = &result;
-    (void)call_AIplugin(record, kXqzFloaterUpdateRectSelector, &message.header);
+    (void)send_keeping_pcp(record, kXqzFloaterUpdateRectSelector, &message.header);
 }
 
 // The state of a live lens layer; only plug-in layers with the lens flag
@@ -79,7 +134,7 @@ LensState* lens_of(cruiser* item) {
     auto* plugin = dynamic_cast<cruiser_plugin*>(item);
     if (plugin == nullptr || (plugin->plugin_flags & kPluginLens) == 0) return nullptr;
     auto found = lenses().find(item);
-    return found == lenses().end() ? nullptr : &found->second;
+    return found == lenses().end() || !found->second.lens ? nullptr : &found->second;
 }
 
 // Walks `list` bottom to top, depth first into open groups, telling each
@@ -143,11 +198,28 @@ AI_plugin_instance* kind_record_of(cruiser_plugin* layer) {
 void pf_render(cruiser_plugin* layer, Rect* area) {
     AI_plugin_instance* record = kind_record_of(layer);
     if (record == nullptr || area == nullptr) return;
+    // The pixels the plug-in may write, as they are: a failed render puts
+    // them back, so the layer keeps its last good pixels.
+    const int top = std::max<int>(area->top, 0), bottom = std::min<int>(area->bottom, layer->height);
+    const int left = std::max<int>(area->left, 0), right = std::min<int>(area->right, layer->width);
+    const bool keep = top < bottom && left < right && layer->pixel_db.valid();
+    std::vector<uint32_t> kept;
+    if (keep) {
+        kept.resize(static_cast<size_t>(bottom - top) * static_cast<size_t>(right - left));
+        for (int v = top; v < bottom; ++v)
+            (void)tile_store::get_row(layer->pixel_db.get(), v, left, right - left,
+                                      kept.data() + static_cast<size_t>(v - top) * static_cast<size_t>(right - left));
+    }
     XqzFloaterMessage message;
-    std::memset(&message, 0, sizeof message);
-    message.layer = layer;
+    pf_create_message(layer, kXqzFloaterRenderSelector, &message);
     message.data = area;
-    (void)call_AIplugin(record, kXqzFloaterRenderSelector, &message.header);
+    const int32_t result = send_keeping_pcp(record, kXqzFloaterRenderSelector, &message.header);
+    if (result == kXqzNoError) return;
+    if (keep)
+        for (int v = top; v < bottom; ++v)
+            (void)tile_store::put_row(layer->pixel_db.get(), v, left, right - left,
+                                      kept.data() + static_cast<size_t>(v - top) * static_cast<size_t>(right - left));
+    (void)note_alert_plugin(0, result, nullptr);
 }
 
 cruiser_plugin* pf_copy(cruiser_plugin* source) {
@@ -188,11 +260,12 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     copy->plugin_instance = source->plugin_instance;
     if (picture* base = floater_base_picture(source); base != nullptr && base == source->plugin_object)
         set_floater_base_picture(copy, dynamic_cast<picture*>(copy->plugin_object));
-    if (lenses().count(source) != 0) {
-        adopt_lens_layer(copy);
+    if (auto found = lenses().find(source); found != lenses().end()) {
+        const LensState from = found->second;
+        adopt_plugin_layer(copy, from.parent);
         LensState& state = lenses()[copy];
-        state.interest = lenses()[source].interest;
-        state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
+        state.interest = from.interest;
+        if (state.lens) state.pending = Rect{0, 0, source->bounds.bottom, source->bounds.right};
     }
     return copy;
 }
@@ -203,15 +276,43 @@ void register_plugin_layer_copies() {
     copies.before = layers::LayerCopies::set(&copies);
 }
 
-void adopt_lens_layer(cruiser_plugin* layer) {
-    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
+    if (layer == nullptr) return;
     watch_lifetimes();
+    forget(layer);
     LensState state;
-    state.interest = moved(layer->bounds, -layer->h, -layer->v);
+    state.parent = parent ? parent : canvas::GetCanvasMainBuffer();
+    state.lens = (layer->plugin_flags & kPluginLens) != 0;
+    if (state.lens) {
+        state.interest = moved(layer->bounds, -layer->h, -layer->v);
+        ++live_lenses;
+    }
+    // A lens, or a layer that asks for it, keeps its module loaded; the
+    // first such layer loads it again.
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record && record->module && (layer->plugin_flags & (kPluginLens | kPluginHoldsUse)) != 0) {
+        if (record->module->layer_count++ == 0) (void)load_AIplugin(record, true);
+        state.held = record;
+    }
     lenses()[layer] = state;
+    if (state.lens) watch_display();
 }
 
-int lens_count() { return static_cast<int>(lenses().size()); }
+void adopt_lens_layer(cruiser_plugin* layer) {
+    if (layer == nullptr || (layer->plugin_flags & kPluginLens) == 0) return;
+    adopt_plugin_layer(layer, nullptr);
+}
+
+int lens_count() { return live_lenses; }
+
+void forget_plugin_layer(const cruiser_plugin* layer) { forget(layer); }
+
+bool is_adopted(const cruiser_plugin* layer) { return layer && lenses().count(layer) != 0; }
+
+canvas* parent_canvas_of(const cruiser_plugin* layer) {
+    auto found = lenses().find(layer);
+    return found == lenses().end() ? nullptr : found->second.parent;
+}
 
 Rect lens_interest(const cruiser_plugin* layer) {
     auto found = lenses().find(layer);
@@ -236,6 +337,8 @@ Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include
     else if (layer) grown = layer->bounds;
     else grown = Rect{0, 0, document->height, document->width};
     if (lens_count() == 0) return grown;
+    // The canvas itself lies beneath every layer.
+    if (layer == document) layer = nullptr;
     bool started = layer == nullptr;
     tell_lenses(document->children, layer, include_layer, started, grown);
     return grown;
@@ -275,5 +378,100 @@ void pf_update_lens(cruiser_group* group, Rect* area, bool moving) {
         }
     }
 }
+
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
+                Rect* out) {
+    if (document == nullptr) document = canvas::GetCanvasMainBuffer();
+    if (out) *out = Rect{0, 0, 0, 0};
+    if (document == nullptr) return Rect{0, 0, 0, 0};
+    Rect grown = inval_back(document, layer, area, include_layer);
+    Document::EditArea* edit = invalidate_window ? document->GetEditArea() : nullptr;
+    if (edit == nullptr) return grown;
+    // The windows take the rectangle in picture coordinates and show it
+    // wherever the view puts it.
+    const int margin = 4 + (layer && layer->mask ? 50 : 0);
+    const int left = grown.left - margin, top = grown.top - margin;
+    const int right = grown.right + margin, bottom = grown.bottom + margin;
+    Neighbour<IDocumentWindows>::get().invalidate(edit, left, top, right - left, bottom - top);
+    if (out) {
+        auto clamp16 = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
+        *out = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+    }
+    return grown;
+}
+
+int pf_create_message(cruiser_plugin* layer, const char*, XqzFloaterMessage* message) {
+    if (message == nullptr) return 1;
+    std::memset(message, 0, sizeof *message);
+    message->layer = layer;
+    return 1;
+}
+
+void pf_options(cruiser* item) {
+    if (item == nullptr || item->kind != kCruiserPlugin) return;
+    if (auto* layer = dynamic_cast<cruiser_plugin*>(item)) (void)send_for_layer(layer, kXqzFloaterOptionsSelector, false);
+}
+
+void pf_lock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzLockSelector, true); }
+void pf_unlock(cruiser_plugin* layer) { (void)send_for_layer(layer, kXqzUnlockSelector, true); }
+
+int pf_resize(cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    AI_plugin_instance* record = kind_record_of(layer);
+    if (record == nullptr) return 1;
+    XqzFloaterResizeMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.layer = layer;
+    message.top = top;
+    message.bottom = bottom;
+    message.right = right;
+    message.left = left;
+    (void)call_AIplugin(record, kXqzFloaterResizeSelector, &message.header);
+    return 1;
+}
+
+void assign_parent_pic(canvas* document, cruiser* item) {
+    if (item == nullptr) return;
+    if (auto* layer = dynamic_cast<cruiser_plugin*>(item); layer && item->kind == kCruiserPlugin) {
+        if (auto found = lenses().find(layer); found != lenses().end()) found->second.parent = document;
+        else adopt_plugin_layer(layer, document);
+    }
+    if (auto* group = dynamic_cast<cruiser_group*>(item); group && item->kind == kCruiserGroup)
+        for (queue* q = group->children.next; q != &group->children; q = q->next)
+            assign_parent_pic(document, cruiser::FromLink(q));
+}
+
+bool are_plugin_floaters(cruiser_group* group) {
+    if (group == nullptr) return false;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserPlugin && item->selected) return true;
+    }
+    return false;
+}
+
+namespace {
+// The name of the current plug-in layer kind: nothing in the program names
+// one, so it stays empty.
+const std::u32string& current_kind_name() {
+    static const std::u32string none;
+    return none;
+}
+} // namespace
+
+int get_current_pfloater() {
+    if (!_AppServices()->FeatureEnabled("PluginsCode")) return -1;
+    const auto& kinds = registry().floater_kinds;
+    for (size_t i = 0; i < kinds.size() && kinds[i] != nullptr; ++i)
+        if (kinds[i]->name == current_kind_name()) return static_cast<int>(i);
+    return -1;
+}
+
+int cur_pfloater_needs_selection() {
+    for (AI_plugin_instance* kind : registry().floater_kinds)
+        if (kind->in_export_menu != 0 && kind->name == current_kind_name()) return kind->flags & 1u;
+    return 0;
+}
+
+void pf_set_composite_method(short method) { (void)Neighbour<ILayersModel>::get().SetAlgorithm(method); }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "plugins/host/orvella_plugin.h"
 
 class canvas;
 class cruiser;
@@ -23,10 +24,21 @@ AI_plugin_instance* kind_record_of(cruiser_plugin* layer);
 // plug-in that made the layer.
 void pf_render(cruiser_plugin* layer, Rect* area);
 
-// Makes `layer` a lens layer: it is counted, and its interest rectangle
-// starts as the whole layer (its bounds in its own coordinates). A layer
-// without the lens flag is left alone. Forgotten when the layer is destroyed.
+// Takes a plug-in layer that was made, read or copied into the host's care
+// (`parent`: its document; the active one when null). A lens is counted and
+// its interest rectangle starts as the whole layer (its bounds in its own
+// coordinates); a lens or a layer with kPluginHoldsUse holds its module
+// loaded (the first hold sends "AI Reload Plug-in"). All of it is given back
+// when the layer is destroyed. Adopting a layer again starts it afresh.
+void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent);
+// The same for a layer with the lens flag only; other layers are left alone.
 void adopt_lens_layer(cruiser_plugin* layer);
+bool is_adopted(const cruiser_plugin* layer);
+// Gives back what adopting took (the lens count, the module hold) for a
+// layer that stops being a plug-in layer without being destroyed.
+void forget_plugin_layer(const cruiser_plugin* layer);
+// The document an adopted layer belongs to; null when not adopted.
+canvas* parent_canvas_of(const cruiser_plugin* layer);
 // The number of live lens layers.
 int lens_count();
 // The area beneath a lens layer its rendering depends on, and the part of it
@@ -42,6 +54,11 @@ Rect lens_pending(const cruiser_plugin* layer);
 // that part becomes pending and the area grows by it for the lenses above.
 // Returns the grown area.
 Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool include_layer);
+// The same, then, with `invalidate_window` and an edit area, the grown area
+// with 4 pixels more on every side (54 for a layer with a layer mask) is
+// invalidated on screen and copied into `out`; `out` is emptied otherwise.
+Rect inval_back(canvas* document, cruiser* layer, const Rect* area, bool invalidate_window, bool include_layer,
+                Rect* out);
 
 // A copy of a plug-in layer: its pixels, base picture, settings and private
 // data of its own, the same kind record, and for a lens a whole-layer render
@@ -57,5 +74,29 @@ void set_drag_delta(int16_t dh, int16_t dv);
 // into sub-groups; while dragging, a moved (or selected) lens renders whole
 // at its dragged place. `area` (canvas coordinates) grows by what rendered.
 void pf_update_lens(cruiser_group* group, Rect* area, bool moving);
+
+// Clears the first 40 bytes of a plug-in layer message and names the layer
+// in it; 1.
+int pf_create_message(cruiser_plugin* layer, const char* selector, XqzFloaterMessage* message);
+// "Plugin Floater Options" to the plug-in of a plug-in layer (nothing for
+// any other layer).
+void pf_options(cruiser* layer);
+// "AI Lock Plug-in" and "AI Unlock Plug-in" for a layer's plug-in: its
+// module stays loaded between them (a stroke on the layer).
+void pf_lock(cruiser_plugin* layer);
+void pf_unlock(cruiser_plugin* layer);
+// "Plugin Floater Resize": what was added (negative: cut) on each side.
+int pf_resize(cruiser_plugin* layer, int16_t top, int16_t left, int16_t bottom, int16_t right);
+// Gives a layer, and everything inside a group, `document` as its canvas.
+void assign_parent_pic(canvas* document, cruiser* layer);
+// Whether a direct member of the group is a selected plug-in layer.
+bool are_plugin_floaters(cruiser_group* group);
+// The menu position of the current plug-in layer kind; -1 when there is
+// none (nothing names a current kind yet, so only a kind without a name).
+int get_current_pfloater();
+// Whether that kind needs a selection (flag bit 0); 0 when there is none.
+int cur_pfloater_needs_selection();
+// The composite-method item of plug-in layers: the layers model's method.
+void pf_set_composite_method(short method);
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "plugins/host/art_suites.h"
+#include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/suite_table.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -31,7 +33,12 @@ int32_t send(AI_code_module& module, const AI_plugin_instance* record, const cha
     header->plugin_ref = record ? record->plugin_ref : nullptr;
     header->globals = module.globals;
     header->basic = module.file.empty() ? basic_suite() : basic_suite_cfm();
+    static int nesting = 0;
+    ++nesting;
     int32_t result = module.entry(selector, header);
+    // What the plug-in changed of the document's art is brought up to date
+    // once the outermost call returns.
+    if (--nesting == 0) art_plugin_call_ended();
     module.globals = header->globals;
     return result;
 }
@@ -274,10 +281,7 @@ AI_plugin_instance* add_AIplugin(int16_t kind, std::u32string_view name, std::st
         record->in_export_menu = 1;
         break;
     case kPluginAcquireFormat: r.plugin_acquires.push_back(record); break;
-    case kPluginLayerKind:
-        r.floater_kinds.push_back(record);
-        record->in_export_menu = 1;
-        break;
+    case kPluginLayerKind: add_plugin_floater(record); break;
     case kPluginBrush:
         if (flags & kMethodBrush)
             record->menu_index = r.method_brush_menu_count++;

@@ -7,6 +7,9 @@
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
+#include "plugins/host/plugin_brushes.h"
+#include "plugins/host/plugin_commit.h"
+#include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -47,6 +50,9 @@ void register_plugin_host() {
     static PluginLayerHost host;
     Neighbour<IPluginHost>::set(&host);
     register_plugin_layer_copies();
+    register_plugin_brushes();
+    register_plugin_layer_save();
+    register_plugin_commit();
 }
 
 std::vector<std::string> install_plugins() {
@@ -55,7 +61,11 @@ std::vector<std::string> install_plugins() {
     AI_Integrated_Plugin::AddInternalPlugins();
     load_plugin_folders(split_plugin_folders(std::string(plugin_folders_setting().get())));
     std::vector<std::string> lines;
-    for (const std::string& line : loaded_plugin_lines()) lines.push_back("plug-in " + line);
+    // The built-in plug-ins are part of the program: only modules from files
+    // are reported.
+    for (const auto& record : registry().records)
+        if (!record->module->file.empty())
+            lines.push_back("plug-in " + utf8_of(record->name) + " (" + record->module->file + ")");
     for (const std::string& problem : registry().problems) lines.push_back("plug-in problem: " + problem);
     return lines;
 }

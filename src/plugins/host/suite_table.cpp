@@ -4,34 +4,40 @@
 #include <cstring>
 #include <new>
 
+#include "plugins/host/art_material_suite.h"
+#include "plugins/host/art_suites.h"
+#include "plugins/host/basic_suites.h"
+#include "plugins/host/brush_suite_host.h"
 #include "plugins/host/output_preview_suite.h"
+#include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
 const SuiteRow kRows[kSuiteRows] = {
-    {"AI Mac Plugin Suite", 2, 2, nullptr, nullptr},
-    {"AI Plugin Suite", 2, 12, nullptr, nullptr},
-    {"AI Art Suite", 2, 16, nullptr, nullptr},
-    {"AI Matching Art Suite", 2, 2, nullptr, nullptr},
-    {"XQZ Art Material Suite", 1, 12, nullptr, nullptr},
-    {"AI Path Suite", 2, 10, nullptr, nullptr},
-    {"AI Path Style Suite", 2, 3, nullptr, nullptr},
-    {"XQZ Plugin Floater Suite", 1, 21, nullptr, nullptr},
-    {"XQZ Go Plugin Brush", 2, 34, nullptr, nullptr},
+    {"AI Mac Plugin Suite", 2, 2, xqzMacPluginInit, xqzMacPluginInitCFM},
+    {"AI Plugin Suite", 2, 12, xqzPluginInit, xqzPluginInitCFM},
+    {kXqzArtSuite, 2, 16, xqzArtInit, xqzArtInitCFM},
+    {kXqzMatchingArtSuite, 2, 2, xqzMatchingArtInit, xqzMatchingArtInitCFM},
+    {kXqzArtMaterialSuite, 1, 12, xqzArtMaterialInit, xqzArtMaterialInitCFM},
+    {kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM},
+    {kXqzPathStyleSuite, 2, 3, xqzPathStyleInit, xqzPathStyleInitCFM},
+    {kXqzFloaterSuite, 1, 21, xqzFloaterInit, xqzFloaterInitCFM},
+    {kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit, xqzBrushInitCFM},
     {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
     {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
-    {"AI Block Suite", 2, 9, nullptr, nullptr},
-    {"AI Document View Suite", 2, 9, nullptr, nullptr},
-    {"AI File Format Suite", 4, 7, nullptr, nullptr},
-    {"AI Group Suite", 2, 2, nullptr, nullptr},
-    {"AI Mac File Format Suite", 2, 4, nullptr, nullptr},
-    {"AI Layer Suite", 4, 22, nullptr, nullptr},
-    {"AI User Suite", 2, 11, nullptr, nullptr},
-    {"AI Mac User Suite", 3, 3, nullptr, nullptr},
-    {"AI XQZ User Suite", 1, 5, nullptr, nullptr},
-    {"XQZ Orvella Pack Suite", 1, 9, nullptr, nullptr},
+    {"AI Block Suite", 2, 9, xqzBlockInit, xqzBlockInitCFM},
+    {kXqzDocumentViewSuite, 2, 9, xqzDocumentViewInit, xqzDocumentViewInitCFM},
+    {"AI File Format Suite", 4, 7, xqzFileFormatInit, xqzFileFormatInitCFM},
+    {kXqzGroupSuite, 2, 2, xqzGroupInit, xqzGroupInitCFM},
+    {"AI Mac File Format Suite", 2, 4, xqzMacFileFormatInit, xqzMacFileFormatInitCFM},
+    {kXqzLayerSuite, 4, 22, xqzLayerInit, xqzLayerInitCFM},
+    {"AI User Suite", 2, 11, xqzUserInit, xqzUserInitCFM},
+    {"AI Mac User Suite", 3, 3, xqzMacUserInit, xqzMacUserInitCFM},
+    {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
+    {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

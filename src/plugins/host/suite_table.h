@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/classic/mac_types.h"
 #include "plugins/host/orvella_plugin.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -36,6 +37,10 @@ int32_t xqzReleaseSuiteCFM(const void* table);
 // The records handed to built-in modules and to modules loaded from a file.
 XqzBasicSuite* basic_suite();
 XqzBasicSuite* basic_suite_cfm();
+
+// A plug-in's rectangle as the host's, and back.
+inline Rect rect_of(const XqzRect& r) { return Rect{r.top, r.left, r.bottom, r.right}; }
+inline XqzRect xqz_of(const Rect& r) { return XqzRect{r.top, r.left, r.bottom, r.right}; }
 
 // A table built once from `functions` and kept: null when it cannot be
 // allocated (the next request tries again).

@@ -1,0 +1,116 @@
+// Plug-in layer kinds in the menus, and the program's side of the suite.
+#include "app/plugin_layer_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "canvasedit/canvas_size.h"
+#include "canvasedit/flip_operations.h"
+#include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
+#include "databinding/list_data_source.h"
+#include "layerops/layer_controls.h"
+#include "picture/canvas.h"
+#include "platform/core/main_thread.h"
+#include "plugins/host/plugin_layer_suite.h"
+#include "plugins/host/plugin_layers.h"
+#include "plugins/host/plugin_registry.h"
+#include "resources/alerts.h"
+#include "selection/float_selection.h"
+#include "tools/tool_numbers.h"
+
+extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+constexpr short kInvokePluginLayer = 168;
+constexpr short kSetPluginLayerCompositeMethod = 446;
+constexpr short kSetPluginLayerOpacity = 447;
+
+DataBinding::ListDataSource<short>& KindsList() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    // Lives as long as the menu that shows it: to the end.
+    static auto* const list = new DataBinding::ListDataSource<short>(kPluginLayerKindsList, short(0), false);
+    return *list;
+}
+
+// The list's item command: the picked entry's number (from 1) becomes the
+// kind's menu position for the invoking action.
+void CMDNewPluginLayer(const CMDParams& params) {
+    if (params.itemIndex < 1) return;
+    function_dispatcher("Invoke AI Plugin Floater", nullptr, params.itemIndex - 1, 0);
+}
+
+// Makes a layer of the kind at that menu position; an error the plug-in
+// answers is shown (a cancel is not).
+void invoke_kind(int index) {
+    const int32_t result = PluginHost::invoke_AIplugin_floater(static_cast<int16_t>(index));
+    if (result != kXqzNoError && result != kXqzUserCancelled) (void)note_alert_plugin(0, result, nullptr);
+    rebuild_plugin_layer_kinds();
+}
+
+class ProgramLayerSuiteHost final : public PluginHost::ILayerSuiteHost {
+    // The canvas size of the current document, as the canvas-size item changes it.
+public:
+    void choose_layer_tool() override { (void)Tools::set_tool(2); }
+    bool change_canvas_size(canvas*, int top, int left, int bottom, int right) override {
+        return CanvasEdit::canvas_size(true, short(top), short(left), short(bottom), short(right), false);
+    }
+    layer* float_selection(canvas* c) override { return selection::float_selection(c, false, true); }
+    bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }
+};
+
+// Makes a layer of the current plug-in layer kind, when there is one.
+void CMDInvokeCurrentPluginLayer(const CMDParams&) {
+    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    const int current = PluginHost::get_current_pfloater();
+    if (current != -1) function_dispatcher("Invoke AI Plugin Floater", nullptr, current, 0);
+}
+
+} // namespace
+
+void register_builtin_plugins() {
+    // Constructing a built-in lists it for every start of the registry.
+    static PluginHost::AI_Integrated_Plugin sample(&orvella_builtin_sample_main);
+}
+
+void rebuild_plugin_layer_kinds() {
+    DataBinding::ListDataSource<short>& list = KindsList();
+    list.batchChange(true);
+    list.clear();
+    for (const PluginHost::AI_plugin_instance* kind : PluginHost::registry().floater_kinds)
+        list.addBack(short(0), std::wstring(kind->name.begin(), kind->name.end()), true);
+    list.setSelectedIndex(DataBinding::NoSelection);
+    list.batchChange(false);
+}
+
+void attach_plugin_layer_commands() {
+    static ProgramLayerSuiteHost host;
+    PluginHost::LayerSuiteHost::set(&host);
+    KindsList().setItemCommand(kNewPluginLayerCommand);
+    attach_command(kNewPluginLayerCommand, &CMDNewPluginLayer, nullptr);
+    attach_command("MenuUnknown|InvokeCurrentPlugin", &CMDInvokeCurrentPluginLayer, nullptr);
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kInvokePluginLayer, [](const Commands::PaletteCall& call) { invoke_kind(call.params.itemIndex); });
+    // The plug-in layer order items do what the layer order items do.
+    static const std::pair<short, const char*> kOrder[] = {{207, "MenuLayers|Move_Down_One_Layer"},
+                                                           {208, "MenuLayers|Move_Up_One_Layer"},
+                                                           {209, "MenuLayers|Move_to_Bottom"},
+                                                           {210, "MenuLayers|Move_to_Top"}};
+    for (const auto& [number, key] : kOrder)
+        actions.attach(number, [key = key](const Commands::PaletteCall&) { (void)execute_command(key, CMDParams()); });
+    actions.attach(kSetPluginLayerCompositeMethod,
+                   [](const Commands::PaletteCall& call) { PluginHost::pf_set_composite_method(call.value); });
+    // The opacity item's 16.16 fraction, as the layers panel's opacity control
+    // (0 to 65,535) shows and applies it.
+    actions.attach(kSetPluginLayerOpacity, [](const Commands::PaletteCall& call) {
+        const int value = int((int64_t(std::clamp(call.fixed, 0, 0x10000)) * 0xFFFF) >> 16);
+        if (LayerOperations::Controls().show_opacity(value)) (void)LayerOperations::Controls().apply_opacity(value);
+    });
+    rebuild_plugin_layer_kinds();
+}
+
+} // namespace Zantiq::Orvella::App

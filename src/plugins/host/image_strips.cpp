@@ -1,0 +1,599 @@
+// Image strips between documents and hosted image plug-ins.
+#include "plugins/host/image_strips.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "document/documents.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/picture_create.h"
+#include "platform/classic/memory.h"
+#include "plugins/host/image_callbacks.h"
+#include "plugins/host/pixel_copy.h"
+#include "resources/string_lists.h"
+#include "rip/tile_manager.h"
+#include "utility/fileutils.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+// The output image's rows as the plug-in has them: each row is copied from
+// the image when the run first touches it; written rows go back to the
+// image only when the run succeeds.
+struct PendingOutput {
+    int width = 0;
+    std::vector<std::vector<uint32_t>> rows; // empty: not touched
+    std::vector<bool> written;
+};
+
+StripState::StripState() {
+    for (sEntireImageInfo& buffer : hostBuffers) buffer.mode = -1;
+}
+StripState::~StripState() = default;
+
+namespace {
+
+constexpr int kStripSlots = 3;
+
+void make_room(unsigned long long bytes) {
+    ITileManager* tiles = ITileManager::instance();
+    (void)tiles->memory_prep(tiles->GetDesiredFreeMem() + bytes);
+}
+
+void release_host_buffers(StripState& s) {
+    for (int i = 0; i < kStripSlots; ++i) {
+        if (s.hostBufferHandles[i] != nullptr) DisposeHandle(s.hostBufferHandles[i]);
+        s.hostBufferHandles[i] = nullptr;
+        set_empty_argb(s.hostBuffers[i]);
+    }
+}
+
+picture* picture_of(const picture_database& db) { return db.valid() ? db.owner : nullptr; }
+
+// Rectangle of a request, checked: non-empty, in 16-bit coordinates, and
+// small enough that its ARGB buffer has a 32-bit size.
+struct Request {
+    int top, left, rows, columns;
+};
+
+bool fits_16(int32_t v) { return v >= SHRT_MIN && v <= SHRT_MAX; }
+
+// Whether a request's plug-in layout lies inside `size` bytes (size < 0:
+// the caller's own buffer, only the steps are checked).
+bool layout_fits(const sEntireImageInfo& b, const Request& r, long long size) {
+    if (b.bitsPerPixel < 1 || b.bitsPerPixel > 128 || b.planes < 1 || b.planes > 16) return false;
+    if (b.rowBytes < 1 || b.colBytes < 0 || b.planeBytes < 0) return false;
+    if (b.bitsPerPixel < 8 && b.planes != 1) return false;
+    // Rows and columns the copy reaches: the request clipped to the buffer.
+    const long long rows = std::min<long long>(r.rows, std::max(0, b.height));
+    const long long cols = std::min<long long>(r.columns, std::max(0, b.width));
+    if (rows == 0 || cols == 0) return true;
+    // A row holds its own columns; rows do not overlap.
+    const long long row_span = b.bitsPerPixel < 8 ? (cols * b.bitsPerPixel + 7) / 8 : (cols - 1) * b.colBytes + 1;
+    if (row_span > b.rowBytes) return false;
+    long long last = (rows - 1) * b.rowBytes + row_span - 1;
+    if (b.bitsPerPixel >= 8) last += static_cast<long long>(plane_positions(b) - 1) * b.planeBytes;
+    return size < 0 || last < size;
+}
+
+// Makes sure H has memory for the request (same width, height and mode).
+int32_t ensure_host_buffer(StripState& s, int slot, const Request& r) {
+    sEntireImageInfo& h = s.hostBuffers[slot];
+    if (s.hostBufferHandles[slot] != nullptr && (h.width != r.columns || h.height != r.rows || h.mode != s.builtMode)) {
+        DisposeHandle(s.hostBufferHandles[slot]);
+        s.hostBufferHandles[slot] = nullptr;
+        set_empty_argb(h);
+    }
+    if (s.hostBufferHandles[slot] != nullptr) return kOrvImageNoError;
+    const long long bytes = static_cast<long long>(r.columns) * 4 * r.rows;
+    make_room(static_cast<unsigned long long>(bytes));
+    Handle memory = NewHandleClear(static_cast<Size>(bytes));
+    if (memory == nullptr) return kOrvImageOutOfMemory;
+    s.hostBufferHandles[slot] = memory;
+    set_empty_argb(h);
+    h.baseAddr = reinterpret_cast<uint8_t*>(*memory);
+    h.rowBytes = r.columns * 4;
+    h.width = r.columns;
+    h.height = r.rows;
+    h.bounds[0] = h.bounds[1] = h.bounds[2] = h.bounds[3] = 0;
+    return kOrvImageNoError;
+}
+
+bool holds_exactly(const sEntireImageInfo& h, const Request& r) {
+    return h.baseAddr != nullptr && h.width == r.columns && h.height == r.rows && h.bounds[0] == r.top &&
+           h.bounds[1] == r.left && h.bounds[2] == r.top + r.rows && h.bounds[3] == r.left + r.columns;
+}
+
+void set_bounds(sEntireImageInfo& h, const Request& r) {
+    h.bounds[0] = r.top, h.bounds[1] = r.left, h.bounds[2] = r.top + r.rows, h.bounds[3] = r.left + r.columns;
+}
+
+// Pixel words (mask byte on top) to host bytes alpha, red, green, blue and back.
+void mask_word_to_argb(uint32_t w, uint8_t* out) {
+    out[0] = static_cast<uint8_t>(~(w >> 24)), out[1] = static_cast<uint8_t>(w >> 16);
+    out[2] = static_cast<uint8_t>(w >> 8), out[3] = static_cast<uint8_t>(w);
+}
+uint32_t argb_to_mask_word(const uint8_t* in) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(~in[0])) << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 |
+           in[3];
+}
+
+bool output_held(const ImageInfo& info, int slot) {
+    return slot == kOrvImageSlotOutput && !info.buildsNewImage && info.stripState->pending != nullptr;
+}
+
+// The pending copy of an output row (database coordinates), made on first
+// touch; a row about to be written whole is not read first.
+std::vector<uint32_t>* pending_row(StripState& s, int row, bool whole = false) {
+    PendingOutput& p = *s.pending;
+    if (row < 0 || row >= static_cast<int>(p.rows.size())) return nullptr;
+    std::vector<uint32_t>& words = p.rows[static_cast<size_t>(row)];
+    if (words.empty()) {
+        words.assign(static_cast<size_t>(p.width), 0);
+        if (!whole &&s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0, static_cast<short>(p.width),
+                                                               words.data()) != PixelStatus::done) {
+            words.clear();
+            return nullptr;
+        }
+    }
+    return &words;
+}
+
+// Reads `count` words of database row `row` from column `column` of a slot.
+bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* out) {
+    StripState& s = *info.stripState;
+    if (output_held(info, slot)) {
+        std::vector<uint32_t>* words = pending_row(s, row);
+        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
+        std::copy_n(words->data() + column, count, out);
+        return true;
+    }
+    return s.slotImages[slot]->pb_get_extended(static_cast<short>(row), static_cast<short>(column),
+                                               static_cast<short>(count), out) == PixelStatus::done;
+}
+
+bool store(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* in) {
+    StripState& s = *info.stripState;
+    if (output_held(info, slot)) {
+        std::vector<uint32_t>* words = pending_row(s, row, column == 0 && count == s.pending->width);
+        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
+        std::copy_n(in, count, words->data() + column);
+        s.pending->written[static_cast<size_t>(row)] = true;
+        return true;
+    }
+    return s.slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column), static_cast<short>(count),
+                                      in) == PixelStatus::done;
+}
+
+bool slot_usable(const ImageInfo& info, int slot) {
+    const StripState& s = *info.stripState;
+    if (!s.slotImages[slot].valid()) return false;
+    if (slot != kOrvImageSlotMask && (s.builtMode != kOrvImageModeRGB || s.hostBuffers[slot].colBytes != 4))
+        return false;
+    return true;
+}
+
+// Fills H from the slot's image for the request.
+int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
+    StripState& s = *info.stripState;
+    if (!slot_usable(info, slot)) return kOrvImageNoImage;
+    ++s.imageFetches;
+    sEntireImageInfo& h = s.hostBuffers[slot];
+    const picture* owner = picture_of(s.slotImages[slot]);
+    // The readable area, in database coordinates: the picture's planes.
+    const int db_rows = owner != nullptr ? owner->height : INT_MAX;
+    const int db_cols = owner != nullptr ? owner->width : INT_MAX;
+    const int dummy = h.dummyPlaneValue == -1 ? 0 : h.dummyPlaneValue;
+    const auto fill = static_cast<uint8_t>(~dummy & 0xFF);
+    std::vector<uint32_t> words(static_cast<size_t>(r.columns));
+    for (int y = 0; y < r.rows; ++y) {
+        uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
+        bool filled = false;
+        auto fill_row = [&] {
+            std::memset(row, fill, static_cast<size_t>(r.columns) * 4);
+            for (int x = 0; x < r.columns; ++x) row[x * 4] = static_cast<uint8_t>(~fill);
+            filled = true;
+        };
+        const int image_row = r.top + y;
+        const int db_row = image_row + s.slotOffsetV[slot];
+        if (db_row >= 0 && db_row < db_rows) {
+            int first, last; // plug-in columns fetched, last excluded
+            if (s.compositeFirst) {
+                first = std::max(r.left, 0);
+                last = r.left + r.columns;
+            } else {
+                first = std::max({r.left, 0, -s.slotOffsetH[slot]});
+                last = std::min({r.left + r.columns, info.entireImage.width,
+                                 db_cols == INT_MAX ? INT_MAX : db_cols - s.slotOffsetH[slot]});
+            }
+            if (last > first) {
+                const int count = last - first;
+                if (first > r.left || last < r.left + r.columns) fill_row();
+                bool fetched;
+                if (s.compositeFirst)
+                    fetched = s.picture != nullptr &&
+                              Neighbour<ILayersModel>::get().pb_get_composited(
+                                  s.picture, db_row, first + s.slotOffsetH[slot], count, words.data());
+                else
+                    fetched = fetch(info, slot, db_row, first + s.slotOffsetH[slot], count, words.data());
+                if (!fetched) return kOrvImageNoImage;
+                for (int i = 0; i < count; ++i)
+                    mask_word_to_argb(words[static_cast<size_t>(i)], row + static_cast<long>(first - r.left + i) * 4);
+                continue;
+            }
+        }
+        if (!filled) fill_row();
+    }
+    if (slot == kOrvImageSlotMask)
+        for (int y = 0; y < r.rows; ++y) {
+            uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
+            for (int x = 0; x < r.columns; ++x) std::memset(row + x * 4, row[x * 4], 4);
+        }
+    return kOrvImageNoError;
+}
+
+// Writes H back into the slot's image.
+int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
+    StripState& s = *info.stripState;
+    if (!slot_usable(info, slot)) return kOrvImageNoImage;
+    const sEntireImageInfo& h = s.hostBuffers[slot];
+    const int first = std::max(r.left, 0);
+    const int last = std::min(r.left + r.columns, info.entireImage.width);
+    if (last <= first) return kOrvImageNoError;
+    std::vector<uint32_t> words(static_cast<size_t>(last - first));
+    for (int y = 0; y < r.rows; ++y) {
+        const int image_row = r.top + y;
+        if (image_row < 0 || image_row >= info.entireImage.height) continue;
+        const uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
+        for (int x = first; x < last; ++x) words[static_cast<size_t>(x - first)] = argb_to_mask_word(row + (x - r.left) * 4);
+        if (!store(info, slot, image_row + s.slotOffsetV[slot], first + s.slotOffsetH[slot], last - first,
+                   words.data()))
+            return kOrvImageNoImage;
+    }
+    return kOrvImageNoError;
+}
+
+// H holding the request's pixels: kept when it already holds exactly them.
+int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
+    StripState& s = *info.stripState;
+    sEntireImageInfo& h = s.hostBuffers[slot];
+    if (holds_exactly(h, r) && s.slotImages[slot].valid()) return kOrvImageNoError;
+    int32_t result = ensure_host_buffer(s, slot, r);
+    if (result == kOrvImageNoError) result = get_strip(info, slot, r);
+    if (result == kOrvImageNoError) set_bounds(h, r);
+    return result;
+}
+
+// Whether a plane list names each of the four planes of a host pixel.
+bool covers_host_planes(const sPlanesList& list) {
+    bool named[4] = {};
+    for (int i = 0; i < list.count; ++i)
+        if (list.plane[i] >= 0 && list.plane[i] < 4) named[list.plane[i]] = true;
+    return named[0] && named[1] && named[2] && named[3];
+}
+
+// The plug-in's buffer of a read: the caller's, or the slot's kept handle.
+int32_t plugin_buffer_for_read(StripState& s, sEntireImageInfo& b, int slot) {
+    if (!s.hostOwnsPluginBuffer) return b.baseAddr == nullptr ? kOrvImageFailed : kOrvImageNoError;
+    if (b.height < 1) return kOrvImageFailed;
+    const long long bytes = static_cast<long long>(b.rowBytes) * b.height;
+    if (bytes > INT32_MAX) return kOrvImageFailed;
+    if (s.pluginBufferHandles[slot] == nullptr || s.pluginBufferRowBytes[slot] < b.rowBytes ||
+        s.pluginBufferRows[slot] < b.height) {
+        if (s.pluginBufferHandles[slot] != nullptr) DisposeHandle(s.pluginBufferHandles[slot]);
+        s.pluginBufferHandles[slot] = nullptr;
+        s.pluginBufferRowBytes[slot] = s.pluginBufferRows[slot] = 0;
+        make_room(static_cast<unsigned long long>(bytes));
+        Handle memory = NewHandleClear(static_cast<Size>(bytes));
+        if (memory == nullptr) return kOrvImageOutOfMemory;
+        s.pluginBufferHandles[slot] = memory;
+        s.pluginBufferRowBytes[slot] = b.rowBytes;
+        s.pluginBufferRows[slot] = b.height;
+    }
+    b.baseAddr = reinterpret_cast<uint8_t*>(*s.pluginBufferHandles[slot]);
+    return kOrvImageNoError;
+}
+
+// Bytes of the plug-in buffer behind b.baseAddr, -1 when the caller supplied
+// it, 0 when it is not a buffer the host made for this slot.
+long long plugin_buffer_size(const StripState& s, const sEntireImageInfo& b, int slot) {
+    if (!s.hostOwnsPluginBuffer) return -1;
+    const Handle h = s.pluginBufferHandles[slot];
+    if (h == nullptr || reinterpret_cast<uint8_t*>(*h) != b.baseAddr) return 0;
+    return GetHandleSize(h);
+}
+
+void install(ImageInfo* info, StripState* state) {
+    info->stripState = state;
+    Initialize_ImageStripsHandles(info);
+    for (sEntireImageInfo& buffer : state->hostBuffers) set_empty_argb(buffer);
+    info->lastCallBeforePlugin = PSPI__LastCallBefore_Plugin;
+    info->lastCallBeforeStripLoop = PSPI__LastCallBeforeStripLoop;
+    info->readOrWriteStrip = PSPI__ReadOrWriteStrip;
+    info->firstCallAfterStripLoop = PSPI__FirstCallAfterStripLoop;
+    info->destroyStrips = PSPI__Destructor;
+}
+
+int32_t do_nothing(ImageInfo*) { return 0; }
+int32_t do_nothing_status(ImageInfo*, int32_t) { return 0; }
+int32_t do_nothing_hand_over(ImageInfo*, canvas*&) { return 0; }
+
+void dispose_owned_picture(StripState& s) {
+    if (s.ownsPicture && s.picture != nullptr) dispose_picture(s.picture);
+    s.picture = nullptr;
+    s.ownsPicture = false;
+}
+
+} // namespace
+
+void set_empty_argb(sEntireImageInfo& info) {
+    info.baseAddr = nullptr;
+    info.mode = kOrvImageModeRGB;
+    info.width = info.height = info.hRes = info.vRes = 0;
+    info.redTable = info.greenTable = info.blueTable = nullptr;
+    info.bitsPerPixel = 32;
+    info.planes = 4;
+    info.depth = 8;
+    info.colBytes = 4;
+    info.rowBytes = 0;
+    info.planeBytes = 1;
+    Set_colorCodes_To_ARGB(info.colorCodes);
+    std::fill(info.bounds, info.bounds + 4, 0);
+}
+
+void clear_ImageInfo(ImageInfo* info) {
+    info->lastCallBeforeStripLoop = do_nothing;
+    info->readOrWriteStrip = do_nothing;
+    info->destroyStrips = do_nothing;
+    info->firstCallAfterStripLoop = do_nothing_status;
+    info->handOverImage = do_nothing_hand_over;
+}
+
+void Initialize_ImageStripsHandles(ImageInfo* info) {
+    StripState& s = *info->stripState;
+    for (int i = 0; i < kStripSlots; ++i) {
+        s.pluginBufferHandles[i] = nullptr;
+        s.pluginBufferRowBytes[i] = s.pluginBufferRows[i] = 0;
+    }
+}
+
+int32_t FilterStrips_FromImage__ConstructoR(ImageInfo* info, StripState* state) {
+    install(info, state);
+    info->filterInPlace = true;
+    info->buildsNewImage = false;
+    state->hostOwnsPluginBuffer = true;
+    state->compositeFirst = false;
+    info->hasSelection = false;
+    info->handOverImage = PSPI__HandOverImage;
+    return 0;
+}
+
+int32_t ExtractStrips_FromImage__ConstructoR(ImageInfo* info, StripState* state) {
+    install(info, state);
+    info->isReading = true;
+    info->filterInPlace = false;
+    info->buildsNewImage = false;
+    info->entireImage.slot = info->stripBuffer.slot = 0;
+    state->hostOwnsPluginBuffer = true;
+    state->compositeFirst = true;
+    info->stripBuffer.baseAddr = nullptr;
+    return 0;
+}
+
+int32_t ExtractStripsToExternalBuffer_FromImage__ConstructoR(ImageInfo* info, StripState* state) {
+    install(info, state);
+    info->isReading = true;
+    info->filterInPlace = false;
+    info->buildsNewImage = false;
+    info->entireImage.slot = info->stripBuffer.slot = 0;
+    state->hostOwnsPluginBuffer = false;
+    state->compositeFirst = true;
+    return 0;
+}
+
+int32_t Build_Image_FromStrips__Constructor(ImageInfo* info, StripState* state) {
+    install(info, state);
+    info->isReading = false;
+    info->filterInPlace = false;
+    info->buildsNewImage = true;
+    info->entireImage.slot = info->stripBuffer.slot = kOrvImageSlotOutput;
+    state->hostOwnsPluginBuffer = false;
+    state->compositeFirst = false;
+    info->isLastImage = 1;
+    info->imageIndex = -1;
+    info->saveCurrentImageAndStartNewImage = Build_Image_FromStrips__SaveCurrentImageAndStartNewImage;
+    info->handOverImage = PSPI__HandOverImage;
+    return 0;
+}
+
+int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
+    if (info->buildsNewImage) return 0;
+    StripState& s = *info->stripState;
+    s.slotImages[0] = s.inputImage;
+    s.slotImages[1] = s.outputImage;
+    s.slotImages[2] = s.inputImage;
+    if (info->filterInPlace) {
+        const picture* out = picture_of(s.outputImage);
+        for (int i = 0; i < kStripSlots; ++i) {
+            s.slotOffsetH[i] = out != nullptr ? -out->h : 0;
+            s.slotOffsetV[i] = out != nullptr ? -out->v : 0;
+        }
+    } else {
+        const int slot = std::clamp(info->entireImage.slot, 0, kStripSlots - 1);
+        const picture* own = picture_of(s.slotImages[slot]);
+        s.slotOffsetH[slot] = own != nullptr ? -own->h : 0;
+        s.slotOffsetV[slot] = own != nullptr ? -own->v : 0;
+    }
+    if (const picture* in = picture_of(s.inputImage)) {
+        const Rect& b = in->bounds;
+        const bool empty = b.right <= b.left || b.bottom <= b.top;
+        info->entireImage.width = empty ? in->width : b.right - b.left;
+        info->entireImage.height = empty ? in->height : b.bottom - b.top;
+    }
+    info->entireImage.depth = 8;
+    info->entireImage.bitsPerPixel = 32;
+    info->entireImage.mode = kOrvImageModeRGB;
+    if (s.picture != nullptr) {
+        info->entireImage.hRes = info->entireImage.vRes = static_cast<int32_t>(s.picture->resolution * 65536.0f);
+    }
+    // The output image's rows are held until the run succeeds.
+    s.pending.reset();
+    if (const picture* out = picture_of(s.slotImages[kOrvImageSlotOutput])) {
+        s.pending = std::make_unique<PendingOutput>();
+        s.pending->width = out->width;
+        s.pending->rows.resize(static_cast<size_t>(std::max<int>(out->height, 0)));
+        s.pending->written.assign(s.pending->rows.size(), false);
+    }
+    return 0;
+}
+
+int32_t PSPI__LastCallBeforeStripLoop(ImageInfo* info) {
+    StripState& s = *info->stripState;
+    if (s.compositeFirst) Neighbour<ILayersModel>::get().composite_start();
+    if (!info->buildsNewImage) return 0;
+    const int height = info->entireImage.height, width = info->entireImage.width;
+    if (height < 1 || width < 1 || height > kMaxDocumentSide || width > kMaxDocumentSide) return kOrvImageFailed;
+    TKvoStringUTF8 name;
+    (void)GetIndexString(name, 1, 6);
+    canvas* made = make_picture(static_cast<short>(height), static_cast<short>(width), GetUserFolderFile(name),
+                                0x00FFFFFFu, false, false);
+    if (made == nullptr) return kOrvImageOutOfMemory;
+    s.picture = made;
+    s.ownsPicture = true;
+    const int slot = std::clamp(info->entireImage.slot, 0, kStripSlots - 1);
+    s.slotImages[slot] = made->pixel_db;
+    s.slotOffsetH[slot] = -made->h;
+    s.slotOffsetV[slot] = -made->v;
+    info->stripBuffer.planes = 4;
+    switch (info->stripBuffer.mode) {
+    case kOrvImageModeRGB:
+        s.builtMode = kOrvImageModeRGB;
+        return 0;
+    case kOrvImageModeBitmap:
+    case kOrvImageModeGrayscale:
+        s.builtMode = kOrvImageModeGrayscale;
+        return kOrvImageModeNotBuilt;
+    case kOrvImageModeCMYK:
+        s.builtMode = kOrvImageModeCMYK;
+        return kOrvImageModeNotBuilt;
+    default:
+        return kOrvImageModeNotBuilt;
+    }
+}
+
+int32_t PSPI__ReadOrWriteStrip(ImageInfo* info) {
+    StripState& s = *info->stripState;
+    sEntireImageInfo& b = info->stripBuffer;
+    const int32_t* bounds = b.bounds;
+    if (!fits_16(bounds[0]) || !fits_16(bounds[1]) || !fits_16(bounds[2]) || !fits_16(bounds[3]))
+        return kOrvImageFailed;
+    const Request r{bounds[0], bounds[1], bounds[2] - bounds[0], bounds[3] - bounds[1]};
+    if (r.rows <= 0 || r.columns <= 0) return kOrvImageNoError;
+    if (static_cast<long long>(r.rows) * r.columns * 4 > INT32_MAX) return kOrvImageFailed;
+    if (b.slot < 0 || b.slot >= kStripSlots) return kOrvImageFailed;
+    if (info->planesList.count < 0 || info->planesList.count > 16) return kOrvImageFailed;
+    const int slot = b.slot;
+    sEntireImageInfo& h = s.hostBuffers[slot];
+    const sSectionInfo section{0, 0, r.rows, r.columns};
+    int32_t result;
+    if (info->isReading) {
+        if ((result = fill_host_buffer(*info, slot, r)) != 0) return result;
+        if (!layout_fits(b, r, LLONG_MAX)) return kOrvImageFailed;
+        if ((result = plugin_buffer_for_read(s, b, slot)) != 0) return result;
+        if (!layout_fits(b, r, plugin_buffer_size(s, b, slot))) return kOrvImageFailed;
+        return CopyPixelsRect(&h, &section, &b, &section, &info->planesList);
+    }
+    if (b.baseAddr == nullptr) return kOrvImageFailed;
+    if (!slot_usable(*info, slot)) return kOrvImageNoImage;
+    const long long size = plugin_buffer_size(s, b, slot);
+    if (size == 0 || !layout_fits(b, r, size)) return kOrvImageFailed;
+    // Planes of the host's ARGB pixel that the list leaves out keep their values.
+    if (!covers_host_planes(info->planesList)) {
+        if ((result = fill_host_buffer(*info, slot, r)) != 0) return result;
+    } else if ((result = ensure_host_buffer(s, slot, r)) != 0) {
+        return result;
+    }
+    if ((result = CopyPixelsRect(&b, &section, &h, &section, &info->planesList)) != 0) return result;
+    return put_strip(*info, slot, r);
+}
+
+int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
+    StripState& s = *info->stripState;
+    release_host_buffers(s);
+    if (s.pending != nullptr) {
+        PendingOutput& p = *s.pending;
+        for (size_t row = 0; status == 0 && row < p.rows.size(); ++row) {
+            if (!p.written[row]) continue;
+            if (s.slotImages[kOrvImageSlotOutput]->pb_put(static_cast<short>(row), 0, static_cast<short>(p.width),
+                                                          p.rows[row].data()) != PixelStatus::done)
+                status = kOrvImageNoImage;
+        }
+        s.pending.reset();
+    }
+    if (status != 0 && (info->buildsNewImage || info->filterInPlace)) dispose_owned_picture(s);
+    if (s.hostOwnsPluginBuffer) info->stripBuffer.baseAddr = nullptr;
+    return status;
+}
+
+int32_t Build_Image_FromStrips__SaveCurrentImageAndStartNewImage(ImageInfo*) { return kOrvImageFailed; }
+
+int32_t PSPI__HandOverImage(ImageInfo* info, canvas*& out) {
+    StripState& s = *info->stripState;
+    if (info->buildsNewImage && s.picture != nullptr && s.ownsPicture) {
+        if (!Document::make_edit_window(s.picture, nullptr, true)) {
+            dispose_owned_picture(s);
+            return kOrvImageNoImage;
+        }
+        s.picture->paper_color = 0x00FFFFFFu;
+        s.picture->changes = true;
+        s.ownsPicture = false;
+    }
+    out = s.picture;
+    s.picture = nullptr;
+    return 0;
+}
+
+int32_t PSPI__Destructor(ImageInfo* info) {
+    StripState& s = *info->stripState;
+    release_host_buffers(s);
+    s.pending.reset();
+    if (info->buildsNewImage || info->filterInPlace) dispose_owned_picture(s);
+    if (s.hostOwnsPluginBuffer) info->stripBuffer.baseAddr = nullptr;
+    for (int i = 0; i < kStripSlots; ++i) {
+        if (s.pluginBufferHandles[i] != nullptr) DisposeHandle(s.pluginBufferHandles[i]);
+        s.pluginBufferHandles[i] = nullptr;
+        s.pluginBufferRowBytes[i] = s.pluginBufferRows[i] = 0;
+    }
+    s.slotImages[0].release();
+    s.slotImages[1].release();
+    return 0;
+}
+
+void Set_colorCodes_To_ARGB(int16_t* codes) {
+    const int16_t v[4] = {3, 0, 1, 2};
+    std::copy(v, v + 4, codes);
+}
+void Set_colorCodes_To_BGRA(int16_t* codes) {
+    const int16_t v[4] = {2, 1, 0, 3};
+    std::copy(v, v + 4, codes);
+}
+void Set_colorCodes_To_RGBA(int16_t* codes) {
+    const int16_t v[4] = {0, 1, 2, 3};
+    std::copy(v, v + 4, codes);
+}
+void Set_colorCodes_To_Unity(int16_t* codes) {
+    for (int16_t i = 0; i < 16; ++i) codes[i] = i;
+}
+void Set_colorCodes_To_piPBvalues(const int16_t* source, int16_t* destination) { std::copy(source, source + 16, destination); }
+
+uint32_t GetHostSig() { return '8' << 24 | 'B' << 16 | 'I' << 8 | 'M'; }
+bool is_user_cancel_keys(bool escape, bool command, bool period) { return escape || (command && period); }
+bool EmptyRect_piPB(const int32_t* rect) { return rect[1] >= rect[3] || rect[0] >= rect[2]; }
+void DisposeHandle_piPB(char*** handle) {
+    if (handle == nullptr || *handle == nullptr) return;
+    DisposeHandle(*handle);
+    *handle = nullptr;
+}
+
+} // namespace Zantiq::Orvella::PluginHost

@@ -1,0 +1,226 @@
+// Plug-in brushes on the host side.
+#include "plugins/host/plugin_brushes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h"
+#include "commands/palette_dispatch.h"
+#include "plugins/host/plugin_registry.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+constexpr int16_t kFirstPluginMethod = 100;
+constexpr int16_t kFirstPluginStroke = 10;
+constexpr int32_t kUsesPluginBrush = 0x100;
+constexpr int32_t kCarriesLayerSettings = 0x200;
+
+static_assert(sizeof(XqzBrushPackMessage) == 80);
+static_assert(sizeof(XqzBrushUnpackMessage) == 72);
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDefinition::private_data),
+              "the settings and their length byte fill the definition's field");
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDefinition::pf_private_data));
+
+AI_plugin_instance* active = nullptr;
+unsigned char active_identifier[32] = {};
+
+// The active record while the registry still holds it: a new start empties
+// the registry, and a record gone is no longer locked by anybody.
+AI_plugin_instance* live_active() {
+    const auto& brushes = registry().plugin_brushes;
+    if (active != nullptr && std::find(brushes.begin(), brushes.end(), active) == brushes.end()) active = nullptr;
+    return active;
+}
+
+bool uses_plugin_brush(const BrushDefinition& d) {
+    return d.pen_type >= kFirstPluginMethod || d.stroke_type >= kFirstPluginStroke;
+}
+
+// A length-prefixed field of `capacity` bytes, its length held to what fits.
+std::string_view pascal_view(const unsigned char* field, size_t capacity) {
+    const size_t n = std::min<size_t>(field[0], capacity - 1);
+    return {reinterpret_cast<const char*>(field + 1), n};
+}
+
+AI_plugin_instance* find_brush(std::string_view identifier) {
+    for (AI_plugin_instance* r : registry().plugin_brushes)
+        if (r->identifier == identifier) return r;
+    return nullptr;
+}
+
+// A call whose error result is shown to the user; nothing else changes.
+int32_t send_shown(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
+    const int32_t result = call_AIplugin(record, selector, message);
+    if (result != kXqzNoError && result != kXqzUserCancelled) {
+        std::string text = "The plug-in \"" + utf8_of(record->name) + "\" failed \"" + selector + "\".";
+        (void)note_alert_plugin(0, result, text.data());
+    }
+    return result;
+}
+
+// The record the definition selects: a method brush by its method type,
+// else a stroke brush by its stroke type.
+AI_plugin_instance* wanted_by(const BrushDefinition& b) {
+    uint32_t flag = 0;
+    int16_t index = 0;
+    if (b.pen_type >= kFirstPluginMethod) {
+        flag = kMethodBrush;
+        index = b.pen_type;
+    } else if (b.stroke_type >= kFirstPluginStroke) {
+        flag = kStrokeBrush;
+        index = b.stroke_type;
+    } else {
+        return nullptr;
+    }
+    for (AI_plugin_instance* r : registry().plugin_brushes)
+        if ((r->flags & flag) && r->menu_index == index) return r;
+    return nullptr;
+}
+
+// Moves the lock to `wanted`. The stroke procedures the old brush put into
+// the engine go with it, so the next brush paints with its own.
+void make_active(AI_plugin_instance* wanted) {
+    AI_plugin_instance* old = live_active();
+    if (wanted == old) return;
+    if (old != nullptr) {
+        XqzPluginMessage bare{};
+        (void)send_shown(old, kXqzUnlockSelector, &bare);
+        g_engine_stroke().plugin = {};
+    }
+    active = wanted;
+    std::memset(active_identifier, 0, sizeof active_identifier);
+    if (wanted == nullptr) return;
+    active_identifier[0] = static_cast<unsigned char>(wanted->identifier.size());
+    std::memcpy(active_identifier + 1, wanted->identifier.data(), wanted->identifier.size());
+    XqzPluginMessage bare{};
+    (void)send_shown(wanted, kXqzLockSelector, &bare);
+}
+
+// Copies length-prefixed settings into a definition field; false (the field
+// kept) when they do not fit.
+bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
+    if (settings[0] > kXqzBrushSettingsLength) return false;
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, settings, size_t(settings[0]) + 1);
+    return true;
+}
+
+class PluginBrushes final : public IPluginBrushes {
+public:
+    void update_plugin_brushes() override { PluginHost::update_plugin_brushes(); }
+    const unsigned char* current_plugin_brush_name() const override {
+        return live_active() ? active_identifier : nullptr;
+    }
+    bool set_brush_type(const unsigned char* identifier, BrushDefinition* definition) override {
+        return identifier && PluginHost::set_brush_type(pascal_view(identifier, 256), definition);
+    }
+    bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
+        return identifier && PluginHost::set_plugin_brush_by_identifier(pascal_view(identifier, 256));
+    }
+    bool plugin_brush_is_active() const override { return PluginHost::plugin_brush_is_active(); }
+    bool plugin_brush_options() override { return PluginHost::plugin_brush_options(); }
+    bool plugin_brush_has_options() const override { return PluginHost::plugin_brush_has_options(); }
+    void plugin_brush_variant_save(BrushDefinition& d) override { PluginHost::plugin_brush_variant_save(d); }
+    void plugin_brush_variant_load(const BrushDefinition& d) override { PluginHost::plugin_brush_variant_load(d); }
+    void pf_variant_load(const BrushDefinition& d) override { PluginHost::pf_variant_load(d); }
+};
+
+} // namespace
+
+AI_plugin_instance* plugin_brush_pcp() { return live_active(); }
+
+void update_plugin_brushes() { make_active(wanted_by(glbOrvella.bdef)); }
+
+bool set_plugin_brush_by_identifier(std::string_view identifier) {
+    AI_plugin_instance* r = find_brush(identifier);
+    if (r == nullptr || !(r->flags & kMethodBrush)) return false;
+    glbOrvella.bdef.pen_type = r->menu_index;
+    update_plugin_brushes();
+    return true;
+}
+
+bool plugin_brush_is_active() { return uses_plugin_brush(glbOrvella.bdef) && live_active() != nullptr; }
+
+bool plugin_brush_is_loaded(std::string_view identifier) { return find_brush(identifier) != nullptr; }
+
+bool plugin_brush_options() {
+    AI_plugin_instance* r = live_active();
+    if (r == nullptr) return false;
+    XqzPluginMessage bare{};
+    (void)send_shown(r, kXqzBrushOptionsSelector, &bare);
+    return true;
+}
+
+bool plugin_brush_has_options() {
+    AI_plugin_instance* r = live_active();
+    return r != nullptr && (r->flags & kXqzBrushHasOptions);
+}
+
+bool plugin_brush_is_used(const BrushDefinition* definition) {
+    return definition != nullptr && uses_plugin_brush(*definition);
+}
+
+bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
+    AI_plugin_instance* r = find_brush(identifier);
+    if (r == nullptr || definition == nullptr) return false;
+    if (definition->stroke_type >= kFirstPluginStroke && (r->flags & kStrokeBrush)) {
+        definition->stroke_type = r->menu_index;
+        return true;
+    }
+    if (definition->pen_type >= kFirstPluginMethod && (r->flags & kMethodBrush)) {
+        definition->pen_type = r->menu_index;
+        return true;
+    }
+    return false;
+}
+
+void plugin_brush_variant_save(BrushDefinition& definition) {
+    AI_plugin_instance* r = live_active();
+    if (!uses_plugin_brush(glbOrvella.bdef) || r == nullptr) return;
+    definition.pen_control_flags |= kUsesPluginBrush;
+    std::memcpy(definition.identifier, active_identifier, sizeof definition.identifier);
+    if (!(r->flags & kXqzBrushKeepsSettings)) return;
+    XqzBrushPackMessage message{};
+    // A failed pack leaves the variant's settings as they were.
+    if (send_shown(r, kXqzBrushPackSelector, &message.header) != kXqzNoError) return;
+    (void)store_settings(message.settings, definition.private_data);
+}
+
+void plugin_brush_variant_load(const BrushDefinition& definition) {
+    AI_plugin_instance* r = live_active();
+    if (!uses_plugin_brush(glbOrvella.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
+    if (definition.private_data[0] > kXqzBrushSettingsLength) return;
+    XqzBrushUnpackMessage message{};
+    std::memcpy(message.settings, definition.private_data, size_t(definition.private_data[0]) + 1);
+    (void)send_shown(r, kXqzBrushUnpackSelector, &message.header);
+}
+
+void pf_variant_load(const BrushDefinition& definition) {
+    if (!(definition.pen_control_flags & kCarriesLayerSettings)) return;
+    const std::string_view identifier = pascal_view(definition.pf_identifier, sizeof definition.pf_identifier);
+    for (AI_plugin_instance* kind : registry().floater_kinds) {
+        if (kind->identifier != identifier) continue;
+        if (definition.pf_private_data[0] > kXqzBrushSettingsLength) return;
+        XqzBrushUnpackMessage message{};
+        std::memcpy(message.settings, definition.pf_private_data, size_t(definition.pf_private_data[0]) + 1);
+        (void)send_shown(kind, kXqzFloaterUnpackSelector, &message.header);
+        return;
+    }
+}
+
+void register_plugin_brushes() {
+    static PluginBrushes brushes;
+    Registered<IPluginBrushes>::set(&brushes);
+    // The brush panels' "Plugin Brush Options" button.
+    constexpr short kPluginBrushOptions = 250;
+    Commands::PaletteActions::instance().attach(kPluginBrushOptions,
+                                                [](const Commands::PaletteCall&) { (void)plugin_brush_options(); });
+}
+
+} // namespace Zantiq::Orvella::PluginHost

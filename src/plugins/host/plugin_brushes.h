@@ -1,0 +1,39 @@
+// Plug-in brushes on the host side: which registered plug-in brush the
+// current brush definition selects, the one plug-in brush kept locked while
+// it is the active brush, its options, and the settings it keeps in brush
+// variants (and those a variant keeps for a plug-in layer kind).
+#pragma once
+
+#include <string_view>
+
+class BrushDefinition;
+
+namespace Zantiq::Orvella::PluginHost {
+
+struct AI_plugin_instance;
+
+// The active plug-in brush, or null. Only this one is locked.
+AI_plugin_instance* plugin_brush_pcp();
+// The active brush becomes the one the current definition selects: by its
+// method type (100 and up) first, else by its stroke type (10 and up). The
+// old one is unlocked and the new one locked when they differ.
+void update_plugin_brushes();
+// The method brush of that identifier becomes the current method and the
+// active brush; false (nothing changed) for none or a stroke brush.
+bool set_plugin_brush_by_identifier(std::string_view identifier);
+bool plugin_brush_is_active();
+bool plugin_brush_is_loaded(std::string_view identifier);
+bool plugin_brush_options();
+bool plugin_brush_has_options();
+bool plugin_brush_is_used(const BrushDefinition* definition);
+// Re-binds the definition's plug-in method or stroke type to the menu number
+// the brush of that identifier has now; true when it did.
+bool set_brush_type(std::string_view identifier, BrushDefinition* definition);
+void plugin_brush_variant_save(BrushDefinition& definition);
+void plugin_brush_variant_load(const BrushDefinition& definition);
+void pf_variant_load(const BrushDefinition& definition);
+
+// Registers the plug-in brushes for the brush definition and libraries.
+void register_plugin_brushes();
+
+} // namespace Zantiq::Orvella::PluginHost

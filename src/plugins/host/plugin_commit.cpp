@@ -1,0 +1,363 @@
+// Committing layers into image layers, the plug-in layer's conversion and
+// Revert To Original, with their undo, script lines and menu item.
+#include "plugins/host/plugin_commit.h"
+
+#include <string>
+
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "databinding/data_source.h"
+#include "layers/layer_convert.h"
+#include "layers/layer_create.h"
+#include "layers/layers_model.h"
+#include "layers/vector_layers.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/neighbour.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/selections_neighbour.h"
+#include "picture/ui_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_lattice.h"
+#include "platform/strings/string_table.h"
+#include "prefs/user_prefs.h"
+#include "resources/alerts.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/session.h"
+#include "script/token_descriptor.h"
+#include "utility/queues.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+namespace {
+
+using DataBinding::DataSource;
+
+constexpr short kCommitToken = 284, kRevertToken = 292;
+constexpr short kCommitImageUndo = 284, kReplaceTextUndo = 312, kRevertUndo = 292;
+constexpr short kShapeNotCommittedAlert = 573;
+constexpr short kKindTexts = 400;
+
+UserPreferences::String& DontShowSetting() {
+    static UserPreferences::String setting("Commit/dont_show_question", TKvoStringUTF8("0"));
+    return setting;
+}
+
+// A shape commits when it is filled or stroked with some width and is more
+// than one point.
+bool Committable(const cruiser* item) {
+    const auto* s = dynamic_cast<const shape*>(item);
+    if (s == nullptr) return false;
+    const bool paints = (s->flags & kCruiserHasFill) != 0 || ((s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0);
+    return paints && s->point_count != 1;
+}
+
+bool FailsCommit(const cruiser* item) { return item->kind == kCruiserShape && !Committable(item); }
+
+bool IsReference(const cruiser* item) {
+    const auto* l = dynamic_cast<const layer*>(item);
+    return item->kind == kCruiserImage && l != nullptr && l->is_reference && l->reference_source != nullptr;
+}
+
+// A text layer with no text object: nothing of it can be drawn.
+bool IsEmptyText(const cruiser* item) {
+    const auto* t = dynamic_cast<const text_cruiser*>(item);
+    return item->kind == kCruiserText && t != nullptr && t->text == nullptr;
+}
+
+// The name of a layer's kind in the question.
+std::wstring KindText(const cruiser* item) {
+    struct Kind {
+        short index;
+        const wchar_t* fallback; // without the string table
+    } kind{0, L""};
+    if (item != nullptr) {
+        if (item->kind == kCruiserPlugin) kind = {59, L"plug-in layer"};
+        else if (item->kind == kCruiserShape) kind = {60, L"shape"};
+        else if (item->kind == kCruiserGroup) kind = {61, L"group"};
+        else if (IsReference(item)) kind = {104, L"reference layer"};
+    }
+    std::wstring text;
+    if (kind.index == 0) return {};
+    if (!GetIndexString(text, kKindTexts, kind.index)) text = kind.fallback;
+    return text;
+}
+
+// A reference layer becomes a plain image layer of its pixels.
+bool CommitReference(canvas* c, layer* l) {
+    queue* before = l->link.prev;
+    if (before == nullptr || !init_operations_undo(kCommitImageUndo, c)) return false;
+    const bool done = l->Commit();
+    if (done) {
+        if (auto* copy = dynamic_cast<layer*>(cruiser::FromLink(before->next)); copy != nullptr) {
+            if (copy->reference_source != nullptr && copy->reference_source->use_count > 0)
+                --copy->reference_source->use_count;
+            copy->is_reference = false;
+            copy->reference_source = nullptr;
+        }
+    }
+    done_with_undo();
+    return done;
+}
+
+// An empty text layer gives way to an empty image layer named like a new
+// layer, just above it.
+bool ReplaceEmptyText(canvas* c, cruiser* text) {
+    if (!init_operations_undo(kReplaceTextUndo, c)) return false;
+    Rect empty{0, 0, 0, 0};
+    layer* l = make_floating_picture(c, &empty, 0xFF000000u, false, 50, 50, true);
+    if (l == nullptr) return false;
+    l->kind = kCruiserImage;
+    l->opacity = 0xFFFF;
+    l->in_group = text->in_group;
+    layers::name_this_layer(l, c);
+    insqueue(&text->link, &l->link);
+    add_undo_insert(l, nullptr, nullptr);
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    model.RunCreateRawLayer(c, l);
+    Neighbour<IDocumentWindows>::get().inval_back(c, l, nullptr);
+    if (text->selected || c->selected_cruiser == text) model.set_floating_picture(c, l, true, true);
+    // Recording the removal takes the layer out of its list.
+    add_undo_delete(text, nullptr);
+    if (text->link.next != nullptr) remqueue(&text->link);
+    text->link.next = text->link.prev = nullptr;
+    model.removeFromLayerView(text);
+    model.DisposeWrapperForCruiser(text);
+    done_with_undo();
+    c->changes = true;
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
+    model.update_menus();
+    return true;
+}
+
+// The selected members of a holder, bottom up, as the commit of the
+// selection treats them; `top` also stops at a selected empty text layer.
+enum class Walk { nothing, committed, stopped };
+
+Walk CommitMembers(canvas* c, cruiser_group* holder, layers::LayersModel& model, layers::convert_run& run,
+                   bool top) {
+    Walk result = Walk::nothing;
+    for (queue* link = holder->children.next; link != &holder->children;) {
+        cruiser* item = cruiser::FromLink(link);
+        link = link->next; // the item may leave the list
+        if (!item->selected) {
+            if (item->kind == kCruiserGroup && item->is_open &&
+                CommitMembers(c, static_cast<cruiser_group*>(item), model, run, false) == Walk::committed)
+                result = Walk::committed;
+            continue;
+        }
+        if (IsReference(item)) {
+            if (CommitReference(c, static_cast<layer*>(item))) result = Walk::committed;
+        } else if (FailsCommit(item)) {
+            (void)stop_alert(kShapeNotCommittedAlert);
+        } else if (top && IsEmptyText(item)) {
+            return ReplaceEmptyText(c, item) ? Walk::stopped : result;
+        } else if (item->kind != kCruiserImage) {
+            layers::convert_to_floater_proc(model, item, run);
+            result = Walk::committed;
+        }
+    }
+    return result;
+}
+
+void CatchUpSelection(canvas* c) {
+    ISelections& selections = Neighbour<ISelections>::get();
+    (void)selections.is_selection_effect(c);
+}
+
+// The commit question's two data sources live while it is shown.
+bool Ask(cruiser* target, bool& dont_show, const std::wstring& instruction) {
+    bool found = false;
+    std::wstring question =
+        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Commit", L"CommitInstruction", found);
+    if (!found || question.empty()) question = L"The {-} is turned into an image layer first. Commit it?";
+    const std::wstring kind = instruction.empty() ? KindText(target) : instruction;
+    if (const size_t at = question.find(L"{-}"); at != std::wstring::npos) question.replace(at, 3, kind);
+    DataSource<bool> dontShow("Dont-Show-Bool", dont_show, false);
+    DataSource<std::wstring> text("Commit-Instruction", question, false);
+    if (Neighbour<IUserInterface>::get().run_modal("Commit") != 1) return false;
+    dont_show = dontShow.getValue();
+    // Wet watercolour settles into its layer before anything is committed.
+    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+    return true;
+}
+
+cruiser* TargetOf(cruiser* layer) {
+    if (layer != nullptr) return layer;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr ? c->selected_cruiser : nullptr;
+}
+
+// The menu item commits the selected layers after the question.
+void CMDCommitPluginFloater(const CMDParams&) { (void)commit_to_floater_dialog(nullptr); }
+
+const Script::TokenDescriptor<Script::NoValues> kCommitLine = Script::BareLine(kCommitToken, "commit_to_floater");
+const Script::TokenDescriptor<Script::NoValues> kRevertLine = Script::BareLine(kRevertToken, "revert_to_original");
+
+// A plug-in layer becomes an image layer of its own pixels; the other
+// kinds go to the owner registered before.
+class PluginLayerCommit final : public layers::ChainedVectorLayers {
+public:
+    bool plugin_to_floater(cruiser_plugin* p) override { return pf_to_floater(p, true); }
+};
+
+} // namespace
+
+bool commit_question_skipped() { return std::string(DontShowSetting().get()) == "1"; }
+
+void set_commit_question_skipped(bool skipped) { DontShowSetting().set(TKvoStringUTF8(skipped ? "1" : "0")); }
+
+bool query_commit_floater(cruiser* layer, bool& dont_show, const std::wstring& instruction) {
+    if (layer == nullptr && canvas::GetCanvasMainBuffer() == nullptr) return false;
+    cruiser* target = TargetOf(layer);
+    if (target != nullptr && FailsCommit(target)) return false;
+    if (dont_show) return commit_to_floater(layer, false);
+    if (!Ask(target, dont_show, instruction)) return false;
+    return commit_to_floater(layer, false);
+}
+
+bool commit_to_floater_dialog(cruiser* layer) {
+    if (layer == nullptr && canvas::GetCanvasMainBuffer() == nullptr) return false;
+    cruiser* target = TargetOf(layer);
+    if (target != nullptr && FailsCommit(target)) return false;
+    if (commit_question_skipped()) return commit_to_floater(layer, false);
+    bool dont_show = false;
+    if (!Ask(target, dont_show, {})) return false;
+    set_commit_question_skipped(dont_show);
+    return commit_to_floater(layer, false);
+}
+
+bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layers::LayersModel* model = layers::installed_model();
+    if (c == nullptr || model == nullptr) return false;
+    layers::convert_run run;
+    bool result = false;
+    if (layer != nullptr) {
+        if (IsReference(layer)) {
+            result = CommitReference(c, static_cast<::layer*>(layer));
+        } else if (layer->kind == kCruiserImage) {
+            auto* l = dynamic_cast<::layer*>(layer);
+            if (commit_image_layer && l != nullptr && init_operations_undo(kCommitImageUndo, c)) {
+                result = l->Commit();
+                done_with_undo();
+            }
+        } else if (FailsCommit(layer)) {
+            (void)stop_alert(kShapeNotCommittedAlert);
+            return false;
+        } else if (IsEmptyText(layer)) {
+            return ReplaceEmptyText(c, layer);
+        } else {
+            layers::convert_to_floater_proc(*model, layer, run);
+            result = true;
+        }
+    } else {
+        const Walk walk = CommitMembers(c, c, *model, run, true);
+        if (walk == Walk::stopped) return true;
+        result = walk == Walk::committed;
+    }
+    if (run.undo_going) done_with_undo();
+    if (result) c->changes = true;
+    rec_token_and_flags(kCommitToken, 0);
+    CatchUpSelection(c);
+    return result;
+}
+
+bool commit_floater_group(cruiser_group* group) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layers::LayersModel* model = layers::installed_model();
+    if (group == nullptr || c == nullptr || model == nullptr) return false;
+    layers::convert_run run;
+    const bool committed = CommitMembers(c, group, *model, run, false) == Walk::committed;
+    if (run.undo_going) done_with_undo();
+    return committed;
+}
+
+bool pf_to_floater(cruiser_plugin* layer, bool from_layer_itself) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (layer == nullptr || c == nullptr || layer->kind != kCruiserPlugin || layer->link.prev == nullptr) return false;
+    ::layer* source = from_layer_itself ? layer : dynamic_cast<::layer*>(layer->plugin_object);
+    if (source == nullptr) return false;
+    if (source != layer) {
+        source->selected = layer->selected;
+        source->flags = layer->flags;
+        source->h = layer->h;
+        source->v = layer->v;
+        source->bounds = layer->bounds;
+        source->note = layer->note;
+        source->name = layer->name;
+    }
+    // Shown as an image layer for the copy, so it copies as one.
+    const int16_t kind = source->kind;
+    source->kind = kCruiserImage;
+    Rect area = layer->bounds;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    cruiser* copy = model.duplicate_cruiser(source, &area);
+    source->kind = kind;
+    if (source != layer) source->selected = false;
+    if (copy == nullptr) return false;
+    copy->kind = kCruiserImage;
+    const bool current = c->selected_cruiser == layer;
+    queue* place = layer->link.prev;
+    // Recording the removal takes the layer out of its list.
+    add_undo_delete(layer, nullptr);
+    if (layer->link.next != nullptr) remqueue(&layer->link);
+    layer->link.next = layer->link.prev = nullptr;
+    model.removeFromLayerView(layer);
+    model.DisposeWrapperForCruiser(layer);
+    add_undo_insert(copy, nullptr, nullptr);
+    insqueue(place, &copy->link);
+    model.RunCreateRawLayer(c, copy);
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &area);
+    if (current) model.set_floating_picture(c, copy, true, true);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.redo_flo_list();
+    model.update_menus();
+    c->changes = true;
+    return true;
+}
+
+void pf_revert_to_original() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    auto* p = dynamic_cast<cruiser_plugin*>(c->selected_cruiser);
+    if (p == nullptr || p->kind != kCruiserPlugin) return;
+    auto* base = dynamic_cast<layer*>(p->plugin_object);
+    if (base == nullptr || !init_operations_undo(kRevertUndo, c)) return;
+    const bool done = pf_to_floater(p, false);
+    done_with_undo();
+    if (done) rec_token(kRevertToken);
+}
+
+bool proc_commit_to_floater(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kCommitLine, [](const Script::NoValues&) {
+        (void)commit_to_floater(nullptr, false);
+        return true;
+    }, request, channel, header, text);
+}
+
+bool proc_revert_to_original(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kRevertLine, [](const Script::NoValues&) {
+        pf_revert_to_original();
+        return true;
+    }, request, channel, header, text);
+}
+
+void register_plugin_commit() {
+    static PluginLayerCommit commit;
+    static bool registered = false;
+    // Once: a second registration would make it its own "before".
+    if (!registered) commit.behind = layers::VectorLayers::set(&commit);
+    registered = true;
+    attach_script_handler("proc_commit_to_floater", proc_commit_to_floater);
+    attach_script_handler("proc_revert_to_original", proc_revert_to_original);
+    (void)attach_command("MenuUnknown|CommitPluginFloater", &CMDCommitPluginFloater, nullptr);
+}
+
+} // namespace Zantiq::Orvella::PluginHost

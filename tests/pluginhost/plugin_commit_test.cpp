@@ -1,0 +1,260 @@
+// Committing plug-in layers: into an image layer of their own pixels through
+// the layers' commit, the question with its "don't show again" box, the
+// commit of the selected layers with its script line, and Revert To
+// Original, each in one undo step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
+#include "layers/layers_fixture.h"
+#include "layers/undo_layers.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/ui_neighbour.h"
+#include "picture/undo.h"
+#include "plugins/host/plugin_commit.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "support/alert_recorder.h"
+#include "support/session_text.h"
+#include "support/test_support.h"
+#include "utility/queues.h"
+
+namespace {
+
+using namespace Zantiq::Orvella::PluginHost;
+using Zantiq::Orvella::DataBinding::DataSourceRegistry;
+using Zantiq::Orvella::DataBinding::TypedDataSource;
+
+// Answers the commit question: what it asked, and the box ticked or not.
+class Answers : public IUserInterface {
+public:
+    int answer = 1;
+    bool tick = false;
+    std::vector<std::string> shown;
+    std::wstring question;
+
+    int run_modal(const std::string& name) override {
+        shown.push_back(name);
+        auto* text = dynamic_cast<TypedDataSource<std::wstring>*>(
+            DataSourceRegistry::instance()->find("Commit-Instruction", false));
+        auto* box = dynamic_cast<TypedDataSource<bool>*>(DataSourceRegistry::instance()->find("Dont-Show-Bool", false));
+        if (text == nullptr || box == nullptr) return -1;
+        question = text->getValue();
+        box->setValue(tick, nullptr);
+        return answer;
+    }
+};
+
+class PluginCommitTest : public LayersTest {
+protected:
+    void SetUp() override {
+        LayersTest::SetUp();
+        register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+        reset_session_channels();
+        ASSERT_TRUE(initialize_scripts());
+        register_plugin_commit();
+        set_commit_question_skipped(false);
+        before = Neighbour<IUserInterface>::set(&answers);
+    }
+    void TearDown() override {
+        Neighbour<IUserInterface>::set(before);
+        set_commit_question_skipped(false);
+        kill_all_sessions();
+        terminate_script_tables();
+        LayersTest::TearDown();
+    }
+    // A selected, current 8 x 10 plug-in layer at (2, 3) of pixel value
+    // `fill`, built on a base picture of 0xFF0000FF (without one: none).
+    cruiser_plugin* Plugin(canvas* c, unsigned fill, bool with_base = true) {
+        auto* p = new cruiser_plugin;
+        EXPECT_NE(make_picture_scrap(p, 8, 10, fill, false), nullptr);
+        p->kind = kCruiserPlugin;
+        p->opacity = 0xFFFF;
+        p->bounds = Rect{2, 3, 10, 13};
+        p->h = 3;
+        p->v = 2;
+        p->plugin_flags = 0x01;
+        p->name.FromUTF8("Glow 1");
+        if (with_base) {
+            layer* base = make_picture_scrap(8, 10, 0xFF0000FFu, false);
+            base->kind = kCruiserImage;
+            base->bounds = Rect{0, 0, 8, 10};
+            p->plugin_object = base;
+        }
+        append_cruiser(&c->children, p);
+        p->selected = true;
+        model->set_floating_picture(c, p, false, false);
+        return p;
+    }
+    static std::vector<cruiser*> Order(canvas* c) {
+        std::vector<cruiser*> out;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        return out;
+    }
+
+    Answers answers;
+    IUserInterface* before = nullptr;
+};
+
+TEST_F(PluginCommitTest, APluginLayerCommitsToAnImageLayerOfItsPixelsInOneUndoStep) {
+    canvas* c = Document(20, 20);
+    layer* below = Layer(c);
+    cruiser_plugin* p = Plugin(c, 0xFF336699u);
+    orvella_test::RecordingChannel recorded;
+    ASSERT_TRUE(commit_to_floater(p, false));
+    const std::vector<cruiser*> after = Order(c);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], below);
+    auto* image = dynamic_cast<layer*>(after[1]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(dynamic_cast<cruiser_plugin*>(image), nullptr) << "a plain layer, not the plug-in layer";
+    EXPECT_EQ(image->kind, kCruiserImage);
+    EXPECT_EQ(PixelAt(image, 5, 4), 0xFF336699u);
+    EXPECT_EQ(image->bounds.top, 2);
+    EXPECT_EQ(image->bounds.left, 3);
+    EXPECT_STREQ(image->name.GetUTF8(), "Glow 1");
+    EXPECT_EQ(c->selected_cruiser, image);
+    EXPECT_EQ(recorded.text(), "commit_to_floater\n");
+    undo(false);
+    EXPECT_EQ(Order(c), (std::vector<cruiser*>{below, p}));
+}
+
+TEST_F(PluginCommitTest, RevertGivesBackTheBasePictureAtTheLayersPlace) {
+    canvas* c = Document(20, 20);
+    cruiser_plugin* p = Plugin(c, 0xFF336699u);
+    {
+        orvella_test::RecordingChannel recorded;
+        pf_revert_to_original();
+        ASSERT_EQ(Order(c).size(), 1u);
+        auto* image = dynamic_cast<layer*>(Order(c)[0]);
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image, p);
+        EXPECT_EQ(image->kind, kCruiserImage);
+        EXPECT_EQ(PixelAt(image, 5, 4), 0xFF0000FFu) << "the base picture's pixels";
+        EXPECT_EQ(image->bounds.top, 2);
+        EXPECT_EQ(image->bounds.right, 13);
+        EXPECT_EQ(c->selected_cruiser, image);
+        EXPECT_EQ(recorded.text(), "revert_to_original\n");
+    }
+    undo(false);
+    EXPECT_EQ(Order(c), (std::vector<cruiser*>{p}));
+
+    // Nothing to revert: no base picture, or an ordinary layer.
+    canvas* d = Document(20, 20);
+    cruiser_plugin* bare = Plugin(d, 0xFF112233u, false);
+    orvella_test::RecordingChannel recorded;
+    pf_revert_to_original();
+    layer* plain = Layer(d);
+    model->set_floating_picture(d, plain, false, false);
+    pf_revert_to_original();
+    EXPECT_EQ(Order(d), (std::vector<cruiser*>{bare, plain}));
+    EXPECT_EQ(recorded.text(), "");
+}
+
+// The question names the layer's kind; OK commits (the box remembered),
+// Cancel does not; once the box is ticked nothing is asked.
+TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
+    struct Case {
+        int answer;
+        bool tick;
+        bool committed;
+        size_t asked;
+    } cases[] = {{0, true, false, 1}, {1, false, true, 1}, {1, true, true, 1}, {1, false, true, 0}};
+    for (const Case& k : cases) {
+        canvas* c = Document(20, 20);
+        cruiser_plugin* p = Plugin(c, 0xFF445566u);
+        answers.answer = k.answer;
+        answers.tick = k.tick;
+        answers.shown.clear();
+        const bool skipped = commit_question_skipped();
+        EXPECT_EQ(commit_to_floater_dialog(nullptr), k.committed);
+        EXPECT_EQ(answers.shown.size(), k.asked);
+        EXPECT_EQ(Order(c)[0] != p, k.committed);
+        if (k.asked > 0) {
+            EXPECT_EQ(answers.shown[0], "Commit");
+            EXPECT_NE(answers.question.find(L"plug-in layer"), std::wstring::npos);
+            EXPECT_EQ(answers.question.find(L"{-}"), std::wstring::npos);
+        }
+        EXPECT_EQ(commit_question_skipped(), k.answer == 1 ? k.tick || skipped : skipped);
+    }
+    // No dialog to ask with: nothing is committed.
+    set_commit_question_skipped(false);
+    Neighbour<IUserInterface>::set(nullptr);
+    canvas* c = Document(20, 20);
+    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    EXPECT_FALSE(commit_to_floater_dialog(p));
+    EXPECT_EQ(Order(c)[0], p);
+}
+
+// The selection commits bottom up: a plug-in layer becomes an image layer,
+// ordinary image layers stay, a shape with nothing to draw is told once.
+TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingChanges) {
+    orvella_test::RecordingAlertPresenter alerts;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    canvas* c = Document(20, 20);
+    layer* plain = Layer(c);
+    plain->selected = true;
+    shape* empty = Shape(c);
+    empty->selected = true;
+    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    {
+        orvella_test::RecordingChannel recorded;
+        EXPECT_TRUE(commit_to_floater(nullptr, false));
+        EXPECT_EQ(recorded.text(), "commit_to_floater\n");
+    }
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    std::vector<cruiser*> after = Order(c);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], plain);
+    EXPECT_EQ(after[1], empty);
+    EXPECT_NE(after[2], p);
+    EXPECT_EQ(after[2]->kind, kCruiserImage);
+
+    empty->selected = false;
+    orvella_test::RecordingChannel recorded;
+    EXPECT_FALSE(commit_to_floater(nullptr, false)) << "only ordinary image layers are selected";
+    EXPECT_EQ(recorded.text(), "commit_to_floater\n");
+    EXPECT_EQ(Order(c), after);
+}
+
+// A selected text layer without text gives way to an empty image layer, and
+// the commit stops there: the plug-in layer above stays
+// and nothing is recorded. Undo gives the text layer back.
+TEST_F(PluginCommitTest, AnEmptyTextLayerIsReplacedAndTheCommitStopsThere) {
+    canvas* c = Document(20, 20);
+    auto* text = new text_cruiser;
+    text->kind = kCruiserText;
+    text->selected = true;
+    append_cruiser(&c->children, text);
+    cruiser_plugin* p = Plugin(c, 0xFF445566u);
+    orvella_test::RecordingChannel recorded;
+    EXPECT_TRUE(commit_to_floater(nullptr, false));
+    std::vector<cruiser*> after = Order(c);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0], text);
+    EXPECT_EQ(after[0]->kind, kCruiserImage);
+    EXPECT_EQ(after[1], p);
+    EXPECT_EQ(recorded.text(), "");
+    undo(false);
+    EXPECT_EQ(Order(c), (std::vector<cruiser*>{text, p}));
+}
+
+TEST_F(PluginCommitTest, TheScriptLinesReadAloneOnTheirLine) {
+    struct Case {
+        const char* line;
+        bool read;
+    } cases[] = {{"commit_to_floater\n", true},
+                 {"revert_to_original\n", true},
+                 {"revert_to_original now\n", false}};
+    for (const Case& k : cases) {
+        bool ok = false;
+        (void)orvella_test::session_from_text(k.line, &ok);
+        EXPECT_EQ(ok, k.read) << k.line;
+    }
+}
+
+} // namespace
