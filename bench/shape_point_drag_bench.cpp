@@ -63,6 +63,7 @@
 #include "shapes/shape_walk.h"
 #include "tools/direct_selection_tool.h"
 #include "tools/tool_numbers.h"
+#include "window_program.h"
 
 
 namespace shape_point_drag_bench {
@@ -102,26 +103,15 @@ public:
 // The program on screen, started once in the child.
 class WindowProgram {
 public:
-    WindowProgram() {
-        if (bench_user_folders("orvella-shape-drag-bench").empty()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "orvella_bench";
-        static char* argv[] = {name, nullptr};
-        mApplication = std::make_unique<QApplication>(argc, argv);
-        App::PrepareProcess();
-        App::InstallAppServices();
-        App::RegisterOnScreenParts();
-        mShell = std::make_unique<App::Shell>([] {});
-        mBridge = std::make_unique<App::EventLoopBridge>(*mShell);
-        mStarted = mShell->launch({}) && App::NewHeadlessDocument(kWidth, kHeight, "drag") != nullptr && view() != nullptr;
+    WindowProgram() : mProgram("orvella-shape-drag-bench") {
+        mStarted = mProgram.launched() && App::NewHeadlessDocument(kWidth, kHeight, "drag") != nullptr && view() != nullptr;
         if (mStarted) {
             // Room for the document at actual pixels beside the palettes.
             view()->window()->resize(1600, 1100);
             view()->window()->activateWindow();
             view()->setFocus();
             settle(200);
-            mStarted = mShell->handle({"command", "MenuWindow|Zoom_to_Actual_Pixels"}).empty();
+            mStarted = mProgram.shell().handle({"command", "MenuWindow|Zoom_to_Actual_Pixels"}).empty();
         }
         mClock.start();
         settle(500);
@@ -133,16 +123,10 @@ public:
         return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
     }
     qint64 elapsed() const { return mClock.elapsed(); }
-    void settle(int milliseconds) {
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    void settle(int milliseconds) { mProgram.settle(milliseconds); }
 
 private:
-    std::unique_ptr<QApplication> mApplication;
-    std::unique_ptr<App::Shell> mShell;
-    std::unique_ptr<App::EventLoopBridge> mBridge;
+    bench_window::OnScreenProgram mProgram;
     QElapsedTimer mClock;
     bool mStarted = false;
 };

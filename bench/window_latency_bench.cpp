@@ -56,6 +56,7 @@
 #include "document_qt/qt_doc_window.h"
 #include "document_qt/qt_edit_area.h"
 #include "picture/canvas.h"
+#include "window_program.h"
 
 
 namespace window_latency_bench {
@@ -87,35 +88,17 @@ public:
     qint64 elapsed() const { return mClock.elapsed(); }
 
 private:
-    WindowProgram() {
-        if (bench_user_folders("orvella-window-bench").empty()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "orvella_bench";
-        static char* argv[] = {name, nullptr};
-        mApplication = std::make_unique<QApplication>(argc, argv);
-        App::PrepareProcess();
-        App::InstallAppServices();
-        App::RegisterOnScreenParts();
-        mShell = std::make_unique<App::Shell>([] {});
-        mBridge = std::make_unique<App::EventLoopBridge>(*mShell);
-        mStarted = mShell->launch({}) && view() != nullptr;
+    WindowProgram() : mProgram("orvella-window-bench") {
+        mStarted = mProgram.launched() && view() != nullptr;
         mClock.start();
         settle(500);
     }
 
 public:
-    // Runs the event loop for so long.
-    void settle(int milliseconds) {
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    void settle(int milliseconds) { mProgram.settle(milliseconds); }
 
 private:
-    std::unique_ptr<QApplication> mApplication;
-    std::unique_ptr<App::Shell> mShell;
-    std::unique_ptr<App::EventLoopBridge> mBridge;
+    bench_window::OnScreenProgram mProgram;
     QElapsedTimer mClock;
     bool mStarted = false;
 };

@@ -111,14 +111,13 @@ public:
     virtual void saveUserState() {}
 };
 
-// The user-interface framework's layout, tools and the subsystems that end
-// before termination. Default: never busy, nothing to end.
+// The tools and the subsystems that end before termination (a palette
+// layout switch still under way is finished by the quit itself). Default:
+// nothing to end.
 // Waiting for: the sketchbook and the subsystems' shut-down steps.
 class IShutdownSteps {
 public:
     virtual ~IShutdownSteps() = default;
-    virtual bool layoutBusy() { return false; }
-    virtual void finishLayoutAndQuit() {}
     virtual void set_tool(short) {}
     // Saves the sketchbook and ends it (editions with a sketchbook).
     virtual void saveAndFinalizeSketchbook() {}

@@ -12,6 +12,7 @@
 #include "app/current_colours.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "app/palette_layouts.h"
 #include "app/paper_binding.h"
 #include "app/pref_records.h"
 #include "brushlib/brush_library_state.h"
@@ -78,7 +79,7 @@ bool quit_check() {
     } else if (!Feature::Enabled("FlurrinPlugin_ui")) {
         if (!Missing<IDocumentCloser>().close_all_documents(true)) return false;
     }
-    if (steps.layoutBusy()) steps.finishLayoutAndQuit();
+    if (palette_layout_busy()) finish_palette_layout();
     steps.set_tool(32);
     if (!colourStateKept()) return false;
 
@@ -112,6 +113,8 @@ void finalize_application(bool appStarted) {
     CloseContentLibraries();
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
+    // The remembered quick-switch layouts are stored for the next run.
+    finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
     colormgmt::finalizeColorManagementSettings();
     colormgmt::finalizeColorProofingSettings();

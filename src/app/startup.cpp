@@ -166,6 +166,8 @@
 #include "app/gradient_binding.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
+#include "app/palette_layouts.h"
+#include "app/panel_commands.h"
 #include "app/docking_offsets.h"
 #include "app/function_keys.h"
 #include "selection/paint_bucket.h"
@@ -574,6 +576,8 @@ bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
     init_window_menus();
+    init_layouts_menu();
+    attach_panel_layout_commands();
     init_palette_organizer();
     init_custom_palettes();
     return true;
@@ -755,6 +759,8 @@ bool main_init2() {
     if (!s.initWorkspacePresets()) return false;
     Zantiq::Orvella::AutoPaint::AutoPaintingFinishedLoading();
     if (Feature::Enabled("HideLegacyPalettes")) s.hidePalettes();
+    // The palettes are up: the layout lists show the stock and the user's layouts.
+    rebuild_palette_layout_menu();
     Gantry<Framework::IItemFactory>()->notify("application-loaded");
     Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);
     s.delayedImports();

@@ -483,6 +483,11 @@ std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::stri
             if (node.name != "layout") fault(node, "<layouts> holds only <layout> elements");
             WorkspaceLayout layout;
             layout.name = required(node, "name");
+            layout.key = node.value("key", layout.name + ".xml");
+            if (layout.key.empty() || layout.key.find('/') != std::string::npos)
+                fault(node, "\"key\" must be a file name");
+            if (std::any_of(layouts.begin(), layouts.end(), [&](const WorkspaceLayout& l) { return l.key == layout.key; }))
+                fault(node, "a second layout with the key \"" + layout.key + "\"");
             layout.panelsShown = flag(node, "panels", true);
             for (const Node& child : node.children) {
                 if (child.name != "place") fault(child, "<layout> holds only <place> elements");
@@ -572,7 +577,10 @@ PaletteLayout BuiltInToolbox() {
 }
 
 std::vector<WorkspaceLayout> BuiltInWorkspaces() {
-    return {WorkspaceLayout{"Default", {}}};
+    WorkspaceLayout layout;
+    layout.name = "Default";
+    layout.key = "Workstation.xml";
+    return {layout};
 }
 
 } // namespace Zantiq::Orvella::UI

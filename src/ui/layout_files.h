@@ -112,6 +112,9 @@ struct PalettePlacement {
 
 struct WorkspaceLayout {
     std::string name;
+    // The key the program knows the layout by, a file name ("Tablet.xml");
+    // the name with ".xml" when the file gives none.
+    std::string key;
     std::vector<PalettePlacement> placements;
     // With panels="false" the palettes it does not name hide too, and so do
     // the tools' property bars while it is in use: the canvas alone.

@@ -17,6 +17,7 @@
 #include "ui/qt_framework.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -990,6 +992,165 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
     // The property bars follow the current tool whatever the layout says
     // (unless it shows the canvas alone). Should the layout not fit, its
     // smallest groups of palettes go into tabs.
+    mBarsTool = -1;
+    mLastShown.clear();
+    refreshCommandStates();
+    keepOnScreen();
+}
+
+namespace {
+
+const char* AreaName(Qt::DockWidgetArea area) {
+    switch (area) {
+    case Qt::RightDockWidgetArea:
+        return "right";
+    case Qt::TopDockWidgetArea:
+        return "top";
+    case Qt::BottomDockWidgetArea:
+        return "bottom";
+    default:
+        return "left";
+    }
+}
+
+Qt::DockWidgetArea AreaOf(const std::string& name) {
+    return name == "right"    ? Qt::RightDockWidgetArea
+           : name == "top"    ? Qt::TopDockWidgetArea
+           : name == "bottom" ? Qt::BottomDockWidgetArea
+                              : Qt::LeftDockWidgetArea;
+}
+
+} // namespace
+
+Framework::PaletteArrangement MainWindow::currentArrangement() const {
+    std::map<QDockWidget*, const std::string*> names;
+    for (const auto& [name, palette] : mPalettes)
+        if (palette.dock && palette.barTools.empty() && !palette.floating) names[palette.dock] = &name;
+    // The tab groups as their tab bars show them: each palette's group's
+    // shown tab, and its place in the group. Only the shown tab's geometry
+    // is current.
+    struct Tab {
+        QDockWidget* front;
+        int index;
+    };
+    std::map<QDockWidget*, Tab> tabs;
+    for (QTabBar* bar : findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const auto dockAt = [&](int i) -> QDockWidget* {
+            const auto address = quintptr(bar->tabData(i).toULongLong());
+            for (const auto& [dock, name] : names)
+                if (quintptr(dock) == address) return dock;
+            return nullptr;
+        };
+        QDockWidget* front = dockAt(bar->currentIndex());
+        if (front == nullptr) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (QDockWidget* dock = dockAt(i)) tabs[dock] = {front, i};
+    }
+    struct Entry {
+        const std::string* name;
+        QDockWidget* dock;
+        QDockWidget* front;
+        std::tuple<int, bool, int, int, int, std::string> order;
+    };
+    std::vector<Entry> entries;
+    for (const auto& [dock, name] : names) {
+        const auto tab = tabs.find(dock);
+        QDockWidget* front = tab == tabs.end() ? dock : tab->second.front;
+        const int index = tab == tabs.end() ? 0 : tab->second.index;
+        if (dock->isFloating()) {
+            entries.push_back({name, dock, dock, {4, false, 0, 0, 0, *name}});
+            continue;
+        }
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        const bool sideways = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+        const int rank = area == Qt::LeftDockWidgetArea    ? 0
+                         : area == Qt::RightDockWidgetArea ? 1
+                         : area == Qt::TopDockWidgetArea   ? 2
+                                                           : 3;
+        const QRect g = front->geometry();
+        // Area by area in their order, the hidden after the shown, a group
+        // in its tab order.
+        entries.push_back({name, dock, front,
+                           {rank, front->isHidden(), sideways ? g.x() : g.y(), sideways ? g.y() : g.x(), index, *name}});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    Framework::PaletteArrangement arrangement;
+    arrangement.panelsShown = !mBarsHidden;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        Framework::PalettePlace place;
+        place.palette = *e.name;
+        place.visible = !e.dock->isHidden();
+        if (e.dock->isFloating()) {
+            place.area = "floating";
+            place.x = e.dock->x();
+            place.y = e.dock->y();
+            place.width = e.dock->width();
+            place.height = e.dock->height();
+        } else {
+            place.area = AreaName(dockWidgetArea(e.dock));
+            // Sizes only of what shows: a hidden palette's are stale.
+            if (!e.front->isHidden()) {
+                place.width = e.front->width();
+                place.height = e.front->height();
+            }
+            place.front = e.front == e.dock && tabs.count(e.dock) != 0;
+            // The first of its tab group in the order is the one it joins.
+            const QList<QDockWidget*> group = tabifiedDockWidgets(e.dock);
+            for (size_t j = 0; j < i && place.tabbedWith.empty(); ++j)
+                if (group.contains(entries[j].dock)) place.tabbedWith = *entries[j].name;
+        }
+        arrangement.places.push_back(std::move(place));
+    }
+    return arrangement;
+}
+
+void MainWindow::arrange(const Framework::PaletteArrangement& arrangement) {
+    mHiddenPanels.clear();
+    mBarsHidden = !arrangement.panelsShown;
+    const auto named = [&](const std::string& name) {
+        return std::any_of(arrangement.places.begin(), arrangement.places.end(),
+                           [&](const Framework::PalettePlace& p) { return p.palette == name; });
+    };
+    if (!arrangement.panelsShown)
+        for (auto& [name, palette] : mPalettes)
+            if (!named(name) && palette.barTools.empty() && palette.dock) setPaletteVisible(palette, false);
+    QList<QDockWidget*> sized, fronts;
+    QList<int> widths, heights;
+    for (const Framework::PalettePlace& place : arrangement.places) {
+        const auto found = mPalettes.find(place.palette);
+        if (found == mPalettes.end() || !found->second.dock || !found->second.barTools.empty()) continue;
+        QDockWidget* dock = found->second.dock;
+        if (place.area == "floating") {
+            dock->setFloating(true);
+            // Shown first: showing sizes a floating palette anew.
+            setPaletteVisible(found->second, place.visible);
+            dock->move(place.x, place.y);
+            if (place.width > 0 && place.height > 0) dock->resize(place.width, place.height);
+            continue;
+        } else {
+            dock->setFloating(false);
+            QDockWidget* partner = place.tabbedWith.empty() ? nullptr : palette(place.tabbedWith);
+            if (partner != nullptr && partner != dock && !partner->isFloating() && dockWidgetArea(partner) == AreaOf(place.area))
+                tabifyDockWidget(partner, dock);
+            else
+                addDockWidget(AreaOf(place.area), dock);
+            if (place.visible && (place.front || place.tabbedWith.empty()) && place.width > 0 && place.height > 0) {
+                sized.push_back(dock);
+                widths.push_back(place.width);
+                heights.push_back(place.height);
+            }
+        }
+        setPaletteVisible(found->second, place.visible);
+        if (place.front) fronts.push_back(dock);
+    }
+    // Each group shows the tab it showed.
+    for (QDockWidget* front : fronts)
+        if (!front->isHidden()) front->raise();
+    if (!sized.isEmpty()) {
+        resizeDocks(sized, widths, Qt::Horizontal);
+        resizeDocks(sized, heights, Qt::Vertical);
+    }
     mBarsTool = -1;
     mLastShown.clear();
     refreshCommandStates();

@@ -42,6 +42,12 @@ public:
     // Places the palettes as the workspace says; palettes it does not name
     // stay where they are.
     void applyWorkspace(const WorkspaceLayout& layout);
+    // The palettes as they stand (the property bars and the palettes that
+    // float at the pointer aside), area by area in their order, and placing
+    // them by such a record: areas, order, tab groups, sizes, floating
+    // frames and which show.
+    Framework::PaletteArrangement currentArrangement() const;
+    void arrange(const Framework::PaletteArrangement& arrangement);
     // Asks every menu item's update function whether it is enabled and
     // checked, and the tool selector which tool is current.
     void refreshCommandStates();
@@ -258,6 +264,12 @@ public:
     // shipped ones, which cannot be deleted.
     void saveArrangement() override;
     std::vector<std::wstring> layoutNames() override;
+    // The stock palette layouts are the workspace layouts, by their keys; one
+    // applied from the menus is applied at once.
+    std::map<std::wstring, std::wstring> stockLayouts() override;
+    void applyStockLayout(const uint64_t& position) override;
+    Framework::PaletteArrangement currentArrangement() override { return mWindow->currentArrangement(); }
+    void arrange(const Framework::PaletteArrangement& arrangement) override;
     const std::vector<std::string>& menuListNames() const { return mMenuListNames; }
     void takeMenuListName(const std::string& name) override { mMenuListNames.push_back(name); }
     // How far the shown, docked palettes reach in from each edge of the main window.

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -521,6 +522,39 @@ void QtUserExperience::saveArrangement() {
     if (!file.open(QIODevice::WriteOnly) || file.write(mWindow->saveState()) < 0 || !file.commit())
         Report("The palette arrangement could not be saved in " + path.toStdString() + ": " +
                file.errorString().toStdString());
+}
+
+std::map<std::wstring, std::wstring> QtUserExperience::stockLayouts() {
+    std::map<std::wstring, std::wstring> set;
+    for (const WorkspaceLayout& layout : mWorkspaces)
+        set.emplace(QString::fromStdString(layout.key).toStdWString(), QString::fromStdString(layout.name).toStdWString());
+    return set;
+}
+
+void QtUserExperience::applyStockLayout(const uint64_t& position) {
+    const std::map<std::wstring, std::wstring> set = stockLayouts();
+    if (position >= set.size()) return;
+    const std::string key = QString::fromStdWString(std::next(set.begin(), std::ptrdiff_t(position))->first).toStdString();
+    for (size_t i = 0; i < mWorkspaces.size(); ++i)
+        if (mWorkspaces[i].key == key) {
+            // A switch still waiting is overtaken by this one; one repaint
+            // for the whole arrangement.
+            mPendingLayout = -1;
+            const bool updates = mWindow->updatesEnabled();
+            mWindow->setUpdatesEnabled(false);
+            applyLayout(int(i));
+            mWindow->setUpdatesEnabled(updates);
+            return;
+        }
+}
+
+void QtUserExperience::arrange(const Framework::PaletteArrangement& arrangement) {
+    mPendingLayout = -1;
+    // One repaint for the whole arrangement, not one per palette moved.
+    const bool updates = mWindow->updatesEnabled();
+    mWindow->setUpdatesEnabled(false);
+    mWindow->arrange(arrangement);
+    mWindow->setUpdatesEnabled(updates);
 }
 
 std::vector<std::wstring> QtUserExperience::layoutNames() {

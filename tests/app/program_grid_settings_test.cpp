@@ -1,7 +1,8 @@
 // The grid settings in the started program outlast it: the quit saves them in
 // the workspace's presets file and the next start reads them back; a saved
 // record the grid refuses, or a presets file that cannot be written, is shown
-// as an alert and the grid keeps the settings it has.
+// as an alert and the grid keeps the settings it has. So do the function
+// keys' records and the remembered quick-switch layouts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "app/docking_offsets.h"
 #include "app/function_keys.h"
+#include "app/palette_layouts.h"
 #include "document/grid.h"
 #include "picture/guide_overlay.h"
 #include "platform/classic/memory.h"
@@ -206,6 +208,27 @@ TEST_F(ProgramGridSettings, DocumentWindowsKeepTheDockingMarginsFree) {
     expectMargins("after the start");
     _AppServices()->adjust_docking_windows(true);
     expectMargins("after the framework's request");
+}
+
+// The remembered quick-switch layouts outlast the program: the quit stores
+// them in the settings and the next start reads them back, a name with a bar
+// in it too; one never chosen keeps its stock default.
+TEST_F(ProgramGridSettings, TheRememberedQuickSwitchLayoutsOutlastTheProgram) {
+    using Zantiq::Orvella::Commands::LayoutDef;
+    namespace App = Zantiq::Orvella::App;
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{true, L"Tablet.xml"}));
+    App::getTabletDataSource()->setValue(LayoutDef{false, L"Mine|2.xml"}, nullptr);
+    ASSERT_TRUE(shell->requestQuit());
+    shell->terminated();
+    shell.reset();
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{false, L"Mine|2.xml"}));
+    EXPECT_EQ(App::getWorkstationDataSource()->getValue(), (LayoutDef{true, L"Workstation.xml"}));
+    ASSERT_TRUE(shell->requestQuit());
+    shell->terminated();
 }
 
 } // namespace program_grid_settings_test

@@ -1,6 +1,9 @@
 // The view, drawing-aid and help items in the started program without its
 // window, run as the socket's command requests run them: their enabled
-// state and caption before and after, with a document and without one.
+// state and caption before and after, with a document and without one;
+// the Window menu's palette layouts there, and their files' reader.
+#include "app/palette_layout_files.h"
+#include "app/palette_layouts.h"
 #include "commands/command_table.h"
 #include "commands/help_links.h"
 #include "commands/menu_refresh.h"
@@ -11,8 +14,82 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+// The saved palette layout's file, read and written on its own: what it
+// writes reads back as the same arrangement, and a file that breaks the
+// format is refused whole with a reason, whatever part of it is wrong.
+namespace palette_layout_file_test {
+namespace {
+
+using Zantiq::Orvella::App::kMaxPaletteLayoutBytes;
+using Zantiq::Orvella::App::kMaxPaletteLayoutPlaces;
+using Zantiq::Orvella::App::palette_layout_text;
+using Zantiq::Orvella::App::read_palette_layout;
+using Zantiq::Orvella::Framework::PaletteArrangement;
+using Zantiq::Orvella::Framework::PalettePlace;
+
+std::string Places(const std::string& inside) { return "<palettelayout>" + inside + "</palettelayout>"; }
+
+TEST(PaletteLayoutFile, WhatIsWrittenReadsBackTheSame) {
+    PaletteArrangement saved;
+    saved.panelsShown = false;
+    saved.places = {
+        {"Toolbox", "left", true, 0, 0, 80, 600, ""},
+        {"Layers", "right", true, 0, 0, 260, 300, ""},
+        {"Channels \"<&>\"", "right", false, 0, 0, 260, 300, "Layers"},
+        {"Mixer", "floating", true, -40, 1200, 240, 180, ""},
+    };
+    std::string why;
+    const auto read = read_palette_layout(palette_layout_text(saved), why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(*read, saved);
+    // Nothing but the root: every palette stays, shown as the file says.
+    const auto empty = read_palette_layout("<palettelayout/>", why);
+    ASSERT_TRUE(empty) << why;
+    EXPECT_TRUE(empty->places.empty());
+    EXPECT_TRUE(empty->panelsShown);
+}
+
+TEST(PaletteLayoutFile, ABrokenFileIsRefusedWithItsReason) {
+    std::string manyPlaces;
+    for (size_t i = 0; i <= kMaxPaletteLayoutPlaces; ++i) manyPlaces += "<place palette=\"P" + std::to_string(i) + "\"/>";
+    const struct Case {
+        std::string text;
+        const char* reason; // a part of the reason given
+    } cases[] = {
+        {"", "not well-formed"},
+        {"<palettelayout><place palette=\"A\">", "not well-formed"},
+        {"<layouts/>", "not <palettelayout>"},
+        {Places("<item palette=\"A\"/>"), "not a <place>"},
+        {Places("<place area=\"left\"/>"), "names no palette"},
+        {Places("<place palette=\"" + std::string(256, 'n') + "\"/>"), "longer than 255"},
+        {Places("<place palette=\"A\" area=\"middle\"/>"), "\"middle\""},
+        {Places("<place palette=\"A\" visible=\"yes\"/>"), "not true or false"},
+        {"<palettelayout panels=\"1\"/>", "not true or false"},
+        {Places("<place palette=\"A\" x=\"100001\"/>"), "\"x\" of \"A\""},
+        {Places("<place palette=\"A\" y=\"-100001\"/>"), "\"y\" of \"A\""},
+        {Places("<place palette=\"A\" width=\"-1\"/>"), "\"width\" of \"A\""},
+        {Places("<place palette=\"A\" height=\"12px\"/>"), "\"height\" of \"A\""},
+        {Places("<place palette=\"A\" x=\"\"/>"), "\"x\" of \"A\""},
+        {Places("<place palette=\"A\"/><place palette=\"A\"/>"), "placed twice"},
+        {Places("<place palette=\"B\" tab=\"A\"/><place palette=\"A\"/>"), "not placed before it"},
+        {Places(manyPlaces), "more than 1024"},
+        {Places(std::string(kMaxPaletteLayoutBytes, ' ')), "larger than"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(read_palette_layout(c.text, why)) << c.text.substr(0, 80);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.text.substr(0, 80) << ": " << why;
+    }
+}
+
+} // namespace
+} // namespace palette_layout_file_test
 
 namespace program_view_commands_test {
 
@@ -162,6 +239,78 @@ TEST_F(ProgramViewCommands, UnknownItemsAreRefusedByName) {
         EXPECT_NE(Command(key), "") << key.substr(0, 40);
     }
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+}
+
+// The Window menu's palette layouts in the started program without its
+// window (it has no stock layouts): the user's layouts of the workspace's
+// folder are listed in key order; a quick-switch pick remembers one, and
+// Quick Switch goes to the remembered side's layout; a damaged layout file
+// is refused with a message and left as it was; a list pick run by name,
+// and Save and Delete with nobody to answer, change nothing.
+TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
+    namespace App = Zantiq::Orvella::App;
+    using Zantiq::Orvella::Commands::LayoutDef;
+    const std::string folder = App::PaletteLayouts().folder();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::create_directories(folder);
+    const std::string broken = "<palettelayout><place palette=\"Layers\" area=\"middle\"/></palettelayout>";
+    const std::pair<const char*, std::string> files[] = {
+        {"b.xml", "<palettelayout/>"}, {"A.xml", "<palettelayout panels=\"false\"/>"},
+        {"Broken.xml", broken}, {"notes.txt", "not a layout"}};
+    for (const auto& [name, text] : files) std::ofstream(folder + name) << text;
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    App::rebuild_palette_layout_menu();
+    const auto entries = [](const Zantiq::Orvella::DataBinding::ListDataSource<short>& list) {
+        std::vector<std::string> shown;
+        for (unsigned long i = 0; i < list.count(); ++i) shown.push_back(w_to_utf8(list.getValueAtIndex(i)));
+        return shown;
+    };
+    // Wide-character order of the keys: "A.xml", "Broken.xml", "b.xml".
+    const std::vector<std::string> listed{"A", "Broken", "b"};
+    EXPECT_EQ(entries(App::LayoutsList()), listed);
+    EXPECT_EQ(entries(App::TabletSwitchList()), listed);
+    for (const char* key : {"MenuWindow|Save_Layout", "MenuWindow|Delete_Layout", "MenuWindow|QuickSwitch_Toggle",
+                            "MenuWindow|Layout_Click", "MenuWindow|QuickSwitch_Tablet_Click",
+                            "MenuWindow|QuickSwitch_Workst_Click"})
+        EXPECT_TRUE(command_available(key)) << key;
+    EXPECT_TRUE(StateOf("MenuWindow|Delete_Layout").enabled) << "the user has layouts";
+
+    // A pick in the tablet submenu remembers that layout, arranging nothing.
+    ASSERT_TRUE(App::TabletSwitchList().setSelectedIndex(0));
+    EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{false, L"A.xml"}));
+    EXPECT_FALSE(App::in_tablet_layout());
+    reporter.lines.clear();
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
+    EXPECT_TRUE(App::in_tablet_layout());
+    EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+    // The workstation's stock layout is not in this program: only the side changes.
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
+    EXPECT_FALSE(App::in_tablet_layout());
+    // After a rebuild the submenu marks the remembered layout again.
+    App::rebuild_palette_layout_menu();
+    EXPECT_EQ(App::TabletSwitchList().getSelectedIndex(), 0u);
+
+    ASSERT_TRUE(App::TabletSwitchList().setSelectedIndex(1));
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("\"Broken.xml\" was not applied"), std::string::npos) << reporter.lines.back();
+    EXPECT_EQ(read("Broken.xml"), broken);
+
+    // Run by name, a pick has no menu entry: nothing is chosen.
+    EXPECT_EQ(Command("MenuWindow|Layout_Click"), "");
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Workst_Click"), "");
+    EXPECT_EQ(App::WorkstationSwitchList().getSelectedIndex(), Zantiq::Orvella::DataBinding::NoSelection);
+    // Nobody answers the name and delete dialogs: no file comes or goes.
+    EXPECT_EQ(Command("MenuWindow|Save_Layout"), "");
+    EXPECT_EQ(Command("MenuWindow|Delete_Layout"), "");
+    EXPECT_EQ(App::PaletteLayouts().userLayouts().size(), 3u);
+
+    for (const auto& [name, text] : files) std::filesystem::remove(folder + name);
+    App::getTabletDataSource()->setValue(LayoutDef{true, L"Tablet.xml"}, nullptr);
+    App::rebuild_palette_layout_menu();
 }
 
 } // namespace program_view_commands_test

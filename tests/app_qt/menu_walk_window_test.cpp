@@ -239,7 +239,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Remove_Variant", "the brush came with the program: it is not the user's to remove"},
     {"MenuFile|Remove_Brush_Category", "the user has made no brush category of his own"},
     {"MenuHelp|About", "the About window: not built yet"},
-    {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: saving layouts is not built yet"},
+    {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: the walk saves none"},
 };
 
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {

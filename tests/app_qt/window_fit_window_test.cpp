@@ -48,10 +48,11 @@ protected:
     bool OnScreen() {
         return window().screen()->availableGeometry().contains(window().frameGeometry());
     }
-    // Runs the Window menu's entry of a workspace layout.
+    // Runs the Window menu's entry of a palette layout.
     void ChooseLayout(const QString& name) {
-        QMenu* layouts = window().menu("MenuWindow|Layout_Click");
+        QMenu* layouts = window().menu("MenuWindow|Arrange_Palettes");
         ASSERT_NE(layouts, nullptr);
+        emit layouts->aboutToShow();
         QAction* chosen = nullptr;
         for (QAction* action : layouts->actions())
             if (action->text() == name) chosen = action;

@@ -4,6 +4,8 @@
 // in use current; the Window menu's document list picks the document in
 // front; File > Templates opens a template as a new untitled document.
 #include "app/headless_documents.h"
+#include "app/palette_layout_files.h"
+#include "app/palette_layouts.h"
 #include "app/palette_name_dialog.h"
 #include "app/palette_organizer.h"
 #include "app/templates.h"
@@ -15,6 +17,8 @@
 #include "workspace/custom_palette_set.h"
 #include "workspace/workspace_manager.h"
 
+#include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -225,6 +229,149 @@ TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
     EXPECT_FALSE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
     EXPECT_EQ(name, L"Mine");
     EXPECT_EQ(shownDialogs.size(), 6u);
+}
+
+// Palette layouts from the Window menu: the arrangement is saved under the
+// name typed in the dialog and listed after the stock layouts; choosing a
+// layout arranges the palettes, the saved one exactly as they were; each
+// quick-switch submenu marks its remembered layout, a pick there moves the
+// mark and nothing else, and Quick Switch goes between the two; saving over
+// a name asks first; Delete Layout deletes the layout chosen in its dialog.
+TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
+    namespace App = Zantiq::Orvella::App;
+    using Shown = std::vector<std::pair<QString, bool>>;
+    using Zantiq::Orvella::Framework::PaletteArrangement;
+    QMenu* arrange = window().menu("MenuWindow|Arrange_Palettes");
+    QMenu* tablet = window().menu("MenuWindow|QuickSwitch_Tablet");
+    QMenu* workstation = window().menu("MenuWindow|QuickSwitch_Workstation");
+    ASSERT_TRUE(arrange && tablet && workstation);
+    const auto pickIn = [&](QMenu& menu, const QString& text) {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (action->isVisible() && action->text() == text) {
+                action->trigger();
+                screen_check::Settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    };
+    const auto run = [&](const char* key) {
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        window().refreshCommandStates();
+        ASSERT_TRUE(action->isEnabled()) << key;
+        action->trigger();
+        screen_check::Settle();
+    };
+    const auto expectArrangement = [&](const PaletteArrangement& expected) {
+        const PaletteArrangement now = window().currentArrangement();
+        ASSERT_EQ(now.places.size(), expected.places.size());
+        for (size_t i = 0; i < now.places.size(); ++i)
+            EXPECT_EQ(App::palette_layout_text({{now.places[i]}, true}),
+                      App::palette_layout_text({{expected.places[i]}, true}));
+    };
+    // Stock layouts in key order ("Canvas Only.xml", "Tablet.xml", "Workstation.xml").
+    const Shown stock{{"Canvas only", false}, {"Toolbox on the right", false}, {"Default", false}};
+    EXPECT_EQ(Entries(*arrange), stock);
+    EXPECT_EQ(Entries(*tablet), (Shown{{"Canvas only", false}, {"Toolbox on the right", true}, {"Default", false}}));
+    EXPECT_EQ(Entries(*workstation), (Shown{{"Canvas only", false}, {"Toolbox on the right", false}, {"Default", true}}));
+    EXPECT_FALSE(enabled("MenuWindow|Delete_Layout"));
+
+    // The user's arrangement: the mixer floats, the channels share the
+    // layers' tab, the colours are hidden.
+    QDockWidget* mixer = window().palette("Mixer");
+    QDockWidget* layers = window().palette("Layers");
+    QDockWidget* channels = window().palette("Channels");
+    QDockWidget* colours = window().palette("Colors");
+    ASSERT_TRUE(mixer && layers && channels && colours);
+    ASSERT_TRUE(mixer->isHidden() && channels->isHidden() && !colours->isHidden());
+    for (const char* item : {"Panel|Mixer", "Panel|Channels", "Panel|Color"}) run(item);
+    mixer->setFloating(true);
+    mixer->setGeometry(300, 240, 250, 300);
+    window().tabifyDockWidget(layers, channels);
+    screen_check::Settle();
+    const PaletteArrangement mine = window().currentArrangement();
+
+    WhenDialogShows([](QDialog& dialog) {
+        QLineEdit* field = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(QStringLiteral("Mine"));
+        emit field->editingFinished();
+        dialog.accept();
+    });
+    run("MenuWindow|Save_Layout");
+    const std::string file = App::PaletteLayouts().folder() + "Mine.xml";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Shown withMine = stock;
+    withMine.emplace_back("Mine", false);
+    EXPECT_EQ(Entries(*arrange), withMine);
+
+    pickIn(*arrange, QStringLiteral("Default"));
+    EXPECT_FALSE(mixer->isFloating());
+    EXPECT_TRUE(mixer->isHidden());
+    EXPECT_FALSE(colours->isHidden());
+    pickIn(*arrange, QStringLiteral("Mine"));
+    expectArrangement(mine);
+    EXPECT_EQ(Entries(*arrange), withMine) << "no entry stays chosen";
+
+    // The workstation submenu's pick moves its mark; the palettes stay.
+    pickIn(*arrange, QStringLiteral("Default"));
+    const PaletteArrangement byDefault = window().currentArrangement();
+    pickIn(*workstation, QStringLiteral("Mine"));
+    EXPECT_EQ(Entries(*workstation).back(), (std::pair<QString, bool>{"Mine", true}));
+    EXPECT_FALSE(Entries(*workstation)[2].second);
+    expectArrangement(byDefault);
+    // Quick Switch: first to the tablet layout, then to the workstation's.
+    run("MenuWindow|QuickSwitch_Toggle");
+    EXPECT_TRUE(App::in_tablet_layout());
+    EXPECT_EQ(window().dockWidgetArea(window().palette("Toolbox")), Qt::RightDockWidgetArea);
+    run("MenuWindow|QuickSwitch_Toggle");
+    EXPECT_FALSE(App::in_tablet_layout());
+    expectArrangement(mine);
+
+    // Saving over "Mine" asks; No leaves the file as it was.
+    const auto before = std::filesystem::last_write_time(file);
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    pickIn(*arrange, QStringLiteral("Default"));
+    QString question;
+    WhenDialogsShow({[](QDialog& dialog) {
+                         QLineEdit* field = dialog.findChild<QLineEdit*>();
+                         ASSERT_NE(field, nullptr);
+                         field->setText(QStringLiteral("Mine"));
+                         emit field->editingFinished();
+                         dialog.accept();
+                     },
+                     [&](QDialog& box) {
+                         for (QLabel* label : box.findChildren<QLabel*>())
+                             if (label->text().contains(QStringLiteral("Replace"))) question = label->text();
+                         box.reject();
+                     }});
+    run("MenuWindow|Save_Layout");
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+
+    // Delete Layout lists the user's layouts only and deletes the chosen one.
+    QStringList offered;
+    WhenDialogShows([&](QDialog& dialog) {
+        QComboBox* list = dialog.findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+        dialog.accept();
+    });
+    run("MenuWindow|Delete_Layout");
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Mine")});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(Entries(*arrange), stock);
+    EXPECT_FALSE(enabled("MenuWindow|Delete_Layout"));
+    // The workstation's remembered layout is gone: switching there keeps
+    // the tablet's arrangement.
+    run("MenuWindow|QuickSwitch_Toggle");
+    const PaletteArrangement byTablet = window().currentArrangement();
+    run("MenuWindow|QuickSwitch_Toggle");
+    EXPECT_FALSE(App::in_tablet_layout());
+    expectArrangement(byTablet);
+    App::getWorkstationDataSource()->setValue({true, L"Workstation.xml"}, nullptr);
 }
 
 // Custom palettes standing for the ones the user made.

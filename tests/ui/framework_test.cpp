@@ -369,8 +369,17 @@ TEST_F(FrameworkUi, LayoutsSwitchByIndex) {
     }
     EXPECT_EQ(ux.currentLayout(), 2);
 
-    // The Window menu lists the layouts, the current one checked, and
-    // switches when one is chosen.
+    // A menu bar's layouts submenu lists the layouts, the current one
+    // checked, and switches when one is chosen (the shipped menu bar lists
+    // the program's palette layouts instead).
+    MenuBarLayout bar;
+    bar.menus.push_back({"Menu|Window", 5, {}});
+    ControlLayout layoutsMenu;
+    layoutsMenu.kind = ControlLayout::Kind::Submenu;
+    layoutsMenu.key = "MenuWindow|Layout_Click";
+    layoutsMenu.fill = "layouts";
+    bar.menus.back().items.push_back(layoutsMenu);
+    ux.mainWindow().buildMenuBar(bar);
     QMenu* menu = ux.mainWindow().menu("MenuWindow|Layout_Click");
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> choices = menu->actions();

@@ -175,6 +175,10 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     EXPECT_GE(workspaces->size(), 2u);
     EXPECT_TRUE(workspaces->front().panelsShown) << workspaces->front().name;
     EXPECT_FALSE(workspaces->back().panelsShown) << workspaces->back().name << " shows the canvas alone";
+    // The quick switch's first tablet and workstation layouts are shipped.
+    std::set<std::string> keys;
+    for (const WorkspaceLayout& layout : *workspaces) keys.insert(layout.key);
+    EXPECT_TRUE(keys.count("Tablet.xml") && keys.count("Workstation.xml"));
 }
 
 // Every slider of a shipped palette or dialog has its name shown: the label
@@ -344,6 +348,11 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
          false},
         {"canvas alone", "<layouts><layout name=\"A\" panels=\"false\"/></layouts>", 2, true},
         {"panels neither shown nor hidden", "<layouts><layout name=\"A\" panels=\"none\"/></layouts>", 2, false},
+        {"two layouts of one key",
+         "<layouts><layout name=\"A\" key=\"K.xml\"/><layout name=\"B\" key=\"K.xml\"/></layouts>", 2, false},
+        {"a name's key taken", "<layouts><layout name=\"A\"/><layout name=\"B\" key=\"A.xml\"/></layouts>", 2,
+         false},
+        {"a key with a folder", "<layouts><layout name=\"A\" key=\"../A.xml\"/></layouts>", 2, false},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
@@ -379,6 +388,7 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         error);
     ASSERT_TRUE(spaces);
     EXPECT_TRUE(spaces->at(0).panelsShown) << "panels show unless the layout says otherwise";
+    EXPECT_EQ(spaces->at(0).key, "A.xml") << "without a key, the name as a file name";
     const PalettePlacement& place = spaces->at(0).placements.at(0);
     EXPECT_EQ(place.area, "floating");
     EXPECT_EQ(place.x, 5);

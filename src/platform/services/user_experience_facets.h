@@ -88,10 +88,45 @@ public:
     virtual bool isReady() { return true; }
 };
 
+// Where one palette sits in an arrangement: its dock area ("left", "right",
+// "top", "bottom" or "floating"), whether it shows, its place and size in
+// pixels (a docked palette's size; a floating one's frame), the palette it
+// shares a tab group with (empty for none, the group in tab order) and
+// whether its tab is the one the group shows.
+struct PalettePlace {
+    std::string palette;
+    std::string area = "left";
+    bool visible = true;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    std::string tabbedWith;
+    bool front = false; // the tab its group shows
+    bool operator==(const PalettePlace& o) const {
+        return palette == o.palette && area == o.area && visible == o.visible && x == o.x && y == o.y &&
+               width == o.width && height == o.height && tabbedWith == o.tabbedWith && front == o.front;
+    }
+};
+
+// The palettes as the user arranged them, in the order they stand in their
+// areas; `panelsShown` false hides the palettes it does not name.
+struct PaletteArrangement {
+    std::vector<PalettePlace> places;
+    bool panelsShown = true;
+    bool operator==(const PaletteArrangement& o) const { return places == o.places && panelsShown == o.panelsShown; }
+};
+
 // The palettes' arrangements: the current one and the saved layouts.
 class IPaletteService {
 public:
     virtual ~IPaletteService() = default;
+    // The layouts the program comes with, by key (their file name) with the
+    // name the menus show; and arranging the palettes by the one at a
+    // position of that set in key order (nothing when there is none).
+    virtual std::map<std::wstring, std::wstring> stockLayouts() { return {}; }
+    virtual void applyStockLayout(const uint64_t& /*position*/) {}
+    // The palettes as they are now, and arranging them by a record (palettes
+    // it names that the framework does not have are left out).
+    virtual PaletteArrangement currentArrangement() { return {}; }
+    virtual void arrange(const PaletteArrangement& /*arrangement*/) {}
     // Saves the current arrangement of the palettes; no result is used.
     virtual void saveArrangement() {}
     // The saved layouts' names by position, and deleting one; false when

@@ -1,0 +1,57 @@
+// The program as its main starts it, for the window benchmarks: on Qt's
+// offscreen platform, with the user's folders of its own, the on-screen
+// parts, the shell and its bridge to Qt's event loop, launched with the new
+// document of a start. Made once per process (Qt allows one application).
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_services_impl.h"
+#include "app/platform_environment.h"
+#include "app/shell.h"
+#include "app_qt/event_loop_bridge.h"
+#include "app_qt/on_screen_parts.h"
+#include "bench_paths.h"
+
+namespace bench_window {
+
+class OnScreenProgram {
+public:
+    // The user's folders are made under a name starting with folderPrefix;
+    // launched() is false when they or the start failed.
+    explicit OnScreenProgram(const char* folderPrefix) {
+        if (bench_user_folders(folderPrefix).empty()) return;
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "orvella_bench";
+        static char* argv[] = {name, nullptr};
+        mApplication = std::make_unique<QApplication>(argc, argv);
+        Zantiq::Orvella::App::PrepareProcess();
+        Zantiq::Orvella::App::InstallAppServices();
+        Zantiq::Orvella::App::RegisterOnScreenParts();
+        mShell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
+        mBridge = std::make_unique<Zantiq::Orvella::App::EventLoopBridge>(*mShell);
+        mLaunched = mShell->launch({});
+    }
+    bool launched() const { return mLaunched; }
+    Zantiq::Orvella::App::Shell& shell() { return *mShell; }
+    // Runs the event loop for so long.
+    static void settle(int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+private:
+    std::unique_ptr<QApplication> mApplication;
+    std::unique_ptr<Zantiq::Orvella::App::Shell> mShell;
+    std::unique_ptr<Zantiq::Orvella::App::EventLoopBridge> mBridge;
+    bool mLaunched = false;
+};
+
+} // namespace bench_window
