@@ -5,6 +5,7 @@
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
+#include "app/image_plugin_menus.h"
 #include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
@@ -547,6 +548,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
         for (const std::string& line : PluginHost::install_image_plugins_of_settings())
             Missing<IShellReporter>().report(line);
     App::attach_plugin_layer_commands();
+    App::attach_image_plugin_menus();
     // Stateless: one for the whole run.
     static ShellBrushLibraryHost host;
     // A host registered before (a test's) stays.

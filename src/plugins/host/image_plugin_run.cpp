@@ -726,3 +726,36 @@ int32_t DoExport(sPluginInfo* plugin, canvas* document) {
 }
 
 } // namespace Zantiq::Orvella::PluginHost
+
+#include "plugins/host/image_plugin_install.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* parameters, sPluginInfo** ran) {
+    if (ran != nullptr) *ran = nullptr;
+    ImagePluginMenus& menus = image_plugin_menus();
+    const std::vector<PSPluginEntry>* queue = nullptr;
+    if (kind == int(ImagePluginQueue::kAcquire)) queue = &menus.plugin_acquires;
+    else if (kind == int(ImagePluginQueue::kExport)) queue = &menus.plugin_exports;
+    else if (kind == int(ImagePluginQueue::kFilter) && menu >= kFirstFilterMenuId && menu <= kLastFilterMenuId)
+        queue = &menus.plugin_filters[size_t(menu - kFirstFilterMenuId)];
+    if (queue == nullptr || item < 1) return 1;
+    int shown = 0;
+    for (const PSPluginEntry& entry : *queue) {
+        if (entry.in_menu == 0 || ++shown != item) continue;
+        if (entry.hosted == 0 || entry.plugin == nullptr) return 0;
+        if (ran != nullptr) *ran = entry.plugin;
+        canvas* current = canvas::GetCanvasMainBuffer();
+        if (kind == int(ImagePluginQueue::kAcquire)) {
+            canvas* made = nullptr;
+            return DoAcquire(entry.plugin, made);
+        }
+        if (current == nullptr) return -1;
+        return kind == int(ImagePluginQueue::kExport) ? DoExport(entry.plugin, current)
+                                                      : DoFilter(entry.plugin, current, parameters);
+    }
+    // Past the end of the list: nothing to run.
+    return 1;
+}
+
+} // namespace Zantiq::Orvella::PluginHost

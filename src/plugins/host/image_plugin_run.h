@@ -71,3 +71,14 @@ public:
 int16_t Get_FilterCase(bool layer, bool preserve, bool selection);
 
 } // namespace Zantiq::Orvella::PluginHost
+
+namespace Zantiq::Orvella::PluginHost {
+
+enum class ImagePluginQueue { kAcquire = 0, kExport = 1, kFilter = 2 };
+// Runs item `item` (from 1, counting the entries shown in the menu) of the
+// acquire or export list, or of filter group `menu` - 60; `parameters` as
+// for DoFilter. An item outside its list, an unknown kind or group runs
+// nothing and answers 1; `ran` names the plug-in that ran, if one did.
+int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* parameters, sPluginInfo** ran);
+
+} // namespace Zantiq::Orvella::PluginHost
