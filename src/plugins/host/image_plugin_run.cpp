@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -416,8 +417,10 @@ void Display_PSHostErrorMessage(int32_t code) {
 
 std::string image_run_failure_text(const sPluginInfo& record, int32_t status) {
     if (status == 0 || status == 128 || status == kImageRunCancelled) return {};
-    return "The plug-in \"" + record.menuName + "\" could not finish (error " + std::to_string(status) +
-           "); nothing was changed.";
+    char code[16];
+    if (status < -32768) std::snprintf(code, sizeof code, "0x%08X", unsigned(status));
+    else std::snprintf(code, sizeof code, "%d", int(status));
+    return "The plug-in \"" + record.menuName + "\" could not finish (error " + code + "); nothing was changed.";
 }
 
 int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* parameters) {

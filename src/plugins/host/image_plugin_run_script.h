@@ -1,4 +1,4 @@
-// "plugin_filter": a filter run of an image plug-in as a script line. A
+// The script line of an image plug-in filter run, "plugin_filter". A
 // successful run records the filter's category, name and parameter bytes;
 // playback finds the filter again among the installed ones and runs it on
 // the current document with those bytes and no dialog.

@@ -1,8 +1,8 @@
-/* The parameter blocks the host hands an image filter, acquire or export
- * plug-in with each selector, and the selector numbers. Plain C; needs only
- * <stdint.h> and the callback records. Rectangles are top, left, bottom,
- * right in pixels; a rectangle whose bottom is not below its top, or whose
- * right is not right of its left, is empty. */
+// The parameter blocks the host hands an image filter, acquire or export
+// plug-in with each selector, and the selector numbers. Plain C; needs only
+// <stdint.h> and the callback records. Rectangles are top, left, bottom,
+// right in pixels; a rectangle whose bottom is not below its top, or whose
+// right is not right of its left, is empty.
 #ifndef ORVELLA_IMAGE_RECORDS_H
 #define ORVELLA_IMAGE_RECORDS_H
 
