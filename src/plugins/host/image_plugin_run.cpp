@@ -107,6 +107,20 @@ int16_t platformData = 0;
 BufferProcs gBufferProcs;
 HandleProcs gHandleProcs;
 
+// The procedures every kind's record carries, for the running plug-in.
+template <class Record> void set_host_procedures(Record& r) {
+    r.abortProc = NewAbortProc(&gRunProgress);
+    r.progressProc = NewProgressProc(&gRunProgress);
+    r.hostSig = GetHostSig();
+    r.hostProc = NewHostProc(&gRunProgress);
+    r.processEvent = NewProcessEventProc(&gRunProgress);
+    r.displayPixels = NewDisplayPixelsProc(&gRunProgress);
+    Prep_bufferProcS(&gRunProgress, gBufferProcs);
+    Prep_HandleProcS(&gRunProgress, gHandleProcs);
+    r.bufferProcs = &gBufferProcs;
+    r.handleProcs = &gHandleProcs;
+}
+
 void set_planes(int16_t* five, int layer, int transparency, int nonLayer) {
     five[0] = int16_t(layer), five[1] = int16_t(transparency), five[2] = 0, five[3] = 0, five[4] = int16_t(nonLayer);
 }
@@ -219,8 +233,7 @@ int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* apply
     PendingData = false;
     OrvFilterRecord& r = gFilter;
     r = OrvFilterRecord{};
-    r.abortProc = NewAbortProc(&gRunProgress);
-    r.progressProc = NewProgressProc(&gRunProgress);
+    set_host_procedures(r);
     r.imageSize = r.wholeSize = OrvPoint16{int16_t(image->entireImage.height), int16_t(image->entireImage.width)};
     r.planes = 4;
     for (int k = 0; k < 3; ++k) {
@@ -233,19 +246,11 @@ int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* apply
     r.maxSpace = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
     r.haveMask = image->hasSelection;
     r.autoMask = image->hasSelection || image->useFilterBounds;
-    r.hostSig = GetHostSig();
-    r.hostProc = NewHostProc(&gRunProgress);
-    r.processEvent = NewProcessEventProc(&gRunProgress);
-    r.displayPixels = NewDisplayPixelsProc(&gRunProgress);
     r.colorServices = NewColorServicesProc(&gRunProgress);
     r.imageMode = int16_t(image->entireImage.mode);
     r.imageHRes = image->entireImage.hRes;
     r.imageVRes = image->entireImage.vRes;
     r.platformData = &platformData;
-    Prep_bufferProcS(&gRunProgress, gBufferProcs);
-    Prep_HandleProcS(&gRunProgress, gHandleProcs);
-    r.bufferProcs = &gBufferProcs;
-    r.handleProcs = &gHandleProcs;
     r.supportsDummyChannels = r.supportsAbsolute = r.cannotUndo = 1;
     r.dummyPlaneValue = -1;
     r.advanceState = &my_Filter_AdvanceState;
@@ -541,8 +546,7 @@ int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* hand
     gAcquireImage = image;
     OrvAcquireRecord& r = gAcquire;
     r = OrvAcquireRecord{};
-    r.abortProc = NewAbortProc(&gRunProgress);
-    r.progressProc = NewProgressProc(&gRunProgress);
+    set_host_procedures(r);
     r.maxData = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
     r.imageHRes = r.imageVRes = 0x480000;
     static const char kUntitled[] = "Untitled";
@@ -553,15 +557,7 @@ int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* hand
     r.canTranspose = 1;
     r.diskSpace = -1;
     r.spaceProc = &my_SpaceProc;
-    r.hostSig = GetHostSig();
-    r.hostProc = NewHostProc(&gRunProgress);
-    r.processEvent = NewProcessEventProc(&gRunProgress);
-    r.displayPixels = NewDisplayPixelsProc(&gRunProgress);
     r.hostModes = 0x1F;
-    Prep_bufferProcS(&gRunProgress, gBufferProcs);
-    Prep_HandleProcS(&gRunProgress, gHandleProcs);
-    r.bufferProcs = &gBufferProcs;
-    r.handleProcs = &gHandleProcs;
     r.canFinalize = 1;
     r.advanceState = &my_Acquire_AdvanceState;
     intptr_t data = 0;
@@ -635,8 +631,7 @@ int32_t ExecutePSExportPlugin(sPluginInfo* plugin, ImageInfo* image) {
     gExportImage = image;
     OrvExportRecord& r = gExport;
     r = OrvExportRecord{};
-    r.abortProc = NewAbortProc(&gRunProgress);
-    r.progressProc = NewProgressProc(&gRunProgress);
+    set_host_procedures(r);
     r.maxData = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
     int32_t status = image->lastCallBeforeStripLoop(image);
     if (status != 0) return run_status(status);
@@ -648,14 +643,6 @@ int32_t ExecutePSExportPlugin(sPluginInfo* plugin, ImageInfo* image) {
     if (r.planes > plugin->maxChannels) r.planes = int16_t(plugin->maxChannels != 0 ? plugin->maxChannels : 3);
     r.imageHRes = e.hRes;
     r.imageVRes = e.vRes;
-    r.hostSig = GetHostSig();
-    r.hostProc = NewHostProc(&gRunProgress);
-    r.processEvent = NewProcessEventProc(&gRunProgress);
-    r.displayPixels = NewDisplayPixelsProc(&gRunProgress);
-    Prep_bufferProcS(&gRunProgress, gBufferProcs);
-    Prep_HandleProcS(&gRunProgress, gHandleProcs);
-    r.bufferProcs = &gBufferProcs;
-    r.handleProcs = &gHandleProcs;
     r.thePlane = -2;
     r.advanceState = &my_Export_AdvanceState;
     intptr_t data = 0;
