@@ -11,6 +11,7 @@
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
+#include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -113,6 +114,19 @@ void write_line(const PluginFilterLine& line) {
         output_hex_lines(std::string(line.parameters.begin(), line.parameters.end()), 64);
 }
 
+// The script list's lines of a token whose body starts at `base`: the
+// category, the name and the parameter size, each at its own offset.
+void list_line(const PluginFilterLine& line, int base) {
+    const bool wide = line.parameters.size() > 32767;
+    const int category = base + (wide ? 6 : 2);
+    const auto stored = [](const std::string& text) { return short((text.size() + 2) & ~size_t(1)); };
+    const int name = category + stored(line.category);
+    add_sl_pascal_string(447, category, stored(line.category));
+    add_sl_pascal_string(448, name, stored(line.name));
+    if (wide) add_sl_long(449, base + 2, 0, kMaxPluginFilterParameters);
+    else add_sl_short(449, base, 0, 32767);
+}
+
 bool play_line(const PluginFilterLine& line) {
     sPluginInfo* filter = find_recorded_filter(line.category, line.name);
     if (filter == nullptr) {
@@ -130,8 +144,10 @@ bool play_line(const PluginFilterLine& line) {
 bool proc_plugin(short request, session_channel* channel, token_header* header, char** text, bool) {
     if (request == kRequestParse) return parse_line(channel, text);
     if (request != kRequestWrite && request != kRequestReplay && request != kRequestList) return true;
+    const int base = request == kRequestList && channel != nullptr ? get_session_offset(channel) : 0;
     PluginFilterLine line;
     if (!read_token(channel, header, line)) return false;
+    if (request == kRequestList) list_line(line, base);
     if (request == kRequestWrite) write_line(line);
     if (request == kRequestReplay) return play_line(line);
     return true;
