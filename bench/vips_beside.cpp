@@ -155,6 +155,12 @@ double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
     return best;
 }
 
+double invert_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, int runs) {
+    if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
+    return BestRun(bytes, width, height, bands, runs,
+                   [](VipsImage* in, VipsImage** out) { return vips_invert(in, out, nullptr); });
+}
+
 double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                           const std::vector<float>& index, int runs) {
     const size_t pixels = size_t(width) * size_t(height);

@@ -42,6 +42,10 @@ double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, in
 double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                            const std::vector<uint8_t>& tables, int runs);
 
+// The processor milliseconds of vips_invert over `bytes` (each band's
+// negative), best of `runs` runs on one thread; negative on failure.
+double invert_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, int runs);
+
 // The kernel width libvips chose for that blur (its taps along one axis).
 int gaussian_taps(double sigma, double min_ampl);
 

@@ -9,6 +9,9 @@
 #include "layers/layers_model.h"
 #include "picture/picture_create.h"
 #include "platform/classic/memory.h"
+#include "app/image_plugin_menus.h"
+#include "commands/command_table.h"
+#include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_commit.h"
 #include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_registry.h"
@@ -291,6 +294,59 @@ TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMe
     EXPECT_NE(refused.find("memory"), std::string::npos) << refused;
     EXPECT_EQ(FileBytes(path), saved) << "the file stays as it was";
     alerts.texts.clear();
+}
+
+// The image plug-ins' menu items in the started program: the sample filter
+// from Effects makes the negative of the canvas in one undo step, the one
+// that cannot be opened is an alert that changes nothing, File > Acquire
+// opens the gradient as a new document, File > Export writes the current
+// document, and a pick past the end of a list runs nothing.
+TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
+    namespace App = Zantiq::Orvella::App;
+    (void)Zantiq::Orvella::PluginHost::install_image_plugins({ORVELLA_TEST_IMAGE_PLUGIN_FOLDER});
+    App::attach_image_plugin_menus();
+    const auto pick = [](const char* key, int item) {
+        CMDParams params;
+        params.itemIndex = short(item);
+        return execute_command(key, params);
+    };
+    const auto filter_item = [&](const std::string& text) {
+        for (int i = 0; !App::image_filter_menu_text(i).empty(); ++i)
+            if (App::image_filter_menu_text(i) == text) return i + 1;
+        return 0;
+    };
+    FillPicture(doc, kInk);
+    const std::vector<uint32_t> before = Read(doc);
+    ASSERT_TRUE(pick(App::kImageFilterCommand, filter_item("Samples: Sample Negative")));
+    std::vector<uint32_t> negative = before;
+    for (uint32_t& p : negative) p ^= 0x00FFFFFFu;
+    EXPECT_EQ(Read(doc), negative);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(Read(doc), before) << "one undo step";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    (void)pick(App::kImageFilterCommand, filter_item("Samples: Wrong Header"));
+    EXPECT_EQ(Read(doc), before);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts.front().find("Wrong Header"), std::string::npos) << alerts.texts.front();
+    alerts.texts.clear();
+
+    (void)pick(App::kImageAcquireCommand, 2);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc) << "past the end of the list";
+    (void)pick(App::kImageAcquireCommand, 1);
+    canvas* acquired = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(acquired, doc);
+    EXPECT_EQ(acquired->width, 96);
+    EXPECT_EQ(acquired->height, 64);
+
+    const std::string exported = scratch.path() + "/exported.ppm";
+    ASSERT_EQ(setenv("ORVELLA_SAMPLE_EXPORT_FILE", exported.c_str(), 1), 0);
+    (void)pick(App::kImageExportCommand, 1);
+    unsetenv("ORVELLA_SAMPLE_EXPORT_FILE");
+    const std::string bytes = FileBytes(exported);
+    EXPECT_EQ(bytes.substr(0, 13), "P6\n96 64\n255\n");
+    EXPECT_EQ(bytes.size(), 13u + 96u * 64u * 3u);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_edit_commands_test

@@ -221,6 +221,22 @@ TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
     EXPECT_EQ(bytes.substr(0, head.size()), head);
     EXPECT_TRUE(std::equal(saved.rgb.begin(), saved.rgb.end(), bytes.begin() + long(head.size()),
                            [](uint8_t a, char b) { return a == uint8_t(b); }));
+
+    // The sample image filter, played from its script line, turns the same
+    // strokes into their negative.
+    const std::string negative = scratch.path() + "/negative.png";
+    const std::string filtered =
+        scratch.write("strokes_then_filter.txt", orvella_test::ScratchFolder::read(kStrokes) +
+                                                     "plugin_filter \"Samples\" \"Sample Negative\" size 1\n"
+                                                     "  hex_data  05\n");
+    const ProgramRun second = RunProgramOutput("--play '" + filtered + "' --save '" + negative + "'", scratch.path());
+    ASSERT_EQ(second.status, 0) << second.err;
+    Picture inverted;
+    ASSERT_TRUE(inverted.read(negative));
+    ASSERT_EQ(inverted.rgb.size(), saved.rgb.size());
+    EXPECT_TRUE(std::equal(saved.rgb.begin(), saved.rgb.end(), inverted.rgb.begin(),
+                           [](uint8_t a, uint8_t b) { return b == uint8_t(255 - a); }))
+        << second.err;
 }
 
 // A job that saves without a display shows nothing, so it builds no menus,

@@ -362,9 +362,9 @@ TEST_F(ImagePluginRegistryTest, StartUpRegistersTheSampleModulesOfTheFolders) {
     ASSERT_TRUE(open_image_plugin_code(sample, why)) << why;
     intptr_t data = 0;
     int16_t result = -1;
-    sample.entryPoint(1, nullptr, &data, &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(data, 1);
+    OrvFilterRecord record{};
+    sample.entryPoint(kOrvFilterSelectorPrepare, &record, &data, &result);
+    EXPECT_EQ(result, 0) << "the module's own entry function ran";
     close_image_plugin_code(sample);
     sample.entryPointName = "Missing";
     EXPECT_FALSE(open_image_plugin_code(sample, why));

@@ -114,6 +114,7 @@ int32_t CommonSetPluginInfo(sPluginInfo* entry, const ImageResourceFile& file, c
     auto drop = [&list]() { list.aPluginInfoArrayBase.pop_back(); };
     entry->usable = true;
     entry->fullPath = path;
+    entry->hasBundleCode = true; // every registered module is a shared object
     take_file_stamps(*entry);
     if (entry->kind == OIP_KIND_FORMAT && !entry->canRead && !entry->canWrite &&
         read_old_info(*entry, file) != 0) {

@@ -125,4 +125,6 @@ typedef struct OrvellaFilterCaseInfo {
 }
 #endif
 
+#include "orvella_image_records.h"
+
 #endif /* ORVELLA_IMAGE_PLUGIN_H */
