@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -299,6 +300,27 @@ struct TokenForm {
     std::vector<uint8_t> fields;
 };
 
+// Records repeated after a line's fields, their number held in one of the
+// fields: each is its own line of text and follows the one before in the
+// token. Made by RepeatedLines.
+template <class Record> struct RepeatedRecords {
+    virtual ~RepeatedRecords() = default;
+    // Makes as many default records as the count holds.
+    virtual void size(Record& r) const = 0;
+    // Reads each record's line after the line (and the closing line), each
+    // record put into `channel` (unless null) once its line is read.
+    virtual bool parse(Record& r, session_channel* channel) const = 0;
+    // The records' lines (and the closing line), each with its line end.
+    virtual std::string text(const Record& r) const = 0;
+    // Reads the records of a token whose count is read; false when one is
+    // missing or outside its stored ranges, or the count is.
+    virtual bool read(session_channel* channel, Record& r) const = 0;
+    virtual void put(session_channel* channel, const Record& r) const = 0;
+    virtual uint32_t length(const Record& r) const = 0; // in the stream
+    // The script list's elements of each record, as it reads them.
+    virtual bool list(session_channel* channel, const Record& r) const = 0;
+};
+
 template <class Record> struct TokenDescriptor {
     short token;
     const char* keyword;
@@ -371,6 +393,14 @@ template <class Record> struct TokenDescriptor {
     // written after the fields.
     bool (*parse_text)(char**, Record&) = nullptr;
     std::string (*text_form)(const Record&) = nullptr;
+    // Records that follow the fields (see RepeatedLines); the script list
+    // shows them in its usual way only (not `lists_read` nor `lists_ahead`).
+    // A line with them is put into its channel as it is read: its head (the
+    // whole token's length and the fields) once the line's own values are,
+    // then each record once its line is, so a line refused part way leaves
+    // what was read before in the channel, as older readers did. `recorded`
+    // and `on_read` do not apply to it.
+    std::shared_ptr<const RepeatedRecords<Record>> repeated = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -549,7 +579,7 @@ template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
 template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
     uint32_t n = 8;
     for (const auto& f : d.fields) n += descriptor_detail::ValueSize(f.in(r));
-    return n;
+    return d.repeated ? n + d.repeated->length(r) : n;
 }
 
 template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header) {
@@ -595,6 +625,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // longer token whose head PutToken wrote with the whole length.
 template <class Record> void PutFields(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
     for (const auto& f : d.fields) descriptor_detail::PutValue(f.in(r), channel);
+    if (d.repeated) d.repeated->put(channel, r);
 }
 
 // The switch `flag` of `r` names; false when the line has none. Read by copy:
@@ -607,13 +638,25 @@ template <class Record> bool RecordFlag(const Record& r, bool Record::*flag) {
     return on;
 }
 
+namespace descriptor_detail {
+
+// The token's header and its fields' values, without its repeated records.
 template <class Record>
-void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
     const bool bare = RecordFlag(r, d.bare);
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
-    if (!bare) PutFields(d, channel, r);
+    if (!bare)
+        for (const auto& f : d.fields) PutValue(f.in(r), channel);
+}
+
+} // namespace descriptor_detail
+
+template <class Record>
+void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+    descriptor_detail::PutHead(d, channel, r, length);
+    if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
 }
 
 // Reads the token's fields after its header into `r`; false when one is
@@ -637,6 +680,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         } else if (!descriptor_detail::ReadField(f, channel, r, true))
             return false;
     }
+    if (d.repeated && !d.repeated->read(channel, r)) return false;
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
@@ -663,8 +707,10 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 
 // Reads a line's values after its keyword into `r`: each field's keyword and
 // number in order (a continuation line's once the line before has ended),
-// then the line's end and the descriptor's own check.
-template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+// then the line's end and the descriptor's own check, then its repeated
+// records' lines (put into `streamed` as they are read, see `repeated`).
+template <class Record>
+bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session_channel* streamed = nullptr) {
     if (!text) return false;
     if (d.bare) {
         skwhit(text);
@@ -688,7 +734,11 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
     if (!d.rest_unread && !assure_eol(text)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
-    return !d.accept || d.accept(r);
+    if (d.accept && !d.accept(r)) return false;
+    if (!d.repeated) return true;
+    d.repeated->size(r);
+    if (streamed) descriptor_detail::PutHead(d, streamed, r, 0);
+    return d.repeated->parse(r, streamed);
 }
 
 // The line's text form, its line end included (and its continuation lines').
@@ -710,6 +760,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.repeated) line += d.repeated->text(r);
     return line;
 }
 
@@ -749,7 +800,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
-    return true;
+    return !d.repeated || d.repeated->list(channel, r);
 }
 
 // What a played token does with its record; false stops the playback.
@@ -784,6 +835,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
     switch (request) {
     case kRequestParse:
         if (d.alternate) r.*d.alternate = alternate;
+        if (d.repeated) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
         if (d.on_read) d.on_read(r, channel);
@@ -791,7 +843,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        if (Continues(d)) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
@@ -830,6 +882,76 @@ inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), 
                             session_channel* channel, const token_header* header, char** text) {
     if (request == kRequestReplay) return LengthAccepted(d, request, header) && play();
     return HandleToken<NoValues>(d, nullptr, request, channel, header, text);
+}
+
+namespace descriptor_detail {
+
+template <class Record, class Item, class Count> class RepeatedLinesOf final : public RepeatedRecords<Record> {
+public:
+    RepeatedLinesOf(std::vector<Item> Record::*items, Count Record::*count, TokenDescriptor<Item> item,
+                    const char* closing, FieldRange counts)
+        : mItems(items), mCount(count), mItem(std::move(item)), mClosing(closing), mCounts(counts) {}
+
+    void size(Record& r) const override { (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{}); }
+    bool parse(Record& r, session_channel* channel) const override {
+        char line[260];
+        char* cursor = nullptr;
+        for (Item& item : r.*mItems) {
+            if (!continuation_line(&cursor, line, mItem.keyword) || !ParseLine(mItem, &cursor, item)) return false;
+            if (channel) PutFields(mItem, channel, item);
+        }
+        return !mClosing || (continuation_line(&cursor, line, mClosing) && assure_eol(&cursor));
+    }
+    std::string text(const Record& r) const override {
+        std::string lines;
+        for (const Item& item : r.*mItems) lines += TextLine(mItem, item);
+        if (mClosing) lines += std::string(mClosing) + '\n';
+        return lines;
+    }
+    bool read(session_channel* channel, Record& r) const override {
+        if (!mCounts.holds(double(r.*mCount))) return false;
+        std::vector<Item>& items = r.*mItems;
+        items.assign(size_t(r.*mCount), Item{});
+        for (Item& item : items)
+            if (!ReadToken(mItem, channel, nullptr, item)) return false;
+        return true;
+    }
+    void put(session_channel* channel, const Record& r) const override {
+        for (const Item& item : r.*mItems) PutFields(mItem, channel, item);
+    }
+    uint32_t length(const Record& r) const override {
+        uint32_t n = 0;
+        for (const Item& item : r.*mItems) n += RecordLength(mItem, item) - 8;
+        return n;
+    }
+    bool list(session_channel* channel, const Record& r) const override {
+        if (!mCounts.holds(double(r.*mCount))) return false;
+        for (Count i = 0; i < r.*mCount; ++i)
+            if (!ListToken(mItem, channel, nullptr)) return false;
+        return true;
+    }
+
+private:
+    std::vector<Item> Record::*mItems;
+    Count Record::*mCount;
+    TokenDescriptor<Item> mItem;
+    const char* mClosing;
+    FieldRange mCounts;
+};
+
+} // namespace descriptor_detail
+
+// Records of `item` that follow a line's fields in `items`, as many as the
+// line's field `count` holds (which a stored token's count must hold within
+// `counts`, its list too). Each record is its own line, which begins with
+// the item's keyword; `closing` (unless null) is a line of its keyword alone
+// after them.
+template <class Record, class Item, class Count>
+std::shared_ptr<const RepeatedRecords<Record>> RepeatedLines(std::vector<Item> Record::*items, Count Record::*count,
+                                                             TokenDescriptor<Item> item, const char* closing,
+                                                             FieldRange counts) {
+    return std::make_shared<descriptor_detail::RepeatedLinesOf<Record, Item, Count>>(items, count, std::move(item),
+                                                                                    closing, counts);
 }
 
 } // namespace Zantiq::Orvella::Script
