@@ -310,15 +310,26 @@ template <class Record> struct RepeatedRecords {
     // Reads each record's line after the line (and the closing line), each
     // record put into `channel` (unless null) once its line is read.
     virtual bool parse(Record& r, session_channel* channel) const = 0;
+    // Whether a line is put into its channel as it is read (see `repeated`).
+    virtual bool streamed() const = 0;
     // The records' lines (and the closing line), each with its line end.
     virtual std::string text(const Record& r) const = 0;
     // Reads the records of a token whose count is read; false when one is
-    // missing or outside its stored ranges, or the count is.
-    virtual bool read(session_channel* channel, Record& r) const = 0;
+    // missing or outside its stored ranges, or the count is, or when the
+    // token's `rest` bytes (unless negative) cannot hold them all.
+    virtual bool read(session_channel* channel, Record& r, int64_t rest) const = 0;
     virtual void put(session_channel* channel, const Record& r) const = 0;
     virtual uint32_t length(const Record& r) const = 0; // in the stream
     // The script list's elements of each record, as it reads them.
     virtual bool list(session_channel* channel, const Record& r) const = 0;
+};
+
+// How repeated records stand in the text and the token.
+struct RepeatedForm {
+    const char* closing = nullptr; // the keyword of a line alone after them
+    FieldRange counts = kAnyValue;  // the counts a stored token (and its list) may hold
+    const char* indent = "";       // written before each record's line
+    bool streamed = false;         // see TokenDescriptor::repeated
 };
 
 template <class Record> struct TokenDescriptor {
@@ -395,7 +406,7 @@ template <class Record> struct TokenDescriptor {
     std::string (*text_form)(const Record&) = nullptr;
     // Records that follow the fields (see RepeatedLines); the script list
     // shows them in its usual way only (not `lists_read` nor `lists_ahead`).
-    // A line with them is put into its channel as it is read: its head (the
+    // A streamed line is put into its channel as it is read: its head (the
     // whole token's length and the fields) once the line's own values are,
     // then each record once its line is, so a line refused part way leaves
     // what was read before in the channel, as older readers did. `recorded`
@@ -680,7 +691,11 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         } else if (!descriptor_detail::ReadField(f, channel, r, true))
             return false;
     }
-    if (d.repeated && !d.repeated->read(channel, r)) return false;
+    if (d.repeated) {
+        const int64_t rest =
+            d.values_fill && header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+        if (!d.repeated->read(channel, r, rest)) return false;
+    }
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
 
@@ -835,7 +850,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
     switch (request) {
     case kRequestParse:
         if (d.alternate) r.*d.alternate = alternate;
-        if (d.repeated) return ParseLine(d, text, r, channel);
+        if (d.repeated && d.repeated->streamed()) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
         if (d.on_read) d.on_read(r, channel);
@@ -889,8 +904,9 @@ namespace descriptor_detail {
 template <class Record, class Item, class Count> class RepeatedLinesOf final : public RepeatedRecords<Record> {
 public:
     RepeatedLinesOf(std::vector<Item> Record::*items, Count Record::*count, TokenDescriptor<Item> item,
-                    const char* closing, FieldRange counts)
-        : mItems(items), mCount(count), mItem(std::move(item)), mClosing(closing), mCounts(counts) {}
+                    RepeatedForm form)
+        : mItems(items), mCount(count), mItem(std::move(item)), mClosing(form.closing), mCounts(form.counts),
+          mIndent(form.indent), mStreamed(form.streamed) {}
 
     void size(Record& r) const override { (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{}); }
     bool parse(Record& r, session_channel* channel) const override {
@@ -904,12 +920,15 @@ public:
     }
     std::string text(const Record& r) const override {
         std::string lines;
-        for (const Item& item : r.*mItems) lines += TextLine(mItem, item);
+        for (const Item& item : r.*mItems) lines += mIndent + TextLine(mItem, item);
         if (mClosing) lines += std::string(mClosing) + '\n';
         return lines;
     }
-    bool read(session_channel* channel, Record& r) const override {
+    bool streamed() const override { return mStreamed; }
+    bool read(session_channel* channel, Record& r, int64_t rest) const override {
         if (!mCounts.holds(double(r.*mCount))) return false;
+        // Checked before any record is made: a damaged count may be large.
+        if (rest >= 0 && uint64_t(r.*mCount) * (RecordLength(mItem, Item{}) - 8) > uint64_t(rest)) return false;
         std::vector<Item>& items = r.*mItems;
         items.assign(size_t(r.*mCount), Item{});
         for (Item& item : items)
@@ -937,21 +956,20 @@ private:
     TokenDescriptor<Item> mItem;
     const char* mClosing;
     FieldRange mCounts;
+    std::string mIndent;
+    bool mStreamed;
 };
 
 } // namespace descriptor_detail
 
 // Records of `item` that follow a line's fields in `items`, as many as the
-// line's field `count` holds (which a stored token's count must hold within
-// `counts`, its list too). Each record is its own line, which begins with
-// the item's keyword; `closing` (unless null) is a line of its keyword alone
-// after them.
+// line's field `count` holds. Each record is its own line, which begins with
+// the item's keyword.
 template <class Record, class Item, class Count>
 std::shared_ptr<const RepeatedRecords<Record>> RepeatedLines(std::vector<Item> Record::*items, Count Record::*count,
-                                                             TokenDescriptor<Item> item, const char* closing,
-                                                             FieldRange counts) {
+                                                             TokenDescriptor<Item> item, RepeatedForm form) {
     return std::make_shared<descriptor_detail::RepeatedLinesOf<Record, Item, Count>>(items, count, std::move(item),
-                                                                                    closing, counts);
+                                                                                    form);
 }
 
 } // namespace Zantiq::Orvella::Script

@@ -96,8 +96,9 @@ const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] 
          surface("refl", &LightingLine::reflection, kReflectionLabel),
          {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, "%6.3f"},
          {"nlights", &LightingLine::count, {1, kEmapSlots}, {1, kEmapSlots}}}};
-    d.repeated = Script::RepeatedLines(&LightingLine::lights, &LightingLine::count, std::move(light),
-                                       "end_impasto_lighting", {1, kEmapSlots});
+    d.repeated = Script::RepeatedLines(
+        &LightingLine::lights, &LightingLine::count, std::move(light),
+        {.closing = "end_impasto_lighting", .counts = {1, kEmapSlots}, .streamed = true});
     return d;
 }();
 
