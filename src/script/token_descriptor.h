@@ -61,6 +61,7 @@ enum class ListControl : uint8_t {
     kLong,
     kPascalString, // a text field's padded string
     kSliderUnsignedShort,
+    kCharCheckBox, // a byte's check box
 };
 
 struct FieldListing {
@@ -91,6 +92,7 @@ inline FieldListing SliderUnsignedShort(short label, unsigned short least, unsig
     return {ListControl::kSliderUnsignedShort, label, double(least), double(most), double(step), extra};
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
+inline FieldListing CharCheckBox(short label) { return {ListControl::kCharCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
 inline FieldListing DoubleValue(short label, double least, double most) {
     return {ListControl::kDouble, label, least, most, 0, 0};
@@ -193,6 +195,11 @@ struct FieldProps {
     // The script list (its descriptor `lists_read`) shows the field, the
     // token's last, over the rest of the token, whatever its value takes.
     bool lists_rest = false;
+    // A text member holds a table of this many bytes, read and written as
+    // they stand; the line gives none of it (the descriptor's `recorded`
+    // works it out from the line's other values) and the text form has no
+    // word of it. Made by TableField.
+    uint16_t block = 0;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -430,6 +437,14 @@ template <class Record> bool FormHolds(const TokenDescriptor<Record>& d, size_t 
     return std::find(held.begin(), held.end(), uint8_t(i)) != held.end();
 }
 
+// A table of `size` bytes kept in text member `member` (see `block`).
+template <class Record> TokenField<Record> TableField(std::string Record::*member, uint16_t size) {
+    TokenField<Record> f{"", member, kAnyValue};
+    f.unwritten = true;
+    f.block = size;
+    return f;
+}
+
 // The record of a line of no values: the keyword alone on its line.
 struct NoValues {};
 inline TokenDescriptor<NoValues> BareLine(short token, const char* keyword,
@@ -537,6 +552,8 @@ int WholeValue(ConstFieldValue v);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
+// A table's bytes (see `block`), cut or filled with zeros to its size.
+void PutBlock(const FieldProps& f, ConstFieldValue v, session_channel* channel);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
@@ -572,7 +589,20 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
-    return FieldSizeOf(f.type());
+    return f.block ? f.block : FieldSizeOf(f.type());
+}
+
+// The size in the stream of field `f`'s value in `r`.
+template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    return f.block ? f.block : ValueSize(f.in(r));
+}
+
+// Writes field `f`'s value in `r`.
+template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
+    if (f.block)
+        PutBlock(f, f.in(r), channel);
+    else
+        PutValue(f.in(r), channel);
 }
 
 
@@ -589,7 +619,7 @@ template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
 // The length of the token of record `r`, its header included.
 template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
     uint32_t n = 8;
-    for (const auto& f : d.fields) n += descriptor_detail::ValueSize(f.in(r));
+    for (const auto& f : d.fields) n += descriptor_detail::FieldValueSize(f, r);
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
@@ -635,7 +665,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record's fields alone, without a header: a repeated part of a
 // longer token whose head PutToken wrote with the whole length.
 template <class Record> void PutFields(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    for (const auto& f : d.fields) descriptor_detail::PutValue(f.in(r), channel);
+    for (const auto& f : d.fields) descriptor_detail::PutField(f, channel, r);
     if (d.repeated) d.repeated->put(channel, r);
 }
 
@@ -659,7 +689,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (!bare)
-        for (const auto& f : d.fields) PutValue(f.in(r), channel);
+        for (const auto& f : d.fields) PutField(f, channel, r);
 }
 
 } // namespace descriptor_detail
@@ -792,7 +822,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (!ReadToken(d, channel, header, r)) return false;
         for (const auto& f : d.fields) {
             const uint32_t size =
-                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::ValueSize(f.in(r));
+                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::FieldValueSize(f, r);
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
