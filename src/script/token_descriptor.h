@@ -2,8 +2,8 @@
 // record member each fills, its stream form, text name and number format or
 // text form (a slider's, a check box's word, a flag word, a colour triple),
 // the ranges a line and a stored token may give, and the script list's
-// control), from which reading text, writing tokens and text, listing and
-// replay are all made. A handler built from a descriptor answers every request of the
+// control), and the records repeated after them, from which reading text,
+// writing tokens and text, listing and replay are all made. A handler built from a descriptor answers every request of the
 // handler protocol; the area only supplies what a played token does.
 #pragma once
 
