@@ -419,6 +419,10 @@ template <class Record> struct TokenDescriptor {
     // what was read before in the channel, as older readers did. `recorded`
     // and `on_read` do not apply to it.
     std::shared_ptr<const RepeatedRecords<Record>> repeated = nullptr;
+    // A stored token's check of its values together and of its length (the
+    // header's), once its fields are read and before any repeated record:
+    // false refuses it for playback, writing and the list.
+    bool (*holds)(const Record&, uint32_t length) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -721,6 +725,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         } else if (!descriptor_detail::ReadField(f, channel, r, true))
             return false;
     }
+    if (d.holds && (!header || !d.holds(r, header->length))) return false;
     if (d.repeated) {
         const int64_t rest =
             d.values_fill && header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
@@ -845,6 +850,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
+    if (d.holds && (!header || !d.holds(r, header->length))) return false;
     return !d.repeated || d.repeated->list(channel, r);
 }
 
