@@ -252,10 +252,7 @@ TEST_F(ProgramTextCurveEdit, TheCurveTokenHoldsEachPieceAfterItsHead) {
          "12@48+4 0..0 0..0 1..0 ;12@52+4 0..0 0..0 1..0 ;10@56+4 0..0 1..0 0..0 ;\n"},
     };
     for (const auto& c : cases) {
-        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
-        ASSERT_TRUE(forms.read) << c.line;
-        EXPECT_EQ(forms.hex, c.hex) << c.line;
-        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
         // The length four bytes more or less, or another packed size.
         for (const auto& [at, change] : {std::pair{7, -4}, std::pair{7, 4}, std::pair{19, 1}}) {
             std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line);

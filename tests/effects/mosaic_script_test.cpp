@@ -635,10 +635,7 @@ TEST_F(MosaicScriptTest, CountedLinesHoldEachPlaceAfterTheCount) {
         {"erase_tiles tiles 0\nend_erase_tiles\n", "009E00000000000C00000000", "10@8+4 0..0 1..0 0..0 ;\n"},
     };
     for (const auto& c : cases) {
-        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
-        ASSERT_TRUE(forms.read) << c.line;
-        EXPECT_EQ(forms.hex, c.hex) << c.line;
-        EXPECT_EQ(forms.listed, c.listed) << c.line;
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
         // The token's length one byte more or less: it is not printed.
         for (const int change : {-1, 1}) {
             std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line);

@@ -170,12 +170,8 @@ TEST_F(ImpastoCommandsTest, TheLightingTokenHoldsEachLightAfterTheCount) {
          "8@62+4 311..0 -65535..65536 -1..1 ;8@66+4 312..0 -65535..65536 -1..1 ;8@70+4 313..0 0..65536 0..1 ;"
          "8@74+4 314..0 0..65536 0..1 ;8@78+4 315..0 0..65536 0..1 ;\n"},
     };
-    for (const auto& c : cases) {
-        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.text);
-        ASSERT_TRUE(forms.read) << c.text;
-        EXPECT_EQ(forms.hex, c.hex) << c.text;
-        EXPECT_EQ(forms.listed, c.listed) << c.text;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(orvella_test::session_line_forms(c.text), (orvella_test::LineForms{true, c.hex, c.listed})) << c.text;
 }
 
 TEST_F(ImpastoCommandsTest, BadLightingTextIsRefused) {
