@@ -139,6 +139,27 @@ TokenDescriptor<TilePoint> MosaicBoundaryPointLine() {
             {MosaicCoordinate("x", &TilePoint::x, 331), MosaicCoordinate("y", &TilePoint::y, 332)}};
 }
 
+// A counted line: its count, then a line per place and a closing line. A
+// stored token holds exactly its places; its list checks each value.
+template <class Item> struct MosaicCountedLine {
+    int32_t tiles = 0;
+    std::vector<Item> places;
+};
+
+template <class Item>
+TokenDescriptor<MosaicCountedLine<Item>> MosaicCountedLines(short token, const char* keyword, const char* closing,
+                                                            TokenDescriptor<Item> place) {
+    using L = MosaicCountedLine<Item>;
+    const FieldRange counts{0, double(kMosaicMostTiles)};
+    TokenDescriptor<L> d{token, keyword, {{"tiles", &L::tiles, counts, counts, "%d", Script::LongValue(321, 1, 0)}}};
+    d.values_fill = true;
+    d.lists_checked = true;
+    place.lists_checked = true;
+    d.repeated = Script::RepeatedLines(&L::places, &L::tiles, std::move(place),
+                                       {.closing = closing, .counts = counts, .indent = "  "});
+    return d;
+}
+
 TokenDescriptor<MosaicTileLocation> MosaicLocationLine() {
     using L = MosaicTileLocation;
     return {0, "tile_location", {MosaicCoordinate("x", &L::x, 331), MosaicCoordinate("y", &L::y, 332)}};
@@ -177,12 +198,12 @@ TokenDescriptor<MosaicRespectEdge> MosaicRespectEdgeLine() {
 
 const TokenDescriptor<MosaicCountLine> kLayTilesHead = LayTilesHeadLine();
 const TokenDescriptor<MosaicCountLine> kLayTilesCount = MosaicCountHead(kLayTilesToken, "lay_tiles");
-const TokenDescriptor<MosaicCountLine> kEraseTilesCount = MosaicCountHead(kEraseTilesToken, "erase_tiles");
-const TokenDescriptor<MosaicCountLine> kColorTilesCount = MosaicCountHead(kColorTilesToken, "color_tiles");
+const TokenDescriptor<MosaicCountedLine<MosaicTileLocation>> kEraseTilesLine =
+    MosaicCountedLines(kEraseTilesToken, "erase_tiles", "end_erase_tiles", MosaicLocationLine());
+const TokenDescriptor<MosaicCountedLine<MosaicTileColour>> kColorTilesLine =
+    MosaicCountedLines(kColorTilesToken, "color_tiles", "end_color_tiles", MosaicColouredLocationLine());
 const TokenDescriptor<MosaicTileHead> kMosaicTileHead = MosaicTileHeadLine();
 const TokenDescriptor<TilePoint> kMosaicBoundaryPoint = MosaicBoundaryPointLine();
-const TokenDescriptor<MosaicTileLocation> kMosaicLocation = MosaicLocationLine();
-const TokenDescriptor<MosaicTileColour> kMosaicColouredLocation = MosaicColouredLocationLine();
 const TokenDescriptor<MosaicGrout> kInitMosaicLine = MosaicGroutLine(kInitMosaicToken, "init_mosaic", "grout_color");
 const TokenDescriptor<MosaicGrout> kGroutColorLine =
     MosaicGroutLine(kGroutColorToken, "grout_color_change", nullptr);
@@ -201,63 +222,12 @@ template <class Record> uint32_t MosaicItemBytes(const TokenDescriptor<Record>& 
     return Script::TokenLength(d) - 8;
 }
 
-// ---- the counted lines: a head line, a line per item, a closing line
-
 // The whole length of a counted token; above 32 bits when it cannot be one.
 template <class Item> uint64_t MosaicCountedLength(const TokenDescriptor<Item>& item, uint64_t count) {
     return Script::TokenLength(kLayTilesCount) + count * MosaicItemBytes(item);
 }
 
-template <class Item>
-bool ParseMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, char** text,
-                  std::vector<Item>& out) {
-    MosaicCountLine count;
-    if (!Script::ParseLine(head, text, count)) return false;
-    char buffer[kMosaicLineRoom];
-    for (int32_t i = 0; i < count.tiles; ++i) {
-        char* cursor = nullptr;
-        Item it{};
-        if (!continuation_line(&cursor, buffer, item.keyword) || !Script::ParseLine(item, &cursor, it)) return false;
-        out.push_back(it);
-    }
-    char* cursor = nullptr;
-    const std::string end = std::string("end_") + head.keyword;
-    return continuation_line(&cursor, buffer, end.c_str()) && assure_eol(&cursor);
-}
-
-template <class Item>
-void PutMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
-                session_channel* channel, const std::vector<Item>& items) {
-    Script::PutToken(head, channel, MosaicCountLine{int32_t(items.size()), 0},
-                     uint32_t(MosaicCountedLength(item, items.size())));
-    for (const Item& it : items) Script::PutFields(item, channel, it);
-}
-
-// A stored counted token read whole: a count in range, exactly its length,
-// every item's values in range.
-template <class Item>
-bool ReadMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
-                 session_channel* channel, const token_header* header, std::vector<Item>& out) {
-    MosaicCountLine count;
-    if (!channel || !header || !Script::ReadToken(head, channel, header, count)) return false;
-    if (header->length != MosaicCountedLength(item, uint64_t(count.tiles))) return false;
-    for (int32_t i = 0; i < count.tiles; ++i) {
-        Item it{};
-        if (!Script::ReadToken(item, channel, header, it)) return false;
-        out.push_back(it);
-    }
-    return true;
-}
-
 void WriteMosaicLine(const std::string& line) { script_output(line.c_str()); }
-
-template <class Item>
-void WriteMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
-                  const std::vector<Item>& items) {
-    WriteMosaicLine(Script::TextLine(head, MosaicCountLine{int32_t(items.size()), 0}));
-    for (const Item& it : items) WriteMosaicLine("  " + Script::TextLine(item, it));
-    WriteMosaicLine(std::string("end_") + head.keyword + "\n");
-}
 
 // Lists each value's control, then reads it (checked as playback checks it).
 template <class Record>
@@ -267,38 +237,6 @@ bool ListMosaicValues(const TokenDescriptor<Record>& d, session_channel* channel
         if (!Script::descriptor_detail::ReadField(f, channel, r, true)) return false;
     }
     return true;
-}
-
-template <class Item>
-bool ListMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item,
-                 session_channel* channel) {
-    MosaicCountLine count;
-    if (!channel || !ListMosaicValues(head, channel, count)) return false;
-    for (int32_t i = 0; i < count.tiles; ++i) {
-        Item it{};
-        if (!ListMosaicValues(item, channel, it)) return false;
-    }
-    return true;
-}
-
-// The handler protocol of a counted line; `play` takes the items read.
-template <class Item, class Play>
-bool HandleMosaicCounted(const TokenDescriptor<MosaicCountLine>& head, const TokenDescriptor<Item>& item, Play play,
-                   short request, session_channel* channel, token_header* header, char** text) {
-    std::vector<Item> items;
-    switch (request) {
-    case kRequestParse:
-        if (!ParseMosaicCounted(head, item, text, items)) return false;
-        if (channel) PutMosaicCounted(head, item, channel, items);
-        return true;
-    case kRequestWrite:
-        if (!ReadMosaicCounted(head, item, channel, header, items)) return false;
-        WriteMosaicCounted(head, item, items);
-        return true;
-    case kRequestReplay: return ReadMosaicCounted(head, item, channel, header, items) && play(items);
-    case kRequestList: return ListMosaicCounted(head, item, channel);
-    default: return true;
-    }
 }
 
 // ---- laying tiles: each tile's head, then its outlines' points
@@ -494,7 +432,7 @@ bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
 // Edge tiles stay, places without a tile are passed over; the first tile
 // erased opens the step.
 bool PlayEraseTiles(const std::vector<MosaicTileLocation>& places) {
-    canvas* c = MosaicCanvas(kEraseTilesCount.keyword);
+    canvas* c = MosaicCanvas(kEraseTilesLine.keyword);
     if (!c) return false;
     IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false;
@@ -516,7 +454,7 @@ bool PlayEraseTiles(const std::vector<MosaicTileLocation>& places) {
 }
 
 bool PlayColorTiles(const std::vector<MosaicTileColour>& places) {
-    canvas* c = MosaicCanvas(kColorTilesCount.keyword);
+    canvas* c = MosaicCanvas(kColorTilesLine.keyword);
     if (!c) return false;
     IMosaicEffect& mosaic = MosaicEffect();
     bool opened = false, any = false;
@@ -656,11 +594,15 @@ bool proc_lay_tiles(short request, session_channel* channel, token_header* heade
 }
 
 bool proc_erase_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return HandleMosaicCounted(kEraseTilesCount, kMosaicLocation, PlayEraseTiles, request, channel, header, text);
+    return Script::HandleToken(
+        kEraseTilesLine, [](const MosaicCountedLine<MosaicTileLocation>& l) { return PlayEraseTiles(l.places); },
+        request, channel, header, text);
 }
 
 bool proc_color_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return HandleMosaicCounted(kColorTilesCount, kMosaicColouredLocation, PlayColorTiles, request, channel, header, text);
+    return Script::HandleToken(
+        kColorTilesLine, [](const MosaicCountedLine<MosaicTileColour>& l) { return PlayColorTiles(l.places); },
+        request, channel, header, text);
 }
 
 bool proc_init_mosaic(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -705,10 +647,10 @@ MosaicTileLocation mosaic_tile_centre(const int32_t* bounds) {
 
 void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles) { PutMosaicLaying(nullptr, tiles); }
 void rec_erase_tiles(const std::vector<MosaicTileLocation>& tiles) {
-    PutMosaicCounted(kEraseTilesCount, kMosaicLocation, nullptr, tiles);
+    Script::PutToken(kEraseTilesLine, nullptr, MosaicCountedLine<MosaicTileLocation>{int32_t(tiles.size()), tiles});
 }
 void rec_color_tiles(const std::vector<MosaicTileColour>& tiles) {
-    PutMosaicCounted(kColorTilesCount, kMosaicColouredLocation, nullptr, tiles);
+    Script::PutToken(kColorTilesLine, nullptr, MosaicCountedLine<MosaicTileColour>{int32_t(tiles.size()), tiles});
 }
 void rec_init_mosaic() { RecordMosaicGrout(kInitMosaicLine); }
 void rec_grout_color_change() { RecordMosaicGrout(kGroutColorLine); }

@@ -49,8 +49,10 @@ constexpr short kLoadNozzleLabel = 254, kUseBrushGridLabel = 267, kAddToMaskLabe
 // string list 3, compared exactly.
 constexpr short kLegacyNozzleNames = 41;
 constexpr int kLegacyNozzlePairs = 1;
-// The nozzle scales a script may set.
-constexpr float kLeastScale = 0.01f, kMostScale = 100.0f;
+// The nozzle scales a script may set, as the 16.16 values a token holds
+// (0.01 rounds to 655, which the written line gives as 0.00999): checked in
+// 16.16 so that every written line reads back and plays.
+constexpr int32_t kLeastScale = 655, kMostScale = 100 << 16;
 
 std::wstring RecordedNozzleLibraryName(const std::wstring& key) {
     return ScriptContent::RecordedName(key, kLegacyNozzleNames, kLegacyNozzlePairs, false);
@@ -146,7 +148,8 @@ bool CheckOutNozzleProc(short request, session_channel* channel, token_header* h
 // ---- "nozzle_scale_slider"
 
 // "nozzle_scale_slider S": the hose's scale, 0.01 to 100 (a line's value
-// outside is refused), a 32-bit setting change of its 16.16 value.
+// whose 16.16 lies outside is refused), a 32-bit setting change of its 16.16
+// value.
 struct NozzleScaleLine {
     int32_t scale = 0;
 };
@@ -154,9 +157,10 @@ struct NozzleScaleLine {
 const Zantiq::Orvella::Script::TokenDescriptor<NozzleScaleLine> kNozzleScaleLine = [] {
     namespace Script = Zantiq::Orvella::Script;
     Script::TokenField<NozzleScaleLine> scale{"",      &NozzleScaleLine::scale,
-                                              {double(kLeastScale), double(kMostScale)}, Script::kAnyValue,
+                                              Script::kAnyValue, Script::kAnyValue,
                                               "%10.5f", Script::SliderFixed(339, 0x4000, 0x40000, 1, 0)};
     scale.refuses_outside = true;
+    scale.valid = [](int32_t stored) { return stored >= kLeastScale && stored <= kMostScale; };
     scale.from_line = [](double real) {
         int stored = 0;
         (void)fixed_from_double(real, &stored);
@@ -172,10 +176,9 @@ bool NozzleScaleProc(short request, session_channel* channel, token_header* head
         [](const NozzleScaleLine& line, const playback_state* played) {
             int32_t v = line.scale;
             if (const int scale = ScriptContent::ScaledPlayback(played)) v = int32_t(int64_t(v) * scale / 65536);
-            const float value = float(v) / 65536.0f;
-            if (!(value >= kLeastScale && value <= kMostScale)) return false;
+            if (v < kLeastScale || v > kMostScale) return false;
             INozzleHose& hose = NozzleHose();
-            hose.setScale(value);
+            hose.setScale(float(v) / 65536.0f);
             if (DBLibraryItem* nozzle = SelectedNozzle()) (void)InstallNozzle(*nozzle);
             rec_long_parameter_change(kParamNozzleScale, int32_t(hose.scale() * 65536.0f + 0.5f));
             return true;

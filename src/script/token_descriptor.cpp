@@ -165,6 +165,11 @@ uint32_t FieldSizeOf(FieldType type) {
 bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, bool check) {
     // A text is read to its first zero byte; its size in the stream is
     // what it keeps.
+    if (value.type == FieldType::kText && f.block) {
+        auto& table = *static_cast<std::string*>(value.at);
+        table.assign(f.block, '\0');
+        return session_get_bytes(channel, table.data(), short(f.block), 0) == 0;
+    }
     if (value.type == FieldType::kText) return session_get_pstring2(channel, *static_cast<std::string*>(value.at)) == 0;
     return WithValue(value, [&](auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
@@ -417,8 +422,16 @@ void ListField(const FieldProps& f, int offset, uint32_t size) {
     case ListControl::kDouble: add_sl_double(l.label, offset, l.least, l.most); break;
     case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kPascalString: add_sl_pascal_string(l.label, offset, short(size)); break;
+    case ListControl::kCharCheckBox: add_sl_char_check_box(l.label, offset); break;
     case ListControl::kNone: break;
     }
+}
+
+void PutBlock(const FieldProps& f, ConstFieldValue value, session_channel* channel) {
+    if (value.type != FieldType::kText) return;
+    std::string table = *static_cast<const std::string*>(value.at);
+    table.resize(f.block, '\0');
+    token_put_to(channel, table.data(), short(f.block), 0);
 }
 
 } // namespace Zantiq::Orvella::Script::descriptor_detail

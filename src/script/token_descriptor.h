@@ -2,8 +2,8 @@
 // record member each fills, its stream form, text name and number format or
 // text form (a slider's, a check box's word, a flag word, a colour triple),
 // the ranges a line and a stored token may give, and the script list's
-// control), from which reading text, writing tokens and text, listing and
-// replay are all made. A handler built from a descriptor answers every request of the
+// control), and the records repeated after them, from which reading text,
+// writing tokens and text, listing and replay are all made. A handler built from a descriptor answers every request of the
 // handler protocol; the area only supplies what a played token does.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -60,6 +61,7 @@ enum class ListControl : uint8_t {
     kLong,
     kPascalString, // a text field's padded string
     kSliderUnsignedShort,
+    kCharCheckBox, // a byte's check box
 };
 
 struct FieldListing {
@@ -90,6 +92,7 @@ inline FieldListing SliderUnsignedShort(short label, unsigned short least, unsig
     return {ListControl::kSliderUnsignedShort, label, double(least), double(most), double(step), extra};
 }
 inline FieldListing CheckBox(short label) { return {ListControl::kCheckBox, label, 0, 0, 0, 0}; }
+inline FieldListing CharCheckBox(short label) { return {ListControl::kCharCheckBox, label, 0, 0, 0, 0}; }
 inline FieldListing Pixel(short label) { return {ListControl::kPixel, label, 0, 0, 0, 0}; }
 inline FieldListing DoubleValue(short label, double least, double most) {
     return {ListControl::kDouble, label, least, most, 0, 0};
@@ -192,6 +195,11 @@ struct FieldProps {
     // The script list (its descriptor `lists_read`) shows the field, the
     // token's last, over the rest of the token, whatever its value takes.
     bool lists_rest = false;
+    // A text member holds a table of this many bytes, read and written as
+    // they stand; the line gives none of it (the descriptor's `recorded`
+    // works it out from the line's other values) and the text form has no
+    // word of it. Made by TableField.
+    uint16_t block = 0;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -299,6 +307,38 @@ struct TokenForm {
     std::vector<uint8_t> fields;
 };
 
+// Records repeated after a line's fields, their number held in one of the
+// fields: each is its own line of text and follows the one before in the
+// token. Made by RepeatedLines.
+template <class Record> struct RepeatedRecords {
+    virtual ~RepeatedRecords() = default;
+    // Makes as many default records as the count holds.
+    virtual void size(Record& r) const = 0;
+    // Reads each record's line after the line (and the closing line), each
+    // record put into `channel` (unless null) once its line is read.
+    virtual bool parse(Record& r, session_channel* channel) const = 0;
+    // Whether a line is put into its channel as it is read (see `repeated`).
+    virtual bool streamed() const = 0;
+    // The records' lines (and the closing line), each with its line end.
+    virtual std::string text(const Record& r) const = 0;
+    // Reads the records of a token whose count is read; false when one is
+    // missing or outside its stored ranges, or the count is, or when the
+    // token's `rest` bytes (unless negative) cannot hold them all.
+    virtual bool read(session_channel* channel, Record& r, int64_t rest) const = 0;
+    virtual void put(session_channel* channel, const Record& r) const = 0;
+    virtual uint32_t length(const Record& r) const = 0; // in the stream
+    // The script list's elements of each record, as it reads them.
+    virtual bool list(session_channel* channel, const Record& r) const = 0;
+};
+
+// How repeated records stand in the text and the token.
+struct RepeatedForm {
+    const char* closing = nullptr; // the keyword of a line alone after them
+    FieldRange counts = kAnyValue;  // the counts a stored token (and its list) may hold
+    const char* indent = "";       // written before each record's line
+    bool streamed = false;         // see TokenDescriptor::repeated
+};
+
 template <class Record> struct TokenDescriptor {
     short token;
     const char* keyword;
@@ -371,6 +411,18 @@ template <class Record> struct TokenDescriptor {
     // written after the fields.
     bool (*parse_text)(char**, Record&) = nullptr;
     std::string (*text_form)(const Record&) = nullptr;
+    // Records that follow the fields (see RepeatedLines); the script list
+    // shows them in its usual way only (not `lists_read` nor `lists_ahead`).
+    // A streamed line is put into its channel as it is read: its head (the
+    // whole token's length and the fields) once the line's own values are,
+    // then each record once its line is, so a line refused part way leaves
+    // what was read before in the channel, as older readers did. `recorded`
+    // and `on_read` do not apply to it.
+    std::shared_ptr<const RepeatedRecords<Record>> repeated = nullptr;
+    // A stored token's check of its values together and of its length (the
+    // header's), once its fields are read and before any repeated record:
+    // false refuses it for playback, writing and the list.
+    bool (*holds)(const Record&, uint32_t length) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -387,6 +439,14 @@ template <class Record> bool FormHolds(const TokenDescriptor<Record>& d, size_t 
     if (form == 0 || form > d.older_forms.size()) return true;
     const std::vector<uint8_t>& held = d.older_forms[form - 1].fields;
     return std::find(held.begin(), held.end(), uint8_t(i)) != held.end();
+}
+
+// A table of `size` bytes kept in text member `member` (see `block`).
+template <class Record> TokenField<Record> TableField(std::string Record::*member, uint16_t size) {
+    TokenField<Record> f{"", member, kAnyValue};
+    f.unwritten = true;
+    f.block = size;
+    return f;
 }
 
 // The record of a line of no values: the keyword alone on its line.
@@ -496,6 +556,8 @@ int WholeValue(ConstFieldValue v);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
+// A table's bytes (see `block`), cut or filled with zeros to its size.
+void PutBlock(const FieldProps& f, ConstFieldValue v, session_channel* channel);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
@@ -531,7 +593,20 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
-    return FieldSizeOf(f.type());
+    return f.block ? f.block : FieldSizeOf(f.type());
+}
+
+// The size in the stream of field `f`'s value in `r`.
+template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    return f.block ? f.block : ValueSize(f.in(r));
+}
+
+// Writes field `f`'s value in `r`.
+template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
+    if (f.block)
+        PutBlock(f, f.in(r), channel);
+    else
+        PutValue(f.in(r), channel);
 }
 
 
@@ -548,8 +623,8 @@ template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
 // The length of the token of record `r`, its header included.
 template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
     uint32_t n = 8;
-    for (const auto& f : d.fields) n += descriptor_detail::ValueSize(f.in(r));
-    return n;
+    for (const auto& f : d.fields) n += descriptor_detail::FieldValueSize(f, r);
+    return d.repeated ? n + d.repeated->length(r) : n;
 }
 
 template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header) {
@@ -594,7 +669,8 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
 // Writes the record's fields alone, without a header: a repeated part of a
 // longer token whose head PutToken wrote with the whole length.
 template <class Record> void PutFields(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
-    for (const auto& f : d.fields) descriptor_detail::PutValue(f.in(r), channel);
+    for (const auto& f : d.fields) descriptor_detail::PutField(f, channel, r);
+    if (d.repeated) d.repeated->put(channel, r);
 }
 
 // The switch `flag` of `r` names; false when the line has none. Read by copy:
@@ -607,13 +683,25 @@ template <class Record> bool RecordFlag(const Record& r, bool Record::*flag) {
     return on;
 }
 
+namespace descriptor_detail {
+
+// The token's header and its fields' values, without its repeated records.
 template <class Record>
-void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
     const bool bare = RecordFlag(r, d.bare);
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
-    if (!bare) PutFields(d, channel, r);
+    if (!bare)
+        for (const auto& f : d.fields) PutField(f, channel, r);
+}
+
+} // namespace descriptor_detail
+
+template <class Record>
+void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
+    descriptor_detail::PutHead(d, channel, r, length);
+    if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
 }
 
 // Reads the token's fields after its header into `r`; false when one is
@@ -636,6 +724,12 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
             if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
         } else if (!descriptor_detail::ReadField(f, channel, r, true))
             return false;
+    }
+    if (d.holds && (!header || !d.holds(r, header->length))) return false;
+    if (d.repeated) {
+        const int64_t rest =
+            d.values_fill && header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+        if (!d.repeated->read(channel, r, rest)) return false;
     }
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
@@ -663,8 +757,10 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 
 // Reads a line's values after its keyword into `r`: each field's keyword and
 // number in order (a continuation line's once the line before has ended),
-// then the line's end and the descriptor's own check.
-template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+// then the line's end and the descriptor's own check, then its repeated
+// records' lines (put into `streamed` as they are read, see `repeated`).
+template <class Record>
+bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session_channel* streamed = nullptr) {
     if (!text) return false;
     if (d.bare) {
         skwhit(text);
@@ -688,7 +784,11 @@ template <class Record> bool ParseLine(const TokenDescriptor<Record>& d, char** 
     if (!d.rest_unread && !assure_eol(text)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
-    return !d.accept || d.accept(r);
+    if (d.accept && !d.accept(r)) return false;
+    if (!d.repeated) return true;
+    d.repeated->size(r);
+    if (streamed) descriptor_detail::PutHead(d, streamed, r, 0);
+    return d.repeated->parse(r, streamed);
 }
 
 // The line's text form, its line end included (and its continuation lines').
@@ -710,6 +810,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.repeated) line += d.repeated->text(r);
     return line;
 }
 
@@ -726,7 +827,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (!ReadToken(d, channel, header, r)) return false;
         for (const auto& f : d.fields) {
             const uint32_t size =
-                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::ValueSize(f.in(r));
+                f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::FieldValueSize(f, r);
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
@@ -749,7 +850,8 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
-    return true;
+    if (d.holds && (!header || !d.holds(r, header->length))) return false;
+    return !d.repeated || d.repeated->list(channel, r);
 }
 
 // What a played token does with its record; false stops the playback.
@@ -784,6 +886,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
     switch (request) {
     case kRequestParse:
         if (d.alternate) r.*d.alternate = alternate;
+        if (d.repeated && d.repeated->streamed()) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
         if (d.on_read) d.on_read(r, channel);
@@ -791,7 +894,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        if (Continues(d)) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
@@ -830,6 +933,79 @@ inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), 
                             session_channel* channel, const token_header* header, char** text) {
     if (request == kRequestReplay) return LengthAccepted(d, request, header) && play();
     return HandleToken<NoValues>(d, nullptr, request, channel, header, text);
+}
+
+namespace descriptor_detail {
+
+template <class Record, class Item, class Count> class RepeatedLinesOf final : public RepeatedRecords<Record> {
+public:
+    RepeatedLinesOf(std::vector<Item> Record::*items, Count Record::*count, TokenDescriptor<Item> item,
+                    RepeatedForm form)
+        : mItems(items), mCount(count), mItem(std::move(item)), mClosing(form.closing), mCounts(form.counts),
+          mIndent(form.indent), mStreamed(form.streamed) {}
+
+    void size(Record& r) const override { (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{}); }
+    bool parse(Record& r, session_channel* channel) const override {
+        char line[260];
+        char* cursor = nullptr;
+        for (Item& item : r.*mItems) {
+            if (!continuation_line(&cursor, line, mItem.keyword) || !ParseLine(mItem, &cursor, item)) return false;
+            if (channel) PutFields(mItem, channel, item);
+        }
+        return !mClosing || (continuation_line(&cursor, line, mClosing) && assure_eol(&cursor));
+    }
+    std::string text(const Record& r) const override {
+        std::string lines;
+        for (const Item& item : r.*mItems) lines += mIndent + TextLine(mItem, item);
+        if (mClosing) lines += std::string(mClosing) + '\n';
+        return lines;
+    }
+    bool streamed() const override { return mStreamed; }
+    bool read(session_channel* channel, Record& r, int64_t rest) const override {
+        if (!mCounts.holds(double(r.*mCount))) return false;
+        // Checked before any record is made: a damaged count may be large.
+        if (rest >= 0 && uint64_t(r.*mCount) * (RecordLength(mItem, Item{}) - 8) > uint64_t(rest)) return false;
+        std::vector<Item>& items = r.*mItems;
+        items.assign(size_t(r.*mCount), Item{});
+        for (Item& item : items)
+            if (!ReadToken(mItem, channel, nullptr, item)) return false;
+        return true;
+    }
+    void put(session_channel* channel, const Record& r) const override {
+        for (const Item& item : r.*mItems) PutFields(mItem, channel, item);
+    }
+    uint32_t length(const Record& r) const override {
+        uint32_t n = 0;
+        for (const Item& item : r.*mItems) n += RecordLength(mItem, item) - 8;
+        return n;
+    }
+    bool list(session_channel* channel, const Record& r) const override {
+        if (!mCounts.holds(double(r.*mCount))) return false;
+        for (Count i = 0; i < r.*mCount; ++i)
+            if (!ListToken(mItem, channel, nullptr)) return false;
+        return true;
+    }
+
+private:
+    std::vector<Item> Record::*mItems;
+    Count Record::*mCount;
+    TokenDescriptor<Item> mItem;
+    const char* mClosing;
+    FieldRange mCounts;
+    std::string mIndent;
+    bool mStreamed;
+};
+
+} // namespace descriptor_detail
+
+// Records of `item` that follow a line's fields in `items`, as many as the
+// line's field `count` holds. Each record is its own line, which begins with
+// the item's keyword.
+template <class Record, class Item, class Count>
+std::shared_ptr<const RepeatedRecords<Record>> RepeatedLines(std::vector<Item> Record::*items, Count Record::*count,
+                                                             TokenDescriptor<Item> item, RepeatedForm form) {
+    return std::make_shared<descriptor_detail::RepeatedLinesOf<Record, Item, Count>>(items, count, std::move(item),
+                                                                                    form);
 }
 
 } // namespace Zantiq::Orvella::Script

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,6 @@ namespace {
 constexpr short kOptions5 = 266, kLimitRect = 88, kClick3 = 117, kOptions3 = 116, kOptionsOld = 51, kClickOld = 52,
                 kSeedFillData = 75, kRectangleFill = 14;
 constexpr uint32_t kRectangleFillLength = 20;
-// Six ranges, the wraps byte and the hue table, and one pad byte: the stream
-// keeps token lengths even.
-constexpr uint32_t kSeedFillLength = 278;
 constexpr short kCoordinate = 32767;
 // Script-editor labels.
 constexpr short kLayerLabel = 268, kWithLabel = 271, kToleranceLabel = 407, kFeatherLabel = 408,
@@ -50,17 +48,6 @@ bool read(session_channel* channel, void* out, short n, short kind) {
     return session_get_bytes(channel, static_cast<char*>(out), n, kind) == 0;
 }
 
-// `count` 16-bit fields of a token of `length` bytes, each within [lo, hi].
-bool read_shorts(session_channel* channel, const token_header* header, uint32_t length, int16_t* out, int count,
-                 const int16_t* lo, const int16_t* hi) {
-    if (header != nullptr && header->length != length) return false;
-    for (int i = 0; i < count; ++i) {
-        if (!read(channel, &out[i], 2, 1)) return false;
-        if (out[i] < lo[i] || out[i] > hi[i]) return false;
-    }
-    return true;
-}
-
 playback_state* mapping() {
     playback_state* s = script_playback().global_pbs;
     return s != nullptr && s->mapped ? s : nullptr;
@@ -69,15 +56,6 @@ playback_state* mapping() {
 // The layer and fill source a played options line may give: image or cel,
 // the four fill sources.
 constexpr int16_t kPlayedLayerMost = 1, kPlayedFillMost = 3;
-constexpr int16_t kSeedLo[6] = {0, 0, 0, 0, 0, 0}, kSeedHi[6] = {255, 255, 255, 255, 255, 255};
-
-void list_shorts(session_channel* channel, std::initializer_list<short> labels, short lo, short hi) {
-    for (short label : labels) {
-        add_sl_short(label, get_session_offset(channel), lo, hi);
-        int16_t skipped = 0;
-        (void)read(channel, &skipped, 2, 1);
-    }
-}
 
 // The settings a played options line leaves, pushed to their controls.
 void apply_numbers(int16_t tolerance, int16_t feather, int16_t antialias) {
@@ -307,54 +285,53 @@ bool proc_bucket_options(short request, session_channel* channel, token_header* 
     }, request, channel, header, text);
 }
 
-bool proc_seed_fill_data(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t f[6] = {};
-    uint8_t wraps = 0, pad = 0;
-    uint8_t hues[256] = {};
-    auto read_all = [&] {
-        if (!read_shorts(channel, header, kSeedFillLength, f, 6, kSeedLo, kSeedHi)) return false;
-        return read(channel, &wraps, 1, 0) && read(channel, hues, 256, 0) && read(channel, &pad, 1, 0);
+namespace {
+
+// "seed_fill_data hue min A max B [wraps] saturation min C max D value min
+// E max F": kept for old scripts, it changes nothing. The token holds the
+// six bounds, the wrap flag, a table of the 256 hues (1 for a hue taken:
+// from A to B, or outside them when the range wraps) and a pad byte.
+struct SeedFill {
+    int16_t hue_min = 0, hue_max = 0, saturation_min = 0, saturation_max = 0, value_min = 0, value_max = 0;
+    uint8_t wraps = 0;
+    std::string hues;
+    uint8_t pad = 0;
+};
+
+const Script::TokenDescriptor<SeedFill> kSeedFillLine = [] {
+    const Script::FieldRange bounds{0, 255};
+    const auto bound = [&](const char* name, int16_t SeedFill::*member, const char* group, short label) {
+        Script::TokenField<SeedFill> f{name, member, bounds, bounds, "%d", Script::ShortValue(label, 0, 255)};
+        f.group = group;
+        return f;
     };
-    switch (request) {
-    case kRequestParse: {
-        if (!kw_next(text, "hue") || !kw_short(text, "min", &f[0], 0, 255) ||
-            !kw_short(text, "max", &f[1], 0, 255))
-            return false;
-        wraps = kw_optional(text, "wraps") ? 1 : 0;
-        if (!kw_next(text, "saturation") || !kw_short(text, "min", &f[2], 0, 255) ||
-            !kw_short(text, "max", &f[3], 0, 255) || !kw_next(text, "value") ||
-            !kw_short(text, "min", &f[4], 0, 255) || !kw_short(text, "max", &f[5], 0, 255) || !assure_eol(text))
-            return false;
-        for (int i = 0; i < 256; ++i) {
-            const bool inside = i >= f[0] && i <= f[1];
-            hues[i] = wraps ? uint8_t(i < f[0] || i >= f[1]) : uint8_t(inside);
-        }
-        token_put_header(channel, kSeedFillData, kSeedFillLength);
-        for (int16_t v : f) token_put_to(channel, &v, 2, 1);
-        token_put_to(channel, &wraps, 1, 0);
-        token_put_to(channel, hues, 256, 0);
-        token_put_to(channel, &pad, 1, 0);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!read_all()) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "seed_fill_data hue min %d max %d %ssaturation min %d max %d value min %d max %d\n",
-                      f[0], f[1], wraps ? "wraps " : "", f[2], f[3], f[4], f[5]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        return read_all(); // kept for old scripts; it changes nothing
-    case kRequestList: {
-        const short labels[6] = {277, 278, 279, 280, 281, 282};
-        for (int i = 0; i < 6; ++i) list_shorts(channel, {labels[i]}, 0, 255);
-        add_sl_char_check_box(283, get_session_offset(channel));
-        return true;
-    }
-    default:
-        return true;
-    }
+    Script::TokenField<SeedFill> wraps = Script::FlagWord("wraps", &SeedFill::wraps);
+    wraps.list = Script::CharCheckBox(283);
+    Script::TokenField<SeedFill> pad{"", &SeedFill::pad, Script::kAnyValue};
+    pad.unwritten = true;
+    Script::TokenDescriptor<SeedFill> d{
+        kSeedFillData,
+        "seed_fill_data",
+        {bound("min", &SeedFill::hue_min, "hue", 277), bound("max", &SeedFill::hue_max, "hue", 278),
+         bound("min", &SeedFill::saturation_min, "saturation", 279),
+         bound("max", &SeedFill::saturation_max, "saturation", 280),
+         bound("min", &SeedFill::value_min, "value", 281), bound("max", &SeedFill::value_max, "value", 282), wraps,
+         Script::TableField(&SeedFill::hues, 256), pad}};
+    d.text_order = {0, 1, 6, 2, 3, 4, 5, 7, 8};
+    d.length_check = Script::LengthCheck::kExact;
+    d.lists_unread = true;
+    d.recorded = [](SeedFill& r) {
+        r.hues.assign(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            r.hues[size_t(i)] = char(r.wraps ? i < r.hue_min || i >= r.hue_max : i >= r.hue_min && i <= r.hue_max);
+    };
+    return d;
+}();
+
+} // namespace
+
+bool proc_seed_fill_data(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kSeedFillLine, [](const SeedFill&) { return true; }, request, channel, header, text);
 }
 
 bool proc_rectangle_fill(short request, session_channel* channel, token_header* header, char**, bool) {

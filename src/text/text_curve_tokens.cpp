@@ -44,129 +44,55 @@ constexpr uint32_t kCurvePieceBytes = uint32_t(DTCurveTransformation::kPackedPie
 // The least above the most: the number readers take any value.
 constexpr Script::FieldRange kCurveAnyNumber{1.0, 0.0};
 
-// One value of a line: the keyword before its own ("origin x"), the field
-// and its script-list label.
-template <class Record> struct CurveItem {
-    const char* lead;
-    Script::TokenField<Record> field;
-    short label;
-};
-
-template <class Record> CurveItem<Record> CurveReal(const char* lead, const char* name, float Record::*m, short label) {
-    Script::TokenField<Record> f{name, m, kCurveAnyNumber, Script::kAnyValue};
-    f.format = "%5.2f";
-    return {lead, f, label};
-}
-template <class Record>
-CurveItem<Record> CurveWhole(const char* name, int32_t Record::*m, short label, bool unwritten = false) {
-    Script::TokenField<Record> f{name, m, kCurveAnyNumber, Script::kAnyValue};
-    f.unwritten = unwritten;
-    return {nullptr, f, label};
-}
-
-const std::vector<CurveItem<CurveChange>>& CurveHeadItems() {
-    using C = CurveChange;
-    static const std::vector<CurveItem<C>> items = {
-        CurveReal<C>("origin", "x", &C::x, 322),   CurveReal<C>(nullptr, "y", &C::y, 323),
-        CurveWhole<C>("size", &C::size, 51, true), CurveWhole<C>("n_beziers", &C::count, 289),
-        CurveReal<C>(nullptr, "angle", &C::angle, 251), CurveReal<C>(nullptr, "centering", &C::centering, 380),
-    };
-    return items;
-}
-
-const std::vector<CurveItem<CurvePieceValues>>& CurvePieceItems() {
-    using P = CurvePieceValues;
-    static const std::vector<CurveItem<P>> items = {
-        CurveReal<P>(kPieceKeyword, "x", &P::c1x, 345),   CurveReal<P>(nullptr, "y", &P::c1y, 346),
-        CurveReal<P>("control_point_2", "x", &P::c2x, 347), CurveReal<P>(nullptr, "y", &P::c2y, 348),
-        CurveReal<P>("end_point", "x", &P::endx, 331),    CurveReal<P>(nullptr, "y", &P::endy, 332),
-        CurveWhole<P>("bezier_type", &P::type, 299),
-    };
-    return items;
-}
-
 uint32_t CurveTokenLength(int32_t count) { return kCurveTokenFixed + kCurvePieceBytes * uint32_t(count); }
 int32_t CurvePackedSize(int32_t count) { return int32_t(kCurveHeaderBytes + kCurvePieceBytes * uint32_t(count)); }
 
-template <class Record> void CurvePutItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, const Record& r) {
-    for (const auto& item : items) Script::descriptor_detail::PutValue(item.field.in(r), channel);
-}
-
-void PutCurveToken(session_channel* channel, const CurveChange& c) {
-    const token_header header{uint16_t(kTextCurveToken), 0, CurveTokenLength(c.count)};
-    token_put_to(channel, &header, 8, 6);
-    CurvePutItems(channel, CurveHeadItems(), c);
-    for (const CurvePieceValues& p : c.pieces) CurvePutItems(channel, CurvePieceItems(), p);
-}
-
-// Reads one line's values from the stream; with `list` each value's
-// script-list entry is added before it is read.
+// A real under its grouping word `group` (none: the word before's, or the
+// line's own), and a whole number; the script list shows each.
 template <class Record>
-bool CurveReadItems(session_channel* channel, const std::vector<CurveItem<Record>>& items, Record& r, bool list) {
-    for (const auto& item : items) {
-        if (list) {
-            const int offset = get_session_offset(channel);
-            if (item.field.type() == Script::FieldType::kFloat)
-                add_sl_float(item.label, offset, 1.0f, 0.0f);
-            else
-                add_sl_long(item.label, offset, 1, 0);
-        }
-        if (!Script::descriptor_detail::ReadField(item.field, channel, r, true)) return false;
-    }
-    return true;
+Script::TokenField<Record> CurveReal(const char* group, const char* name, float Record::*m, short label) {
+    Script::TokenField<Record> f{name, m, kCurveAnyNumber, Script::kAnyValue, "%5.2f",
+                                 Script::FloatValue(label, 1.0f, 0.0f)};
+    f.group = group;
+    return f;
+}
+template <class Record> Script::TokenField<Record> CurveWhole(const char* name, int32_t Record::*m, short label) {
+    return {name, m, kCurveAnyNumber, Script::kAnyValue, "%d", Script::LongValue(label, 1, 0)};
 }
 
-// The whole token; its length, size and count must agree before a piece is
-// read.
-bool ReadCurveToken(session_channel* channel, const token_header* header, CurveChange& c, bool list) {
-    if (channel == nullptr || header == nullptr || header->length < kCurveTokenFixed) return false;
-    if (!CurveReadItems(channel, CurveHeadItems(), c, list)) return false;
-    if (c.count < 0 || c.count > kMostCurvePieces || c.size != CurvePackedSize(c.count) ||
-        header->length != CurveTokenLength(c.count))
-        return false;
-    c.pieces.assign(size_t(c.count), CurvePieceValues{});
-    for (CurvePieceValues& p : c.pieces)
-        if (!CurveReadItems(channel, CurvePieceItems(), p, list)) return false;
-    return true;
-}
-
-template <class Record> std::string CurveItemsText(const std::vector<CurveItem<Record>>& items, const Record& r) {
-    std::string text;
-    for (const auto& item : items) {
-        if (item.lead && !item.field.unwritten) {
-            text += ' ';
-            text += item.lead;
-        }
-        Script::descriptor_detail::AppendField(item.field, r, text);
-    }
-    return text;
-}
-
-// Reads one line's values; the first keyword of a continuation line is read
-// already (`key_read`).
-template <class Record>
-bool CurveParseItems(const std::vector<CurveItem<Record>>& items, char** cursor, Record& r, bool key_read) {
-    for (const auto& item : items) {
-        const bool first = &item == &items.front();
-        if (item.lead && !item.field.unwritten && !(first && key_read) && !kw_next(cursor, item.lead)) return false;
-        if (!Script::descriptor_detail::ParseField(item.field, cursor, r)) return false;
-    }
-    return assure_eol(cursor);
-}
-
-bool ParseCurveLines(char** cursor, CurveChange& c) {
-    if (!CurveParseItems(CurveHeadItems(), cursor, c, false)) return false;
-    if (c.count < 0 || c.count > kMostCurvePieces) return script_parse_fail(kErrOutOfRange);
-    c.size = CurvePackedSize(c.count);
-    c.pieces.assign(size_t(c.count), CurvePieceValues{});
-    char buffer[260];
-    for (CurvePieceValues& p : c.pieces) {
-        char* rest = nullptr;
-        if (!continuation_line(&rest, buffer, kPieceKeyword) || !CurveParseItems(CurvePieceItems(), &rest, p, true))
-            return false;
-    }
-    return true;
-}
+// "text_curve_change origin x X y Y n_beziers N angle A centering C", then
+// N lines " control_point_1 x . y . control_point_2 x . y . end_point x . y .
+// bezier_type T". The token also holds the curve's packed size, which the
+// line leaves out; a stored token's size and length must be its count's.
+const Script::TokenDescriptor<CurveChange> kCurveLine = [] {
+    using C = CurveChange;
+    using P = CurvePieceValues;
+    Script::TokenField<C> size = CurveWhole("size", &C::size, 51);
+    size.unwritten = true;
+    Script::TokenDescriptor<C> d{kTextCurveToken,
+                                 kCurveKeyword,
+                                 {CurveReal<C>("origin", "x", &C::x, 322), CurveReal<C>("origin", "y", &C::y, 323),
+                                  size, CurveWhole("n_beziers", &C::count, 289),
+                                  CurveReal<C>(nullptr, "angle", &C::angle, 251),
+                                  CurveReal<C>(nullptr, "centering", &C::centering, 380)}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.accept = [](const C& c) { return (c.count >= 0 && c.count <= kMostCurvePieces) || script_parse_fail(kErrOutOfRange); };
+    d.recorded = [](C& c) { c.size = CurvePackedSize(c.count); };
+    d.holds = [](const C& c, uint32_t length) {
+        return c.count >= 0 && c.count <= kMostCurvePieces && c.size == CurvePackedSize(c.count) &&
+               length == CurveTokenLength(c.count);
+    };
+    Script::TokenDescriptor<P> piece{
+        0,
+        kPieceKeyword,
+        {CurveReal<P>(nullptr, "x", &P::c1x, 345), CurveReal<P>(nullptr, "y", &P::c1y, 346),
+         CurveReal<P>("control_point_2", "x", &P::c2x, 347), CurveReal<P>("control_point_2", "y", &P::c2y, 348),
+         CurveReal<P>("end_point", "x", &P::endx, 331), CurveReal<P>("end_point", "y", &P::endy, 332),
+         CurveWhole("bezier_type", &P::type, 299)}};
+    d.repeated = Script::RepeatedLines(&C::pieces, &C::count, std::move(piece),
+                                       {.counts = {0, double(kMostCurvePieces)}, .indent = " "});
+    return d;
+}();
 
 void CurvePutBigEndian(std::string& out, uint32_t w) {
     const char b[4] = {char(w >> 24), char(w >> 16), char(w >> 8), char(w)};
@@ -258,26 +184,13 @@ bool apply_text_curve(CText& text, const CurveChange& c, const char** problem) {
     return true;
 }
 
-void rec_text_curve_change(const CText& text) { PutCurveToken(nullptr, read_text_curve(text)); }
+void rec_text_curve_change(const CText& text) {
+    const CurveChange c = read_text_curve(text);
+    Script::PutToken(kCurveLine, nullptr, c, CurveTokenLength(c.count));
+}
 
 bool proc_text_curve_change(short request, session_channel* channel, token_header* header, char** text, bool) {
-    CurveChange c;
-    switch (request) {
-    case kRequestRegister: return true;
-    case kRequestParse:
-        if (text == nullptr || !ParseCurveLines(text, c)) return false;
-        if (channel) PutCurveToken(channel, c);
-        return true;
-    case kRequestWrite: {
-        if (!ReadCurveToken(channel, header, c, false)) return false;
-        script_output((kCurveKeyword + CurveItemsText(CurveHeadItems(), c) + "\n").c_str());
-        for (const CurvePieceValues& p : c.pieces) script_output((CurveItemsText(CurvePieceItems(), p) + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: return ReadCurveToken(channel, header, c, false) && ReplayCurveToken(c);
-    case kRequestList: return ReadCurveToken(channel, header, c, true);
-    default: return true;
-    }
+    return Script::HandleToken(kCurveLine, ReplayCurveToken, request, channel, header, text);
 }
 
 } // namespace text_layers

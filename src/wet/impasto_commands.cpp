@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/media_neighbour.h"
@@ -43,113 +45,66 @@ const Zantiq::Orvella::Script::TokenDescriptor<ImpastoToggle> kImpastoToggleLine
     "impasto_toggle",
     {{"visible", &ImpastoToggle::visible, {0, 1}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::CheckBox(kVisibleLabel)}}};
 
-bool Get16(session_channel* channel, int16_t* v) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(v), 2, 1) == 0;
-}
-bool GetF(session_channel* channel, float* v) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(v), 4, 4) == 0;
-}
-void Put16(session_channel* channel, int16_t v) { token_put_to(channel, &v, 2, 1); }
-void PutF(session_channel* channel, float v) { token_put_to(channel, &v, 4, 4); }
-
-// The values of one impasto_lighting token.
-struct lighting_values {
+// "impasto_lighting amount A picture S shine P refl R exposure E nlights N",
+// then N lines "light brightness B conc C dir_x X dir_y Y dir_z Z red R
+// green G blue B" and "end_impasto_lighting". The word "picture" names the
+// shine and "shine" the picture, as older scripts have them.
+struct LightRecord {
+    float brightness = 0.0f;
+    int16_t concentration = 0;
+    float dir_x = 0.0f, dir_y = 0.0f, dir_z = 0.0f;
+    float red = 0.0f, green = 0.0f, blue = 0.0f;
+};
+struct LightingLine {
     int16_t amount = 0, shine = 0, picture = 0, reflection = 0;
     float exposure = 0.0f;
     int16_t count = 0;
-    struct light {
-        float brightness;
-        int16_t concentration;
-        float direction[3];
-        float color[3];
-    } lights[kEmapSlots] = {};
+    std::vector<LightRecord> lights;
 };
 
-// Reads a whole token; false when it runs short, counts a light count
-// outside 1..20 or a value that is not a number.
-bool ReadLighting(session_channel* channel, lighting_values& v) {
-    if (!Get16(channel, &v.amount) || !Get16(channel, &v.shine) || !Get16(channel, &v.picture) ||
-        !Get16(channel, &v.reflection) || !GetF(channel, &v.exposure) || !Get16(channel, &v.count))
-        return false;
-    if (v.count < 1 || v.count > kEmapSlots || !std::isfinite(v.exposure)) return false;
-    for (int i = 0; i < v.count; ++i) {
-        auto& l = v.lights[i];
-        if (!GetF(channel, &l.brightness) || !Get16(channel, &l.concentration)) return false;
-        for (float& d : l.direction)
-            if (!GetF(channel, &d)) return false;
-        for (float& c : l.color)
-            if (!GetF(channel, &c)) return false;
-        bool finite = std::isfinite(l.brightness);
-        for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(l.direction[k]) && std::isfinite(l.color[k]);
-        if (!finite || l.concentration < 0 || l.concentration > 255) return false;
-    }
-    return true;
-}
-
-bool ParseLighting(session_channel* channel, char** text) {
-    short amount, shine, picture, reflection, count;
-    double exposure;
-    if (!kw_short(text, "amount", &amount, 0, 200) || !kw_short(text, "picture", &shine, 0, kSurfaceMax) ||
-        !kw_short(text, "shine", &picture, 0, kSurfaceMax) || !kw_short(text, "refl", &reflection, 0, kSurfaceMax) ||
-        !kw_double(text, "exposure", &exposure, 0.0, 2.0) || !kw_short(text, "nlights", &count, 1, kEmapSlots) ||
-        !assure_eol(text))
-        return false;
-    token_put_header(channel, kImpastoLightingToken, uint32_t(22 + 30 * count));
-    Put16(channel, amount);
-    Put16(channel, shine);
-    Put16(channel, picture);
-    Put16(channel, reflection);
-    PutF(channel, float(exposure));
-    Put16(channel, count);
-    static const char* const kDirections[3] = {"dir_x", "dir_y", "dir_z"};
-    static const char* const kColours[3] = {"red", "green", "blue"};
-    char line[260];
-    for (int i = 0; i < count; ++i) {
-        double brightness;
-        short concentration;
-        if (!continuation_line(text, line, "light") || !kw_double(text, "brightness", &brightness, -1.0, 2.0) ||
-            !kw_short(text, "conc", &concentration, 0, 255))
-            return false;
-        double d[3], c[3];
-        for (int k = 0; k < 3; ++k)
-            if (!kw_double(text, kDirections[k], &d[k], -1.0, 1.0)) return false;
-        for (int k = 0; k < 3; ++k)
-            if (!kw_double(text, kColours[k], &c[k], 0.0, 1.0)) return false;
-        if (!assure_eol(text)) return false;
-        PutF(channel, float(brightness));
-        Put16(channel, concentration);
-        for (double v : d) PutF(channel, float(v));
-        for (double v : c) PutF(channel, float(v));
-    }
-    return continuation_line(text, line, "end_impasto_lighting") && assure_eol(text);
-}
-
-bool PrintLighting(session_channel* channel) {
-    lighting_values v;
-    if (!ReadLighting(channel, v)) return false;
-    char out[320];
-    std::snprintf(out, sizeof out,
-                  "impasto_lighting amount %d picture %d shine %d refl %d exposure %6.3f nlights %d\n", v.amount,
-                  v.shine, v.picture, v.reflection, double(v.exposure), v.count);
-    script_output(out);
-    for (int i = 0; i < v.count; ++i) {
-        const auto& l = v.lights[i];
-        std::snprintf(out, sizeof out,
-                      "light brightness %6.3f conc %d dir_x %6.3f dir_y %6.3f dir_z %6.3f red %6.3f green %6.3f "
-                      "blue %6.3f\n",
-                      double(l.brightness), l.concentration, double(l.direction[0]), double(l.direction[1]),
-                      double(l.direction[2]), double(l.color[0]), double(l.color[1]), double(l.color[2]));
-        script_output(out);
-    }
-    script_output("end_impasto_lighting\n");
-    return true;
-}
+const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    // A stored real must be a number.
+    constexpr Script::FieldRange kFinite{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    const auto real = [&](const char* name, float LightRecord::*member, double least, double most,
+                          Script::FieldListing list) {
+        return Script::TokenField<LightRecord>{name, member, {least, most}, kFinite, "%6.3f", list};
+    };
+    const auto direction = [&](int axis, const char* name, float LightRecord::*member) {
+        return real(name, member, -1.0, 1.0, Script::SliderFloat(kDirectionLabels[axis], -1.0, 1.0, 0.001, 0));
+    };
+    const auto colour = [&](int k, const char* name, float LightRecord::*member) {
+        return real(name, member, 0.0, 1.0, Script::SliderFloat(kColourLabels[k], 0.0, 1.0, 0.001, 0));
+    };
+    Script::TokenDescriptor<LightRecord> light{
+        0,
+        "light",
+        {real("brightness", &LightRecord::brightness, -1.0, 2.0, Script::SliderFloat(kBrightnessLabel, 0.0, 2.0, 0.01, 0)),
+         {"conc", &LightRecord::concentration, {0, 255}, {0, 255}, "%d", Script::SliderShort(kConcentrationLabel, 0, 255, 1)},
+         direction(0, "dir_x", &LightRecord::dir_x), direction(1, "dir_y", &LightRecord::dir_y),
+         direction(2, "dir_z", &LightRecord::dir_z), colour(0, "red", &LightRecord::red),
+         colour(1, "green", &LightRecord::green), colour(2, "blue", &LightRecord::blue)}};
+    const auto surface = [](const char* name, int16_t LightingLine::*member, short label) {
+        return Script::TokenField<LightingLine>{name, member, {0, kSurfaceMax}, Script::kAnyValue, "%d",
+                                                Script::SliderShort(label, 0, 4096, 1)};
+    };
+    Script::TokenDescriptor<LightingLine> d{
+        kImpastoLightingToken,
+        "impasto_lighting",
+        {{"amount", &LightingLine::amount, {0, 200}, Script::kAnyValue, "%d", Script::SliderShort(kAmountLabel, 1, 200, 1)},
+         surface("picture", &LightingLine::shine, kShineLabel), surface("shine", &LightingLine::picture, kPictureLabel),
+         surface("refl", &LightingLine::reflection, kReflectionLabel),
+         {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, "%6.3f"},
+         {"nlights", &LightingLine::count, {1, kEmapSlots}, {1, kEmapSlots}}}};
+    d.repeated = Script::RepeatedLines(
+        &LightingLine::lights, &LightingLine::count, std::move(light),
+        {.closing = "end_impasto_lighting", .counts = {1, kEmapSlots}, .streamed = true});
+    return d;
+}();
 
 // The whole token is read before the lighting changes: a token that runs
 // short or holds a bad count leaves the lighting as it was.
-bool PlayLighting(session_channel* channel) {
-    lighting_values v;
-    if (!ReadLighting(channel, v)) return false;
+bool PlayLighting(const LightingLine& v) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     create_impasto(c);
@@ -164,11 +119,16 @@ bool PlayLighting(session_channel* channel) {
     e->num_illuminants = v.count;
     for (int i = 0; i < v.count; ++i) {
         illuminant& l = e->illuminants[i];
+        const LightRecord& from = v.lights[size_t(i)];
         l.kind = 0;
-        l.brightness = v.lights[i].brightness;
-        l.concentration = v.lights[i].concentration;
-        std::memcpy(l.direction, v.lights[i].direction, sizeof l.direction);
-        std::memcpy(l.color, v.lights[i].color, sizeof l.color);
+        l.brightness = from.brightness;
+        l.concentration = from.concentration;
+        l.direction[0] = from.dir_x;
+        l.direction[1] = from.dir_y;
+        l.direction[2] = from.dir_z;
+        l.color[0] = from.red;
+        l.color[1] = from.green;
+        l.color[2] = from.blue;
     }
     if (e->curr_illuminant >= e->num_illuminants) e->curr_illuminant = int16_t(e->num_illuminants - 1);
     if (!e->compute_map()) {
@@ -176,33 +136,6 @@ bool PlayLighting(session_channel* channel) {
         return false;
     }
     inval_picture_rect(c, nullptr);
-    return true;
-}
-
-bool ListLighting(session_channel* channel) {
-    int16_t s;
-    float f;
-    const auto slider = [&](short label, short lo, short hi) {
-        add_sl_slider_short(label, get_session_offset(channel), lo, hi, 1);
-        return Get16(channel, &s);
-    };
-    if (!slider(kAmountLabel, 1, 200) || !slider(kShineLabel, 0, 4096) || !slider(kPictureLabel, 0, 4096) ||
-        !slider(kReflectionLabel, 0, 4096) || !GetF(channel, &f))
-        return false;
-    int16_t count;
-    if (!Get16(channel, &count) || count < 1 || count > kEmapSlots) return false;
-    for (int i = 0; i < count; ++i) {
-        add_sl_slider_float(kBrightnessLabel, get_session_offset(channel), 0.0f, 2.0f, 0.01f, 0);
-        if (!GetF(channel, &f) || !slider(kConcentrationLabel, 0, 255)) return false;
-        for (short label : kDirectionLabels) {
-            add_sl_slider_float(label, get_session_offset(channel), -1.0f, 1.0f, 0.001f, 0);
-            if (!GetF(channel, &f)) return false;
-        }
-        for (short label : kColourLabels) {
-            add_sl_slider_float(label, get_session_offset(channel), 0.0f, 1.0f, 0.001f, 0);
-            if (!GetF(channel, &f)) return false;
-        }
-    }
     return true;
 }
 
@@ -313,14 +246,8 @@ bool proc_impasto_toggle(short what, session_channel* channel, token_header* hea
                                                 channel, header, text);
 }
 
-bool proc_impasto_lighting(short what, session_channel* channel, token_header*, char** text, bool) {
-    switch (what) {
-    case kRequestParse: return ParseLighting(channel, text);
-    case kRequestWrite: return PrintLighting(channel);
-    case kRequestReplay: return PlayLighting(channel);
-    case kRequestList: return ListLighting(channel);
-    default: return true;
-    }
+bool proc_impasto_lighting(short what, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleToken(kLightingLine, PlayLighting, what, channel, header, text);
 }
 
 void impasto_init() {

@@ -229,6 +229,40 @@ TEST_F(ProgramTextCurveEdit, TheCurveLineReadsBackToItsToken) {
     }
 }
 
+// The curve token: the centre, the packed size, the count, the angle and
+// centering, then each piece's values; the script list shows each value. A
+// stored token whose length or packed size disagrees with its count is not
+// printed.
+TEST_F(ProgramTextCurveEdit, TheCurveTokenHoldsEachPieceAfterItsHead) {
+    const struct {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    } cases[] = {
+        {"text_curve_change origin x 40.5 y -2 n_beziers 0 angle 0.25 centering 1\n", "013B00000000002042220000C00000000000000C000000003E8000003F800000",
+         "12@8+4 0..0 0..0 1..0 ;12@12+4 0..0 0..0 1..0 ;10@16+4 0..0 1..0 0..0 ;10@20+4 0..0 1..0 0..0 ;"
+         "12@24+4 0..0 0..0 1..0 ;12@28+4 0..0 0..0 1..0 Pattern offset;\n"},
+        {"text_curve_change origin x 1 y 2 n_beziers 1 angle 0 centering 0\n"
+         " control_point_1 x 10 y 0.5 control_point_2 x 20 y -1 end_point x 30 y 0 bezier_type 1\n",
+         "013B00000000003C3F8000004000000000000028000000010000000000000000412000003F00000041A00000BF80000041F0000000000000"
+         "00000001",
+         "12@8+4 0..0 0..0 1..0 ;12@12+4 0..0 0..0 1..0 ;10@16+4 0..0 1..0 0..0 ;10@20+4 0..0 1..0 0..0 ;"
+         "12@24+4 0..0 0..0 1..0 ;12@28+4 0..0 0..0 1..0 Pattern offset;"
+         "12@32+4 0..0 0..0 1..0 ;12@36+4 0..0 0..0 1..0 ;12@40+4 0..0 0..0 1..0 ;12@44+4 0..0 0..0 1..0 ;"
+         "12@48+4 0..0 0..0 1..0 ;12@52+4 0..0 0..0 1..0 ;10@56+4 0..0 1..0 0..0 ;\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        // The length four bytes more or less, or another packed size.
+        for (const auto& [at, change] : {std::pair{7, -4}, std::pair{7, 4}, std::pair{19, 1}}) {
+            std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line);
+            ASSERT_GT(bytes.size(), 20u);
+            bytes[size_t(at)] = static_cast<unsigned char>(bytes[size_t(at)] + change);
+            EXPECT_EQ(orvella_test::session_to_text(bytes), "") << c.line << at;
+        }
+    }
+}
+
 // Lines a script may hold that no curve can come from: each fails and the
 // layer keeps its curve.
 TEST_F(ProgramTextCurveEdit, ABadCurveLineIsRefusedAndChangesNothing) {

@@ -617,5 +617,34 @@ TEST_F(MosaicScriptTest, TheScriptListShowsEachValueWithItsControl) {
     }
 }
 
+// The counted lines' tokens: the count, then each place's values in turn;
+// the script list shows the count and each value with its bounds. A stored
+// token must be exactly as long as its count gives.
+TEST_F(MosaicScriptTest, CountedLinesHoldEachPlaceAfterTheCount) {
+    const struct {
+        const char* line;
+        const char* hex;
+        const char* listed;
+    } cases[] = {
+        {"erase_tiles tiles 2\n  tile_location x 5 y -6.5\n  tile_location x 1 y 16383.5\nend_erase_tiles\n",
+         "009E00000000001C0000000200050000FFF98000000100003FFF8000",
+         "10@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;9@16+4 0..0 1..0 0..0 ;9@20+4 0..0 1..0 0..0 ;"
+         "9@24+4 0..0 1..0 0..0 ;\n"},
+        {"color_tiles tiles 1\n  tile_location x 5 y 6 color red 1 green 2 blue 3\nend_color_tiles\n", "009F00000000001800000001000500000006000000010203",
+         "10@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;9@16+4 0..0 1..0 0..0 ;14@20+4 324..0 0..0 0..0 ;\n"},
+        {"erase_tiles tiles 0\nend_erase_tiles\n", "009E00000000000C00000000", "10@8+4 0..0 1..0 0..0 ;\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        // The token's length one byte more or less: it is not printed.
+        for (const int change : {-1, 1}) {
+            std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line);
+            ASSERT_GT(bytes.size(), 8u);
+            bytes[7] = static_cast<unsigned char>(bytes[7] + change);
+            EXPECT_EQ(orvella_test::session_to_text(bytes), "") << c.line << change;
+        }
+    }
+}
+
 } // namespace
 } // namespace effects_test

@@ -225,6 +225,9 @@ TEST_F(ContentReplay, PlayedSettingsAreAppliedScaledAndRecordedOnce) {
     EXPECT_EQ(PlayRecorded("grain_inverted checked\n"), "grain_inverted checked\n");
     EXPECT_EQ(PlayRecorded("directional_grain checked\n"), "directional_grain checked\n");
     EXPECT_TRUE(paper->mDirection.value());
+    // The least scale plays as its written line gives it.
+    EXPECT_EQ(PlayRecorded("nozzle_scale_slider    0.00999\n"), "nozzle_scale_slider    0.00999\n");
+    EXPECT_EQ(hose.scale(), 655.0f / 65536.0f);
     // A playback scaled by 2: the paper scale doubles, brightness does not.
     Scaled(0x20000);
     EXPECT_EQ(PlayRecorded("scale_slider 1.5\n"), "scale_slider    3.00000\n");

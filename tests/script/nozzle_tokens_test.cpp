@@ -68,7 +68,8 @@ TEST_F(NozzleTokens, LinesBecomeTheirTokensAndReadBackAsWritten) {
 }
 
 // The scale is a 32-bit setting change of 16.16, listed as a slider; a line
-// outside 0.01 to 100 is refused.
+// outside 0.01 to 100 is refused, and every written line reads back to its
+// token (0.01 writes as 0.00999).
 TEST_F(NozzleTokens, TheScaleIsASettingChangeListedAsASlider) {
     struct Case {
         const char* line;
@@ -87,6 +88,9 @@ TEST_F(NozzleTokens, TheScaleIsASettingChangeListedAsASlider) {
         EXPECT_EQ(forms.hex, c.hex) << c.line;
         EXPECT_EQ(forms.listed, c.listed) << c.line;
         EXPECT_EQ(toText(fromText(c.line)), c.written);
+        const orvella_test::LineForms again = orvella_test::session_line_forms(c.written);
+        EXPECT_TRUE(again.read) << c.written;
+        EXPECT_EQ(again.hex, c.hex) << c.written;
     }
     for (const char* line : {"nozzle_scale_slider 0.0099\n", "nozzle_scale_slider 100.0001\n",
                              "nozzle_scale_slider\n", "nozzle_scale_slider 2 3\n", "nozzle_scale_slider x\n"}) {

@@ -624,6 +624,36 @@ TEST_F(PaintBucket, OptionsDialogStoresOnOkOnlyAndRecordsTheThreshold) {
     EXPECT_EQ(paint_bucket().mask_threshold, 65536);
 }
 
+// The seed fill's token holds its six bounds, the wrap flag, the hue table
+// worked out from the hue bounds (a 1 for each hue it takes) and a pad byte;
+// the script list shows the bounds and the flag.
+TEST_F(PaintBucket, SeedFillDataHoldsItsHueTable) {
+    const struct {
+        const char* line;
+        const char* head; // the header, the bounds and the flag
+        std::vector<std::pair<int, int>> taken; // the hues the table takes
+    } cases[] = {
+        {"seed_fill_data hue min 2 max 5 saturation min 0 max 255 value min 1 max 2\n",
+         "004B00000000011600020005000000FF0001000200", {{2, 5}}},
+        {"seed_fill_data hue min 2 max 5 wraps saturation min 3 max 4 value min 300 max -1\n",
+         "004B000000000116000200050003000400FF000001", {{0, 1}, {5, 255}}},
+        {"seed_fill_data hue min 9 max 3 saturation min 0 max 0 value min 0 max 0\n",
+         "004B00000000011600090003000000000000000000", {}},
+    };
+    for (const auto& c : cases) {
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(c.line);
+        ASSERT_TRUE(forms.read) << c.line;
+        std::string table(512, '0');
+        for (const auto& [from, to] : c.taken)
+            for (int hue = from; hue <= to; ++hue) table[size_t(2 * hue + 1)] = '1';
+        EXPECT_EQ(forms.hex, c.head + table + "00") << c.line;
+        EXPECT_EQ(forms.listed, "4@8+2 0..255 0..0 0..0 ;4@10+2 0..255 0..0 0..0 ;4@12+2 0..255 0..0 0..0 ;"
+                                "4@14+2 0..255 0..0 0..0 ;4@16+2 0..255 0..0 0..0 ;4@18+2 0..255 0..0 0..0 ;"
+                                "1@20+1 0..0 0..0 0..0 ;\n")
+            << c.line;
+    }
+}
+
 TEST_F(PaintBucket, ScriptLinesReadWriteAndRefuseWhatTheyCannotHold) {
     // Every form survives a text round trip.
     const std::string all =

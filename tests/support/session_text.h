@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,12 @@ inline std::string session_list_text(const std::vector<unsigned char>& bytes) {
 struct LineForms {
     bool read = false;
     std::string hex, listed;
+
+    bool operator==(const LineForms&) const = default;
 };
+inline std::ostream& operator<<(std::ostream& out, const LineForms& forms) {
+    return out << (forms.read ? "read" : "refused") << "\n  bytes " << forms.hex << "\n  list " << forms.listed;
+}
 inline LineForms session_line_forms(const std::string& line) {
     LineForms forms;
     const std::vector<unsigned char> bytes = session_from_text(line, &forms.read);

@@ -142,6 +142,38 @@ TEST_F(ImpastoCommandsTest, LightingLinesReadWriteAndPlay) {
     EXPECT_FALSE(c->impasto_enabled);
 }
 
+// The lighting token: its head, the count, then each light's record in
+// turn; the script list shows the head's sliders and each light's.
+TEST_F(ImpastoCommandsTest, TheLightingTokenHoldsEachLightAfterTheCount) {
+    const struct {
+        std::string text;
+        const char* hex;
+        const char* listed;
+    } cases[] = {
+        {"impasto_lighting amount 100 picture 1 shine 2 refl 3 exposure 0.5 nlights 1\n"
+         "light brightness 1.5 conc 7 dir_x -1 dir_y 0.25 dir_z 1 red 0.125 green 1 blue 0\nend_impasto_lighting\n",
+         "012900000000003400640001000200033F00000000013FC000000007BF8000003E8000003F8000003E0000003F80000000000000",
+         "7@8+2 303..1 65536..13107200 0..0 ;7@10+2 304..1 0..268435456 0..0 ;"
+         "7@12+2 305..1 0..268435456 0..0 ;7@14+2 317..1 0..268435456 0..0 ;8@22+4 308..0 0..131072 0..2 ;"
+         "7@26+2 309..1 0..16711680 0..0 ;8@28+4 310..0 -65535..65536 -1..1 ;"
+         "8@32+4 311..0 -65535..65536 -1..1 ;8@36+4 312..0 -65535..65536 -1..1 ;8@40+4 313..0 0..65536 0..1 ;"
+         "8@44+4 314..0 0..65536 0..1 ;8@48+4 315..0 0..65536 0..1 ;\n"},
+        {kTwoLights,
+         "0129000000000052007808000BB800003FA0000000023F99999A0004BF0000003F0000003F34FDF43F8000003F0000003E8000003F4CCCCD"
+         "001E3F19999A800000003F4CCCCD000000003F8000003F800000",
+         "7@8+2 303..1 65536..13107200 0..0 ;7@10+2 304..1 0..268435456 0..0 ;"
+         "7@12+2 305..1 0..268435456 0..0 ;7@14+2 317..1 0..268435456 0..0 ;8@22+4 308..0 0..131072 0..2 ;"
+         "7@26+2 309..1 0..16711680 0..0 ;8@28+4 310..0 -65535..65536 -1..1 ;"
+         "8@32+4 311..0 -65535..65536 -1..1 ;8@36+4 312..0 -65535..65536 -1..1 ;8@40+4 313..0 0..65536 0..1 ;"
+         "8@44+4 314..0 0..65536 0..1 ;8@48+4 315..0 0..65536 0..1 ;8@52+4 308..0 0..131072 0..2 ;"
+         "7@56+2 309..1 0..16711680 0..0 ;8@58+4 310..0 -65535..65536 -1..1 ;"
+         "8@62+4 311..0 -65535..65536 -1..1 ;8@66+4 312..0 -65535..65536 -1..1 ;8@70+4 313..0 0..65536 0..1 ;"
+         "8@74+4 314..0 0..65536 0..1 ;8@78+4 315..0 0..65536 0..1 ;\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvella_test::session_line_forms(c.text), (orvella_test::LineForms{true, c.hex, c.listed})) << c.text;
+}
+
 TEST_F(ImpastoCommandsTest, BadLightingTextIsRefused) {
     const struct {
         const char* name;
