@@ -241,6 +241,20 @@ TEST(HueBrushColours, EightBitHueSaturationAndValue) {
     EXPECT_EQ(hue_brush_hsv_to_rgb({7, 0, 90}), rgb(90, 90, 90));
 }
 
+// What a span procedure makes of one pixel in a one-pixel span of the draw
+// mode; modes 2 and 3 weigh by the top byte of `under`.
+uint32_t one_pixel(XqzVectorProc proc, int mode, uint8_t coverage, uint32_t under, uint32_t pixel,
+                   XqzBrushState state) {
+    XqzVectorBrushMessage span{};
+    span.flags = uint16_t(mode);
+    span.count = 1;
+    span.dst = &pixel;
+    span.coverage = &coverage;
+    span.under = mode == 1 ? nullptr : &under;
+    proc(&span, &state);
+    return pixel;
+}
+
 uint32_t round_trip(uint32_t pixel) {
     return (pixel & 0xFF000000u) | hue_brush_hsv_to_rgb(hue_brush_rgb_to_hsv(pixel));
 }
@@ -278,21 +292,12 @@ TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
          orange},
     };
     for (const auto& c : cases) {
-        uint32_t pixel = c.pixel;
-        const uint8_t coverage = c.coverage;
-        const uint32_t under = c.under;
-        XqzVectorBrushMessage span{};
-        span.flags = uint16_t(c.mode);
-        span.count = 1;
-        span.dst = &pixel;
-        span.coverage = &coverage;
-        span.under = c.mode == 1 ? nullptr : &under;
         XqzBrushState state{};
         state.cur_color = c.colour;
         state.opacity = c.opacity;
         state.opacity_u16 = c.opacity_u16;
         state.grain_u16 = c.grain_u16;
-        c.proc(&span, &state);
+        const uint32_t pixel = one_pixel(c.proc, c.mode, c.coverage, c.under, c.pixel, state);
         EXPECT_EQ(pixel, c.expected) << c.what << ": " << std::hex << pixel;
     }
 }
@@ -341,22 +346,13 @@ TEST(GlowBrushColours, EachProcedureWeighsTheNewColourByTheMode) {
         {"overlay, no coverage", overlay_vector, 1, 0, 0, pixel, pixel},
         {"overlay inside the selection, none selected", overlay_vector, 2, 255, 0x00FFFFFFu, pixel, pixel},
     };
+    XqzBrushState state{};
+    state.cur_color = rgb(0, 0, 255);
+    state.opacity = 0x10000;
+    state.opacity_16447 = 16447;
+    state.opacity_516 = 516;
     for (const auto& c : cases) {
-        uint32_t dst = c.before;
-        const uint8_t coverage = c.coverage;
-        const uint32_t under = c.under;
-        XqzVectorBrushMessage span{};
-        span.flags = uint16_t(c.mode);
-        span.count = 1;
-        span.dst = &dst;
-        span.coverage = &coverage;
-        span.under = c.mode == 1 ? nullptr : &under;
-        XqzBrushState state{};
-        state.cur_color = rgb(0, 0, 255);
-        state.opacity = 0x10000;
-        state.opacity_16447 = 16447;
-        state.opacity_516 = 516;
-        c.proc(&span, &state);
+        const uint32_t dst = one_pixel(c.proc, c.mode, c.coverage, c.under, c.before, state);
         EXPECT_EQ(dst, c.expected) << c.what << ": " << std::hex << dst;
     }
 }
