@@ -5,6 +5,7 @@
 // category items run their dialogs and questions as a user answers them and
 // change the brush library on disk and in the selector.
 #include "app/request_server.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_methods.h"
@@ -37,6 +38,7 @@
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
+#include "utility/pixel.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -722,18 +724,29 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
-// The built-in hue, saturation and value brushes, each chosen by its script
-// line: a played stroke recolours the paint under it and nothing beside it,
-// is undone as one step, and plays back to the same pixels on one thread.
-TEST_F(ProgramBrushMenus, EachHueBrushRecoloursThePaintUnderItsStroke) {
+// The built-in hue, saturation, value, glow and overlay brushes, each chosen
+// by its script line under a blue current colour: a played stroke reworks
+// the paint under it and nothing beside it, is undone as one step, and plays
+// back to the same pixels on one thread.
+TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     namespace Plugins = Zantiq::Orvella::PluginHost;
     const std::string stroke = RowStroke();
     auto undo = [] { return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")); };
     ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");
     const std::vector<uint32_t> filled = Read(doc);
     const size_t on = size_t(60) * size_t(doc->width) + 100, off = size_t(90) * size_t(doc->width) + 100;
+    // Glow lights the paint toward the current colour: black would leave it.
+    const uint32_t colour = *glbOrvella.current_rgb;
+    auto choose_colour = [](uint32_t rgb) {
+        *glbOrvella.current_rgb = rgb;
+        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        set_brush_state_cur_color(rgb);
+        brush_color_change();
+    };
+    choose_colour(0x0000FFu);
     for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
-                                   "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush"}) {
+                                   "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
+                                   "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush"}) {
         SCOPED_TRACE(identifier);
         ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
         ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");
@@ -751,6 +764,7 @@ TEST_F(ProgramBrushMenus, EachHueBrushRecoloursThePaintUnderItsStroke) {
         EXPECT_TRUE(Read(doc) == painted) << "one thread paints the same pixels";
         ASSERT_TRUE(undo());
     }
+    choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());

@@ -1,7 +1,7 @@
 // The built-in plug-ins: the shell's selector dispatch and its globals
 // record across unload and reload, their start through the registry with the
 // interface version they declare, the C views of the engine's span and
-// brush-state records, and the hue brushes' colour rules.
+// brush-state records, and the hue, glow and overlay brushes' colour rules.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,8 @@
 
 #include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
+#include "plugins/builtin/glow_brush.h"
+#include "plugins/builtin/glow_kernels.h"
 #include "plugins/builtin/hue_brush.h"
 #include "plugins/builtin/hue_kernels.h"
 #include "plugins/builtin/plugin_shell.h"
@@ -177,6 +179,8 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     for (const auto* b : r.plugin_brushes) identifiers.push_back(b->identifier);
     for (int i = 0; i < HueBrush::kBrushCount; ++i)
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), HueBrush::kBrushes[i].identifier), 1);
+    for (const auto& brush : GlowBrush::kBrushes)
+        EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     bool refused = false;
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
@@ -185,7 +189,7 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     // (the leak check at exit would name it).
     PluginHost::before_install_plugins();
     PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
-    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount));
+    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount));
     PluginHost::before_install_plugins();
 }
 
@@ -237,6 +241,20 @@ TEST(HueBrushColours, EightBitHueSaturationAndValue) {
     EXPECT_EQ(hue_brush_hsv_to_rgb({7, 0, 90}), rgb(90, 90, 90));
 }
 
+// What a span procedure makes of one pixel in a one-pixel span of the draw
+// mode; modes 2 and 3 weigh by the top byte of `under`.
+uint32_t one_pixel(XqzVectorProc proc, int mode, uint8_t coverage, uint32_t under, uint32_t pixel,
+                   XqzBrushState state) {
+    XqzVectorBrushMessage span{};
+    span.flags = uint16_t(mode);
+    span.count = 1;
+    span.dst = &pixel;
+    span.coverage = &coverage;
+    span.under = mode == 1 ? nullptr : &under;
+    proc(&span, &state);
+    return pixel;
+}
+
 uint32_t round_trip(uint32_t pixel) {
     return (pixel & 0xFF000000u) | hue_brush_hsv_to_rgb(hue_brush_rgb_to_hsv(pixel));
 }
@@ -274,22 +292,68 @@ TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
          orange},
     };
     for (const auto& c : cases) {
-        uint32_t pixel = c.pixel;
-        const uint8_t coverage = c.coverage;
-        const uint32_t under = c.under;
-        XqzVectorBrushMessage span{};
-        span.flags = uint16_t(c.mode);
-        span.count = 1;
-        span.dst = &pixel;
-        span.coverage = &coverage;
-        span.under = c.mode == 1 ? nullptr : &under;
         XqzBrushState state{};
         state.cur_color = c.colour;
         state.opacity = c.opacity;
         state.opacity_u16 = c.opacity_u16;
         state.grain_u16 = c.grain_u16;
-        c.proc(&span, &state);
+        const uint32_t pixel = one_pixel(c.proc, c.mode, c.coverage, c.under, c.pixel, state);
         EXPECT_EQ(pixel, c.expected) << c.what << ": " << std::hex << pixel;
+    }
+}
+
+// The lit colour: the light's complement taken off, the light added, and
+// what a channel cannot hold spilled half (rounded up) into each other one.
+TEST(GlowBrushColours, TheLitColourSpillsWhatAChannelCannotTake) {
+    const struct {
+        const char* what;
+        uint32_t pixel, light;
+        int32_t opacity;
+        uint32_t expected;
+    } cases[] = {
+        {"white light: white", rgb(10, 20, 30), rgb(255, 255, 255), 0x10000, rgb(255, 255, 255)},
+        {"black light: the pixel", rgb(10, 20, 30), 0, 0x10000, rgb(10, 20, 30)},
+        {"red spills into green and blue", rgb(200, 200, 200), rgb(255, 0, 0), 0x10000, rgb(255, 173, 173)},
+        {"blue floods, the others lowered then lifted", rgb(100, 150, 50), rgb(0, 0, 255), 0x10000,
+         rgb(25, 48, 255)},
+        {"no opacity: the light added, its overflow spilled", rgb(100, 150, 50), rgb(0, 0, 255), 0,
+         rgb(125, 175, 255)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(glow_lit_colour(c.pixel, c.light, c.opacity), c.expected) << c.what;
+    const struct {
+        int x, y;
+    } overlay[] = {{0, 0}, {64, 32}, {127, 126}, {128, 128}, {192, 224}, {255, 255}};
+    for (const auto& c : overlay) EXPECT_EQ(overlay_channel(c.x), c.y) << c.x;
+}
+
+// One covered pixel through each procedure: weighed by coverage, opacity and
+// draw mode, the top byte kept.
+TEST(GlowBrushColours, EachProcedureWeighsTheNewColourByTheMode) {
+    const uint32_t pixel = 0x80000000u | rgb(100, 150, 50);
+    const struct {
+        const char* what;
+        XqzVectorProc proc;
+        int mode;
+        uint8_t coverage;
+        uint32_t under, before, expected;
+    } cases[] = {
+        {"glow, full", glow_vector, 1, 255, 0, pixel, 0x80000000u | rgb(25, 48, 255)},
+        {"glow, no coverage", glow_vector, 1, 0, 0, pixel, pixel},
+        {"glow inside the selection, none selected", glow_vector, 2, 255, 0x00FFFFFFu, pixel, pixel},
+        {"glow outside the selection, all selected", glow_vector, 3, 255, 0xFF000000u, pixel, pixel},
+        {"glow, another mode", glow_vector, 5, 255, 0, pixel, pixel},
+        {"overlay, full", overlay_vector, 1, 255, 0, 0x80000000u | rgb(192, 64, 128), 0x80000000u | rgb(223, 32, 128)},
+        {"overlay, no coverage", overlay_vector, 1, 0, 0, pixel, pixel},
+        {"overlay inside the selection, none selected", overlay_vector, 2, 255, 0x00FFFFFFu, pixel, pixel},
+    };
+    XqzBrushState state{};
+    state.cur_color = rgb(0, 0, 255);
+    state.opacity = 0x10000;
+    state.opacity_16447 = 16447;
+    state.opacity_516 = 516;
+    for (const auto& c : cases) {
+        const uint32_t dst = one_pixel(c.proc, c.mode, c.coverage, c.under, c.before, state);
+        EXPECT_EQ(dst, c.expected) << c.what << ": " << std::hex << dst;
     }
 }
 
