@@ -30,6 +30,7 @@
 #include "layerops/layer_commands.h"
 #include "layerops/layer_resize.h"
 #include "layers/collapse.h"
+#include "app/ux_bridge.h"
 #include "layers/layer_create.h"
 #include "layers/layer_order.h"
 #include "layers/layer_tree.h"
@@ -286,8 +287,15 @@ template <PreferencesPage Page> void CMDPreferencesPage(const CMDParams&) { show
 // Help pages that cannot be opened are reported by callHelpBook.
 void CMDHelpBook(const CMDParams&) { (void)callHelpBook(); }
 
+// Rebuilds the interface from its definition files; without a framework
+// there is nothing to rebuild.
+void CMDReloadFramework(const CMDParams&) {
+    if (UXBridge::sInstance != nullptr) Gantry<Framework::IItemFactory>()->reloadDefinitions();
+}
+
 void attachShellMenuCommands() {
     attach_command("MenuHelp|HelpBook", &CMDHelpBook, nullptr);
+    attach_command("MenuOther|ReloadFramework", &CMDReloadFramework, nullptr);
     attach_command("MenuPreferences|General", &CMDPreferencesPage<PreferencesPage::General>, nullptr);
     attach_command("MenuPreferences|Interface", &CMDPreferencesPage<PreferencesPage::Interface>, nullptr);
     attach_command("MenuPreferences|Performance", &CMDPreferencesPage<PreferencesPage::Performance>, nullptr);

@@ -282,6 +282,7 @@ public:
     void pluginEnd(const std::string& name) override;
     Framework::IDialog* openDialog(const std::wstring& name, int flags) override;
     void menuBar(const std::string& name) override;
+    void reloadDefinitions() override;
     bool runItem(const std::string& key) override;
 
     void hold(bool on) override;
@@ -337,6 +338,7 @@ private:
     std::vector<WorkspaceLayout> mWorkspaces;
     std::map<std::string, CatalogueEntry> mCatalogue;
     std::map<std::string, uint16_t> mMenuIds; // menu title keys to menu-bar menu numbers
+    std::string mMenuBarName; // the menu bar last built
     std::vector<std::string> mMenuListNames;
     std::vector<std::string> mEndedPlugins;
     int mCurrentLayout = -1;

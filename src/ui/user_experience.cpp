@@ -414,6 +414,7 @@ Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) 
 }
 
 void QtUserExperience::menuBar(const std::string& name) {
+    mMenuBarName = name;
     std::optional<MenuBarLayout> layout;
     if (plainName(name)) {
         std::string error;
@@ -430,6 +431,13 @@ void QtUserExperience::menuBar(const std::string& name) {
         catalogue(menu.items, menu.id);
     }
     mWindow->buildMenuBar(*layout);
+}
+
+void QtUserExperience::reloadDefinitions() {
+    if (mMenuBarName.empty()) return;
+    // The item that asks sits in the menu bar being replaced: the rebuild
+    // waits until its action has returned.
+    QTimer::singleShot(0, mWindow.get(), [this] { menuBar(mMenuBarName); });
 }
 
 bool QtUserExperience::runItem(const std::string& key) {

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -539,3 +540,30 @@ TEST_F(MenuWalkWindow, WindowItemsAndRulerOptionsRunFromTheMenuBarAndTheirKeys) 
 }
 
 } // namespace
+
+// Reload User Interface (a key's command; no menu shows it) builds the menu
+// bar again from its file once the command has returned: the old menus go,
+// every command item comes back with its text, and the items still run.
+TEST_F(MenuWalkWindow, ReloadUserInterfaceBuildsTheMenuBarAgainFromItsFile) {
+    QPointer<QAction> before = window().action("MenuCanvas|Set_Paper_Color");
+    ASSERT_FALSE(before.isNull());
+    const QString text = before->text();
+    // The command items (list menus fill themselves from their lists).
+    const auto commands = [this] {
+        std::multiset<std::string> keys;
+        for (const WalkItem& i : Items())
+            if (i.name.find('|') != std::string::npos) keys.insert(i.menu + " > " + i.name);
+        return keys;
+    };
+    const std::multiset<std::string> was = commands();
+    ASSERT_TRUE(execute_command("MenuOther|ReloadFramework",
+                                CMDParams(0, 0, "MenuOther|ReloadFramework", "", "MenuOther|ReloadFramework")));
+    EXPECT_FALSE(before.isNull()) << "the rebuild waits for the event loop";
+    screen_check::Settle();
+    EXPECT_TRUE(before.isNull()) << "the old menus are gone";
+    QAction* after = window().action("MenuCanvas|Set_Paper_Color");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text(), text);
+    EXPECT_EQ(commands(), was);
+    Menu("MenuWindow|Center_Document");
+}

@@ -387,7 +387,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_liquid_ink_options", "layer operations"},
     {"proc_make_compound", "shapes"},
     {"proc_new_color_set", "colour selection"},
-    {"proc_plugin", "plug-in layers"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
     {"proc_posterize_using_color_set", "colour selection"},

@@ -66,6 +66,10 @@ public:
     virtual IDialog* openDialog(const std::wstring& name, int flags) = 0;
     // Builds and shows the menu bar of that name ("MainOrvellaMenuBar").
     virtual void menuBar(const std::string& name) = 0;
+    // Reads the interface definitions (the menu bar shown) again from their
+    // files and rebuilds from them, once the item that asked has finished.
+    // Default: nothing to reload.
+    virtual void reloadDefinitions() {}
     // Runs an item whose key the program does not know; false when the
     // framework does not know it either.
     virtual bool runItem(const std::string& key) = 0;
