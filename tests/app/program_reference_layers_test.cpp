@@ -61,6 +61,20 @@ protected:
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
+    // The Layers menu's "Sample Lens" entry picked; the new lens, or null.
+    cruiser_plugin* SampleLensFromTheLayersMenu() {
+        auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+                Zantiq::Orvella::App::kPluginLayerKindsList, false));
+        EXPECT_NE(kinds, nullptr);
+        if (kinds == nullptr) return nullptr;
+        const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
+        EXPECT_LT(row, kinds->count());
+        // As the menu runs a pick: the list's item command with the entry's number.
+        const std::string command = kinds->getItemCommand();
+        EXPECT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
+        return dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    }
     layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
     int Steps() { return countqueue(&doc->undo_queue); }
@@ -402,16 +416,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
 // showing the document inverted, and a stroke played on the canvas beneath
 // shows through it inverted at once.
 TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBeneathIt) {
-    auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
-        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
-            Zantiq::Orvella::App::kPluginLayerKindsList, false));
-    ASSERT_NE(kinds, nullptr);
-    const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
-    ASSERT_LT(row, kinds->count());
-    // As the menu runs a pick: the list's item command with the entry's number.
-    const std::string command = kinds->getItemCommand();
-    ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    cruiser_plugin* lens = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens->kind, kCruiserPlugin);
     const uint32_t paper = At(doc, 40, 40) & 0x00FFFFFFu;
@@ -440,14 +446,8 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
     const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
     ASSERT_NE(painted, paper);
 
-    auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
-        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
-            Zantiq::Orvella::App::kPluginLayerKindsList, false));
-    ASSERT_NE(kinds, nullptr);
-    const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
-    const std::string command = kinds->getItemCommand();
-    ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    cruiser_plugin* lens = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
     ASSERT_NE(lens, nullptr);
     ASSERT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
 
