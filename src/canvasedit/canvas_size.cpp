@@ -12,6 +12,7 @@
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
@@ -20,6 +21,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
+#include "picture/undo_records.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "selection/selection_marquee.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr short kOutOfMemoryAlert = 11;
 constexpr short kUndoNotOpenedAlert = 249;
+constexpr short kFixedSizeLayerAlert = 574;
 constexpr short kDocInfoCategory = 361; // "Info Docinfo"
 
 int g_records_left = -1;
@@ -190,6 +193,11 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
     c->changes = true;
     ForAllLayers(&c->children, [](cruiser* item) {
         if (auto* l = dynamic_cast<layer*>(item)) normalize_layer_border(l);
+        // The plug-in layers keep their size; their plug-ins learn that the
+        // document around them changed.
+        if (item->kind == kCruiserPlugin)
+            if (auto* plugin_layer = dynamic_cast<cruiser_plugin*>(item))
+                Neighbour<IPluginHost>::get().pf_resize(plugin_layer, 0, 0, 0, 0);
     });
     return true;
 }
@@ -200,8 +208,16 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
     CAutoSelectCanvasHelper guard;
     if (deselect_layer && c->selected_cruiser != nullptr) guard.DeselectFloater(c);
     cruiser* target = c->selected_cruiser;
-    if (target != nullptr && target->kind != kCruiserGroup && !IsLayerFormKind(target->kind)) return false;
+    auto* plugin_layer = target != nullptr && target->kind == kCruiserPlugin ? dynamic_cast<cruiser_plugin*>(target)
+                                                                           : nullptr;
+    if (target != nullptr && target->kind != kCruiserGroup && !IsLayerFormKind(target->kind) && plugin_layer == nullptr)
+        return false;
     if (target == nullptr && c->is_frame_stack) return false;
+    // A plug-in layer of a fixed size keeps it.
+    if (plugin_layer != nullptr && (plugin_layer->plugin_flags & kPluginFixedSize) != 0) {
+        (void)stop_alert(kFixedSizeLayerAlert);
+        return false;
+    }
     if (!amounts_given && !LayerOperations::LayerMarginsDialog::get().ask(c, m)) return false;
     const bool crop = is_crop(m);
     if (!init_other_undo(c, undo_op::canvas_size, crop ? kCropToken : kCanvasSizeToken, false)) {
@@ -216,6 +232,13 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
         changed = ResizeGroup(c, static_cast<cruiser_group*>(target), m, entry);
     else if (auto* l = dynamic_cast<layer*>(target))
         changed = LayerOperations::resize_layer_by_margins(c, l, m, entry);
+    if (changed && plugin_layer != nullptr) {
+        Neighbour<IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
+        if (Document::EditArea* area = c->GetEditArea()) {
+            const Rect& r = plugin_layer->bounds;
+            Neighbour<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+    }
     done_with_undo();
     if (!changed) {
         // A refused size leaves no step behind.

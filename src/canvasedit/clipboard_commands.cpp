@@ -28,7 +28,9 @@
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
+#include "picture/neighbour.h"
 #include "picture/undo.h"
+#include "picture/undo_records.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_neighbour.h"
 #include "platform/core/main_thread.h"
@@ -528,6 +530,8 @@ bool paste(bool at_position, short left, short top) {
             MenuRefresh();
             return false;
         }
+        // A pasted plug-in layer belongs to the document it was pasted into.
+        Neighbour<IPluginHost>::get().assign_parent_pic(c, copy);
         model.set_floating_picture(c, copy, true, true);
         if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(target.left - copy->bounds.left), short(target.top - copy->bounds.top));

@@ -14,9 +14,11 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_records.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -112,6 +114,8 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         cruiser* copy = layers::duplicate_cruiser(nullptr, member, &r);
         if (copy == nullptr) return false;
         insqueue(target->children.prev, &copy->link);
+        // A plug-in layer among the copies now belongs to the other document.
+        Neighbour<IPluginHost>::get().assign_parent_pic(target, copy);
         model.set_floating_picture(target, copy, true, true);
         if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),

@@ -15,9 +15,11 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_records.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -351,6 +353,7 @@ void LayerDrag::restore_group_states() {
 }
 
 void LayerDrag::end() {
+    Neighbour<IPluginHost>::get().set_drag_delta(0, 0);
     if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
     restore_group_states();
     mActive = false;
@@ -430,6 +433,8 @@ void LayerDrag::move(Point pt) {
     }
     mDeltaH = int16_t(h - mAnchor.h);
     mDeltaV = int16_t(v - mAnchor.v);
+    // Lenses among the dragged layers show what lies beneath their new place.
+    Neighbour<IPluginHost>::get().set_drag_delta(mDeltaH, mDeltaV);
     // The display draws the dragged layers at the new offset: the places
     // they were and now are are drawn again.
     const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
@@ -442,6 +447,7 @@ bool LayerDrag::release() {
     const bool was_active = mActive;
     // The layers are drawn where they stand again before they move.
     mDeltaH = mDeltaV = 0;
+    Neighbour<IPluginHost>::get().set_drag_delta(0, 0);
     mMoving.clear();
     const bool moved = was_active && (dh != 0 || dv != 0) && selection::move_selected_layers(mCanvas, dh, dv);
     if (moved) selection::rec_float_delta_move(dh, dv);

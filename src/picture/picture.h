@@ -124,6 +124,7 @@ public:
 // Bits of cruiser_plugin::plugin_flags.
 enum : uint32_t {
     kPluginLens = 0x4,
+    kPluginFixedSize = 0x8,
     kPluginHoldsUse = 0x80,
 };
 

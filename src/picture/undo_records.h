@@ -136,6 +136,17 @@ public:
     virtual void pf_private_undo(plugin_undo_operation*, bool /*redo*/) {}
     // Renders a plug-in layer again over an area in its own coordinates.
     virtual void pf_render(cruiser_plugin*, Rect*) {}
+    // A stroke on a plug-in layer: its plug-in stays loaded and knows the
+    // layer is being painted between the two.
+    virtual void pf_lock(cruiser_plugin*) {}
+    virtual void pf_unlock(cruiser_plugin*) {}
+    // A plug-in layer changed size: what was added (negative: cut) on each
+    // side; all zero after a resample.
+    virtual void pf_resize(cruiser_plugin*, short /*top*/, short /*left*/, short /*bottom*/, short /*right*/) {}
+    // The offset of a layer drag in progress; zero when it ends.
+    virtual void set_drag_delta(short /*dh*/, short /*dv*/) {}
+    // A layer (a group with what is inside it) now belongs to `document`.
+    virtual void assign_parent_pic(canvas* /*document*/, cruiser* /*layer*/) {}
 };
 
 // Text layers: their editor, their name, and their parameter records.

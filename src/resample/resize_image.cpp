@@ -9,12 +9,14 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "picture/neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_mosaic.h"
+#include "picture/undo_records.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
@@ -218,6 +220,14 @@ void resize_list(queue* list, double scale) {
             auto* group = static_cast<cruiser_group*>(item);
             resize_list(&group->children, scale);
             Neighbour<ILayersModel>::get().compute_group_rect(group);
+        } else if (item->kind == kCruiserPlugin) {
+            // A plug-in layer's base picture takes the new size with it, and
+            // its plug-in is told afterwards.
+            auto* layer = static_cast<cruiser_plugin*>(item);
+            if (auto* base = dynamic_cast<picture*>(layer->plugin_object); base && !resize_image(base, scale, false))
+                break;
+            if (!resize_image(layer, scale, false)) break;
+            Neighbour<IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
         } else if (resample::is_layer_kind(item->kind)) {
             if (!resize_image(static_cast<picture*>(item), scale, false)) break;
         }
@@ -234,10 +244,12 @@ bool resize_image(picture* p, double scale, bool no_undo) {
     picture_data_swap* record = resample::resize_planes(p, scale, entry);
     Neighbour<IDocumentWindows>::get().set_cursor(-1);
     if (record == nullptr) return false;
+    // A canvas takes its new bounds first: the plug-ins of its layers render
+    // from it as they are told their new size.
+    const bool is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    if (is_canvas) p->bounds = Rect{0, 0, p->height, p->width};
     resize_list(&p->children, scale);
-    if (dynamic_cast<canvas*>(p) != nullptr) {
-        p->bounds = Rect{0, 0, p->height, p->width};
-    } else {
+    if (!is_canvas) {
         p->h = int16_t(std::trunc(p->h * scale + 0.5));
         p->v = int16_t(std::trunc(p->v * scale + 0.5));
         p->bounds = Rect{p->v, p->h, int16_t(p->v + p->height), int16_t(p->h + p->width)};

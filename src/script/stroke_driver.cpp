@@ -2,6 +2,7 @@
 #include "brush/engine/image_hose.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/clone_mapping.h"
@@ -14,8 +15,10 @@
 #include "picture/clone_reference.h"
 #include "picture/clone_source_panel.h"
 #include "picture/clone_sources.h"
+#include "picture/neighbour.h"
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
+#include "picture/undo_records.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "script/recorded_stroke.h"
@@ -205,6 +208,28 @@ void fill_stroke_host(OrvellaGlobalContext& context) {
     EngineLayerHost::set(&layers);
 }
 
+namespace {
+
+// The plug-in layer a stroke in progress paints on, locked for it.
+cruiser_plugin* g_locked_layer = nullptr;
+
+void unlock_plugin_layer_after_stroke() {
+    cruiser_plugin* layer = std::exchange(g_locked_layer, nullptr);
+    if (layer != nullptr) Neighbour<IPluginHost>::get().pf_unlock(layer);
+}
+
+// A stroke on a plug-in layer keeps the layer's plug-in locked until it ends.
+void lock_plugin_layer_for_stroke(picture* target) {
+    unlock_plugin_layer_after_stroke();
+    if (target == nullptr || target->kind != kCruiserPlugin) return;
+    auto* layer = dynamic_cast<cruiser_plugin*>(target);
+    if (layer == nullptr) return;
+    g_locked_layer = layer;
+    Neighbour<IPluginHost>::get().pf_lock(layer);
+}
+
+} // namespace
+
 bool draw_first_point(BrushSavePnt* p) {
     recorded_stroke_state& recorded = recorded_stroke();
     // What the stroke loses is collected from its first point on.
@@ -236,6 +261,7 @@ bool draw_first_point(BrushSavePnt* p) {
         return false;
     }
     EngineCloneHost::get().init_clone_marker();
+    lock_plugin_layer_for_stroke(main_drawing_picture);
     if (multi) {
         // A multi stroke records its path and draws its copies at the end.
         g_stroke.recording_stroke = true;
@@ -302,6 +328,10 @@ void draw_next_point(BrushSavePnt* p) {
 }
 
 void draw_end() {
+    // The layer's plug-in is unlocked once the stroke's last redraw is done.
+    struct UnlockAtEnd {
+        ~UnlockAtEnd() { unlock_plugin_layer_after_stroke(); }
+    } unlock_at_end;
     if (main_drawing_picture == nullptr) return;
     rec_stroke_end();
     const bool recorded = g_stroke.recording_stroke;

@@ -11,11 +11,13 @@
 #include "commands/command_table.h"
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
+#include "layerops/layer_picking.h"
 #include "layerops/reference_layers.h"
 #include "brush/media/digital_wet.h"
 #include "masks/channel_list.h"
 #include "masks/frisket.h"
 #include "masks/layer_mask.h"
+#include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/canvas.h"
@@ -58,6 +60,20 @@ protected:
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
+    }
+    // The Layers menu's "Sample Lens" entry picked; the new lens, or null.
+    cruiser_plugin* SampleLensFromTheLayersMenu() {
+        auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
+                Zantiq::Orvella::App::kPluginLayerKindsList, false));
+        EXPECT_NE(kinds, nullptr);
+        if (kinds == nullptr) return nullptr;
+        const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
+        EXPECT_LT(row, kinds->count());
+        // As the menu runs a pick: the list's item command with the entry's number.
+        const std::string command = kinds->getItemCommand();
+        EXPECT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
+        return dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     }
     layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
@@ -400,16 +416,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
 // showing the document inverted, and a stroke played on the canvas beneath
 // shows through it inverted at once.
 TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBeneathIt) {
-    auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
-        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(
-            Zantiq::Orvella::App::kPluginLayerKindsList, false));
-    ASSERT_NE(kinds, nullptr);
-    const unsigned long row = kinds->getIndexOfValue(L"Sample Lens");
-    ASSERT_LT(row, kinds->count());
-    // As the menu runs a pick: the list's item command with the entry's number.
-    const std::string command = kinds->getItemCommand();
-    ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
-    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    cruiser_plugin* lens = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
     ASSERT_NE(lens, nullptr);
     EXPECT_EQ(lens->kind, kCruiserPlugin);
     const uint32_t paper = At(doc, 40, 40) & 0x00FFFFFFu;
@@ -427,6 +435,48 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFromTheLayersMenuFollowsAStrokeBenea
     ASSERT_NE(painted, paper) << "the stroke painted the canvas";
     EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
     EXPECT_EQ(At(lens, 40, 80) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
+}
+
+TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAndRendersAfterAResize) {
+    const std::string stroke_at_30 =
+        "stroke_start\npnt x 10 y 30 time 100 prs 1\npnt x 60 y 30 time 101 prs 1\n"
+        "pnt x 110 y 30 time 102 prs 1\nstroke_end\n";
+    ASSERT_EQ(Play("stroke.txt", stroke_at_30), "");
+    const uint32_t paper = At(doc, 60, 60) & 0x00FFFFFFu;
+    const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
+    ASSERT_NE(painted, paper);
+
+    cruiser_plugin* lens = nullptr;
+    ASSERT_NO_FATAL_FAILURE(lens = SampleLensFromTheLayersMenu());
+    ASSERT_NE(lens, nullptr);
+    ASSERT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
+
+    // Dragged 20 pixels up, the lens shows, when the display draws it, what
+    // lies beneath its dragged place before anything has moved.
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(doc, Point{40, 60}, false));
+    drag.move(Point{20, 60});
+    Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    EXPECT_EQ(lens->v, 0) << "no layer moves before the release";
+    EXPECT_EQ(At(lens, 60, 50) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
+    ASSERT_TRUE(drag.release());
+    EXPECT_EQ(lens->v, -20);
+    EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu) << "rendered where it stands";
+    // A drawing after the drag no longer takes the lens as moved.
+    Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+    EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
+
+    // The same stroke laid on the lens, over the canvas's stroke, stays: the
+    // lens is not rendered over it while the stroke runs.
+    ASSERT_EQ(Play("on_lens.txt", stroke_at_30), "");
+    ASSERT_EQ(doc->selected_cruiser, lens);
+    EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, painted);
+
+    // Resized with the document, the lens is rendered again from what lies
+    // beneath it: the stroke laid on it is gone.
+    ASSERT_EQ(Play("double.txt", "resize_image scale 2\n"), "");
+    EXPECT_EQ(At(lens, 120, 60) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
+    EXPECT_EQ(At(lens, 120, 120) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
 }
 
 } // namespace program_reference_layers_test

@@ -33,6 +33,13 @@ public:
         (void)call_AIplugin(record, redo ? kXqzFloaterRedoSelector : kXqzFloaterUndoSelector, &message.header);
     }
     void pf_render(cruiser_plugin* layer, Rect* area) override { PluginHost::pf_render(layer, area); }
+    void pf_lock(cruiser_plugin* layer) override { PluginHost::pf_lock(layer); }
+    void pf_unlock(cruiser_plugin* layer) override { PluginHost::pf_unlock(layer); }
+    void pf_resize(cruiser_plugin* layer, short top, short left, short bottom, short right) override {
+        (void)PluginHost::pf_resize(layer, top, left, bottom, right);
+    }
+    void set_drag_delta(short dh, short dv) override { PluginHost::set_drag_delta(dh, dv); }
+    void assign_parent_pic(canvas* document, cruiser* layer) override { PluginHost::assign_parent_pic(document, layer); }
 };
 
 static_assert(sizeof(XqzFloaterMessage) == 40);

@@ -259,6 +259,8 @@ static int32_t render_lens(XqzBasicSuite* basic, void* layer, const XqzRect* are
     for (int v = top; v < bottom && result == kXqzNoError; ++v) {
         int16_t count = (int16_t)(right - left);
         result = pictures->GetCompositeRow(layer, (int16_t)v, (int16_t)left, count, row);
+        /* A row off the canvas (a lens moved partly beyond it) comes back white. */
+        if (result == kXqzBadParameter) result = kXqzNoError;
         for (int h = 0; h < count; ++h) row[h] = (row[h] ^ 0x00FFFFFFu) & 0x00FFFFFFu;
         if (result == kXqzNoError)
             result = pictures->PutPictureRow(layer, kPictureLayerColor, (int16_t)v, (int16_t)left, count, row);
@@ -279,8 +281,12 @@ static int32_t make_lens(XqzBasicSuite* basic, void* plugin_ref) {
     return layers->Redraw(layer, 0);
 }
 
+/* Set while a stroke paints on a lens: what it lays is kept, not rendered over. */
+static int lens_locked;
+
 /* Everything beneath that changed needs rendering again. */
 static int32_t lens_update(XqzBasicSuite* basic, XqzFloaterUpdateMessage* message) {
+    if (lens_locked) return kXqzNoError;
     const XqzFloaterSuite* layers = (const XqzFloaterSuite*)acquire(basic, kXqzFloaterSuite, kXqzFloaterSuiteVersion);
     if (layers == 0) return kXqzNoSuchSuite;
     XqzRect size;
@@ -303,6 +309,25 @@ static int32_t lens_message(const char* selector, XqzPluginMessage* header, int*
         return render_lens(header->basic, message->layer, (const XqzRect*)message->data);
     }
     if (same(selector, kXqzFloaterUpdateRectSelector)) return lens_update(header->basic, (XqzFloaterUpdateMessage*)header);
+    if (same(selector, kXqzLockSelector)) {
+        ++lens_locked;
+        return kXqzNoError;
+    }
+    if (same(selector, kXqzUnlockSelector)) {
+        if (lens_locked > 0) --lens_locked;
+        return kXqzNoError;
+    }
+    if (same(selector, kXqzFloaterResizeSelector)) {
+        /* A new size: all of it shows what lies beneath. */
+        XqzFloaterResizeMessage* message = (XqzFloaterResizeMessage*)header;
+        const XqzFloaterSuite* layers =
+            (const XqzFloaterSuite*)acquire(header->basic, kXqzFloaterSuite, kXqzFloaterSuiteVersion);
+        XqzRect whole;
+        if (layers == 0) return kXqzNoSuchSuite;
+        int32_t result = layers->GetSize(message->layer, &whole);
+        if (result == kXqzNoError) result = render_lens(header->basic, message->layer, &whole);
+        return result;
+    }
     *handled = 0;
     return kXqzNoError;
 }
