@@ -20,6 +20,7 @@
 #include "prefs/record_store_locations.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "workspace/add_workspace_dialog.h"
 #include "workspace/menu_datasource.h"
 #include "workspace/workspace_host.h"
 #include "workspace/workspace_manager.h"
@@ -105,6 +106,16 @@ void SelectWorkspaceCommand(const CMDParams& params) {
     MenuHandleDatasource::onCommand(kWorkspaceList, params.itemIndex);
 }
 
+// Workspace > New Workspace: asks for the name and the base, makes the
+// workspace and makes it current (the switch says when it cannot).
+void NewWorkspaceCommand(const CMDParams&) {
+    CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
+    CAddWorkspaceDlg dialog(manager->GetCurrentWSFolderName());
+    if (dialog.DoDialog(false) != 0) return;
+    if (!manager->CreateNewWorkspace(dialog.GetNewWorkspaceName(), dialog.GetBaseWorkspace())) return;
+    (void)manager->SelectWorkspaceByName(dialog.GetNewWorkspaceName(), true);
+}
+
 } // namespace
 
 void RegisterWorkspaceServices() {
@@ -122,6 +133,7 @@ void RegisterWorkspaceServices() {
 void BindListMenus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     attach_command("MenuWorkspace|Default", &SelectWorkspaceCommand, nullptr);
+    attach_command("MenuWorkspace|New_Workspace", &NewWorkspaceCommand, nullptr);
     CWorkspaceManager::GetInstance()->Initialize();
 }
 
