@@ -15,6 +15,7 @@
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/ui/keyboard_state.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
@@ -22,6 +23,7 @@
 #include "script/session.h"
 #include "workspace/add_workspace_dialog.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/reset_workspaces.h"
 #include "workspace/workspace_host.h"
 #include "workspace/workspace_manager.h"
 
@@ -76,6 +78,16 @@ public:
         for (const TKvoStringUTF8& name : CWorkspaceManager::GetInstance()->GetWorkspaceNames())
             names.push_back(std::wstring(name));
         return names;
+    }
+    // Shift was held at start-up: the user says what is reset and kept.
+    Content::ResetWorkspacesResult askReset(bool& keepBrushes, bool& keepLibraries, bool& keepPalettes) override {
+        ResetWorkspacesOptions options{keepBrushes, keepLibraries, keepPalettes};
+        const Content::ResetWorkspacesResult result = getResetWorkspacesResult(options);
+        if (result == Content::kResetNone) return result;
+        keepBrushes = options.allBrushes;
+        keepLibraries = options.allLibraries;
+        keepPalettes = options.customPalettes;
+        return result;
     }
 };
 
@@ -141,4 +153,11 @@ void BindListMenus() {
 
 void Zantiq::Orvella::App::IStartupSubsystems::setGraphicalTooltips(bool on) {
     CWorkspaceManager::GetInstance()->TooltipsEnabled().setValue(on, nullptr);
+}
+
+// Shift held while the program starts offers the workspace reset; headless
+// no key is held.
+bool Zantiq::Orvella::App::IStartupSubsystems::shouldResetUserWorkspace() {
+    constexpr uint32_t kShift = 0x200;
+    return (Platform::KeyboardState::get().HeldModifiers() & kShift) != 0;
 }

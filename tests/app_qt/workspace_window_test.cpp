@@ -13,9 +13,12 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "workspace/custom_palette_set.h"
+#include "workspace/reset_workspaces.h"
 #include "workspace/workspace_manager.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -239,6 +242,69 @@ TEST_F(WorkspaceWindow, NewWorkspaceChecksTheNameAsTypedAndMakesTheWorkspace) {
     }});
     pickNew();
     EXPECT_FALSE(fs::exists(folder / "Never"));
+}
+
+// The question Shift at start-up asks: the boxes follow the first way, OK
+// with nothing to keep asks again, and the answer names the workspaces and
+// what is kept; Cancel resets nothing and leaves the options alone.
+TEST_F(WorkspaceWindow, TheResetQuestionAnswersWhatIsResetAndKept) {
+    const auto radio = [](QDialog& dialog, const QString& text) {
+        for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->text() == text) return button->click();
+        ADD_FAILURE() << "no choice " << text.toStdString();
+    };
+    const auto box = [](QDialog& dialog, const QString& text) -> QCheckBox* {
+        for (QCheckBox* found : dialog.findChildren<QCheckBox*>())
+            if (found->text() == text) return found;
+        ADD_FAILURE() << "no box " << text.toStdString();
+        return nullptr;
+    };
+    bool boxesOffOnSecondWay = false, boxesBackOnFirstWay = false;
+    QString why;
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            radio(dialog, QStringLiteral("Reset everything"));
+            QCheckBox* brushes = box(dialog, QStringLiteral("All brushes"));
+            if (brushes == nullptr) return;
+            boxesOffOnSecondWay = !brushes->isEnabled();
+            radio(dialog, QStringLiteral("Reset, keeping:"));
+            boxesBackOnFirstWay = brushes->isEnabled() && brushes->isChecked();
+            for (const char* name : {"All brushes", "All content libraries", "Custom palettes"})
+                if (QCheckBox* b = box(dialog, QString::fromUtf8(name))) b->click();
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Tick"))) why = label->text();
+            dialog.accept(); // nothing kept on the first way: asked again
+        },
+        [&](QDialog& dialog) {
+            if (QCheckBox* b = box(dialog, QStringLiteral("Custom palettes"))) b->click();
+            radio(dialog, QStringLiteral("Reset the current workspace"));
+            dialog.accept();
+        },
+    });
+    ResetWorkspacesOptions options;
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetCurrent);
+    EXPECT_TRUE(boxesOffOnSecondWay);
+    EXPECT_TRUE(boxesBackOnFirstWay);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(options.allBrushes);
+    EXPECT_FALSE(options.allLibraries);
+    EXPECT_TRUE(options.customPalettes);
+
+    WhenDialogsShow({[&](QDialog& dialog) {
+        radio(dialog, QStringLiteral("Reset everything"));
+        dialog.accept();
+    }});
+    options = ResetWorkspacesOptions{};
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetAll);
+    EXPECT_FALSE(options.allBrushes || options.allLibraries || options.customPalettes);
+
+    WhenDialogsShow({[&](QDialog& dialog) {
+        radio(dialog, QStringLiteral("Reset everything"));
+        dialog.reject();
+    }});
+    options = ResetWorkspacesOptions{true, false, true};
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetNone);
+    EXPECT_TRUE(options.allBrushes && !options.allLibraries && options.customPalettes);
 }
 
 // The palette-name dialog: a name over the mode's limit is refused with a
