@@ -166,7 +166,9 @@ public:
 class IStartupSubsystems {
 public:
     virtual ~IStartupSubsystems() = default;
-    virtual bool shouldResetUserWorkspace() { return false; }
+    // Whether Shift is held, which offers the workspace reset
+    // (app/workspace_binding.cpp).
+    virtual bool shouldResetUserWorkspace();
     // The content folders (the resources folder and the user's workspace in
     // the XDG data folder) and the paper and flow map libraries
     // (app/paper_binding.h); a non-zero result fails start-up. A user folder

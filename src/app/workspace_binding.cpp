@@ -15,12 +15,15 @@
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/ui/keyboard_state.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "workspace/add_workspace_dialog.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/reset_workspaces.h"
 #include "workspace/workspace_host.h"
 #include "workspace/workspace_manager.h"
 
@@ -76,6 +79,16 @@ public:
             names.push_back(std::wstring(name));
         return names;
     }
+    // Shift was held at start-up: the user says what is reset and kept.
+    Content::ResetWorkspacesResult askReset(bool& keepBrushes, bool& keepLibraries, bool& keepPalettes) override {
+        ResetWorkspacesOptions options{keepBrushes, keepLibraries, keepPalettes};
+        const Content::ResetWorkspacesResult result = getResetWorkspacesResult(options);
+        if (result == Content::kResetNone) return result;
+        keepBrushes = options.allBrushes;
+        keepLibraries = options.allLibraries;
+        keepPalettes = options.customPalettes;
+        return result;
+    }
 };
 
 // The record stores live in the current workspace's folder.
@@ -105,6 +118,16 @@ void SelectWorkspaceCommand(const CMDParams& params) {
     MenuHandleDatasource::onCommand(kWorkspaceList, params.itemIndex);
 }
 
+// Workspace > New Workspace: asks for the name and the base, makes the
+// workspace and makes it current (the switch says when it cannot).
+void NewWorkspaceCommand(const CMDParams&) {
+    CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
+    CAddWorkspaceDlg dialog(manager->GetCurrentWSFolderName());
+    if (dialog.DoDialog(false) != 0) return;
+    if (!manager->CreateNewWorkspace(dialog.GetNewWorkspaceName(), dialog.GetBaseWorkspace())) return;
+    (void)manager->SelectWorkspaceByName(dialog.GetNewWorkspaceName(), true);
+}
+
 } // namespace
 
 void RegisterWorkspaceServices() {
@@ -122,6 +145,7 @@ void RegisterWorkspaceServices() {
 void BindListMenus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     attach_command("MenuWorkspace|Default", &SelectWorkspaceCommand, nullptr);
+    attach_command("MenuWorkspace|New_Workspace", &NewWorkspaceCommand, nullptr);
     CWorkspaceManager::GetInstance()->Initialize();
 }
 
@@ -129,4 +153,11 @@ void BindListMenus() {
 
 void Zantiq::Orvella::App::IStartupSubsystems::setGraphicalTooltips(bool on) {
     CWorkspaceManager::GetInstance()->TooltipsEnabled().setValue(on, nullptr);
+}
+
+// Shift held while the program starts offers the workspace reset; headless
+// no key is held.
+bool Zantiq::Orvella::App::IStartupSubsystems::shouldResetUserWorkspace() {
+    constexpr uint32_t kShift = 0x200;
+    return (Platform::KeyboardState::get().HeldModifiers() & kShift) != 0;
 }

@@ -15,11 +15,14 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "workspace/custom_palette_set.h"
+#include "workspace/reset_workspaces.h"
 #include "workspace/workspace_manager.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include <QMenu>
 
 #include <filesystem>
+#include <fstream>
 
 #include "window_fixture.h"
 
@@ -156,21 +160,155 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Workspace"));
     using Shown = std::vector<std::pair<QString, bool>>;
-    EXPECT_EQ(Entries(*menu), (Shown{{QStringLiteral("Default"), true}}));
+    const std::pair<QString, bool> fixed{QStringLiteral("New Workspace"), false};
+    EXPECT_EQ(Entries(*menu), (Shown{fixed, {QStringLiteral("Default"), true}}));
 
     TKvoStringUTF8 name;
     name.FromUTF8("Extra");
     ASSERT_TRUE(CWorkspaceManager::GetInstance()->CreateNewWorkspace(name, TKvoStringUTF8()));
     Shown shown = Entries(*menu);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}}));
+    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}, fixed}));
 
     for (QAction* action : menu->actions())
         if (action->text() == QStringLiteral("Extra")) action->trigger();
     shown = Entries(*menu);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}}));
+    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}, fixed}));
     EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Default");
+}
+
+// Window > Workspace > New Workspace: the line under the name says as it is
+// typed why a name cannot be taken (a name that differs from an existing one
+// only in case included); a refused OK shows the dialog again; an accepted
+// name makes the workspace from the chosen base; Cancel makes nothing.
+TEST_F(WorkspaceWindow, NewWorkspaceChecksTheNameAsTypedAndMakesTheWorkspace) {
+    namespace fs = std::filesystem;
+    CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
+    const fs::path folder(manager->GetWorkspacesFolder().GetUTF8());
+    {
+        std::ofstream marker(folder / "Default" / "marker.txt");
+        marker << "base";
+    }
+    QMenu* menu = window().menu("MenuWorkspace|Workspace");
+    ASSERT_NE(menu, nullptr);
+    const auto pickNew = [&] {
+        emit menu->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("New Workspace")) item = action;
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    };
+    const auto problemAfter = [](QDialog& dialog, const QString& typed) {
+        QLineEdit* field = dialog.findChild<QLineEdit*>();
+        if (field == nullptr) return QStringLiteral("no name field");
+        field->setText(typed);
+        QString shown;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("A ")) || label->text().startsWith(QStringLiteral("Type")))
+                shown = label->text();
+        return shown;
+    };
+    std::vector<std::pair<QString, QString>> problems;
+    QString shownAgain;
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            for (const QString& typed : {QStringLiteral(""), QStringLiteral("default"), QStringLiteral("Default"),
+                                        QStringLiteral("a/b"), QStringLiteral("end."), QStringLiteral("Fresh")})
+                problems.emplace_back(typed, problemAfter(dialog, typed));
+            problemAfter(dialog, QStringLiteral("DEFAULT"));
+            dialog.accept(); // refused: asked again
+        },
+        [&](QDialog& dialog) {
+            if (QLineEdit* field = dialog.findChild<QLineEdit*>()) shownAgain = field->text();
+            problemAfter(dialog, QStringLiteral("Fresh"));
+            dialog.accept();
+        },
+    });
+    pickNew();
+    ASSERT_EQ(problems.size(), 6u);
+    EXPECT_TRUE(problems[0].second.startsWith(QStringLiteral("Type")));
+    EXPECT_TRUE(problems[1].second.contains(QStringLiteral("letter case")));
+    EXPECT_TRUE(problems[2].second.contains(QStringLiteral("exists")));
+    EXPECT_TRUE(problems[3].second.contains(QStringLiteral("none of")));
+    EXPECT_TRUE(problems[4].second.contains(QStringLiteral("none of")));
+    EXPECT_TRUE(problems[5].second.isEmpty()) << problems[5].second.toStdString();
+    EXPECT_EQ(shownAgain, QStringLiteral("DEFAULT"));
+    // The first existing workspace was the base: its files come along.
+    EXPECT_TRUE(fs::is_regular_file(folder / "Fresh" / "marker.txt"));
+    EXPECT_TRUE(fs::is_directory(folder / "Default"));
+    EXPECT_FALSE(fs::exists(folder / "DEFAULT") && !fs::equivalent(folder / "DEFAULT", folder / "Default"));
+
+    WhenDialogsShow({[&](QDialog& dialog) {
+        problemAfter(dialog, QStringLiteral("Never"));
+        dialog.reject();
+    }});
+    pickNew();
+    EXPECT_FALSE(fs::exists(folder / "Never"));
+}
+
+// The question Shift at start-up asks: the boxes follow the first way, OK
+// with nothing to keep asks again, and the answer names the workspaces and
+// what is kept; Cancel resets nothing and leaves the options alone.
+TEST_F(WorkspaceWindow, TheResetQuestionAnswersWhatIsResetAndKept) {
+    const auto radio = [](QDialog& dialog, const QString& text) {
+        for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->text() == text) return button->click();
+        ADD_FAILURE() << "no choice " << text.toStdString();
+    };
+    const auto box = [](QDialog& dialog, const QString& text) -> QCheckBox* {
+        for (QCheckBox* found : dialog.findChildren<QCheckBox*>())
+            if (found->text() == text) return found;
+        ADD_FAILURE() << "no box " << text.toStdString();
+        return nullptr;
+    };
+    bool boxesOffOnSecondWay = false, boxesBackOnFirstWay = false;
+    QString why;
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            radio(dialog, QStringLiteral("Reset everything"));
+            QCheckBox* brushes = box(dialog, QStringLiteral("All brushes"));
+            if (brushes == nullptr) return;
+            boxesOffOnSecondWay = !brushes->isEnabled();
+            radio(dialog, QStringLiteral("Reset, keeping:"));
+            boxesBackOnFirstWay = brushes->isEnabled() && brushes->isChecked();
+            for (const char* name : {"All brushes", "All content libraries", "Custom palettes"})
+                if (QCheckBox* b = box(dialog, QString::fromUtf8(name))) b->click();
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Tick"))) why = label->text();
+            dialog.accept(); // nothing kept on the first way: asked again
+        },
+        [&](QDialog& dialog) {
+            if (QCheckBox* b = box(dialog, QStringLiteral("Custom palettes"))) b->click();
+            radio(dialog, QStringLiteral("Reset the current workspace"));
+            dialog.accept();
+        },
+    });
+    ResetWorkspacesOptions options;
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetCurrent);
+    EXPECT_TRUE(boxesOffOnSecondWay);
+    EXPECT_TRUE(boxesBackOnFirstWay);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(options.allBrushes);
+    EXPECT_FALSE(options.allLibraries);
+    EXPECT_TRUE(options.customPalettes);
+
+    WhenDialogsShow({[&](QDialog& dialog) {
+        radio(dialog, QStringLiteral("Reset everything"));
+        dialog.accept();
+    }});
+    options = ResetWorkspacesOptions{};
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetAll);
+    EXPECT_FALSE(options.allBrushes || options.allLibraries || options.customPalettes);
+
+    WhenDialogsShow({[&](QDialog& dialog) {
+        radio(dialog, QStringLiteral("Reset everything"));
+        dialog.reject();
+    }});
+    options = ResetWorkspacesOptions{true, false, true};
+    EXPECT_EQ(getResetWorkspacesResult(options), Content::kResetNone);
+    EXPECT_TRUE(options.allBrushes && !options.allLibraries && options.customPalettes);
 }
 
 // The palette-name dialog: a name over the mode's limit is refused with a
