@@ -6,6 +6,7 @@
 
 #include "platform/classic/mac_types.h"
 
+class canvas;
 class cruiser_plugin;
 
 namespace Zantiq::Orvella::PluginHost {
