@@ -26,16 +26,10 @@ int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
 BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
 
-int32_t AddBrush(XqzPluginMessage*) {
-    for (const ReliefBrushInfo& brush : kBrushes) {
-        if (int32_t result = register_dab_method(*sBrush, uintptr_t(brush.number), brush.name, brush.identifier))
-            return result;
-    }
-    return kXqzNoError;
-}
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*sBrush, kBrushes); }
 
 int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+    const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
     for (const ReliefBrushInfo& brush : kBrushes) {
         if (brush.number != number) continue;
