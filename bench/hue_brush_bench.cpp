@@ -35,7 +35,7 @@ constexpr int kPoints = 4000;
 
 const char* const kIdentifiers[] = {"XQZ VKJ Hue Brush",     "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
                                     "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
-                                    "XQZ VKJ Glow Brush",    "XQZ VKJ Overlay Brush"};
+                                    "XQZ VKJ Glow Brush",    "XQZ VKJ Overlay Brush", "XQZ WQK Add Grain Brush"};
 
 Pt ZigZag(int i) {
     const int phase = i % 400;
@@ -92,7 +92,7 @@ void HueBrushBesideLibmypaint(benchmark::State& state) {
 }
 BENCHMARK(HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {10, 60}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {10, 60}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

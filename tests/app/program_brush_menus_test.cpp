@@ -724,7 +724,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
-// The built-in hue, saturation, value, glow and overlay brushes, each chosen
+// The built-in hue, saturation, value, glow, overlay and add-grain brushes, each chosen
 // by its script line under a blue current colour: a played stroke reworks
 // the paint under it and nothing beside it, is undone as one step, and plays
 // back to the same pixels on one thread.
@@ -746,7 +746,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     choose_colour(0x0000FFu);
     for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
                                    "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
-                                   "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush"}) {
+                                   "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush", "XQZ WQK Add Grain Brush"}) {
         SCOPED_TRACE(identifier);
         ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
         ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");

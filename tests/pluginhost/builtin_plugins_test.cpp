@@ -15,6 +15,9 @@
 #include "plugins/builtin/hue_brush.h"
 #include "plugins/builtin/hue_kernels.h"
 #include "plugins/builtin/plugin_shell.h"
+#include "plugins/builtin/relief_brush.h"
+#include "plugins/builtin/relief_filters.h"
+#include "plugins/builtin/relief_kernels.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace builtin_plugins_test {
@@ -181,6 +184,8 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), HueBrush::kBrushes[i].identifier), 1);
     for (const auto& brush : GlowBrush::kBrushes)
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
+    for (const auto& brush : ReliefBrush::kBrushes)
+        EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     bool refused = false;
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
@@ -189,7 +194,7 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     // (the leak check at exit would name it).
     PluginHost::before_install_plugins();
     PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
-    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount));
+    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount + ReliefBrush::kBrushCount));
     PluginHost::before_install_plugins();
 }
 
@@ -354,6 +359,162 @@ TEST(GlowBrushColours, EachProcedureWeighsTheNewColourByTheMode) {
     for (const auto& c : cases) {
         const uint32_t dst = one_pixel(c.proc, c.mode, c.coverage, c.under, c.before, state);
         EXPECT_EQ(dst, c.expected) << c.what << ": " << std::hex << dst;
+    }
+}
+
+// The grain noise step: the grain's deviation from mid-grey times the
+// coverage and the opacity, the draw's low bits dithering both shifts.
+TEST(AddGrainNoise, TheStepFollowsTheGrainScaledByCoverageAndOpacity) {
+    const uint32_t centred = (0x8000u << 12) | 256u; // both dithers add nothing
+    const struct {
+        const char* what;
+        int32_t coverage, grain;
+        uint32_t draw;
+        int32_t opacity, expected;
+    } cases[] = {
+        {"light grain, full", 255, 228, centred, 0x10000, 99},
+        {"light grain, half opacity", 255, 228, centred, 0x8000, 49},
+        {"dark grain, full", 255, 28, centred, 0x10000, -100},
+        {"light grain, half coverage", 128, 228, centred, 0x10000, 50},
+        {"mid grain, lowest dither", 255, 128, 0u, 0x10000, -2},
+        {"mid grain: no step", 255, 128, centred, 0x10000, 0},
+        {"no opacity, lowest dither: one level lost", 255, 228, 0u, 0, -1},
+        {"no opacity, highest dither", 255, 228, (0xFFFFu << 12) | 511u, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grain_noise_step(c.coverage, c.grain, c.draw, c.opacity), c.expected) << c.what;
+}
+
+// A span through the add-grain procedure, with its grain and coverage.
+struct GrainSpan {
+    std::vector<uint32_t> dst;
+    std::vector<uint8_t> coverage, grain;
+    std::vector<uint32_t> under;
+    void paint(int mode, int first, int count, int32_t opacity) {
+        XqzVectorBrushMessage span{};
+        span.flags = uint16_t(mode);
+        span.count = count;
+        span.dst = dst.data() + first;
+        span.coverage = coverage.data() + first;
+        span.grain = grain.data() + first;
+        span.under = under.empty() ? nullptr : under.data() + first;
+        span.h = 40 + first;
+        span.v = 7;
+        XqzBrushState state{};
+        state.opacity = opacity;
+        grain_noise_vector(&span, &state);
+    }
+};
+
+GrainSpan grain_row() {
+    GrainSpan s;
+    for (int i = 0; i < 16; ++i) {
+        s.dst.push_back(0x80000000u | rgb(100 + i, 120, 250));
+        s.coverage.push_back(uint8_t(i == 3 ? 0 : 255 - 8 * i));
+        s.grain.push_back(uint8_t(128 + 9 * (i % 5)));
+    }
+    return s;
+}
+
+// The draws come from the seed and each pixel alone: a span cut in two, as
+// two workers would paint it, gives the same pixels; a pixel with no
+// coverage is untouched, the top byte is kept and the channels are clamped.
+TEST(AddGrainNoise, EachPixelsDrawDependsOnTheSeedAndThePixelOnly) {
+    grain_noise_set_seed(12345);
+    GrainSpan whole = grain_row(), halves = grain_row();
+    const std::vector<uint32_t> before = whole.dst;
+    whole.paint(1, 0, 16, 0x10000);
+    halves.paint(1, 9, 7, 0x10000);
+    halves.paint(1, 0, 9, 0x10000);
+    EXPECT_EQ(whole.dst, halves.dst);
+    EXPECT_NE(whole.dst, before);
+    EXPECT_EQ(whole.dst[3], before[3]) << "no coverage";
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(whole.dst[i] >> 24, 0x80u) << i;
+        // Grain at or above mid-grey: only the dither lowers, by two at most.
+        EXPECT_LE((before[i] >> 8 & 0xFF) - 2, whole.dst[i] >> 8 & 0xFF) << i;
+    }
+    EXPECT_EQ(whole.dst[4] & 0xFF, 255u) << "blue clamped";
+    grain_noise_set_seed(54321);
+    GrainSpan other = grain_row();
+    other.paint(1, 0, 16, 0x10000);
+    EXPECT_NE(other.dst, whole.dst) << "another seed dithers otherwise";
+}
+
+// The draw modes: inside or outside the selection weighs the step by the
+// under pixel's top byte, and any other mode leaves the span alone.
+TEST(AddGrainNoise, TheDrawModeWeighsTheStepByTheSelection) {
+    const struct {
+        const char* what;
+        int mode;
+        uint32_t under;
+        bool changes;
+    } cases[] = {
+        {"inside, none selected", 2, 0x00FFFFFFu, false}, {"inside, all selected", 2, 0xFF000000u, true},
+        {"outside, all selected", 3, 0xFF000000u, false}, {"outside, none selected", 3, 0u, true},
+        {"another mode", 4, 0u, false},
+    };
+    for (const auto& c : cases) {
+        GrainSpan s = grain_row();
+        s.under.assign(s.dst.size(), c.under);
+        const std::vector<uint32_t> before = s.dst;
+        s.paint(c.mode, 0, 16, 0x10000);
+        EXPECT_EQ(s.dst != before, c.changes) << c.what;
+    }
+}
+
+// The comb turns with the stroke: sixteenths of a turn, opposite ones
+// sharing a kernel; the first dab's direction of 100 radians gives the last.
+TEST(ReliefFilters, TheCombKernelFollowsTheStrokeDirection) {
+    const struct {
+        int32_t direction, kernel;
+    } cases[] = {{0, 0}, {102944, 4}, {-102944, 4}, {205888, 0}, {25736, 1}, {0x640000, 7}};
+    for (const auto& c : cases) EXPECT_EQ(relief_comb_kernel(c.direction), c.kernel) << c.direction;
+}
+
+// Each filter leaves a uniform area as it is; on one bright pixel in black
+// the blur spreads 64, 32 and 16, the sharpen and the relief lift the centre
+// to the top and the relief darkens the pixel up-left of a bright one.
+TEST(ReliefFilters, EachFilterKeepsAUniformAreaAndShapesAPoint) {
+    const uint32_t grey = 0x40000000u | rgb(90, 140, 200);
+    const std::vector<uint32_t> flat(5, grey);
+    for (ReliefFilter f : {kReliefBlur, kReliefSharpen, kReliefEmboss, kReliefComb}) {
+        for (int32_t k = 0; k < 8; ++k) {
+            std::vector<uint32_t> out(3);
+            relief_filter_row(f, k, 0, flat.data(), flat.data(), flat.data(), 3, out.data());
+            EXPECT_EQ(out, std::vector<uint32_t>(3, grey)) << int(f) << " kernel " << k;
+        }
+    }
+    const uint32_t black = 0xFF000000u, white = 0xFF000000u | rgb(255, 255, 255);
+    const std::vector<uint32_t> dark(5, black), lit = {black, black, white, black, black};
+    auto row = [&](ReliefFilter f, int32_t kernel, const std::vector<uint32_t>& above,
+                   const std::vector<uint32_t>& middle, const std::vector<uint32_t>& below) {
+        std::vector<uint32_t> out(3);
+        relief_filter_row(f, kernel, 1, above.data(), middle.data(), below.data(), 3, out.data());
+        for (uint32_t& p : out) p &= 0xFFu; // blue; every channel is alike
+        return out;
+    };
+    EXPECT_EQ(row(kReliefBlur, 0, dark, lit, dark), (std::vector<uint32_t>{32, 64, 32}));
+    EXPECT_EQ(row(kReliefBlur, 0, lit, dark, dark), (std::vector<uint32_t>{16, 32, 16}));
+    EXPECT_EQ(row(kReliefSharpen, 0, dark, lit, dark), (std::vector<uint32_t>{0, 255, 0}));
+    EXPECT_EQ(row(kReliefEmboss, 0, dark, lit, dark), (std::vector<uint32_t>{0, 255, 0}));
+    const std::vector<uint32_t> mid(5, rgb(0, 0, 200)), mid_lit = {mid[0], mid[0], white, mid[0], mid[0]};
+    EXPECT_EQ(row(kReliefEmboss, 0, mid, mid, mid_lit), (std::vector<uint32_t>{145, 200, 200})) << "up-left of the point";
+    // Kernel 0 adds the row's neighbours and takes the column's.
+    EXPECT_EQ(row(kReliefComb, 0, dark, lit, dark), (std::vector<uint32_t>{255, 255, 255}));
+    EXPECT_EQ(row(kReliefComb, 4, dark, lit, dark), (std::vector<uint32_t>{0, 255, 0}));
+}
+
+// The top byte is the centre's, except that a blur that may change the
+// transparency averages it too.
+TEST(ReliefFilters, OnlyTheBlurAveragesTheTopByteWhenAllowed) {
+    const std::vector<uint32_t> clear(5, 0u), one = {0u, 0u, 0xFF000000u, 0u, 0u};
+    std::vector<uint32_t> out(3);
+    relief_filter_row(kReliefBlur, 0, 0, clear.data(), one.data(), clear.data(), 3, out.data());
+    EXPECT_EQ(out, (std::vector<uint32_t>{0x20000000u, 0x40000000u, 0x20000000u}));
+    for (ReliefFilter f : {kReliefBlur, kReliefSharpen, kReliefEmboss, kReliefComb}) {
+        relief_filter_row(f, 0, f == kReliefBlur ? 1 : 0, clear.data(), one.data(), clear.data(), 3, out.data());
+        EXPECT_EQ(out, (std::vector<uint32_t>{0u, 0xFF000000u, 0u})) << int(f);
     }
 }
 

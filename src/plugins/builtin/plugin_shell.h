@@ -63,6 +63,22 @@ private:
 int32_t register_dab_method(const XqzBrushSuite& suite, uintptr_t number, const char* name,
                             const char* identifier);
 
+// Registers a plug-in's brushes in table order (each entry has a number, a
+// name and an identifier), stopping at the first failure.
+template <typename Info, int N>
+int32_t register_dab_methods(const XqzBrushSuite& suite, const Info (&brushes)[N]) {
+    for (const Info& brush : brushes) {
+        if (int32_t result = register_dab_method(suite, uintptr_t(brush.number), brush.name, brush.identifier))
+            return result;
+    }
+    return kXqzNoError;
+}
+
+// The brush number a lock or unlock message names, its top bit cleared.
+inline uint32_t locked_brush_number(const XqzPluginMessage* message) {
+    return uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+}
+
 // Copies a length-prefixed string: its length byte and that many bytes.
 void pstrcopy(const unsigned char* source, unsigned char* destination);
 

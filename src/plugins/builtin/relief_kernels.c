@@ -1,0 +1,56 @@
+// Add Grain: noise shaped by the paper grain added to every covered pixel.
+// Each pixel's draw is a hash of the seed and the pixel, never the state of
+// a generator the workers share, so the pixels do not depend on how the
+// spans are spread over threads.
+#include "plugins/builtin/relief_kernels.h"
+
+static uint32_t g_seed = 1;
+
+void grain_noise_set_seed(uint32_t seed) { g_seed = seed; }
+
+static uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+uint32_t grain_noise_draw(uint32_t seed, int32_t h, int32_t v, uint32_t coverage, uint32_t pixel) {
+    uint64_t x = mix(seed, ((uint64_t)(uint32_t)h << 32) | (uint32_t)v);
+    x = mix(x, ((uint64_t)coverage << 32) | pixel);
+    return (uint32_t)(1 + (x % 2147483646ull));
+}
+
+static int32_t clamp255(int32_t x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
+
+int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t opacity) {
+    const int32_t n = (coverage * (grain - 128) + (int32_t)(draw & 511u) - 256) >> 8;
+    const int64_t e = ((int64_t)n * opacity + (int64_t)((draw >> 12) & 0xFFFFu) - 32768) >> 16;
+    return (int16_t)(uint16_t)(e & 0xFFFF);
+}
+
+void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
+    if (span == 0 || state == 0 || span->count < 1 || span->dst == 0 || span->coverage == 0 || span->grain == 0)
+        return;
+    const int mode = span->flags & kXqzDrawModeMask;
+    if (mode < 1 || mode > 3) return;
+    const int32_t opacity = state->opacity < 0 ? 0 : (state->opacity > 65536 ? 65536 : state->opacity);
+    const uint32_t* under = span->under ? span->under : span->dst;
+    const int32_t count = (int16_t)span->count;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t c = span->coverage[i];
+        if (c == 0) continue;
+        const uint32_t pixel = span->dst[i];
+        const uint32_t draw = grain_noise_draw(g_seed, span->h + i, span->v, (uint32_t)c, pixel);
+        int32_t e = grain_noise_step(c, span->grain[i], draw, opacity);
+        const int32_t u = (int32_t)(under[i] >> 24);
+        if (mode == 2) e = (u * e) >> 8;
+        if (mode == 3) e = ((255 - u) * e) >> 8;
+        uint32_t out = pixel & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8)
+            out |= (uint32_t)clamp255((int32_t)((pixel >> shift) & 0xFF) + e) << shift;
+        span->dst[i] = out;
+    }
+}
