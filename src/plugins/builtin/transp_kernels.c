@@ -178,7 +178,7 @@ uint32_t scratch_draw(uint32_t seed, int32_t dab_x, int32_t dab_y, int32_t x, in
     return h & 0xFFFFu;
 }
 
-// What every worker reads while it reworks its rows of one dab; each row
+// What the span walk reads while it reworks the rows of one dab; each row
 // writes only its own part of `processed`.
 typedef struct ScratchDab {
     XqzPicture picture;
@@ -189,8 +189,6 @@ typedef struct ScratchDab {
     int16_t corner_v, corner_h;
     uint32_t* processed;
 } ScratchDab;
-
-static void* scratch_data(void* data) { return data; }
 
 static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ScratchDab* d = (const ScratchDab*)data;
@@ -271,7 +269,9 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     d.width = cw;
     d.corner_v = r.top;
     d.corner_h = r.left;
-    ((ForAllPenSpansSlot)brush->engine_procs17[3])(pen, at, &clipped, &d, 0, 0, scratch_span, scratch_data);
+    // The rows are walked on this thread: the picture suite's reads are not
+    // made for workers inside a dab that is being painted.
+    ((ForAllPenSpansSlot)brush->engine_procs17[3])(pen, at, &clipped, &d, 0, 0, scratch_span, 0);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
                                 d.processed + (size_t)(y - top) * (size_t)cw);
