@@ -746,14 +746,21 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     };
     // Each brush's stroke reworks `before` under it and nothing beside it,
     // undoes as one step and plays back to the same pixels on one thread.
-    auto reworks = [&](const char* identifier, const std::vector<uint32_t>& before) {
+    // `anywhere`: some pixel of the stroke's row changes, for brushes whose
+    // overlapping dabs may turn a pattern back at any one pixel.
+    auto reworks = [&](const char* identifier, const std::vector<uint32_t>& before, bool anywhere) {
         SCOPED_TRACE(identifier);
         ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
         ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");
         ASSERT_TRUE(Plugins::plugin_brush_is_active());
         ASSERT_EQ(Play(stroke), "");
         const std::vector<uint32_t> painted = Read(doc);
-        EXPECT_NE(painted[on] & 0xFFFFFFu, before[on] & 0xFFFFFFu) << "reworked under the stroke";
+        const auto row_start = painted.begin() + std::ptrdiff_t(on - 100);
+        if (anywhere)
+            EXPECT_FALSE(std::equal(row_start, row_start + doc->width, before.begin() + std::ptrdiff_t(on - 100)))
+                << "reworked under the stroke";
+        else
+            EXPECT_NE(painted[on] & 0xFFFFFFu, before[on] & 0xFFFFFFu) << "reworked under the stroke";
         EXPECT_EQ(painted[off], before[off]) << "nothing beside it";
         ASSERT_TRUE(undo());
         EXPECT_TRUE(Read(doc) == before) << "undone as one step";
@@ -768,7 +775,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
                                    "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
                                    "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush"})
-        reworks(identifier, filled);
+        reworks(identifier, filled, false);
     // Confusion and Scratch Remover leave flat paint as it is: they rework a
     // checker pattern around the stroke's row.
     std::vector<uint32_t> row(size_t(doc->width));
@@ -781,7 +788,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     }
     const std::vector<uint32_t> checkered = Read(doc);
     for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush"})
-        reworks(identifier, checkered);
+        reworks(identifier, checkered, true);
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
