@@ -108,25 +108,45 @@ static void read_row(XqzPicture picture, int y, int left, int right, int height,
     for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
 }
 
+// Where one dab paints: the current picture, the pen rectangle, that
+// rectangle clipped to the picture, and the brush parameters; 0 when the dab
+// misses the picture or a suite answers an error.
+typedef struct DabArea {
+    XqzPicture picture;
+    XqzRect pen, clipped;
+    int16_t height, width;
+    XqzBrushParams params;
+} DabArea;
+
+static int dab_area(void* pen, XqzPoint at, DabArea* a) {
+    const XqzBrushSuite* brush = transp_brush_suite;
+    const XqzPictureSuite* pictures = transp_picture_suite;
+    a->picture = 0;
+    if (brush == 0 || pictures == 0 || pen == 0) return 0;
+    if (pictures->GetCurrentPicture(&a->picture) != kXqzNoError || a->picture == 0) return 0;
+    if (pictures->GetPictureSize(a->picture, &a->height, &a->width) != kXqzNoError) return 0;
+    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &a->pen);
+    if (brush->GetBrushParams(&a->params) != kXqzNoError) return 0;
+    const XqzRect r = a->pen;
+    a->clipped.top = r.top < 0 ? 0 : r.top;
+    a->clipped.left = r.left < 0 ? 0 : r.left;
+    a->clipped.bottom = r.bottom > a->height ? a->height : r.bottom;
+    a->clipped.right = r.right > a->width ? a->width : r.right;
+    return a->clipped.top < a->clipped.bottom && a->clipped.left < a->clipped.right;
+}
+
 void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state) {
     (void)stroke;
     (void)position;
     (void)target;
-    const XqzBrushSuite* brush = transp_brush_suite;
     const XqzPictureSuite* pictures = transp_picture_suite;
-    XqzPicture picture = 0;
-    XqzRect r = {0, 0, 0, 0};
-    int16_t height = 0, width = 0;
-    XqzBrushParams params;
-    if (brush == 0 || pictures == 0 || pen == 0) return;
-    if (pictures->GetCurrentPicture(&picture) != kXqzNoError || picture == 0) return;
-    if (pictures->GetPictureSize(picture, &height, &width) != kXqzNoError) return;
-    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &r);
-    if (brush->GetBrushParams(&params) != kXqzNoError) return;
-    const int top = r.top < 0 ? 0 : r.top, left = r.left < 0 ? 0 : r.left;
-    const int bottom = r.bottom > height ? height : r.bottom, right = r.right > width ? width : r.right;
-    if (top >= bottom || left >= right) return;
-    const XqzRect clipped = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right};
+    DabArea area;
+    if (!dab_area(pen, at, &area)) return;
+    const XqzPicture picture = area.picture;
+    const XqzBrushParams params = area.params;
+    const int height = area.height, width = area.width;
+    const XqzRect clipped = area.clipped;
+    const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
     uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch);
     if (memory == 0) return;
@@ -228,21 +248,16 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     (void)target;
     const XqzBrushSuite* brush = transp_brush_suite;
     const XqzPictureSuite* pictures = transp_picture_suite;
-    XqzPicture picture = 0;
-    XqzRect r = {0, 0, 0, 0};
-    int16_t height = 0, width = 0;
-    XqzBrushParams params;
-    if (brush == 0 || pictures == 0 || pen == 0 || position == 0) return;
+    DabArea area;
+    if (brush == 0 || position == 0) return;
     const int32_t direction = ((StrokeDirectionSlot)brush->engine_procs17[0])();
     if (direction == kFirstDabDirection) return;
-    if (pictures->GetCurrentPicture(&picture) != kXqzNoError || picture == 0) return;
-    if (pictures->GetPictureSize(picture, &height, &width) != kXqzNoError) return;
-    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &r);
-    if (brush->GetBrushParams(&params) != kXqzNoError) return;
-    const int top = r.top < 0 ? 0 : r.top, left = r.left < 0 ? 0 : r.left;
-    const int bottom = r.bottom > height ? height : r.bottom, right = r.right > width ? width : r.right;
-    if (top >= bottom || left >= right) return;
-    XqzRect clipped = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right};
+    if (!dab_area(pen, at, &area)) return;
+    const XqzPicture picture = area.picture;
+    const XqzBrushParams params = area.params;
+    const XqzRect r = area.pen;
+    XqzRect clipped = area.clipped;
+    const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
     ScratchDab d;
     d.processed = dab_memory((size_t)cw * (size_t)ch);
