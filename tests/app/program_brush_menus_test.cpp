@@ -35,6 +35,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/host/picture_suite.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
@@ -724,10 +725,11 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
-// The built-in hue, saturation, value, glow, overlay and add-grain brushes, each chosen
-// by its script line under a blue current colour: a played stroke reworks
-// the paint under it and nothing beside it, is undone as one step, and plays
-// back to the same pixels on one thread.
+// The built-in hue, saturation, value, glow, overlay, add-grain, confusion
+// and scratch remover brushes, each chosen by its script line under a blue
+// current colour: a played stroke reworks the paint under it and nothing
+// beside it, is undone as one step, and plays back to the same pixels on one
+// thread.
 TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     namespace Plugins = Zantiq::Orvella::PluginHost;
     const std::string stroke = RowStroke();
@@ -743,27 +745,51 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
         set_brush_state_cur_color(rgb);
         brush_color_change();
     };
-    choose_colour(0x0000FFu);
-    for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
-                                   "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
-                                   "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush", "XQZ WQK Add Grain Brush"}) {
+    // Each brush's stroke reworks `before` under it and nothing beside it,
+    // undoes as one step and plays back to the same pixels on one thread.
+    // `anywhere`: some pixel of the stroke's row changes, for brushes whose
+    // overlapping dabs may turn a pattern back at any one pixel.
+    auto reworks = [&](const char* identifier, const std::vector<uint32_t>& before, bool anywhere) {
         SCOPED_TRACE(identifier);
         ASSERT_TRUE(Plugins::plugin_brush_is_loaded(identifier));
         ASSERT_EQ(Play(std::string("plugin_method \"") + identifier + "\"\n"), "");
         ASSERT_TRUE(Plugins::plugin_brush_is_active());
         ASSERT_EQ(Play(stroke), "");
         const std::vector<uint32_t> painted = Read(doc);
-        EXPECT_NE(painted[on] & 0xFFFFFFu, filled[on] & 0xFFFFFFu) << "recoloured under the stroke";
-        EXPECT_EQ(painted[off], filled[off]) << "nothing beside it";
+        const auto row_start = painted.begin() + std::ptrdiff_t(on - 100);
+        if (anywhere)
+            EXPECT_FALSE(std::equal(row_start, row_start + doc->width, before.begin() + std::ptrdiff_t(on - 100)))
+                << "reworked under the stroke";
+        else
+            EXPECT_NE(painted[on] & 0xFFFFFFu, before[on] & 0xFFFFFFu) << "reworked under the stroke";
+        EXPECT_EQ(painted[off], before[off]) << "nothing beside it";
         ASSERT_TRUE(undo());
-        EXPECT_TRUE(Read(doc) == filled) << "undone as one step";
+        EXPECT_TRUE(Read(doc) == before) << "undone as one step";
         const int threads = omp_get_max_threads();
         omp_set_num_threads(1);
         ASSERT_EQ(Play(stroke), "");
         omp_set_num_threads(threads);
         EXPECT_TRUE(Read(doc) == painted) << "one thread paints the same pixels";
         ASSERT_TRUE(undo());
+    };
+    choose_colour(0x0000FFu);
+    for (const char* identifier : {"XQZ VKJ Hue Brush", "XQZ VKJ Hue Add Brush", "XQZ VKJ Hue Sat Brush",
+                                   "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
+                                   "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush", "XQZ WQK Add Grain Brush"})
+        reworks(identifier, filled, false);
+    // Confusion and Scratch Remover leave flat paint as it is: they rework a
+    // checker pattern around the stroke's row.
+    std::vector<uint32_t> row(size_t(doc->width));
+    for (int y = 40; y < 80; ++y) {
+        for (int x = 0; x < doc->width; ++x)
+            row[size_t(x)] = (x + y) % 2 ? filled[0] : filled[0] ^ 0x00FFFFFFu;
+        ASSERT_EQ(Plugins::picture_suite_functions().PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0,
+                                                                   int16_t(doc->width), row.data()),
+                  kXqzNoError);
     }
+    const std::vector<uint32_t> checkered = Read(doc);
+    for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush"})
+        reworks(identifier, checkered, true);
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");

@@ -18,6 +18,8 @@
 #include "plugins/builtin/relief_brush.h"
 #include "plugins/builtin/relief_filters.h"
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/transp_brush.h"
+#include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/plugin_registry.h"
 
 namespace builtin_plugins_test {
@@ -186,6 +188,8 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     for (const auto& brush : ReliefBrush::kBrushes)
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
+    for (const auto& brush : TransLayerBrush::kBrushes)
+        EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     bool refused = false;
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
@@ -194,7 +198,8 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     // (the leak check at exit would name it).
     PluginHost::before_install_plugins();
     PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
-    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount + ReliefBrush::kBrushCount));
+    EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount + ReliefBrush::kBrushCount +
+                                              TransLayerBrush::kBrushCount));
     PluginHost::before_install_plugins();
 }
 
@@ -515,6 +520,40 @@ TEST(ReliefFilters, OnlyTheBlurAveragesTheTopByteWhenAllowed) {
     for (ReliefFilter f : {kReliefBlur, kReliefSharpen, kReliefEmboss, kReliefComb}) {
         relief_filter_row(f, 0, f == kReliefBlur ? 1 : 0, clear.data(), one.data(), clear.data(), 3, out.data());
         EXPECT_EQ(out, (std::vector<uint32_t>{0u, 0xFF000000u, 0u})) << int(f);
+    }
+}
+
+// Confusion moves the centre toward the neighbour that stands out most from
+// the neighbourhood's mean brightness, the first of equals, keeping its own
+// top byte.
+TEST(ConfusionBrushColours, TheCentreMovesTowardTheMostStrikingNeighbour) {
+    const uint32_t black = 0x40000000u, grey = 0x40000000u | rgb(200, 200, 200);
+    const int32_t full = (257 * 255) / 2, half = 16384;
+    const struct {
+        const char* what;
+        int odd;            // the one neighbour that differs, -1 for none
+        uint32_t odd_pixel;
+        uint32_t rest;      // every other pixel, the centre included
+        int second;         // a second differing neighbour, -1 for none
+        uint32_t second_pixel;
+        int32_t weight;
+        uint32_t expected;
+    } cases[] = {
+        {"flat", -1, 0, grey, -1, 0, full, grey},
+        {"one white neighbour, full", 7, 0xFFFFFFFFu, black, -1, 0, full, 0x40FFFFFFu},
+        {"one white neighbour, half", 7, 0xFFFFFFFFu, black, -1, 0, half, 0x40808080u},
+        {"a dark neighbour, half, rounding down", 8, 0x40000000u, grey, -1, 0, half, 0x40000000u | rgb(100, 100, 100)},
+        {"the centre stands out itself", 4, 0x77000000u | rgb(200, 200, 200), black, -1, 0, full,
+         0x77000000u | rgb(200, 200, 200)},
+        {"equal brightness: the first wins", 2, rgb(11, 0, 0), black, 6, rgb(0, 0, 30), full, 0x40000000u | rgb(11, 0, 0)},
+        {"no weight", 7, 0xFFFFFFFFu, black, -1, 0, 0, black},
+    };
+    for (const auto& c : cases) {
+        uint32_t n[9];
+        for (uint32_t& p : n) p = c.rest;
+        if (c.odd >= 0) n[c.odd] = c.odd_pixel;
+        if (c.second >= 0) n[c.second] = c.second_pixel;
+        EXPECT_EQ(confusion_pixel(n, c.weight), c.expected) << c.what << ": " << std::hex << confusion_pixel(n, c.weight);
     }
 }
 

@@ -4,3 +4,7 @@
 int32_t builtin_set_vector_proc(const XqzBrushSuite* suite, XqzVectorProc proc, int32_t kind) {
     return xqzSetVectorProc(suite, proc, kind);
 }
+
+int32_t builtin_set_store_proc(const XqzBrushSuite* suite, XqzStoreProc proc) {
+    return xqzSetStoreProc(suite, proc);
+}

@@ -12,6 +12,7 @@ extern "C" {
 #endif
 
 int32_t builtin_set_vector_proc(const XqzBrushSuite* suite, XqzVectorProc proc, int32_t kind);
+int32_t builtin_set_store_proc(const XqzBrushSuite* suite, XqzStoreProc proc);
 
 #ifdef __cplusplus
 }

@@ -58,6 +58,15 @@ typedef int32_t (*XqzSetVectorProcSlot)(XqzVectorProc proc, int32_t kind);
 #define xqzSetVectorProc(suite, proc, kind) \
     (((XqzSetVectorProcSlot)(suite)->engine_procs1[1])((proc), (kind)))
 
+// A store procedure: paints one whole dab of `pen` at `at` (position: the
+// dab centre, 16.16) itself, in place of the engine's span walk. The first
+// argument is the engine's stroke, which plug-ins pass on untouched.
+typedef void (*XqzStoreProc)(void* stroke, void* pen, XqzPoint at, int* position, void* target,
+                             XqzBrushState* state);
+typedef int32_t (*XqzSetStoreProcSlot)(XqzStoreProc proc);
+// Installs `proc` for every dab until the next brush is set up (slot 4).
+#define xqzSetStoreProc(suite, proc) (((XqzSetStoreProcSlot)(suite)->engine_procs1[3])((proc)))
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,70 @@
+// The transparent-layer brush plug-in: Confusion scrambles fine detail by
+// pulling each pixel toward its most striking neighbour; Scratch Remover
+// fills thin scratches along the stroke from the paint on either side. Each
+// installs its store procedure, which paints whole dabs through the picture
+// suite, while it is the current brush.
+#include "plugins/builtin/transp_brush.h"
+
+#include <iterator>
+
+#include "plugins/builtin/plugin_shell.h"
+#include "plugins/builtin/suite_calls.h"
+#include "plugins/builtin/transp_kernels.h"
+
+namespace Zantiq::Orvella::Builtin::TransLayerBrush {
+namespace {
+
+const XqzBlockSuite* sMemory = nullptr;
+const XqzBrushSuite* sBrush = nullptr;
+const XqzPictureSuite* sPicture = nullptr;
+
+const SuiteImport imports[] = {
+    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
+    {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
+    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
+};
+
+int32_t AddBrush(XqzPluginMessage* message);
+int32_t LockBrush(XqzPluginMessage* message);
+int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
+
+BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
+
+int32_t AddBrush(XqzPluginMessage*) {
+    for (const TransLayerBrushInfo& brush : kBrushes) {
+        if (int32_t result = register_dab_method(*sBrush, uintptr_t(brush.number), brush.name, brush.identifier))
+            return result;
+    }
+    return kXqzNoError;
+}
+
+int32_t LockBrush(XqzPluginMessage* message) {
+    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+    shell.restore(message->globals);
+    for (const TransLayerBrushInfo& brush : kBrushes) {
+        if (brush.number != number) continue;
+        transp_block_suite = sMemory;
+        transp_brush_suite = sBrush;
+        transp_picture_suite = sPicture;
+        transp_stroke_seed = shell.seed;
+        return builtin_set_store_proc(sBrush, brush.proc);
+    }
+    return kXqzNoError;
+}
+
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+int32_t interface_version() { return builtin_interface_version(); }
+
+Plugin plugin(ENTRYPOINT, interface_version);
+
+} // namespace
+
+// There is no brush 1.
+const TransLayerBrushInfo kBrushes[kBrushCount] = {
+    {2, "Confusion Brush", "XQZ WQK Confusion Brush", confusion_store},
+    {3, "Scratch Remover Brush", "XQZ WQK Scratch Remover Brush", scratch_store},
+};
+
+XqzEntryFunction entry_function() { return ENTRYPOINT; }
+
+} // namespace Zantiq::Orvella::Builtin::TransLayerBrush

@@ -1,0 +1,294 @@
+// The transparent-layer brushes. Confusion pulls every pixel of the dab's
+// rectangle toward the neighbour whose brightness stands out most from its
+// 3 x 3 surroundings; Scratch Remover fills thin scratches from the paint on
+// either side across the stroke. The work memory is sized from each dab, so
+// any pen size fits.
+#include "plugins/builtin/transp_kernels.h"
+
+#include <stddef.h>
+
+const XqzBrushSuite* transp_brush_suite = 0;
+const XqzPictureSuite* transp_picture_suite = 0;
+const XqzBlockSuite* transp_block_suite = 0;
+
+static int32_t magnitude(int32_t x) { return x < 0 ? -x : x; }
+
+// Work memory of one dab, from the block suite; null when it has none.
+static uint32_t* dab_memory(size_t pixels) {
+    void* block = 0;
+    if (transp_block_suite == 0 || pixels > (size_t)0x7FFFFFFF / sizeof(uint32_t)) return 0;
+    if (transp_block_suite->AllocateBlock((int64_t)(pixels * sizeof(uint32_t)), &block) != kXqzNoError) return 0;
+    return (uint32_t*)block;
+}
+
+static void dab_memory_free(uint32_t* block) {
+    if (block) transp_block_suite->DisposeBlock(block);
+}
+
+// sin and cos of `angle` radians, 16.16, from their series after reducing
+// the angle to -pi..pi: the same on every machine.
+static void sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine) {
+    const double pi = 3.14159265358979323846;
+    double x = (double)angle / 65536.0;
+    const double turns = (double)(int64_t)(x / (2.0 * pi));
+    x -= turns * 2.0 * pi;
+    if (x > pi) x -= 2.0 * pi;
+    if (x < -pi) x += 2.0 * pi;
+    double s = 0.0, c = 0.0, term_s = x, term_c = 1.0;
+    for (int k = 1; k <= 12; ++k) {
+        s += term_s;
+        c += term_c;
+        term_s *= -x * x / (double)((2 * k) * (2 * k + 1));
+        term_c *= -x * x / (double)((2 * k - 1) * (2 * k));
+    }
+    *sine = (int32_t)(s * 65536.0);
+    *cosine = (int32_t)(c * 65536.0);
+}
+
+uint32_t transp_stroke_seed = 0;
+
+typedef int32_t (*PenRectSlot)(void* pen, XqzPoint at, XqzRect* out);
+typedef int32_t (*StrokeDirectionSlot)(void);
+typedef void (*SpanRectProc)(XqzRect* clipped, XqzRect* local, XqzPoint corner, int16_t h_origin, int16_t v_origin,
+                             void* data);
+typedef void (*SpanRowProc)(int16_t row, void* data);
+typedef void (*SpanProc)(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data);
+typedef void* (*SpanDataProc)(void* data);
+typedef int32_t (*ForAllPenSpansSlot)(void* pen, XqzPoint at, XqzRect* clip, void* data, SpanRectProc rect,
+                                      SpanRowProc row, SpanProc span, SpanDataProc thread_data);
+
+// The stroke direction at the first dab of a stroke, when it has none yet.
+#define kFirstDabDirection 0x640000
+
+static int32_t luminance(uint32_t p) {
+    return 30 * (int32_t)((p >> 16) & 0xFF) + 59 * (int32_t)((p >> 8) & 0xFF) + 11 * (int32_t)(p & 0xFF);
+}
+
+static uint32_t toward(uint32_t x, uint32_t n, int32_t weight) {
+    const int64_t step = ((int64_t)n - (int64_t)x) * weight + 16384;
+    // floor division by 32768 for negative steps too
+    const int64_t q = step >= 0 ? step / 32768 : -((-step + 32767) / 32768);
+    return (uint32_t)((int64_t)x + q);
+}
+
+uint32_t confusion_pixel(const uint32_t n[9], int32_t weight) {
+    int32_t l[9], sum = 0;
+    for (int i = 0; i < 9; ++i) sum += l[i] = luminance(n[i]);
+    const int32_t mean = (sum + 5) / 9;
+    int chosen = 4;
+    int32_t best = 0;
+    if (magnitude(l[0] - mean) > 0) {
+        chosen = 0;
+        best = magnitude(l[0] - mean);
+    }
+    for (int i = 1; i < 9; ++i) {
+        if (magnitude(l[i] - mean) > best) {
+            best = magnitude(l[i] - mean);
+            chosen = i;
+        }
+    }
+    const uint32_t c = n[4], t = n[chosen];
+    uint32_t out = c & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= toward((c >> shift) & 0xFF, (t >> shift) & 0xFF, weight) << shift;
+    return out;
+}
+
+// Row `y` (clamped to the picture) from column left - 1 to right, the edge
+// pixels repeated where those columns fall outside.
+static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
+    if (y < 0) y = 0;
+    if (y >= height) y = height - 1;
+    const int first = left - 1 < 0 ? 0 : left - 1;
+    const int last = right >= width ? width - 1 : right;
+    const int offset = first - (left - 1);
+    transp_picture_suite->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)first,
+                                        (int16_t)(last - first + 1), row + offset);
+    for (int i = 0; i < offset; ++i) row[i] = row[offset];
+    for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
+}
+
+// Where one dab paints: the current picture, the pen rectangle, that
+// rectangle clipped to the picture, and the brush parameters; 0 when the dab
+// misses the picture or a suite answers an error.
+typedef struct DabArea {
+    XqzPicture picture;
+    XqzRect pen, clipped;
+    int16_t height, width;
+    XqzBrushParams params;
+} DabArea;
+
+static int dab_area(void* pen, XqzPoint at, DabArea* a) {
+    const XqzBrushSuite* brush = transp_brush_suite;
+    const XqzPictureSuite* pictures = transp_picture_suite;
+    a->picture = 0;
+    if (brush == 0 || pictures == 0 || pen == 0) return 0;
+    if (pictures->GetCurrentPicture(&a->picture) != kXqzNoError || a->picture == 0) return 0;
+    if (pictures->GetPictureSize(a->picture, &a->height, &a->width) != kXqzNoError) return 0;
+    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &a->pen);
+    if (brush->GetBrushParams(&a->params) != kXqzNoError) return 0;
+    const XqzRect r = a->pen;
+    a->clipped.top = r.top < 0 ? 0 : r.top;
+    a->clipped.left = r.left < 0 ? 0 : r.left;
+    a->clipped.bottom = r.bottom > a->height ? a->height : r.bottom;
+    a->clipped.right = r.right > a->width ? a->width : r.right;
+    return a->clipped.top < a->clipped.bottom && a->clipped.left < a->clipped.right;
+}
+
+void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state) {
+    (void)stroke;
+    (void)position;
+    (void)target;
+    const XqzPictureSuite* pictures = transp_picture_suite;
+    DabArea area;
+    if (!dab_area(pen, at, &area)) return;
+    const XqzPicture picture = area.picture;
+    const XqzBrushParams params = area.params;
+    const int height = area.height, width = area.width;
+    const XqzRect clipped = area.clipped;
+    const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
+    const int cw = right - left, ch = bottom - top;
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch);
+    if (memory == 0) return;
+    uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
+    uint32_t* processed = memory + 3 * (cw + 2);
+    pictures->TouchCanvas();
+    pictures->TouchRect(&clipped, picture, kPictureLayerColor);
+    int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
+    read_row(picture, top - 1, left, right, height, width, rows[0]);
+    read_row(picture, top, left, right, height, width, rows[1]);
+    for (int y = top; y < bottom; ++y) {
+        read_row(picture, y + 1, left, right, height, width, rows[2]);
+        uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
+        for (int i = 0; i < cw; ++i) {
+            const uint32_t a = rows[1][i + 1] >> 24;
+            int32_t m = 0;
+            switch (params.draw_mode & kXqzDrawModeMask) {
+            case 1: m = 255; break;
+            case 2: m = (int32_t)a; break;
+            case 3: m = 255 - (int32_t)a; break;
+            default: m = 0; break;
+            }
+            const uint32_t n[9] = {rows[0][i], rows[0][i + 1], rows[0][i + 2], rows[1][i], rows[1][i + 1],
+                                   rows[1][i + 2], rows[2][i], rows[2][i + 1], rows[2][i + 2]};
+            out[i] = confusion_pixel(n, (o257 * m) / 2);
+        }
+        uint32_t* oldest = rows[0];
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        rows[2] = oldest;
+    }
+    for (int y = top; y < bottom; ++y)
+        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
+                                processed + (size_t)(y - top) * (size_t)cw);
+    dab_memory_free(memory);
+}
+
+uint32_t scratch_draw(uint32_t seed, int32_t dab_x, int32_t dab_y, int32_t x, int32_t y) {
+    uint32_t h = seed ^ 0x9E3779B9u;
+    const uint32_t words[4] = {(uint32_t)dab_x, (uint32_t)dab_y, (uint32_t)x, (uint32_t)y};
+    for (int i = 0; i < 4; ++i) {
+        h ^= words[i] + 0x7F4A7C15u + (h << 6) + (h >> 2);
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+    }
+    return h & 0xFFFFu;
+}
+
+// What the span walk reads while it reworks the rows of one dab; each row
+// writes only its own part of `processed`.
+typedef struct ScratchDab {
+    XqzPicture picture;
+    int32_t dx, dy;          /* the cross-stroke step, 16.16 */
+    int32_t o257, mode;
+    int32_t dab_x, dab_y;
+    int top, left, width;    /* the clipped rectangle, as `processed` holds it */
+    int16_t corner_v, corner_h;
+    uint32_t* processed;
+} ScratchDab;
+
+static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
+    const ScratchDab* d = (const ScratchDab*)data;
+    const int y = d->corner_v + row, x0 = d->corner_h + first_col;
+    uint32_t* pixels = d->processed + (size_t)(y - d->top) * (size_t)d->width + (size_t)(x0 - d->left);
+    const int32_t Y = y * 65536 + 32768;
+    for (int i = 0; i < count; ++i) {
+        const int32_t cov = coverage[i];
+        const uint32_t current = pixels[i];
+        const int32_t a = (int32_t)(current >> 24);
+        if (cov == 0 || (d->mode == 2 && a == 0) || (d->mode == 3 && a == 255)) continue;
+        int32_t weight = 0;
+        switch (d->mode) {
+        case 1: weight = (d->o257 * cov) / 2; break;
+        case 2: weight = ((d->o257 * cov * a + 128) / 256) / 2; break;
+        case 3: weight = ((d->o257 * cov * (255 - a) + 128) / 256) / 2; break;
+        default: continue;
+        }
+        const int32_t X = (x0 + i) * 65536 + 32768;
+        const int64_t r = scratch_draw(transp_stroke_seed, d->dab_x, d->dab_y, x0 + i, y);
+        const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
+        uint32_t s1 = current, s2 = current;
+        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s1, X - u, Y + v);
+        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s2, X + u, Y - v);
+        uint32_t average = 0;
+        for (int shift = 0; shift <= 24; shift += 8)
+            average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
+        uint32_t out = current & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8)
+            out |= toward((current >> shift) & 0xFF, (average >> shift) & 0xFF, weight) << shift;
+        pixels[i] = out;
+    }
+}
+
+void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state) {
+    (void)stroke;
+    (void)target;
+    const XqzBrushSuite* brush = transp_brush_suite;
+    const XqzPictureSuite* pictures = transp_picture_suite;
+    DabArea area;
+    if (brush == 0 || position == 0) return;
+    const int32_t direction = ((StrokeDirectionSlot)brush->engine_procs17[0])();
+    if (direction == kFirstDabDirection) return;
+    if (!dab_area(pen, at, &area)) return;
+    const XqzPicture picture = area.picture;
+    const XqzBrushParams params = area.params;
+    const XqzRect r = area.pen;
+    XqzRect clipped = area.clipped;
+    const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
+    const int cw = right - left, ch = bottom - top;
+    ScratchDab d;
+    d.processed = dab_memory((size_t)cw * (size_t)ch);
+    if (d.processed == 0) return;
+    pictures->TouchCanvas();
+    pictures->TouchRect(&clipped, picture, kPictureLayerColor);
+    for (int y = top; y < bottom; ++y)
+        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
+                                d.processed + (size_t)(y - top) * (size_t)cw);
+    // The cross-stroke step: the radius turned across the stroke, scaled by
+    // 256/255 as the 2.30 sine and cosine are reduced to 16.16.
+    const int32_t radius = brush->get_brush_radius();
+    int32_t sine = 0, cosine = 0;
+    sine_cosine(direction, &sine, &cosine);
+    d.dy = (int32_t)((int64_t)((int64_t)radius * sine / 65536) * 65536 / 65280);
+    d.dx = (int32_t)((int64_t)((int64_t)radius * cosine / 65536) * 65536 / 65280);
+    d.picture = picture;
+    d.o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
+    d.mode = params.draw_mode & kXqzDrawModeMask;
+    d.dab_x = position[0];
+    d.dab_y = position[1];
+    d.top = top;
+    d.left = left;
+    d.width = cw;
+    d.corner_v = r.top;
+    d.corner_h = r.left;
+    // The rows are walked on this thread: the picture suite's reads are not
+    // made for workers inside a dab that is being painted.
+    ((ForAllPenSpansSlot)brush->engine_procs17[3])(pen, at, &clipped, &d, 0, 0, scratch_span, 0);
+    for (int y = top; y < bottom; ++y)
+        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
+                                d.processed + (size_t)(y - top) * (size_t)cw);
+    dab_memory_free(d.processed);
+}
