@@ -23,6 +23,7 @@
 
 #include "app/headless_documents.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "plugins/host/plugin_brushes.h"

@@ -36,6 +36,8 @@
 namespace program_menu_families_test {
 
 using app_test::DocumentProgramTest;
+using Zantiq::Orvella::App::IUserStateSaver;
+using Zantiq::Orvella::App::Missing;
 
 class ProgramMenuFamilies : public DocumentProgramTest {
 protected:

@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/help_links.h"
 #include "commands/menu_refresh.h"
+#include "databinding/list_data_source.h"
 #include "platform/strings/string_conversions.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"

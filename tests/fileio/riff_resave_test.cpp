@@ -330,7 +330,9 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
     EXPECT_EQ(p->plugin_object, nullptr);
     EXPECT_FALSE(p->record.base_follows());
     EXPECT_EQ(p->record.flags(), 0x04u);
-    EXPECT_EQ(Count(&r.document->children), 5);
+    int members = 0;
+    for (queue* link = r.document->children.next; link != &r.document->children; link = link->next) ++members;
+    EXPECT_EQ(members, 5);
     ExpectSavesTheSame(r.document, "lens without its base picture");
 
     // The record says a base picture follows; the file's end comes instead.

@@ -16,6 +16,7 @@
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 #include "platform/classic/quickdraw.h"
+#include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
