@@ -75,25 +75,12 @@ void HueBrushBesideLibmypaint(benchmark::State& state) {
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
     const std::vector<BrushSavePnt> ours = StrokePoints(path, 0x10000);
-    int64_t our_dabs = 0, their_dabs = 0;
-    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
-    for (auto _ : state) {
-        const OurStrokeTiming a = PaintOurs(radius, identifier, ours);
-        const TheirStroke b = PaintTheirs(radius, path, kSide);
-        if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
-        our_dabs += a.dabs;
-        their_dabs += b.dabs;
-        our_seconds += a.seconds;
-        their_seconds += b.seconds;
-        our_cpu += a.cpu_seconds;
-        their_cpu += b.cpu_seconds;
-        state.SetIterationTime(a.seconds + b.seconds);
-    }
+    BesideTotals totals;
+    if (!TimeBeside(
+            state, [&] { return PaintOurs(radius, identifier, ours); },
+            [&] { return PaintTheirs(radius, path, kSide); }, totals))
+        return;
     state.SetLabel(identifier);
-    state.counters["ours_dabs/s"] = double(our_dabs) / our_seconds;
-    state.counters["libmypaint_dabs/s"] = double(their_dabs) / their_seconds;
-    state.counters["ratio"] = (double(our_dabs) / our_seconds) / (double(their_dabs) / their_seconds);
-    state.counters["cpu_ratio"] = (double(our_dabs) / our_cpu) / (double(their_dabs) / their_cpu);
 }
 BENCHMARK(HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})

@@ -190,4 +190,44 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     return out;
 }
 
+// What both sides painted over a benchmark's iterations.
+struct BesideTotals {
+    int64_t our_dabs = 0, their_dabs = 0;
+    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
+};
+
+// Paints one stroke of each side per iteration (`ours()` and `theirs()`
+// answer dabs, seconds and cpu_seconds), timing the pair by hand, then sets
+// the counters every side-by-side stroke benchmark reports: the dab rates,
+// their ratio on the wall clock and on the thread's processor time, and the
+// dabs per stroke. False, with the benchmark skipped, when a stroke painted
+// no dabs.
+template <class Ours, class Theirs>
+bool TimeBeside(benchmark::State& state, Ours ours, Theirs theirs, BesideTotals& t) {
+    for (auto _ : state) {
+        const auto a = ours();
+        const auto b = theirs();
+        if (a.dabs == 0 || b.dabs == 0) {
+            state.SkipWithError("a stroke painted no dabs");
+            return false;
+        }
+        t.our_dabs += a.dabs;
+        t.their_dabs += b.dabs;
+        t.our_seconds += a.seconds;
+        t.their_seconds += b.seconds;
+        t.our_cpu += a.cpu_seconds;
+        t.their_cpu += b.cpu_seconds;
+        state.SetIterationTime(a.seconds + b.seconds);
+    }
+    const double n = double(state.iterations());
+    const double ours_rate = double(t.our_dabs) / t.our_seconds, theirs_rate = double(t.their_dabs) / t.their_seconds;
+    state.counters["ours_dabs/s"] = ours_rate;
+    state.counters["libmypaint_dabs/s"] = theirs_rate;
+    state.counters["ratio"] = ours_rate / theirs_rate;
+    state.counters["cpu_ratio"] = (double(t.our_dabs) / t.our_cpu) / (double(t.their_dabs) / t.their_cpu);
+    state.counters["ours_dabs"] = double(t.our_dabs) / n;
+    state.counters["libmypaint_dabs"] = double(t.their_dabs) / n;
+    return true;
+}
+
 } // namespace libmypaint_beside

@@ -126,31 +126,14 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
     std::vector<BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
-    int64_t our_dabs = 0, their_dabs = 0;
-    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
-    for (auto _ : state) {
-        const OurStroke a = PaintOurs(radius, ours, emptyPool, cloneFrom);
-        const TheirStroke b = PaintTheirs(radius, theirs, kSide);
-        if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
-        our_dabs += a.dabs;
-        their_dabs += b.dabs;
-        our_seconds += a.seconds;
-        their_seconds += b.seconds;
-        our_cpu += a.cpu_seconds;
-        their_cpu += b.cpu_seconds;
-        state.SetIterationTime(a.seconds + b.seconds);
-    }
-    const double ours_rate = double(our_dabs) / our_seconds, theirs_rate = double(their_dabs) / their_seconds;
-    const double n = double(state.iterations());
-    state.counters["ours_dabs/s"] = ours_rate;
-    state.counters["libmypaint_dabs/s"] = theirs_rate;
-    state.counters["ratio"] = ours_rate / theirs_rate;
-    // The same on the thread's processor time (one core: all of either side's work).
-    state.counters["ours_cpu_dabs/s"] = double(our_dabs) / our_cpu;
-    state.counters["libmypaint_cpu_dabs/s"] = double(their_dabs) / their_cpu;
-    state.counters["cpu_ratio"] = (double(our_dabs) / our_cpu) / (double(their_dabs) / their_cpu);
-    state.counters["ours_dabs"] = double(our_dabs) / n;
-    state.counters["libmypaint_dabs"] = double(their_dabs) / n;
+    BesideTotals t;
+    if (!TimeBeside(
+            state, [&] { return PaintOurs(radius, ours, emptyPool, cloneFrom); },
+            [&] { return PaintTheirs(radius, theirs, kSide); }, t))
+        return;
+    // The rates on the thread's processor time (one core: all of either side's work).
+    state.counters["ours_cpu_dabs/s"] = double(t.our_dabs) / t.our_cpu;
+    state.counters["libmypaint_cpu_dabs/s"] = double(t.their_dabs) / t.their_cpu;
 }
 
 void StrokeBesideLibmypaint(benchmark::State& state) {

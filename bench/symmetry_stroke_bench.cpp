@@ -167,28 +167,10 @@ void SymmetryBesideLibmypaint(benchmark::State& state, bool kaleidoscope) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const std::vector<Pt> theirs = SymmetryPath();
     const std::vector<BrushSavePnt> ours = StrokePoints(theirs, 0x10000);
-    int64_t our_dabs = 0, their_dabs = 0;
-    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
-    for (auto _ : state) {
-        const SideStroke a = PaintOursWithSymmetry(ours, kaleidoscope);
-        const SideStroke b = PaintTheirsWithSymmetry(theirs, kaleidoscope);
-        if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
-        our_dabs += a.dabs;
-        their_dabs += b.dabs;
-        our_seconds += a.seconds;
-        their_seconds += b.seconds;
-        our_cpu += a.cpu_seconds;
-        their_cpu += b.cpu_seconds;
-        state.SetIterationTime(a.seconds + b.seconds);
-    }
-    const double n = double(state.iterations());
-    const double ours_rate = double(our_dabs) / our_seconds, theirs_rate = double(their_dabs) / their_seconds;
-    state.counters["ours_dabs/s"] = ours_rate;
-    state.counters["libmypaint_dabs/s"] = theirs_rate;
-    state.counters["ratio"] = ours_rate / theirs_rate;
-    state.counters["cpu_ratio"] = (double(our_dabs) / our_cpu) / (double(their_dabs) / their_cpu);
-    state.counters["ours_dabs"] = double(our_dabs) / n;
-    state.counters["libmypaint_dabs"] = double(their_dabs) / n;
+    BesideTotals totals;
+    TimeBeside(
+        state, [&] { return PaintOursWithSymmetry(ours, kaleidoscope); },
+        [&] { return PaintTheirsWithSymmetry(theirs, kaleidoscope); }, totals);
 }
 
 void KaleidoscopeStrokeBesideLibmypaint(benchmark::State& state) { SymmetryBesideLibmypaint(state, true); }
