@@ -255,13 +255,14 @@ void quick_switch_toggle_layouts(bool tablet, bool explicitSide) {
 void save_palette_layout(const std::wstring& name) {
     std::wstring working;
     if (!GetIndexString(working, kOfferedNameList, kOfferedNameIndex)) working = L"Untitled";
+    // The stock layout's name stays reserved even when its string is missing.
     std::wstring reserved;
-    (void)GetIndexString(reserved, kReservedNameList, kReservedNameIndex);
+    if (!GetIndexString(reserved, kReservedNameList, kReservedNameIndex)) reserved = L"Default";
     if (!name.empty())
         working = name;
     else if (!do_palette_name_dlog(working, PaletteNameMode::PaletteLayout))
         return;
-    if (!reserved.empty() && working == reserved) {
+    if (working == reserved) {
         (void)stop_alert(kReservedNameAlert);
         return;
     }
