@@ -1,6 +1,6 @@
-// Workspace archives (".pws"): a ZIP file of one folder's contents, its files
-// and sub-folders at the top level. Packing and unpacking go through libzip in
-// this process; no outside tool and no shell is involved.
+// Workspace archives (".pws"), ZIP files of one folder's contents packed and
+// unpacked through libzip in this process (no outside tool, no shell), the
+// folder's files and sub-folders at the archive's top level.
 //
 // An archive comes from outside, so before anything is written every entry is
 // checked: its name stays inside the folder (no "..", no absolute path, no

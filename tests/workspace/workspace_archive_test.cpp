@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-#include "support/test_support.h"
+#include "workspace_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -28,15 +28,6 @@ TKvoStringUTF8 U(const std::string& text) {
     return out;
 }
 
-// Every path below a folder with its bytes ("/" for a folder).
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).generic_string();
-        out[name] = entry.is_directory() ? "/" : ScratchFolder::read(entry.path().string());
-    }
-    return out;
-}
 
 // An archive written by libzip itself, entry by entry, with what a tool
 // other than ours may put in it.
@@ -87,9 +78,9 @@ TEST_F(WorkspaceArchive, AFolderPackedAndUnpackedComesBackFileForFile) {
     ASSERT_EQ(Compression::Compress(U(scratch / "ws"), U(scratch / "ws.pws"), nullptr, &error, &skipped), 0) << error;
     EXPECT_EQ(skipped, 1) << "the link is not packed";
     ASSERT_EQ(Compression::Decompress(U(scratch / "ws.pws"), nullptr, U(scratch / "back"), &error), 0) << error;
-    auto packed = Contents(scratch / "ws");
+    auto packed = FolderContents(scratch / "ws");
     packed.erase("link");
-    EXPECT_EQ(Contents(scratch / "back"), packed);
+    EXPECT_EQ(FolderContents(scratch / "back"), packed);
     // The entries lie at the top level, in name order, each once.
     zip_t* archive = zip_open((scratch / "ws.pws").c_str(), ZIP_RDONLY, nullptr);
     ASSERT_NE(archive, nullptr);
@@ -120,7 +111,7 @@ TEST_F(WorkspaceArchive, AFailedPackLeavesTheOlderArchiveAsItWas) {
     ASSERT_EQ(Compression::Compress(U(scratch / "ws"), U(scratch / "ws/self.pws"), nullptr, &error), 0) << error;
     ASSERT_EQ(Compression::Compress(U(scratch / "ws"), U(scratch / "ws/self.pws"), nullptr, &error), 0) << error;
     ASSERT_EQ(Compression::Decompress(U(scratch / "ws/self.pws"), nullptr, U(scratch / "back"), &error), 0);
-    EXPECT_EQ(Contents(scratch / "back"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
+    EXPECT_EQ(FolderContents(scratch / "back"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
 }
 
 TEST_F(WorkspaceArchive, EntriesThatCannotBeUnpackedSafelyRefuseTheWholeArchive) {
