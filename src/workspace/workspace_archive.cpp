@@ -138,15 +138,16 @@ bool checkEntries(zip_t* archive, const Limits& limits, std::vector<Entry>& entr
     return true;
 }
 
-// Makes the folders of path below root, each a real folder (never a link).
-bool makeFolders(const std::string& root, const std::string& path, std::string& error) {
+// Makes the folders of path below root, each a real folder (never a link);
+// made holds the folders this unpack made already.
+bool makeFolders(const std::string& root, const std::string& path, std::set<std::string>& made, std::string& error) {
     std::string at = root;
     std::size_t from = 0;
     while (from <= path.size()) {
         std::size_t end = path.find('/', from);
         if (end == std::string::npos) end = path.size();
         at += "/" + path.substr(from, end - from);
-        if (::mkdir(at.c_str(), 0755) != 0) {
+        if (made.insert(path.substr(0, end)).second && ::mkdir(at.c_str(), 0755) != 0) {
             struct stat info;
             if (errno != EEXIST || ::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
                 return (error = "the folder " + named(path.substr(0, end)) + " cannot be made: " +
@@ -159,9 +160,9 @@ bool makeFolders(const std::string& root, const std::string& path, std::string& 
 }
 
 bool writeEntry(zip_t* archive, const Entry& entry, const std::string& root, std::uint64_t& written,
-                const Limits& limits, std::string& error) {
+                const Limits& limits, std::set<std::string>& made, std::string& error) {
     const std::size_t slash = entry.path.rfind('/');
-    if (slash != std::string::npos && !makeFolders(root, entry.path.substr(0, slash), error)) return false;
+    if (slash != std::string::npos && !makeFolders(root, entry.path.substr(0, slash), made, error)) return false;
     const std::string target = root + "/" + entry.path;
     const FdCloser out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.fd < 0) return (error = named(entry.path) + " cannot be written: " + std::strerror(errno)), false;
@@ -216,9 +217,10 @@ int unpack(zip_t* archive, const std::string& root, std::string* error, const Li
     if (::lstat(root.c_str(), &info) == 0) return failed(error, named(root) + " exists already");
     if (::mkdir(root.c_str(), 0755) != 0) return failed(error, named(root) + " cannot be made: " + std::strerror(errno));
     std::uint64_t written = 0;
+    std::set<std::string> made;
     for (const Entry& entry : entries) {
-        const bool ok = entry.folder ? makeFolders(root, entry.path, why)
-                                     : writeEntry(archive, entry, root, written, limits, why);
+        const bool ok = entry.folder ? makeFolders(root, entry.path, made, why)
+                                     : writeEntry(archive, entry, root, written, limits, made, why);
         if (!ok) {
             std::error_code ignored;
             fs::remove_all(root, ignored);
@@ -280,8 +282,12 @@ int Compress(const TKvoStringUTF8& source, const TKvoStringUTF8& destination, co
     if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec)))
         return failed(error, named(folder.string()) + " is no folder");
     if (target.empty()) return failed(error, "no archive file was named");
-    // The archive itself, when it is saved into the folder it packs.
+    // The archive itself, when it is saved into the folder it packs (only
+    // then is each file compared with it).
     const fs::path self = fs::weakly_canonical(fs::path(target), ec);
+    const fs::path packed = fs::weakly_canonical(folder, ec);
+    const std::string selfText = self.string(), packedText = packed.string() + "/";
+    const bool savedInside = selfText.compare(0, packedText.size(), packedText) == 0;
     struct Item {
         std::string name;
         fs::path path;
@@ -300,7 +306,7 @@ int Compress(const TKvoStringUTF8& source, const TKvoStringUTF8& destination, co
         if (fs::is_directory(status)) {
             items.push_back({name + "/", it->path(), true});
         } else if (fs::is_regular_file(status)) {
-            if (fs::weakly_canonical(it->path(), ec) != self) items.push_back({name, it->path(), false});
+            if (!savedInside || fs::weakly_canonical(it->path(), ec) != self) items.push_back({name, it->path(), false});
         } else {
             ++left; // a link, pipe or device: nothing an archive may carry back
         }
