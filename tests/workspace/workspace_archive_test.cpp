@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 namespace orvella_test {
 namespace {
 
-TKvoStringUTF8 U(const std::string& text) {
-    TKvoStringUTF8 out;
-    out.FromUTF8(text.c_str());
-    return out;
-}
-
 
 // An archive written by libzip itself, entry by entry, with what a tool
 // other than ours may put in it.
@@ -60,10 +54,7 @@ struct Crafted {
     }
 };
 
-class WorkspaceArchive : public ::testing::Test {
-protected:
-    ScratchFolder scratch{"orvella-archive-"};
-};
+class WorkspaceArchive : public WorkspaceTest {};
 
 TEST_F(WorkspaceArchive, AFolderPackedAndUnpackedComesBackFileForFile) {
     scratch.write("ws/Workspace.xml", "<document key=\"Root\" version=\"Orvella\"/>");
