@@ -191,6 +191,32 @@ TEST_F(WorkspaceExchange, AnExportedWorkspaceImportsAsTheSameFolderUnderAFreeNam
     EXPECT_EQ(FolderContents(folder + "/Default"), original) << "exporting changes nothing";
 }
 
+TEST_F(WorkspaceExchange, AFreeNameIsNoWorkspaceEvenApartFromCaseAndNothingElseInTheFolder) {
+    std::vector<TKvoStringUTF8> many{U("Set")};
+    for (int i = 1; i <= 998; ++i) many.push_back(U("Set" + std::to_string(i)));
+    scratch.write("Workspaces/Loose1", "a file beside the workspaces");
+    struct Case {
+        std::string base;
+        std::vector<TKvoStringUTF8> existing;
+        const char* free; // "": none
+    };
+    const Case cases[] = {
+        {"Loose", {}, "Loose"},
+        {"Loose", {U("Loose")}, "Loose2"},
+        {"Default", {U("default")}, "Default1"},
+        {"Set", many, ""},
+        {"end.", {}, ""},
+        // A number would make the name longer than a folder name may be.
+        {std::string(255, 'n'), {U(std::string(255, 'n'))}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(WS::FreeImportName(U(c.base), c.existing, folder)), c.free) << c.base;
+    // Cancelling the save dialog exports nothing.
+    panel.path.clear();
+    EXPECT_FALSE(manager().ExportWorkspace(U("Default")));
+    EXPECT_EQ(panel.requests.size(), 1u);
+}
+
 TEST_F(WorkspaceExchange, ARefusedOrFailedImportLeavesTheWorkspacesAsTheyWere) {
     initialise();
     exportTo(scratch / "Default.pws");
