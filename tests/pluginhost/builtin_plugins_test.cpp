@@ -4,6 +4,7 @@
 // brush-state records, and the hue, glow and overlay brushes' colour rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "plugins/builtin/relief_brush.h"
 #include "plugins/builtin/relief_filters.h"
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/relief_store.h"
+#include "plugins/builtin/glow_print.h"
 #include "plugins/builtin/transp_brush.h"
 #include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/brush_suite_host.h"
@@ -448,6 +451,8 @@ struct GrainSpan {
     std::vector<uint32_t> dst;
     std::vector<uint8_t> coverage, grain;
     std::vector<uint32_t> under;
+    int32_t stroke_seed = 12345;
+    uint32_t dab = 1;
     void paint(int mode, int first, int count, int32_t opacity) {
         XqzVectorBrushMessage span{};
         span.flags = uint16_t(mode);
@@ -460,6 +465,8 @@ struct GrainSpan {
         span.v = 7;
         XqzBrushState state{};
         state.opacity = opacity;
+        state.stroke_seed = stroke_seed;
+        state.dab_number = dab;
         grain_noise_vector(&span, &state);
     }
 };
@@ -474,11 +481,11 @@ GrainSpan grain_row() {
     return s;
 }
 
-// The draws come from the seed and each pixel alone: a span cut in two, as
-// two workers would paint it, gives the same pixels; a pixel with no
-// coverage is untouched, the top byte is kept and the channels are clamped.
-TEST(AddGrainNoise, EachPixelsDrawDependsOnTheSeedAndThePixelOnly) {
-    grain_noise_set_seed(12345);
+// The draws come from the stroke's seed, the dab and each pixel alone: a
+// span cut in two, as two workers would paint it, gives the same pixels; a
+// pixel with no coverage is untouched, the top byte is kept and the channels
+// are clamped.
+TEST(AddGrainNoise, EachPixelsDrawDependsOnTheStrokeTheDabAndThePixelOnly) {
     GrainSpan whole = grain_row(), halves = grain_row();
     const std::vector<uint32_t> before = whole.dst;
     whole.paint(1, 0, 16, 0x10000);
@@ -493,10 +500,13 @@ TEST(AddGrainNoise, EachPixelsDrawDependsOnTheSeedAndThePixelOnly) {
         EXPECT_LE((before[i] >> 8 & 0xFF) - 2, whole.dst[i] >> 8 & 0xFF) << i;
     }
     EXPECT_EQ(whole.dst[4] & 0xFF, 255u) << "blue clamped";
-    grain_noise_set_seed(54321);
-    GrainSpan other = grain_row();
+    GrainSpan other = grain_row(), next_dab = grain_row();
+    other.stroke_seed = 54321;
     other.paint(1, 0, 16, 0x10000);
-    EXPECT_NE(other.dst, whole.dst) << "another seed dithers otherwise";
+    EXPECT_NE(other.dst, whole.dst) << "another stroke dithers otherwise";
+    next_dab.dab = 2;
+    next_dab.paint(1, 0, 16, 0x10000);
+    EXPECT_NE(next_dab.dst, whole.dst) << "so does the next dab";
 }
 
 // The draw modes: inside or outside the selection weighs the step by the
@@ -608,6 +618,54 @@ TEST(ConfusionBrushColours, TheCentreMovesTowardTheMostStrikingNeighbour) {
         if (c.second >= 0) n[c.second] = c.second_pixel;
         EXPECT_EQ(confusion_pixel(n, c.weight), c.expected) << c.what << ": " << std::hex << confusion_pixel(n, c.weight);
     }
+}
+
+// The print brush's curve is the S-curve of single-precision steps of 1/255
+// raised to 1.6 on either side of the middle.
+TEST(FilterBrushStore, ThePrintCurveSteepensTheTonesAroundTheMiddle) {
+    float x = 0.0f;
+    for (int i = 1; i <= 254; ++i) {
+        if (i > 1) x += 0.003921569f;
+        const float y = x < 0.5f ? float(0.5 * std::pow(2.0 * x, double(1.6f)))
+                                 : float(1.0 - 0.5 * std::pow(2.0 * (1.0 - x), double(1.6f)));
+        EXPECT_EQ(graphic_print_curve[i], uint8_t(int(y * 255.0f))) << i;
+    }
+    const std::pair<int, int> telling[] = {{0, 0}, {1, 0}, {32, 13}, {64, 41}, {128, 126}, {129, 128}, {192, 212}, {254, 254}, {255, 255}};
+    for (const auto& [in, out] : telling) EXPECT_EQ(graphic_print_curve[in], out) << in;
+}
+
+// The span writer's weight by drawing mode and its blend: rounded, floored
+// for steps down, the top byte moving only when asked.
+TEST(FilterBrushStore, TheBlendWeighsByModeCoverageAndTheUnderPixel) {
+    XqzBrushState state{};
+    state.opacity_16447 = 16447;
+    state.opacity_516 = 516;
+    EXPECT_EQ(relief_store_weight(1, 255, 0, &state), 32766);
+    EXPECT_EQ(relief_store_weight(1, 0, 255, &state), 0);
+    EXPECT_EQ(relief_store_weight(2, 255, 255, &state), 32767);
+    EXPECT_EQ(relief_store_weight(2, 255, 0, &state), 0) << "outside the selection";
+    EXPECT_EQ(relief_store_weight(3, 255, 255, &state), 0) << "inside the selection";
+    EXPECT_EQ(relief_store_weight(3, 255, 0, &state), 32767);
+    EXPECT_EQ(relief_store_weight(0, 255, 0, &state), -1);
+    EXPECT_EQ(relief_store_weight(4, 255, 0, &state), -1);
+    state.opacity_16447 = 0;
+    EXPECT_EQ(relief_store_weight(1, 255, 0, &state), 0) << "no opacity";
+    const struct {
+        uint32_t old, source;
+        int32_t weight;
+        int top;
+        uint32_t expected;
+    } cases[] = {
+        {0x80102030u, 0x40F0E0D0u, 32768, 0, 0x80F0E0D0u},
+        {0x80102030u, 0x40F0E0D0u, 32768, 1, 0x40F0E0D0u},
+        {0x80102030u, 0x40F0E0D0u, 0, 1, 0x80102030u},
+        {0x00000064u, 0x00000000u, 16384, 0, 0x00000032u},
+        {0x00000001u, 0x00000000u, 16383, 0, 0x00000001u},
+        {0x00000001u, 0x00000000u, 16385, 0, 0x00000000u},
+        {0x00000000u, 0x00000003u, 16384, 0, 0x00000002u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(relief_store_blend(c.old, c.source, c.weight, c.top), c.expected) << std::hex << c.old << " " << c.source;
 }
 
 } // namespace builtin_plugins_test
