@@ -601,23 +601,51 @@ TEST(ConfusionBrushColours, TheCentreMovesTowardTheMostStrikingNeighbour) {
         uint32_t second_pixel;
         int32_t weight;
         uint32_t expected;
+        int write_mask;
     } cases[] = {
-        {"flat", -1, 0, grey, -1, 0, full, grey},
-        {"one white neighbour, full", 7, 0xFFFFFFFFu, black, -1, 0, full, 0x40FFFFFFu},
-        {"one white neighbour, half", 7, 0xFFFFFFFFu, black, -1, 0, half, 0x40808080u},
-        {"a dark neighbour, half, rounding down", 8, 0x40000000u, grey, -1, 0, half, 0x40000000u | rgb(100, 100, 100)},
+        {"flat", -1, 0, grey, -1, 0, full, grey, 0},
+        {"one white neighbour, full", 7, 0xFFFFFFFFu, black, -1, 0, full, 0x40FFFFFFu, 0},
+        {"one white neighbour, half", 7, 0xFFFFFFFFu, black, -1, 0, half, 0x40808080u, 0},
+        {"a dark neighbour, half, rounding down", 8, 0x40000000u, grey, -1, 0, half, 0x40000000u | rgb(100, 100, 100), 0},
         {"the centre stands out itself", 4, 0x77000000u | rgb(200, 200, 200), black, -1, 0, full,
-         0x77000000u | rgb(200, 200, 200)},
-        {"equal brightness: the first wins", 2, rgb(11, 0, 0), black, 6, rgb(0, 0, 30), full, 0x40000000u | rgb(11, 0, 0)},
-        {"no weight", 7, 0xFFFFFFFFu, black, -1, 0, 0, black},
+         0x77000000u | rgb(200, 200, 200), 0},
+        {"equal brightness: the first wins", 2, rgb(11, 0, 0), black, 6, rgb(0, 0, 30), full, 0x40000000u | rgb(11, 0, 0), 0},
+        {"no weight", 7, 0xFFFFFFFFu, black, -1, 0, 0, black, 0},
+        {"a clear black neighbour is dark on paint", 7, 0xFF000000u, 0, -1, 0, full, 0, 0},
+        {"and clear white on a layer, the top byte moving", 7, 0xFF000000u, 0, -1, 0, full, 0xFFFFFFFFu, 1},
+        {"half way on a layer", 7, 0xFF000000u, 0, -1, 0, half, 0x80808080u, 1},
+        {"a half clear neighbour on a layer is lighter", 7, 0x80000000u, 0, -1, 0, full, 0x80000000u, 1},
     };
     for (const auto& c : cases) {
         uint32_t n[9];
         for (uint32_t& p : n) p = c.rest;
         if (c.odd >= 0) n[c.odd] = c.odd_pixel;
         if (c.second >= 0) n[c.second] = c.second_pixel;
-        EXPECT_EQ(confusion_pixel(n, c.weight), c.expected) << c.what << ": " << std::hex << confusion_pixel(n, c.weight);
+        EXPECT_EQ(confusion_pixel(n, c.weight, c.write_mask), c.expected)
+            << c.what << ": " << std::hex << confusion_pixel(n, c.weight, c.write_mask);
     }
+}
+
+// Glow on a layer whose transparency it paints: the light falls on the paint
+// as its opacity shows it, and the weight (out of 255) lays the lit colour
+// over the pixel, opacity included.
+TEST(GlowBrushColours, OnALayerTheLightPaintsTheTransparencyToo) {
+    const uint32_t blue = 0x0000FFu, grey = rgb(100, 100, 100);
+    const struct {
+        const char* what;
+        uint32_t pixel;
+        int32_t weight;
+        uint32_t expected;
+    } cases[] = {
+        {"no weight", 0x40000000u | grey, 0, 0x40000000u | grey},
+        {"a clear pixel takes the light, as opaque as the weight", 0xFF000000u | grey, 100, 0x9B0000FFu},
+        {"full weight: the lit colour, opaque", grey, 255, 0x003232FFu},
+        {"an opaque pixel half way", grey, 128, 0x004A4AB1u},
+        {"a half clear pixel half way grows more opaque", 0x80000000u | grey, 128, 0x403131CBu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glow_layer_pixel(c.pixel, blue, 0x10000, c.weight), c.expected)
+            << c.what << ": " << std::hex << glow_layer_pixel(c.pixel, blue, 0x10000, c.weight);
 }
 
 // The print brush's curve is the S-curve of single-precision steps of 1/255
