@@ -185,10 +185,77 @@ uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
     return h & 0xFFFFu;
 }
 
+// The paint around a dab, read before the walk so that the workers sample
+// it without calling a suite: rows top..top+height-1 and columns
+// left..left+width-1 of a picture of picture_height x picture_width.
+typedef struct ScratchPaint {
+    const uint32_t* pixels;
+    int top, left, width, height;
+    int picture_height, picture_width;
+    int whiten; /* a layer: its fully transparent black reads as white */
+} ScratchPaint;
+
+static int32_t min_int(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The first of the four samples along one axis and its fraction: the
+// position less one and a half pixels, kept so the four stay on the picture.
+static int cubic_start(int32_t position, int size, int32_t* fraction) {
+    int64_t from = (int64_t)position - 3 * 32768;
+    const int64_t last = (int64_t)(size - 4 > 0 ? size - 4 : 0) << 16;
+    if (from < 0) from = 0;
+    if (from > last) from = last;
+    *fraction = (int32_t)(from & 0xFFFF);
+    return (int)(from >> 16);
+}
+
+// The weights of cubic Lagrange interpolation through the samples at -1, 0,
+// 1 and 2, at the fraction taken in 4096 steps.
+static void cubic_weights(int32_t fraction, float w[4]) {
+    const float t = (float)((fraction & 0xFFFF) >> 4) / 4096.0f;
+    w[0] = -t * (t - 1) * (t - 2) / 6;
+    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+    w[2] = -(t + 1) * t * (t - 2) / 2;
+    w[3] = (t + 1) * t * (t - 1) / 6;
+}
+
+// The paint at (x, y) (16.16), interpolated from the sixteen pixels around it
+// as the picture suite's interpolated read does.
+static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    float wx[4], wy[4];
+    cubic_weights(fx, wx);
+    cubic_weights(fy, wy);
+    uint32_t words[4][4];
+    for (int r = 0; r < 4; ++r) {
+        int row = min_int(top + r, paint->picture_height - 1) - paint->top;
+        row = row < 0 ? 0 : (row >= paint->height ? paint->height - 1 : row);
+        for (int c = 0; c < 4; ++c) {
+            int column = min_int(left + c, paint->picture_width - 1) - paint->left;
+            column = column < 0 ? 0 : (column >= paint->width ? paint->width - 1 : column);
+            const uint32_t p = paint->pixels[(size_t)row * (size_t)paint->width + (size_t)column];
+            words[r][c] = paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
+        }
+    }
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float across = 0;
+        for (int c = 0; c < 4; ++c) {
+            float down = 0;
+            for (int r = 0; r < 4; ++r) down += wy[r] * (float)((words[r][c] >> shift) & 0xFF);
+            across += wx[c] * down;
+        }
+        float value = across + 0.5f;
+        value = value < 0.0f ? 0.0f : (value > 255.0f ? 255.0f : value);
+        result |= (uint32_t)value << shift;
+    }
+    return result;
+}
+
 // What the span walk reads while it reworks the rows of one dab; each row
 // writes only its own part of `processed`.
 typedef struct ScratchDab {
-    XqzPicture picture;
+    ScratchPaint paint;
     int32_t dx, dy;          /* the cross-stroke step, 16.16 */
     int32_t o257, mode;
     int32_t stroke_seed;
@@ -199,6 +266,8 @@ typedef struct ScratchDab {
     uint32_t* processed;
     const uint32_t* under;   /* the pixels under the layer, or null */
 } ScratchDab;
+
+static void* scratch_dab(void* data) { return data; }
 
 static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ScratchDab* d = (const ScratchDab*)data;
@@ -222,9 +291,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
         const int32_t X = (x0 + i) * 65536 + 32768;
         const int64_t r = scratch_draw(d->stroke_seed, d->dab, x0 + i, y);
         const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
-        uint32_t s1 = current, s2 = current;
-        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s1, X - u, Y + v);
-        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s2, X + u, Y - v);
+        const uint32_t s1 = scratch_sample(&d->paint, X - u, Y + v), s2 = scratch_sample(&d->paint, X + u, Y - v);
         uint32_t average = 0;
         for (int shift = 0; shift <= 24; shift += 8)
             average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
@@ -271,7 +338,6 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     sine_cosine(direction, &sine, &cosine);
     d.dy = (int32_t)((int64_t)((int64_t)radius * sine / 65536) * 65536 / 65280);
     d.dx = (int32_t)((int64_t)((int64_t)radius * cosine / 65536) * 65536 / 65280);
-    d.picture = picture;
     d.o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
     d.mode = state->draw_mode & kXqzDrawModeMask;
     d.stroke_seed = state->stroke_seed;
@@ -282,11 +348,32 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     d.width = cw;
     d.corner_v = r.top;
     d.corner_h = r.left;
-    // The rows are walked on this thread: the picture suite's reads are not
-    // made for workers inside a dab that is being painted.
-    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, 0);
+    // The paint the samples reach (the cross-stroke step and the four
+    // samples of the interpolation either side), read here: the workers call
+    // no suite, as the picture's tiles are not to be loaded from them.
+    const int mx = (int)((d.dy < 0 ? -(int64_t)d.dy : d.dy) >> 16) + 5, my = (int)((d.dx < 0 ? -(int64_t)d.dx : d.dx) >> 16) + 5;
+    ScratchPaint* paint = &d.paint;
+    paint->top = top - my < 0 ? 0 : top - my;
+    paint->left = left - mx < 0 ? 0 : left - mx;
+    paint->height = (bottom + my > area.height ? area.height : bottom + my) - paint->top;
+    paint->width = (right + mx > area.width ? area.width : right + mx) - paint->left;
+    paint->picture_height = area.height;
+    paint->picture_width = area.width;
+    XqzPicture canvas = 0;
+    paint->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
+    uint32_t* around = dab_memory((size_t)paint->width * (size_t)paint->height);
+    if (around == 0) {
+        dab_memory_free(d.processed);
+        return;
+    }
+    for (int y = 0; y < paint->height; ++y)
+        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(paint->top + y), (int16_t)paint->left,
+                                (int16_t)paint->width, around + (size_t)y * (size_t)paint->width);
+    paint->pixels = around;
+    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
                                 d.processed + (size_t)(y - top) * (size_t)cw);
+    dab_memory_free(around);
     dab_memory_free(d.processed);
 }

@@ -36,7 +36,9 @@ uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y);
 
 // Scratch Remover for one dab: each covered pixel moves part way toward the
 // average of two pixels sampled across the stroke, at a drawn distance on
-// either side of it. The first dab of a stroke paints nothing.
+// either side of it. The first dab of a stroke paints nothing. The paint the
+// samples reach is read first; the rows are then reworked on the engine's
+// workers, which call no suite.
 void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
 
 #ifdef __cplusplus
