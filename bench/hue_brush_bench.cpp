@@ -1,5 +1,5 @@
-// The built-in hue, saturation, value, glow, overlay, confusion and scratch remover brushes
-// beside libmypaint: the same zig-zag of 4,000 points over a 2048 x 2048 document, at radius 10
+// The built-in hue, saturation, value, glow, overlay, add grain, confusion, scratch remover,
+// graphic print, blur, comb, relief and sharpen brushes beside libmypaint: the same zig-zag of 4,000 points over a 2048 x 2048 document, at radius 10
 // and 60, dabs a quarter of the radius apart.
 //
 // Ours runs as the program does: the program started headless (its built-in plug-ins started
@@ -9,7 +9,8 @@
 // with undo on. Per dab the engine stamps the dab and hands each span to the plug-in, which
 // takes every covered pixel to 8-bit hue, saturation and value, moves them and writes it back
 // (glow and overlay rework each covered pixel's channels in integer arithmetic instead;
-// confusion and scratch remover paint the whole dab through the picture suite's rows).
+// confusion, scratch remover and the filter brushes paint the whole dab through the picture
+// suite's rows, their dabs counted as the engine's own stores count theirs).
 //
 // libmypaint 1.6 paints the same points with its default round brush on a new surface (see
 // libmypaint_stroke_bench.cpp for what it does per dab).
@@ -40,7 +41,9 @@ const char* const kIdentifiers[] = {
     "XQZ VKJ Hue Brush",       "XQZ VKJ Hue Add Brush",        "XQZ VKJ Hue Sat Brush",
     "XQZ VKJ Sat Add Brush",   "XQZ VKJ Val Add Brush",        "XQZ VKJ Val Add Sat Sub Brush",
     "XQZ VKJ Glow Brush",      "XQZ VKJ Overlay Brush",        "XQZ WQK Add Grain Brush",
-    "XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush"};
+    "XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush", "XQZ WQK Graphic Print Brush",
+    "XQZ WQK Blur Brush",      "XQZ WQK Comb Brush",           "XQZ WQK Relief Brush",
+    "XQZ WQK Sharpen Brush"};
 
 Pt ZigZag(int i) {
     const int phase = i % 400;
@@ -84,7 +87,7 @@ void HueBrushBesideLibmypaint(benchmark::State& state) {
 }
 BENCHMARK(HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {10, 60}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {10, 60}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

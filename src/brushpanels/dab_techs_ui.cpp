@@ -5,6 +5,7 @@
 #include "brushpanels/chained_panels.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -230,7 +231,16 @@ ShortList& BrushDabTechsUI::listOfCategory(unsigned long category) {
 
 void BrushDabTechsUI::setSubMethodLink(unsigned long category) { LinkAndMark(category); }
 
+void BrushDabTechsUI::FillPluginMethods() {
+    ShortList& list = *m_subMethodLists[kPluginCategory];
+    const auto names = Registered<IPluginBrushes>::get().plugin_method_names();
+    if (list.count() == names.size()) return;
+    while (list.count() > 0) list.remove_at(list.count() - 1);
+    for (const auto& [number, name] : names) list.addBack(number, name);
+}
+
 void BrushDabTechsUI::LinkAndMark(unsigned long category) {
+    if (category == kPluginCategory) FillPluginMethods();
     ShortList& list = listOfCategory(category);
     if (m_subMethods.getReferencedList() != &list) {
         // The relink's own "selection" tells the controls what they show now;

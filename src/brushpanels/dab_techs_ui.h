@@ -75,6 +75,8 @@ private:
     // The selection repair of the method and sub-method lists.
     void RepairSelection(DataBinding::IListDataSource& list, bool (BrushDabTechsUI::*rule)(unsigned long) const);
     void LinkAndMark(unsigned long category);
+    // The plug-in category's list holds the method brushes registered now.
+    void FillPluginMethods();
 
     ShortList m_previewModes;
     DataBinding::EventHandler<BrushDabTechsUI> m_previewModeHandler;

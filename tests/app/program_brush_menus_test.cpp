@@ -725,8 +725,8 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
-// The built-in hue, saturation, value, glow, overlay, add-grain, confusion
-// and scratch remover brushes, each chosen by its script line under a blue
+// The built-in hue, saturation, value, glow, overlay, add-grain, confusion,
+// scratch remover, graphic print, blur, comb, relief and sharpen brushes, each chosen by its script line under a blue
 // current colour: a played stroke reworks the paint under it and nothing
 // beside it, is undone as one step, and plays back to the same pixels on one
 // thread.
@@ -777,19 +777,26 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
                                    "XQZ VKJ Sat Add Brush", "XQZ VKJ Val Add Brush", "XQZ VKJ Val Add Sat Sub Brush",
                                    "XQZ VKJ Glow Brush", "XQZ VKJ Overlay Brush", "XQZ WQK Add Grain Brush"})
         reworks(identifier, filled, false);
-    // Confusion and Scratch Remover leave flat paint as it is: they rework a
-    // checker pattern around the stroke's row.
-    std::vector<uint32_t> row(size_t(doc->width));
-    for (int y = 40; y < 80; ++y) {
-        for (int x = 0; x < doc->width; ++x)
-            row[size_t(x)] = (x + y) % 2 ? filled[0] : filled[0] ^ 0x00FFFFFFu;
-        ASSERT_EQ(Plugins::picture_suite_functions().PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0,
-                                                                   int16_t(doc->width), row.data()),
-                  kXqzNoError);
-    }
-    const std::vector<uint32_t> checkered = Read(doc);
-    for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush"})
+    // Confusion, Scratch Remover and the filter brushes leave flat paint as
+    // it is (or, Graphic Print, only recurve it): they rework a pattern
+    // around the stroke's row, a checker or, for the relief and the comb
+    // (which keep a checker), stripes.
+    auto lay = [&](int (*parity)(int x, int y)) {
+        std::vector<uint32_t> row(size_t(doc->width));
+        for (int y = 40; y < 80; ++y) {
+            for (int x = 0; x < doc->width; ++x) row[size_t(x)] = parity(x, y) ? filled[0] : filled[0] ^ 0x00FFFFFFu;
+            EXPECT_EQ(Plugins::picture_suite_functions().PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0,
+                                                                       int16_t(doc->width), row.data()),
+                      kXqzNoError);
+        }
+        return Read(doc);
+    };
+    const std::vector<uint32_t> checkered = lay([](int x, int y) { return (x + y) % 2; });
+    for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush",
+                                   "XQZ WQK Graphic Print Brush", "XQZ WQK Blur Brush", "XQZ WQK Sharpen Brush"})
         reworks(identifier, checkered, true);
+    const std::vector<uint32_t> striped = lay([](int, int y) { return y % 2; });
+    for (const char* identifier : {"XQZ WQK Comb Brush", "XQZ WQK Relief Brush"}) reworks(identifier, striped, true);
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");

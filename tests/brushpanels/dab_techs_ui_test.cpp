@@ -5,6 +5,7 @@
 #include "brushpanels/dab_techs_ui.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
@@ -162,6 +163,31 @@ TEST_F(DabTechsPanel, TheListsHoldEveryValueInItsPlace) {
         const bool unused = std::find(kUnused.begin(), kUnused.end(), i) != kUnused.end();
         EXPECT_EQ(*BrushDefinition::format_dab_type(int32_t(i), name) == 0, unused) << i;
     }
+}
+
+// The plug-in category lists the method brushes registered when it is shown,
+// each at its sub-method number, and a choice there names that brush.
+class TwoMethodBrushes : public IPluginBrushes {
+public:
+    std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
+        return {{0, L"Glow Brush"}, {1, L"Blur Brush"}};
+    }
+};
+
+TEST_F(DabTechsPanel, ThePlugInCategoryListsTheRegisteredMethodBrushes) {
+    TwoMethodBrushes brushes;
+    IPluginBrushes* before = Registered<IPluginBrushes>::set(&brushes);
+    Set(0, 0, 0, 8, 1);
+    panel().Update();
+    auto& list = panel().subMethodList(8);
+    ASSERT_EQ(list.count(), 2u);
+    EXPECT_EQ(list.getKeyAtIndex(1), short(1));
+    EXPECT_EQ(list.getValueAtIndex(1), L"Blur Brush");
+    EXPECT_EQ(panel().subMethods().count(), 2u);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    panel().Update();
+    EXPECT_EQ(list.count(), 2u) << "shown again, the list stays as it is";
+    Registered<IPluginBrushes>::set(before);
 }
 
 TEST_F(DabTechsPanel, TheDabTypeRule) {

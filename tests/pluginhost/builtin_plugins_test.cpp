@@ -4,10 +4,12 @@
 // brush-state records, and the hue, glow and overlay brushes' colour rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
 #include "plugins/builtin/glow_brush.h"
@@ -18,9 +20,16 @@
 #include "plugins/builtin/relief_brush.h"
 #include "plugins/builtin/relief_filters.h"
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/relief_store.h"
+#include "plugins/builtin/glow_print.h"
 #include "plugins/builtin/transp_brush.h"
 #include "plugins/builtin/transp_kernels.h"
+#include "plugins/host/brush_suite_host.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/builtin/suite_calls.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h"
 
 namespace builtin_plugins_test {
 
@@ -226,6 +235,53 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
     EXPECT_EQ(at(&s, &s.grain_u16), at(&y, &y.grain_u16));
     EXPECT_EQ(at(&s, &s.opacity_u16), at(&y, &y.opacity_u16));
     EXPECT_EQ(at(&s, &s.opacity), at(&y, &y.opacity));
+    EXPECT_EQ(at(&s, &s.mask_table), at(&y, &y.mask_table));
+    EXPECT_EQ(at(&s, &s.draw_mode), at(&y, &y.draw_mode));
+    EXPECT_EQ(at(&s, &s.transparent_target), at(&y, &y.write_mask));
+    EXPECT_EQ(at(&s, &s.sel_row_fetched), at(&y, &y.read_under));
+    EXPECT_EQ(at(&s, &s.dab_x), at(&y, &y.dab_x));
+    EXPECT_EQ(at(&s, &s.noise), at(&y, &y.noise));
+    EXPECT_EQ(at(&s, &s.stroke_seed), at(&y, &y.stroke_seed));
+    EXPECT_EQ(at(&s, &s.dab_number), at(&y, &y.dab_number));
+    EXPECT_EQ(sizeof(XqzBrushState), sizeof(brush_state_record));
+    pen_header pen{};
+    XqzPenHeader z{};
+    EXPECT_EQ(sizeof(z), sizeof(pen));
+    EXPECT_EQ(at(&pen, &pen.hot_spot_v), at(&z, &z.hot_spot_v));
+    EXPECT_EQ(at(&pen, &pen.hot_spot_h), at(&z, &z.hot_spot_h));
+}
+
+int store_calls = 0;
+uint32_t seen_dab = 0;
+// The engine's own type: the engine calls it as its store procedure.
+void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record* state) {
+    ++store_calls;
+    seen_dab = state->dab_number;
+}
+
+TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
+    const auto* suite = static_cast<const XqzBrushSuite*>(PluginHost::xqzBrushInit());
+    ASSERT_NE(suite, nullptr);
+    const store_proc before = storeproc();
+    const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
+    EXPECT_EQ(builtin_set_store_proc(suite, plugin_store), kXqzNoError);
+    XqzStoreProc installed = nullptr;
+    EXPECT_EQ(builtin_get_store_proc(suite, &installed), kXqzNoError);
+    EXPECT_EQ(installed, plugin_store);
+    ASSERT_NE(storeproc(), nullptr);
+    reset_store_report();
+    brush_state_record state;
+    state.dab_number = 7;
+    store_calls = 0;
+    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    EXPECT_EQ(store_calls, 2);
+    EXPECT_EQ(seen_dab, 7u);
+    EXPECT_EQ(g_store_report().stored, 2u);
+    // A null procedure installs none.
+    EXPECT_EQ(builtin_set_store_proc(suite, nullptr), kXqzNoError);
+    EXPECT_EQ(storeproc(), nullptr);
+    storeproc() = before;
 }
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
@@ -395,6 +451,8 @@ struct GrainSpan {
     std::vector<uint32_t> dst;
     std::vector<uint8_t> coverage, grain;
     std::vector<uint32_t> under;
+    int32_t stroke_seed = 12345;
+    uint32_t dab = 1;
     void paint(int mode, int first, int count, int32_t opacity) {
         XqzVectorBrushMessage span{};
         span.flags = uint16_t(mode);
@@ -407,6 +465,8 @@ struct GrainSpan {
         span.v = 7;
         XqzBrushState state{};
         state.opacity = opacity;
+        state.stroke_seed = stroke_seed;
+        state.dab_number = dab;
         grain_noise_vector(&span, &state);
     }
 };
@@ -421,11 +481,11 @@ GrainSpan grain_row() {
     return s;
 }
 
-// The draws come from the seed and each pixel alone: a span cut in two, as
-// two workers would paint it, gives the same pixels; a pixel with no
-// coverage is untouched, the top byte is kept and the channels are clamped.
-TEST(AddGrainNoise, EachPixelsDrawDependsOnTheSeedAndThePixelOnly) {
-    grain_noise_set_seed(12345);
+// The draws come from the stroke's seed, the dab and each pixel alone: a
+// span cut in two, as two workers would paint it, gives the same pixels; a
+// pixel with no coverage is untouched, the top byte is kept and the channels
+// are clamped.
+TEST(AddGrainNoise, EachPixelsDrawDependsOnTheStrokeTheDabAndThePixelOnly) {
     GrainSpan whole = grain_row(), halves = grain_row();
     const std::vector<uint32_t> before = whole.dst;
     whole.paint(1, 0, 16, 0x10000);
@@ -440,10 +500,13 @@ TEST(AddGrainNoise, EachPixelsDrawDependsOnTheSeedAndThePixelOnly) {
         EXPECT_LE((before[i] >> 8 & 0xFF) - 2, whole.dst[i] >> 8 & 0xFF) << i;
     }
     EXPECT_EQ(whole.dst[4] & 0xFF, 255u) << "blue clamped";
-    grain_noise_set_seed(54321);
-    GrainSpan other = grain_row();
+    GrainSpan other = grain_row(), next_dab = grain_row();
+    other.stroke_seed = 54321;
     other.paint(1, 0, 16, 0x10000);
-    EXPECT_NE(other.dst, whole.dst) << "another seed dithers otherwise";
+    EXPECT_NE(other.dst, whole.dst) << "another stroke dithers otherwise";
+    next_dab.dab = 2;
+    next_dab.paint(1, 0, 16, 0x10000);
+    EXPECT_NE(next_dab.dst, whole.dst) << "so does the next dab";
 }
 
 // The draw modes: inside or outside the selection weighs the step by the
@@ -538,23 +601,99 @@ TEST(ConfusionBrushColours, TheCentreMovesTowardTheMostStrikingNeighbour) {
         uint32_t second_pixel;
         int32_t weight;
         uint32_t expected;
+        int write_mask;
     } cases[] = {
-        {"flat", -1, 0, grey, -1, 0, full, grey},
-        {"one white neighbour, full", 7, 0xFFFFFFFFu, black, -1, 0, full, 0x40FFFFFFu},
-        {"one white neighbour, half", 7, 0xFFFFFFFFu, black, -1, 0, half, 0x40808080u},
-        {"a dark neighbour, half, rounding down", 8, 0x40000000u, grey, -1, 0, half, 0x40000000u | rgb(100, 100, 100)},
+        {"flat", -1, 0, grey, -1, 0, full, grey, 0},
+        {"one white neighbour, full", 7, 0xFFFFFFFFu, black, -1, 0, full, 0x40FFFFFFu, 0},
+        {"one white neighbour, half", 7, 0xFFFFFFFFu, black, -1, 0, half, 0x40808080u, 0},
+        {"a dark neighbour, half, rounding down", 8, 0x40000000u, grey, -1, 0, half, 0x40000000u | rgb(100, 100, 100), 0},
         {"the centre stands out itself", 4, 0x77000000u | rgb(200, 200, 200), black, -1, 0, full,
-         0x77000000u | rgb(200, 200, 200)},
-        {"equal brightness: the first wins", 2, rgb(11, 0, 0), black, 6, rgb(0, 0, 30), full, 0x40000000u | rgb(11, 0, 0)},
-        {"no weight", 7, 0xFFFFFFFFu, black, -1, 0, 0, black},
+         0x77000000u | rgb(200, 200, 200), 0},
+        {"equal brightness: the first wins", 2, rgb(11, 0, 0), black, 6, rgb(0, 0, 30), full, 0x40000000u | rgb(11, 0, 0), 0},
+        {"no weight", 7, 0xFFFFFFFFu, black, -1, 0, 0, black, 0},
+        {"a clear black neighbour is dark on paint", 7, 0xFF000000u, 0, -1, 0, full, 0, 0},
+        {"and clear white on a layer, the top byte moving", 7, 0xFF000000u, 0, -1, 0, full, 0xFFFFFFFFu, 1},
+        {"half way on a layer", 7, 0xFF000000u, 0, -1, 0, half, 0x80808080u, 1},
+        {"a half clear neighbour on a layer is lighter", 7, 0x80000000u, 0, -1, 0, full, 0x80000000u, 1},
     };
     for (const auto& c : cases) {
         uint32_t n[9];
         for (uint32_t& p : n) p = c.rest;
         if (c.odd >= 0) n[c.odd] = c.odd_pixel;
         if (c.second >= 0) n[c.second] = c.second_pixel;
-        EXPECT_EQ(confusion_pixel(n, c.weight), c.expected) << c.what << ": " << std::hex << confusion_pixel(n, c.weight);
+        EXPECT_EQ(confusion_pixel(n, c.weight, c.write_mask), c.expected)
+            << c.what << ": " << std::hex << confusion_pixel(n, c.weight, c.write_mask);
     }
+}
+
+// Glow on a layer whose transparency it paints: the light falls on the paint
+// as its opacity shows it, and the weight (out of 255) lays the lit colour
+// over the pixel, opacity included.
+TEST(GlowBrushColours, OnALayerTheLightPaintsTheTransparencyToo) {
+    const uint32_t blue = 0x0000FFu, grey = rgb(100, 100, 100);
+    const struct {
+        const char* what;
+        uint32_t pixel;
+        int32_t weight;
+        uint32_t expected;
+    } cases[] = {
+        {"no weight", 0x40000000u | grey, 0, 0x40000000u | grey},
+        {"a clear pixel takes the light, as opaque as the weight", 0xFF000000u | grey, 100, 0x9B0000FFu},
+        {"full weight: the lit colour, opaque", grey, 255, 0x003232FFu},
+        {"an opaque pixel half way", grey, 128, 0x004A4AB1u},
+        {"a half clear pixel half way grows more opaque", 0x80000000u | grey, 128, 0x403131CBu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glow_layer_pixel(c.pixel, blue, 0x10000, c.weight), c.expected)
+            << c.what << ": " << std::hex << glow_layer_pixel(c.pixel, blue, 0x10000, c.weight);
+}
+
+// The print brush's curve is the S-curve of single-precision steps of 1/255
+// raised to 1.6 on either side of the middle.
+TEST(FilterBrushStore, ThePrintCurveSteepensTheTonesAroundTheMiddle) {
+    float x = 0.0f;
+    for (int i = 1; i <= 254; ++i) {
+        if (i > 1) x += 0.003921569f;
+        const float y = x < 0.5f ? float(0.5 * std::pow(2.0 * x, double(1.6f)))
+                                 : float(1.0 - 0.5 * std::pow(2.0 * (1.0 - x), double(1.6f)));
+        EXPECT_EQ(graphic_print_curve[i], uint8_t(int(y * 255.0f))) << i;
+    }
+    const std::pair<int, int> telling[] = {{0, 0}, {1, 0}, {32, 13}, {64, 41}, {128, 126}, {129, 128}, {192, 212}, {254, 254}, {255, 255}};
+    for (const auto& [in, out] : telling) EXPECT_EQ(graphic_print_curve[in], out) << in;
+}
+
+// The span writer's weight by drawing mode and its blend: rounded, floored
+// for steps down, the top byte moving only when asked.
+TEST(FilterBrushStore, TheBlendWeighsByModeCoverageAndTheUnderPixel) {
+    XqzBrushState state{};
+    state.opacity_16447 = 16447;
+    state.opacity_516 = 516;
+    EXPECT_EQ(relief_store_weight(1, 255, 0, &state), 32766);
+    EXPECT_EQ(relief_store_weight(1, 0, 255, &state), 0);
+    EXPECT_EQ(relief_store_weight(2, 255, 255, &state), 32767);
+    EXPECT_EQ(relief_store_weight(2, 255, 0, &state), 0) << "outside the selection";
+    EXPECT_EQ(relief_store_weight(3, 255, 255, &state), 0) << "inside the selection";
+    EXPECT_EQ(relief_store_weight(3, 255, 0, &state), 32767);
+    EXPECT_EQ(relief_store_weight(0, 255, 0, &state), -1);
+    EXPECT_EQ(relief_store_weight(4, 255, 0, &state), -1);
+    state.opacity_16447 = 0;
+    EXPECT_EQ(relief_store_weight(1, 255, 0, &state), 0) << "no opacity";
+    const struct {
+        uint32_t old, source;
+        int32_t weight;
+        int top;
+        uint32_t expected;
+    } cases[] = {
+        {0x80102030u, 0x40F0E0D0u, 32768, 0, 0x80F0E0D0u},
+        {0x80102030u, 0x40F0E0D0u, 32768, 1, 0x40F0E0D0u},
+        {0x80102030u, 0x40F0E0D0u, 0, 1, 0x80102030u},
+        {0x00000064u, 0x00000000u, 16384, 0, 0x00000032u},
+        {0x00000001u, 0x00000000u, 16383, 0, 0x00000001u},
+        {0x00000001u, 0x00000000u, 16385, 0, 0x00000000u},
+        {0x00000000u, 0x00000003u, 16384, 0, 0x00000002u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(relief_store_blend(c.old, c.source, c.weight, c.top), c.expected) << std::hex << c.old << " " << c.source;
 }
 
 } // namespace builtin_plugins_test

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/registered.h"
 
@@ -64,6 +67,9 @@ public:
     virtual void plugin_brush_variant_load(const BrushDefinition&) {}
     // Hands a definition's plug-in layer settings to the layer kind it names.
     virtual void pf_variant_load(const BrushDefinition&) {}
+    // The registered method brushes as the plug-in category lists them: each
+    // one's sub-method number and display name, in menu order.
+    virtual std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const { return {}; }
 };
 
 // The reader of the older packed brush record (452 bytes as far as it is

@@ -1,12 +1,14 @@
 // The glow brush plug-in: dab methods that rework the paint under the dab.
-// Glow lights it toward the current colour, Overlay raises its contrast.
-// Each installs its span procedure while it is the current brush; the
-// plug-in keeps no work memory.
+// Glow lights it toward the current colour, Overlay raises its contrast,
+// Graphic Print blurs it and steepens its tones. Glow and Overlay install
+// their span procedures, Graphic Print its store procedure, while they are
+// the current brush; the work memory is taken per dab.
 #include "plugins/builtin/glow_brush.h"
 
 #include <iterator>
 
 #include "plugins/builtin/glow_kernels.h"
+#include "plugins/builtin/glow_print.h"
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/suite_calls.h"
 
@@ -15,10 +17,12 @@ namespace {
 
 const XqzBlockSuite* sMemory = nullptr;
 const XqzBrushSuite* sBrush = nullptr;
+const XqzPictureSuite* sPicture = nullptr;
 
 const SuiteImport imports[] = {
     {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
     {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
+    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
 };
 
 int32_t AddBrush(XqzPluginMessage* message);
@@ -27,19 +31,16 @@ int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
 BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
 
-int32_t AddBrush(XqzPluginMessage*) {
-    for (const GlowBrushInfo& brush : kBrushes) {
-        if (int32_t result = register_dab_method(*sBrush, uintptr_t(brush.number), brush.name, brush.identifier))
-            return result;
-    }
-    return kXqzNoError;
-}
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*sBrush, kBrushes); }
 
 int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+    const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
     for (const GlowBrushInfo& brush : kBrushes) {
-        if (brush.number == number) return builtin_set_vector_proc(sBrush, brush.proc, kXqzVectorPenRegular);
+        if (brush.number != number) continue;
+        if (brush.proc) return builtin_set_vector_proc(sBrush, brush.proc, kXqzVectorPenRegular);
+        glow_store_suites = ReliefStoreSuites{sBrush, sPicture, sMemory};
+        return builtin_set_store_proc(sBrush, brush.store);
     }
     return kXqzNoError;
 }
@@ -51,10 +52,10 @@ Plugin plugin(ENTRYPOINT, interface_version);
 
 } // namespace
 
-// Number 2 stays free for the print brush, which needs the store procedure.
 const GlowBrushInfo kBrushes[kBrushCount] = {
-    {1, "Glow Brush", "XQZ VKJ Glow Brush", glow_vector},
-    {3, "Overlay Brush", "XQZ VKJ Overlay Brush", overlay_vector},
+    {1, "Glow Brush", "XQZ VKJ Glow Brush", glow_vector, nullptr},
+    {2, "Graphic Print Brush", "XQZ WQK Graphic Print Brush", nullptr, graphic_print_store},
+    {3, "Overlay Brush", "XQZ VKJ Overlay Brush", overlay_vector, nullptr},
 };
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }

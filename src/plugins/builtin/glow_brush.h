@@ -9,9 +9,10 @@ struct GlowBrushInfo {
     uint32_t number;
     const char* name;
     const char* identifier;
-    XqzVectorProc proc;
+    XqzVectorProc proc; // a span procedure, or null
+    XqzStoreProc store; // else the dab's store procedure
 };
-constexpr int kBrushCount = 2;
+constexpr int kBrushCount = 3;
 extern const GlowBrushInfo kBrushes[kBrushCount];
 
 // The plug-in's only entry, for tests that drive it as the host does.

@@ -1,6 +1,7 @@
 // Glow lights the paint under the dab toward the current colour; overlay
 // raises its contrast. Both weigh the new colour by the coverage, the
-// opacity and the draw mode, and keep each pixel's top byte. Integer
+// opacity and the draw mode, and keep each pixel's top byte (glow on a
+// layer whose transparency it paints moves that too). Integer
 // arithmetic per pixel; the glow factor is worked out once per span.
 #include "plugins/builtin/glow_kernels.h"
 
@@ -75,12 +76,47 @@ static int32_t selection(int mode, uint32_t under) {
     return mode == 2 ? a : 255 - a;
 }
 
+uint32_t glow_layer_pixel(uint32_t pixel, uint32_t light_colour, int32_t opacity, int32_t weight) {
+    if (weight <= 0) return pixel;
+    if (weight > 255) weight = 255;
+    const int32_t T = (int32_t)(pixel >> 24), A = 255 - T;
+    // The light falls on the paint as its own opacity shows it.
+    uint32_t shown = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        shown |= (uint32_t)((int64_t)((pixel >> shift) & 0xFF) * A * 16512 / 4194304) << shift;
+    const GlowLight l = glow_light(light_colour, opacity);
+    const uint32_t X = lit(&l, shown);
+    if (weight == 255 || A == 0) return (uint32_t)(255 - weight) << 24 | X;
+    const int32_t A2 = A == 255 ? 255 : ((255 - weight) * A * 257) / 65536 + weight;
+    const int32_t t = A == 255 ? weight * 257 : (weight * 65536) / A2;
+    uint32_t out = (uint32_t)(255 - A2) << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int32_t x = (int32_t)((pixel >> shift) & 0xFF), y = (int32_t)((X >> shift) & 0xFF);
+        const int64_t step = (int64_t)(y - x) * t;
+        const int32_t q = (int32_t)(step >= 0 ? step / 65536 : -((-step + 65535) / 65536));
+        out |= (uint32_t)clamp255(x + q) << shift;
+    }
+    return out;
+}
+
 void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     const int mode = span_mode(span, state);
     if (mode == 0) return;
     const GlowLight light = glow_light(state->cur_color, state->opacity);
     const uint32_t* under = span->under ? span->under : span->dst;
     const int32_t count = (int16_t)span->count;
+    if (state->write_mask) {
+        // The layer's transparency is painted too: weights out of 255.
+        const int32_t o = clamp_opacity(state->opacity);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t cov = span->coverage[i];
+            if (cov == 0) continue;
+            const int32_t weight = mode == 1 ? (int32_t)(((int64_t)o * cov) / 65536)
+                                             : (int32_t)(((int64_t)state->opacity_516 * cov * selection(mode, under[i]) + 512) / 131072);
+            span->dst[i] = glow_layer_pixel(span->dst[i], state->cur_color, state->opacity, weight);
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t cov = span->coverage[i];
         if (cov == 0) continue;

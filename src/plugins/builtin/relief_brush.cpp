@@ -1,12 +1,16 @@
 // The relief brush plug-in: Add Grain lays noise shaped by the paper grain
-// over the paint under the dab. It installs its span procedure, over grain
-// tiles, while it is the current brush; the plug-in keeps no work memory.
+// over the paint under the dab; Blur, Comb, Relief and Sharpen filter the
+// paint under each dab and blend the result back through it. Add Grain
+// installs its span procedure, over grain tiles, the filter brushes their
+// store procedures, while they are the current brush; the work memory is
+// taken per dab.
 #include "plugins/builtin/relief_brush.h"
 
 #include <iterator>
 
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/relief_store.h"
 #include "plugins/builtin/suite_calls.h"
 
 namespace Zantiq::Orvella::Builtin::ReliefBrush {
@@ -14,10 +18,12 @@ namespace {
 
 const XqzBlockSuite* sMemory = nullptr;
 const XqzBrushSuite* sBrush = nullptr;
+const XqzPictureSuite* sPicture = nullptr;
 
 const SuiteImport imports[] = {
     {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
     {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
+    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
 };
 
 int32_t AddBrush(XqzPluginMessage* message);
@@ -33,8 +39,9 @@ int32_t LockBrush(XqzPluginMessage* message) {
     shell.restore(message->globals);
     for (const ReliefBrushInfo& brush : kBrushes) {
         if (brush.number != number) continue;
-        grain_noise_set_seed(shell.seed);
-        return builtin_set_vector_proc(sBrush, brush.proc, kXqzVectorPenGrain);
+        if (brush.proc) return builtin_set_vector_proc(sBrush, brush.proc, kXqzVectorPenGrain);
+        relief_store_suites = ReliefStoreSuites{sBrush, sPicture, sMemory};
+        return builtin_set_store_proc(sBrush, brush.store);
     }
     return kXqzNoError;
 }
@@ -46,10 +53,12 @@ Plugin plugin(ENTRYPOINT, interface_version);
 
 } // namespace
 
-// Numbers 2 to 5 stay free for the filter brushes, which need the store
-// procedure.
 const ReliefBrushInfo kBrushes[kBrushCount] = {
-    {1, "Add Grain Brush", "XQZ WQK Add Grain Brush", grain_noise_vector},
+    {1, "Add Grain Brush", "XQZ WQK Add Grain Brush", grain_noise_vector, nullptr},
+    {2, "Blur Brush", "XQZ WQK Blur Brush", nullptr, blur_store},
+    {3, "Comb Brush", "XQZ WQK Comb Brush", nullptr, comb_store},
+    {4, "Relief Brush", "XQZ WQK Relief Brush", nullptr, relief_store},
+    {5, "Sharpen Brush", "XQZ WQK Sharpen Brush", nullptr, sharpen_store},
 };
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }

@@ -9,9 +9,10 @@ struct ReliefBrushInfo {
     uint32_t number;
     const char* name;
     const char* identifier;
-    XqzVectorProc proc;
+    XqzVectorProc proc; // a span procedure, or null
+    XqzStoreProc store; // else the dab's store procedure
 };
-constexpr int kBrushCount = 1;
+constexpr int kBrushCount = 5;
 extern const ReliefBrushInfo kBrushes[kBrushCount];
 
 // The plug-in's only entry, for tests that drive it as the host does.

@@ -1,12 +1,8 @@
 // Add Grain: noise shaped by the paper grain added to every covered pixel.
-// Each pixel's draw is a hash of the seed and the pixel, never the state of
-// a generator the workers share, so the pixels do not depend on how the
-// spans are spread over threads.
+// Each pixel's draw is a hash of the stroke's seed, the dab and the pixel,
+// never the state of a generator the workers share, so the pixels do not
+// depend on how the spans are spread over threads.
 #include "plugins/builtin/relief_kernels.h"
-
-static uint32_t g_seed = 1;
-
-void grain_noise_set_seed(uint32_t seed) { g_seed = seed; }
 
 static uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -17,9 +13,9 @@ static uint64_t mix(uint64_t h, uint64_t v) {
     return h ^ (h >> 31);
 }
 
-uint32_t grain_noise_draw(uint32_t seed, int32_t h, int32_t v, uint32_t coverage, uint32_t pixel) {
-    uint64_t x = mix(seed, ((uint64_t)(uint32_t)h << 32) | (uint32_t)v);
-    x = mix(x, ((uint64_t)coverage << 32) | pixel);
+uint32_t grain_noise_draw(int32_t stroke_seed, uint32_t dab, int32_t h, int32_t v) {
+    uint64_t x = mix((uint32_t)stroke_seed, dab);
+    x = mix(x, ((uint64_t)(uint32_t)h << 32) | (uint32_t)v);
     return (uint32_t)(1 + (x % 2147483646ull));
 }
 
@@ -43,7 +39,7 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
         const int32_t c = span->coverage[i];
         if (c == 0) continue;
         const uint32_t pixel = span->dst[i];
-        const uint32_t draw = grain_noise_draw(g_seed, span->h + i, span->v, (uint32_t)c, pixel);
+        const uint32_t draw = grain_noise_draw(state->stroke_seed, state->dab_number, span->h + i, span->v);
         int32_t e = grain_noise_step(c, span->grain[i], draw, opacity);
         const int32_t u = (int32_t)(under[i] >> 24);
         if (mode == 2) e = (u * e) >> 8;

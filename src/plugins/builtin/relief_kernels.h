@@ -11,16 +11,14 @@
 extern "C" {
 #endif
 
-// The positive 31-bit draw for one pixel: a hash of the brush's seed, the
-// pixel's document place, its coverage and its paint before the dab. Spans
-// on any worker, in any order, get the same draws.
-uint32_t grain_noise_draw(uint32_t seed, int32_t h, int32_t v, uint32_t coverage, uint32_t pixel);
+// The positive 31-bit draw for one pixel: a hash of the stroke's seed, the
+// dab's number in the stroke and the pixel's document place. Spans on any
+// worker, in any order, get the same draws.
+uint32_t grain_noise_draw(int32_t stroke_seed, uint32_t dab, int32_t h, int32_t v);
 // The signed step a pixel's channels take: the grain's deviation from
 // mid-grey scaled by coverage and opacity (16.16), dithered by the draw.
 int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t opacity);
 
-// The seed the draws start from, set on the main thread before a stroke.
-void grain_noise_set_seed(uint32_t seed);
 void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state);
 
 #ifdef __cplusplus

@@ -46,7 +46,6 @@ int32_t LockBrush(XqzPluginMessage* message) {
         transp_block_suite = sMemory;
         transp_brush_suite = sBrush;
         transp_picture_suite = sPicture;
-        transp_stroke_seed = shell.seed;
         return builtin_set_store_proc(sBrush, brush.proc);
     }
     return kXqzNoError;

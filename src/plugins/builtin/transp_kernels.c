@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include "plugins/builtin/relief_store.h"
+
 const XqzBrushSuite* transp_brush_suite = 0;
 const XqzPictureSuite* transp_picture_suite = 0;
 const XqzBlockSuite* transp_block_suite = 0;
@@ -45,24 +47,18 @@ static void sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine) {
     *cosine = (int32_t)(c * 65536.0);
 }
 
-uint32_t transp_stroke_seed = 0;
-
-typedef int32_t (*PenRectSlot)(void* pen, XqzPoint at, XqzRect* out);
-typedef int32_t (*StrokeDirectionSlot)(void);
-typedef void (*SpanRectProc)(XqzRect* clipped, XqzRect* local, XqzPoint corner, int16_t h_origin, int16_t v_origin,
-                             void* data);
-typedef void (*SpanRowProc)(int16_t row, void* data);
-typedef void (*SpanProc)(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data);
-typedef void* (*SpanDataProc)(void* data);
-typedef int32_t (*ForAllPenSpansSlot)(void* pen, XqzPoint at, XqzRect* clip, void* data, SpanRectProc rect,
-                                      SpanRowProc row, SpanProc span, SpanDataProc thread_data);
-
-// The stroke direction at the first dab of a stroke, when it has none yet.
-#define kFirstDabDirection 0x640000
-
-static int32_t luminance(uint32_t p) {
-    return 30 * (int32_t)((p >> 16) & 0xFF) + 59 * (int32_t)((p >> 8) & 0xFF) + 11 * (int32_t)(p & 0xFF);
+// With `over_white`, each channel is first laid over white by the pixel's
+// own transparency (its top byte).
+static int32_t luminance(uint32_t p, int over_white) {
+    int32_t c[3] = {(int32_t)((p >> 16) & 0xFF), (int32_t)((p >> 8) & 0xFF), (int32_t)(p & 0xFF)};
+    const int32_t T = (int32_t)(p >> 24);
+    if (over_white && T != 0)
+        for (int i = 0; i < 3; ++i) c[i] = 255 - ((255 - c[i]) * 257 * (255 - T) + 32768) / 65536;
+    return 30 * c[0] + 59 * c[1] + 11 * c[2];
 }
+
+// A fully transparent black pixel counts as fully transparent white.
+static uint32_t clear_as_white(uint32_t p) { return p == 0xFF000000u ? 0xFFFFFFFFu : p; }
 
 static uint32_t toward(uint32_t x, uint32_t n, int32_t weight) {
     const int64_t step = ((int64_t)n - (int64_t)x) * weight + 16384;
@@ -71,9 +67,9 @@ static uint32_t toward(uint32_t x, uint32_t n, int32_t weight) {
     return (uint32_t)((int64_t)x + q);
 }
 
-uint32_t confusion_pixel(const uint32_t n[9], int32_t weight) {
+uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     int32_t l[9], sum = 0;
-    for (int i = 0; i < 9; ++i) sum += l[i] = luminance(n[i]);
+    for (int i = 0; i < 9; ++i) sum += l[i] = luminance(n[i], write_mask);
     const int32_t mean = (sum + 5) / 9;
     int chosen = 4;
     int32_t best = 0;
@@ -87,35 +83,24 @@ uint32_t confusion_pixel(const uint32_t n[9], int32_t weight) {
             chosen = i;
         }
     }
-    const uint32_t c = n[4], t = n[chosen];
-    uint32_t out = c & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8)
+    const uint32_t c = n[4], t = write_mask ? clear_as_white(n[chosen]) : n[chosen];
+    uint32_t out = write_mask ? 0 : c & 0xFF000000u;
+    for (int shift = 0; shift <= (write_mask ? 24 : 16); shift += 8)
         out |= toward((c >> shift) & 0xFF, (t >> shift) & 0xFF, weight) << shift;
     return out;
 }
 
-// Row `y` (clamped to the picture) from column left - 1 to right, the edge
-// pixels repeated where those columns fall outside.
 static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
-    if (y < 0) y = 0;
-    if (y >= height) y = height - 1;
-    const int first = left - 1 < 0 ? 0 : left - 1;
-    const int last = right >= width ? width - 1 : right;
-    const int offset = first - (left - 1);
-    transp_picture_suite->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)first,
-                                        (int16_t)(last - first + 1), row + offset);
-    for (int i = 0; i < offset; ++i) row[i] = row[offset];
-    for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
+    relief_store_read_row(transp_picture_suite, picture, y, left, right, height, width, row);
 }
 
 // Where one dab paints: the current picture, the pen rectangle, that
-// rectangle clipped to the picture, and the brush parameters; 0 when the dab
-// misses the picture or a suite answers an error.
+// rectangle clipped to the picture; 0 when the dab misses the picture or a
+// suite answers an error.
 typedef struct DabArea {
     XqzPicture picture;
     XqzRect pen, clipped;
     int16_t height, width;
-    XqzBrushParams params;
 } DabArea;
 
 static int dab_area(void* pen, XqzPoint at, DabArea* a) {
@@ -125,8 +110,7 @@ static int dab_area(void* pen, XqzPoint at, DabArea* a) {
     if (brush == 0 || pictures == 0 || pen == 0) return 0;
     if (pictures->GetCurrentPicture(&a->picture) != kXqzNoError || a->picture == 0) return 0;
     if (pictures->GetPictureSize(a->picture, &a->height, &a->width) != kXqzNoError) return 0;
-    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &a->pen);
-    if (brush->GetBrushParams(&a->params) != kXqzNoError) return 0;
+    xqzGetPenRect(brush, pen, at, &a->pen);
     const XqzRect r = a->pen;
     a->clipped.top = r.top < 0 ? 0 : r.top;
     a->clipped.left = r.left < 0 ? 0 : r.left;
@@ -143,15 +127,16 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     DabArea area;
     if (!dab_area(pen, at, &area)) return;
     const XqzPicture picture = area.picture;
-    const XqzBrushParams params = area.params;
     const int height = area.height, width = area.width;
     const XqzRect clipped = area.clipped;
     const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
-    uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch);
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch + (size_t)cw);
     if (memory == 0) return;
     uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
     uint32_t* processed = memory + 3 * (cw + 2);
+    uint32_t* under = processed + (size_t)cw * (size_t)ch;
+    const int mode = state->draw_mode & kXqzDrawModeMask, write_mask = state->write_mask != 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
@@ -160,10 +145,12 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     for (int y = top; y < bottom; ++y) {
         read_row(picture, y + 1, left, right, height, width, rows[2]);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
+        if (state->read_under)
+            pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw, under);
         for (int i = 0; i < cw; ++i) {
-            const uint32_t a = rows[1][i + 1] >> 24;
+            const uint32_t a = (state->read_under ? under[i] : rows[1][i + 1]) >> 24;
             int32_t m = 0;
-            switch (params.draw_mode & kXqzDrawModeMask) {
+            switch (mode) {
             case 1: m = 255; break;
             case 2: m = (int32_t)a; break;
             case 3: m = 255 - (int32_t)a; break;
@@ -171,7 +158,7 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
             }
             const uint32_t n[9] = {rows[0][i], rows[0][i + 1], rows[0][i + 2], rows[1][i], rows[1][i + 1],
                                    rows[1][i + 2], rows[2][i], rows[2][i + 1], rows[2][i + 2]};
-            out[i] = confusion_pixel(n, (o257 * m) / 2);
+            out[i] = confusion_pixel(n, (o257 * m) / 2, write_mask);
         }
         uint32_t* oldest = rows[0];
         rows[0] = rows[1];
@@ -184,10 +171,10 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     dab_memory_free(memory);
 }
 
-uint32_t scratch_draw(uint32_t seed, int32_t dab_x, int32_t dab_y, int32_t x, int32_t y) {
-    uint32_t h = seed ^ 0x9E3779B9u;
-    const uint32_t words[4] = {(uint32_t)dab_x, (uint32_t)dab_y, (uint32_t)x, (uint32_t)y};
-    for (int i = 0; i < 4; ++i) {
+uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
+    uint32_t h = (uint32_t)stroke_seed ^ 0x9E3779B9u;
+    const uint32_t words[3] = {dab, (uint32_t)x, (uint32_t)y};
+    for (int i = 0; i < 3; ++i) {
         h ^= words[i] + 0x7F4A7C15u + (h << 6) + (h >> 2);
         h ^= h >> 16;
         h *= 0x85EBCA6Bu;
@@ -198,27 +185,101 @@ uint32_t scratch_draw(uint32_t seed, int32_t dab_x, int32_t dab_y, int32_t x, in
     return h & 0xFFFFu;
 }
 
+// The paint around a dab, read before the walk so that the workers sample
+// it without calling a suite: rows top..top+height-1 and columns
+// left..left+width-1 of a picture of picture_height x picture_width.
+typedef struct ScratchPaint {
+    const uint32_t* pixels;
+    int top, left, width, height;
+    int picture_height, picture_width;
+    int whiten; /* a layer: its fully transparent black reads as white */
+} ScratchPaint;
+
+static int32_t min_int(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// The first of the four samples along one axis and its fraction: the
+// position less one and a half pixels, kept so the four stay on the picture.
+static int cubic_start(int32_t position, int size, int32_t* fraction) {
+    int64_t from = (int64_t)position - 3 * 32768;
+    const int64_t last = (int64_t)(size - 4 > 0 ? size - 4 : 0) << 16;
+    if (from < 0) from = 0;
+    if (from > last) from = last;
+    *fraction = (int32_t)(from & 0xFFFF);
+    return (int)(from >> 16);
+}
+
+// The weights of cubic Lagrange interpolation through the samples at -1, 0,
+// 1 and 2, at the fraction taken in 4096 steps.
+static void cubic_weights(int32_t fraction, float w[4]) {
+    const float t = (float)((fraction & 0xFFFF) >> 4) / 4096.0f;
+    w[0] = -t * (t - 1) * (t - 2) / 6;
+    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+    w[2] = -(t + 1) * t * (t - 2) / 2;
+    w[3] = (t + 1) * t * (t - 1) / 6;
+}
+
+// The paint at (x, y) (16.16), interpolated from the sixteen pixels around it
+// as the picture suite's interpolated read does.
+static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    float wx[4], wy[4];
+    cubic_weights(fx, wx);
+    cubic_weights(fy, wy);
+    uint32_t words[4][4];
+    for (int r = 0; r < 4; ++r) {
+        int row = min_int(top + r, paint->picture_height - 1) - paint->top;
+        row = row < 0 ? 0 : (row >= paint->height ? paint->height - 1 : row);
+        for (int c = 0; c < 4; ++c) {
+            int column = min_int(left + c, paint->picture_width - 1) - paint->left;
+            column = column < 0 ? 0 : (column >= paint->width ? paint->width - 1 : column);
+            const uint32_t p = paint->pixels[(size_t)row * (size_t)paint->width + (size_t)column];
+            words[r][c] = paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
+        }
+    }
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float across = 0;
+        for (int c = 0; c < 4; ++c) {
+            float down = 0;
+            for (int r = 0; r < 4; ++r) down += wy[r] * (float)((words[r][c] >> shift) & 0xFF);
+            across += wx[c] * down;
+        }
+        float value = across + 0.5f;
+        value = value < 0.0f ? 0.0f : (value > 255.0f ? 255.0f : value);
+        result |= (uint32_t)value << shift;
+    }
+    return result;
+}
+
 // What the span walk reads while it reworks the rows of one dab; each row
 // writes only its own part of `processed`.
 typedef struct ScratchDab {
-    XqzPicture picture;
+    ScratchPaint paint;
     int32_t dx, dy;          /* the cross-stroke step, 16.16 */
     int32_t o257, mode;
-    int32_t dab_x, dab_y;
+    int32_t stroke_seed;
+    uint32_t dab;
+    int write_mask;
     int top, left, width;    /* the clipped rectangle, as `processed` holds it */
     int16_t corner_v, corner_h;
     uint32_t* processed;
+    const uint32_t* under;   /* the pixels under the layer, or null */
 } ScratchDab;
+
+static void* scratch_dab(void* data) { return data; }
 
 static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ScratchDab* d = (const ScratchDab*)data;
     const int y = d->corner_v + row, x0 = d->corner_h + first_col;
-    uint32_t* pixels = d->processed + (size_t)(y - d->top) * (size_t)d->width + (size_t)(x0 - d->left);
+    const size_t at = (size_t)(y - d->top) * (size_t)d->width + (size_t)(x0 - d->left);
+    uint32_t* pixels = d->processed + at;
+    const uint32_t* under = d->under ? d->under + at : pixels;
     const int32_t Y = y * 65536 + 32768;
     for (int i = 0; i < count; ++i) {
         const int32_t cov = coverage[i];
-        const uint32_t current = pixels[i];
-        const int32_t a = (int32_t)(current >> 24);
+        const uint32_t current = d->write_mask ? clear_as_white(pixels[i]) : pixels[i];
+        const int32_t a = (int32_t)(under[i] >> 24);
         if (cov == 0 || (d->mode == 2 && a == 0) || (d->mode == 3 && a == 255)) continue;
         int32_t weight = 0;
         switch (d->mode) {
@@ -228,11 +289,9 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
         default: continue;
         }
         const int32_t X = (x0 + i) * 65536 + 32768;
-        const int64_t r = scratch_draw(transp_stroke_seed, d->dab_x, d->dab_y, x0 + i, y);
+        const int64_t r = scratch_draw(d->stroke_seed, d->dab, x0 + i, y);
         const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
-        uint32_t s1 = current, s2 = current;
-        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s1, X - u, Y + v);
-        transp_picture_suite->GetPicturePixelInterp(d->picture, kPictureLayerColor, &s2, X + u, Y - v);
+        const uint32_t s1 = scratch_sample(&d->paint, X - u, Y + v), s2 = scratch_sample(&d->paint, X + u, Y - v);
         uint32_t average = 0;
         for (int shift = 0; shift <= 24; shift += 8)
             average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
@@ -250,23 +309,28 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     const XqzPictureSuite* pictures = transp_picture_suite;
     DabArea area;
     if (brush == 0 || position == 0) return;
-    const int32_t direction = ((StrokeDirectionSlot)brush->engine_procs17[0])();
-    if (direction == kFirstDabDirection) return;
+    const int32_t direction = xqzGetStrokeDirection(brush);
+    if (direction == kXqzFirstDabDirection) return;
     if (!dab_area(pen, at, &area)) return;
     const XqzPicture picture = area.picture;
-    const XqzBrushParams params = area.params;
     const XqzRect r = area.pen;
     XqzRect clipped = area.clipped;
     const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
     ScratchDab d;
-    d.processed = dab_memory((size_t)cw * (size_t)ch);
+    const size_t area_pixels = (size_t)cw * (size_t)ch;
+    d.processed = dab_memory(area_pixels * (state->read_under ? 2 : 1));
     if (d.processed == 0) return;
+    d.under = state->read_under ? d.processed + area_pixels : 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
-    for (int y = top; y < bottom; ++y)
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                d.processed + (size_t)(y - top) * (size_t)cw);
+    for (int y = top; y < bottom; ++y) {
+        const size_t row = (size_t)(y - top) * (size_t)cw;
+        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw, d.processed + row);
+        if (d.under)
+            pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw,
+                                    d.processed + area_pixels + row);
+    }
     // The cross-stroke step: the radius turned across the stroke, scaled by
     // 256/255 as the 2.30 sine and cosine are reduced to 16.16.
     const int32_t radius = brush->get_brush_radius();
@@ -274,21 +338,42 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     sine_cosine(direction, &sine, &cosine);
     d.dy = (int32_t)((int64_t)((int64_t)radius * sine / 65536) * 65536 / 65280);
     d.dx = (int32_t)((int64_t)((int64_t)radius * cosine / 65536) * 65536 / 65280);
-    d.picture = picture;
     d.o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
-    d.mode = params.draw_mode & kXqzDrawModeMask;
-    d.dab_x = position[0];
-    d.dab_y = position[1];
+    d.mode = state->draw_mode & kXqzDrawModeMask;
+    d.stroke_seed = state->stroke_seed;
+    d.dab = state->dab_number;
+    d.write_mask = state->write_mask != 0;
     d.top = top;
     d.left = left;
     d.width = cw;
     d.corner_v = r.top;
     d.corner_h = r.left;
-    // The rows are walked on this thread: the picture suite's reads are not
-    // made for workers inside a dab that is being painted.
-    ((ForAllPenSpansSlot)brush->engine_procs17[3])(pen, at, &clipped, &d, 0, 0, scratch_span, 0);
+    // The paint the samples reach (the cross-stroke step and the four
+    // samples of the interpolation either side), read here: the workers call
+    // no suite, as the picture's tiles are not to be loaded from them.
+    const int mx = (int)((d.dy < 0 ? -(int64_t)d.dy : d.dy) >> 16) + 5, my = (int)((d.dx < 0 ? -(int64_t)d.dx : d.dx) >> 16) + 5;
+    ScratchPaint* paint = &d.paint;
+    paint->top = top - my < 0 ? 0 : top - my;
+    paint->left = left - mx < 0 ? 0 : left - mx;
+    paint->height = (bottom + my > area.height ? area.height : bottom + my) - paint->top;
+    paint->width = (right + mx > area.width ? area.width : right + mx) - paint->left;
+    paint->picture_height = area.height;
+    paint->picture_width = area.width;
+    XqzPicture canvas = 0;
+    paint->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
+    uint32_t* around = dab_memory((size_t)paint->width * (size_t)paint->height);
+    if (around == 0) {
+        dab_memory_free(d.processed);
+        return;
+    }
+    for (int y = 0; y < paint->height; ++y)
+        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(paint->top + y), (int16_t)paint->left,
+                                (int16_t)paint->width, around + (size_t)y * (size_t)paint->width);
+    paint->pixels = around;
+    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
                                 d.processed + (size_t)(y - top) * (size_t)cw);
+    dab_memory_free(around);
     dab_memory_free(d.processed);
 }

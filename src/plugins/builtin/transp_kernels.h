@@ -18,25 +18,27 @@ extern const XqzBlockSuite* transp_block_suite;
 // The new pixel of Confusion for the 3 x 3 neighbourhood `n` (row by row,
 // centre n[4]): the centre's red, green and blue move toward those of the
 // neighbour whose luminance stands out most from the neighbourhood's mean,
-// by `weight` out of 32768; the centre's top byte is kept.
-uint32_t confusion_pixel(const uint32_t n[9], int32_t weight);
+// by `weight` out of 32768; the centre's top byte is kept. With
+// `write_mask` (a layer whose transparency is painted) the luminances are
+// taken over white, a fully transparent black neighbour counts as fully
+// transparent white, and the top byte moves too.
+uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask);
 
 // Confusion for one dab: reworks the dab's whole clipped rectangle of the
 // current picture.
 void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
 
-// Scratch Remover's draw for the pixel (x, y) of the dab centred at
-// (dab_x, dab_y), 0 to 65535: a hash of the stroke's seed, the dab and the
-// pixel, so no draw depends on the worker that paints the row or on the
-// order the rows are painted in.
-uint32_t scratch_draw(uint32_t seed, int32_t dab_x, int32_t dab_y, int32_t x, int32_t y);
-
-// The seed of the stroke Scratch Remover paints, set before its first dab.
-extern uint32_t transp_stroke_seed;
+// Scratch Remover's draw for the pixel (x, y) of dab number `dab` of the
+// stroke, 0 to 65535: a hash of the stroke's seed, the dab and the pixel, so
+// no draw depends on the worker that paints the row or on the order the rows
+// are painted in.
+uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y);
 
 // Scratch Remover for one dab: each covered pixel moves part way toward the
 // average of two pixels sampled across the stroke, at a drawn distance on
-// either side of it. The first dab of a stroke paints nothing.
+// either side of it. The first dab of a stroke paints nothing. The paint the
+// samples reach is read first; the rows are then reworked on the engine's
+// workers, which call no suite.
 void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
 
 #ifdef __cplusplus

@@ -164,6 +164,15 @@ public:
     void plugin_brush_variant_save(BrushDefinition& d) override { PluginHost::plugin_brush_variant_save(d); }
     void plugin_brush_variant_load(const BrushDefinition& d) override { PluginHost::plugin_brush_variant_load(d); }
     void pf_variant_load(const BrushDefinition& d) override { PluginHost::pf_variant_load(d); }
+    std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
+        std::vector<std::pair<int16_t, std::wstring>> names;
+        for (const AI_plugin_instance* b : registry().plugin_brushes) {
+            if (!(b->flags & kMethodBrush) || b->menu_index < kFirstPluginMethod) continue;
+            names.emplace_back(int16_t(b->menu_index - kFirstPluginMethod), std::wstring(b->name.begin(), b->name.end()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 } // namespace

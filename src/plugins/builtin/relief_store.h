@@ -1,0 +1,69 @@
+// The store procedure the filter brushes share (the relief plug-in's Blur,
+// Comb, Relief and Sharpen and the glow plug-in's Graphic Print): each dab
+// computes a filtered copy of the picture under its rectangle and blends it
+// back through the dab's coverage, the opacity and the drawing mode. Plain C.
+#pragma once
+
+#include <stdint.h>
+
+#include "plugins/host/orvella_plugin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The suites a plug-in's store procedures call, set at lock.
+typedef struct ReliefStoreSuites {
+    const XqzBrushSuite* brush;
+    const XqzPictureSuite* picture;
+    const XqzBlockSuite* block;
+} ReliefStoreSuites;
+
+// Filters one row of `width` pixels: `above`, `row` and `below` hold
+// `width` + 2 pixels each, one extra on either side.
+typedef void (*ReliefRowFilter)(const uint32_t* above, const uint32_t* row, const uint32_t* below, int32_t width,
+                                uint32_t* out, const void* data);
+
+// How one brush filters and blends.
+typedef struct ReliefStoreKind {
+    ReliefRowFilter filter;
+    const void* data;
+    // Modes 2 and 3 weigh by the filtered pixel's top byte (else by the
+    // pixel's own) when the pixels under the layer are not read.
+    int under_is_filtered;
+    // With the write-mask flag the top byte is blended too.
+    int blends_top;
+} ReliefStoreKind;
+
+// Row `y` (clamped to the picture of `height` rows and `width` columns)
+// from column left - 1 to right, the edge pixels repeated where those
+// columns fall outside: right - left + 2 pixels.
+void relief_store_read_row(const XqzPictureSuite* pictures, XqzPicture picture, int y, int left, int right,
+                           int height, int width, uint32_t* row);
+
+// The blend weight out of 32768 of a pixel with coverage `coverage` whose
+// under pixel has top byte `under`, by the drawing mode; -1 for a mode that
+// blends nothing.
+int32_t relief_store_weight(int32_t mode, int32_t coverage, int32_t under, const XqzBrushState* state);
+// `old` moved toward `source` by `weight` out of 32768, each channel on its
+// own; the top byte too when `blend_top`.
+uint32_t relief_store_blend(uint32_t old, uint32_t source, int32_t weight, int blend_top);
+
+// Paints one dab of `pen` at `at` on `picture` (the current picture, the
+// one the stroke paints, when null): filters the clipped rectangle on this thread, blends it on the
+// engine's workers (which call no suite) and writes the rows back here. The
+// work memory is sized from the dab, so any pen size fits.
+void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, XqzPicture picture,
+                      const XqzBrushState* state, const ReliefStoreKind* kind);
+
+// The relief plug-in's suites, set at its lock, and its four filter brushes'
+// store procedures.
+extern ReliefStoreSuites relief_store_suites;
+void blur_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
+void comb_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
+void relief_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
+void sharpen_store(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state);
+
+#ifdef __cplusplus
+}
+#endif
