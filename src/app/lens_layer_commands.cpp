@@ -5,6 +5,7 @@
 
 #include "commands/command_table.h"
 #include "commands/palette_dispatch.h"
+#include "effects/semi_modal_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "platform/core/main_thread.h"
 #include "plugins/builtin/equalize_layer.h"
@@ -24,6 +25,9 @@ class PosterizeLayerDialogs final : public PluginHost::IPosterizeLayerDialog, pu
 public:
     void show(const XqzPosterizeDialogRequest& request) override {
         ORVELLA_ASSERT_MAIN_THREAD();
+        // Without windows (script play, a headless start) there is nobody to
+        // ask: the layer keeps the settings it was made with.
+        if (!Fx::SemiModalHost::isRegistered()) return;
         calls = request.calls;
         Fx::PosterizePluginsArguments arguments;
         arguments.levels = request.levels;

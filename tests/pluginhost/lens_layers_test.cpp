@@ -5,13 +5,16 @@
 // a document with one layer of each kind saved and opened byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fileio/native_content.h"
+#include "fileio/native_records.h"
 #include "fileio/riff_document.h"
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
@@ -450,6 +453,46 @@ TEST(LensSettingsKinds, EachKindChecksSizeAndRangeBeforeAnyRender) {
         ASSERT_NE(kind, nullptr) << c.identifier;
         EXPECT_EQ(Builtin::lens_settings_usable(*kind, c.block.data(), c.block.size()), c.usable)
             << c.identifier << " " << c.block.size();
+    }
+}
+
+// Writes the seeds of the lens settings fuzz target: the save objects of a
+// document written with one layer of each kind, and with blocks that cannot
+// render. Run by hand with ORVELLA_LENS_SEEDS naming fuzz/corpus/lens_settings.
+TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
+    const char* folder = std::getenv("ORVELLA_LENS_SEEDS");
+    ASSERT_NE(folder, nullptr);
+    PH::register_plugin_layer_save();
+    Bytes black300 = kNewEqualize;
+    black300[0] = 0x01, black300[1] = 0x2C;
+    const struct {
+        const char* name;
+        const char* identifier;
+        Bytes block;
+    } seeds[] = {{"posterize_new", Posterize::kIdentifier, kNewPosterize},
+                 {"posterize_one_level", Posterize::kIdentifier, {0x00, 0x01}},
+                 {"posterize_machine_order", Posterize::kIdentifier, {0x08, 0x00}},
+                 {"equalize_new", Equalize::kIdentifier, kNewEqualize},
+                 {"equalize_black_300", Equalize::kIdentifier, black300},
+                 {"equalize_short", Equalize::kIdentifier, Bytes(15, 0)}};
+    for (const auto& seed : seeds) {
+        doc = Document(8, 8);
+        cruiser_plugin* lens = Make(seed.identifier);
+        ASSERT_NE(lens, nullptr);
+        SetBlock(lens, seed.block);
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        ASSERT_TRUE(fileio::write_RIFF(out, doc, fileio::RiffWriteOptions{}, error)) << error;
+        const std::string bytes = out.str();
+        // The object starts two bytes before its kind; its pack size (file
+        // order, big-endian) at 46 says how long it is.
+        const std::string kind = std::string(1, char(std::strlen(seed.identifier))) + seed.identifier;
+        const size_t at = bytes.find(kind);
+        ASSERT_NE(at, std::string::npos);
+        const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
+        const size_t length = fileio::kPluginSaveBytes + size_t(Builtin::be32(object + fileio::kPluginPackSizeAt));
+        std::ofstream(std::string(folder) + "/" + seed.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(object), std::streamsize(length));
     }
 }
 
