@@ -575,6 +575,19 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(block(lens), (Bytes{0x00, 0x03}));
     EXPECT_EQ(Steps(), steps + 1);
+    // Layers > Options opens it again on the layer's count; Cancel keeps the block.
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_EQ(answers.asked.size(), 2u);
+    levels = app_test::RegisteredSource<float>(Zantiq::Orvella::Effects::kPosterizeLevelsName); // the dialog's own
+    ASSERT_NE(levels, nullptr);
+    EXPECT_FLOAT_EQ(levels->getValue(), 3.0f);
+    levels->setValue(20.0f, nullptr);
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(20, paper));
+    app_test::PressAnswer(answers.last->cancel);
+    EXPECT_EQ(block(lens), (Bytes{0x00, 0x03}));
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(3, paper));
+    EXPECT_EQ(Steps(), steps + 1);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("Plugins|Posterize"), "");
     ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);

@@ -4,6 +4,7 @@
 // the dialogs working on the stored big-endian blocks (undo included), and
 // a document with one layer of each kind saved and opened byte for byte.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
+#include "picture/layers_neighbour.h"
 #include "picture/neighbour.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -454,6 +456,35 @@ TEST(LensSettingsKinds, EachKindChecksSizeAndRangeBeforeAnyRender) {
         EXPECT_EQ(Builtin::lens_settings_usable(*kind, c.block.data(), c.block.size()), c.usable)
             << c.identifier << " " << c.block.size();
     }
+}
+
+// The lens's pixels over colour noise are the same bit for bit at any
+// thread count.
+TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
+    doc = Document(64, 96);
+    std::vector<uint32_t> row(96);
+    uint32_t seed = 7;
+    for (int v = 0; v < 64; ++v) {
+        for (uint32_t& p : row) p = (seed = seed * 1664525u + 1013904223u) >> 8;
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), v, 0, 96, row.data()));
+    }
+    const int threads_before = omp_get_max_threads();
+    for (const Kind& kind : kKinds) {
+        cruiser_plugin* lens = Make(kind.identifier);
+        ASSERT_NE(lens, nullptr);
+        std::vector<uint32_t> first;
+        for (int threads : {1, 3, 8}) {
+            omp_set_num_threads(threads);
+            Neighbour<IDocumentWindows>::get().inval_back(doc, nullptr, nullptr);
+            std::vector<uint32_t> pixels(size_t(64) * 96);
+            for (int v = 0; v < 64; ++v)
+                ASSERT_TRUE(tile_store::get_row(lens->pixel_db.get(), v, 0, 96, pixels.data() + size_t(v) * 96));
+            if (first.empty()) first = pixels;
+            EXPECT_EQ(pixels, first) << kind.identifier << " at " << threads << " threads";
+        }
+        Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    }
+    omp_set_num_threads(threads_before);
 }
 
 // Writes the seeds of the lens settings fuzz target: the save objects of a
