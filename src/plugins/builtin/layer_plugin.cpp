@@ -48,11 +48,7 @@ int32_t LensShell::entry(const char* selector, void* raw) {
 int32_t LensShell::add_menu_item(XqzPluginMessage* message) const {
     XqzAddFloaterData data;
     std::memset(&data, 0, sizeof data);
-    for (size_t i = 0; i + 1 < std::size(data.name) && menu_name_[i] != 0; ++i)
-        data.name[i] = int32_t(static_cast<unsigned char>(menu_name_[i]));
-    const size_t length = std::min(std::strlen(identifier_), sizeof data.identifier - 1);
-    data.identifier[0] = uint8_t(length);
-    std::memcpy(data.identifier + 1, identifier_, length);
+    fill_item_names(data.name, data.identifier, menu_name_, identifier_);
     return suites_.floater->AddMenuItem(message->plugin_ref, &data, 0);
 }
 
