@@ -30,6 +30,12 @@ uint32_t pluginFlags(const cruiser* item) {
     return p != nullptr ? p->plugin_flags : 0;
 }
 
+// Whether a layer is a plug-in layer of an installed kind.
+bool hasPluginKind(const cruiser* item) {
+    const auto* p = dynamic_cast<const cruiser_plugin*>(item);
+    return p != nullptr && item->kind == kCruiserPlugin && p->plugin_instance != nullptr;
+}
+
 // The state the selection-dependent categories share, worked out once per
 // question.
 struct SelectionState {
@@ -295,8 +301,10 @@ short get_update_cat_value(short category) {
         return 2;
     case 42:
         if (!s.doc || !s.floating) return 2;
-        return flag((facts.CurrentPluginLayer() != -1 && s.layer->kind == kCruiserPlugin) ||
-                    s.layer->kind == kCruiserLiquidInk || s.layer->kind == kCruiserShape);
+        // A plug-in layer has options when its kind is installed (its
+        // plug-in answers them), whichever kind was made last.
+        return flag(hasPluginKind(s.layer) || s.layer->kind == kCruiserLiquidInk ||
+                    s.layer->kind == kCruiserShape);
     case 45: return s.doc ? flag(st.hasShapes) : 2;
     case 46:
         if (!s.floating || s.singlePicture()) return 2;

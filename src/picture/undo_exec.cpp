@@ -133,8 +133,12 @@ void undo_stack_entry::ShowExchanged() {
         cruiser* selected = c->selected_cruiser;
         offset_undo_redraw(undo_redraw, -selected->h, -selected->v);
         if (plugin) Neighbour<IPluginHost>::get().pf_render(plugin, &undo_redraw);
-    } else if (target == c) {
+    } else if (target == c && c->GetEditArea() != nullptr) {
         c->Invalidate(undo_redraw);
+    } else if (target == c) {
+        // No window shows the document (a script plays): the layers above,
+        // lenses among them, still hear of the area that changed.
+        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &undo_redraw);
     } else {
         Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
     }

@@ -25,11 +25,20 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
+#include "document/edit_area.h"
+#include "effects/semi_modal_dialog.h"
+#include "effects/tonal/posterize_dialog.h"
+#include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/posterize_layer.h"
 #include "program_fixture.h"
+#include "answering_dialogs.h"
+#include "platform/classic/memory.h"
+#include "semi_modal_answers.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -477,6 +486,116 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
     ASSERT_EQ(Play("double.txt", "resize_image scale 2\n"), "");
     EXPECT_EQ(At(lens, 120, 60) & 0x00FFFFFFu, painted ^ 0x00FFFFFFu);
     EXPECT_EQ(At(lens, 120, 120) & 0x00FFFFFFu, paper ^ 0x00FFFFFFu);
+}
+
+// The posterize and equalize lenses made from their Plugins items show the
+// paint beneath through their tones and follow a stroke beneath them; undo
+// takes the stroke and then the layer away; Commit leaves an image layer of
+// the lens's pixels. With a window to ask in, the posterize dialog previews
+// its count, OK stores it big-endian as part of the making, and Cancel takes
+// the new layer away.
+TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowPaintUndoAndCommit) {
+    namespace Builtin = Zantiq::Orvella::Builtin;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto posterized = [](int levels, uint32_t p) {
+        uint8_t t[256];
+        EXPECT_TRUE(Builtin::Posterize::posterize_table(levels, t));
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    auto equalized = [](uint32_t p) {
+        uint8_t b[16], t[256];
+        Builtin::Equalize::pack(Builtin::Equalize::Settings{}, b);
+        Builtin::Equalize::settings_table(b, t);
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    const std::string stroke = "stroke_start\npnt x 10 y 30 time 100 prs 1\npnt x 60 y 30 time 101 prs 1\n"
+                               "pnt x 110 y 30 time 102 prs 1\nstroke_end\n";
+    const uint32_t paper = At(doc, 40, 40) & 0x00FFFFFFu;
+    const struct {
+        const char* item;
+        Bytes block;
+        std::function<uint32_t(uint32_t)> shown;
+    } kinds[] = {
+        {"Plugins|Posterize", {0x00, 0x08}, [&](uint32_t p) { return posterized(8, p); }},
+        {"Plugins|Equalize", {0, 0, 0, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0x64, 0, 0x64, 0, 0}, equalized},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.item);
+        const int layers = countqueue(&doc->children), steps = Steps();
+        ASSERT_EQ(Command(k.item), "");
+        auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        EXPECT_EQ(block(lens), k.block);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, k.shown(paper));
+        // Paint beneath, on the canvas made current as a click on its row does.
+        Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+        ASSERT_EQ(Play("stroke.txt", stroke), "");
+        const uint32_t painted = At(doc, 60, 30) & 0x00FFFFFFu;
+        ASSERT_NE(painted, paper);
+        EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, k.shown(painted));
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        EXPECT_EQ(At(lens, 60, 30) & 0x00FFFFFFu, k.shown(paper)) << "the stroke undone beneath";
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        EXPECT_EQ(countqueue(&doc->children), layers) << "the layer undone";
+    }
+
+    // Commit: an image layer with the lens's pixels.
+    ASSERT_EQ(Command("Plugins|Equalize"), "");
+    ASSERT_NE(dynamic_cast<cruiser_plugin*>(doc->selected_cruiser), nullptr);
+    ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
+    auto* committed = dynamic_cast<layer*>(cruiser::FromLink(doc->children.prev));
+    ASSERT_NE(committed, nullptr);
+    EXPECT_EQ(committed->kind, kCruiserImage);
+    EXPECT_EQ(At(committed, 40, 40) & 0x00FFFFFFu, equalized(paper));
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+
+    // The posterize dialog, shown semi-modally.
+    app_test::SemiModalAnswers answers;
+    auto* before = Zantiq::Orvella::Effects::SemiModalHost::set(&answers);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
+    const int layers = countqueue(&doc->children), steps = Steps();
+    ASSERT_EQ(Command("Plugins|Posterize"), "");
+    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], Zantiq::Orvella::Effects::kPosterizeLayout);
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    auto* levels = app_test::RegisteredSource<float>(Zantiq::Orvella::Effects::kPosterizeLevelsName);
+    ASSERT_NE(levels, nullptr);
+    levels->setValue(3.0f, nullptr);
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(3, paper)) << "the preview";
+    EXPECT_EQ(block(lens), (Bytes{0x00, 0x08})) << "the stored count until OK";
+    app_test::PressAnswer(answers.last->ok);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(block(lens), (Bytes{0x00, 0x03}));
+    EXPECT_EQ(Steps(), steps + 1);
+    // Layers > Options opens it again on the layer's count; Cancel keeps the block.
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_EQ(answers.asked.size(), 2u);
+    levels = app_test::RegisteredSource<float>(Zantiq::Orvella::Effects::kPosterizeLevelsName); // the dialog's own
+    ASSERT_NE(levels, nullptr);
+    EXPECT_FLOAT_EQ(levels->getValue(), 3.0f);
+    levels->setValue(20.0f, nullptr);
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(20, paper));
+    app_test::PressAnswer(answers.last->cancel);
+    EXPECT_EQ(block(lens), (Bytes{0x00, 0x03}));
+    EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(3, paper));
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("Plugins|Posterize"), "");
+    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    app_test::PressAnswer(answers.last->cancel);
+    EXPECT_EQ(countqueue(&doc->children), layers) << "Cancel takes the new layer away";
+    Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
+    Zantiq::Orvella::Effects::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_reference_layers_test

@@ -207,6 +207,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuEdit|Fade", "the last step is no stroke or effect that Fade weakens"},
     {"MenuCanvas|Tracing_Paper", "the document has no clone source"},
     {"MenuLayers|Layer_Attributes", "the layer attributes dialog is not built yet"},
+    {"MenuLayers|Options", "the current layer is no plug-in, shape or liquid ink layer"},
     {"MenuLayers|Collapse", "one layer is chosen, and it is no group"},
     {"MenuLayers|Convert_To_Default_Layer", "the current layer is an image layer already"},
     {"MenuLayers|Convert_Text_to_Shapes", "the current layer is no text layer"},

@@ -82,11 +82,7 @@ int32_t register_dab_method(const XqzBrushSuite& suite, uintptr_t number, const 
                             const char* identifier) {
     XqzAddBrushData data;
     std::memset(&data, 0, sizeof data);
-    for (size_t i = 0; i + 1 < std::size(data.name) && name[i] != 0; ++i)
-        data.name[i] = int32_t(static_cast<unsigned char>(name[i]));
-    const size_t length = std::min(std::strlen(identifier), sizeof data.identifier - 1);
-    data.identifier[0] = uint8_t(length);
-    std::memcpy(data.identifier + 1, identifier, length);
+    fill_item_names(data.name, data.identifier, name, identifier);
     data.flags = kXqzMethodBrush;
     return suite.add_brush(reinterpret_cast<void*>(number), &data);
 }

@@ -5,6 +5,7 @@
 // function and the suites it acquires.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "plugins/host/orvella_plugin.h"
@@ -57,6 +58,17 @@ private:
     int count_;
     BrushHandlers handlers_;
 };
+
+// Fills a registration record's display name (32-bit characters, the last
+// left 0) and its length-prefixed identifier (cut to the field).
+template <size_t N, size_t M>
+void fill_item_names(int32_t (&name)[N], uint8_t (&identifier)[M], const char* display, const char* id) {
+    for (size_t i = 0; i + 1 < N && display[i] != 0; ++i) name[i] = int32_t(static_cast<unsigned char>(display[i]));
+    size_t length = 0;
+    while (length + 1 < M && length < 255 && id[length] != 0) ++length;
+    identifier[0] = uint8_t(length);
+    for (size_t i = 0; i < length; ++i) identifier[1 + i] = uint8_t(id[i]);
+}
 
 // Registers one dab method (flags: a method) under its brush number. The
 // name is cut to the record's 127 characters.

@@ -197,3 +197,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_layers.h"
 #include "orvella_plugin_dab.h"
 #include "orvella_plugin_store.h"
+#include "orvella_plugin_lens.h"

@@ -203,9 +203,24 @@ void pf_render(cruiser_plugin* layer, Rect* area) {
     const int top = std::max<int>(area->top, 0), bottom = std::min<int>(area->bottom, layer->height);
     const int left = std::max<int>(area->left, 0), right = std::min<int>(area->right, layer->width);
     const bool keep = top < bottom && left < right && layer->pixel_db.valid();
-    std::vector<uint32_t> kept;
+    // Renders come on the main thread: one buffer serves them all and stays
+    // as large as the largest (a fresh one per render of a large lens cost
+    // more than the render itself); a render inside a render takes its own.
+    static std::vector<uint32_t> shared;
+    static bool shared_busy = false;
+    std::vector<uint32_t> own;
+    const bool nested = shared_busy;
+    std::vector<uint32_t>& kept = nested ? own : shared;
+    shared_busy = true;
+    struct Release {
+        bool nested;
+        ~Release() {
+            if (!nested) shared_busy = false;
+        }
+    } release{nested};
     if (keep) {
-        kept.resize(static_cast<size_t>(bottom - top) * static_cast<size_t>(right - left));
+        const size_t count = static_cast<size_t>(bottom - top) * static_cast<size_t>(right - left);
+        if (kept.size() < count) kept.resize(count);
         for (int v = top; v < bottom; ++v)
             (void)tile_store::get_row(layer->pixel_db.get(), v, left, right - left,
                                       kept.data() + static_cast<size_t>(v - top) * static_cast<size_t>(right - left));

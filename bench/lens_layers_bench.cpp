@@ -1,0 +1,159 @@
+// The built-in posterize and equalize lenses on one core: a whole-layer
+// render of a 4000 x 3000 lens over a document of colour noise, as the host
+// asks for it (the plug-in reads the composite beneath row by row through
+// the picture suite and writes its result picture), processor time per
+// megapixel beside libvips' vips_maplut with the same table for each band on
+// the same 8-bit pixels (a ratio above 1: ours is faster); and the posterize
+// dialog's preview of a 1000 x 800 lens after its count moves, in ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/posterize_layer.h"
+#include "plugins/host/lens_host_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
+#include "plugins/host/plugin_layers.h"
+#include "plugins/host/plugin_registry.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "thread_clock.h"
+#include "utility/queues.h"
+#include "vips_beside.h"
+
+#include <omp.h>
+
+namespace lens_layers_bench {
+
+using namespace Zantiq::Orvella;
+
+// The posterize dialog's opening, kept so that its preview can be asked for.
+struct KeptPosterizeDialog final : PluginHost::IPosterizeLayerDialog {
+    void show(const XqzPosterizeDialogRequest& r) override { request = r; }
+    XqzPosterizeDialogRequest request{};
+};
+
+// A document of colour noise with one lens of a kind over it, made as the
+// menu makes it; the document goes when it does.
+class LensDocument {
+public:
+    LensDocument(int height, int width, const char* identifier) : height_(height), width_(width) {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        if (!layers::composite_init()) return;
+        layers::installed_model()->composite_start();
+        before_ = canvas::GetCanvasMainBuffer();
+        doc_ = make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
+        canvas::SetCanvasMainBuffer(doc_);
+        pixels.resize(size_t(height) * size_t(width));
+        uint32_t seed = 12345;
+        for (uint32_t& p : pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            p = seed >> 8;
+        }
+        for (int v = 0; v < height; ++v)
+            (void)tile_store::put_row(doc_->pixel_db.get(), v, 0, width, pixels.data() + size_t(v) * size_t(width));
+        dialog_before_ = PluginHost::PosterizeLayerDialog::set(&dialog);
+        PluginHost::before_install_plugins();
+        PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+        if (PluginHost::invoke_AIplugin_floater(PluginHost::getMenuIdByIdentifier(identifier)) == kXqzNoError)
+            lens = dynamic_cast<cruiser_plugin*>(doc_->selected_cruiser);
+    }
+    ~LensDocument() {
+        if (doc_ != nullptr) {
+            while (!emptyqueue(&doc_->children)) {
+                queue* first = doc_->children.next;
+                remqueue(first);
+                dispose_cruiser(cruiser::FromLink(first));
+            }
+            dispose_picture(doc_);
+            canvas::SetCanvasMainBuffer(before_);
+        }
+        PluginHost::before_install_plugins();
+        PluginHost::PosterizeLayerDialog::set(dialog_before_);
+    }
+    double megapixels() const { return double(height_) * double(width_) / 1e6; }
+
+    std::vector<uint32_t> pixels;
+    cruiser_plugin* lens = nullptr;
+    KeptPosterizeDialog dialog;
+
+private:
+    int height_, width_;
+    canvas* doc_ = nullptr;
+    canvas* before_ = nullptr;
+    PluginHost::IPosterizeLayerDialog* dialog_before_ = nullptr;
+};
+
+// The lens rendered whole as the host asks, against vips_maplut through `table`.
+void RenderBesideMaplut(benchmark::State& state, const char* identifier, const uint8_t* table) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    {
+        LensDocument document(3000, 4000, identifier);
+        if (document.lens == nullptr) {
+            state.SkipWithError("no lens");
+            omp_set_num_threads(threads);
+            return;
+        }
+        Rect whole{0, 0, 3000, 4000};
+        double ours = 0;
+        for (auto _ : state) {
+            const double start = thread_clock::ThreadSeconds();
+            PluginHost::pf_render(document.lens, &whole);
+            ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        }
+        const double n = double(state.iterations()) * document.megapixels();
+        state.counters["ours_ms_per_mp"] = ours / n;
+        std::vector<uint8_t> tables;
+        for (int band = 0; band < 3; ++band) tables.insert(tables.end(), table, table + 256);
+        const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(document.pixels, 3);
+        const double vips = vips_beside::maplut_milliseconds(bytes, 4000, 3000, 3, tables, 3);
+        if (vips > 0) {
+            state.counters["vips_ms_per_mp"] = vips / document.megapixels();
+            state.counters["vips_ratio"] = ours > 0 ? (vips / document.megapixels()) / (ours / n) : 0;
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+void BM_PosterizeLensBesideVipsMaplut(benchmark::State& state) {
+    uint8_t table[256];
+    (void)Builtin::Posterize::posterize_table(Builtin::Posterize::kDefaultLevels, table);
+    RenderBesideMaplut(state, Builtin::Posterize::kIdentifier, table);
+}
+BENCHMARK(BM_PosterizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_EqualizeLensBesideVipsMaplut(benchmark::State& state) {
+    uint8_t block[16], table[256];
+    Builtin::Equalize::pack(Builtin::Equalize::Settings{}, block);
+    Builtin::Equalize::settings_table(block, table);
+    RenderBesideMaplut(state, Builtin::Equalize::kIdentifier, table);
+}
+BENCHMARK(BM_EqualizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The dialog's preview after each move of its count: the lens rendered with
+// the new count and its area redrawn.
+void BM_PosterizeDialogPreview1000x800(benchmark::State& state) {
+    LensDocument document(800, 1000, Builtin::Posterize::kIdentifier);
+    const XqzPosterizeDialogRequest& request = document.dialog.request;
+    if (document.lens == nullptr || request.calls == nullptr) {
+        state.SkipWithError("no lens or no dialog");
+        return;
+    }
+    int16_t levels = 2;
+    for (auto _ : state) {
+        request.calls->preview(request.layer, levels);
+        levels = int16_t(levels == 128 ? 2 : levels + 1);
+    }
+    request.calls->cancel(request.layer);
+}
+BENCHMARK(BM_PosterizeDialogPreview1000x800)->Unit(benchmark::kMillisecond);
+
+} // namespace lens_layers_bench
