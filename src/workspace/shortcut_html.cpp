@@ -1,0 +1,100 @@
+#include "workspace/shortcut_html.h"
+
+#include "platform/strings/string_conversions.h"
+
+#include <fstream>
+
+namespace Zantiq::Orvella::Workspace {
+
+namespace {
+
+constexpr short kList = 298;
+constexpr const char* kIndent = "&nbsp;&nbsp;&nbsp;";
+
+std::string F(short index) { return w_to_utf8(ShortcutText(kList, index)); }
+
+std::string Title(const CustomizeKeysRow& row, bool noMnemonic) {
+    std::wstring title;
+    if (!ShortcutMenus::get().itemTitle(row.guid, noMnemonic, title)) title.clear();
+    return (row.isIndent ? kIndent : "") + HtmlEscaped(w_to_utf8(title));
+}
+
+// A command row: the shortcut the item holds in the active table now.
+void Command(std::string& out, const CustomizeKeysRow& row, const std::string& title, short open, short between,
+             short openBare, short closeBare) {
+    const ShortcutKeyCode key = ShortcutService::instance().ShortcutForItem(row.guid);
+    if (key != 0)
+        out += F(open) + title + F(between) + HtmlEscaped(GetKeyString(key)) + F(21);
+    else
+        out += F(openBare) + title + F(closeBare);
+}
+
+void MenuForm(std::string& out, const CustomizeKeysRows& page) {
+    for (const auto& top : page) {
+        out += F(20) + Title(*top, true) + F(21);
+        for (const auto& child : top->children) {
+            if (child->children.empty()) {
+                Command(out, *child, Title(*child, true), 22, 32, 22, 23);
+                continue;
+            }
+            out += F(24) + Title(*child, true) + F(25);
+            for (const auto& grandchild : child->children)
+                Command(out, *grandchild, Title(*grandchild, true), 28, 29, 26, 27);
+        }
+    }
+}
+
+void FlatForm(std::string& out, const CustomizeKeysRows& page) {
+    for (const auto& row : page) Command(out, *row, Title(*row, false), 22, 32, 22, 23);
+}
+
+} // namespace
+
+std::string HtmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string ShortcutListHtml(const CustomizeKeysRows (&pages)[CustomizeKeysController::kPageCount], bool lightEdition) {
+    std::string out;
+    for (short i = 7; i <= 17; ++i) out += F(i);
+    out += F(34) + F(18) + F(19);
+    MenuForm(out, pages[CustomizeKeysController::kApplicationMenus]);
+    if (!lightEdition) {
+        out += F(17) + F(35) + F(18) + F(19);
+        MenuForm(out, pages[CustomizeKeysController::kPaletteMenus]);
+        out += F(17) + F(36) + F(18) + F(33);
+        FlatForm(out, pages[CustomizeKeysController::kTools]);
+        out += F(17) + F(37) + F(18) + F(19);
+        FlatForm(out, pages[CustomizeKeysController::kOther]);
+    }
+    out += F(31);
+    return out;
+}
+
+bool WriteShortcutListHtml(const std::string& path, const std::string& text, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "the file cannot be created";
+        return false;
+    }
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    if (!out) {
+        error = "the file cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Workspace
