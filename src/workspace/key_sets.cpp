@@ -6,6 +6,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/settings_store.h"
+#include "resources/alerts.h"
 #include "resources/file_dialogs.h"
 #include "resources/string_lists.h"
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 namespace Zantiq::Orvella::Workspace {
@@ -306,10 +306,16 @@ ShortcutService& ShortcutService::instance() {
 
 void ShortcutService::ensureLoaded() {
     if (mLoaded) return;
+    if (!mDefaultsMade) {
+        mDefaultsMade = true;
+        mActive = ShortcutTable();
+        for (const auto& [guid, code] : ShortcutMenus::get().defaultShortcuts())
+            if (IsShortcutKeyCode(code) && mActive.itemFor(code).empty()) mActive.assign(code, guid);
+    }
+    // Before the workspace is known only the defaults hold; the current key
+    // set is read on the first use once it is.
+    if (OrvellaSettings::getPathToSettingsFileInUtf8().empty()) return;
     mLoaded = true;
-    mActive = ShortcutTable();
-    for (const auto& [guid, code] : ShortcutMenus::get().defaultShortcuts())
-        if (IsShortcutKeyCode(code) && mActive.itemFor(code).empty()) mActive.assign(code, guid);
     int16_t current = 1;
     HandleOwner record{OrvellaSettings::GetByOstAndId(kCurrentKeySetRecordType, kCurrentKeySetRecordId)};
     if (record.h && GetHandleSize(record.h) >= 2) std::memcpy(&current, *record.h, 2);
@@ -319,7 +325,7 @@ void ShortcutService::ensureLoaded() {
 void ShortcutService::changed() { ShortcutMenus::get().shortcutsChanged(); }
 
 void ShortcutService::LoadShortcutTable(const std::string&) {
-    mLoaded = false;
+    mLoaded = mDefaultsMade = false;
     ensureLoaded();
     changed();
 }
@@ -362,7 +368,7 @@ bool ShortcutService::LoadKeySet(int16_t id, std::string* error) {
         if (error) *error = why;
         return false;
     }
-    mLoaded = true;
+    mLoaded = mDefaultsMade = true;
     mActive = std::move(table);
     changed();
     return true;
@@ -428,9 +434,10 @@ bool IKeySetDialogs::openPath(const std::wstring& prompt, std::string& path) {
     return !path.empty();
 }
 
-bool IKeySetDialogs::confirm(const std::wstring&) { return false; }
+// The caution alert answers 1 to go on.
+bool IKeySetDialogs::confirm(const std::wstring& text) { return caution_alert(222, 230, TKvoStringUTF8(text), 1) == 1; }
 
-void IKeySetDialogs::report(const std::wstring& text) { std::cerr << w_to_utf8(text) << '\n'; }
+void IKeySetDialogs::report(const std::wstring& text) { (void)stop_alert(kKeySetList, 0, TKvoStringUTF8(text), 0); }
 
 // ---- the key sets of the window
 

@@ -132,7 +132,7 @@ public:
 
     const ShortcutTable& active();
     // Forgets the table (the next use loads it again); for a new workspace.
-    void unload() { mLoaded = false; }
+    void unload() { mLoaded = mDefaultsMade = false; }
 
 private:
     void ensureLoaded();
@@ -140,6 +140,7 @@ private:
     ShortcutTable mActive;
     ShortcutTable mBeforeEdits;
     bool mLoaded = false;
+    bool mDefaultsMade = false;
 };
 
 // Reads a key-set file whole (at most ShortcutTable::kMaxBytes).
@@ -148,7 +149,7 @@ bool WriteKeySetFile(const std::string& path, const ShortcutTable& table, std::s
 
 // The questions the key-set operations ask: the file dialogs, the caution
 // before going back to the defaults and the reports of failures. The default
-// cancels every dialog, declines and writes reports to standard error.
+// runs the program's file dialogs (the key-sets folder) and its alerts.
 class IKeySetDialogs {
 public:
     virtual ~IKeySetDialogs() = default;
