@@ -566,6 +566,10 @@ void RegisterCustomizeKeys() {
     ShortcutMenus::set(&Menus());
     static TableShortcuts shortcuts;
     UI::MenuShortcuts::set(&shortcuts);
+    // The key-set files are asked for through the program's file dialogs in
+    // the key-sets folder; failures and the caution are its alerts.
+    static IKeySetDialogs dialogs;
+    KeySetDialogs::set(&dialogs);
     (void)attach_command("MenuPreferences|Customize_Keys", &CMDCustomizeKeys, &CMDGenericUpdate);
 }
 
