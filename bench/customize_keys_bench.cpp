@@ -10,6 +10,8 @@
 #include "workspace/customize_keys.h"
 #include "workspace/shortcut_html.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -55,14 +57,25 @@ struct EveryCommand : IShortcutMenus {
     std::map<std::string, ShortcutKeyCode> defaults;
 };
 
+// A settings store of its own in a fresh temporary folder.
+std::string ScratchWorkspace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvella-keys-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "/tmp/";
+    return pattern + "/";
+}
+
 struct Setting {
-    orvella_test::ScratchFolder scratch{"orvella-keys-bench-"};
-    ScratchSettings settings{scratch.folder("workspace") + "/"};
+    std::string folder = ScratchWorkspace();
+    ScratchSettings settings{folder};
     orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> settingsSlot{&settings};
     EveryCommand menus;
     orvella_test::ScopedSlot<ShortcutMenus> menusSlot{&menus};
     Setting() { ShortcutService::instance().unload(); }
-    ~Setting() { ShortcutService::instance().unload(); }
+    ~Setting() {
+        ShortcutService::instance().unload();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 void CustomizeKeysOpen(benchmark::State& state) {
