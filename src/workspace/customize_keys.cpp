@@ -256,13 +256,8 @@ void CustomizeKeysController::exportHtml() {
     if (!KeySetDialogs::get().savePath(ShortcutText(298, 4), ShortcutText(298, 47), 0x48544D4C /* 'HTML' */, path))
         return;
     std::string error;
-    if (!WriteShortcutListHtml(path, ShortcutListHtml(mPages, ShortcutMenus::get().lightEdition()), error)) {
-        std::wstring text = ShortcutText(298, 46);
-        const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-        for (size_t at; (at = text.find(L"^0")) != std::wstring::npos;) text.replace(at, 2, utf8_to_w(name));
-        for (size_t at; (at = text.find(L"^1")) != std::wstring::npos;) text.replace(at, 2, utf8_to_w(error));
-        KeySetDialogs::get().report(text);
-    }
+    if (!WriteShortcutListHtml(path, ShortcutListHtml(mPages, ShortcutMenus::get().lightEdition()), error))
+        ReportShortcutFailure(46, utf8_to_w(FileNameOf(path)), error);
 }
 
 } // namespace Zantiq::Orvella::Workspace

@@ -93,6 +93,15 @@ std::wstring NameOfSet(int16_t id) {
     return L"Key Set";
 }
 
+// The id that the current-set record holds (two bytes, machine order); 1
+// when there is none.
+int16_t RememberedSetId() {
+    int16_t current = 1;
+    HandleOwner record{OrvellaSettings::GetByOstAndId(kCurrentKeySetRecordType, kCurrentKeySetRecordId)};
+    if (record.h && GetHandleSize(record.h) >= 2) std::memcpy(&current, *record.h, 2);
+    return current;
+}
+
 std::string LastComponent(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -104,11 +113,15 @@ std::wstring Filled(std::wstring text, const std::wstring& name, const std::stri
     return text;
 }
 
-void Report(short index, const std::wstring& name, const std::string& reason) {
+void Report(short index, const std::wstring& name, const std::string& reason) { ReportShortcutFailure(index, name, reason); }
+
+} // namespace
+
+void ReportShortcutFailure(short index, const std::wstring& name, const std::string& reason) {
     KeySetDialogs::get().report(Filled(ShortcutText(kKeySetList, index), name, reason));
 }
 
-} // namespace
+std::string FileNameOf(const std::string& path) { return LastComponent(path); }
 
 std::wstring ShortcutText(short list, short index) {
     std::wstring text;
@@ -316,9 +329,7 @@ void ShortcutService::ensureLoaded() {
     // set is read on the first use once it is.
     if (OrvellaSettings::getPathToSettingsFileInUtf8().empty()) return;
     mLoaded = true;
-    int16_t current = 1;
-    HandleOwner record{OrvellaSettings::GetByOstAndId(kCurrentKeySetRecordType, kCurrentKeySetRecordId)};
-    if (record.h && GetHandleSize(record.h) >= 2) std::memcpy(&current, *record.h, 2);
+    const int16_t current = RememberedSetId();
     if (OrvellaSettings::ExistsByOstAndId(kKeySetRecordType, current)) (void)LoadKeySet(current);
 }
 
@@ -452,9 +463,7 @@ void KeySets::list() {
             (void)OrvellaSettings::UpdateByOstAndId(data.h, kKeySetRecordType, 1, TKvoStringUTF8("Default"));
         headers = OrvellaSettings::GetAllOstDefs(kKeySetRecordType);
     }
-    int16_t current = 1;
-    HandleOwner record{OrvellaSettings::GetByOstAndId(kCurrentKeySetRecordType, kCurrentKeySetRecordId)};
-    if (record.h && GetHandleSize(record.h) >= 2) std::memcpy(&current, *record.h, 2);
+    const int16_t current = RememberedSetId();
     mSets.clear();
     mCurrent = 0;
     for (const OstRecordHeader& header : headers) {

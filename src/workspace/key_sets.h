@@ -200,5 +200,10 @@ private:
 
 // Texts of the string lists the shortcuts use, by list and index.
 std::wstring ShortcutText(short list, short index);
+// Reports entry `index` of list 298 with the file's name for ^0 and the
+// reason for ^1.
+void ReportShortcutFailure(short index, const std::wstring& name, const std::string& reason);
+// The last component of a path.
+std::string FileNameOf(const std::string& path);
 
 } // namespace Zantiq::Orvella::Workspace

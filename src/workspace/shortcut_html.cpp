@@ -1,5 +1,6 @@
 #include "workspace/shortcut_html.h"
 
+#include "formats/image_maps.h"
 #include "platform/strings/string_conversions.h"
 
 #include <fstream>
@@ -28,7 +29,7 @@ private:
 std::string Title(const CustomizeKeysRow& row, bool noMnemonic) {
     std::wstring title;
     if (!ShortcutMenus::get().itemTitle(row.guid, noMnemonic, title)) title.clear();
-    return (row.isIndent ? kIndent : "") + HtmlEscaped(w_to_utf8(title));
+    return (row.isIndent ? kIndent : "") + Formats::EscapeHtml(w_to_utf8(title));
 }
 
 // A command row: the shortcut the item holds in the active table now.
@@ -36,7 +37,7 @@ void Command(const Fragments& F, std::string& out, const CustomizeKeysRow& row, 
              short openBare, short closeBare) {
     const ShortcutKeyCode key = ShortcutService::instance().ShortcutForItem(row.guid);
     if (key != 0)
-        out += F(open) + title + F(between) + HtmlEscaped(GetKeyString(key)) + F(21);
+        out += F(open) + title + F(between) + Formats::EscapeHtml(GetKeyString(key)) + F(21);
     else
         out += F(openBare) + title + F(closeBare);
 }
@@ -61,21 +62,6 @@ void FlatForm(const Fragments& F, std::string& out, const CustomizeKeysRows& pag
 }
 
 } // namespace
-
-std::string HtmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string ShortcutListHtml(const CustomizeKeysRows (&pages)[CustomizeKeysController::kPageCount], bool lightEdition) {
     const Fragments F;

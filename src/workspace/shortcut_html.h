@@ -15,7 +15,5 @@ namespace Zantiq::Orvella::Workspace {
 std::string ShortcutListHtml(const CustomizeKeysRows (&pages)[CustomizeKeysController::kPageCount], bool lightEdition);
 // Writes it to the path; false with `error` when the file cannot be written.
 bool WriteShortcutListHtml(const std::string& path, const std::string& text, std::string& error);
-// "&", "<", ">" and '"' as HTML entities.
-std::string HtmlEscaped(const std::string& text);
 
 } // namespace Zantiq::Orvella::Workspace
