@@ -61,6 +61,7 @@ TEST(ShortcutKeyStrings, SymbolAndWordFormsFollowTheirOwnOrders) {
 
 TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
     ScratchFolder scratch{"orvella-keyset-"};
+    const auto File = [&](const char* name) { return scratch.path() + "/" + name; };
     ShortcutTable table;
     table.assign(kCmd | 's', "MenuFile|Save");
     table.assign(kCmd | kShift | 's', "MenuFile|Save_As");
@@ -111,6 +112,21 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
         EXPECT_FALSE(ShortcutTable::parse(c.bytes.data(), c.bytes.size(), kept, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(kept, table) << "a refused key set changes nothing";
+    }
+    // The largest key set reads whole; a file of 4 or 16 MB is refused by
+    // its size before any of it is read.
+    ShortcutTable largest;
+    for (size_t i = 0; i < ShortcutTable::kMaxItems; ++i)
+        largest.assign(kCmd | ShortcutKeyCode(i % 200 + 1) << 8 | ShortcutKeyCode(i / 200 + 1), std::string(200, 'a') + std::to_string(i));
+    ASSERT_TRUE(WriteKeySetFile(File("Largest.ssk"), largest, error));
+    ASSERT_TRUE(ReadKeySetFile(File("Largest.ssk"), back, error)) << error;
+    EXPECT_EQ(back, largest);
+    for (size_t megabytes : {4u, 16u}) {
+        std::vector<uint8_t> big = good;
+        big.resize(megabytes << 20);
+        { std::ofstream(File("Big.ssk"), std::ios::binary).write(reinterpret_cast<const char*>(big.data()), std::streamsize(big.size())); }
+        EXPECT_FALSE(ReadKeySetFile(File("Big.ssk"), back, error));
+        EXPECT_NE(error.find("larger"), std::string::npos) << error;
     }
     // Two entries with one key.
     ShortcutTable two;
