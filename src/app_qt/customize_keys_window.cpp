@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -118,7 +119,12 @@ public:
             const std::string key = action->objectName().toStdString();
             const auto item = mItems.find(key);
             if (key.empty() || item == mItems.end() || !item->second.subBar.empty()) continue;
-            action->setShortcut(KeySequenceOfCode(ShortcutService::instance().ShortcutForItem(key)));
+            const QKeySequence sequence = KeySequenceOfCode(ShortcutService::instance().ShortcutForItem(key));
+            action->setShortcut(sequence);
+            // A tool's button names its key in its tooltip.
+            if (auto* button = qobject_cast<QToolButton*>(action->parent()))
+                button->setToolTip(sequence.isEmpty() ? UI::ItemText(key)
+                                                      : UI::ItemText(key) + " (" + sequence.toString(QKeySequence::NativeText) + ")");
         }
     }
     bool lightEdition() override { return Feature::Enabled("Dorrimel-SCK-dialog"); }

@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "window_fixture.h"
 
@@ -514,6 +515,13 @@ TEST_F(MenuItemsOnScreen, CustomizeKeysGivesACommandAKeyThatRunsItAndListsIt) {
     EXPECT_EQ(typed, "F6");
     EXPECT_EQ(tracking->shortcut(), QKeySequence(Qt::Key_F6));
     EXPECT_EQ(window().action("MenuEdit|Undo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+
+    // A tool given a key names it in its button's tooltip.
+    ShortcutService::instance().AssignShortcut(kShortcutCommand | 'e', "Toolbox|Eraser");
+    QToolButton* eraser = window().toolButton(28);
+    ASSERT_NE(eraser, nullptr);
+    EXPECT_TRUE(eraser->toolTip().endsWith("(" + QKeySequence(QStringLiteral("Ctrl+E")).toString(QKeySequence::NativeText) + ")"))
+        << eraser->toolTip().toStdString();
 
     bool trackingShown = false;
     WhenDialogShows([&](QDialog& dialog) {
