@@ -5,6 +5,7 @@
 #include "app/tool_services.h"
 
 #include "canvasedit/clipboard_holder.h"
+#include <cctype>
 #include <algorithm>
 #include <filesystem>
 
@@ -49,6 +50,7 @@
 #include "selection/selection_state.h"
 #include "shapes/shape_attributes.h"
 #include "tools/tool_selector.h"
+#include "workspace/key_sets.h"
 #include "tools/brush_substitution.h"
 #include "tools/cloner_tool.h"
 #include "tools/context_menus.h"
@@ -215,6 +217,24 @@ public:
     int currentToolNumber() override { return Tools::g_Tool().number(); }
     // Before a command key the clipboard is brought in line with the system's.
     void updatePrivateScrap() override { CanvasEdit::update_private_scrap(); }
+    // A key the window's shortcuts did not take (its item was disabled, or
+    // the key is held by no menu item) is looked up in the current key set.
+    // The key carries its printable character; letters are stored lower case.
+    bool convertVirtualKey(uint8_t keyCode, uint32_t, char& character) override {
+        if (keyCode < 0x21 || keyCode > 0x7E) return false;
+        character = char(std::tolower(keyCode));
+        return true;
+    }
+    Document::ShortcutBinding lookUpShortcut(uint32_t code) override {
+        Document::ShortcutBinding binding;
+        binding.name = Workspace::ShortcutService::instance().ItemForShortcut(code);
+        binding.found = !binding.name.empty();
+        return binding;
+    }
+    bool commandEnabled(const std::string& name) override { return is_command_enabled(name, {}); }
+    void runCommand(const Document::CMDParams& params) override {
+        (void)execute_command(params.name, ::CMDParams(0, 0, params.name, {}, params.name));
+    }
 
     // Arrow keys move the selected layers: a press opens a new undo step,
     // the repeats of a held key join it, and every step is recorded.

@@ -6,6 +6,7 @@
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/custom_palette_windows.h"
+#include "app_qt/customize_keys_window.h"
 #include "app_qt/keyboard_state.h"
 #include "app_qt/navigator_panel_link.h"
 #include "app_qt/progress_window.h"
@@ -499,6 +500,8 @@ void RegisterOnScreenParts() {
     RegisterKeyboardState();
     // The custom palettes' windows, and library items dropped on the screen.
     RegisterCustomPaletteWindows();
+    // The menus' shortcuts follow the shortcut table; Customize Keys edits it.
+    RegisterCustomizeKeys();
 }
 
 void RegisterHeadlessJobParts() {

@@ -14,6 +14,7 @@
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
+#include "ui/menu_shortcuts.h"
 #include "ui/qt_framework.h"
 
 #include <algorithm>
@@ -509,8 +510,8 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             entry->palette = item.palette;
             QAction* action = menu->addAction(ItemText(item.key));
             action->setObjectName(QString::fromStdString(item.key));
-            if (!item.shortcut.empty())
-                action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+            action->setShortcut(
+                MenuShortcuts::get().shortcutFor(item.key, QKeySequence(QString::fromStdString(item.shortcut))));
             entry->action = action;
             entry->menuId = menuId;
             entry->index = short(menu->actions().size());
@@ -794,14 +795,19 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             // A double-click on the button fires the tool's event by name.
             if (!control.event.empty()) button->installEventFilter(new ToolDoubleClickFilter(control.event, button));
             // The tool's key presses the button from anywhere in the window.
-            if (!control.shortcut.empty()) {
-                const QKeySequence key(QString::fromStdString(control.shortcut));
+            // Every tool has its key action (named by the tool's key), so
+            // that a shortcut given later has an action to take it.
+            {
+                const QKeySequence key = MenuShortcuts::get().shortcutFor(
+                    control.key, QKeySequence(QString::fromStdString(control.shortcut)));
                 auto* action = new QAction(button);
+                action->setObjectName(QString::fromStdString(control.key));
                 action->setShortcut(key);
                 action->setShortcutContext(Qt::WindowShortcut);
                 addAction(action);
                 QObject::connect(action, &QAction::triggered, button, &QToolButton::click);
-                button->setToolTip(ItemText(control.key) + " (" + key.toString(QKeySequence::NativeText) + ")");
+                if (!key.isEmpty())
+                    button->setToolTip(ItemText(control.key) + " (" + key.toString(QKeySequence::NativeText) + ")");
             }
             // Two tools to a row, so that the whole toolbox shows.
             if (toolRow == nullptr || toolRow->count() >= 2) {

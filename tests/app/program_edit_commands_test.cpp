@@ -4,7 +4,7 @@
 // undo step each); Edit > Clear and Cut on a layer keep its pixels opaque
 // in the paper colour with Preserve Transparency on; a plug-in layer read
 // from a document commits and reverts from the Layers menu and its script
-// lines.
+// lines; a key of the current key set runs its command.
 #include "layerops/layer_picking.h"
 #include "layers/layers_model.h"
 #include "picture/picture_create.h"
@@ -23,6 +23,10 @@
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 #include "selection/selection_state.h"
+#include "document/key_entry.h"
+#include "platform/classic/events.h"
+#include "support/test_support.h"
+#include "workspace/key_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +391,58 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     PluginHost::before_install_plugins();
     App::attach_image_plugin_menus(); // the own formats are gone from the Export menu too
+}
+
+// A key of the current key set runs its command when pressed in the
+// document; switching to a set without it leaves the key doing nothing, and
+// switching back brings it again.
+TEST_F(ProgramEditCommands, AKeyOfTheCurrentKeySetRunsItsCommand) {
+    using namespace Zantiq::Orvella::Workspace;
+    orvella_test::ScratchFolder scratch{"orvella-program-keys-"};
+    struct Answers : IKeySetDialogs {
+        std::string path;
+        bool savePath(const std::wstring&, const std::wstring&, uint32_t, std::string& out) override {
+            out = path;
+            return true;
+        }
+        void report(const std::wstring& text) override { reports.push_back(text); }
+        std::vector<std::wstring> reports;
+    } answers;
+    answers.path = scratch.path() + "/Second.ssk";
+    orvella_test::ScopedSlot<KeySetDialogs> answersSlot(&answers);
+    ShortcutService& service = ShortcutService::instance();
+    const ShortcutKeyCode code = kShortcutCommand | 'g';
+    const auto press = [&] {
+        // As the document window passes a key: the character, the key's own
+        // code in the second byte, the modifiers.
+        EventRecord key{};
+        key.what = 3;
+        key.message = 'g' | ('g' << 8);
+        key.modifiers = uint16_t(Zantiq::Orvella::Document::kCommandKey);
+        Zantiq::Orvella::Document::handleKeyDownEvent(key);
+    };
+
+    KeySets sets;
+    sets.list();
+    service.AssignShortcut(code, "MenuLayers|New_Layer");
+    ASSERT_TRUE(service.StoreKeySet(sets.currentId()));
+    size_t layers = TopLayers(doc).size();
+    press();
+    EXPECT_EQ(TopLayers(doc).size(), ++layers) << "the key runs New Layer";
+
+    ASSERT_TRUE(sets.makeNew());
+    service.RemoveShortcut(code);
+    ASSERT_TRUE(sets.switchTo(0));
+    press();
+    EXPECT_EQ(TopLayers(doc).size(), ++layers) << "the first set still has the key";
+    ASSERT_TRUE(sets.switchTo(1));
+    press();
+    EXPECT_EQ(TopLayers(doc).size(), layers) << "the second set has no such key";
+    EXPECT_TRUE(answers.reports.empty());
+
+    ASSERT_TRUE(sets.remove());
+    service.RemoveShortcut(code);
+    EXPECT_TRUE(service.StoreKeySet(sets.currentId()));
 }
 
 } // namespace program_edit_commands_test

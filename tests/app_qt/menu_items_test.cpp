@@ -1,7 +1,7 @@
 // The menu items of the program on screen that work on the document in
 // front through the main window's actions: the Select menu's whole-selection
 // items, Edit > General, Canvas > Resize, script recording and File > Open
-// of a script text.
+// of a script text, and Edit > Customize Keys.
 #include "app/file_commands.h"
 #include "app/headless_documents.h"
 #include "app/pref_records.h"
@@ -25,20 +25,29 @@
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
+#include "workspace/key_sets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "window_fixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <functional>
 #include <memory>
@@ -455,6 +464,84 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
     // The settings are the process's: later tests start from the usual ones.
     std::memcpy(prefs + PrefsDialog::PrefsField::brush_size_increment, &savedIncrement, sizeof savedIncrement);
     max_undo_vector[0] = savedLevels;
+}
+
+// Edit > Customize Keys: a key typed into a command's shortcut cell is
+// checked against the command that holds it, accepted and kept by OK; the
+// menu item then runs from that key in the window, and Export to HTML lists
+// it with the titles escaped.
+TEST_F(MenuItemsOnScreen, CustomizeKeysGivesACommandAKeyThatRunsItAndListsIt) {
+    using namespace Zantiq::Orvella::Workspace;
+    orvella_test::ScratchFolder scratch{"orvella-keys-window-"};
+    const std::string htmlPath = scratch.path() + "/Shortcuts.html";
+    struct ExportTo : IKeySetDialogs {
+        std::string path;
+        bool savePath(const std::wstring&, const std::wstring&, uint32_t, std::string& out) override {
+            out = path;
+            return true;
+        }
+    } answers;
+    answers.path = htmlPath;
+    orvella_test::ScopedSlot<KeySetDialogs> answersSlot(&answers);
+    QAction* tracking = window().action("MenuPreferences|Brush_Tracking");
+    ASSERT_NE(tracking, nullptr);
+    EXPECT_TRUE(tracking->shortcut().isEmpty());
+
+    QString conflict;
+    QString typed;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>("CustomizeKeysOutline");
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !row; ++it)
+            if ((*it)->text(0) == "Brush Tracking") row = *it;
+        if (!row) {
+            ADD_FAILURE() << "no Brush Tracking row";
+            dialog.reject();
+            return;
+        }
+        row->parent()->setExpanded(true);
+        emit tree->itemClicked(row, 1);
+        auto* editor = dialog.findChild<QLineEdit*>("ShortcutEditor");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier); // held by Undo
+        conflict = dialog.findChild<QLabel*>("ConflictText")->text();
+        QTest::keyClick(editor, Qt::Key_F6);
+        typed = editor->text();
+        dialog.findChild<QPushButton*>("ExportToHTMLButton")->click();
+        dialog.findChild<QPushButton*>("OKButton")->click();
+    });
+    Menu("MenuPreferences|Customize_Keys");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(conflict.contains("<i>Undo</i>")) << conflict.toStdString();
+    EXPECT_EQ(typed, "F6");
+    EXPECT_EQ(tracking->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(window().action("MenuEdit|Undo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+
+    // A tool given a key names it in its button's tooltip.
+    ShortcutService::instance().AssignShortcut(kShortcutCommand | 'e', "Toolbox|Eraser");
+    QToolButton* eraser = window().toolButton(28);
+    ASSERT_NE(eraser, nullptr);
+    EXPECT_TRUE(eraser->toolTip().endsWith("(" + QKeySequence(QStringLiteral("Ctrl+E")).toString(QKeySequence::NativeText) + ")"))
+        << eraser->toolTip().toStdString();
+
+    bool trackingShown = false;
+    WhenDialogShows([&](QDialog& dialog) {
+        trackingShown = dialog.findChildren<QSlider*>().size() == 4;
+        dialog.reject();
+    });
+    QTest::keyClick(&window(), Qt::Key_F6);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogsShown == 2, 2000);
+    EXPECT_TRUE(trackingShown) << "F6 opens Brush Tracking";
+
+    std::ifstream in(htmlPath);
+    std::stringstream html;
+    html << in.rdbuf();
+    EXPECT_NE(html.str().find("Brush Tracking</td><td class=\"key\">F6</td>"), std::string::npos);
+    EXPECT_NE(html.str().find("Save As...</td><td class=\"key\">Ctrl+Shift+S</td>"), std::string::npos);
+
+    // Later tests start from the default keys.
+    ShortcutService::instance().RestoreDefaultShortcuts();
+    EXPECT_TRUE(ShortcutService::instance().StoreKeySet(1));
+    EXPECT_TRUE(tracking->shortcut().isEmpty());
 }
 
 // File > Scripts > Record Script records what is painted in the window
