@@ -18,16 +18,19 @@ static uint32_t float_word(float f) {
 
 // floor and ceil of a coordinate, held to a range an int16 rectangle can be
 // clipped from (not a number as the low end; such a ball is refused later).
+// Both by truncation toward zero, one less (more) when that passed v.
 static int32_t floor_index(double v) {
     if (!(v >= -1.0e6)) return -1000000;
     if (v > 1.0e6) return 1000000;
-    return (int32_t)floor(v);
+    const int32_t t = (int32_t)v;
+    return (double)t > v ? t - 1 : t;
 }
 
 static int32_t ceil_index(double v) {
     if (!(v >= -1.0e6)) return -1000000;
     if (v > 1.0e6) return 1000000;
-    return (int32_t)ceil(v);
+    const int32_t t = (int32_t)v;
+    return v > (double)t ? t + 1 : t;
 }
 
 // Half away from zero.
@@ -76,7 +79,7 @@ void liquid_calc_dependents(LiquidMetaball* ball) {
 static void sample_axis(float p, int size, int* index, float* fraction) {
     if (!(p >= 0)) p = 0; // also a NaN
     if (p > (float)(size - 1)) p = (float)(size - 1);
-    int i = (int)floorf(p);
+    int i = (int)p; // p is not negative here
     float f = p - (float)i;
     if (size < 2) {
         i = 0;

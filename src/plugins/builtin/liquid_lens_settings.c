@@ -2,8 +2,6 @@
 // fields from which packing, reading and range checks are made.
 #include "plugins/builtin/liquid_lens_settings.h"
 
-#include <math.h>
-
 #include "plugins/host/orvella_plugin.h"
 
 enum { kField16 = 2, kField32 = 4, kFieldByte = 1 };
@@ -89,6 +87,7 @@ int64_t liquid_work_area_bytes(int32_t size, int32_t smoothness) {
     const double radius = size / 65536.0, s = smoothness / 65536.0;
     const float reach = (float)((s + 1.0) * (2.0 * radius) + 1.0);
     if (!(reach > 0.0f) || reach > 1.0e6f) return 0;
-    const int64_t n = (int64_t)ceilf(reach);
+    int64_t n = (int64_t)reach;
+    if (reach > (float)n) n += 1;
     return n * n * 8;
 }
