@@ -1,6 +1,6 @@
-// The kaleidoscope and liquid lens layers: the fold of the picture beneath,
-// the liquid lens's settings block, its displacement field (balls,
-// sampling) and its rendering, over pictures held in memory.
+// The kaleidoscope and liquid lens layers: the fold of the picture beneath
+// and the side dialog; the liquid lens's settings block, its displacement
+// field (balls, sampling) and its rendering, over pictures held in memory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,10 @@
 #include "plugins/builtin/kaleidoscope_fold.h"
 #include "plugins/builtin/liquid_lens_field.h"
 #include "plugins/builtin/liquid_lens_settings.h"
+#include "document/guide_options_dialog.h"
+#include "plugins/host/side_dialog_suite.h"
+#include "plugins/host/suite_table.h"
+#include "support/data_source_lookup.h"
 
 namespace lens_layers_test {
 
@@ -85,6 +89,95 @@ TEST(KaleidoscopeFold, AFiveByFiveLayerRepeatsItsRowsAndColumnsAsMirrored) {
         EXPECT_EQ(at(r, 4), at(r, 0));
         EXPECT_EQ(at(r, 3), at(r, 1));
     }
+}
+
+// ---------------------------------------------------------------- side dialog
+
+namespace Doc = Zantiq::Orvella::Document;
+namespace Host = Zantiq::Orvella::PluginHost;
+
+// A dialog framework whose user types the given sides, one after another,
+// and then answers `answer`; what the dialog showed after each is kept.
+class TypingDialogs : public Doc::IDocumentDialogs {
+public:
+    int runModal(const std::string& layout) override {
+        layouts.push_back(layout);
+        auto* size = orvella_test::registered_source<float>("kaleidoscope-plugins-size");
+        auto* label = orvella_test::registered_source<std::wstring>("kaleidoscope-plugins-label");
+        if (size == nullptr || label == nullptr) return -1;
+        opened_at = size->getValue();
+        for (float side : typed) {
+            size->setValue(side, nullptr);
+            shown.push_back(size->getValue());
+            labels.push_back(label->getValue());
+        }
+        return answer;
+    }
+    std::vector<float> typed;
+    int answer = 1;
+    float opened_at = 0;
+    std::vector<float> shown;
+    std::vector<std::wstring> labels;
+    std::vector<std::string> layouts;
+};
+
+std::vector<float> gAccepted;
+void Accepted(float side) { gAccepted.push_back(side); }
+
+class SideDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Doc::DocumentDialogs::set(&dialogs);
+        gAccepted.clear();
+        const void* table = nullptr;
+        ASSERT_EQ(Host::xqzAcquireSuite(kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, &table), kXqzNoError);
+        suite = static_cast<const XqzSideDialogSuite*>(table);
+    }
+    void TearDown() override { Doc::DocumentDialogs::set(nullptr); }
+    XqzSideDialog Request(float side, float largest) {
+        XqzSideDialog r{};
+        r.side = side;
+        r.smallest = 8;
+        r.largest = largest;
+        r.accepted = Accepted;
+        return r;
+    }
+    TypingDialogs dialogs;
+    const XqzSideDialogSuite* suite = nullptr;
+};
+
+TEST_F(SideDialog, ASideOutsideEightToTheSmallerSideGoesBackToTheLastOneTaken) {
+    // A document of 60 by 80: the dialog opens at 60 and refuses 61.
+    dialogs.typed = {61, 7.9f, 8, 150.7f, 59.5f};
+    XqzSideDialog r = Request(60, 60);
+    ASSERT_EQ(suite->RunSideDialog(&r), kXqzNoError);
+    EXPECT_EQ(dialogs.layouts, std::vector<std::string>{Host::kSideDialogLayout});
+    EXPECT_EQ(dialogs.opened_at, 60);
+    EXPECT_EQ(dialogs.shown, (std::vector<float>{60, 60, 8, 8, 59.5f}));
+    EXPECT_EQ(gAccepted, (std::vector<float>{8, 59.5f}));
+    EXPECT_EQ(r.side, 59.5f);
+    // The label counts whole pixels.
+    EXPECT_NE(dialogs.labels[2].find(L"8"), std::wstring::npos);
+    EXPECT_EQ(dialogs.labels[4].find(L"59.5"), std::wstring::npos);
+    EXPECT_NE(dialogs.labels[4].find(L"59"), std::wstring::npos);
+    EXPECT_EQ(Host::side_label(150.7f).find(L"151"), std::wstring::npos);
+    EXPECT_NE(Host::side_label(150.7f).find(L"150"), std::wstring::npos);
+}
+
+TEST_F(SideDialog, CancelAnswersStopButEditsTakenMeanwhileWereReported) {
+    dialogs.typed = {120};
+    dialogs.answer = 0;
+    XqzSideDialog r = Request(100, 300);
+    EXPECT_EQ(suite->RunSideDialog(&r), kXqzUserCancelled);
+    EXPECT_EQ(gAccepted, std::vector<float>{120});
+    // Nobody to ask: no dialog, the side as it came.
+    Doc::DocumentDialogs::set(nullptr);
+    r = Request(100, 300);
+    EXPECT_EQ(suite->RunSideDialog(&r), kXqzNotImplemented);
+    EXPECT_EQ(r.side, 100);
+    XqzSideDialog backwards = Request(100, 4);
+    EXPECT_EQ(suite->RunSideDialog(&backwards), kXqzBadParameter);
+    EXPECT_EQ(suite->RunSideDialog(nullptr), kXqzBadParameter);
 }
 
 // ---------------------------------------------------------------- liquid lens settings

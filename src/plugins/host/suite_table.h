@@ -21,8 +21,8 @@ struct SuiteRow {
     const void* (*bridged)();
 };
 
-// The 21 rows in the order names are tried.
-inline constexpr int kSuiteRows = 21;
+// The rows in the order names are tried.
+inline constexpr int kSuiteRows = 22;
 const SuiteRow* suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)
