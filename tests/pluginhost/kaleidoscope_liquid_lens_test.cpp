@@ -17,7 +17,7 @@
 #include "plugins/host/suite_table.h"
 #include "support/data_source_lookup.h"
 
-namespace lens_layers_test {
+namespace kaleidoscope_liquid_lens_test {
 
 // ---------------------------------------------------------------- kaleidoscope
 
@@ -492,4 +492,4 @@ TEST(LiquidLensField, AFailingReadStopsTheRenderWithItsCode) {
     EXPECT_EQ(lens.render(), kXqzBadParameter);
 }
 
-} // namespace lens_layers_test
+} // namespace kaleidoscope_liquid_lens_test
