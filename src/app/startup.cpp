@@ -7,6 +7,7 @@
 #include "app/shell_folders.h"
 #include "app/image_plugin_menus.h"
 #include "plugins/host/image_plugin_run_script.h"
+#include "app/lens_layer_commands.h"
 #include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/water_controls.h"
@@ -552,6 +553,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
         for (const std::string& line : PluginHost::install_image_plugins_of_settings())
             Missing<IShellReporter>().report(line);
     App::attach_plugin_layer_commands();
+    App::attach_lens_layer_commands();
     App::attach_image_plugin_menus();
     PluginHost::attach_plugin_filter_script();
     // Stateless: one for the whole run.

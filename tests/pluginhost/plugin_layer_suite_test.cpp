@@ -119,6 +119,7 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
         {0, 0, 10, kXqzBadParameter, {}},
     };
     int layers = 0;
+    const int made_before = npfloaters(); // a count of the whole run
     for (const Case& k : cases) {
         cruiser_plugin* made = Make(k.flags, k.height, k.width, k.result);
         if (k.result != kXqzNoError) {
@@ -141,7 +142,7 @@ TEST_F(PluginLayerSuiteTest, NewLayersArePlacedAndRecordedOrRefusedWhole) {
         EXPECT_EQ(interest.right, lens ? k.width : 0);
     }
     EXPECT_EQ(lens_count(), 1);
-    EXPECT_EQ(npfloaters(), 2);
+    EXPECT_EQ(npfloaters(), made_before + 2);
     EXPECT_NE(newest_undo_entry(c), nullptr);
 }
 

@@ -48,8 +48,8 @@ struct PosterizePluginsArguments : PosterizeArguments {
     bool isNew = false;            // the layer was made by this menu action
 };
 
-// The Posterize plug-in layer's operations.
-// Waiting for: the plug-in layers.
+// The Posterize plug-in layer's operations (the program registers the
+// built-in posterize plug-in's).
 class IPosterizeLayerPlugin {
 public:
     virtual ~IPosterizeLayerPlugin() = default;

@@ -196,4 +196,5 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_brush.h"
 #include "orvella_plugin_layers.h"
 #include "orvella_plugin_dab.h"
+#include "orvella_plugin_lens.h"
 #include "orvella_plugin_kaleidoscope.h"

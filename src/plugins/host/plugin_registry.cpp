@@ -375,8 +375,9 @@ AI_plugin_instance* find_PCP_for_floater(int index) {
 int32_t invoke_AIplugin_floater(int index, bool control_held) {
     AI_plugin_instance* record = find_PCP_for_floater(index);
     if (record == nullptr) return kXqzBadParameter;
-    XqzPluginMessage message{};
-    return invoke_AIplugin_with_PCP(record, &message, control_held);
+    // The plug-in stores the layer it makes into the message's layer field.
+    XqzFloaterMessage message{};
+    return invoke_AIplugin_with_PCP(record, &message.header, control_held);
 }
 
 std::vector<std::string> loaded_plugin_lines() {

@@ -8,6 +8,7 @@
 #include "plugins/host/art_suites.h"
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/brush_suite_host.h"
+#include "plugins/host/lens_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
@@ -39,6 +40,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI Mac User Suite", 3, 3, xqzMacUserInit, xqzMacUserInitCFM},
     {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
     {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
+    {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
     {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
 };
 

@@ -1,0 +1,72 @@
+// The built-in lens layers' items and dialogs.
+#include "app/lens_layer_commands.h"
+
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
+#include "effects/tonal/posterize_dialog.h"
+#include "platform/core/main_thread.h"
+#include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/posterize_layer.h"
+#include "plugins/host/lens_host_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+namespace Fx = Effects;
+
+// The posterize dialog of a layer, and its calls back into the plug-in for
+// the one dialog open at a time.
+class PosterizeLayerDialogs final : public PluginHost::IPosterizeLayerDialog, public Fx::IPosterizeLayerPlugin {
+public:
+    void show(const XqzPosterizeDialogRequest& request) override {
+        ORVELLA_ASSERT_MAIN_THREAD();
+        calls = request.calls;
+        Fx::PosterizePluginsArguments arguments;
+        arguments.levels = request.levels;
+        arguments.pluginLayer = request.layer;
+        arguments.checkpoint = request.checkpoint;
+        arguments.isNew = request.is_new != 0;
+        Fx::show_posterize_plugin_dialog(arguments);
+    }
+    void options(const Fx::PosterizePluginsArguments& arguments) override {
+        if (calls != nullptr) calls->preview(arguments.pluginLayer, arguments.levels);
+    }
+    void ok(void* layer, float levels, bool isNew) override {
+        if (calls == nullptr) return;
+        const int32_t result = calls->ok(layer, levels, isNew ? 1 : 0);
+        if (result != kXqzNoError) (void)note_alert_plugin(0, result, nullptr);
+    }
+    void cancel(void* layer) override {
+        if (calls != nullptr) calls->cancel(layer);
+    }
+
+private:
+    const XqzPosterizeDialogCalls* calls = nullptr;
+};
+
+// A Plugins item makes a layer of the kind with that identifier, as a pick
+// in the Layers menu's list does.
+template <const char* const* Identifier>
+void CMDMakeLensLayer(const CMDParams&) {
+    const int position = PluginHost::getMenuIdByIdentifier(*Identifier);
+    if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
+}
+
+const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
+const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
+
+} // namespace
+
+void attach_lens_layer_commands() {
+    static PosterizeLayerDialogs posterize;
+    PluginHost::PosterizeLayerDialog::set(&posterize);
+    Fx::PosterizeLayerPlugin::set(&posterize);
+    attach_command("Plugins|Posterize", &CMDMakeLensLayer<&kPosterizeId>, nullptr);
+    attach_command("Plugins|Equalize", &CMDMakeLensLayer<&kEqualizeId>, nullptr);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,147 @@
+// The equalize lens layer plug-in. Its dialog works on a copy of the
+// layer's block; the layer keeps its block until OK, and a render reads the
+// stored block without reordering it.
+#include "plugins/builtin/equalize_layer.h"
+
+#include "plugins/builtin/equalize_kernels.h"
+#include "plugins/builtin/layer_plugin.h"
+
+namespace Zantiq::Orvella::Builtin::Equalize {
+namespace {
+
+LensSuites suites;
+// Set while the dialog is open: it previews on the layer itself.
+bool in_dialog = false;
+
+int32_t AddMenuItem(XqzPluginMessage* message);
+int32_t MenuHit(XqzFloaterMessage* message);
+int32_t Options(XqzFloaterMessage* message);
+int32_t Render(XqzFloaterMessage* message);
+
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render}, AddMenuItem);
+
+int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
+
+// 'CANT' for a block that cannot be rendered; nothing is written then.
+int32_t render_block(void* layer, const uint8_t* block) {
+    uint8_t table[256];
+    if (!settings_usable(block)) return kXqzCannot;
+    settings_table(block, table);
+    return render_through_table(suites, layer, table);
+}
+
+int32_t render_stored(void* layer) {
+    uint8_t block[kSettingsSize];
+    if (int32_t result = read_settings(suites, layer, kSettingsSize, block)) return result;
+    return render_block(layer, block);
+}
+
+// The dialog's working copy: a new block of the defaults, with the values
+// and the carried fields of the stored block; null when it cannot be made.
+XqzHandle working_copy(void* layer) {
+    uint8_t bytes[kSettingsSize];
+    pack(Settings{}, bytes);
+    uint8_t stored[kSettingsSize];
+    if (read_settings(suites, layer, kSettingsSize, stored) == kXqzNoError) {
+        std::memcpy(bytes, stored, 8);
+        std::memcpy(bytes + 10, stored + 10, 4);
+    }
+    return new_settings(suites, bytes, kSettingsSize);
+}
+
+// Shows the dialog on the copy and, on OK, hands the copy to the layer
+// (an undo step named `undo_name` unless null) and renders it.
+int32_t run_dialog(void* layer, XqzHandle copy, bool is_new, const char* undo_name) {
+    in_dialog = true;
+    int32_t result = suites.host->ShowEqualizeDialog(layer, copy, is_new ? 1 : 0);
+    in_dialog = false;
+    if (result == kXqzNoError && !settings_usable(reinterpret_cast<const uint8_t*>(*copy))) result = kXqzBadParameter;
+    // The undo step keeps the layer's pixels: those of the stored block, not
+    // the dialog's preview.
+    if (result == kXqzNoError && undo_name != nullptr) (void)render_stored(layer);
+    if (result == kXqzNoError) result = suites.floater->Pack(layer, copy, undo_name);
+    if (result != kXqzNoError) {
+        (void)suites.memory->DisposHandle(copy);
+        return result;
+    }
+    (void)render_stored(layer);
+    redraw_layer(suites, layer);
+    return kXqzNoError;
+}
+
+int32_t MenuHit(XqzFloaterMessage* message) {
+    uint8_t defaults[kSettingsSize];
+    pack(Settings{}, defaults);
+    void* layer = nullptr;
+    void* checkpoint = nullptr;
+    const int32_t made =
+        new_lens_layer(suites, message->header.plugin_ref, kName, defaults, kSettingsSize, &layer, &checkpoint);
+    if (made != kXqzNoError || layer == nullptr) return made;
+    message->layer = layer;
+    XqzHandle copy = working_copy(layer);
+    if (copy == nullptr) {
+        // No dialog: the layer stays, with the defaults.
+        (void)render_stored(layer);
+        redraw_layer(suites, layer);
+        return kXqzCannot;
+    }
+    const int32_t result = run_dialog(layer, copy, true, nullptr);
+    if (result == kXqzUserCancelled && checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(checkpoint);
+    return result;
+}
+
+int32_t Options(XqzFloaterMessage* message) {
+    if (message->layer == nullptr) return kXqzBadParameter;
+    XqzHandle copy = working_copy(message->layer);
+    if (copy == nullptr) return kXqzCannot;
+    (void)run_dialog(message->layer, copy, false, kName);
+    return kXqzNoError;
+}
+
+int32_t Render(XqzFloaterMessage* message) {
+    if (in_dialog) return kXqzNoError;
+    if (message->layer == nullptr) return kXqzBadParameter;
+    return render_stored(message->layer);
+}
+
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+int32_t interface_version() { return builtin_interface_version(); }
+
+Plugin plugin(ENTRYPOINT, interface_version);
+
+} // namespace
+
+Settings unpack(const uint8_t* block) {
+    Settings s;
+    s.black = be16(block);
+    s.white = be16(block + 2);
+    s.gamma = be32(block + 4);
+    s.unused = be16(block + 8);
+    s.carried1 = be16(block + 10);
+    s.carried2 = be16(block + 12);
+    return s;
+}
+
+void pack(const Settings& s, uint8_t* block) {
+    put_be16(block, s.black);
+    put_be16(block + 2, s.white);
+    put_be32(block + 4, s.gamma);
+    put_be16(block + 8, s.unused);
+    put_be16(block + 10, s.carried1);
+    put_be16(block + 12, s.carried2);
+    block[14] = block[15] = 0;
+}
+
+bool settings_usable(const uint8_t* block) {
+    const Settings s = unpack(block);
+    return s.black >= 0 && s.black <= 255 && s.white >= 0 && s.white <= 255;
+}
+
+void settings_table(const uint8_t* block, uint8_t table[256]) {
+    const Settings s = unpack(block);
+    (void)equalize_packed_table(s.black, s.white, s.gamma, table);
+}
+
+XqzEntryFunction entry_function() { return ENTRYPOINT; }
+
+} // namespace Zantiq::Orvella::Builtin::Equalize

@@ -1,0 +1,108 @@
+// What the built-in lens layer plug-ins share: the selectors of a layer
+// plug-in carried to its handlers around the shell, the menu item, a new
+// lens layer made under an undo checkpoint, the render of a lens whose
+// output pixel depends only on the pixel beneath it (one tone table per
+// render), the update-area answer, and the settings block read from the
+// layer with its size checked. Settings blocks are big-endian in the layer
+// and in documents; the plug-ins read them into their own records and never
+// reorder the layer's bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "plugins/builtin/plugin_shell.h"
+
+namespace Zantiq::Orvella::Builtin {
+
+// The suites a lens plug-in imports, in import order.
+struct LensSuites {
+    const XqzBlockSuite* memory = nullptr;
+    const XqzFloaterSuite* floater = nullptr;
+    const XqzPictureSuite* picture = nullptr;
+    const XqzLensHostSuite* host = nullptr;
+};
+
+// The handlers of the layer selectors; the shell's selectors go to the shell.
+struct LensHandlers {
+    int32_t (*menu_hit)(XqzFloaterMessage* message);
+    int32_t (*options)(XqzFloaterMessage* message);
+    int32_t (*render)(XqzFloaterMessage* message);
+};
+
+// A lens plug-in's shell: its suites, acquired for every layer selector and
+// released after it, and its start-up, which registers its menu item.
+class LensShell {
+public:
+    // `suites` and the names live as long as the shell.
+    LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers,
+              int32_t (*add_menu_item)(XqzPluginMessage*));
+    int32_t entry(const char* selector, void* message);
+    // Registers the menu item of the plug-in's layer kind.
+    int32_t add_menu_item(XqzPluginMessage* message) const;
+
+private:
+    LensSuites& suites_;
+    const char* menu_name_;
+    const char* identifier_;
+    LensHandlers handlers_;
+    SuiteImport imports_[4];
+    BrushShell shell_;
+};
+
+// Big-endian fields of a settings block.
+inline int16_t be16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
+inline int32_t be32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
+}
+inline void put_be16(uint8_t* p, int16_t v) {
+    p[0] = uint8_t(uint16_t(v) >> 8);
+    p[1] = uint8_t(v);
+}
+inline void put_be32(uint8_t* p, int32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (24 - 8 * i));
+}
+
+// The layer's settings block, when it has one of exactly `size` bytes: 0
+// and the bytes in `out`; 'CANT' without one or with another size.
+int32_t read_settings(const LensSuites& suites, void* layer, size_t size, uint8_t* out);
+// A new settings handle holding `bytes`; null when it cannot be made.
+XqzHandle new_settings(const LensSuites& suites, const uint8_t* bytes, size_t size);
+
+// Makes a lens layer of the canvas's (or the selection's) size holding a new
+// settings block of `defaults`, under an undo checkpoint (`checkpoint`). On
+// any failure the document goes back to the checkpoint, the handle is
+// freed and the code answered (0 when only the layer is missing, with
+// `*layer` null).
+int32_t new_lens_layer(const LensSuites& suites, void* plugin_ref, const char* name, const uint8_t* defaults,
+                       size_t size, void** layer, void** checkpoint);
+
+// Renders the whole layer: the composite beneath it, each colour channel
+// through `table`, 0 in the top byte. A row beneath that lies off the canvas
+// reads white. Nothing is written unless the row buffer can be had ('!MEM');
+// a failed row call is answered with its code.
+int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_t table[256]);
+
+// The part of the asked area the layer covers (an output pixel depends only
+// on the pixel beneath it).
+int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message);
+
+// Redraws the whole layer.
+inline void redraw_layer(const LensSuites& suites, void* layer) { (void)suites.floater->Redraw(layer, nullptr); }
+
+// A settings block check as documents and scripts are checked: the kind's
+// identifier, its block size and whether the block's values can be rendered.
+struct LensSettingsKind {
+    const char* identifier;
+    size_t size;
+    bool (*usable)(const uint8_t* block);
+    // Fills a tone table from a usable block.
+    void (*table)(const uint8_t* block, uint8_t out[256]);
+};
+// The built-in lens kinds whose settings blocks are checked this way.
+std::span<const LensSettingsKind> lens_settings_kinds();
+// Whether a block of `size` bytes is a usable block of the kind.
+bool lens_settings_usable(const LensSettingsKind& kind, const uint8_t* block, size_t size);
+
+} // namespace Zantiq::Orvella::Builtin
