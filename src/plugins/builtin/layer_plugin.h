@@ -29,6 +29,9 @@ struct LensHandlers {
     int32_t (*menu_hit)(XqzFloaterMessage* message);
     int32_t (*options)(XqzFloaterMessage* message);
     int32_t (*render)(XqzFloaterMessage* message);
+    // The part of the layer a change beneath affects; null: the part the
+    // change covers (an output pixel depends only on the pixel beneath it).
+    int32_t (*update_rect)(XqzFloaterUpdateMessage* message) = nullptr;
 };
 
 // A lens plug-in's shell: its suites, acquired for every layer selector and
