@@ -27,6 +27,9 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
+#include "document/guide_options_dialog.h"
+#include "plugins/host/plugin_layers.h"
+#include "support/data_source_lookup.h"
 #include "platform/classic/memory.h"
 #include "plugins/builtin/liquid_lens_settings.h"
 #include "plugins/host/picture_suite.h"
@@ -488,6 +491,17 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
 // document beneath it (the side is the dialog's, which nobody answers here:
 // OK at 100), rendered again when a stroke is painted beneath it, one undo
 // step, and committed to an image layer showing the same pixels.
+// A user who types a side into the kaleidoscope's dialog and presses OK.
+struct Typing : Zantiq::Orvella::Document::IDocumentDialogs {
+    float side = 0;
+    int runModal(const std::string&) override {
+        auto* size = orvella_test::registered_source<float>("kaleidoscope-plugins-size");
+        if (size == nullptr) return -1;
+        size->setValue(side, nullptr);
+        return 1;
+    }
+};
+
 // One pixel of a picture at a document point.
 uint32_t PixelAt(picture* p, int x, int y) {
     unsigned int v = 0;
@@ -534,6 +548,27 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     ASSERT_EQ(Play("stroke1.txt", "stroke_start\npnt x 250 y 200 time 100 prs 1\npnt x 300 y 205 time 101 prs 1\n"
                                   "pnt x 340 y 215 time 102 prs 1\nstroke_end\n"),
               "");
+    // Made at a side typed into the dialog: grown from its top-left corner.
+    {
+        Typing typing;
+        typing.side = 150.7f;
+        auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
+        ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
+        Zantiq::Orvella::Document::DocumentDialogs::set(was);
+        auto* wide = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(wide->width, 150);
+        EXPECT_EQ(wide->height, 150);
+        EXPECT_EQ(wide->h, 270);
+        EXPECT_EQ(wide->v, 190);
+        EXPECT_EQ(wide->bounds.right - wide->bounds.left, 150);
+        EXPECT_EQ(wide->bounds.bottom - wide->bounds.top, 150);
+        ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, wide));
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        ASSERT_EQ(PluginLayers(doc), 0) << "the resize and the making undone";
+        ASSERT_NO_FATAL_FAILURE(CanvasCurrent(doc));
+    }
     const int steps = Steps();
     ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
     auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
@@ -544,6 +579,9 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     EXPECT_EQ(lens->plugin_data, nullptr) << "the kaleidoscope stores no settings";
     ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
     EXPECT_NE(At(lens, lens->h + 20, lens->v + 12), At(lens, lens->h + 20, lens->v + 45)) << "the stroke shows";
+    EXPECT_EQ(lens->h, 270) << "centred on the view";
+    EXPECT_EQ(lens->v, 190);
+
 
     // A second stroke beneath, across the layer's top-left triangle.
     ASSERT_NO_FATAL_FAILURE(CanvasCurrent(doc));
@@ -551,6 +589,22 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
                                   "pnt x 330 y 260 time 102 prs 1\nstroke_end\n"),
               "");
     ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
+
+    // The layer's options: the side typed into its dialog resizes it about
+    // its top-left corner, and it is folded again at its new size.
+    Typing typing;
+    typing.side = 120;
+    const int16_t left0 = lens->h, top0 = lens->v;
+    auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
+    Zantiq::Orvella::PluginHost::pf_options(lens);
+    Zantiq::Orvella::Document::DocumentDialogs::set(was);
+    EXPECT_EQ(lens->width, 120);
+    EXPECT_EQ(lens->height, 120);
+    EXPECT_EQ(lens->h, left0);
+    EXPECT_EQ(lens->v, top0);
+    ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(lens->width, 100) << "the resize is a step of its own";
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
