@@ -712,6 +712,21 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     }
     fileio::dispose_document(read.document);
 
+    // A block out of range (as a damaged document would bring: a size of
+    // 4000 pixels) is refused before anything renders: the layer keeps its
+    // pixels and the user is told once.
+    const std::vector<uint32_t> before = Read(lens);
+    (*lens->plugin_data)[12] = char(0x0F);
+    (*lens->plugin_data)[13] = char(0xA0);
+    const size_t told = alerts.texts.size();
+    ASSERT_EQ(Play("stroke3.txt", "stroke_start\npnt x 150 y 105 time 100 prs 1\npnt x 190 y 118 time 101 prs 1\n"
+                                  "stroke_end\n"),
+              "");
+    EXPECT_EQ(Read(lens), before);
+    EXPECT_EQ(alerts.texts.size(), told + 1);
+    std::memcpy(*lens->plugin_data, want, sizeof want);
+    alerts.texts.clear();
+
     Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
     ASSERT_EQ(doc->selected_cruiser, lens);
     const uint32_t shown = At(lens, 185, 110);
@@ -722,8 +737,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     EXPECT_EQ(At(plain, 185, 110) & 0x00FFFFFFu, shown);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(PluginLayers(doc), 1);
-    ASSERT_EQ(Command("MenuEdit|Undo"), "");
-    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    // The two strokes, then the layer's making.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
     EXPECT_EQ(PluginLayers(doc), 0);
 }
 

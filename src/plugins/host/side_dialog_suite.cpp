@@ -92,10 +92,12 @@ std::wstring side_label(float side) {
     std::wstring text =
         Utility::String::Table::instance()->getString(L"Kaleidoscope Plugins Dialog", L"ByPixels");
     const std::wstring placeholder = L"{quantity}";
-    const size_t at = text.find(placeholder);
     const std::wstring digits = std::to_wstring(whole);
+    size_t at = text.find(placeholder);
     if (at == std::wstring::npos) return digits;
-    return text.replace(at, placeholder.size(), digits);
+    for (; at != std::wstring::npos; at = text.find(placeholder, at + digits.size()))
+        text.replace(at, placeholder.size(), digits);
+    return text;
 }
 
 float accepted_side(const XqzSideDialog& request, float edited, float last) {

@@ -16,7 +16,8 @@ inline constexpr const char* kSideDialogLayout = "EffectsManager/PluginsDialogs/
 const void* xqzSideDialogInit();
 const void* xqzSideDialogInitCFM();
 
-// The label of a side: its whole pixels in the "ByPixels" template.
+// The label of a side: its whole pixels in each place the "ByPixels"
+// template names.
 std::wstring side_label(float side);
 
 // The dialog's check of an edited side: the side kept (the edit when it lies
