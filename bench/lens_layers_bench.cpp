@@ -102,20 +102,9 @@ void BM_liquid_lens_render_beside_vips_mapim(benchmark::State& state) {
     under.planes[0] = beneath.data();
     base.rows = result.rows = under.rows = kLensHeight;
     base.columns = result.columns = under.columns = kLensWidth;
-    std::vector<uint32_t> row1(kLensWidth), row2(kLensWidth), scan(kLensWidth);
+    std::vector<uint32_t> rows(3 * size_t(kLensWidth));
     LiquidLensBinding b{};
-    b.base = &base;
-    b.result = &result;
-    b.layer = &under;
-    b.get_row = liquid_memory_get_row;
-    b.put_row = liquid_memory_put_row;
-    b.sample = liquid_memory_sample;
-    b.rows = kLensHeight;
-    b.columns = kLensWidth;
-    b.clip = XqzRect{0, 0, kLensHeight, kLensWidth};
-    b.rowval1 = row1.data();
-    b.rowval2 = row2.data();
-    b.scanbuf = scan.data();
+    liquid_bind_memory(&b, &base, &result, &under, 0, 0, rows.data());
     double ours = 0;
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();

@@ -41,22 +41,9 @@ void RenderAsField(const uint8_t* data, size_t size) {
     base.rows = result.rows = kRows;
     base.columns = result.columns = kColumns;
     under.rows = under.columns = 9;
-    std::vector<uint32_t> row1(kColumns), row2(kColumns), scan(kColumns);
+    std::vector<uint32_t> rows(3 * kColumns);
     LiquidLensBinding b{};
-    b.base = &base;
-    b.result = &result;
-    b.layer = &under;
-    b.get_row = liquid_memory_get_row;
-    b.put_row = liquid_memory_put_row;
-    b.sample = liquid_memory_sample;
-    b.rows = kRows;
-    b.columns = kColumns;
-    b.origin_top = 1;
-    b.origin_left = 2;
-    b.clip = XqzRect{0, 0, kRows, kColumns};
-    b.rowval1 = row1.data();
-    b.rowval2 = row2.data();
-    b.scanbuf = scan.data();
+    liquid_bind_memory(&b, &base, &result, &under, 1, 2, rows.data());
     if (liquid_render_rect(&b, &b.clip) != kXqzNoError) std::abort();
     std::vector<uint32_t> work(2 * kRows * kColumns);
     for (uint8_t kind = 1; kind <= 6; ++kind) {

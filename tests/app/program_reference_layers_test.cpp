@@ -48,6 +48,18 @@ namespace Ops = Zantiq::Orvella::LayerOperations;
 
 constexpr uint32_t kClear = 0xFF000000u;
 
+// The document written in the native format and read back.
+fileio::RiffReadResult SavedAndReopened(canvas* doc) {
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    EXPECT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
+    const std::string bytes = out.str();
+    std::stringstream in(bytes, std::ios::in | std::ios::binary);
+    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    EXPECT_NE(read.document, nullptr) << read.error;
+    return read;
+}
+
 class ProgramReferenceLayers : public app_test::DocumentProgramTest {
 protected:
     // A new layer with an opaque 8 x 4 block at (10, 20) whose column x and
@@ -390,13 +402,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ref->reference_option = true;
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
-    const std::string bytes = out.str();
-    std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
-    ASSERT_NE(read.document, nullptr) << read.error;
+    fileio::RiffReadResult read = SavedAndReopened(doc);
+    ASSERT_NE(read.document, nullptr);
     auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(back));
@@ -683,13 +690,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     EXPECT_EQ(At(lens, 250, 110), kClear) << "no displacement there";
     EXPECT_NE(At(lens, 185, 110), At(doc, 185, 110) & 0x00FFFFFFu) << "the stroke shows 30 pixels early";
 
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
-    const std::string bytes = out.str();
-    std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
-    ASSERT_NE(read.document, nullptr) << read.error;
+    fileio::RiffReadResult read = SavedAndReopened(doc);
+    ASSERT_NE(read.document, nullptr);
     cruiser_plugin* back = FirstPluginLayer(read.document);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->plugin_data, nullptr);

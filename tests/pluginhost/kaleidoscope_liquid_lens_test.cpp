@@ -276,13 +276,13 @@ uint32_t AsWord(float f) {
 // was sampled from.
 struct MemoryLens {
     int rows, columns;
-    std::vector<uint32_t> dx, dy, pixels, beneath, row1, row2, scan;
+    std::vector<uint32_t> dx, dy, pixels, beneath, rows3;
     LiquidMemoryPicture base{}, result{}, under{};
     LiquidLensBinding b{};
 
     MemoryLens(int r, int c, int16_t top = 0, int16_t left = 0, int beneath_rows = 60, int beneath_columns = 60)
         : rows(r), columns(c), dx(size_t(r) * size_t(c)), dy(dx.size()), pixels(dx.size(), 0x11111111u),
-          beneath(size_t(beneath_rows) * size_t(beneath_columns)), row1(size_t(c)), row2(size_t(c)), scan(size_t(c)) {
+          beneath(size_t(beneath_rows) * size_t(beneath_columns)), rows3(3 * size_t(c)) {
         for (int v = 0; v < beneath_rows; ++v)
             for (int h = 0; h < beneath_columns; ++h)
                 beneath[size_t(v) * size_t(beneath_columns) + size_t(h)] =
@@ -295,20 +295,7 @@ struct MemoryLens {
         under.planes[0] = beneath.data();
         under.rows = int16_t(beneath_rows);
         under.columns = int16_t(beneath_columns);
-        b.base = &base;
-        b.result = &result;
-        b.layer = &under;
-        b.get_row = liquid_memory_get_row;
-        b.put_row = liquid_memory_put_row;
-        b.sample = liquid_memory_sample;
-        b.rows = int16_t(r);
-        b.columns = int16_t(c);
-        b.origin_top = top;
-        b.origin_left = left;
-        b.clip = XqzRect{0, 0, int16_t(r), int16_t(c)};
-        b.rowval1 = row1.data();
-        b.rowval2 = row2.data();
-        b.scanbuf = scan.data();
+        liquid_bind_memory(&b, &base, &result, &under, top, left, rows3.data());
     }
     float fx(int v, int h) const { return AsFloat(dx[size_t(v) * size_t(columns) + size_t(h)]); }
     float fy(int v, int h) const { return AsFloat(dy[size_t(v) * size_t(columns) + size_t(h)]); }

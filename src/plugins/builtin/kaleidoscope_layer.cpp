@@ -171,13 +171,7 @@ int32_t Render(XqzFloaterMessage* message) {
 }
 
 // Every pixel depends on pixels elsewhere beneath: the whole layer.
-int32_t UpdateRect(XqzFloaterUpdateMessage* message) {
-    if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
-    XqzRect size{};
-    if (int32_t result = suites.floater->GetSize(message->layer, &size)) return result;
-    *static_cast<XqzRect*>(message->result) = size;
-    return kXqzNoError;
-}
+int32_t UpdateRect(XqzFloaterUpdateMessage* message) { return answer_whole_layer(suites, message); }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
 int32_t interface_version() { return builtin_interface_version(); }

@@ -132,6 +132,14 @@ int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* m
     return kXqzNoError;
 }
 
+int32_t answer_whole_layer(const LensSuites& suites, XqzFloaterUpdateMessage* message) {
+    if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
+    XqzRect size{};
+    if (int32_t result = suites.floater->GetSize(message->layer, &size)) return result;
+    *static_cast<XqzRect*>(message->result) = size;
+    return kXqzNoError;
+}
+
 // One row per kind.
 const LensSettingsKind kSettingsKinds[] = {
     {Posterize::kIdentifier, Posterize::kSettingsSize, Posterize::settings_usable, Posterize::settings_table},

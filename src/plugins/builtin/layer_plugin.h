@@ -91,6 +91,10 @@ int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_
 // on the pixel beneath it).
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message);
 
+// The whole layer (0, 0, height, width), for a lens whose every pixel may
+// show what lies anywhere beneath it.
+int32_t answer_whole_layer(const LensSuites& suites, XqzFloaterUpdateMessage* message);
+
 // Redraws the whole layer.
 inline void redraw_layer(const LensSuites& suites, void* layer) { (void)suites.floater->Redraw(layer, nullptr); }
 

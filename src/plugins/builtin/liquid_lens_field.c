@@ -351,3 +351,25 @@ int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32
     *out = linear_mix(linear_mix(top[h], bottom[h], fy), linear_mix(top[h2], bottom[h2], fy), fx);
     return kXqzNoError;
 }
+
+void liquid_bind_memory(LiquidLensBinding* b, LiquidMemoryPicture* base, LiquidMemoryPicture* result,
+                        LiquidMemoryPicture* beneath, int16_t top, int16_t left, uint32_t* rows) {
+    memset(b, 0, sizeof *b);
+    b->base = base;
+    b->result = result;
+    b->layer = beneath;
+    b->get_row = liquid_memory_get_row;
+    b->put_row = liquid_memory_put_row;
+    b->sample = liquid_memory_sample;
+    b->rows = result->rows;
+    b->columns = result->columns;
+    b->origin_top = top;
+    b->origin_left = left;
+    b->clip.top = 0;
+    b->clip.left = 0;
+    b->clip.bottom = result->rows;
+    b->clip.right = result->columns;
+    b->rowval1 = rows;
+    b->rowval2 = rows + result->columns;
+    b->scanbuf = rows + 2 * (size_t)result->columns;
+}

@@ -94,6 +94,12 @@ typedef struct LiquidMemoryPicture {
 // 'PARM' for a run outside it.
 int32_t liquid_memory_get_row(XqzPicture picture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* words);
 int32_t liquid_memory_put_row(XqzPicture picture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* words);
+// Binds a lens held in memory: its field in `base`'s dx and dy planes, its
+// pixels in `result`, the picture beneath in `beneath` (in document
+// coordinates, the layer placed at `top`, `left`), the layer's size that of
+// `result`, and `rows` three rows of its columns for the row buffers.
+void liquid_bind_memory(LiquidLensBinding* binding, LiquidMemoryPicture* base, LiquidMemoryPicture* result,
+                        LiquidMemoryPicture* beneath, int16_t top, int16_t left, uint32_t* rows);
 // The bilinear sample of plane 0 of a LiquidMemoryPicture taken as the
 // document beneath, as the host's interpolated composite read takes it
 // (centres half a pixel in, positions held to the picture).
