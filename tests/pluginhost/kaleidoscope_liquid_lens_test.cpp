@@ -468,6 +468,48 @@ TEST(LiquidLensField, ABallChangesNothingOutsideTheLayerOrWithoutWorkRoom) {
     EXPECT_EQ(lens.dy, dy);
 }
 
+// The picture beneath read as whole rows in a layer's coordinates, as the
+// host's composite row read gives them; the reads are counted.
+struct RowSource {
+    LiquidMemoryPicture* picture = nullptr;
+    int16_t top = 0, left = 0;
+    int reads = 0;
+};
+RowSource* gRows = nullptr;
+int32_t ReadBeneathRow(XqzPicture, int16_t v, int16_t h, int16_t count, uint32_t* words) {
+    ++gRows->reads;
+    return liquid_memory_get_row(gRows->picture, 0, int16_t(v + gRows->top), int16_t(h + gRows->left), count, words);
+}
+
+TEST(LiquidLensField, SamplesFromHeldRowsEqualTheHostsOwnPixelByPixel) {
+    MemoryLens lens(20, 30, 7, 5);
+    RowSource source{&lens.under, 7, 5, 0};
+    gRows = &source;
+    std::vector<uint32_t> rows(size_t(kLiquidCacheSlots) * size_t(lens.under.columns));
+    LiquidRowCache cache{};
+    liquid_cache_reset(&cache);
+    cache.layer = &source;
+    cache.read_row = ReadBeneathRow;
+    cache.document_rows = lens.under.rows;
+    cache.document_columns = lens.under.columns;
+    cache.origin_top = 7;
+    cache.origin_left = 5;
+    cache.rows = rows.data();
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Positions on and off the picture, rows drifting slowly as a field's do.
+        const int32_t x = int32_t(seed % (80u << 16)) - (10 << 16);
+        const int32_t y = (i / 40) * 65536 + int32_t((seed >> 8) % 98304u) - (3 << 16);
+        uint32_t held = 1, direct = 2;
+        ASSERT_EQ(liquid_cached_sample(&cache, &held, x, y), kXqzNoError);
+        ASSERT_EQ(liquid_memory_sample(&lens.under, &direct, x, y), kXqzNoError);
+        ASSERT_EQ(held, direct) << x << ", " << y;
+    }
+    EXPECT_LT(source.reads, 400) << "rows are read once each while they are in use";
+    gRows = nullptr;
+}
+
 TEST(LiquidLensField, AFailingReadStopsTheRenderWithItsCode) {
     MemoryLens lens(8, 8);
     lens.set(4, 4, 1, 0);

@@ -340,6 +340,47 @@ static uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
     return out;
 }
 
+// The bilinear mix of four corners as the host's interpolated read makes it.
+static uint32_t mix_corners(const uint32_t* top, const uint32_t* bottom, int h, int h2, int32_t fx, int32_t fy) {
+    return linear_mix(linear_mix(top[h], bottom[h], fy), linear_mix(top[h2], bottom[h2], fy), fx);
+}
+
+void liquid_cache_reset(LiquidRowCache* cache) {
+    for (int i = 0; i < kLiquidCacheSlots; ++i) cache->held[i] = -1;
+    cache->next = 0;
+}
+
+// The slot holding document row v, read into one when none does.
+static const uint32_t* cached_row(LiquidRowCache* c, int v, int32_t* result) {
+    for (int i = 0; i < kLiquidCacheSlots; ++i)
+        if (c->held[i] == v) return c->rows + (size_t)i * (size_t)c->document_columns;
+    const int slot = c->next;
+    c->next = (c->next + 1) % kLiquidCacheSlots;
+    uint32_t* row = c->rows + (size_t)slot * (size_t)c->document_columns;
+    c->held[slot] = -1;
+    *result = c->read_row(c->layer, (int16_t)(v - c->origin_top), (int16_t)(-c->origin_left), c->document_columns, row);
+    if (*result != kXqzNoError) return NULL;
+    c->held[slot] = v;
+    return row;
+}
+
+int32_t liquid_cached_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
+    LiquidRowCache* c = (LiquidRowCache*)picture;
+    if (c == NULL || out == NULL || c->document_rows <= 0 || c->document_columns <= 0) return kXqzBadParameter;
+    int32_t fx = 0, fy = 0;
+    const int h = linear_start(x, c->document_columns, &fx), v = linear_start(y, c->document_rows, &fy);
+    const int h2 = h + 1 < c->document_columns ? h + 1 : c->document_columns - 1;
+    const int v2 = v + 1 < c->document_rows ? v + 1 : c->document_rows - 1;
+    int32_t result = kXqzNoError;
+    const uint32_t* top = cached_row(c, v, &result);
+    if (top == NULL) return result;
+    const uint32_t* bottom = cached_row(c, v2, &result);
+    if (bottom == NULL) return result;
+    // With four slots the second read never replaces the first one's row.
+    *out = mix_corners(top, bottom, h, h2, fx, fy);
+    return kXqzNoError;
+}
+
 int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
     const LiquidMemoryPicture* p = (const LiquidMemoryPicture*)picture;
     if (p == NULL || out == NULL || p->planes[0] == NULL || p->rows <= 0 || p->columns <= 0) return kXqzBadParameter;
@@ -348,7 +389,7 @@ int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32
     const int h2 = h + 1 < p->columns ? h + 1 : p->columns - 1, v2 = v + 1 < p->rows ? v + 1 : p->rows - 1;
     const uint32_t* top = p->planes[0] + (size_t)v * (size_t)p->columns;
     const uint32_t* bottom = p->planes[0] + (size_t)v2 * (size_t)p->columns;
-    *out = linear_mix(linear_mix(top[h], bottom[h], fy), linear_mix(top[h2], bottom[h2], fy), fx);
+    *out = mix_corners(top, bottom, h, h2, fx, fy);
     return kXqzNoError;
 }
 

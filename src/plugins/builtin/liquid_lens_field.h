@@ -105,6 +105,27 @@ void liquid_bind_memory(LiquidLensBinding* binding, LiquidMemoryPicture* base, L
 // (centres half a pixel in, positions held to the picture).
 int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y);
 
+// Samples of the composite beneath a layer taken from whole rows of it
+// read once each (a row of the document per read) instead of pixel by
+// pixel: the same values as the host's interpolated read of one pixel, for
+// positions near the rows held. `rows` holds `slots` rows of the document's
+// width.
+typedef int32_t (*LiquidCompositeRowProc)(XqzPicture layer, int16_t v, int16_t h, int16_t count, uint32_t* words);
+enum { kLiquidCacheSlots = 4 };
+typedef struct LiquidRowCache {
+    XqzPicture layer;
+    LiquidCompositeRowProc read_row;
+    int16_t document_rows, document_columns;
+    int16_t origin_top, origin_left; // the layer's place: rows are read in its coordinates
+    uint32_t* rows;                  // kLiquidCacheSlots x document_columns words
+    int32_t held[kLiquidCacheSlots]; // the document row in each slot; -1 for none
+    int next;                        // the slot the next read replaces
+} LiquidRowCache;
+// Empties the slots.
+void liquid_cache_reset(LiquidRowCache* cache);
+// A LiquidSampleProc over a LiquidRowCache (its address as the layer).
+int32_t liquid_cached_sample(XqzPicture cache, uint32_t* out, int32_t x, int32_t y);
+
 #ifdef __cplusplus
 }
 #endif

@@ -41,25 +41,42 @@ void apply_settings(const LiquidSettings& s) {
 // plug-in takes no unwinding support from the C++ runtime).
 struct Bound {
     LiquidLensBinding b{};
+    LiquidRowCache beneath{};
     int32_t result = kXqzNoError;
 };
 
 void bind_layer(void* layer, Bound& bound) {
     LiquidLensBinding& b = bound.b;
-    b.layer = layer;
+    // The composite beneath is sampled from whole rows of it, read once.
+    LiquidRowCache& beneath = bound.beneath;
+    liquid_cache_reset(&beneath);
+    beneath.layer = layer;
+    beneath.read_row = suites.picture->GetCompositeRow;
+    b.layer = &beneath;
     b.get_row = suites.picture->GetPictureRow;
     b.put_row = suites.picture->PutPictureRow;
-    b.sample = suites.picture->GetCompositePixelInterp;
+    b.sample = liquid_cached_sample;
     int32_t& result = bound.result;
-    result = suites.picture->GetFloaterResultPicture(layer, &b.result);
+    XqzPicture document = nullptr;
+    result = suites.picture->GetCurrentCanvas(&document);
+    if (result == kXqzNoError)
+        result = suites.picture->GetPictureSize(document, &beneath.document_rows, &beneath.document_columns);
+    if (result == kXqzNoError) result = suites.picture->GetFloaterResultPicture(layer, &b.result);
     if (result == kXqzNoError) result = suites.picture->GetFloaterBasePicture(layer, &b.base);
     if (result == kXqzNoError && b.base == nullptr) result = kXqzCannot;
     if (result == kXqzNoError) result = suites.picture->GetPictureSize(b.result, &b.rows, &b.columns);
     XqzRect global{};
     if (result == kXqzNoError) result = suites.floater->GetGlobalRect(layer, &global);
     if (result != kXqzNoError) return;
-    b.origin_top = global.top;
-    b.origin_left = global.left;
+    b.origin_top = beneath.origin_top = global.top;
+    b.origin_left = beneath.origin_left = global.left;
+    void* cache = nullptr;
+    const int64_t cache_bytes = int64_t(kLiquidCacheSlots) * (beneath.document_columns > 0 ? beneath.document_columns : 1) * 4;
+    if (suites.memory->AllocateBlock(cache_bytes, &cache) != kXqzNoError || cache == nullptr) {
+        result = kXqzOutOfMemory;
+        return;
+    }
+    beneath.rows = static_cast<uint32_t*>(cache);
     b.clip = XqzRect{0, 0, b.rows, b.columns};
     const int64_t bytes = int64_t(b.columns > 0 ? b.columns : 1) * 4;
     uint32_t** rows[3] = {&b.rowval1, &b.rowval2, &b.scanbuf};
@@ -75,10 +92,10 @@ void bind_layer(void* layer, Bound& bound) {
 
 // Frees the row buffers; answers `result`.
 int32_t release(Bound& bound, int32_t result) {
-    uint32_t* rows[3] = {bound.b.rowval1, bound.b.rowval2, bound.b.scanbuf};
+    uint32_t* rows[4] = {bound.b.rowval1, bound.b.rowval2, bound.b.scanbuf, bound.beneath.rows};
     for (uint32_t* row : rows)
         if (row != nullptr) (void)suites.memory->DisposeBlock(row);
-    bound.b.rowval1 = bound.b.rowval2 = bound.b.scanbuf = nullptr;
+    bound.b.rowval1 = bound.b.rowval2 = bound.b.scanbuf = bound.beneath.rows = nullptr;
     return result;
 }
 
