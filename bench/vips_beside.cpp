@@ -163,9 +163,14 @@ double invert_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
 
 double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                           const std::vector<float>& index, int runs) {
+    return mapim_milliseconds_with(bytes, width, height, bands, index, runs, "bilinear");
+}
+
+double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                               const std::vector<float>& index, int runs, const char* interpolator) {
     const size_t pixels = size_t(width) * size_t(height);
     if (!Started() || bytes.size() < pixels * size_t(bands) || index.size() < pixels * 2) return -1.0;
-    VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+    VipsInterpolate* bilinear = vips_interpolate_new(interpolator);
     if (bilinear == nullptr) return -1.0;
     const double best = BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
         VipsImage* map = vips_image_new_from_memory(index.data(), pixels * 2 * sizeof(float), width, height, 2,

@@ -63,6 +63,10 @@ double highpass_milliseconds(const std::vector<uint8_t>& bytes, int width, int h
 // pixels (Glass Distortion, Image Warp).
 double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                           const std::vector<float>& index, int runs);
+// The same with another of libvips' interpolators ("nearest" for a map
+// that only copies pixels, as the kaleidoscope's fold does).
+double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                               const std::vector<float>& index, int runs, const char* interpolator);
 
 // The processor milliseconds of converting `bytes` (width x height x 3 of 8
 // bits, red first) to L*a*b* (vips_sRGB2scRGB, then vips_colourspace) and

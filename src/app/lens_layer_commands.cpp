@@ -9,6 +9,8 @@
 #include "effects/tonal/posterize_dialog.h"
 #include "platform/core/main_thread.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/kaleidoscope_layer.h"
+#include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
@@ -62,6 +64,8 @@ void CMDMakeLensLayer(const CMDParams&) {
 
 const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
 const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
+const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
+const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
 
 } // namespace
 
@@ -71,6 +75,8 @@ void attach_lens_layer_commands() {
     Fx::PosterizeLayerPlugin::set(&posterize);
     attach_command("Plugins|Posterize", &CMDMakeLensLayer<&kPosterizeId>, nullptr);
     attach_command("Plugins|Equalize", &CMDMakeLensLayer<&kEqualizeId>, nullptr);
+    attach_command("Plugins|Kaleidoscope", &CMDMakeLensLayer<&kKaleidoscopeId>, nullptr);
+    attach_command("Plugins|Liquid_Lens", &CMDMakeLensLayer<&kLiquidLensId>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -56,8 +56,10 @@ class ProgramLayerSuiteHost final : public PluginHost::ILayerSuiteHost {
     // The canvas size of the current document, as the canvas-size item changes it.
 public:
     void choose_layer_tool() override { (void)Tools::set_tool(2); }
-    bool change_canvas_size(canvas*, int top, int left, int bottom, int right) override {
-        return CanvasEdit::canvas_size(true, short(top), short(left), short(bottom), short(right), false);
+    // The layer's own document, whether or not a window shows it.
+    bool change_canvas_size(canvas* c, int top, int left, int bottom, int right) override {
+        return CanvasEdit::canvas_size_of(c, true, CanvasEdit::Margins{short(top), short(left), short(bottom), short(right)},
+                                          false);
     }
     layer* float_selection(canvas* c) override { return selection::float_selection(c, false, true); }
     bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }

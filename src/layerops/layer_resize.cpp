@@ -367,6 +367,10 @@ bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_st
     l->h = int16_t(l->h - m.left);
     l->v = int16_t(l->v - m.top);
     recompute_mask_bounds(l, false);
+    // A plug-in layer's bounds are its whole rectangle (its plug-in draws
+    // all of it); the step keeps the old ones.
+    if (l->kind == kCruiserPlugin)
+        l->bounds = Rect{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
     file_resize_records(records, entry);
     AfterLayerResize(c, l);
     return true;

@@ -360,7 +360,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
         "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
-        "Plugins|Glass_Distortion", "Plugins|Kaleidoscope", "Plugins|Liquid_Lens",
+        "Plugins|Glass_Distortion",
         "Plugins|Rorora_Revaz", "Plugins|Tear"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);

@@ -3,7 +3,9 @@
 // set_transform line scales it from its untouched source, Commit gives back a
 // plain layer rendered bilinearly, each one undo step; the four script lines
 // read, write and play; and a reference with its transform saves and reopens
-// exactly.
+// exactly. Beside them, the lens layers the Plugins items make: the
+// kaleidoscope's fold and the liquid lens's field, each following paint
+// beneath it, undone and committed, the liquid lens saved with its field.
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
@@ -30,6 +32,12 @@
 #include "effects/tonal/posterize_dialog.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
+#include "document/guide_options_dialog.h"
+#include "plugins/host/plugin_layers.h"
+#include "support/data_source_lookup.h"
+#include "platform/classic/memory.h"
+#include "plugins/builtin/liquid_lens_settings.h"
+#include "plugins/host/picture_suite.h"
 #include "program_fixture.h"
 #include "answering_dialogs.h"
 #include "platform/classic/memory.h"
@@ -48,6 +56,18 @@ namespace program_reference_layers_test {
 namespace Ops = Zantiq::Orvella::LayerOperations;
 
 constexpr uint32_t kClear = 0xFF000000u;
+
+// The document written in the native format and read back.
+fileio::RiffReadResult SavedAndReopened(canvas* doc) {
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    EXPECT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
+    const std::string bytes = out.str();
+    std::stringstream in(bytes, std::ios::in | std::ios::binary);
+    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    EXPECT_NE(read.document, nullptr) << read.error;
+    return read;
+}
 
 class ProgramReferenceLayers : public app_test::DocumentProgramTest {
 protected:
@@ -391,13 +411,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ref->reference_option = true;
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
-    const std::string bytes = out.str();
-    std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
-    ASSERT_NE(read.document, nullptr) << read.error;
+    fileio::RiffReadResult read = SavedAndReopened(doc);
+    ASSERT_NE(read.document, nullptr);
     auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(back));
@@ -596,6 +611,256 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
     Zantiq::Orvella::Effects::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The kaleidoscope from its Plugins item: a square layer folding the
+// document beneath it (the side is the dialog's, which nobody answers here:
+// OK at 100), rendered again when a stroke is painted beneath it, one undo
+// step, and committed to an image layer showing the same pixels.
+// A user who types a side into the kaleidoscope's dialog and presses OK.
+struct Typing : Zantiq::Orvella::Document::IDocumentDialogs {
+    float side = 0;
+    int runModal(const std::string&) override {
+        auto* size = orvella_test::registered_source<float>("kaleidoscope-plugins-size");
+        if (size == nullptr) return -1;
+        size->setValue(side, nullptr);
+        return 1;
+    }
+};
+
+// One pixel of a picture at a document point.
+uint32_t PixelAt(picture* p, int x, int y) {
+    unsigned int v = 0;
+    EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+    return v;
+}
+
+// Every pixel of the layer against the fold of the document beneath it:
+// row j (mirrored about height / 2) and column x (mirrored left to right)
+// show the pixel at row min(x, j), column max(x, j).
+void ExpectFolded(canvas* doc, cruiser_plugin* lens) {
+    const int w = lens->width, h = lens->height, half = w / 2;
+    for (int r = 0; r < h; ++r) {
+        const int j = r <= h / 2 ? r : h - r;
+        for (int c = 0; c < w; ++c) {
+            int x = c < half ? c : w - 1 - c;
+            if ((w & 1) != 0 && c == half) x = half - 1;
+            const uint32_t beneath = PixelAt(doc, lens->h + std::max(x, j), lens->v + std::min(x, j));
+            ASSERT_EQ(PixelAt(lens, lens->h + c, lens->v + r), beneath & 0x00FFFFFFu) << "row " << r << " column " << c;
+        }
+    }
+}
+
+// The canvas made current, as a click on its row of the layers panel does.
+void CanvasCurrent(canvas* doc) {
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+}
+
+int PluginLayers(canvas* c) {
+    int n = 0;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        n += cruiser::FromLink(q)->kind == kCruiserPlugin ? 1 : 0;
+    return n;
+}
+
+cruiser_plugin* FirstPluginLayer(canvas* c) {
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) return p;
+    return nullptr;
+}
+
+TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStrokeUndoesAndCommits) {
+    ASSERT_EQ(Play("stroke1.txt", "stroke_start\npnt x 250 y 200 time 100 prs 1\npnt x 300 y 205 time 101 prs 1\n"
+                                  "pnt x 340 y 215 time 102 prs 1\nstroke_end\n"),
+              "");
+    // Made at a side typed into the dialog: grown from its top-left corner.
+    {
+        Typing typing;
+        typing.side = 150.7f;
+        auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
+        ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
+        Zantiq::Orvella::Document::DocumentDialogs::set(was);
+        auto* wide = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(wide->width, 150);
+        EXPECT_EQ(wide->height, 150);
+        EXPECT_EQ(wide->h, 270);
+        EXPECT_EQ(wide->v, 190);
+        EXPECT_EQ(wide->bounds.right - wide->bounds.left, 150);
+        EXPECT_EQ(wide->bounds.bottom - wide->bounds.top, 150);
+        ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, wide));
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        ASSERT_EQ(PluginLayers(doc), 0) << "the resize and the making undone";
+        ASSERT_NO_FATAL_FAILURE(CanvasCurrent(doc));
+    }
+    const int steps = Steps();
+    ASSERT_EQ(Command("Plugins|Kaleidoscope"), "");
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(lens->width, 100);
+    EXPECT_EQ(lens->height, 100);
+    EXPECT_EQ(lens->plugin_data, nullptr) << "the kaleidoscope stores no settings";
+    ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
+    EXPECT_NE(At(lens, lens->h + 20, lens->v + 12), At(lens, lens->h + 20, lens->v + 45)) << "the stroke shows";
+    EXPECT_EQ(lens->h, 270) << "centred on the view";
+    EXPECT_EQ(lens->v, 190);
+
+
+    // A second stroke beneath, across the layer's top-left triangle.
+    ASSERT_NO_FATAL_FAILURE(CanvasCurrent(doc));
+    ASSERT_EQ(Play("stroke2.txt", "stroke_start\npnt x 275 y 190 time 100 prs 1\npnt x 300 y 225 time 101 prs 1\n"
+                                  "pnt x 330 y 260 time 102 prs 1\nstroke_end\n"),
+              "");
+    ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
+
+    // The layer's options: the side typed into its dialog resizes it about
+    // its top-left corner, and it is folded again at its new size.
+    Typing typing;
+    typing.side = 120;
+    const int16_t left0 = lens->h, top0 = lens->v;
+    auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
+    Zantiq::Orvella::PluginHost::pf_options(lens);
+    Zantiq::Orvella::Document::DocumentDialogs::set(was);
+    EXPECT_EQ(lens->width, 120);
+    EXPECT_EQ(lens->height, 120);
+    EXPECT_EQ(lens->h, left0);
+    EXPECT_EQ(lens->v, top0);
+    ASSERT_NO_FATAL_FAILURE(ExpectFolded(doc, lens));
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(lens->width, 100) << "the resize is a step of its own";
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(PluginLayers(doc), 0) << "the layer's making is one undo step";
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    ASSERT_EQ(PluginLayers(doc), 1);
+    lens = FirstPluginLayer(doc);
+    ASSERT_NE(lens, nullptr);
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    ASSERT_EQ(doc->selected_cruiser, lens);
+    std::vector<uint32_t> shown;
+    for (int y = 0; y < lens->height; ++y)
+        for (int x = 0; x < lens->width; ++x) shown.push_back(At(lens, lens->h + x, lens->v + y));
+    const int16_t left = lens->h, top = lens->v;
+    ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
+    layer* plain = Current();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(PluginLayers(doc), 0);
+    std::vector<uint32_t> committed;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) committed.push_back(At(plain, left + x, top + y) & 0x00FFFFFFu);
+    EXPECT_EQ(committed, shown);
+}
+
+// The liquid lens from its Plugins item: a layer of the canvas's size with
+// no displacement (transparent) and the settings block of the initial
+// settings. With a field written into its base picture, as its tools write
+// it, a stroke beneath shows through displaced; the layer with its field and
+// block saves and reopens byte for byte, undoes in one step and commits.
+TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCommits) {
+    const int steps = Steps();
+    ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(lens->width, doc->width);
+    EXPECT_EQ(lens->height, doc->height);
+    ASSERT_NE(lens->plugin_data, nullptr);
+    ASSERT_EQ(GetHandleSize(lens->plugin_data), kLiquidSettingsSize);
+    const LiquidSettings initial = liquid_initial_settings();
+    uint8_t want[kLiquidSettingsSize];
+    liquid_pack_settings(&initial, want);
+    EXPECT_EQ(std::memcmp(*lens->plugin_data, want, sizeof want), 0);
+    EXPECT_EQ(At(lens, 100, 100), kClear);
+    EXPECT_EQ(At(lens, 500, 400), kClear);
+
+    // The field: 30 pixels to the right over rows 100 to 119, columns 100 to
+    // 199, and 0.5 down in dy.
+    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(lens);
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(base->wet_db.valid()) << "dy lives in the base picture's temporary plane";
+    const float dx = 30.0f, dy = 0.5f;
+    uint32_t dx_word, dy_word;
+    std::memcpy(&dx_word, &dx, 4);
+    std::memcpy(&dy_word, &dy, 4);
+    const std::vector<uint32_t> dxs(100, dx_word), dys(100, dy_word);
+    for (int y = 100; y < 120; ++y) {
+        ASSERT_TRUE(tile_store::put_row(base->pixel_db.get(), y, 100, 100, dxs.data()));
+        ASSERT_TRUE(tile_store::put_row(base->wet_db.get(), y, 100, 100, dys.data()));
+    }
+    ASSERT_NO_FATAL_FAILURE(CanvasCurrent(doc));
+    ASSERT_EQ(Play("stroke.txt", "stroke_start\npnt x 200 y 110 time 100 prs 1\npnt x 260 y 110 time 101 prs 1\n"
+                                 "pnt x 320 y 110 time 102 prs 1\nstroke_end\n"),
+              "");
+    for (int x = 100; x < 200; x += 9) {
+        // Half a pixel down: the mean of rows 110 and 111, 30 columns on.
+        const uint32_t a = At(doc, x + 30, 110), b = At(doc, x + 30, 111);
+        uint32_t mean = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int from = int((a >> shift) & 0xFF), to = int((b >> shift) & 0xFF);
+            mean |= uint32_t(from + (((to - from) * 16384) >> 15)) << shift;
+        }
+        ASSERT_EQ(At(lens, x, 110), mean) << x;
+    }
+    EXPECT_EQ(At(lens, 250, 110), kClear) << "no displacement there";
+    EXPECT_NE(At(lens, 185, 110), At(doc, 185, 110) & 0x00FFFFFFu) << "the stroke shows 30 pixels early";
+
+    fileio::RiffReadResult read = SavedAndReopened(doc);
+    ASSERT_NE(read.document, nullptr);
+    cruiser_plugin* back = FirstPluginLayer(read.document);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->plugin_data, nullptr);
+    ASSERT_EQ(GetHandleSize(back->plugin_data), kLiquidSettingsSize);
+    EXPECT_EQ(std::memcmp(*back->plugin_data, want, sizeof want), 0);
+    picture* back_base = Zantiq::Orvella::PluginHost::floater_base_picture(back);
+    ASSERT_NE(back_base, nullptr);
+    ASSERT_TRUE(back_base->wet_db.valid());
+    std::vector<uint32_t> row(size_t(lens->width)), back_row(row.size());
+    for (int y = 0; y < lens->height; ++y) {
+        ASSERT_TRUE(tile_store::get_row(base->pixel_db.get(), y, 0, lens->width, row.data()));
+        ASSERT_TRUE(tile_store::get_row(back_base->pixel_db.get(), y, 0, lens->width, back_row.data()));
+        ASSERT_EQ(back_row, row) << "dx of row " << y;
+        ASSERT_TRUE(tile_store::get_row(base->wet_db.get(), y, 0, lens->width, row.data()));
+        ASSERT_TRUE(tile_store::get_row(back_base->wet_db.get(), y, 0, lens->width, back_row.data()));
+        ASSERT_EQ(back_row, row) << "dy of row " << y;
+        ASSERT_TRUE(tile_store::get_row(lens->pixel_db.get(), y, 0, lens->width, row.data()));
+        ASSERT_TRUE(tile_store::get_row(back->pixel_db.get(), y, 0, lens->width, back_row.data()));
+        ASSERT_EQ(back_row, row) << "pixels of row " << y;
+    }
+    fileio::dispose_document(read.document);
+
+    // A block out of range (as a damaged document would bring: a size of
+    // 4000 pixels) is refused before anything renders: the layer keeps its
+    // pixels and the user is told once.
+    const std::vector<uint32_t> before = Read(lens);
+    (*lens->plugin_data)[12] = char(0x0F);
+    (*lens->plugin_data)[13] = char(0xA0);
+    const size_t told = alerts.texts.size();
+    ASSERT_EQ(Play("stroke3.txt", "stroke_start\npnt x 150 y 105 time 100 prs 1\npnt x 190 y 118 time 101 prs 1\n"
+                                  "stroke_end\n"),
+              "");
+    EXPECT_EQ(Read(lens), before);
+    EXPECT_EQ(alerts.texts.size(), told + 1);
+    std::memcpy(*lens->plugin_data, want, sizeof want);
+    alerts.texts.clear();
+
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, lens, true, false);
+    ASSERT_EQ(doc->selected_cruiser, lens);
+    const uint32_t shown = At(lens, 185, 110);
+    ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");
+    layer* plain = Current();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, kCruiserImage);
+    EXPECT_EQ(At(plain, 185, 110) & 0x00FFFFFFu, shown);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(PluginLayers(doc), 1);
+    // The two strokes, then the layer's making.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(PluginLayers(doc), 0);
 }
 
 } // namespace program_reference_layers_test

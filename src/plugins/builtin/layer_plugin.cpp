@@ -6,6 +6,7 @@
 
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 
 namespace Zantiq::Orvella::Builtin {
@@ -40,6 +41,7 @@ int32_t LensShell::entry(const char* selector, void* raw) {
     if (menu_hit) result = handlers_.menu_hit(message);
     else if (options) result = handlers_.options(message);
     else if (render) result = handlers_.render(message);
+    else if (handlers_.update_rect != nullptr) result = handlers_.update_rect(static_cast<XqzFloaterUpdateMessage*>(raw));
     else result = answer_covered_area(suites_, static_cast<XqzFloaterUpdateMessage*>(raw));
     (void)shell_.releaseSuites(header->basic);
     return result;
@@ -126,10 +128,19 @@ int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* m
     return kXqzNoError;
 }
 
+int32_t answer_whole_layer(const LensSuites& suites, XqzFloaterUpdateMessage* message) {
+    if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
+    XqzRect size{};
+    if (int32_t result = suites.floater->GetSize(message->layer, &size)) return result;
+    *static_cast<XqzRect*>(message->result) = size;
+    return kXqzNoError;
+}
+
 // One row per kind.
 const LensSettingsKind kSettingsKinds[] = {
     {Posterize::kIdentifier, Posterize::kSettingsSize, Posterize::settings_usable, Posterize::settings_table},
     {Equalize::kIdentifier, Equalize::kSettingsSize, Equalize::settings_usable, Equalize::settings_table},
+    {LiquidLens::kIdentifier, kLiquidSettingsSize, LiquidLens::settings_usable, nullptr},
 };
 
 std::span<const LensSettingsKind> lens_settings_kinds() { return kSettingsKinds; }

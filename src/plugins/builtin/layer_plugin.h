@@ -29,6 +29,9 @@ struct LensHandlers {
     int32_t (*menu_hit)(XqzFloaterMessage* message);
     int32_t (*options)(XqzFloaterMessage* message);
     int32_t (*render)(XqzFloaterMessage* message);
+    // The part of the layer a change beneath affects; null: the part the
+    // change covers (an output pixel depends only on the pixel beneath it).
+    int32_t (*update_rect)(XqzFloaterUpdateMessage* message) = nullptr;
 };
 
 // A lens plug-in's shell: its suites, acquired for every layer selector and
@@ -87,6 +90,10 @@ int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_
 // The part of the asked area the layer covers (an output pixel depends only
 // on the pixel beneath it).
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message);
+
+// The whole layer (0, 0, height, width), for a lens whose every pixel may
+// show what lies anywhere beneath it.
+int32_t answer_whole_layer(const LensSuites& suites, XqzFloaterUpdateMessage* message);
 
 // Redraws the whole layer.
 inline void redraw_layer(const LensSuites& suites, void* layer) { (void)suites.floater->Redraw(layer, nullptr); }

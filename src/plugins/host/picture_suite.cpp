@@ -44,13 +44,28 @@ bool holds(queue& list, const void* wanted) {
     return false;
 }
 
-// The picture a plug-in named: the active canvas or a picture in its layer
-// tree; anything else is refused (null).
+// The base picture of a plug-in layer in the list (or its groups) that is
+// `wanted`; null when none is.
+picture* held_base(queue& list, const void* wanted) {
+    for (queue* q = list.next; q != &list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (auto* plugin = dynamic_cast<cruiser_plugin*>(item)) {
+            if (picture* base = floater_base_picture(plugin); base != nullptr && base == wanted) return base;
+        } else if (auto* group = dynamic_cast<cruiser_group*>(item)) {
+            if (picture* base = held_base(group->children, wanted)) return base;
+        }
+    }
+    return nullptr;
+}
+
+// The picture a plug-in named: the active canvas, a picture in its layer
+// tree or the base picture of a plug-in layer there; anything else is
+// refused (null).
 picture* picture_of(const void* handle) {
     canvas* c = active_canvas();
     if (c == nullptr || handle == nullptr) return nullptr;
     if (handle == c) return c;
-    if (!holds(c->children, handle)) return nullptr;
+    if (!holds(c->children, handle)) return held_base(c->children, handle);
     return dynamic_cast<picture*>(static_cast<cruiser*>(const_cast<void*>(handle)));
 }
 

@@ -473,12 +473,18 @@ int32_t set_size(void* reference, const XqzRect* amounts) {
     cruiser_plugin* layer = layer_for(reference, amounts != nullptr, result);
     if (layer == nullptr) return result;
     canvas* c = canvas::GetCanvasMainBuffer();
-    // The layer's own refusal of canvas changes is lifted for its own call.
+    // The layer's own refusal of canvas changes is lifted for its own call,
+    // and the canvas-size operation works on the current layer: the layer
+    // is made current for the call, whatever was current before.
     const uint32_t kept = layer->plugin_flags;
     layer->plugin_flags &= ~static_cast<uint32_t>(kXqzFloaterFixedCanvas);
+    cruiser* current = c->selected_cruiser;
+    c->set_selected_cruiser(layer);
     const bool changed =
         LayerSuiteHost::get().change_canvas_size(c, amounts->top, amounts->left, amounts->bottom, amounts->right);
     if (confirmed_plugin_layer(layer) == layer) layer->plugin_flags = kept;
+    cruiser* still = nullptr;
+    if (current == nullptr || in_tree(c->children, current, still)) c->set_selected_cruiser(current);
     if (!changed) return kXqzCannot;
     c->changes = true;
     return kXqzNoError;

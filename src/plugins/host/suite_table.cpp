@@ -13,6 +13,7 @@
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
+#include "plugins/host/side_dialog_suite.h"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
@@ -40,6 +41,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
     {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
     {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
+    {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

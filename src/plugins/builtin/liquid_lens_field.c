@@ -1,0 +1,416 @@
+// The liquid lens layer's displacement field: balls, sampling and rendering.
+#include "plugins/builtin/liquid_lens_field.h"
+
+#include <math.h>
+#include <string.h>
+
+static float word_float(uint32_t word) {
+    float f;
+    memcpy(&f, &word, sizeof f);
+    return f;
+}
+
+static uint32_t float_word(float f) {
+    uint32_t word;
+    memcpy(&word, &f, sizeof word);
+    return word;
+}
+
+// floor and ceil of a coordinate, held to a range an int16 rectangle can be
+// clipped from (not a number as the low end; such a ball is refused later).
+// Both by truncation toward zero, one less (more) when that passed v.
+static int32_t floor_index(double v) {
+    if (!(v >= -1.0e6)) return -1000000;
+    if (v > 1.0e6) return 1000000;
+    const int32_t t = (int32_t)v;
+    return (double)t > v ? t - 1 : t;
+}
+
+static int32_t ceil_index(double v) {
+    if (!(v >= -1.0e6)) return -1000000;
+    if (v > 1.0e6) return 1000000;
+    const int32_t t = (int32_t)v;
+    return v > (double)t ? t + 1 : t;
+}
+
+// Half away from zero.
+static int32_t round_index(double v) { return v < 0 ? -floor_index(-v + 0.5) : floor_index(v + 0.5); }
+
+static int16_t clamp16(int32_t v) { return (int16_t)(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+static XqzRect rect_of(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+    XqzRect r;
+    r.top = clamp16(top);
+    r.left = clamp16(left);
+    r.bottom = clamp16(bottom);
+    r.right = clamp16(right);
+    return r;
+}
+
+static int ball_is_finite(const LiquidMetaball* ball) {
+    return isfinite(ball->center_x) && isfinite(ball->center_y) && isfinite(ball->vector_x) &&
+           isfinite(ball->vector_y) && isfinite(ball->radius) && isfinite(ball->smoothness) &&
+           isfinite(ball->outer_radius) && isfinite(ball->falloff_scale);
+}
+
+void liquid_calc_dependents(LiquidMetaball* ball) {
+    const double r = ball->radius, s = ball->smoothness;
+    const double cx = ball->center_x, cy = ball->center_y;
+    double inner = (1.0 - s) * r;
+    if (inner < 0) inner = 0;
+    ball->inner_radius = (float)inner;
+    ball->outer_radius = (float)((1.0 + s) * r);
+    ball->inner_radius_sq = ball->inner_radius * ball->inner_radius;
+    ball->outer_radius_sq = ball->outer_radius * ball->outer_radius;
+    ball->bounds_left = (float)(cx - ball->outer_radius);
+    ball->bounds_right = (float)(cx + ball->outer_radius);
+    ball->bounds_top = (float)(cy - ball->outer_radius);
+    ball->bounds_bottom = (float)(cy + ball->outer_radius);
+    ball->falloff_scale = (float)(1.0 / ((double)ball->outer_radius - (double)ball->inner_radius));
+    ball->radius_rect = rect_of(floor_index(cy - r), floor_index(cx - r), ceil_index(cy + r), ceil_index(cx + r));
+    ball->outer_box = rect_of(floor_index(ball->bounds_top), floor_index(ball->bounds_left),
+                              ceil_index(ball->bounds_bottom), ceil_index(ball->bounds_right));
+    const int32_t rx = round_index(cx), ry = round_index(cy);
+    ball->center_box = rect_of(ry - 2, rx - 2, ry + 3, rx + 3);
+}
+
+// One axis of a sample: the pixel before the point and the weight of the
+// one after it.
+static void sample_axis(float p, int size, int* index, float* fraction) {
+    if (!(p >= 0)) p = 0; // also a NaN
+    if (p > (float)(size - 1)) p = (float)(size - 1);
+    int i = (int)p; // p is not negative here
+    float f = p - (float)i;
+    if (size < 2) {
+        i = 0;
+        f = 0;
+    } else if (i >= size - 1) {
+        i = size - 2;
+        f = 1;
+    }
+    *index = i;
+    *fraction = f;
+}
+
+int32_t liquid_field_value(const LiquidLensBinding* b, float x, float y, float* dx, float* dy) {
+    int ix, iy;
+    float fx, fy;
+    sample_axis(x, b->columns, &ix, &fx);
+    sample_axis(y, b->rows, &iy, &fy);
+    const int16_t count = (int16_t)(b->columns < 2 ? 1 : 2);
+    const int16_t below = (int16_t)(b->rows < 2 ? iy : iy + 1);
+    const int8_t planes[2] = {kLiquidDxPlane, kLiquidDyPlane};
+    float* outs[2] = {dx, dy};
+    for (int p = 0; p < 2; ++p) {
+        uint32_t top[2] = {0, 0}, bottom[2] = {0, 0};
+        int32_t result = b->get_row(b->base, planes[p], (int16_t)iy, (int16_t)ix, count, top);
+        if (result == kXqzNoError) result = b->get_row(b->base, planes[p], below, (int16_t)ix, count, bottom);
+        if (result != kXqzNoError) return result;
+        if (count == 1) {
+            top[1] = top[0];
+            bottom[1] = bottom[0];
+        }
+        const float v00 = word_float(top[0]), v01 = word_float(top[1]);
+        const float v10 = word_float(bottom[0]), v11 = word_float(bottom[1]);
+        const float left = v00 + (v10 - v00) * fy, right = v01 + (v11 - v01) * fy;
+        *outs[p] = left + (right - left) * fx;
+    }
+    return kXqzNoError;
+}
+
+static int rects_meet(const XqzRect* a, const XqzRect* clip) {
+    return !(a->right <= clip->left || a->left >= clip->right || a->bottom <= clip->top || a->top >= clip->bottom);
+}
+
+static XqzRect intersection(const XqzRect* a, const XqzRect* b) {
+    XqzRect r;
+    r.top = a->top > b->top ? a->top : b->top;
+    r.left = a->left > b->left ? a->left : b->left;
+    r.bottom = a->bottom < b->bottom ? a->bottom : b->bottom;
+    r.right = a->right < b->right ? a->right : b->right;
+    return r;
+}
+
+int liquid_ball_box(const LiquidLensBinding* b, const LiquidMetaball* ball, XqzRect* box) {
+    if (!ball_is_finite(ball) || !rects_meet(&ball->outer_box, &b->clip)) return 0;
+    *box = intersection(&ball->outer_box, &b->clip);
+    return box->top < box->bottom && box->left < box->right;
+}
+
+// The weights of a pixel at squared distance d2 inside the outer radius.
+static double linear_weight(const LiquidMetaball* ball, float d2) {
+    if (d2 < ball->inner_radius_sq) return 1.0;
+    const double t = (sqrt((double)d2) - ball->inner_radius) * ball->falloff_scale;
+    return 1.0 - t;
+}
+
+static float smooth_weight(const LiquidMetaball* ball, float d2) {
+    if (d2 < ball->inner_radius_sq) return ball->invert ? -1.0f : 1.0f;
+    const double t = (sqrt((double)d2) - ball->inner_radius) * ball->falloff_scale;
+    const float w = (float)(1.0 - t * t * (3.0 - 2.0 * t));
+    return ball->invert ? -w : w;
+}
+
+// The new (DX, DY) of the pixel p = (x, y); 0 or a read's code.
+static int32_t ball_update(const LiquidLensBinding* b, const LiquidMetaball* ball, float amount, float x, float y,
+                           float d2, float* DX, float* DY) {
+    const float cx = ball->center_x, cy = ball->center_y;
+    float qx, qy, fx, fy;
+    switch (ball->ball_kind) {
+    case 1: {
+        const float w = (float)linear_weight(ball, d2);
+        float ux = w * ball->vector_x, uy = w * ball->vector_y;
+        if (ball->invert) {
+            ux = -ux;
+            uy = -uy;
+        }
+        const int32_t result = liquid_field_value(b, x + ux, y + uy, &fx, &fy);
+        if (result != kXqzNoError) return result;
+        *DX = fx + ux;
+        *DY = fy + uy;
+        return kXqzNoError;
+    }
+    case 2: {
+        const float k = 1.0f - smooth_weight(ball, d2) / 2.0f;
+        *DX *= k;
+        *DY *= k;
+        return kXqzNoError;
+    }
+    case 3:
+    case 4: {
+        const float a = amount * smooth_weight(ball, d2);
+        const float sense = ball->ball_kind == 3 ? 1.0f : -1.0f;
+        qx = x + sense * a * (y - cy);
+        qy = y - sense * a * (x - cx);
+        break;
+    }
+    case 5:
+    case 6: {
+        const float w = amount * smooth_weight(ball, d2);
+        const float k = ball->ball_kind == 5 ? 1.0f - w : 1.0f + w;
+        qx = cx + (x - cx) * k;
+        qy = cy + (y - cy) * k;
+        break;
+    }
+    default:
+        return kXqzNoError;
+    }
+    const int32_t result = liquid_field_value(b, qx, qy, &fx, &fy);
+    if (result != kXqzNoError) return result;
+    *DX = fx + (qx - x);
+    *DY = fy + (qy - y);
+    return kXqzNoError;
+}
+
+int32_t liquid_add_ball(const LiquidLensBinding* b, const LiquidMetaball* ball, float amount, uint32_t* work,
+                        size_t work_words) {
+    XqzRect box;
+    if (ball->ball_kind < 1 || ball->ball_kind > 6 || !liquid_ball_box(b, ball, &box)) return kXqzNoError;
+    const int16_t w = (int16_t)(box.right - box.left);
+    const size_t plane = (size_t)w * (size_t)(box.bottom - box.top);
+    if (work == NULL || work_words < 2 * plane) return kXqzCannot;
+    uint32_t* dxs = work;
+    uint32_t* dys = work + plane;
+    for (int16_t y = box.top; y < box.bottom; ++y) {
+        uint32_t* rx = dxs + (size_t)(y - box.top) * (size_t)w;
+        uint32_t* ry = dys + (size_t)(y - box.top) * (size_t)w;
+        int32_t result = b->get_row(b->base, kLiquidDxPlane, y, box.left, w, rx);
+        if (result == kXqzNoError) result = b->get_row(b->base, kLiquidDyPlane, y, box.left, w, ry);
+        if (result != kXqzNoError) return result;
+        for (int16_t i = 0; i < w; ++i) {
+            const float x = (float)(box.left + i), fy = (float)y;
+            const float ox = x - ball->center_x, oy = fy - ball->center_y;
+            const float d2 = ox * ox + oy * oy;
+            if (d2 > ball->outer_radius_sq) continue;
+            float DX = word_float(rx[i]), DY = word_float(ry[i]);
+            result = ball_update(b, ball, amount, x, fy, d2, &DX, &DY);
+            if (result != kXqzNoError) return result;
+            rx[i] = float_word(DX);
+            ry[i] = float_word(DY);
+        }
+    }
+    for (int16_t y = box.top; y < box.bottom; ++y) {
+        int32_t result = b->put_row(b->base, kLiquidDxPlane, y, box.left, w, dxs + (size_t)(y - box.top) * (size_t)w);
+        if (result == kXqzNoError)
+            result = b->put_row(b->base, kLiquidDyPlane, y, box.left, w, dys + (size_t)(y - box.top) * (size_t)w);
+        if (result != kXqzNoError) return result;
+    }
+    return kXqzNoError;
+}
+
+// A document coordinate in 16.16 as the sample takes it: rounded, a half
+// pixel on (the sample centres pixels half a pixel in). A non-finite value
+// falls back to the pixel itself; a far one is held to the range.
+static int32_t sample_position(float displacement, int32_t pixel) {
+    double v = ((double)displacement + (double)pixel) * 65536.0 + 0.5;
+    if (!isfinite(v)) v = (double)pixel * 65536.0 + 0.5;
+    if (v < -2147450880.0) v = -2147450880.0;
+    if (v > 2147450879.0) v = 2147450879.0;
+    return (int32_t)v + 0x8000;
+}
+
+int32_t liquid_render_rect(const LiquidLensBinding* b, const XqzRect* rect) {
+    if (!rects_meet(rect, &b->clip)) return kXqzNoError;
+    const XqzRect r = intersection(rect, &b->clip);
+    if (r.top >= r.bottom || r.left >= r.right) return kXqzNoError;
+    const int16_t w = (int16_t)(r.right - r.left);
+    for (int16_t i = r.top; i < r.bottom; ++i) {
+        int32_t result = b->get_row(b->base, kLiquidDxPlane, i, r.left, w, b->rowval1);
+        if (result == kXqzNoError) result = b->get_row(b->base, kLiquidDyPlane, i, r.left, w, b->rowval2);
+        if (result != kXqzNoError) return result;
+        for (int16_t k = 0; k < w; ++k) {
+            const float dx = word_float(b->rowval1[k]), dy = word_float(b->rowval2[k]);
+            if (dx == 0.0f && dy == 0.0f) {
+                b->scanbuf[k] = kLiquidClearPixel;
+                continue;
+            }
+            const int32_t j = r.left + k;
+            uint32_t pixel = 0;
+            result = b->sample(b->layer, &pixel, sample_position(dx, j + b->origin_left),
+                               sample_position(dy, i + b->origin_top));
+            if (result != kXqzNoError) return result;
+            b->scanbuf[k] = pixel & 0x00FFFFFFu;
+        }
+        result = b->put_row(b->result, kPictureLayerColor, i, r.left, w, b->scanbuf);
+        if (result != kXqzNoError) return result;
+    }
+    return kXqzNoError;
+}
+
+int32_t liquid_clear_field(const LiquidLensBinding* b) {
+    if (b->columns <= 0) return kXqzNoError;
+    for (int16_t k = 0; k < b->columns; ++k) {
+        b->rowval1[k] = 0;
+        b->scanbuf[k] = kLiquidClearPixel;
+    }
+    for (int16_t i = 0; i < b->rows; ++i) {
+        int32_t result = b->put_row(b->base, kLiquidDxPlane, i, 0, b->columns, b->rowval1);
+        if (result == kXqzNoError) result = b->put_row(b->base, kLiquidDyPlane, i, 0, b->columns, b->rowval1);
+        if (result == kXqzNoError) result = b->put_row(b->result, kPictureLayerColor, i, 0, b->columns, b->scanbuf);
+        if (result != kXqzNoError) return result;
+    }
+    return kXqzNoError;
+}
+
+static uint32_t* memory_run(XqzPicture picture, int8_t type, int16_t v, int16_t h, int16_t count, int* ok) {
+    const LiquidMemoryPicture* p = (const LiquidMemoryPicture*)picture;
+    *ok = p != NULL && type >= 0 && type < 6 && count >= 0 && v >= 0 && v < p->rows && h >= 0 &&
+          (int)h + count <= p->columns;
+    if (!*ok || p->planes[type] == NULL) return NULL;
+    return p->planes[type] + (size_t)v * (size_t)p->columns + (size_t)h;
+}
+
+int32_t liquid_memory_get_row(XqzPicture picture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* words) {
+    int ok = 0;
+    const uint32_t* run = memory_run(picture, type, v, h, count, &ok);
+    if (!ok) return kXqzBadParameter;
+    if (run == NULL)
+        memset(words, 0, sizeof(uint32_t) * (size_t)count);
+    else
+        memcpy(words, run, sizeof(uint32_t) * (size_t)count);
+    return kXqzNoError;
+}
+
+int32_t liquid_memory_put_row(XqzPicture picture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* words) {
+    int ok = 0;
+    uint32_t* run = memory_run(picture, type, v, h, count, &ok);
+    if (!ok) return kXqzBadParameter;
+    if (run != NULL) memcpy(run, words, sizeof(uint32_t) * (size_t)count);
+    return kXqzNoError;
+}
+
+// One axis: the first of the two samples and the weight (0 to 32767) of the
+// second, the position less half a pixel, held to the picture.
+static int linear_start(int32_t position, int size, int32_t* fraction) {
+    int64_t from = (int64_t)position - 32768;
+    const int64_t last = (int64_t)(size > 1 ? size - 1 : 0) << 16;
+    if (from < 0) from = 0;
+    if (from > last) from = last;
+    *fraction = (int32_t)((from & 0xFFFF) >> 1);
+    return (int)(from >> 16);
+}
+
+static uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t from = (int32_t)((a >> shift) & 0xFF), to = (int32_t)((b >> shift) & 0xFF);
+        const int32_t value = from + (((to - from) * f) >> 15);
+        out |= (uint32_t)value << shift;
+    }
+    return out;
+}
+
+// The bilinear mix of four corners as the host's interpolated read makes it.
+static uint32_t mix_corners(const uint32_t* top, const uint32_t* bottom, int h, int h2, int32_t fx, int32_t fy) {
+    return linear_mix(linear_mix(top[h], bottom[h], fy), linear_mix(top[h2], bottom[h2], fy), fx);
+}
+
+void liquid_cache_reset(LiquidRowCache* cache) {
+    for (int i = 0; i < kLiquidCacheSlots; ++i) cache->held[i] = -1;
+    cache->next = 0;
+}
+
+// The slot holding document row v, read into one when none does.
+static const uint32_t* cached_row(LiquidRowCache* c, int v, int32_t* result) {
+    for (int i = 0; i < kLiquidCacheSlots; ++i)
+        if (c->held[i] == v) return c->rows + (size_t)i * (size_t)c->document_columns;
+    const int slot = c->next;
+    c->next = (c->next + 1) % kLiquidCacheSlots;
+    uint32_t* row = c->rows + (size_t)slot * (size_t)c->document_columns;
+    c->held[slot] = -1;
+    *result = c->read_row(c->layer, (int16_t)(v - c->origin_top), (int16_t)(-c->origin_left), c->document_columns, row);
+    if (*result != kXqzNoError) return NULL;
+    c->held[slot] = v;
+    return row;
+}
+
+int32_t liquid_cached_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
+    LiquidRowCache* c = (LiquidRowCache*)picture;
+    if (c == NULL || out == NULL || c->document_rows <= 0 || c->document_columns <= 0) return kXqzBadParameter;
+    int32_t fx = 0, fy = 0;
+    const int h = linear_start(x, c->document_columns, &fx), v = linear_start(y, c->document_rows, &fy);
+    const int h2 = h + 1 < c->document_columns ? h + 1 : c->document_columns - 1;
+    const int v2 = v + 1 < c->document_rows ? v + 1 : c->document_rows - 1;
+    int32_t result = kXqzNoError;
+    const uint32_t* top = cached_row(c, v, &result);
+    if (top == NULL) return result;
+    const uint32_t* bottom = cached_row(c, v2, &result);
+    if (bottom == NULL) return result;
+    // With four slots the second read never replaces the first one's row.
+    *out = mix_corners(top, bottom, h, h2, fx, fy);
+    return kXqzNoError;
+}
+
+int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
+    const LiquidMemoryPicture* p = (const LiquidMemoryPicture*)picture;
+    if (p == NULL || out == NULL || p->planes[0] == NULL || p->rows <= 0 || p->columns <= 0) return kXqzBadParameter;
+    int32_t fx = 0, fy = 0;
+    const int h = linear_start(x, p->columns, &fx), v = linear_start(y, p->rows, &fy);
+    const int h2 = h + 1 < p->columns ? h + 1 : p->columns - 1, v2 = v + 1 < p->rows ? v + 1 : p->rows - 1;
+    const uint32_t* top = p->planes[0] + (size_t)v * (size_t)p->columns;
+    const uint32_t* bottom = p->planes[0] + (size_t)v2 * (size_t)p->columns;
+    *out = mix_corners(top, bottom, h, h2, fx, fy);
+    return kXqzNoError;
+}
+
+void liquid_bind_memory(LiquidLensBinding* b, LiquidMemoryPicture* base, LiquidMemoryPicture* result,
+                        LiquidMemoryPicture* beneath, int16_t top, int16_t left, uint32_t* rows) {
+    memset(b, 0, sizeof *b);
+    b->base = base;
+    b->result = result;
+    b->layer = beneath;
+    b->get_row = liquid_memory_get_row;
+    b->put_row = liquid_memory_put_row;
+    b->sample = liquid_memory_sample;
+    b->rows = result->rows;
+    b->columns = result->columns;
+    b->origin_top = top;
+    b->origin_left = left;
+    b->clip.top = 0;
+    b->clip.left = 0;
+    b->clip.bottom = result->rows;
+    b->clip.right = result->columns;
+    b->rowval1 = rows;
+    b->rowval2 = rows + result->columns;
+    b->scanbuf = rows + 2 * (size_t)result->columns;
+}
