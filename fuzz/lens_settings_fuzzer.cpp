@@ -2,22 +2,74 @@
 // a plug-in layer's save object ("PGFL", in file order) whose kind is one of
 // the table of lens kinds. A block the kind's check accepts must have the
 // kind's size, and its tone table must turn every pixel into one with 0 in
-// its top byte; a block of another size must be refused. Input that is no
-// save object is taken as a kind's number (first byte) and a bare block.
+// its top byte; a block of another size must be refused; a usable liquid
+// lens block reads into settings that pack back to the same bytes (its three
+// unused bytes aside). Input that is no save object is taken as a kind's
+// number (first byte) and a bare block, and those bytes taken as a liquid
+// lens's displacement field render a small layer without reading or writing
+// outside it, whatever floats they hold.
 #include "fileio/native_records.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/layer_plugin.h"
+#include "plugins/builtin/liquid_lens_field.h"
+#include "plugins/builtin/liquid_lens_layer.h"
+#include "plugins/builtin/liquid_lens_settings.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+void CheckLiquidBlock(const uint8_t* block, size_t size) {
+    LiquidSettings read{};
+    if (liquid_read_settings(block, size, &read) != kXqzNoError) return;
+    uint8_t again[kLiquidSettingsSize];
+    liquid_pack_settings(&read, again);
+    for (size_t i = 0; i < kLiquidSettingsSize; ++i)
+        if (i < 1 || i > 3 ? again[i] != block[i] : again[i] != 0) std::abort();
+    if (liquid_work_area_bytes(read.global_size, read.global_smoothness) <= 0) std::abort();
+}
+
+// The bytes as the field of a 6 x 7 layer over a 9 x 9 picture beneath,
+// rendered, then one ball of each kind from the first floats.
+void RenderAsField(const uint8_t* data, size_t size) {
+    constexpr int kRows = 6, kColumns = 7;
+    std::vector<uint32_t> dx(kRows * kColumns), dy(dx.size()), pixels(dx.size()), beneath(81, 0x00808080u);
+    std::memcpy(dx.data(), data, std::min(size, dx.size() * 4));
+    if (size > dx.size() * 4) std::memcpy(dy.data(), data + dx.size() * 4, std::min(size - dx.size() * 4, dy.size() * 4));
+    LiquidMemoryPicture base{}, result{}, under{};
+    base.planes[kLiquidDxPlane] = dx.data();
+    base.planes[kLiquidDyPlane] = dy.data();
+    result.planes[0] = pixels.data();
+    under.planes[0] = beneath.data();
+    base.rows = result.rows = kRows;
+    base.columns = result.columns = kColumns;
+    under.rows = under.columns = 9;
+    std::vector<uint32_t> rows(3 * kColumns);
+    LiquidLensBinding b{};
+    liquid_bind_memory(&b, &base, &result, &under, 1, 2, rows.data());
+    if (liquid_render_rect(&b, &b.clip) != kXqzNoError) std::abort();
+    std::vector<uint32_t> work(2 * kRows * kColumns);
+    for (uint8_t kind = 1; kind <= 6; ++kind) {
+        LiquidMetaball ball{};
+        std::memcpy(&ball.center_x, data, std::min<size_t>(size, 6 * sizeof(float)));
+        ball.ball_kind = kind;
+        ball.invert = kind & 1;
+        liquid_calc_dependents(&ball);
+        const int32_t added = liquid_add_ball(&b, &ball, 0.5f, work.data(), work.size());
+        if (added != kXqzNoError && added != kXqzCannot) std::abort();
+    }
+    if (liquid_render_rect(&b, &b.clip) != kXqzNoError) std::abort();
+}
+
 void check(const Zantiq::Orvella::Builtin::LensSettingsKind& kind, const uint8_t* block, size_t size) {
     const bool usable = Zantiq::Orvella::Builtin::lens_settings_usable(kind, block, size);
     if (usable && size != kind.size) std::abort();
+    if (std::strcmp(kind.identifier, Zantiq::Orvella::Builtin::LiquidLens::kIdentifier) == 0)
+        CheckLiquidBlock(block, size);
     if (!usable || kind.table == nullptr) return;
     uint8_t table[256];
     kind.table(block, table);
@@ -43,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size == 0) return 0;
     check(kinds[data[0] % kinds.size()], data + 1, size - 1);
+    RenderAsField(data + 1, size - 1);
     return 0;
 }
