@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
 #include "plugins/builtin/glow_brush.h"
@@ -20,7 +21,12 @@
 #include "plugins/builtin/relief_kernels.h"
 #include "plugins/builtin/transp_brush.h"
 #include "plugins/builtin/transp_kernels.h"
+#include "plugins/host/brush_suite_host.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/builtin/suite_calls.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h"
 
 namespace builtin_plugins_test {
 
@@ -226,6 +232,53 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
     EXPECT_EQ(at(&s, &s.grain_u16), at(&y, &y.grain_u16));
     EXPECT_EQ(at(&s, &s.opacity_u16), at(&y, &y.opacity_u16));
     EXPECT_EQ(at(&s, &s.opacity), at(&y, &y.opacity));
+    EXPECT_EQ(at(&s, &s.mask_table), at(&y, &y.mask_table));
+    EXPECT_EQ(at(&s, &s.draw_mode), at(&y, &y.draw_mode));
+    EXPECT_EQ(at(&s, &s.transparent_target), at(&y, &y.write_mask));
+    EXPECT_EQ(at(&s, &s.sel_row_fetched), at(&y, &y.read_under));
+    EXPECT_EQ(at(&s, &s.dab_x), at(&y, &y.dab_x));
+    EXPECT_EQ(at(&s, &s.noise), at(&y, &y.noise));
+    EXPECT_EQ(at(&s, &s.stroke_seed), at(&y, &y.stroke_seed));
+    EXPECT_EQ(at(&s, &s.dab_number), at(&y, &y.dab_number));
+    EXPECT_EQ(sizeof(XqzBrushState), sizeof(brush_state_record));
+    pen_header pen{};
+    XqzPenHeader z{};
+    EXPECT_EQ(sizeof(z), sizeof(pen));
+    EXPECT_EQ(at(&pen, &pen.hot_spot_v), at(&z, &z.hot_spot_v));
+    EXPECT_EQ(at(&pen, &pen.hot_spot_h), at(&z, &z.hot_spot_h));
+}
+
+int store_calls = 0;
+uint32_t seen_dab = 0;
+// The engine's own type: the engine calls it as its store procedure.
+void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_state_record* state) {
+    ++store_calls;
+    seen_dab = state->dab_number;
+}
+
+TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
+    const auto* suite = static_cast<const XqzBrushSuite*>(PluginHost::xqzBrushInit());
+    ASSERT_NE(suite, nullptr);
+    const store_proc before = storeproc();
+    const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
+    EXPECT_EQ(builtin_set_store_proc(suite, plugin_store), kXqzNoError);
+    XqzStoreProc installed = nullptr;
+    EXPECT_EQ(builtin_get_store_proc(suite, &installed), kXqzNoError);
+    EXPECT_EQ(installed, plugin_store);
+    ASSERT_NE(storeproc(), nullptr);
+    reset_store_report();
+    brush_state_record state;
+    state.dab_number = 7;
+    store_calls = 0;
+    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    EXPECT_EQ(store_calls, 2);
+    EXPECT_EQ(seen_dab, 7u);
+    EXPECT_EQ(g_store_report().stored, 2u);
+    // A null procedure installs none.
+    EXPECT_EQ(builtin_set_store_proc(suite, nullptr), kXqzNoError);
+    EXPECT_EQ(storeproc(), nullptr);
+    storeproc() = before;
 }
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

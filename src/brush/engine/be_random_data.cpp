@@ -118,6 +118,7 @@ void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, in
     h = stroke_seed_mix(h, (uint64_t(uint32_t(x)) << 32) | uint32_t(y));
     m_stroke = stroke_seed_of(h);
     m_dabs = 0;
+    m_stored = 0;
     seed_engine_stream(m_stroke);
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
     if (pfBrushes)

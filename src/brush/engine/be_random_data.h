@@ -93,10 +93,13 @@ public:
     int32_t stroke_seed() const { return m_stroke; }
     // A seed of its own for each dab of the stroke, 1 to 2^31 - 2.
     int32_t next_dab_seed();
+    // The number of the dab the stroke stores next, 1 for its first.
+    uint32_t next_dab_number() { return ++m_stored; }
 
 private:
     int32_t m_stroke = 0x1234567;
     uint32_t m_dabs = 0;
+    uint32_t m_stored = 0;
 };
 
 StrokeRandomSeeds& strokeRandomSeeds();

@@ -95,6 +95,12 @@ struct brush_state_record : BrushStateRec {
     // The noise table the alpha-blend kernels draw from, with its zero
     // padding (rand_table.h); null: the engine's own table.
     const float* noise = nullptr;
+
+    // The running stroke's seed and the dab's number in it (1 for the first
+    // dab the stroke stores), set before each dab: procedures that draw
+    // random values derive them from these and the pixel.
+    int32_t stroke_seed = 0;
+    uint32_t dab_number = 0;
 };
 
 #undef ORVELLA_STATE_FIELD

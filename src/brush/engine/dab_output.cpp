@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
@@ -204,6 +205,8 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     brush_state_record& s = glbOrvella.BSR;
     s.dab_x = position[0];
     s.dab_y = position[1];
+    s.stroke_seed = strokeRandomSeeds().stroke_seed();
+    s.dab_number = strokeRandomSeeds().next_dab_number();
     // The dab's colour and depth are one atomic region of the paint surface:
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();

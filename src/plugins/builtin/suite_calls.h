@@ -13,6 +13,7 @@ extern "C" {
 
 int32_t builtin_set_vector_proc(const XqzBrushSuite* suite, XqzVectorProc proc, int32_t kind);
 int32_t builtin_set_store_proc(const XqzBrushSuite* suite, XqzStoreProc proc);
+int32_t builtin_get_store_proc(const XqzBrushSuite* suite, XqzStoreProc* out);
 
 #ifdef __cplusplus
 }

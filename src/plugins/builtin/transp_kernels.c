@@ -47,19 +47,6 @@ static void sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine) {
 
 uint32_t transp_stroke_seed = 0;
 
-typedef int32_t (*PenRectSlot)(void* pen, XqzPoint at, XqzRect* out);
-typedef int32_t (*StrokeDirectionSlot)(void);
-typedef void (*SpanRectProc)(XqzRect* clipped, XqzRect* local, XqzPoint corner, int16_t h_origin, int16_t v_origin,
-                             void* data);
-typedef void (*SpanRowProc)(int16_t row, void* data);
-typedef void (*SpanProc)(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data);
-typedef void* (*SpanDataProc)(void* data);
-typedef int32_t (*ForAllPenSpansSlot)(void* pen, XqzPoint at, XqzRect* clip, void* data, SpanRectProc rect,
-                                      SpanRowProc row, SpanProc span, SpanDataProc thread_data);
-
-// The stroke direction at the first dab of a stroke, when it has none yet.
-#define kFirstDabDirection 0x640000
-
 static int32_t luminance(uint32_t p) {
     return 30 * (int32_t)((p >> 16) & 0xFF) + 59 * (int32_t)((p >> 8) & 0xFF) + 11 * (int32_t)(p & 0xFF);
 }
@@ -125,7 +112,7 @@ static int dab_area(void* pen, XqzPoint at, DabArea* a) {
     if (brush == 0 || pictures == 0 || pen == 0) return 0;
     if (pictures->GetCurrentPicture(&a->picture) != kXqzNoError || a->picture == 0) return 0;
     if (pictures->GetPictureSize(a->picture, &a->height, &a->width) != kXqzNoError) return 0;
-    ((PenRectSlot)brush->engine_procs11[0])(pen, at, &a->pen);
+    xqzGetPenRect(brush, pen, at, &a->pen);
     if (brush->GetBrushParams(&a->params) != kXqzNoError) return 0;
     const XqzRect r = a->pen;
     a->clipped.top = r.top < 0 ? 0 : r.top;
@@ -250,8 +237,8 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     const XqzPictureSuite* pictures = transp_picture_suite;
     DabArea area;
     if (brush == 0 || position == 0) return;
-    const int32_t direction = ((StrokeDirectionSlot)brush->engine_procs17[0])();
-    if (direction == kFirstDabDirection) return;
+    const int32_t direction = xqzGetStrokeDirection(brush);
+    if (direction == kXqzFirstDabDirection) return;
     if (!dab_area(pen, at, &area)) return;
     const XqzPicture picture = area.picture;
     const XqzBrushParams params = area.params;
@@ -286,7 +273,7 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     d.corner_h = r.left;
     // The rows are walked on this thread: the picture suite's reads are not
     // made for workers inside a dab that is being painted.
-    ((ForAllPenSpansSlot)brush->engine_procs17[3])(pen, at, &clipped, &d, 0, 0, scratch_span, 0);
+    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, 0);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
                                 d.processed + (size_t)(y - top) * (size_t)cw);

@@ -42,6 +42,29 @@ AIBrushSuite* gBrushSuite = nullptr;
 AIBrushSuite* gBrushSuiteCFM = nullptr;
 TrackerState tracker;
 
+// The plug-in's store procedure runs behind one of the host's, which counts
+// its dabs as stored the way the engine's own stores count theirs.
+store_proc gPluginStore = nullptr;
+
+void counted_plugin_store(stroke_context& stroke, pen_header* pen, Point at, int* position, picture* target,
+                          brush_state_record* state) {
+    const store_proc store = gPluginStore;
+    if (store == nullptr) return;
+    store(stroke, pen, at, position, target, state);
+    ++g_store_report().stored;
+}
+
+int32_t set_plugin_store(store_proc proc) {
+    gPluginStore = proc;
+    storeproc() = proc ? counted_plugin_store : nullptr;
+    return 0;
+}
+
+int32_t get_plugin_store(store_proc* out) {
+    if (out) *out = storeproc() == counted_plugin_store ? gPluginStore : storeproc();
+    return 0;
+}
+
 const void* build(AIBrushSuite*& kept, host_suite_proc track_slot) {
     if (kept != nullptr) return kept;
     auto* table = new (std::nothrow) AIBrushSuite{};
@@ -50,6 +73,8 @@ const void* build(AIBrushSuite*& kept, host_suite_proc track_slot) {
     table->add_brush = reinterpret_cast<host_suite_proc>(&add_brush);
     table->track = track_slot;
     table->xqzSetBrushEnables = reinterpret_cast<host_suite_proc>(&xqzSetBrushEnables);
+    table->set_store_proc = set_plugin_store;
+    table->get_store_proc = get_plugin_store;
     kept = table;
     return kept;
 }

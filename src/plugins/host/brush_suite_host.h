@@ -1,5 +1,7 @@
 // The host's half of the brush suite ("XQZ Go Plugin Brush"): the table
-// itself (the engine fills every slot but three), brush registration, the
+// itself (the engine fills every slot but the five the host keeps: brush
+// registration, the store procedure's pair, which counts a plug-in's dabs as
+// stored, tracking and enables), brush registration, the
 // refused enable call and the tracking loop that follows the pen through a
 // whole stroke, smooths its samples and hands each point to the plug-in's
 // callbacks or to the host's own stroke code.

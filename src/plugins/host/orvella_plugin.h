@@ -196,3 +196,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_brush.h"
 #include "orvella_plugin_layers.h"
 #include "orvella_plugin_dab.h"
+#include "orvella_plugin_store.h"

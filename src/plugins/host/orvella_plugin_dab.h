@@ -30,10 +30,10 @@ typedef struct XqzVectorBrushMessage {
     int32_t h, v;                /* document column of the first pixel, and row */
 } XqzVectorBrushMessage;
 
-// The leading fields of the engine's brush state: two table pointers, the
-// colours, the grain (16.16) and its scaled forms, and the opacity's scaled
-// forms and the opacity itself (16.16, 0 to 65536). The `_u16` forms are the
-// value clamped to 65535.
+// The engine's brush state: two table pointers, the colours, the grain
+// (16.16) and its scaled forms, the opacity's scaled forms and the opacity
+// itself (16.16, 0 to 65536), then the stroke's flags, the dab and the
+// stroke's seed. The `_u16` forms are the value clamped to 65535.
 typedef struct XqzBrushState {
     const void* tables[2];
     uint32_t cur_color, bkg_color, paper_color;
@@ -41,6 +41,30 @@ typedef struct XqzBrushState {
     uint16_t grain_16447, grain_516, grain_258, grain_u16, grain_257;
     uint16_t opacity_16447, opacity_516, opacity_258, opacity_u16, opacity_257;
     int32_t opacity;
+    int32_t depth, smoothing;         /* impasto depth and smoothing, 16.16 */
+    uint16_t depth_88, smoothing_88;
+    uint8_t draw_type, draw_to_mask;
+    const void* mask_table;
+    // The stroke's drawing mode, as in the span's flags: 1 anywhere, 2 inside
+    // the selection, 3 outside it.
+    uint8_t draw_mode;
+    uint8_t no_post_diffuse, pick_up_underlying, clone_sample, random_clone;
+    // 1 when the target is a layer whose top byte is transparency, which a
+    // procedure then writes too (the write mask).
+    uint8_t write_mask;
+    // 1 when the pixels under the span are the canvas beneath the layer,
+    // which a store procedure reads from the picture's layer 5.
+    uint8_t read_under;
+    uint8_t use_second_grain_buffer, clone_flags;
+    int32_t dab_x, dab_y;             /* the dab centre, 16.16 */
+    int16_t mask_step, mask_offset;
+    int32_t depth_average;
+    const float* noise;
+    // The running stroke's seed (1 to 2^31 - 2) and the dab's number in the
+    // stroke (1 for its first dab): random draws derive from these and the
+    // pixel, so they do not depend on the worker that paints a row.
+    int32_t stroke_seed;
+    uint32_t dab_number;
 } XqzBrushState;
 
 #define kXqzDrawModeMask 0x000F
