@@ -33,6 +33,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/ui/keyboard_state.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "plugins/builtin/liquid_brush.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/picture_suite.h"
@@ -725,8 +726,8 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
-// The built-in hue, saturation, value, glow, overlay, add-grain, confusion
-// and scratch remover brushes, each chosen by its script line under a blue
+// The built-in hue, saturation, value, glow, overlay, add-grain, confusion,
+// scratch remover and liquid brushes, each chosen by its script line under a blue
 // current colour: a played stroke reworks the paint under it and nothing
 // beside it, is undone as one step, and plays back to the same pixels on one
 // thread.
@@ -790,6 +791,8 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     const std::vector<uint32_t> checkered = Read(doc);
     for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush"})
         reworks(identifier, checkered, true);
+    // The liquid brushes move the checker's pixels about under the stroke.
+    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
