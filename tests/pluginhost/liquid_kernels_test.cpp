@@ -1,12 +1,17 @@
 // The liquid brushes' distortion kernels: each brush's sample point, the
 // span frame's coverage, selection and mask rules, the Liquid tint, the drag
-// vector and the random draws of the diffuse brushes.
+// vector and the random draws of the diffuse brushes; and their store
+// procedures over a small picture behind fake suites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "plugins/builtin/liquid_brush.h"
 #include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/liquid_store.h"
 
 namespace liquid_kernels_test {
 
@@ -281,6 +286,256 @@ TEST(LiquidDraws, EachPixelsDrawDependsOnTheStrokeTheDabAndThePixelOnly) {
     EXPECT_LT(low, 64u);
     EXPECT_GT(high, 65471u);
     EXPECT_NE(liquid_draw(99, 1, 5, 3, 0), liquid_draw(99, 1, 5, 3, 1));
+}
+
+// A picture of kWidth x kHeight pixels and its plane under it, behind the
+// picture suite's calls a store procedure makes; nearest-pixel fetches.
+constexpr int kWidth = 24, kHeight = 16;
+struct FakePicture {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWidth * kHeight));
+    std::vector<uint32_t> under = std::vector<uint32_t>(size_t(kWidth * kHeight), 0xFF000000u);
+    int touched = 0;
+    // the engine's brush buffers and what it reports of them
+    std::vector<uint32_t> work, rows;
+    int16_t work_height = 0, work_width = 0, row_width = 0;
+    int32_t direction = 0;
+    int32_t radius = 2 * kOne;
+};
+FakePicture* fake = nullptr;
+
+int32_t picture_size(XqzPicture, int16_t* height, int16_t* width) {
+    *height = kHeight;
+    *width = kWidth;
+    return kXqzNoError;
+}
+int32_t touch_canvas() {
+    ++fake->touched;
+    return kXqzNoError;
+}
+int32_t touch_rect(const XqzRect*, XqzPicture, int16_t) {
+    ++fake->touched;
+    return kXqzNoError;
+}
+// Rows must lie on the picture: the store procedure clips them.
+int32_t picture_row(XqzPicture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
+    EXPECT_TRUE(v >= 0 && v < kHeight && h >= 0 && count >= 0 && h + count <= kWidth) << v << " " << h << " " << count;
+    const auto& plane = type == kPictureLayerComposite ? fake->under : fake->pixels;
+    std::memcpy(buffer, plane.data() + size_t(v * kWidth + h), size_t(count) * 4);
+    return kXqzNoError;
+}
+int32_t put_row(XqzPicture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
+    EXPECT_EQ(type, kPictureLayerColor);
+    EXPECT_TRUE(v >= 0 && v < kHeight && h >= 0 && count >= 0 && h + count <= kWidth) << v << " " << h << " " << count;
+    std::memcpy(fake->pixels.data() + size_t(v * kWidth + h), buffer, size_t(count) * 4);
+    return kXqzNoError;
+}
+int32_t pixel_interp(XqzPicture, int8_t, uint32_t* out, int32_t x, int32_t y) {
+    const int h = std::clamp(x >> 16, 0, kWidth - 1), v = std::clamp(y >> 16, 0, kHeight - 1);
+    *out = fake->pixels[size_t(v * kWidth + h)];
+    return kXqzNoError;
+}
+
+int32_t pen_rect(void* pen, XqzPoint at, XqzRect* out) {
+    const auto* p = static_cast<const XqzPenHeader*>(pen);
+    out->top = int16_t(at.v - p->hot_spot_v);
+    out->left = int16_t(at.h - p->hot_spot_h);
+    out->bottom = int16_t(out->top + p->height);
+    out->right = int16_t(out->left + p->width);
+    return kXqzNoError;
+}
+int32_t brush_buffers(uint32_t** work, int16_t* height, int16_t* width, uint32_t** rows, int16_t* offset,
+                      int16_t thread) {
+    *work = thread == 0 && !fake->work.empty() ? fake->work.data() : nullptr;
+    *rows = thread == 0 && !fake->rows.empty() ? fake->rows.data() : nullptr;
+    *height = fake->work_height;
+    *width = fake->work_width;
+    *offset = fake->row_width;
+    return kXqzNoError;
+}
+int32_t stroke_direction() { return fake->direction; }
+int32_t brush_radius() { return fake->radius; }
+int32_t no_op() { return kXqzNoError; }
+int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
+// The engine's walk on one thread: the pen clipped to `clip`, its rows in order.
+int32_t pen_spans(void* pen, XqzPoint at, XqzRect* clip, void* data, XqzSpanRectProc rect, XqzSpanRowProc row,
+                  XqzSpanProc span, XqzSpanDataProc) {
+    const auto* p = static_cast<const XqzPenHeader*>(pen);
+    const int top = at.v - p->hot_spot_v, left = at.h - p->hot_spot_h;
+    XqzRect clipped{int16_t(std::max<int>(top, clip->top)), int16_t(std::max<int>(left, clip->left)),
+                    int16_t(std::min<int>(top + p->height, clip->bottom)),
+                    int16_t(std::min<int>(left + p->width, clip->right))};
+    XqzRect local{int16_t(clipped.top - top), int16_t(clipped.left - left), int16_t(clipped.bottom - top),
+                  int16_t(clipped.right - left)};
+    rect(&clipped, &local, XqzPoint{int16_t(top), int16_t(left)}, p->hot_spot_h, p->hot_spot_v, data);
+    auto* coverage = const_cast<uint8_t*>(xqzPenCoverage(pen));
+    for (int r = local.top; r < local.bottom; ++r) {
+        row(int16_t(r), data);
+        if (local.right > local.left)
+            span(coverage + r * p->width + local.left, int16_t(local.right - local.left), local.left, int16_t(r), data);
+    }
+    return kXqzNoError;
+}
+
+template <typename F>
+XqzUntypedProc untyped(F* f) {
+    return reinterpret_cast<XqzUntypedProc>(f);
+}
+
+// A square 5 x 5 pen of full coverage with its hot spot in the middle.
+struct Pen {
+    XqzPenHeader header{5, 5, 2, 2};
+    uint8_t coverage[25];
+    Pen() { std::memset(coverage, 255, sizeof coverage); }
+};
+
+class LiquidStore : public testing::Test {
+protected:
+    void SetUp() override {
+        picture = FakePicture{};
+        fake = &picture;
+        for (int v = 0; v < kHeight; ++v)
+            for (int h = 0; h < kWidth; ++h) picture.pixels[size_t(v * kWidth + h)] = uint32_t(v << 8 | h);
+        std::memset(&brush, 0, sizeof brush);
+        brush.engine_procs11[0] = untyped(pen_rect);
+        brush.engine_procs11[3] = untyped(brush_buffers);
+        brush.get_brush_radius = brush_radius;
+        brush.engine_procs17[0] = untyped(stroke_direction);
+        brush.engine_procs17[1] = untyped(no_op);
+        brush.engine_procs17[2] = untyped(clone_offsets);
+        brush.engine_procs17[3] = untyped(pen_spans);
+        std::memset(&pictures, 0, sizeof pictures);
+        pictures.GetPictureSize = picture_size;
+        pictures.TouchCanvas = touch_canvas;
+        pictures.TouchRect = touch_rect;
+        pictures.GetPictureRow = picture_row;
+        pictures.PutPictureRow = put_row;
+        pictures.GetPicturePixelInterp = pixel_interp;
+        liquid_brush_suite = &brush;
+        liquid_picture_suite = &pictures;
+        std::memset(&state, 0, sizeof state);
+        state.draw_mode = 1;
+        state.opacity_257 = 0;
+        state.grain = kOne;
+        state.stroke_seed = 5;
+        state.dab_number = 2;
+        // Buffers for the whole 5 x 5 dab, exactly.
+        giveBuffers(5, 5, 5);
+    }
+    void TearDown() override {
+        liquid_brush_suite = nullptr;
+        liquid_picture_suite = nullptr;
+        fake = nullptr;
+    }
+    void giveBuffers(int16_t height, int16_t width, int16_t row_width) {
+        picture.work.assign(size_t(height * width), 0xDEADBEEFu);
+        picture.rows.assign(size_t(2 * row_width), 0xDEADBEEFu);
+        picture.work_height = height;
+        picture.work_width = width;
+        picture.row_width = row_width;
+    }
+    // One dab of `brush_number` centred on the pixel (h, v).
+    void dab(uint32_t brush_number, int16_t h, int16_t v) {
+        Pen pen;
+        int position[2] = {h * kOne + kHalf, v * kOne + kHalf};
+        liquid_store_proc(brush_number)(nullptr, &pen, XqzPoint{v, h}, position, &picture, &state);
+    }
+    // Whether only pixels inside the rectangle changed, and some did.
+    bool changedOnlyInside(const std::vector<uint32_t>& before, int top, int left, int bottom, int right) {
+        bool some = false;
+        for (int v = 0; v < kHeight; ++v)
+            for (int h = 0; h < kWidth; ++h) {
+                const bool changed = picture.pixels[size_t(v * kWidth + h)] != before[size_t(v * kWidth + h)];
+                const bool inside = v >= top && v < bottom && h >= left && h < right;
+                if (changed && !inside) return false;
+                some |= changed;
+            }
+        return some;
+    }
+    FakePicture picture;
+    XqzBrushSuite brush;
+    XqzPictureSuite pictures;
+    XqzBrushState state;
+};
+
+// The Liquid brush at full coverage moves the row two pixels along the stroke:
+// every sample sees the picture as it was before the dab, so no pixel is
+// moved twice.
+TEST_F(LiquidStore, EverySampleSeesThePictureAsItWasBeforeTheDab) {
+    state.grain = 2 * kOne; // grain x radius: 4 pixels back... over 65280
+    picture.radius = kOne;  // ... so 2 pixels
+    const std::vector<uint32_t> before = picture.pixels;
+    dab(kLiquidLiquid, 10, 8);
+    for (int v = 6; v <= 10; ++v)
+        for (int h = 8; h <= 12; ++h)
+            EXPECT_EQ(picture.pixels[size_t(v * kWidth + h)], before[size_t(v * kWidth + h - 2)]) << h << "," << v;
+    EXPECT_TRUE(changedOnlyInside(before, 6, 8, 11, 13));
+    EXPECT_EQ(picture.touched, 2);
+}
+
+TEST_F(LiquidStore, ADabChangesOnlyThePartOfThePictureItCoversAndCanHold) {
+    struct Case {
+        const char* what;
+        int16_t h, v;
+        int32_t direction;
+        int16_t buffer_height, buffer_width, row_width;
+        uint8_t read_under;
+        bool paints;
+        int top, left, bottom, right;
+    };
+    const Case cases[] = {
+        {"inside", 10, 8, 0, 5, 5, 5, 0, true, 6, 8, 11, 13},
+        {"the first dab of a stroke has no direction", 10, 8, kXqzFirstDabDirection, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"overhanging the top left corner", 0, 1, 0, 5, 5, 5, 0, true, 0, 0, 4, 3},
+        {"overhanging the bottom right corner", kWidth - 1, kHeight - 1, 0, 5, 5, 5, 0, true, kHeight - 3, kWidth - 3,
+         kHeight, kWidth},
+        {"wholly outside", kWidth + 3, 4, 0, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"wholly above", 4, -3, 0, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"a work buffer too small for the dab", 10, 8, 0, 4, 5, 5, 0, false, 0, 0, 0, 0},
+        {"a work buffer that holds the clipped dab", 0, 1, 0, 3, 4, 5, 0, true, 0, 0, 4, 3},
+        {"an under row too short for the dab", 10, 8, 0, 5, 5, 4, 1, false, 0, 0, 0, 0},
+        {"no work buffer", 10, 8, 0, 0, 0, 5, 0, false, 0, 0, 0, 0},
+        {"the under row read from the plane under the target", 10, 8, 0, 5, 5, 5, 1, true, 6, 8, 11, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        picture.direction = c.direction;
+        state.read_under = c.read_under;
+        giveBuffers(c.buffer_height, c.buffer_width, c.row_width);
+        const std::vector<uint32_t> before = picture.pixels;
+        dab(kLiquidLiquid, c.h, c.v);
+        if (c.paints) {
+            EXPECT_TRUE(changedOnlyInside(before, c.top, c.left, c.bottom, c.right));
+            EXPECT_EQ(picture.touched, 2);
+        } else {
+            EXPECT_TRUE(picture.pixels == before);
+            EXPECT_EQ(picture.touched, 0) << "no tile touched";
+        }
+    }
+}
+
+TEST_F(LiquidStore, InsideTheSelectionOnlyWhatThePlaneUnderAllows) {
+    state.draw_mode = 2;
+    state.read_under = 1;
+    // Only column 9 lies inside the selection of the plane under the target.
+    for (uint32_t& p : picture.under) p = 0;
+    for (int v = 0; v < kHeight; ++v) picture.under[size_t(v * kWidth + 9)] = 0xFF000000u;
+    const std::vector<uint32_t> before = picture.pixels;
+    dab(kLiquidLiquid, 10, 8);
+    EXPECT_TRUE(changedOnlyInside(before, 6, 9, 11, 10));
+}
+
+TEST(LiquidBrushLock, OnlyTheElevenBrushesHaveAStoreProcedure) {
+    for (uint32_t n = 1; n <= 11; ++n) EXPECT_NE(liquid_store_proc(n), nullptr) << n;
+    const XqzEntryFunction entry = Zantiq::Orvella::Builtin::LiquidBrush::entry_function();
+    XqzPluginMessage kept{nullptr, nullptr, nullptr};
+    ASSERT_EQ(entry(kXqzUnloadSelector, &kept), kXqzNoError); // the globals the host would hand back
+    for (uint32_t n : {0u, 12u, 0x80000000u}) {
+        EXPECT_EQ(liquid_store_proc(n), nullptr) << n;
+        XqzPluginMessage message{reinterpret_cast<void*>(uintptr_t(n)), kept.globals, nullptr};
+        EXPECT_EQ(entry(kXqzLockSelector, &message), kXqzNoError)
+            << "a number outside the brushes answers no error and installs nothing";
+    }
 }
 
 } // namespace liquid_kernels_test
