@@ -1,8 +1,8 @@
-// The liquid brushes' distortion: where each covered pixel of a dab takes
-// its new value from, the tint of the Liquid brush, the drag vector along
-// the stroke and the random draws of the diffuse brushes. Plain C over row
-// buffers; the picture is read through a fetch procedure, so the same code
-// runs on a test's rows and on the document.
+// The liquid brushes' distortion of a dab's rows, with the rules it uses
+// (where each covered pixel takes its new value from, the Liquid brush's
+// tint, the drag vector along the stroke, the diffuse brushes' random
+// draws). Plain C over row buffers; the picture is read through a fetch
+// procedure, so the same code runs on a test's rows and on the document.
 #pragma once
 
 #include <stdint.h>
@@ -47,6 +47,13 @@ typedef struct LiquidDab {
 // The picture's pixel interpolated at (x, y), 16.16.
 typedef uint32_t (*LiquidFetch)(void* context, int32_t x, int32_t y);
 
+// Reworks one span of `count` pixels whose first lies at picture column `h`
+// of row `v`: `row` holds the span's pixels before the dab and gets the new
+// ones; `under` gives each pixel's under byte in its top byte (it may be
+// `row` itself); `coverage` is the dab's coverage of each pixel.
+void liquid_span(const LiquidDab* dab, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
+                 const uint32_t* under, uint32_t* row, LiquidFetch fetch, void* fetch_context);
+
 // Whether a pixel of coverage `m` and under byte `a` is rewritten.
 int liquid_rewrites(int32_t mode, int32_t m, int32_t a);
 // The strength k (0 to 65535) of a rewritten pixel.
@@ -76,13 +83,6 @@ void liquid_sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine);
 // weight's full scale for the drawing mode (65280 in mode 1, else 65025).
 void liquid_drag_vector(int32_t radius, int32_t direction, int32_t grain, int32_t mode, int grain_scaled,
                         int32_t* drag_x, int32_t* drag_y);
-
-// Reworks one span of `count` pixels whose first lies at picture column `h`
-// of row `v`: `row` holds the span's pixels before the dab and gets the new
-// ones; `under` gives each pixel's under byte in its top byte (it may be
-// `row` itself); `coverage` is the dab's coverage of each pixel.
-void liquid_span(const LiquidDab* dab, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
-                 const uint32_t* under, uint32_t* row, LiquidFetch fetch, void* fetch_context);
 
 #ifdef __cplusplus
 }

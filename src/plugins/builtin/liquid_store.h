@@ -1,5 +1,5 @@
-// The liquid brushes' store procedures: each paints a whole dab in two
-// passes through the engine's span walk, first computing every covered
+// The liquid brushes' store procedures, each of which paints a whole dab in
+// two passes through the engine's span walk, first computing every covered
 // pixel's new value into the engine's work buffer from the picture as it was
 // before the dab, then writing the buffer back. Plain C, as an outside
 // plug-in's would be.
