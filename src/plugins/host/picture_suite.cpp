@@ -311,9 +311,15 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
     for (int r = 0; r < 4; ++r) {
         const int row = std::min(top + r, p->height - 1);
         uint32_t run[4];
-        for (int c = 0; c < 4; ++c) {
-            const int column = std::min(left + c, p->width - 1);
-            read_plane_row(db, *p, row, column, 1, &run[c]);
+        // The four columns lie side by side on a picture four or more wide:
+        // one read of the row takes them (brushes fetch once per pixel).
+        if (left + 3 < p->width) {
+            read_plane_row(db, *p, row, left, 4, run);
+        } else {
+            for (int c = 0; c < 4; ++c) {
+                const int column = std::min(left + c, p->width - 1);
+                read_plane_row(db, *p, row, column, 1, &run[c]);
+            }
         }
         for (int c = 0; c < 4; ++c) words[r][c] = whiten && run[c] == kOutsideBlack ? kOutsideWhite : run[c];
     }
