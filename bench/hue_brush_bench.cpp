@@ -81,9 +81,9 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     return out;
 }
 
-void HueBrushBesideLibmypaint(benchmark::State& state) {
+// The zig-zag painted by the brush `identifier` and by libmypaint at the radius range(1).
+void BesideLibmypaint(benchmark::State& state, const char* identifier) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
-    const char* identifier = kIdentifiers[state.range(0)];
     const float radius = float(state.range(1));
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
@@ -95,6 +95,8 @@ void HueBrushBesideLibmypaint(benchmark::State& state) {
         return;
     state.SetLabel(identifier);
 }
+
+void HueBrushBesideLibmypaint(benchmark::State& state) { BesideLibmypaint(state, kIdentifiers[state.range(0)]); }
 BENCHMARK(HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {10, 60}})
@@ -102,18 +104,7 @@ BENCHMARK(HueBrushBesideLibmypaint)
     ->Unit(benchmark::kMillisecond);
 
 void LiquidBrushBesideLibmypaint(benchmark::State& state) {
-    if (!Program::get().started()) return state.SkipWithError("the program did not start");
-    const char* identifier = Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier;
-    const float radius = float(state.range(1));
-    std::vector<Pt> path(kPoints);
-    for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
-    const std::vector<BrushSavePnt> ours = StrokePoints(path, 0x10000);
-    BesideTotals totals;
-    if (!TimeBeside(
-            state, [&] { return PaintOurs(radius, identifier, ours); },
-            [&] { return PaintTheirs(radius, path, kSide); }, totals))
-        return;
-    state.SetLabel(identifier);
+    BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier);
 }
 BENCHMARK(LiquidBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
