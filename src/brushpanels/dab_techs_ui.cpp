@@ -5,6 +5,7 @@
 #include "brushpanels/chained_panels.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace Zantiq::Orvella {
 
@@ -230,8 +233,20 @@ ShortList& BrushDabTechsUI::listOfCategory(unsigned long category) {
 
 void BrushDabTechsUI::setSubMethodLink(unsigned long category) { LinkAndMark(category); }
 
+// The plug-in category lists the method brushes the plug-ins registered,
+// entry i being sub-method i; refilled when they changed.
+static void FillPluginMethods(ShortList& list) {
+    const std::vector<std::wstring> names = Registered<IPluginBrushes>::get().plugin_method_names();
+    bool same = list.count() == names.size();
+    for (unsigned long i = 0; same && i < names.size(); ++i) same = list.getValueAtIndex(i) == names[i];
+    if (same) return;
+    list.clear();
+    for (size_t i = 0; i < names.size(); ++i) list.addBack(short(i), names[i]);
+}
+
 void BrushDabTechsUI::LinkAndMark(unsigned long category) {
     ShortList& list = listOfCategory(category);
+    if (category == kPluginCategory) FillPluginMethods(list);
     if (m_subMethods.getReferencedList() != &list) {
         // The relink's own "selection" tells the controls what they show now;
         // it is no choice, so it must not apply the list's old selection.

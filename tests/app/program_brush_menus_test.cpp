@@ -30,7 +30,9 @@
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
+#include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/ui/keyboard_state.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "plugins/builtin/liquid_brush.h"
@@ -793,6 +795,29 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
         reworks(identifier, checkered, true);
     // The liquid brushes move the checker's pixels about under the stroke.
     for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
+    // The panel's method popups list the plug-in brushes by name: picking
+    // one makes it the brush, recorded as its script line.
+    auto* methods = dynamic_cast<DataBinding::IListDataSource*>(
+        DataBinding::BindingServices()->findDataSource("brush-methods", false));
+    auto* subMethods = dynamic_cast<DataBinding::IListDataSource*>(
+        DataBinding::BindingServices()->findDataSource("brush-submethods", false));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(subMethods, nullptr);
+    methods->setSelectedIndex(uint32_t(Brushes::kPluginMethodCategory));
+    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) {
+        SCOPED_TRACE(brush.identifier);
+        const unsigned long entry = subMethods->getIndexOfValue(utf8_to_w(brush.name));
+        ASSERT_LT(entry, subMethods->count());
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            subMethods->setSelectedIndex(entry);
+            recorded = channel.text();
+        }
+        EXPECT_NE(recorded.find(std::string("plugin_method \"") + brush.identifier + "\""), std::string::npos)
+            << recorded;
+        EXPECT_TRUE(Plugins::plugin_brush_is_active());
+    }
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/core/registered.h"
 
@@ -64,6 +66,9 @@ public:
     virtual void plugin_brush_variant_load(const BrushDefinition&) {}
     // Hands a definition's plug-in layer settings to the layer kind it names.
     virtual void pf_variant_load(const BrushDefinition&) {}
+    // The names of the plug-in method brushes in menu order: entry i is the
+    // plug-in category's sub-method i. Headless: none.
+    virtual std::vector<std::wstring> plugin_method_names() const { return {}; }
 };
 
 // The reader of the older packed brush record (452 bytes as far as it is

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
@@ -164,6 +165,16 @@ public:
     void plugin_brush_variant_save(BrushDefinition& d) override { PluginHost::plugin_brush_variant_save(d); }
     void plugin_brush_variant_load(const BrushDefinition& d) override { PluginHost::plugin_brush_variant_load(d); }
     void pf_variant_load(const BrushDefinition& d) override { PluginHost::pf_variant_load(d); }
+    std::vector<std::wstring> plugin_method_names() const override {
+        std::vector<const AI_plugin_instance*> methods;
+        for (const AI_plugin_instance* r : registry().plugin_brushes)
+            if (r->flags & kMethodBrush) methods.push_back(r);
+        std::sort(methods.begin(), methods.end(),
+                  [](const auto* a, const auto* b) { return a->menu_index < b->menu_index; });
+        std::vector<std::wstring> names;
+        for (const AI_plugin_instance* r : methods) names.emplace_back(r->name.begin(), r->name.end());
+        return names;
+    }
 };
 
 } // namespace
