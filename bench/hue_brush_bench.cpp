@@ -1,5 +1,5 @@
 // The built-in hue, saturation, value, glow, overlay, add grain, confusion, scratch remover,
-// graphic print, blur, comb, relief and sharpen brushes beside libmypaint: the same zig-zag of 4,000 points over a 2048 x 2048 document, at radius 10
+// graphic print, blur, comb, relief, sharpen and liquid brushes beside libmypaint: the same zig-zag of 4,000 points over a 2048 x 2048 document, at radius 10
 // and 60, dabs a quarter of the radius apart.
 //
 // Ours runs as the program does: the program started headless (its built-in plug-ins started
@@ -10,7 +10,13 @@
 // takes every covered pixel to 8-bit hue, saturation and value, moves them and writes it back
 // (glow and overlay rework each covered pixel's channels in integer arithmetic instead;
 // confusion, scratch remover and the filter brushes paint the whole dab through the picture
-// suite's rows, their dabs counted as the engine's own stores count theirs).
+// suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes compute the dab into the engine's work buffer, one interpolated fetch per
+// covered pixel, then write it back).
+//
+// LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
+// compute pass (each row read through the picture suite, each covered pixel's sample point and
+// interpolated fetch) and the write-back pass (each row written through the suite), for a round
+// dab of the radius moved along the same zig-zag.
 //
 // libmypaint 1.6 paints the same points with its default round brush on a new surface (see
 // libmypaint_stroke_bench.cpp for what it does per dab).
@@ -22,11 +28,17 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <cmath>
+
 #include "app/headless_documents.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "plugins/builtin/liquid_brush.h"
+#include "plugins/builtin/liquid_kernels.h"
+#include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_brushes.h"
 
 namespace hue_brush_bench {
@@ -71,9 +83,9 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     return out;
 }
 
-void HueBrushBesideLibmypaint(benchmark::State& state) {
+// The zig-zag painted by the brush `identifier` and by libmypaint at the radius range(1).
+void BesideLibmypaint(benchmark::State& state, const char* identifier) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
-    const char* identifier = kIdentifiers[state.range(0)];
     const float radius = float(state.range(1));
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
@@ -85,10 +97,97 @@ void HueBrushBesideLibmypaint(benchmark::State& state) {
         return;
     state.SetLabel(identifier);
 }
+
+void HueBrushBesideLibmypaint(benchmark::State& state) { BesideLibmypaint(state, kIdentifiers[state.range(0)]); }
 BENCHMARK(HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {10, 60}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void LiquidBrushBesideLibmypaint(benchmark::State& state) {
+    BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier);
+}
+BENCHMARK(LiquidBrushBesideLibmypaint)
+    ->ArgNames({"brush", "radius"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {10, 60}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+uint32_t FetchInterpolated(void* picture, int32_t x, int32_t y) {
+    uint32_t value = 0;
+    (void)Plugins::picture_suite_functions().GetPicturePixelInterp(picture, kPictureLayerColor, &value, x, y);
+    return value;
+}
+
+void LiquidBrushPasses(benchmark::State& state) {
+    if (!Program::get().started()) return state.SkipWithError("the program did not start");
+    const int brush = int(state.range(0));
+    const int r = int(state.range(1)), side = 2 * r + 1;
+    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    if (doc == nullptr) return state.SkipWithError("no document");
+    const XqzPictureSuite& pictures = Plugins::picture_suite_functions();
+    int16_t height = 0, width = 0;
+    if (pictures.GetPictureSize(doc, &height, &width) != kXqzNoError) {
+        CloseHeadlessDocument(doc);
+        return state.SkipWithError("the document is not the current one");
+    }
+    for (int y = 0; y < kSide; ++y) {
+        std::vector<uint32_t> row(kSide);
+        for (int x = 0; x < kSide; ++x) row[size_t(x)] = 0x00C86440u ^ uint32_t((x * 7 + y * 13) & 0x3F);
+        (void)pictures.PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0, kSide, row.data());
+    }
+    // A round dab with a soft edge.
+    std::vector<uint8_t> coverage(size_t(side * side));
+    for (int v = 0; v < side; ++v)
+        for (int h = 0; h < side; ++h) {
+            const double d = std::hypot(h - r, v - r);
+            coverage[size_t(v * side + h)] = uint8_t(d >= r ? 0 : d > r - 2 ? 255 * (r - d) / 2 : 255);
+        }
+    std::vector<uint32_t> work(size_t(side * side));
+    LiquidDab dab{};
+    dab.brush = brush;
+    dab.mode = 1;
+    dab.opacity = 257;
+    dab.colour = 0x002060C0u;
+    dab.radius = r * 65536;
+    dab.keep_mask = 0x00FFFFFFu;
+    dab.stroke_seed = 12345;
+    liquid_drag_vector(dab.radius, 40000, 32768, 1, brush == kLiquidLiquid || brush == kLiquidPinch, &dab.drag_x,
+                       &dab.drag_y);
+    using Clock = std::chrono::steady_clock;
+    double compute = 0, write_back = 0;
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        const Pt at = ZigZag(int(dabs % kPoints));
+        const int left = int(at.x) - r, top = int(at.y) - r;
+        dab.centre_x = int32_t(at.x * 65536);
+        dab.centre_y = int32_t(at.y * 65536);
+        dab.dab_number = uint32_t(++dabs);
+        const auto start = Clock::now();
+        for (int v = 0; v < side; ++v) {
+            uint32_t* row = work.data() + size_t(v * side);
+            (void)pictures.GetPictureRow(doc, kPictureLayerColor, int16_t(top + v), int16_t(left), int16_t(side), row);
+            liquid_span(&dab, coverage.data() + size_t(v * side), side, left, top + v, row, row, FetchInterpolated,
+                        doc);
+        }
+        const auto computed = Clock::now();
+        for (int v = 0; v < side; ++v)
+            (void)pictures.PutPictureRow(doc, kPictureLayerColor, int16_t(top + v), int16_t(left), int16_t(side),
+                                         work.data() + size_t(v * side));
+        const auto written = Clock::now();
+        compute += std::chrono::duration<double, std::micro>(computed - start).count();
+        write_back += std::chrono::duration<double, std::micro>(written - computed).count();
+        benchmark::DoNotOptimize(work.data());
+    }
+    CloseHeadlessDocument(doc);
+    state.counters["compute_us"] = compute / double(dabs);
+    state.counters["write_back_us"] = write_back / double(dabs);
+    state.SetLabel(Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[brush - 1].identifier);
+}
+BENCHMARK(LiquidBrushPasses)
+    ->ArgNames({"brush", "radius"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {10, 60}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace hue_brush_bench

@@ -62,6 +62,11 @@ bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigne
     return db->pb_put(short(row), short(column), short(count), src) == PixelStatus::done;
 }
 
+bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst) {
+    const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
+    return db->pb_get_rect(area, dst) == PixelStatus::done;
+}
+
 bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width, const unsigned int* src) {
     const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
     return db->pb_put_rect(area, src) == PixelStatus::done;

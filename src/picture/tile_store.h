@@ -48,6 +48,9 @@ void repoint_tiles(IPictureDatabase* db);
 // clips the block to the database.
 [[nodiscard]] bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width,
                             const unsigned int* src);
+// A block of rows read into `dst`, `width` words a row, with one visit to
+// each tile it covers. The caller clips the block to the database.
+[[nodiscard]] bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst);
 // A row read where the run may lie partly or wholly outside the grid: those
 // positions read as the database's fill value.
 [[nodiscard]] bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);

@@ -30,9 +30,12 @@
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
+#include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/ui/keyboard_state.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "plugins/builtin/liquid_brush.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/picture_suite.h"
@@ -726,7 +729,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     EXPECT_FALSE(Plugins::plugin_brush_is_active());
 }
 // The built-in hue, saturation, value, glow, overlay, add-grain, confusion,
-// scratch remover, graphic print, blur, comb, relief and sharpen brushes, each chosen by its script line under a blue
+// scratch remover, graphic print, blur, comb, relief, sharpen and liquid brushes, each chosen by its script line under a blue
 // current colour: a played stroke reworks the paint under it and nothing
 // beside it, is undone as one step, and plays back to the same pixels on one
 // thread.
@@ -795,8 +798,33 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     for (const char* identifier : {"XQZ WQK Confusion Brush", "XQZ WQK Scratch Remover Brush",
                                    "XQZ WQK Graphic Print Brush", "XQZ WQK Blur Brush", "XQZ WQK Sharpen Brush"})
         reworks(identifier, checkered, true);
+    // The liquid brushes move the checker's pixels about under the stroke.
+    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
     const std::vector<uint32_t> striped = lay([](int, int y) { return y % 2; });
     for (const char* identifier : {"XQZ WQK Comb Brush", "XQZ WQK Relief Brush"}) reworks(identifier, striped, true);
+    // The panel's method popups list the plug-in brushes by name: picking
+    // one makes it the brush, recorded as its script line.
+    auto* methods = dynamic_cast<DataBinding::IListDataSource*>(
+        DataBinding::BindingServices()->findDataSource("brush-methods", false));
+    auto* subMethods = dynamic_cast<DataBinding::IListDataSource*>(
+        DataBinding::BindingServices()->findDataSource("brush-submethods", false));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(subMethods, nullptr);
+    methods->setSelectedIndex(uint32_t(Brushes::kPluginMethodCategory));
+    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) {
+        SCOPED_TRACE(brush.identifier);
+        const unsigned long entry = subMethods->getIndexOfValue(utf8_to_w(brush.name));
+        ASSERT_LT(entry, subMethods->count());
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            subMethods->setSelectedIndex(entry);
+            recorded = channel.text();
+        }
+        EXPECT_NE(recorded.find(std::string("plugin_method \"") + brush.identifier + "\""), std::string::npos)
+            << recorded;
+        EXPECT_TRUE(Plugins::plugin_brush_is_active());
+    }
     choose_colour(colour);
     ASSERT_TRUE(undo()) << "the fill";
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");

@@ -16,6 +16,7 @@
 #include "plugins/builtin/glow_kernels.h"
 #include "plugins/builtin/hue_brush.h"
 #include "plugins/builtin/hue_kernels.h"
+#include "plugins/builtin/liquid_brush.h"
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/relief_brush.h"
 #include "plugins/builtin/relief_filters.h"
@@ -199,6 +200,8 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     for (const auto& brush : TransLayerBrush::kBrushes)
         EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
+    for (const auto& brush : LiquidBrush::kBrushes)
+        EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), brush.identifier), 1);
     bool refused = false;
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
@@ -208,7 +211,7 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     PluginHost::before_install_plugins();
     PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
     EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount + ReliefBrush::kBrushCount +
-                                              TransLayerBrush::kBrushCount));
+                                              TransLayerBrush::kBrushCount + LiquidBrush::kBrushCount));
     PluginHost::before_install_plugins();
 }
 

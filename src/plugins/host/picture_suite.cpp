@@ -323,15 +323,23 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
     // Outside a layer reads as white rather than the planes' black fill.
     const bool whiten = type == kPictureLayerColor && p != active_canvas();
     uint32_t words[4][4];
-    for (int r = 0; r < 4; ++r) {
-        const int row = std::min(top + r, p->height - 1);
-        uint32_t run[4];
-        for (int c = 0; c < 4; ++c) {
-            const int column = std::min(left + c, p->width - 1);
-            read_plane_row(db, *p, row, column, 1, &run[c]);
+    if (left + 3 < p->width && top + 3 < p->height) {
+        // The block lies on the picture: one visit to its tile (brushes fetch
+        // once per pixel).
+        if (!tile_store::get_rows(db, top, left, 4, 4, &words[0][0]))
+            for (uint32_t(&row)[4] : words) std::fill(row, row + 4, tile_store::fill_value(db));
+    } else {
+        for (int r = 0; r < 4; ++r) {
+            const int row = std::min(top + r, p->height - 1);
+            for (int c = 0; c < 4; ++c) {
+                const int column = std::min(left + c, p->width - 1);
+                read_plane_row(db, *p, row, column, 1, &words[r][c]);
+            }
         }
-        for (int c = 0; c < 4; ++c) words[r][c] = whiten && run[c] == kOutsideBlack ? kOutsideWhite : run[c];
     }
+    if (whiten)
+        for (uint32_t(&row)[4] : words)
+            for (uint32_t& word : row) word = word == kOutsideBlack ? kOutsideWhite : word;
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         float across = 0;

@@ -1,0 +1,69 @@
+// The liquid brush plug-in: eleven brushes that lay down no paint of their
+// own but move the paint under the dab, each pixel taken from another,
+// interpolated place of the same picture (Liquid can also tint it). While
+// one of them is the current brush its store procedure paints every dab.
+#include "plugins/builtin/liquid_brush.h"
+
+#include <iterator>
+
+#include "plugins/builtin/liquid_store.h"
+#include "plugins/builtin/plugin_shell.h"
+#include "plugins/builtin/suite_calls.h"
+
+namespace Zantiq::Orvella::Builtin::LiquidBrush {
+namespace {
+
+const XqzBlockSuite* sMemory = nullptr;
+const XqzBrushSuite* sBrush = nullptr;
+const XqzPictureSuite* sPicture = nullptr;
+
+const SuiteImport imports[] = {
+    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
+    {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
+    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
+};
+
+int32_t AddBrush(XqzPluginMessage* message);
+int32_t LockBrush(XqzPluginMessage* message);
+int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
+
+BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
+
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*sBrush, kBrushes); }
+
+// The random draws of the diffuse brushes come from the stroke's seed in the
+// brush state, so the lock starts no generator.
+int32_t LockBrush(XqzPluginMessage* message) {
+    const uint32_t number = locked_brush_number(message);
+    shell.restore(message->globals);
+    const XqzStoreProc proc = liquid_store_proc(number);
+    if (proc == nullptr) return kXqzNoError;
+    liquid_brush_suite = sBrush;
+    liquid_picture_suite = sPicture;
+    return builtin_set_store_proc(sBrush, proc);
+}
+
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+int32_t interface_version() { return builtin_interface_version(); }
+
+Plugin plugin(ENTRYPOINT, interface_version);
+
+} // namespace
+
+const LiquidBrushInfo kBrushes[kBrushCount] = {
+    {1, "Bulge Brush", "XQZ WQK Bulge Brush"},
+    {2, "Deep Well Brush", "XQZ WQK Deep Well Brush"},
+    {3, "Diffuse Motion Brush", "XQZ WQK Diffuse Motion Brush"},
+    {4, "Diffuse Pull Brush", "XQZ WQK Diffuse Pull Brush"},
+    {5, "Horizontal Crease Brush", "XQZ WQK Horizontal Crease Brush"},
+    {6, "Left Twirl Brush", "XQZ WQK Left Twirl Brush"},
+    {7, "Liquid Brush", "XQZ WQK Liquid Brush"},
+    {8, "Pinch Brush", "XQZ WQK Pinch Brush"},
+    {9, "Right Twirl Brush", "XQZ WQK Right Twirl Brush"},
+    {10, "Simple Diffuse Brush", "XQZ WQK Simple Diffuse Brush"},
+    {11, "Vertical Crease Brush", "XQZ WQK Vertical Crease Brush"},
+};
+
+XqzEntryFunction entry_function() { return ENTRYPOINT; }
+
+} // namespace Zantiq::Orvella::Builtin::LiquidBrush

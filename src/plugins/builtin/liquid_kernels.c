@@ -1,0 +1,202 @@
+// The liquid brushes' distortion. Each rewritten pixel takes the picture's
+// value at a sample point that depends on the brush: toward or away from the
+// dab centre, around it, back along the stroke, or at random nearby.
+#include "plugins/builtin/liquid_kernels.h"
+
+// x truncated toward zero to 32 bits; values beyond the range stop at its
+// ends (a sample point that far off the picture reads its edge all the same).
+static int32_t trunc32(double x) {
+    if (x >= 2147483647.0) return 2147483647;
+    if (x <= -2147483648.0) return (-2147483647 - 1);
+    return (int32_t)x;
+}
+
+int liquid_rewrites(int32_t mode, int32_t m, int32_t a) {
+    if (m == 0) return 0;
+    switch (mode) {
+    case 1: return 1;
+    case 2: return a != 0;
+    case 3: return a != 255;
+    default: return 0;
+    }
+}
+
+int32_t liquid_strength(int32_t mode, int32_t opacity, int32_t m, int32_t a) {
+    switch (mode) {
+    case 1: return opacity * m;
+    case 2: return (opacity * m * a) >> 8;
+    case 3: return (opacity * m * (255 - a)) >> 8;
+    default: return 0;
+    }
+}
+
+// The Liquid brush weighs its drag by coverage and under byte alone.
+static int32_t liquid_weight(int32_t mode, int32_t m, int32_t a) {
+    switch (mode) {
+    case 1: return m * 256;
+    case 2: return m * a;
+    case 3: return m * (255 - a);
+    default: return 0;
+    }
+}
+
+// centre + (p - centre) x scale / 65536
+static int32_t scaled_about(int32_t centre, int32_t p, double scale) {
+    return centre + trunc32((double)(p - centre) * scale / 65536.0);
+}
+
+void liquid_sample_point(const LiquidDab* d, int32_t x, int32_t y, int32_t m, int32_t a, int32_t k, uint32_t r1,
+                         uint32_t r2, int32_t* sx, int32_t* sy) {
+    const int32_t cx = d->centre_x, cy = d->centre_y;
+    const double dx = (double)d->drag_x, dy = (double)d->drag_y;
+    switch (d->brush) {
+    case kLiquidBulge:
+        *sx = scaled_about(cx, x, 65536.0 - k);
+        *sy = scaled_about(cy, y, 65536.0 - k);
+        return;
+    case kLiquidDeepWell:
+        *sx = x + trunc32((double)(x - cx) * (65536.0 - k) / 65536.0);
+        *sy = y + trunc32((double)(y - cy) * (65536.0 - k) / 65536.0);
+        return;
+    case kLiquidHorizontalCrease:
+        *sx = scaled_about(cx, x, 65536.0 - k);
+        *sy = scaled_about(cy, y, 65536.0 + k);
+        return;
+    case kLiquidVerticalCrease:
+        *sx = scaled_about(cx, x, 65536.0 + k);
+        *sy = scaled_about(cy, y, 65536.0 - k);
+        return;
+    case kLiquidLeftTwirl:
+        *sx = x - trunc32((double)k * (double)(y - cy) / 65536.0);
+        *sy = y + trunc32((double)k * (double)(x - cx) / 65536.0);
+        return;
+    case kLiquidRightTwirl:
+        *sx = x + trunc32((double)k * (double)(y - cy) / 65536.0);
+        *sy = y - trunc32((double)k * (double)(x - cx) / 65536.0);
+        return;
+    case kLiquidPinch: {
+        // The shift along the drag comes from the coverage alone, the
+        // magnification from the strength.
+        const double h = (double)m * 257.0;
+        *sx = cx - trunc32(dx * h / 65536.0) + trunc32((double)(x - cx) * ((65536.0 + k) / 65536.0));
+        *sy = cy - trunc32(dy * h / 65536.0) + trunc32((double)(y - cy) * ((65536.0 + k) / 65536.0));
+        return;
+    }
+    case kLiquidDiffuseMotion:
+    case kLiquidDiffusePull: {
+        const int32_t t = d->brush == kLiquidDiffuseMotion
+                              ? trunc32((double)k * (2.0 * (double)r1 - 65536.0) / 65536.0)
+                              : -trunc32((double)r1 * (double)k / 65536.0);
+        *sx = x + trunc32(dx * t / 65536.0);
+        *sy = y + trunc32(dy * t / 65536.0);
+        return;
+    }
+    case kLiquidSimpleDiffuse: {
+        const int32_t ox = trunc32((double)d->radius * ((double)r1 - 32768.0) / 65536.0);
+        const int32_t oy = trunc32((double)d->radius * ((double)r2 - 32768.0) / 65536.0);
+        *sx = x + trunc32((double)ox * k / 65536.0);
+        *sy = y + trunc32((double)oy * k / 65536.0);
+        return;
+    }
+    case kLiquidLiquid: {
+        const double w = (double)liquid_weight(d->mode, m, a);
+        *sx = x - trunc32(dx * w / 65536.0);
+        *sy = y - trunc32(dy * w / 65536.0);
+        return;
+    }
+    default:
+        *sx = x;
+        *sy = y;
+        return;
+    }
+}
+
+// floor(n / 32768), rounding toward negative infinity for negative n too.
+static int32_t floor_32768(int32_t n) { return n >= 0 ? n / 32768 : -((-n + 32767) / 32768); }
+
+uint32_t liquid_tint(uint32_t v, uint32_t colour, int32_t opacity, int32_t m) {
+    const int32_t amount = (opacity * m) >> 1;
+    uint32_t out = v & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int32_t s = (int32_t)((v >> shift) & 0xFF), q = (int32_t)((colour >> shift) & 0xFF);
+        out |= (uint32_t)(s + floor_32768((q - s) * amount + 16384)) << shift;
+    }
+    return out;
+}
+
+static uint32_t mix(uint32_t h, uint32_t word) {
+    h ^= word;
+    h *= 0x9E3779B1u;
+    h ^= h >> 15;
+    h *= 0x85EBCA77u;
+    h ^= h >> 13;
+    return h;
+}
+
+uint32_t liquid_draw(uint32_t stroke_seed, uint32_t dab_number, int32_t x, int32_t y, uint32_t which) {
+    uint32_t h = mix(0x6A09E667u, stroke_seed);
+    h = mix(h, dab_number);
+    h = mix(h, (uint32_t)x);
+    h = mix(h, (uint32_t)y);
+    h = mix(h, which);
+    h ^= h >> 16;
+    h *= 0xC2B2AE3Du;
+    h ^= h >> 16;
+    return h >> 16;
+}
+
+void liquid_sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine) {
+    const double pi = 3.14159265358979323846, turn = 2.0 * pi;
+    double x = (double)angle / 65536.0;
+    x -= (double)(int64_t)(x / turn) * turn;
+    if (x > pi) x -= turn;
+    if (x < -pi) x += turn;
+    // Taylor series to the 25th power: exact to well below 2^-30 on -pi..pi.
+    double s = 0.0, c = 0.0, ts = x, tc = 1.0;
+    const double xx = x * x;
+    for (int n = 1; n <= 13; ++n) {
+        s += ts;
+        c += tc;
+        ts *= -xx / (double)((2 * n) * (2 * n + 1));
+        tc *= -xx / (double)((2 * n - 1) * (2 * n));
+    }
+    *sine = trunc32(s * 1073741824.0) >> 14;
+    *cosine = trunc32(c * 1073741824.0) >> 14;
+}
+
+void liquid_drag_vector(int32_t radius, int32_t direction, int32_t grain, int32_t mode, int grain_scaled,
+                        int32_t* drag_x, int32_t* drag_y) {
+    int32_t s = 0, c = 0;
+    liquid_sine_cosine(direction, &s, &c);
+    const double q = mode == 1 ? 65280.0 : 65025.0;
+    const double length = grain_scaled ? (double)trunc32((double)grain / 65536.0 * (double)radius) : (double)radius;
+    *drag_x = trunc32((double)trunc32(length / 65536.0 * (double)c) / q * 65536.0);
+    *drag_y = trunc32((double)trunc32(length / 65536.0 * (double)s) / q * 65536.0);
+}
+
+void liquid_span(const LiquidDab* d, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
+                 const uint32_t* under, uint32_t* row, LiquidFetch fetch, void* fetch_context) {
+    if (count < 1 || d->mode < 1 || d->mode > 3) return;
+    const int32_t opacity = d->opacity < 0 ? 0 : d->opacity > 257 ? 257 : d->opacity;
+    const int32_t y = v * 65536 + 32768;
+    const int diffuse = d->brush == kLiquidDiffuseMotion || d->brush == kLiquidDiffusePull ||
+                        d->brush == kLiquidSimpleDiffuse;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t m = coverage[i];
+        // read before the pixel is written: `under` may be `row`
+        const int32_t a = (int32_t)(under[i] >> 24);
+        if (!liquid_rewrites(d->mode, m, a)) continue;
+        const int32_t k = liquid_strength(d->mode, opacity, m, a);
+        const int32_t x = (h + i) * 65536 + 32768;
+        uint32_t r1 = 0, r2 = 0;
+        if (diffuse) {
+            r1 = liquid_draw(d->stroke_seed, d->dab_number, h + i, v, 0);
+            if (d->brush == kLiquidSimpleDiffuse) r2 = liquid_draw(d->stroke_seed, d->dab_number, h + i, v, 1);
+        }
+        int32_t sx = x, sy = y;
+        liquid_sample_point(d, x, y, m, a, k, r1, r2, &sx, &sy);
+        uint32_t value = fetch(fetch_context, sx, sy);
+        if (d->brush == kLiquidLiquid && opacity != 0) value = liquid_tint(value, d->colour, opacity, m);
+        row[i] = (row[i] & ~d->keep_mask) | (value & d->keep_mask);
+    }
+}

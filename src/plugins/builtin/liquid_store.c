@@ -1,0 +1,168 @@
+// The liquid brushes' store procedures.
+//
+// The compute pass reads the target and writes only the work buffer; the
+// write-back pass only writes the target, so every sample of a dab sees the
+// picture as it was before the dab. The work buffer holds the whole clipped
+// dab, row after row, so whichever thread writes a row back finds it where
+// the compute pass left it. Both passes run their rows on the stroking
+// thread: the picture suite is not called from the engine's workers.
+#include "plugins/builtin/liquid_store.h"
+
+#include <stddef.h>
+
+#include "plugins/builtin/liquid_kernels.h"
+
+const XqzBrushSuite* liquid_brush_suite = 0;
+const XqzPictureSuite* liquid_picture_suite = 0;
+
+// What the walk's procedures read and set while one dab is painted.
+typedef struct LiquidContext {
+    LiquidDab dab;
+    XqzPicture target;
+    int read_under;
+    XqzRect clipped;          // the clipped dab in pen coordinates
+    int16_t corner_v, corner_h; // the picture place of the pen's row 0, column 0
+    int16_t span_width;
+    int16_t picture_row;
+    uint32_t* work;           // the clipped dab, span_width pixels a row
+    uint32_t* under_buffer;   // one row of the picture under the target
+    uint32_t* work_row;
+    const uint32_t* under_row;
+} LiquidContext;
+
+static LiquidContext context;
+
+static void rectproc(XqzRect* clipped, XqzRect* local, XqzPoint corner, int16_t h_origin, int16_t v_origin,
+                     void* data) {
+    LiquidContext* c = (LiquidContext*)data;
+    (void)clipped;
+    (void)h_origin;
+    (void)v_origin;
+    c->clipped = *local;
+    c->corner_v = corner.v;
+    c->corner_h = corner.h;
+    c->span_width = (int16_t)(local->right - local->left);
+}
+
+static void store_rowproc(int16_t row, void* data) {
+    LiquidContext* c = (LiquidContext*)data;
+    c->picture_row = (int16_t)(c->corner_v + row);
+    c->work_row = c->work + (size_t)(row - c->clipped.top) * (size_t)c->span_width;
+}
+
+static void rowproc(int16_t row, void* data) {
+    LiquidContext* c = (LiquidContext*)data;
+    store_rowproc(row, data);
+    c->under_row = c->work_row;
+    if (!c->read_under) return;
+    liquid_picture_suite->GetPictureRow(c->target, kPictureLayerComposite, c->picture_row,
+                                        (int16_t)(c->corner_h + c->clipped.left), c->span_width, c->under_buffer);
+    c->under_row = c->under_buffer;
+}
+
+static uint32_t fetch(void* target, int32_t x, int32_t y) {
+    uint32_t value = 0;
+    liquid_picture_suite->GetPicturePixelInterp((XqzPicture)target, kPictureLayerColor, &value, x, y);
+    return value;
+}
+
+static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
+    LiquidContext* c = (LiquidContext*)data;
+    (void)row;
+    if (count < 1) return;
+    const size_t at = (size_t)(first_col - c->clipped.left);
+    const int16_t h = (int16_t)(c->corner_h + first_col);
+    liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count, c->work_row + at);
+    liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c->target);
+}
+
+static void storespan(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
+    LiquidContext* c = (LiquidContext*)data;
+    (void)coverage;
+    (void)row;
+    if (count < 1) return;
+    liquid_picture_suite->PutPictureRow(c->target, kPictureLayerColor, c->picture_row,
+                                        (int16_t)(c->corner_h + first_col), count,
+                                        c->work_row + (first_col - c->clipped.left));
+}
+
+static void liquid_store_dab(int32_t brush, void* pen, XqzPoint at, const int* position, void* target,
+                             const XqzBrushState* state) {
+    const XqzBrushSuite* suite = liquid_brush_suite;
+    const XqzPictureSuite* pictures = liquid_picture_suite;
+    if (suite == 0 || pictures == 0 || pen == 0 || target == 0 || state == 0) return;
+    LiquidContext* c = &context;
+    const LiquidContext cleared = {0};
+    *c = cleared;
+    c->target = target;
+    c->read_under = state->read_under != 0;
+    c->dab.brush = brush;
+    c->dab.mode = state->draw_mode;
+    c->dab.opacity = state->opacity_257;
+    c->dab.colour = state->cur_color;
+    c->dab.keep_mask = state->write_mask ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    c->dab.stroke_seed = (uint32_t)state->stroke_seed;
+    c->dab.dab_number = state->dab_number;
+    if (position != 0) {
+        c->dab.centre_x = position[0];
+        c->dab.centre_y = position[1];
+    }
+    // The first dab of a stroke has no direction yet and changes nothing.
+    const int32_t direction = xqzGetStrokeDirection(suite);
+    if (direction == kXqzFirstDabDirection) return;
+    xqzUpdateCloneOffsets(suite, at, false);
+    xqzUpdateGrainOffsets(suite);
+    XqzRect pen_rect = {0, 0, 0, 0};
+    int16_t height = 0, width = 0;
+    if (xqzGetPenRect(suite, pen, at, &pen_rect) != kXqzNoError) return;
+    if (pictures->GetPictureSize(target, &height, &width) != kXqzNoError) return;
+    // The engine's buffers must hold the clipped dab (work) and one row of
+    // it (under); a dab they cannot hold is not painted.
+    int16_t buffer_height = 0, buffer_width = 0, row_width = 0;
+    xqzGetBrushBuffers(suite, &c->work, &buffer_height, &buffer_width, &c->under_buffer, &row_width, 0);
+    if (c->work == 0) return;
+    const int top = pen_rect.top > 0 ? pen_rect.top : 0, left = pen_rect.left > 0 ? pen_rect.left : 0;
+    const int bottom = pen_rect.bottom < height ? pen_rect.bottom : height;
+    const int right = pen_rect.right < width ? pen_rect.right : width;
+    if (top >= bottom || left >= right) return;
+    const int64_t rows = bottom - top, columns = right - left;
+    if (buffer_height < 1 || buffer_width < 1 || rows * columns > (int64_t)buffer_height * buffer_width) return;
+    if (c->read_under && (c->under_buffer == 0 || columns > row_width)) return;
+    pictures->TouchCanvas();
+    pictures->TouchRect(&pen_rect, target, kPictureLayerColor);
+    const int32_t radius = suite->get_brush_radius();
+    c->dab.radius = radius;
+    if (brush == kLiquidLiquid || brush == kLiquidPinch || brush == kLiquidDiffuseMotion ||
+        brush == kLiquidDiffusePull)
+        liquid_drag_vector(radius, direction, state->grain, c->dab.mode,
+                           brush == kLiquidLiquid || brush == kLiquidPinch, &c->dab.drag_x, &c->dab.drag_y);
+    XqzRect clip = {0, 0, height, width};
+    xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, rowproc, spanproc, 0);
+    xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, store_rowproc, storespan, 0);
+}
+
+#define LIQUID_STORE(name, brush)                                                                            \
+    static void name(void* stroke, void* pen, XqzPoint at, int* position, void* target, XqzBrushState* state) { \
+        (void)stroke;                                                                                        \
+        liquid_store_dab((brush), pen, at, position, target, state);                                         \
+    }
+
+LIQUID_STORE(bulge_store, kLiquidBulge)
+LIQUID_STORE(deep_well_store, kLiquidDeepWell)
+LIQUID_STORE(diffuse_motion_store, kLiquidDiffuseMotion)
+LIQUID_STORE(diffuse_pull_store, kLiquidDiffusePull)
+LIQUID_STORE(horizontal_crease_store, kLiquidHorizontalCrease)
+LIQUID_STORE(left_twirl_store, kLiquidLeftTwirl)
+LIQUID_STORE(liquid_store, kLiquidLiquid)
+LIQUID_STORE(pinch_store, kLiquidPinch)
+LIQUID_STORE(right_twirl_store, kLiquidRightTwirl)
+LIQUID_STORE(simple_diffuse_store, kLiquidSimpleDiffuse)
+LIQUID_STORE(vertical_crease_store, kLiquidVerticalCrease)
+
+XqzStoreProc liquid_store_proc(uint32_t brush) {
+    static const XqzStoreProc procs[] = {bulge_store,          deep_well_store, diffuse_motion_store,
+                                         diffuse_pull_store,   horizontal_crease_store, left_twirl_store,
+                                         liquid_store,         pinch_store,     right_twirl_store,
+                                         simple_diffuse_store, vertical_crease_store};
+    return brush >= 1 && brush <= sizeof procs / sizeof procs[0] ? procs[brush - 1] : 0;
+}

@@ -1,0 +1,541 @@
+// The liquid brushes' distortion kernels: each brush's sample point, the
+// span frame's coverage, selection and mask rules, the Liquid tint, the drag
+// vector and the random draws of the diffuse brushes; and their store
+// procedures over a small picture behind fake suites.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "plugins/builtin/liquid_brush.h"
+#include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/liquid_store.h"
+
+namespace liquid_kernels_test {
+
+constexpr int32_t kOne = 65536;
+constexpr int32_t kHalf = 32768;
+
+LiquidDab dab_of(int32_t brush) {
+    LiquidDab d{};
+    d.brush = brush;
+    d.mode = 1;
+    d.opacity = 257;
+    d.centre_x = 50 * kOne;
+    d.centre_y = 40 * kOne;
+    d.keep_mask = 0x00FFFFFFu;
+    d.stroke_seed = 1234;
+    d.dab_number = 7;
+    return d;
+}
+
+struct SamplePointCase {
+    const char* what;
+    int32_t brush;
+    int32_t x, y, m, k;
+    int32_t drag_x, drag_y, radius;
+    uint32_t r1, r2;
+    int32_t sx, sy;
+};
+
+// The pixel at (60, 40) + half a pixel lies 10.5 pixels right of the centre
+// (50, 40) and half a pixel below it.
+constexpr int32_t X = 60 * kOne + kHalf, Y = 40 * kOne + kHalf;
+constexpr int32_t CX = 50 * kOne, CY = 40 * kOne;
+
+TEST(LiquidSamplePoint, EachBrushTakesThePixelFromItsOwnPlace) {
+    const SamplePointCase cases[] = {
+        {"bulge, no strength: its own centre", kLiquidBulge, X, Y, 255, 0, 0, 0, 0, 0, 0, X, Y},
+        {"bulge, full strength: 1/65536 of the way out", kLiquidBulge, X, Y, 255, 65535, 0, 0, 0, 0, 0, CX + 10, CY},
+        {"bulge, half strength: half way", kLiquidBulge, X, Y, 255, kHalf, 0, 0, 0, 0, 0, CX + 5 * kOne + kHalf / 2,
+         CY + kHalf / 2},
+        {"deep well, no strength: twice as far", kLiquidDeepWell, X, Y, 255, 0, 0, 0, 0, 0, 0, CX + 21 * kOne,
+         CY + kOne},
+        {"deep well, full strength: almost its own place", kLiquidDeepWell, X, Y, 255, 65535, 0, 0, 0, 0, 0, X + 10,
+         Y},
+        {"horizontal crease: in across, out down", kLiquidHorizontalCrease, X, Y, 255, kHalf, 0, 0, 0, 0, 0,
+         CX + 5 * kOne + kHalf / 2, CY + kHalf + kHalf / 2},
+        {"vertical crease: out across, in down", kLiquidVerticalCrease, X, Y, 255, kHalf, 0, 0, 0, 0, 0,
+         CX + 15 * kOne + kHalf + kHalf / 2, CY + kHalf / 2},
+        {"creases, no strength: its own centre", kLiquidVerticalCrease, X, Y, 255, 0, 0, 0, 0, 0, 0, X, Y},
+        {"left twirl", kLiquidLeftTwirl, X, Y, 255, kHalf, 0, 0, 0, 0, 0, X - kHalf / 2, Y + 5 * kOne + kHalf / 2},
+        {"right twirl", kLiquidRightTwirl, X, Y, 255, kHalf, 0, 0, 0, 0, 0, X + kHalf / 2, Y - 5 * kOne - kHalf / 2},
+        {"twirl, no strength: its own centre", kLiquidRightTwirl, X, Y, 255, 0, 0, 0, 0, 0, 0, X, Y},
+        {"pinch: magnified about the centre, shifted back along the drag by the coverage", kLiquidPinch, X, Y, 255,
+         kHalf, 4 * kOne, 0, 0, 0, 0, CX - 4 * 65535 + 15 * kOne + kHalf + kHalf / 2, CY + kHalf + kHalf / 2},
+        {"diffuse motion, middle draw: its own centre", kLiquidDiffuseMotion, X, Y, 255, 65535, 8 * kOne, 0, 0, kHalf,
+         0, X, Y},
+        {"diffuse motion, top draw: ahead along the drag", kLiquidDiffuseMotion, X, Y, 255, 65535, 8 * kOne, 0, 0,
+         65535, 0, X + 8 * 65533, Y},
+        {"diffuse motion, zero draw: behind", kLiquidDiffuseMotion, X, Y, 255, 65535, 8 * kOne, 0, 0, 0, 0,
+         X - 8 * 65535, Y},
+        {"diffuse pull, top draw: behind", kLiquidDiffusePull, X, Y, 255, 65535, 8 * kOne, 0, 0, 65535, 0,
+         X - 8 * 65534, Y},
+        {"simple diffuse: within half the radius", kLiquidSimpleDiffuse, X, Y, 255, 65535, 0, 0, 10 * kOne, 0, 65535,
+         X - 5 * kOne + 5, Y + 5 * kOne - 10 - 5},
+        {"simple diffuse, no strength: its own centre", kLiquidSimpleDiffuse, X, Y, 255, 0, 0, 0, 10 * kOne, 0, 65535,
+         X, Y},
+        {"liquid, full coverage: the whole drag back", kLiquidLiquid, X, Y, 255, 65535, 3 * kOne, -2 * kOne, 0, 0, 0,
+         X - 3 * 65280, Y + 2 * 65280},
+        {"liquid, no drag: its own centre", kLiquidLiquid, X, Y, 255, 65535, 0, 0, 0, 0, 0, X, Y},
+    };
+    for (const SamplePointCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiquidDab d = dab_of(c.brush);
+        d.drag_x = c.drag_x;
+        d.drag_y = c.drag_y;
+        d.radius = c.radius;
+        int32_t sx = 0, sy = 0;
+        liquid_sample_point(&d, c.x, c.y, c.m, 0, c.k, c.r1, c.r2, &sx, &sy);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+    }
+}
+
+TEST(LiquidSamplePoint, DiffusePullNeverTakesAPixelFromAhead) {
+    LiquidDab d = dab_of(kLiquidDiffusePull);
+    d.drag_x = 5 * kOne;
+    d.drag_y = -3 * kOne;
+    for (uint32_t r = 0; r < 65536; r += 257)
+        for (int32_t k : {0, 1000, kHalf, 65535}) {
+            int32_t sx = 0, sy = 0;
+            liquid_sample_point(&d, X, Y, 255, 0, k, r, 0, &sx, &sy);
+            EXPECT_LE(sx, X);
+            EXPECT_GE(sy, Y);
+        }
+}
+
+// What the fetch saw: the sample points, in order; it answers `value`.
+struct Sampler {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    uint32_t value = 0x11223344u;
+};
+uint32_t fetch(void* context, int32_t x, int32_t y) {
+    auto* s = static_cast<Sampler*>(context);
+    s->points.emplace_back(x, y);
+    return s->value;
+}
+
+TEST(LiquidSpan, OnlyCoveredPixelsTheSelectionAllowsAreRewritten) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        uint32_t keep_mask;
+        std::vector<uint8_t> coverage;
+        std::vector<uint32_t> under; // empty: the row itself
+        std::vector<uint32_t> expected;
+    };
+    const uint32_t p0 = 0x00A0A0A0u, p1 = 0xFFB0B0B0u, p2 = 0x80C0C0C0u;
+    const Case cases[] = {
+        {"anywhere: every covered pixel, keeping its top byte", 1, 0x00FFFFFFu, {255, 0, 1}, {},
+         {0x00223344u, p1, 0x80223344u}},
+        {"with the write mask the top byte is rewritten too", 1, 0xFFFFFFFFu, {255, 0, 1}, {},
+         {0x11223344u, p1, 0x11223344u}},
+        {"inside the selection: not where its byte is 0", 2, 0x00FFFFFFu, {255, 255, 255}, {},
+         {p0, 0xFF223344u, 0x80223344u}},
+        {"outside the selection: not where its byte is 255", 3, 0x00FFFFFFu, {255, 255, 255}, {},
+         {0x00223344u, p1, 0x80223344u}},
+        {"the selection read from the under row", 2, 0x00FFFFFFu, {255, 255, 255},
+         {0xFF000000u, 0x00000000u, 0x01000000u}, {0x00223344u, p1, 0x80223344u}},
+        {"an unknown drawing mode rewrites nothing", 4, 0x00FFFFFFu, {255, 255, 255}, {}, {p0, p1, p2}},
+    };
+    for (int32_t brush = kLiquidBulge; brush <= kLiquidVerticalCrease; ++brush)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "brush " << brush << ": " << c.what);
+            LiquidDab d = dab_of(brush);
+            d.mode = c.mode;
+            d.keep_mask = c.keep_mask;
+            d.opacity = 0; // no tint: the fetched value is written as it is
+            std::vector<uint32_t> row = {p0, p1, p2};
+            Sampler s;
+            liquid_span(&d, c.coverage.data(), 3, 59, 40, c.under.empty() ? row.data() : c.under.data(), row.data(),
+                        fetch, &s);
+            EXPECT_EQ(row, c.expected);
+        }
+    LiquidDab d = dab_of(kLiquidBulge);
+    std::vector<uint32_t> row = {p0};
+    const uint8_t full = 255;
+    Sampler s;
+    liquid_span(&d, &full, 0, 59, 40, row.data(), row.data(), fetch, &s);
+    EXPECT_TRUE(s.points.empty()) << "an empty span samples nothing";
+}
+
+TEST(LiquidSpan, TheLiquidBrushTintsTowardTheColour) {
+    struct Case {
+        uint32_t v, colour;
+        int32_t opacity, m;
+        uint32_t tinted;
+    };
+    const Case cases[] = {
+        {0xAA000000u, 0x00FF80FFu, 257, 255, 0xAAFF80FFu}, // the greatest tint: the colour exactly
+        {0x00FF80FFu, 0x00000000u, 257, 255, 0x00000000u},
+        {0x12345678u, 0x00FFFFFFu, 0, 255, 0x12345678u},    // no opacity: only the drag
+        {0x00000000u, 0x00FFFFFFu, 257, 128, 0x00808080u},  // A = 16448: 255 x 0.502 rounded
+        {0x00FFFFFFu, 0x00000000u, 128, 255, 0x00808080u},  // A = 16320: down by 126.5, floored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.v << " toward " << c.colour);
+        EXPECT_EQ(liquid_tint(c.v, c.colour, c.opacity, c.m), c.tinted);
+    }
+    LiquidDab d = dab_of(kLiquidLiquid);
+    d.colour = 0x00FFFFFFu;
+    d.keep_mask = 0xFFFFFFFFu;
+    Sampler s;
+    s.value = 0x40000000u;
+    uint32_t row = 0;
+    const uint8_t full = 255;
+    liquid_span(&d, &full, 1, 10, 10, &row, &row, fetch, &s);
+    EXPECT_EQ(row, 0x40FFFFFFu) << "the span tints what it fetched";
+    d.brush = kLiquidBulge;
+    row = 0;
+    liquid_span(&d, &full, 1, 10, 10, &row, &row, fetch, &s);
+    EXPECT_EQ(row, 0x40000000u) << "no other brush tints";
+}
+
+TEST(LiquidDrag, TheDragFollowsTheStrokeDirectionTimesGrainAndRadius) {
+    struct Case {
+        const char* what;
+        int32_t radius, direction, grain, mode;
+        int grain_scaled;
+        int32_t x, y;
+    };
+    // 10 pixels at grain 1/2 and full coverage: 5 pixels, over 65280/65536.
+    const Case cases[] = {
+        {"along x, grain scaled", 10 * kOne, 0, kHalf, 1, 1, int32_t(5LL * 65536 * 65536 / 65280), 0},
+        {"along x, radius only", 10 * kOne, 0, kHalf, 1, 0, int32_t(10LL * 65536 * 65536 / 65280), 0},
+        {"in the selection modes over 65025", 10 * kOne, 0, kHalf, 2, 0, int32_t(10LL * 65536 * 65536 / 65025), 0},
+        {"no grain, no drag", 10 * kOne, 0, 0, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t x = 0, y = 0;
+        liquid_drag_vector(c.radius, c.direction, c.grain, c.mode, c.grain_scaled, &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    // A quarter turn (1.5708 rad): the drag points along y.
+    int32_t x = 0, y = 0;
+    liquid_drag_vector(10 * kOne, 102944, kOne, 1, 1, &x, &y);
+    EXPECT_NEAR(x, 0, 20);
+    EXPECT_NEAR(y, int32_t(10LL * 65536 * 65536 / 65280), 20);
+    // With full coverage the Liquid brush takes a pixel grain x radius back.
+    LiquidDab d = dab_of(kLiquidLiquid);
+    liquid_drag_vector(8 * kOne, 0, kHalf, 1, 1, &d.drag_x, &d.drag_y);
+    int32_t sx = 0, sy = 0;
+    liquid_sample_point(&d, X, Y, 255, 0, 0, 0, 0, &sx, &sy);
+    EXPECT_NEAR(sx, X - 4 * kOne, 2);
+    EXPECT_EQ(sy, Y);
+}
+
+TEST(LiquidDrag, SineAndCosineAreTheCutFixedPointValues) {
+    struct Case {
+        int32_t angle, sine, cosine;
+    };
+    const Case cases[] = {
+        {0, 0, 65536},
+        {102944, 65536, 0},            // 1.5708 rad, just past a quarter turn
+        {-102944, -65536, 0},
+        {205887, 0, -65536},           // 3.14159 rad
+        {0x640000, -33186, 56512},     // 100 rad, the first dab's direction
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        int32_t s = 0, co = 0;
+        liquid_sine_cosine(c.angle, &s, &co);
+        EXPECT_NEAR(s, c.sine, 1);
+        EXPECT_NEAR(co, c.cosine, 1);
+    }
+}
+
+// The diffuse brushes' draws depend on the stroke's seed, the dab and the
+// pixel only: a span reworked in two pieces, second piece first, gets the
+// same pixels, and another seed or dab draws otherwise.
+TEST(LiquidDraws, EachPixelsDrawDependsOnTheStrokeTheDabAndThePixelOnly) {
+    for (int32_t brush : {kLiquidDiffuseMotion, kLiquidDiffusePull, kLiquidSimpleDiffuse}) {
+        SCOPED_TRACE(brush);
+        LiquidDab d = dab_of(brush);
+        d.drag_x = 6 * kOne;
+        d.drag_y = 2 * kOne;
+        d.radius = 12 * kOne;
+        std::vector<uint8_t> coverage(64, 200);
+        Sampler whole, pieces;
+        std::vector<uint32_t> row(64);
+        liquid_span(&d, coverage.data(), 64, 30, 40, row.data(), row.data(), fetch, &whole);
+        liquid_span(&d, coverage.data() + 20, 44, 50, 40, row.data() + 20, row.data() + 20, fetch, &pieces);
+        liquid_span(&d, coverage.data(), 20, 30, 40, row.data(), row.data(), fetch, &pieces);
+        std::vector<std::pair<int32_t, int32_t>> reordered(pieces.points.begin() + 44, pieces.points.end());
+        reordered.insert(reordered.end(), pieces.points.begin(), pieces.points.begin() + 44);
+        EXPECT_EQ(reordered, whole.points);
+        for (auto change : {+[](LiquidDab& x) { x.stroke_seed += 1; }, +[](LiquidDab& x) { x.dab_number += 1; }}) {
+            LiquidDab other = d;
+            change(other);
+            Sampler s;
+            liquid_span(&other, coverage.data(), 64, 30, 40, row.data(), row.data(), fetch, &s);
+            EXPECT_NE(s.points, whole.points);
+        }
+    }
+    // The draws spread over their whole range.
+    uint32_t low = 65535, high = 0;
+    for (int32_t x = 0; x < 4096; ++x) {
+        const uint32_t r = liquid_draw(99, 1, x, 3, 0);
+        low = r < low ? r : low;
+        high = r > high ? r : high;
+    }
+    EXPECT_LT(low, 64u);
+    EXPECT_GT(high, 65471u);
+    EXPECT_NE(liquid_draw(99, 1, 5, 3, 0), liquid_draw(99, 1, 5, 3, 1));
+}
+
+// A picture of kWidth x kHeight pixels and its plane under it, behind the
+// picture suite's calls a store procedure makes; nearest-pixel fetches.
+constexpr int kWidth = 24, kHeight = 16;
+struct FakePicture {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWidth * kHeight));
+    std::vector<uint32_t> under = std::vector<uint32_t>(size_t(kWidth * kHeight), 0xFF000000u);
+    int touched = 0;
+    // the engine's brush buffers and what it reports of them
+    std::vector<uint32_t> work, rows;
+    int16_t work_height = 0, work_width = 0, row_width = 0;
+    int32_t direction = 0;
+    int32_t radius = 2 * kOne;
+};
+FakePicture* fake = nullptr;
+
+int32_t picture_size(XqzPicture, int16_t* height, int16_t* width) {
+    *height = kHeight;
+    *width = kWidth;
+    return kXqzNoError;
+}
+int32_t touch_canvas() {
+    ++fake->touched;
+    return kXqzNoError;
+}
+int32_t touch_rect(const XqzRect*, XqzPicture, int16_t) {
+    ++fake->touched;
+    return kXqzNoError;
+}
+// Rows must lie on the picture: the store procedure clips them.
+int32_t picture_row(XqzPicture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
+    EXPECT_TRUE(v >= 0 && v < kHeight && h >= 0 && count >= 0 && h + count <= kWidth) << v << " " << h << " " << count;
+    const auto& plane = type == kPictureLayerComposite ? fake->under : fake->pixels;
+    std::memcpy(buffer, plane.data() + size_t(v * kWidth + h), size_t(count) * 4);
+    return kXqzNoError;
+}
+int32_t put_row(XqzPicture, int8_t type, int16_t v, int16_t h, int16_t count, uint32_t* buffer) {
+    EXPECT_EQ(type, kPictureLayerColor);
+    EXPECT_TRUE(v >= 0 && v < kHeight && h >= 0 && count >= 0 && h + count <= kWidth) << v << " " << h << " " << count;
+    std::memcpy(fake->pixels.data() + size_t(v * kWidth + h), buffer, size_t(count) * 4);
+    return kXqzNoError;
+}
+int32_t pixel_interp(XqzPicture, int8_t, uint32_t* out, int32_t x, int32_t y) {
+    const int h = std::clamp(x >> 16, 0, kWidth - 1), v = std::clamp(y >> 16, 0, kHeight - 1);
+    *out = fake->pixels[size_t(v * kWidth + h)];
+    return kXqzNoError;
+}
+
+int32_t pen_rect(void* pen, XqzPoint at, XqzRect* out) {
+    const auto* p = static_cast<const XqzPenHeader*>(pen);
+    out->top = int16_t(at.v - p->hot_spot_v);
+    out->left = int16_t(at.h - p->hot_spot_h);
+    out->bottom = int16_t(out->top + p->height);
+    out->right = int16_t(out->left + p->width);
+    return kXqzNoError;
+}
+int32_t brush_buffers(uint32_t** work, int16_t* height, int16_t* width, uint32_t** rows, int16_t* offset,
+                      int16_t thread) {
+    *work = thread == 0 && !fake->work.empty() ? fake->work.data() : nullptr;
+    *rows = thread == 0 && !fake->rows.empty() ? fake->rows.data() : nullptr;
+    *height = fake->work_height;
+    *width = fake->work_width;
+    *offset = fake->row_width;
+    return kXqzNoError;
+}
+int32_t stroke_direction() { return fake->direction; }
+int32_t brush_radius() { return fake->radius; }
+int32_t no_op() { return kXqzNoError; }
+int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
+// The engine's walk on one thread: the pen clipped to `clip`, its rows in order.
+int32_t pen_spans(void* pen, XqzPoint at, XqzRect* clip, void* data, XqzSpanRectProc rect, XqzSpanRowProc row,
+                  XqzSpanProc span, XqzSpanDataProc) {
+    const auto* p = static_cast<const XqzPenHeader*>(pen);
+    const int top = at.v - p->hot_spot_v, left = at.h - p->hot_spot_h;
+    XqzRect clipped{int16_t(std::max<int>(top, clip->top)), int16_t(std::max<int>(left, clip->left)),
+                    int16_t(std::min<int>(top + p->height, clip->bottom)),
+                    int16_t(std::min<int>(left + p->width, clip->right))};
+    XqzRect local{int16_t(clipped.top - top), int16_t(clipped.left - left), int16_t(clipped.bottom - top),
+                  int16_t(clipped.right - left)};
+    rect(&clipped, &local, XqzPoint{int16_t(top), int16_t(left)}, p->hot_spot_h, p->hot_spot_v, data);
+    auto* coverage = const_cast<uint8_t*>(xqzPenCoverage(pen));
+    for (int r = local.top; r < local.bottom; ++r) {
+        row(int16_t(r), data);
+        if (local.right > local.left)
+            span(coverage + r * p->width + local.left, int16_t(local.right - local.left), local.left, int16_t(r), data);
+    }
+    return kXqzNoError;
+}
+
+template <typename F>
+XqzUntypedProc untyped(F* f) {
+    return reinterpret_cast<XqzUntypedProc>(f);
+}
+
+// A square 5 x 5 pen of full coverage with its hot spot in the middle.
+struct Pen {
+    XqzPenHeader header{5, 5, 2, 2};
+    uint8_t coverage[25];
+    Pen() { std::memset(coverage, 255, sizeof coverage); }
+};
+
+class LiquidStore : public testing::Test {
+protected:
+    void SetUp() override {
+        picture = FakePicture{};
+        fake = &picture;
+        for (int v = 0; v < kHeight; ++v)
+            for (int h = 0; h < kWidth; ++h) picture.pixels[size_t(v * kWidth + h)] = uint32_t(v << 8 | h);
+        std::memset(&brush, 0, sizeof brush);
+        brush.engine_procs11[0] = untyped(pen_rect);
+        brush.engine_procs11[3] = untyped(brush_buffers);
+        brush.get_brush_radius = brush_radius;
+        brush.engine_procs17[0] = untyped(stroke_direction);
+        brush.engine_procs17[1] = untyped(no_op);
+        brush.engine_procs17[2] = untyped(clone_offsets);
+        brush.engine_procs17[3] = untyped(pen_spans);
+        std::memset(&pictures, 0, sizeof pictures);
+        pictures.GetPictureSize = picture_size;
+        pictures.TouchCanvas = touch_canvas;
+        pictures.TouchRect = touch_rect;
+        pictures.GetPictureRow = picture_row;
+        pictures.PutPictureRow = put_row;
+        pictures.GetPicturePixelInterp = pixel_interp;
+        liquid_brush_suite = &brush;
+        liquid_picture_suite = &pictures;
+        std::memset(&state, 0, sizeof state);
+        state.draw_mode = 1;
+        state.opacity_257 = 0;
+        state.grain = kOne;
+        state.stroke_seed = 5;
+        state.dab_number = 2;
+        // Buffers for the whole 5 x 5 dab, exactly.
+        giveBuffers(5, 5, 5);
+    }
+    void TearDown() override {
+        liquid_brush_suite = nullptr;
+        liquid_picture_suite = nullptr;
+        fake = nullptr;
+    }
+    void giveBuffers(int16_t height, int16_t width, int16_t row_width) {
+        picture.work.assign(size_t(height * width), 0xDEADBEEFu);
+        picture.rows.assign(size_t(2 * row_width), 0xDEADBEEFu);
+        picture.work_height = height;
+        picture.work_width = width;
+        picture.row_width = row_width;
+    }
+    // One dab of `brush_number` centred on the pixel (h, v).
+    void dab(uint32_t brush_number, int16_t h, int16_t v) {
+        Pen pen;
+        int position[2] = {h * kOne + kHalf, v * kOne + kHalf};
+        liquid_store_proc(brush_number)(nullptr, &pen, XqzPoint{v, h}, position, &picture, &state);
+    }
+    // Whether only pixels inside the rectangle changed, and some did.
+    bool changedOnlyInside(const std::vector<uint32_t>& before, int top, int left, int bottom, int right) {
+        bool some = false;
+        for (int v = 0; v < kHeight; ++v)
+            for (int h = 0; h < kWidth; ++h) {
+                const bool changed = picture.pixels[size_t(v * kWidth + h)] != before[size_t(v * kWidth + h)];
+                const bool inside = v >= top && v < bottom && h >= left && h < right;
+                if (changed && !inside) return false;
+                some |= changed;
+            }
+        return some;
+    }
+    FakePicture picture;
+    XqzBrushSuite brush;
+    XqzPictureSuite pictures;
+    XqzBrushState state;
+};
+
+// The Liquid brush at full coverage moves the row two pixels along the stroke:
+// every sample sees the picture as it was before the dab, so no pixel is
+// moved twice.
+TEST_F(LiquidStore, EverySampleSeesThePictureAsItWasBeforeTheDab) {
+    state.grain = 2 * kOne; // grain x radius: 4 pixels back... over 65280
+    picture.radius = kOne;  // ... so 2 pixels
+    const std::vector<uint32_t> before = picture.pixels;
+    dab(kLiquidLiquid, 10, 8);
+    for (int v = 6; v <= 10; ++v)
+        for (int h = 8; h <= 12; ++h)
+            EXPECT_EQ(picture.pixels[size_t(v * kWidth + h)], before[size_t(v * kWidth + h - 2)]) << h << "," << v;
+    EXPECT_TRUE(changedOnlyInside(before, 6, 8, 11, 13));
+    EXPECT_EQ(picture.touched, 2);
+}
+
+TEST_F(LiquidStore, ADabChangesOnlyThePartOfThePictureItCoversAndCanHold) {
+    struct Case {
+        const char* what;
+        int16_t h, v;
+        int32_t direction;
+        int16_t buffer_height, buffer_width, row_width;
+        uint8_t read_under;
+        bool paints;
+        int top, left, bottom, right;
+    };
+    const Case cases[] = {
+        {"inside", 10, 8, 0, 5, 5, 5, 0, true, 6, 8, 11, 13},
+        {"the first dab of a stroke has no direction", 10, 8, kXqzFirstDabDirection, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"overhanging the top left corner", 0, 1, 0, 5, 5, 5, 0, true, 0, 0, 4, 3},
+        {"overhanging the bottom right corner", kWidth - 1, kHeight - 1, 0, 5, 5, 5, 0, true, kHeight - 3, kWidth - 3,
+         kHeight, kWidth},
+        {"wholly outside", kWidth + 3, 4, 0, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"wholly above", 4, -3, 0, 5, 5, 5, 0, false, 0, 0, 0, 0},
+        {"a work buffer too small for the dab", 10, 8, 0, 4, 5, 5, 0, false, 0, 0, 0, 0},
+        {"a work buffer that holds the clipped dab", 0, 1, 0, 3, 4, 5, 0, true, 0, 0, 4, 3},
+        {"an under row too short for the dab", 10, 8, 0, 5, 5, 4, 1, false, 0, 0, 0, 0},
+        {"no work buffer", 10, 8, 0, 0, 0, 5, 0, false, 0, 0, 0, 0},
+        {"the under row read from the plane under the target", 10, 8, 0, 5, 5, 5, 1, true, 6, 8, 11, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        picture.direction = c.direction;
+        state.read_under = c.read_under;
+        giveBuffers(c.buffer_height, c.buffer_width, c.row_width);
+        const std::vector<uint32_t> before = picture.pixels;
+        dab(kLiquidLiquid, c.h, c.v);
+        if (c.paints) {
+            EXPECT_TRUE(changedOnlyInside(before, c.top, c.left, c.bottom, c.right));
+            EXPECT_EQ(picture.touched, 2);
+        } else {
+            EXPECT_TRUE(picture.pixels == before);
+            EXPECT_EQ(picture.touched, 0) << "no tile touched";
+        }
+    }
+}
+
+TEST_F(LiquidStore, InsideTheSelectionOnlyWhatThePlaneUnderAllows) {
+    state.draw_mode = 2;
+    state.read_under = 1;
+    // Only column 9 lies inside the selection of the plane under the target.
+    for (uint32_t& p : picture.under) p = 0;
+    for (int v = 0; v < kHeight; ++v) picture.under[size_t(v * kWidth + 9)] = 0xFF000000u;
+    const std::vector<uint32_t> before = picture.pixels;
+    dab(kLiquidLiquid, 10, 8);
+    EXPECT_TRUE(changedOnlyInside(before, 6, 9, 11, 10));
+}
+
+TEST(LiquidBrushLock, OnlyTheElevenBrushesHaveAStoreProcedure) {
+    for (uint32_t n = 1; n <= 11; ++n) EXPECT_NE(liquid_store_proc(n), nullptr) << n;
+    const XqzEntryFunction entry = Zantiq::Orvella::Builtin::LiquidBrush::entry_function();
+    XqzPluginMessage kept{nullptr, nullptr, nullptr};
+    ASSERT_EQ(entry(kXqzUnloadSelector, &kept), kXqzNoError); // the globals the host would hand back
+    for (uint32_t n : {0u, 12u, 0x80000000u}) {
+        EXPECT_EQ(liquid_store_proc(n), nullptr) << n;
+        XqzPluginMessage message{reinterpret_cast<void*>(uintptr_t(n)), kept.globals, nullptr};
+        EXPECT_EQ(entry(kXqzLockSelector, &message), kXqzNoError)
+            << "a number outside the brushes answers no error and installs nothing";
+    }
+}
+
+} // namespace liquid_kernels_test
