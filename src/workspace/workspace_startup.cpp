@@ -389,7 +389,7 @@ bool CWorkspaceManager::InitWorkspacePalettes() {
     return true;
 }
 
-bool CWorkspaceManager::InitWorkspaceUI() {
+bool CWorkspaceManager::InitWorkspaceUI(bool toggleMixer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)CCompIntfGradSelector::getInstance(true);
     LayerOperations::Initialize start(canvas::GetCanvasMainBuffer());
@@ -399,7 +399,7 @@ bool CWorkspaceManager::InitWorkspaceUI() {
     Host().applySavedColours();
     update_last_commands();
     Host().initFunctionKeys();
-    Host().toggleMixerBrushLoading();
+    if (toggleMixer) Host().toggleMixerBrushLoading();
     Host().rebuildTemplates();
     Host().buildTemplatesMenu();
     return true;
