@@ -23,6 +23,7 @@
 #include "prefs/interface_page.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
+#include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
 
 #include <iterator>
@@ -70,8 +71,6 @@ void afterArrangement(bool resetInterface) {
         layers->PerformOperation(rebuild);
 }
 
-// The custom palettes are kept before an arrangement replaces them.
-void keepCustomPalettes() { Missing<IUserStateSaver>().saveUserState(); }
 
 // The three lists and the listeners that act on their picks.
 class LayoutMenus {
@@ -207,7 +206,8 @@ void cleanup_palettes(short position, Rect*) {
     if (Feature::Enabled("Zezezuzi-UI") || position < 0) return;
     PaletteLayoutStore& store = PaletteLayouts();
     const size_t n = store.stockLayouts().size();
-    keepCustomPalettes();
+    // Written and taken off while the layout is applied, then put back.
+    const UI::Palettes::CustomPalettesSetAside aside;
     const auto at = uint64_t(position);
     if (at < n) {
         store.applyStockLayout(at);
@@ -244,7 +244,7 @@ void quick_switch_toggle_layouts(bool tablet, bool explicitSide) {
     const auto found = set.find(d.fileName);
     if (found == set.end()) return;
     const auto p = uint64_t(std::distance(set.begin(), found));
-    keepCustomPalettes();
+    const UI::Palettes::CustomPalettesSetAside aside;
     if (d.stock)
         store.applyStockLayout(p);
     else if (!store.applyUserLayout(p))

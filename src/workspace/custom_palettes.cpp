@@ -484,6 +484,26 @@ void CustomPalettes::LoadCustomPalettes(const std::wstring& path) {
     ReadCustomPalettes(in);
 }
 
+CustomPalettesSetAside::CustomPalettesSetAside() {
+    CustomPalettes::SaveCustomPalettes();
+    CustomPalettes& palettes = CustomPalettes::instance();
+    for (const auto& palette : palettes.palettes()) mPlaces[palette->id] = Place{palette->bounds, palette->visible};
+    palettes.DeleteAllPalettes();
+}
+
+CustomPalettesSetAside::~CustomPalettesSetAside() {
+    CustomPalettes& palettes = CustomPalettes::instance();
+    CustomPalettes::LoadCustomPalettes(std::wstring());
+    for (const auto& palette : palettes.palettes()) {
+        const auto kept = mPlaces.find(palette->id);
+        if (kept == mPlaces.end()) continue;
+        palette->bounds = kept->second.bounds;
+        palette->visible = kept->second.visible;
+    }
+    CustomPalettes::RebuildCustomPalettesMenu();
+    CustomPaletteScreen::get().palettesChanged();
+}
+
 // ---- the Window menu's list ----
 
 void CustomPalettes::InitCustomPaletteMenu() {
