@@ -3,10 +3,20 @@
 #include "app/custom_palettes_app.h"
 
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
 #include "commands/command_table.h"
+#include "fileio/dialog_locations.h"
+#include "picture/canvas.h"
+#include "platform/classic/apple_events.h"
+#include "resample/resample_callbacks.h"
+#include "resources/file_dialogs.h"
+#include "selection/selection_state.h"
+#include "tools/selection_tools.h"
+#include "tools/tool_selector.h"
 #include "workspace/custom_palette_set.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/palette_item_commands.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -43,6 +53,30 @@ public:
     void saveUserState() override { CustomPalettes::SaveCustomPalettes(); }
 };
 
+// The document and the file dialog, for the buttons' icons.
+class ProgramPaletteItemServices final : public UI::Palettes::IPaletteItemServices {
+public:
+    bool canCaptureIcon() override {
+        const canvas* document = canvas::GetCanvasMainBuffer();
+        return document != nullptr && selection::is_selection(document) &&
+               Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
+    }
+    bool captureIcon(Utility::ImageBuffer& icon, int size) override {
+        const canvas* document = canvas::GetCanvasMainBuffer();
+        if (document == nullptr || !selection::is_selection(document) || size <= 0) return false;
+        return CaptureIconOfPicture(icon) && resample::Resample(icon, unsigned(size), unsigned(size));
+    }
+    std::wstring askIconFile(const std::wstring& title) override {
+        Framework::IFileDialogLocations* location = fileio::FileLocation(fileio::DialogLocation::CustomPaletteIcons);
+        if (location == nullptr) return {};
+        const unsigned int types[] = {FourCC("JPEG"), FourCC("PNGf"), FourCC("????")};
+        unsigned int type = types[1];
+        TKvoStringUTF8 path;
+        if (!POpenFileDialogEx(path, type, TKvoStringUTF8(title), 3, types, *location)) return {};
+        return std::wstring(path);
+    }
+};
+
 void CMDToggleCustomPalette(const CMDParams& params) {
     MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", params.itemIndex);
 }
@@ -57,9 +91,12 @@ bool CMDToggleCustomPaletteUpdate(CMDUpdateParams&) {
 void init_custom_palettes() {
     static ProgramCustomPalettes palettes;
     static PaletteStateSaver saver;
+    static ProgramPaletteItemServices itemServices;
     Workspace::CustomPaletteSet::set(&palettes);
     Registered<IUserStateSaver>::set(&saver);
     (void)attach_command("MenuWindow|ToggleCustomPalette", &CMDToggleCustomPalette, &CMDToggleCustomPaletteUpdate);
+    if (!UI::Palettes::PaletteItemServices::isRegistered()) UI::Palettes::PaletteItemServices::set(&itemServices);
+    UI::Palettes::AttachCustomPaletteItemCommands();
     CustomPalettes::InitCustomPaletteMenu();
     CustomPalettes::LoadCustomPalettes(std::wstring());
 }

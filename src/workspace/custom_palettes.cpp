@@ -81,6 +81,11 @@ std::string MajorVersion() {
 
 int CustomPalettesIconSize() { return IconSizeSource().getValue(); }
 
+void SetCustomPalettesIconSize(int size) {
+    IconSizeSource().setValue(size, nullptr);
+    CustomPaletteScreen::get().palettesChanged();
+}
+
 CCustomPalCommand* CustomPalettes::CustomItem::command() const {
     return object ? dynamic_cast<CCustomPalCommand*>(object->getCommand()) : nullptr;
 }

@@ -155,5 +155,7 @@ private:
 
 // The program's button icon size in pixels (32 or 48).
 int CustomPalettesIconSize();
+// Sets it, telling every listener; the grid uses the new pitch from then on.
+void SetCustomPalettesIconSize(int size);
 
 } // namespace Zantiq::Orvella::UI::Palettes
