@@ -2,9 +2,11 @@
 // them, and the Window menu's command that shows or hides one.
 #include "app/custom_palettes_app.h"
 
+#include "app/docking_offsets.h"
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
 #include "commands/command_table.h"
+#include "commands/menu_gantry.h"
 #include "fileio/dialog_locations.h"
 #include "picture/canvas.h"
 #include "platform/classic/apple_events.h"
@@ -77,8 +79,15 @@ public:
     }
 };
 
+// A palette's Window menu entry: the palettes are shown first when they are
+// all hidden; then the entry's palette is shown or hidden and document
+// windows keep clear of the palettes docked now.
 void CMDToggleCustomPalette(const CMDParams& params) {
+    if (params.itemIndex <= 0) return;
+    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
+    if (gantry.ApplicationUIState() == 0) gantry.SetApplicationUIShown(true);
     MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", params.itemIndex);
+    adjust_docking_windows(true);
 }
 
 bool CMDToggleCustomPaletteUpdate(CMDUpdateParams&) {
