@@ -7,6 +7,7 @@
 #include "app/feature.h"
 #include "app/palette_layouts.h"
 #include "app/paper_binding.h"
+#include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_pictures.h"
 #include "brushlib/brush_selector.h"
@@ -38,6 +39,8 @@
 #include "workspace/workspace_manager.h"
 #include "workspace/workspace_switch.h"
 
+#include <memory>
+
 namespace Zantiq::Orvella::App {
 namespace {
 
@@ -64,8 +67,20 @@ public:
     void unloadInterface() override { modal_menu_state(false); }
     void closeContent() override {
         // The brushes first: a variant asks its category, a category the
-        // content folders.
+        // content folders. The selector's and the recent brushes' lists
+        // stay, for the panels are bound to them; they let go of the
+        // libraries before these close.
+        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+        std::unique_ptr<BrushLibrary::BrushSelector> selector = std::move(state.selector);
+        std::unique_ptr<BrushLibrary::RecentBrushes> recent = std::move(state.recent);
+        if (selector) {
+            selector->SetCurrentVariants(nullptr);
+            selector->SetCurrentCategories(nullptr);
+        }
+        if (recent) recent->items.clear();
         BrushLibrary::close_brush_libraries();
+        state.selector = std::move(selector);
+        state.recent = std::move(recent);
         CloseTypedContentLibraries();
         UserPreferences::finalize();
         OstBasedPresets::instance()->Reset();
@@ -78,7 +93,15 @@ public:
     }
     bool openBrushLibrary() override {
         if (!CWorkspaceManager::InitBrushWorkspace()) return false;
-        BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+        if (!state.selector || !state.recent) {
+            BrushLibrary::OpenBrushSelector(state);
+            return true;
+        }
+        // The kept selector shows the new workspace's libraries.
+        state.selector->RefreshLibraries();
+        state.selector->SetCurrentCategories(BrushLibrary::BrushCategoryLibrary::Current(state));
+        BrushLibrary::ShowCurrentVariantInSelector(state);
         return true;
     }
     void loadShortcuts() override {
@@ -91,7 +114,10 @@ public:
     bool mixerBrushLoading() override { return CColorMixCanvas::IsMixerBrushLoading(); }
     void reloadInterface() override {
         if (Feature::Enabled("Scripting")) start_always_recording();
-        if (BrushLibrary::State().recent) BrushLibrary::State().recent->deserialize();
+        if (auto* recent = BrushLibrary::State().recent.get()) {
+            recent->deserialize();
+            recent->onBrushesReloaded();
+        }
     }
     void adjustDocking() override {
         adjust_docking_windows(true);

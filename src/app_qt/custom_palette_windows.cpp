@@ -122,7 +122,8 @@ public:
             button->setIconSize(QSize(pitch - 4, pitch - 4));
             // An icon that holds no picture shows the caption instead.
             const bool text = mode != Framework::kIconButton || icon.isNull();
-            button->setText(QString::fromStdString(command->getCaption()));
+            // An "&" in a caption is shown, not taken as a shortcut mark.
+            button->setText(QString::fromStdString(command->getCaption()).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
                                        : text        ? Qt::ToolButtonTextBesideIcon
                                                      : Qt::ToolButtonIconOnly);

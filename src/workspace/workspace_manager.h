@@ -104,6 +104,7 @@ private:
     // what could not be opened).
     void leaveWorkspace();
     std::wstring openWorkspace(const TKvoStringUTF8& name);
+    std::wstring openSteps(const TKvoStringUTF8& name);
     // Reports a failed step (the text says what and why) and answers false.
     bool fail(const std::wstring& text) const;
 

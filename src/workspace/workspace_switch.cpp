@@ -8,11 +8,13 @@
 #include "content/content_folders.h"
 #include "databinding/data_source_registry.h"
 #include "platform/core/main_thread.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/workspace_host.h"
 #include "workspace/workspace_manager.h"
+#include "workspace/workspace_startup.h"
 
 #include <filesystem>
 #include <system_error>
@@ -86,6 +88,16 @@ void CWorkspaceManager::leaveWorkspace() {
 }
 
 std::wstring CWorkspaceManager::openWorkspace(const TKvoStringUTF8& name) {
+    // What a step says is said in the switch's own alert.
+    Zantiq::Orvella::Workspace::CollectStepFailures said;
+    std::wstring failed = openSteps(name);
+    if (said.text().empty()) return failed;
+    // A step that failed says best why; one that went on is told all the same.
+    if (failed.empty()) Zantiq::Orvella::Workspace::WorkspaceHost::get().reportFailure(utf8_to_w(said.text()));
+    return failed.empty() ? failed : utf8_to_w(said.text());
+}
+
+std::wstring CWorkspaceManager::openSteps(const TKvoStringUTF8& name) {
     IWorkspaceSwitchHost& host = WorkspaceSwitchHost::get();
     m_currentWorkspace = name;
     // The content folders read the name back from the file.
@@ -122,16 +134,17 @@ bool CWorkspaceManager::SelectWorkspaceByName(const TKvoStringUTF8& name, bool r
     host.progress(0.1f);
     leaveWorkspace();
     const std::wstring failed = openWorkspace(name);
+    std::wstring told;
     if (!failed.empty()) {
-        (void)fail(switchMessage(L"NotOpened", L"The workspace \"{1}\" could not be opened: {2}. \"{3}\" stays in use.",
-                           {std::wstring(name), failed, std::wstring(previous)}));
+        told = switchMessage(L"NotOpened", L"The workspace \"{1}\" could not be opened: {2}. \"{3}\" stays in use.",
+                             {std::wstring(name), failed, std::wstring(previous)});
         // What the new workspace opened is closed again, without writing
         // the old workspace's state into it.
         CustomPalettes::instance().DeleteAllPalettes();
         host.closeContent();
         if (const std::wstring again = openWorkspace(previous); !again.empty())
-            (void)fail(switchMessage(L"NotReopened", L"The workspace \"{1}\" could not be opened again: {2}.",
-                               {std::wstring(previous), again}));
+            told += L"\n" + switchMessage(L"NotReopened", L"The workspace \"{1}\" could not be opened again: {2}.",
+                                           {std::wstring(previous), again});
     }
     host.reloadInterface();
     host.progress(0.8f);
@@ -143,6 +156,8 @@ bool CWorkspaceManager::SelectWorkspaceByName(const TKvoStringUTF8& name, bool r
     host.progress(0.9f);
     if (rebuildBrushSearch && failed.empty()) host.rebuildBrushSearch();
     host.endSwitch();
+    // Told once the progress is down.
+    if (!told.empty()) (void)fail(told);
     return failed.empty();
 }
 

@@ -79,8 +79,20 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThe
     // entry's number) makes it current: the old one's palettes are written to
     // its file and go, the name file and the content folders follow, and the
     // new workspace gets its default files.
+    const auto brushCategories = [] {
+        return dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("brush-category-list", false));
+    };
+    auto* categories = brushCategories();
+    ASSERT_NE(categories, nullptr);
+    const unsigned long categoryCount = categories->count();
+    EXPECT_GT(categoryCount, 0u);
     reporter.lines.clear();
     EXPECT_TRUE(choose(L"Sketching"));
+    // The panels stay bound to the brush selector, which shows the new
+    // workspace's categories.
+    EXPECT_EQ(brushCategories(), categories);
+    EXPECT_EQ(categories->count(), categoryCount);
     EXPECT_EQ(reporter.lines, std::vector<std::string>{});
     EXPECT_EQ(list->getSelectedKey(), L"Sketching");
     EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Sketching\r");
@@ -101,8 +113,10 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThe
     reporter.lines.clear();
     EXPECT_TRUE(choose(L"Broken"));
     ASSERT_FALSE(reporter.lines.empty());
-    EXPECT_NE(reporter.lines.back().find("\"Broken\" could not be opened: no brush library"), std::string::npos)
+    EXPECT_NE(reporter.lines.back().find("\"Broken\" could not be opened: no brush library could be opened (neither"),
+              std::string::npos)
         << reporter.lines.back();
+    EXPECT_TRUE(alerts.texts.empty()) << "no start-up failure is shown: " << alerts.texts.front();
     EXPECT_NE(reporter.lines.back().find("\"Sketching\" stays in use"), std::string::npos) << reporter.lines.back();
     EXPECT_EQ(list->getSelectedKey(), L"Sketching");
     EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Sketching\r");
