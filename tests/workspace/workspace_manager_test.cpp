@@ -149,9 +149,11 @@ TEST_F(WorkspaceManager, ASwitchThatCannotOpenTheWorkspaceKeepsTheOneInUse) {
     MenuHandleDatasource::onCommand("Workspace-Menu-List-Datasource", std::int32_t(other) + 1);
     EXPECT_EQ(steps.calls, (std::vector<std::string>{"begin", "unload", "close", "close", "reload", "docking", "menus",
                                                      "end"}));
-    ASSERT_EQ(host.failures.size(), 2u);
+    // One alert, after the progress: both workspaces lack their folders here.
+    ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_NE(host.failures[0].find(L"\"Other\" could not be opened"), std::wstring::npos);
     EXPECT_NE(host.failures[0].find(L"\"Default\" stays in use"), std::wstring::npos);
+    EXPECT_NE(host.failures[0].find(L"\"Default\" could not be opened again"), std::wstring::npos);
     EXPECT_EQ(list.getSelectedKey(), L"Default");
     EXPECT_EQ(S(manager().GetCurrentWSFolderName()), "Default");
     EXPECT_EQ(ScratchFolder::read(folder + "/Workspace.name"), "Default\r");
