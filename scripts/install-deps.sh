@@ -14,6 +14,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libutf8proc-dev libexpat1-dev zlib1g-dev libsqlite3-dev
+  # workspace archives (.pws, ZIP)
+  libzip-dev
   # fonts, glyph outlines and the font the tests use
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # the drawing layer (Cairo, also the stroke the line renderer is measured

@@ -50,6 +50,7 @@
 #include "selection/selection_state.h"
 #include "utility/queues.h"
 #include "wet/wet_services.h"
+#include "workspace/workspace_manager.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -960,8 +961,27 @@ int FailedOpens() {
     return gFailedOpens;
 }
 
+// A name ending in ".pws", in any letter case.
+static bool IsWorkspaceArchiveName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".pws";
+}
+
+static TKvoStringUTF8 Utf8Text(const std::string& bytes) {
+    TKvoStringUTF8 text;
+    text.FromUTF8(bytes.c_str());
+    return text;
+}
+
 OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
     const FileKind kind = KindOfFile(path);
+    // A workspace archive is imported as a new workspace, after asking.
+    if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
+        return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
+                   ? OpenedAs::Library
+                   : OpenedAs::Nothing;
     // Old weave and gradient libraries are known by their file type.
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;

@@ -1,11 +1,16 @@
 // The image plug-in lists of the Effects and File menus and their commands.
 #include "app/image_plugin_menus.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "app/file_commands.h"
+#include "app/missing_services.h"
 #include "commands/command_table.h"
 #include "databinding/list_data_source.h"
 #include "platform/core/main_thread.h"
+#include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/image_plugin_run.h"
 #include "resources/alerts.h"
@@ -13,49 +18,42 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
+using PluginHost::kFilterGroups;
 using PluginHost::PSPluginEntry;
+using List = DataBinding::ListDataSource<short>;
 
-DataBinding::ListDataSource<short>& List(const char* name) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    // The lists live as long as the menus that show them: to the end.
-    static auto* const filters = new DataBinding::ListDataSource<short>(kImageFilterList, short(0), false);
-    static auto* const acquires = new DataBinding::ListDataSource<short>(kImageAcquireList, short(0), false);
-    static auto* const exports = new DataBinding::ListDataSource<short>(kImageExportList, short(0), false);
-    const std::string n = name;
-    return n == kImageFilterList ? *filters : n == kImageAcquireList ? *acquires : *exports;
-}
-
-// The Effects list in order: group 0 first, then the categories.
-struct FilterItem {
-    int group = 0;
-    int item = 0; // from 1 within the group
-    std::string text;
-};
-std::vector<FilterItem> filter_items() {
-    std::vector<FilterItem> items;
-    const PluginHost::ImagePluginMenus& menus = PluginHost::image_plugin_menus();
-    for (int g = 0; g < PluginHost::kFilterGroups; ++g) {
-        int n = 0;
-        for (const PSPluginEntry& e : menus.plugin_filters[size_t(g)]) {
-            if (e.in_menu == 0) continue;
-            const std::string& category = menus.categories[size_t(g)];
-            items.push_back({g, ++n, g == 0 || category.empty() ? e.menu_text : category + ": " + e.menu_text});
-        }
+// The lists live as long as the menus that show them: to the end.
+struct Lists {
+    List categories{kImageFilterCategoryList, short(-1), false};
+    std::vector<std::unique_ptr<List>> groups;
+    List acquires{kImageAcquireList, short(0), false};
+    List exports{kImageExportList, short(0), false};
+    Lists() {
+        for (int g = 0; g < kFilterGroups; ++g)
+            groups.push_back(std::make_unique<List>(kImageFilterGroupList + std::to_string(g), short(-1), false));
     }
-    return items;
+};
+Lists& lists() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static Lists* const made = new Lists;
+    return *made;
 }
 
-void fill(const char* name, const std::vector<std::string>& texts) {
-    DataBinding::ListDataSource<short>& list = List(name);
+std::wstring wide_of(const std::string& text) {
+    TKvoStringUTF8 utf8;
+    utf8.FromUTF8(text.c_str());
+    return utf8;
+}
+
+// Refills a list with its entries' texts: item k is entry k shown in the menu.
+void fill(List& list, const std::vector<PSPluginEntry>& entries, const std::string& command) {
     list.batchChange(true);
     list.clear();
-    for (const std::string& t : texts) {
-        TKvoStringUTF8 utf8;
-        utf8.FromUTF8(t.c_str());
-        const std::wstring wide = utf8;
-        list.addBack(short(0), wide, true);
-    }
+    short key = 0;
+    for (const PSPluginEntry& e : entries)
+        if (e.in_menu != 0) list.addBack(key++, wide_of(e.menu_text), true);
     list.setSelectedIndex(DataBinding::NoSelection);
+    list.setItemCommand(command);
     list.batchChange(false);
 }
 
@@ -65,52 +63,62 @@ void report(PluginHost::sPluginInfo* ran, int32_t status) {
     if (!text.empty()) error(text.c_str());
 }
 
-void run(int kind, int item, int menu) {
+void run(PluginHost::ImagePluginQueue kind, int item, int menu) {
     PluginHost::sPluginInfo* ran = nullptr;
-    const int32_t status = PluginHost::invoke_plugin(kind, item, menu, nullptr, &ran);
+    const int32_t status = PluginHost::invoke_plugin(int(kind), item, menu, nullptr, &ran);
     report(ran, status);
 }
 
-// The item commands: the picked entry's number (from 1).
-void CMDImageFilter(const CMDParams& params) {
-    const std::vector<FilterItem> items = filter_items();
-    if (params.itemIndex < 1 || size_t(params.itemIndex) > items.size()) return;
-    const FilterItem& f = items[size_t(params.itemIndex - 1)];
-    run(int(PluginHost::ImagePluginQueue::kFilter), f.item, PluginHost::kFirstFilterMenuId + f.group);
+// The item commands: the picked entry's number (from 1) in its list.
+template <int Group> void CMDImageFilter(const CMDParams& params) {
+    run(PluginHost::ImagePluginQueue::kFilter, params.itemIndex, PluginHost::kFirstFilterMenuId + Group);
 }
-void CMDImageAcquire(const CMDParams& params) {
-    run(int(PluginHost::ImagePluginQueue::kAcquire), params.itemIndex, 0);
-}
-void CMDImageExport(const CMDParams& params) {
-    run(int(PluginHost::ImagePluginQueue::kExport), params.itemIndex, 0);
+void CMDImageAcquire(const CMDParams& params) { run(PluginHost::ImagePluginQueue::kAcquire, params.itemIndex, 0); }
+void CMDImageExport(const CMDParams& params) { run(PluginHost::ImagePluginQueue::kExport, params.itemIndex, 0); }
+
+template <int... Groups> void attach_filter_commands(std::integer_sequence<int, Groups...>) {
+    (attach_command(kImageFilterCommand + std::to_string(Groups), &CMDImageFilter<Groups>, nullptr), ...);
 }
 
-std::vector<std::string> texts_of(const std::vector<PSPluginEntry>& entries) {
-    std::vector<std::string> texts;
-    for (const PSPluginEntry& e : entries)
-        if (e.in_menu != 0) texts.push_back(e.menu_text);
-    return texts;
-}
+// The program's names: an acquired document is named as a new one is, and
+// an own export format asks for its file in the save panel.
+class ProgramNames final : public PluginHost::IAcquiredDocumentNames {
+public:
+    std::string newDocumentName() override { return Missing<IDocumentWindowOpener>().newDocumentName(); }
+};
+class ProgramSavePanel final : public PluginHost::IExportSavePanel {
+public:
+    std::string chooseExportPath(const std::string& suggested) override {
+        return FilePanels::get().chooseFileToSave(suggested);
+    }
+};
 
 } // namespace
 
-std::string image_filter_menu_text(int index) {
-    const std::vector<FilterItem> items = filter_items();
-    return index >= 0 && size_t(index) < items.size() ? items[size_t(index)].text : std::string();
-}
-
 void attach_image_plugin_menus() {
-    std::vector<std::string> filters;
-    for (const FilterItem& f : filter_items()) filters.push_back(f.text);
-    fill(kImageFilterList, filters);
-    fill(kImageAcquireList, texts_of(PluginHost::image_plugin_menus().plugin_acquires));
-    fill(kImageExportList, texts_of(PluginHost::image_plugin_menus().plugin_exports));
-    List(kImageFilterList).setItemCommand(kImageFilterCommand);
-    List(kImageAcquireList).setItemCommand(kImageAcquireCommand);
-    List(kImageExportList).setItemCommand(kImageExportCommand);
-    attach_command(kImageFilterCommand, &CMDImageFilter, nullptr);
+    Lists& l = lists();
+    PluginHost::add_own_export_entries();
+    const PluginHost::ImagePluginMenus& menus = PluginHost::image_plugin_menus();
+    for (int g = 0; g < kFilterGroups; ++g)
+        fill(*l.groups[size_t(g)], menus.plugin_filters[size_t(g)], kImageFilterCommand + std::to_string(g));
+    // A category is listed while it has filters to show.
+    l.categories.batchChange(true);
+    l.categories.clear();
+    for (int g = 1; g < kFilterGroups; ++g)
+        if (!menus.categories[size_t(g)].empty() && l.groups[size_t(g)]->count() > 0)
+            l.categories.addBack(short(g), wide_of(menus.categories[size_t(g)]), true);
+    l.categories.setSelectedIndex(DataBinding::NoSelection);
+    l.categories.setItemCommand(kImageFilterGroupList);
+    l.categories.batchChange(false);
+    fill(l.acquires, menus.plugin_acquires, kImageAcquireCommand);
+    fill(l.exports, menus.plugin_exports, kImageExportCommand);
+    attach_filter_commands(std::make_integer_sequence<int, kFilterGroups>());
     attach_command(kImageAcquireCommand, &CMDImageAcquire, nullptr);
     attach_command(kImageExportCommand, &CMDImageExport, nullptr);
+    static ProgramNames names;
+    static ProgramSavePanel panel;
+    PluginHost::IAcquiredDocumentNames::set(&names);
+    PluginHost::IExportSavePanel::set(&panel);
 }
 
 } // namespace Zantiq::Orvella::App

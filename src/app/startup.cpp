@@ -768,6 +768,8 @@ bool main_init2() {
     Gantry<Framework::IItemFactory>()->notify("application-loaded");
     Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);
     s.delayedImports();
+    // A workspace archive opened while the program started is imported now.
+    CWorkspaceManager::GetInstance()->DelayImportWorkspace();
     askUpdaterSetting();
     UpdaterInitialize(nullptr, nullptr);
     s.checkCrashReport();

@@ -148,6 +148,10 @@ void BindListMenus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     attach_command("MenuWorkspace|Default", &SelectWorkspaceCommand, nullptr);
     attach_command("MenuWorkspace|New_Workspace", &NewWorkspaceCommand, nullptr);
+    attach_command("MenuWorkspace|Import_Workspace", &CWorkspaceManager::CMDImportWorkspace, nullptr);
+    attach_command("MenuWorkspace|Export_Workspace", &CWorkspaceManager::CMDExportWorkspace, nullptr);
+    attach_command("MenuWorkspace|Delete_Workspace", &CWorkspaceManager::CMDDeleteWorkspace,
+                   &CWorkspaceManager::CMDDeleteWorkspaceUpdate);
     CWorkspaceManager::GetInstance()->Initialize();
 }
 

@@ -158,8 +158,11 @@ ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
         item.source = required(node, "source");
         // fill="toggles": each entry's flag is its check mark, and every
         // entry can be chosen (a list of things to show or hide).
+        // fill="submenus": each entry is a submenu showing the list named by
+        // the list's item command followed by the entry's key.
         item.fill = node.value("fill");
-        if (!item.fill.empty() && item.fill != "toggles") fault(node, "a list's fill is \"toggles\" or nothing");
+        if (!item.fill.empty() && item.fill != "toggles" && item.fill != "submenus")
+            fault(node, "a list's fill is \"toggles\", \"submenus\" or nothing");
     } else if (node.name == "separator") {
         item.kind = ControlLayout::Kind::Separator;
     } else if (node.name == "item") {

@@ -482,6 +482,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             entries->source = item.source;
             entries->menuId = menuId;
             entries->toggles = item.fill == "toggles";
+            entries->submenus = item.fill == "submenus";
             MenuListEntries* raw = entries.get();
             mMenuLists.push_back(std::move(entries));
             fillMenuList(*raw);
@@ -633,10 +634,17 @@ void MainWindow::refreshCommandStates() {
 void MainWindow::fillMenuList(MenuListEntries& entries) {
     for (QAction* row : entries.rows) delete row;
     entries.rows.clear();
+    for (QMenu* sub : entries.subs) delete sub;
+    entries.subs.clear();
+    entries.children.clear();
     // Found by name each time: a list made again is the one shown.
     auto* list = dynamic_cast<DataBinding::IListDataSource*>(
         DataBinding::DataSourceRegistry::instance()->find(entries.source, false));
     if (list == nullptr) return;
+    if (entries.submenus) {
+        fillListSubmenus(entries, *list);
+        return;
+    }
     const unsigned long selected = list->getSelectedIndex();
     for (unsigned long row = 0; row < list->count(); ++row) {
         const std::wstring text = list->getValueAtIndex(row);
@@ -666,6 +674,27 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
             else
                 execute_command(command, CMDParams(short(menuId), short(row + 1), command, std::string(), command));
         });
+    }
+}
+
+void MainWindow::fillListSubmenus(MenuListEntries& entries, DataBinding::IListDataSource& list) {
+    const auto* keyed = dynamic_cast<DataBinding::ListDataSource<short>*>(&list);
+    const std::string prefix = list.getItemCommand();
+    for (unsigned long row = 0; row < list.count(); ++row) {
+        auto* sub = new QMenu(QString::fromStdWString(list.getValueAtIndex(row)), entries.menu);
+        sub->setEnabled(list.getIsEnabledAtIndex(row));
+        entries.menu->insertAction(entries.marker, sub->menuAction());
+        entries.subs.push_back(sub);
+        auto child = std::make_unique<MenuListEntries>();
+        child->menu = sub;
+        child->marker = sub->addSeparator();
+        child->marker->setVisible(false);
+        child->source = prefix + std::to_string(keyed != nullptr ? int(keyed->getKeyAtIndex(row)) : int(row) + 1);
+        child->menuId = entries.menuId;
+        MenuListEntries* raw = child.get();
+        entries.children.push_back(std::move(child));
+        fillMenuList(*raw);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [this, raw] { fillMenuList(*raw); });
     }
 }
 

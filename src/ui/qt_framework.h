@@ -3,6 +3,7 @@
 // Included by the framework's own sources and its tests only.
 #pragma once
 
+#include "databinding/list_data_source.h"
 #include "platform/services/app_services.h"
 #include "resources/alerts.h"
 #include "ui/bound_controls.h"
@@ -147,9 +148,14 @@ private:
         std::string source;
         uint16_t menuId = 0;
         bool toggles = false; // flags are check marks, every entry can be chosen
+        bool submenus = false; // each entry is a submenu of another list
         std::vector<QAction*> rows;
+        // With submenus: one submenu and its entries per entry.
+        std::vector<QMenu*> subs;
+        std::vector<std::unique_ptr<MenuListEntries>> children;
     };
     void fillMenuList(MenuListEntries& entries);
+    void fillListSubmenus(MenuListEntries& entries, DataBinding::IListDataSource& list);
     void fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items);
     void fillLayoutsMenu();
     // The items of the program's own menu `id` of its menu table, made anew

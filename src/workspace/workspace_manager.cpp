@@ -111,6 +111,11 @@ bool CWorkspaceManager::fail(const std::wstring& text) const {
     return false;
 }
 
+std::wstring CWorkspaceManager::Text(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
+                                     const std::wstring& second) {
+    return message(key, fallback, first, second);
+}
+
 std::string CWorkspaceManager::folderOf(const TKvoStringUTF8& name) const {
     return utf8(m_workspacesFolder) + "/" + utf8(name);
 }

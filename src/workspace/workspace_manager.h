@@ -13,6 +13,8 @@
 #include <vector>
 
 struct prefs_libs_v11_and_older;
+struct CMDParams;
+struct CMDUpdateParams;
 
 class CWorkspaceManager {
 public:
@@ -80,6 +82,40 @@ public:
     // The default workspace's name (entry 1 of string list 1006).
     static TKvoStringUTF8 DefaultWorkspaceName();
 
+    // ---- workspace archives (workspace_exchange.cpp) ----
+    // Saves the current workspace's state, asks where to, and exports it.
+    void ExportWorkspace();
+    // Asks where to and exports the named workspace as it is on disk; false
+    // when cancelled or failed (the failure reported).
+    bool ExportWorkspace(const TKvoStringUTF8& name);
+    // Packs the named workspace into the archive at path (used as given).
+    bool ExportWorkspaceTo(const TKvoStringUTF8& name, const TKvoStringUTF8& path);
+    // Imports the archive at path (empty: asks for it) as a new workspace and
+    // makes it current. askFirst: the archive came from outside (opened as a
+    // file), so the user is asked before anything is unpacked. True when the
+    // workspace was imported.
+    bool ImportWorkspace(const TKvoStringUTF8& path, bool rebuildBrushSearch, bool askFirst = false);
+    // Unpacks the archive into a new workspace folder under a free name and
+    // rebuilds the list; before the Workspace menu exists the import is
+    // parked instead. False when parked, cancelled or failed (reported); a
+    // failed import leaves no folder behind.
+    bool ImportWorkspaceGetName(TKvoStringUTF8& outName, const TKvoStringUTF8& path, bool askFirst = false);
+    // Performs the parked import once the manager is initialised.
+    void DelayImportWorkspace();
+    // An archive handed to the program from outside: imported after asking,
+    // or parked until start-up has built the Workspace menu. False when it
+    // was refused or failed (a failure is reported).
+    bool OpenWorkspaceArchive(const TKvoStringUTF8& path);
+    bool IsImportPending() const { return m_importPending; }
+    const TKvoStringUTF8& PendingImport() const { return m_pendingImport; }
+
+    // ---- the Workspace menu's commands (workspace_exchange.cpp) ----
+    static void CMDImportWorkspace(const CMDParams&);
+    static void CMDExportWorkspace(const CMDParams&);
+    static void CMDDeleteWorkspace(const CMDParams&);
+    // Enabled only while there is more than one workspace.
+    static bool CMDDeleteWorkspaceUpdate(CMDUpdateParams& params);
+
     // ---- start-up steps, in the order the start-up sequence runs them ----
     static bool InitWorkspaceFiles();
     static bool InitWorkspacePrefs();
@@ -107,6 +143,10 @@ private:
     std::wstring openSteps(const TKvoStringUTF8& name);
     // Reports a failed step (the text says what and why) and answers false.
     bool fail(const std::wstring& text) const;
+    // A text of the "Workspaces" strings (the fallback when it has none) with
+    // {1} and {2} replaced.
+    static std::wstring Text(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
+                             const std::wstring& second = std::wstring());
 
     Zantiq::Orvella::DataBinding::DataSource<bool> m_tooltipsEnabled;
     bool m_initialised = false;

@@ -25,7 +25,7 @@ namespace {
 // The title of the switch's progress: entry 246 of string list 400.
 constexpr short kTitleList = 400, kTitleIndex = 246;
 
-std::string bytesOf(const TKvoStringUTF8& text) {
+std::string switchBytes(const TKvoStringUTF8& text) {
     const char* bytes = text.GetUTF8();
     return bytes ? std::string(bytes) : std::string();
 }
@@ -59,7 +59,7 @@ std::wstring SwitchProblem(const TKvoStringUTF8& workspacesFolder, const TKvoStr
     if (!CWorkspaceManager::IsUsableName(name))
         return switchMessage(L"BadName", L"\"{1}\" cannot be the name of a workspace.", {shown});
     std::error_code error;
-    const std::filesystem::path folder(bytesOf(workspacesFolder) + "/" + bytesOf(name));
+    const std::filesystem::path folder(switchBytes(workspacesFolder) + "/" + switchBytes(name));
     const auto status = std::filesystem::symlink_status(folder, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(folder, error))
         return switchMessage(L"NotAFolder", L"\"{1}\" is in the workspaces folder but is no folder.", {shown});
@@ -103,7 +103,7 @@ std::wstring CWorkspaceManager::openSteps(const TKvoStringUTF8& name) {
     // The content folders read the name back from the file.
     if (!SaveSelectedWorkspaceName()) return L"its name could not be written to \"Workspace.name\"";
     if (Zantiq::Orvella::Content::ContentsManager::GetInstance()->Reinitialize() != 0 ||
-        bytesOf(m_currentWorkspace) != bytesOf(name))
+        switchBytes(m_currentWorkspace) != switchBytes(name))
         return L"its content folders could not be set up";
     host.contentReopened();
     if (!InitWorkspaceFiles()) return L"its libraries could not be opened";
@@ -124,7 +124,7 @@ std::wstring CWorkspaceManager::openSteps(const TKvoStringUTF8& name) {
 
 bool CWorkspaceManager::SelectWorkspaceByName(const TKvoStringUTF8& name, bool rebuildBrushSearch) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (bytesOf(name) == bytesOf(m_currentWorkspace)) return false;
+    if (switchBytes(name) == switchBytes(m_currentWorkspace)) return false;
     if (const std::wstring problem = Zantiq::Orvella::Workspace::SwitchProblem(m_workspacesFolder, name);
         !problem.empty())
         return fail(problem);

@@ -9,7 +9,9 @@
 #include "layers/layers_model.h"
 #include "picture/picture_create.h"
 #include "platform/classic/memory.h"
+#include "app/file_commands.h"
 #include "app/image_plugin_menus.h"
+#include "databinding/data_source_registry.h"
 #include "commands/command_table.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_commit.h"
@@ -296,28 +298,41 @@ TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMe
     alerts.texts.clear();
 }
 
-// The image plug-ins' menu items in the started program: the sample filter
-// from Effects makes the negative of the canvas in one undo step, the one
-// that cannot be opened is an alert that changes nothing, File > Acquire
-// opens the gradient as a new document, File > Export writes the current
-// document, and a pick past the end of a list runs nothing.
+// The image plug-ins' menu items in the started program: the sample filter,
+// picked in its category's submenu of Effects as the window does, makes the
+// negative of the canvas in one undo step; the one that cannot be opened is
+// an alert that changes nothing; File > Acquire opens the gradient as a new
+// "Untitled-N" document; File > Export lists the hosted export plug-in
+// before the program's own formats and runs either; a pick past the end of
+// a list runs nothing.
 TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     namespace App = Zantiq::Orvella::App;
+    namespace DB = Zantiq::Orvella::DataBinding;
+    PluginHost::before_install_plugins();
+    ASSERT_GE(PluginHost::load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
     (void)Zantiq::Orvella::PluginHost::install_image_plugins({ORVELLA_TEST_IMAGE_PLUGIN_FOLDER});
     App::attach_image_plugin_menus();
-    const auto pick = [](const char* key, int item) {
+    const auto list = [](const std::string& name) {
+        return dynamic_cast<DB::ListDataSource<short>*>(DB::DataSourceRegistry::instance()->find(name, false));
+    };
+    const auto pick = [](const std::string& command, int item) {
         CMDParams params;
         params.itemIndex = short(item);
-        return execute_command(key, params);
+        return execute_command(command, params);
     };
-    const auto filter_item = [&](const std::string& text) {
-        for (int i = 0; !App::image_filter_menu_text(i).empty(); ++i)
-            if (App::image_filter_menu_text(i) == text) return i + 1;
-        return 0;
+    // Effects > category > filter: the category's key names its list, whose
+    // item command takes the filter's number.
+    const auto pick_filter = [&](const std::wstring& category, const std::wstring& name) {
+        DB::ListDataSource<short>* categories = list(App::kImageFilterCategoryList);
+        if (categories == nullptr || categories->getIndexOfValue(category) >= categories->count()) return false;
+        const short group = categories->getKeyAtIndex(categories->getIndexOfValue(category));
+        DB::ListDataSource<short>* filters = list(categories->getItemCommand() + std::to_string(group));
+        if (filters == nullptr || filters->getIndexOfValue(name) >= filters->count()) return false;
+        return pick(filters->getItemCommand(), int(filters->getIndexOfValue(name)) + 1);
     };
     FillPicture(doc, kInk);
     const std::vector<uint32_t> before = Read(doc);
-    ASSERT_TRUE(pick(App::kImageFilterCommand, filter_item("Samples: Sample Negative")));
+    ASSERT_TRUE(pick_filter(L"Samples", L"Sample Negative"));
     std::vector<uint32_t> negative = before;
     for (uint32_t& p : negative) p ^= 0x00FFFFFFu;
     EXPECT_EQ(Read(doc), negative);
@@ -325,7 +340,7 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     EXPECT_EQ(Read(doc), before) << "one undo step";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
-    (void)pick(App::kImageFilterCommand, filter_item("Samples: Wrong Header"));
+    ASSERT_TRUE(pick_filter(L"Samples", L"Wrong Header"));
     EXPECT_EQ(Read(doc), before);
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts.front().find("Wrong Header"), std::string::npos) << alerts.texts.front();
@@ -338,7 +353,13 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     ASSERT_NE(acquired, doc);
     EXPECT_EQ(acquired->width, 96);
     EXPECT_EQ(acquired->height, 64);
+    EXPECT_EQ(std::string(acquired->name.GetUTF8()).rfind("Untitled-", 0), 0u) << acquired->name.GetUTF8();
 
+    DB::ListDataSource<short>* exports = list(App::kImageExportList);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_EQ(exports->count(), 2u);
+    EXPECT_EQ(exports->getValueAtIndex(0), L"Sample Writer");
+    EXPECT_EQ(exports->getValueAtIndex(1), L"Sample PPM");
     const std::string exported = scratch.path() + "/exported.ppm";
     ASSERT_EQ(setenv("ORVELLA_SAMPLE_EXPORT_FILE", exported.c_str(), 1), 0);
     (void)pick(App::kImageExportCommand, 1);
@@ -347,6 +368,25 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     EXPECT_EQ(bytes.substr(0, 13), "P6\n96 64\n255\n");
     EXPECT_EQ(bytes.size(), 13u + 96u * 64u * 3u);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // The program's own format asks for its file in the save panel.
+    struct Panel final : App::IFilePanels {
+        std::string suggested, answer;
+        std::string chooseFileToSave(const std::string& s) override {
+            suggested = s;
+            return answer;
+        }
+    } panel;
+    App::IFilePanels* was = App::FilePanels::set(&panel);
+    (void)pick(App::kImageExportCommand, 2); // cancelled: nothing written, nothing said
+    panel.answer = scratch.path() + "/own.ppm";
+    (void)pick(App::kImageExportCommand, 2);
+    App::FilePanels::set(was);
+    EXPECT_EQ(panel.suggested.substr(panel.suggested.size() - 4), ".ppm") << panel.suggested;
+    EXPECT_EQ(FileBytes(panel.answer).substr(0, 2), "P6");
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    PluginHost::before_install_plugins();
+    App::attach_image_plugin_menus(); // the own formats are gone from the Export menu too
 }
 
 } // namespace program_edit_commands_test

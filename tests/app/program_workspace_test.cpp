@@ -12,8 +12,10 @@
 #include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
 #include "content/types/typed_libraries.h"
+#include "resources/file_dialogs.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/workspace_archive.h"
 #include "workspace/workspace_manager.h"
 
 #include <algorithm>
@@ -160,6 +162,52 @@ TEST_F(WorkspaceProgram, ANameFileNamingNoWorkspaceFolderGivesTheDefaultOne) {
     auto* list = workspaceList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getSelectedKey(), L"Default");
+}
+
+// Window > Workspace > Export and Import run as commands of the started
+// program through the file dialogs; a workspace archive handed to the program
+// as a file is only imported when the user says so (nobody answers here, so
+// it is not), and Delete with nobody to confirm deletes nothing.
+TEST_F(WorkspaceProgram, ExportAndImportRunAsCommandsAndAnArchiveFromOutsideIsAskedAbout) {
+    scratch.write("Outside/Brushes/mine.txt", "brush");
+    TKvoStringUTF8 source, outside;
+    source.FromUTF8((scratch.path() + "/Outside").c_str());
+    outside.FromUTF8((scratch.path() + "/Outside.pws").c_str());
+    ASSERT_EQ(Compression::Compress(source, outside, nullptr), 0);
+    ASSERT_TRUE(shell->launch({{"open", scratch.path() + "/Outside.pws"}}));
+    EXPECT_FALSE(std::filesystem::exists(workspaces() + "/Outside"));
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("Outside.pws"), std::string::npos) << reporter.lines.back();
+
+    struct Panel : Zantiq::Orvella::Framework::IFileDialogPanel {
+        bool run(const Zantiq::Orvella::Framework::FileDialogRequest& request,
+                 Zantiq::Orvella::Framework::FileDialogAnswer& answer) override {
+            saves += request.save;
+            answer.location = location;
+            answer.fileName = L"Travel.pws";
+            return true;
+        }
+        std::wstring location;
+        int saves = 0;
+    } panel;
+    panel.location = utf8_to_w(scratch.path() + "/");
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> panelSlot(&panel);
+    scratch.write("data/Orvella/Content/Default/marker.txt", "exported");
+    const auto run = [](const char* key) { return execute_command(key, CMDParams(5, 0, key, "", key)); };
+    EXPECT_TRUE(run("MenuWorkspace|Export_Workspace"));
+    EXPECT_EQ(panel.saves, 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/Travel.pws"));
+    EXPECT_TRUE(run("MenuWorkspace|Import_Workspace"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Travel/marker.txt"), "exported");
+    ASSERT_NE(workspaceList(), nullptr);
+    EXPECT_NE(workspaceList()->getIndexOfKey(L"Travel"), Zantiq::Orvella::DataBinding::NoSelection);
+    EXPECT_EQ(workspaceList()->getSelectedKey(), L"Travel") << "the import made it current";
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Travel/");
+
+    run("MenuWorkspace|Delete_Workspace");
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Travel"));
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Default"));
 }
 
 } // namespace

@@ -241,6 +241,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Remove_Brush_Category", "the user has made no brush category of his own"},
     {"MenuHelp|About", "the About window: not built yet"},
     {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: the walk saves none"},
+    {"MenuWorkspace|Delete_Workspace", "one workspace: the last one is never deleted"},
 };
 
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {

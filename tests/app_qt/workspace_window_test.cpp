@@ -20,7 +20,9 @@
 #include "workspace/custom_palette_set.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/reset_workspaces.h"
+#include "workspace/workspace_exchange.h"
 #include "workspace/workspace_manager.h"
+#include "resources/file_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -167,15 +170,23 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndAChoiceMakesItCurre
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Workspace"));
     using Shown = std::vector<std::pair<QString, bool>>;
-    const std::pair<QString, bool> fixed{QStringLiteral("New Workspace"), false};
-    EXPECT_EQ(Entries(*menu), (Shown{fixed, {QStringLiteral("Default"), true}}));
+    const Shown fixed{{QStringLiteral("New Workspace"), false},
+                      {QStringLiteral("Delete Workspace"), false},
+                      {QStringLiteral("Import Workspace"), false},
+                      {QStringLiteral("Export Workspace"), false}};
+    Shown expected = fixed;
+    expected.emplace_back(QStringLiteral("Default"), true);
+    EXPECT_EQ(Entries(*menu), expected);
+    Shown withExtra = fixed;
+    withExtra.insert(withExtra.end(), {{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}});
+    std::sort(withExtra.begin(), withExtra.end());
 
     TKvoStringUTF8 name;
     name.FromUTF8("Extra");
     ASSERT_TRUE(CWorkspaceManager::GetInstance()->CreateNewWorkspace(name, TKvoStringUTF8()));
     Shown shown = Entries(*menu);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), true}, {QStringLiteral("Extra"), false}, fixed}));
+    EXPECT_EQ(shown, withExtra);
 
     // A docked palette hidden behind the program's back: the margins are
     // measured again once the workspace is chosen.
@@ -196,7 +207,10 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndAChoiceMakesItCurre
     pick(QStringLiteral("Extra"));
     shown = Entries(*menu);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (Shown{{QStringLiteral("Default"), false}, {QStringLiteral("Extra"), true}, fixed}));
+    Shown switched = fixed;
+    switched.insert(switched.end(), {{QStringLiteral("Default"), false}, {QStringLiteral("Extra"), true}});
+    std::sort(switched.begin(), switched.end());
+    EXPECT_EQ(shown, switched);
     EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Extra");
     EXPECT_TRUE(std::filesystem::is_directory(std::string(CWorkspaceManager::GetInstance()->GetCurrentWorkspaceFolder().GetUTF8()) +
                                               w_to_utf8(Content::ContentsManager::GetDefaultFileName(15))));
@@ -284,6 +298,102 @@ TEST_F(WorkspaceWindow, NewWorkspaceChecksTheNameAsTypedAndMakesTheWorkspace) {
     }});
     pickNew();
     EXPECT_FALSE(fs::exists(folder / "Never"));
+}
+
+// Window > Workspace > Export, Import and Delete Workspace: the workspace in
+// use is packed into the chosen file; importing it again, under a taken name,
+// asks before making the next free one, which becomes current; Delete lists
+// the workspaces, warns by name and removes the chosen one, which leaves the
+// menu.
+TEST_F(WorkspaceWindow, ExportImportAndDeleteRunFromTheWorkspaceMenu) {
+    namespace fs = std::filesystem;
+    namespace Framework = Zantiq::Orvella::Framework;
+    CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
+    const fs::path folder(manager->GetWorkspacesFolder().GetUTF8());
+    TKvoStringUTF8 defaultName;
+    defaultName.FromUTF8("Default");
+    // An earlier test may have left another workspace current.
+    (void)manager->SelectWorkspaceByName(defaultName, true);
+    std::ofstream(folder / "Default" / "exported.txt") << "in the archive";
+    struct Answer : Framework::IFileDialogPanel {
+        bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+            requests.push_back(request);
+            answer.location = location;
+            answer.fileName = L"Default.pws";
+            return true;
+        }
+        std::wstring location;
+        std::vector<Framework::FileDialogRequest> requests;
+    } answer;
+    answer.location = utf8_to_w(scratch.path() + "/");
+    orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
+    const auto run = [&](const char* key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        ASSERT_TRUE(action->isEnabled()) << key;
+        action->trigger();
+        screen_check::Settle();
+    };
+    const auto yes = [](QDialog& dialog, QString& asked) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (box == nullptr) return dialog.reject();
+        asked = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::YesRole) return button->click();
+    };
+    QMenu* menu = window().menu("MenuWorkspace|Workspace");
+    ASSERT_NE(menu, nullptr);
+    const auto listed = [&](const QString& name) {
+        for (const auto& [text, checked] : Entries(*menu))
+            if (text == name) return true;
+        return false;
+    };
+
+    run("MenuWorkspace|Export_Workspace");
+    ASSERT_EQ(answer.requests.size(), 1u);
+    EXPECT_TRUE(answer.requests[0].save);
+    EXPECT_EQ(answer.requests[0].fileName, L"Default.pws");
+    ASSERT_TRUE(fs::is_regular_file(scratch.path() + "/Default.pws"));
+
+    TKvoStringUTF8 base;
+    base.FromUTF8("Default");
+    const std::string name =
+        Zantiq::Orvella::Workspace::FreeImportName(base, manager->GetWorkspaceNames(), folder.string()).GetUTF8();
+    ASSERT_FALSE(name.empty());
+    QString asked;
+    WhenDialogsShow({[&](QDialog& dialog) { yes(dialog, asked); }});
+    run("MenuWorkspace|Import_Workspace");
+    EXPECT_FALSE(answer.requests.back().save);
+    EXPECT_TRUE(asked.contains(QString::fromStdString(name))) << asked.toStdString();
+    EXPECT_EQ(orvella_test::ScratchFolder::read((folder / name / "exported.txt").string()), "in the archive");
+    EXPECT_TRUE(listed(QString::fromStdString(name)));
+    EXPECT_EQ(std::string(manager->GetCurrentWSFolderName().GetUTF8()), name) << "the import made it current";
+    // Back to the first workspace, chosen in the menu.
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Default")) action->trigger();
+    screen_check::Settle();
+    EXPECT_EQ(std::string(manager->GetCurrentWSFolderName().GetUTF8()), "Default");
+
+    QStringList offered;
+    WhenDialogsShow({
+        [&](QDialog& dialog) {
+            QComboBox* list = dialog.findChild<QComboBox*>();
+            if (list == nullptr) return dialog.reject();
+            for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+            list->setCurrentIndex(list->findText(QString::fromStdString(name)));
+            dialog.accept();
+        },
+        [&](QDialog& dialog) { yes(dialog, asked); },
+    });
+    run("MenuWorkspace|Delete_Workspace");
+    EXPECT_TRUE(offered.contains(QStringLiteral("Default")) && offered.contains(QString::fromStdString(name)));
+    EXPECT_TRUE(asked.contains(QString::fromStdString(name))) << asked.toStdString();
+    EXPECT_FALSE(fs::exists(folder / name));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Default" / "exported.txt")) << "the workspace in use stays";
+    EXPECT_FALSE(listed(QString::fromStdString(name)));
+    fs::remove(folder / "Default" / "exported.txt");
 }
 
 // The question Shift at start-up asks: the boxes follow the first way, OK

@@ -278,7 +278,7 @@ TEST_F(ImagePluginRegistryTest, FiltersAreFiledByCategoryInCodePointOrder) {
         owned.back()->kindMask = mask;
         owned.back()->menuName = name;
         owned.back()->category = category;
-        add_plugin(owned.back().get());
+        add_plugin(std::make_unique<TPSPlugin>(owned.back().get()));
     };
     for (const char* name : {"Zeta", "alpha", "Beta", "Blur/Sharpen", "Beta"}) make(kImageFilter, name, "Looks");
     make(kImageAcquire, "Scan/Now", "");
@@ -290,8 +290,8 @@ TEST_F(ImagePluginRegistryTest, FiltersAreFiledByCategoryInCodePointOrder) {
     std::vector<std::string> looks;
     for (const PSPluginEntry& e : menus.plugin_filters[1]) looks.push_back(e.menu_text);
     EXPECT_EQ(looks, (std::vector<std::string>{"Beta", "Beta", "Blur:Sharpen", "Zeta", "alpha"}));
-    EXPECT_EQ(menus.plugin_filters[1][0].plugin, owned[2].get()); // the first Beta stays in front
-    EXPECT_EQ(menus.plugin_filters[1][2].plugin->menuName, "Blur/Sharpen");
+    EXPECT_EQ(menus.plugin_filters[1][0].plugin->record(), owned[2].get()); // the first Beta stays in front
+    EXPECT_EQ(menus.plugin_filters[1][2].plugin->record()->menuName, "Blur/Sharpen");
     ASSERT_EQ(menus.plugin_acquires.size(), 2u);
     EXPECT_EQ(menus.plugin_acquires[0].menu_text, "Scan/Now");
     EXPECT_EQ(menus.plugin_exports.size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(ImagePluginRegistryTest, FiltersAreFiledByCategoryInCodePointOrder) {
     EXPECT_EQ(menus.categories[19], "C19");
     ASSERT_EQ(menus.plugin_filters[0].size(), 1u);
     EXPECT_EQ(menus.plugin_filters[0][0].menu_text, "F20");
-    EXPECT_EQ(menus.plugin_filters[0][0].plugin->category, "C20"); // the plug-in keeps what it said
+    EXPECT_EQ(menus.plugin_filters[0][0].plugin->record()->category, "C20"); // the plug-in keeps what it said
 }
 
 // The sample modules of the build, in a tree with a module lacking its

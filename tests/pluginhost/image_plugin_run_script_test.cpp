@@ -87,7 +87,7 @@ protected:
         p->usable = true;
         p->category = category;
         p->menuName = name;
-        add_plugin(p);
+        add_plugin(std::make_unique<TPSPlugin>(p));
         return p;
     }
     std::vector<std::unique_ptr<sPluginInfo>> owned;
@@ -114,7 +114,10 @@ TEST_F(RecordedFilterTest, FoundByTheNameAndCategoryItWasRecordedWith) {
         {"Elsewhere", "Alpha", nullptr},
         {"Group 18", "F19", nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(find_recorded_filter(c.category, c.name), c.found) << c.category << "/" << c.name;
+    for (const Case& c : cases) {
+        const TPSPlugin* found = find_recorded_filter(c.category, c.name);
+        EXPECT_EQ(found != nullptr ? found->record() : nullptr, c.found) << c.category << "/" << c.name;
+    }
 }
 
 } // namespace

@@ -189,7 +189,8 @@ TEST_F(FrameworkUi, AListInAMenuBarMenuShowsItsEntriesAndAChoiceActsOnIt) {
                  "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Window\" id=\"5\">"
                  "<item key=\"MenuEdit|Fade\"/><submenu title=\"MenuWorkspace|Workspace\">"
                  "<list source=\"test-bar-words\"/><separator/><list source=\"test-bar-numbered\"/>"
-                 "</submenu></menu></menubar>");
+                 "</submenu></menu><menu title=\"Menu|Effects\" id=\"4\">"
+                 "<list source=\"test-bar-groups\" fill=\"submenus\"/></menu></menubar>");
     ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &CMDGenericUpdate));
     DataBinding::ListDataSource<std::wstring> words("test-bar-words", std::wstring(), false);
     words.addBack(L"a", L"First");
@@ -230,6 +231,34 @@ TEST_F(FrameworkUi, AListInAMenuBarMenuShowsItsEntriesAndAChoiceActsOnIt) {
     EXPECT_EQ(gRuns[0].itemIndex, 2);
     EXPECT_EQ(gRuns[0].menuId, 5);
     EXPECT_EQ(numbered.getSelectedIndex(), DataBinding::NoSelection);
+
+    // fill="submenus": each entry leads to the list named by the item
+    // command and the entry's key; its entries run that list's command.
+    DataBinding::ListDataSource<short> groups("test-bar-groups", short(-1), false);
+    groups.setItemCommand("test-bar-group-");
+    groups.addBack(short(7), L"Looks");
+    DataBinding::ListDataSource<short> looks("test-bar-group-7", short(-1), false);
+    looks.setItemCommand("MenuEdit|Fade");
+    looks.addBack(short(0), L"Blur");
+    looks.addBack(short(1), L"Sharpen");
+    QMenu* effects = ux.mainWindow().menu("Menu|Effects");
+    ASSERT_NE(effects, nullptr);
+    emit effects->aboutToShow();
+    emit effects->aboutToShow(); // made anew each time it opens
+    QMenu* sub = nullptr;
+    for (QAction* action : effects->actions())
+        if (action->menu() != nullptr && action->text() == QStringLiteral("Looks")) sub = action->menu();
+    ASSERT_NE(sub, nullptr);
+    emit sub->aboutToShow();
+    QAction* sharpen = nullptr;
+    for (QAction* action : sub->actions())
+        if (action->text() == QStringLiteral("Sharpen")) sharpen = action;
+    ASSERT_NE(sharpen, nullptr);
+    gRuns.clear();
+    sharpen->trigger();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].itemIndex, 2);
+    EXPECT_EQ(gRuns[0].menuId, 4);
 }
 
 // ---- the toolbox

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,16 @@ struct RecordingHost : Zantiq::Orvella::Workspace::IWorkspaceHost {
     std::vector<std::string> calls;
     std::vector<std::wstring> failures;
 };
+
+// Every path below a folder with its bytes ("/" for a folder), to compare
+// two folders file for file.
+inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        out[entry.path().lexically_relative(folder).generic_string()] =
+            entry.is_directory() ? "/" : ScratchFolder::read(entry.path().string());
+    return out;
+}
 
 class WorkspaceTest : public ::testing::Test {
 protected:

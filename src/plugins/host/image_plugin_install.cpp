@@ -56,6 +56,9 @@ void walk(const fs::path& folder, int depth, std::vector<std::string>& modules, 
     }
 }
 
+// The one host, kept to the end.
+std::unique_ptr<TPSPluginHost> gPSPluginHost;
+
 const char* kind_word(int32_t kindMask) {
     if (kindMask & kImageAcquire) return "acquire";
     if (kindMask & kImageExport) return "export";
@@ -88,32 +91,38 @@ std::vector<std::string> FileEnumerator(const std::vector<std::string>& folders,
     return modules;
 }
 
-void add_plugin(sPluginInfo* plugin) {
+void add_plugin(std::unique_ptr<TPSPlugin> plugin) {
     ImagePluginMenus& menus = image_plugin_menus();
+    APIPSPluginInfo info;
+    (void)plugin->GetInfo(info);
     PSPluginEntry entry;
-    entry.plugin = plugin;
-    entry.menu_text = plugin->menuName;
-    if (plugin->kindMask == kImageAcquire) {
+    entry.plugin = plugin.get();
+    entry.menu_text = info.menuName;
+    menus.plugins.push_back(std::move(plugin));
+    if (info.kindMask == uint32_t(kImageAcquire)) {
         menus.plugin_acquires.push_back(entry);
         return;
     }
-    if (plugin->kindMask == kImageExport) {
-        menus.plugin_exports.push_back(entry);
+    if (info.kindMask == uint32_t(kImageExport)) {
+        // Hosted ones stay in front of the program's own.
+        const auto own = std::find_if(menus.plugin_exports.begin(), menus.plugin_exports.end(),
+                                      [](const PSPluginEntry& e) { return e.hosted == 0; });
+        menus.plugin_exports.insert(own, entry);
         return;
     }
-    if (plugin->kindMask != kImageFilter) return;
+    if (info.kindMask != uint32_t(kImageFilter)) return;
     std::replace(entry.menu_text.begin(), entry.menu_text.end(), '/', ':');
     int group = 0;
-    if (!plugin->category.empty()) {
+    if (!info.category.empty()) {
         const auto first = menus.categories.begin() + 1;
         const auto last = menus.categories.begin() + (menus.max_filter_menu_id - kFirstFilterMenuId + 1);
-        const auto known = std::find(first, last, plugin->category);
+        const auto known = std::find(first, last, info.category);
         if (known != last) {
             group = int(known - menus.categories.begin());
         } else if (menus.max_filter_menu_id < kLastFilterMenuId) {
             ++menus.max_filter_menu_id;
             group = menus.max_filter_menu_id - kFirstFilterMenuId;
-            menus.categories[size_t(group)] = plugin->category;
+            menus.categories[size_t(group)] = info.category;
             menus.plugin_filters[size_t(group)].clear();
         }
     }
@@ -124,17 +133,39 @@ void add_plugin(sPluginInfo* plugin) {
     list.insert(place, entry);
 }
 
+void add_own_export_entries() {
+    std::vector<PSPluginEntry>& exports = image_plugin_menus().plugin_exports;
+    exports.erase(std::remove_if(exports.begin(), exports.end(), [](const PSPluginEntry& e) { return e.hosted == 0; }),
+                  exports.end());
+    for (AI_plugin_instance* format : registry().plugin_exports) {
+        if (format->in_export_menu == 0) continue;
+        PSPluginEntry entry;
+        entry.hosted = 0;
+        entry.own = format;
+        entry.menu_text = utf8_of(format->name);
+        exports.push_back(entry);
+    }
+}
+
+TPSPluginHost* image_plugin_host() { return gPSPluginHost.get(); }
+
 std::vector<std::string> install_image_plugins(const std::vector<std::string>& folders) {
     std::vector<std::string> lines;
     std::vector<std::string> problems;
     const std::vector<std::string> modules = FileEnumerator(folders, problems);
     ImagePluginList& list = image_plugin_list();
     const size_t reported = list.problems.size();
-    const int32_t result = RegisterPluginsInAnArrayOfFiles(modules, kImageAcquire | kImageExport | kImageFilter);
-    for (sPluginInfo* plugin : registered_image_plugins(kImageAcquire | kImageExport | kImageFilter)) {
-        add_plugin(plugin);
-        lines.push_back("image plug-in " + plugin->menuName + " (" + kind_word(plugin->kindMask) + ", " +
-                        plugin->fullPath + ")");
+    constexpr int kListed = kImageAcquire | kImageExport | kImageFilter;
+    if (!gPSPluginHost) gPSPluginHost = std::make_unique<TPSPluginHost>();
+    const int32_t result = gPSPluginHost->LoadPlugins(modules, kListed);
+    std::unique_ptr<TPSPluginIterator> plugins;
+    (void)gPSPluginHost->GetPluginIter(plugins, kListed);
+    std::unique_ptr<TPSPlugin> plugin;
+    for (plugins->First(plugin); plugins->More(); plugins->Next(plugin)) {
+        const sPluginInfo& record = *plugin->record();
+        lines.push_back("image plug-in " + record.menuName + " (" + kind_word(record.kindMask) + ", " +
+                        record.fullPath + ")");
+        add_plugin(std::move(plugin));
     }
     problems.insert(problems.end(), list.problems.begin() + long(reported), list.problems.end());
     if (result != 0) problems.push_back("not every image plug-in module found registered a plug-in");

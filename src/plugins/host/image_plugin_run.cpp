@@ -682,6 +682,9 @@ int32_t DoAcquire(sPluginInfo* plugin, canvas*& made) {
         if (status == 0) {
             bool handled = true;
             status = ExecutePSAcquirePlugin(plugin, &image, &handled);
+            // Named as a new document is, before its window shows the name.
+            if (status == 0 && state.picture != nullptr && state.ownsPicture)
+                state.picture->name.FromUTF8(IAcquiredDocumentNames::get().newDocumentName().c_str());
             if (status == 0) status = image.handOverImage(&image, made);
             status = ReleasePlugin(plugin, 0, status);
         }
@@ -717,6 +720,7 @@ int32_t DoExport(sPluginInfo* plugin, canvas* document) {
 
 } // namespace Zantiq::Orvella::PluginHost
 
+#include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_plugin_install.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -733,16 +737,20 @@ int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* 
     int shown = 0;
     for (const PSPluginEntry& entry : *queue) {
         if (entry.in_menu == 0 || ++shown != item) continue;
-        if (entry.hosted == 0 || entry.plugin == nullptr) return 0;
-        if (ran != nullptr) *ran = entry.plugin;
         canvas* current = canvas::GetCanvasMainBuffer();
+        if (entry.hosted == 0) {
+            // The program's own export formats; its own acquire and filter entries run nothing.
+            return kind == int(ImagePluginQueue::kExport) ? invoke_AIexport(entry.own, current) : 0;
+        }
+        if (entry.plugin == nullptr) return 0;
+        if (ran != nullptr) *ran = entry.plugin->record();
         if (kind == int(ImagePluginQueue::kAcquire)) {
-            canvas* made = nullptr;
-            return DoAcquire(entry.plugin, made);
+            canvas* unchanged = current;
+            return entry.plugin->DoAcquire(unchanged);
         }
         if (current == nullptr) return -1;
-        return kind == int(ImagePluginQueue::kExport) ? DoExport(entry.plugin, current)
-                                                      : DoFilter(entry.plugin, current, parameters);
+        return kind == int(ImagePluginQueue::kExport) ? entry.plugin->DoExport(current)
+                                                      : entry.plugin->DoFilter(current, parameters);
     }
     // Past the end of the list: nothing to run.
     return 1;

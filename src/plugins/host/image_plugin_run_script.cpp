@@ -128,15 +128,15 @@ void list_line(const PluginFilterLine& line, int base) {
 }
 
 bool play_line(const PluginFilterLine& line) {
-    sPluginInfo* filter = find_recorded_filter(line.category, line.name);
+    TPSPlugin* filter = find_recorded_filter(line.category, line.name);
     if (filter == nullptr) {
         error(("The filter \"" + line.name + "\" of \"" + line.category + "\" is not installed.").c_str());
         return false;
     }
     canvas* current = canvas::GetCanvasMainBuffer();
     if (current == nullptr) return false;
-    const int32_t status = DoFilter(filter, current, &line.parameters);
-    const std::string failure = image_run_failure_text(*filter, status);
+    const int32_t status = filter->DoFilter(current, &line.parameters);
+    const std::string failure = image_run_failure_text(*filter->record(), status);
     if (!failure.empty()) error(failure.c_str());
     return status == 0;
 }
@@ -209,14 +209,17 @@ bool read_plugin_filter_body(const uint8_t* bytes, size_t size, PluginFilterLine
     return true;
 }
 
-sPluginInfo* find_recorded_filter(const std::string& category, const std::string& name) {
+TPSPlugin* find_recorded_filter(const std::string& category, const std::string& name) {
     const ImagePluginMenus& menus = image_plugin_menus();
     const std::string listed = menu_text_of(name);
-    const auto in_group = [&](int g) -> sPluginInfo* {
-        for (const PSPluginEntry& e : menus.plugin_filters[size_t(g)])
-            if (e.in_menu != 0 && e.hosted != 0 && (e.menu_text == name || e.menu_text == listed) &&
-                e.plugin != nullptr && (g != 0 || e.plugin->category == category || category.empty()))
+    const auto in_group = [&](int g) -> TPSPlugin* {
+        for (const PSPluginEntry& e : menus.plugin_filters[size_t(g)]) {
+            if (e.in_menu == 0 || e.hosted == 0 || e.plugin == nullptr) continue;
+            APIPSPluginInfo info;
+            (void)e.plugin->GetInfo(info);
+            if ((e.menu_text == name || e.menu_text == listed) && (g != 0 || info.category == category || category.empty()))
                 return e.plugin;
+        }
         return nullptr;
     };
     if (category.empty()) return in_group(0);

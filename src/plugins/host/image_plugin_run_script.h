@@ -34,8 +34,8 @@ bool read_plugin_filter_body(const uint8_t* bytes, size_t size, PluginFilterLine
 // a name with "/" also matches its menu text with ":", and a category that
 // did not get its own group is also looked for among the filters without
 // one. Null when none matches.
-struct sPluginInfo;
-sPluginInfo* find_recorded_filter(const std::string& category, const std::string& name);
+class TPSPlugin;
+TPSPlugin* find_recorded_filter(const std::string& category, const std::string& name);
 
 // Registers the line's handler and the filter runs' recorder.
 void attach_plugin_filter_script();
