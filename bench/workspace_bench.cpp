@@ -8,6 +8,7 @@
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "bench_paths.h"
+#include "workspace_stores.h"
 #include "content/content_folders.h"
 #include "content/db_library_item.h"
 #include "content/types/color_set_library.h"
@@ -29,40 +30,6 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::Content;
 
-constexpr int kItemsPerLibrary = 2000;
-
-// One type's library in the workspace, under its start-up default name:
-// <workspace>/<folder>/<default key>/Bench.<ext> with kItemsPerLibrary rows.
-void WriteStore(const std::string& workspace, const std::string& folder, const std::string& key,
-                const std::string& extension, const std::string& type) {
-    const std::string library = workspace + "/" + folder + "/" + key;
-    std::filesystem::create_directories(library);
-    CppSQLite3DB db;
-    db.open((library + "/Bench." + extension).c_str());
-    db.execDML(DBLibraryItem::kCreateTable);
-    CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement insert = db.compileStatement(("INSERT INTO items VALUES(?,0,'" + type + "',?,?,?);").c_str());
-    const std::string icon(512, '\x7f');
-    for (int i = 1; i <= kItemsPerLibrary; ++i) {
-        std::string header;
-        LibraryItem::MakeHeader({{"key", "Item " + std::to_string(i)}, {"wsm-visible", "1"}}, header);
-        insert.bind(1, i);
-        insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()), int(header.size()));
-        insert.bind(3, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-        insert.bind(4, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
-        insert.execDML();
-    }
-    insert.finalize();
-    transaction.commit();
-}
-
-std::string Narrow(const std::wstring& text) { return w_to_utf8(text); }
-
-template <class Traits> void WriteStoreOf(const std::string& workspace) {
-    WriteStore(workspace, Narrow(Traits::kFolder), Narrow(StartupDefaultKey<Traits>()), Narrow(Traits::kExtension),
-               Traits::kItemType);
-}
-
 // The user folders (XDG) with the workspace's libraries, made once per run
 // and removed at exit.
 const std::string& Root() {
@@ -70,12 +37,7 @@ const std::string& Root() {
         const std::string base = bench_user_folders("orvella-workspace-bench");
         if (base.empty()) return base;
         const std::string workspace = base + "/XDG_DATA_HOME/Orvella/Content/Default";
-        WriteStoreOf<LightingLibraryTraits>(workspace);
-        WriteStoreOf<LookLibraryTraits>(workspace);
-        WriteStoreOf<NozzleLibraryTraits>(workspace);
-        WriteStoreOf<PortfolioSelectionLibraryTraits>(workspace);
-        WriteStoreOf<PortfolioImageLibraryTraits>(workspace);
-        WriteStoreOf<PatternLibraryTraits>(workspace);
+        WriteEveryStore(workspace);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(Root(), ignored);

@@ -2,11 +2,23 @@
 // them, and the Window menu's command that shows or hides one.
 #include "app/custom_palettes_app.h"
 
+#include "app/docking_offsets.h"
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
 #include "commands/command_table.h"
+#include "commands/menu_gantry.h"
+#include "fileio/dialog_locations.h"
+#include "picture/canvas.h"
+#include "platform/classic/apple_events.h"
+#include "resample/resample_callbacks.h"
+#include "resources/file_dialogs.h"
+#include "selection/selection_state.h"
+#include "tools/selection_tools.h"
+#include "tools/tool_selector.h"
 #include "workspace/custom_palette_set.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/palette_item_commands.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -43,8 +55,39 @@ public:
     void saveUserState() override { CustomPalettes::SaveCustomPalettes(); }
 };
 
+// The document and the file dialog, for the buttons' icons.
+class ProgramPaletteItemServices final : public UI::Palettes::IPaletteItemServices {
+public:
+    bool canCaptureIcon() override {
+        const canvas* document = canvas::GetCanvasMainBuffer();
+        return document != nullptr && selection::is_selection(document) &&
+               Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
+    }
+    bool captureIcon(Utility::ImageBuffer& icon, int size) override {
+        const canvas* document = canvas::GetCanvasMainBuffer();
+        if (document == nullptr || !selection::is_selection(document) || size <= 0) return false;
+        return CaptureIconOfPicture(icon) && resample::Resample(icon, unsigned(size), unsigned(size));
+    }
+    std::wstring askIconFile(const std::wstring& title) override {
+        Framework::IFileDialogLocations* location = fileio::FileLocation(fileio::DialogLocation::CustomPaletteIcons);
+        if (location == nullptr) return {};
+        const unsigned int types[] = {FourCC("JPEG"), FourCC("PNGf"), FourCC("????")};
+        unsigned int type = types[1];
+        TKvoStringUTF8 path;
+        if (!POpenFileDialogEx(path, type, TKvoStringUTF8(title), 3, types, *location)) return {};
+        return std::wstring(path);
+    }
+};
+
+// A palette's Window menu entry: the palettes are shown first when they are
+// all hidden; then the entry's palette is shown or hidden and document
+// windows keep clear of the palettes docked now.
 void CMDToggleCustomPalette(const CMDParams& params) {
+    if (params.itemIndex <= 0) return;
+    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
+    if (gantry.ApplicationUIState() == 0) gantry.SetApplicationUIShown(true);
     MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", params.itemIndex);
+    adjust_docking_windows(true);
 }
 
 bool CMDToggleCustomPaletteUpdate(CMDUpdateParams&) {
@@ -57,9 +100,12 @@ bool CMDToggleCustomPaletteUpdate(CMDUpdateParams&) {
 void init_custom_palettes() {
     static ProgramCustomPalettes palettes;
     static PaletteStateSaver saver;
+    static ProgramPaletteItemServices itemServices;
     Workspace::CustomPaletteSet::set(&palettes);
     Registered<IUserStateSaver>::set(&saver);
     (void)attach_command("MenuWindow|ToggleCustomPalette", &CMDToggleCustomPalette, &CMDToggleCustomPaletteUpdate);
+    if (!UI::Palettes::PaletteItemServices::isRegistered()) UI::Palettes::PaletteItemServices::set(&itemServices);
+    UI::Palettes::AttachCustomPaletteItemCommands();
     CustomPalettes::InitCustomPaletteMenu();
     CustomPalettes::LoadCustomPalettes(std::wstring());
 }

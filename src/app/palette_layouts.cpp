@@ -23,6 +23,8 @@
 #include "prefs/interface_page.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
+#include "workspace/custom_palettes.h"
+#include "workspace/delete_layout_dialog.h"
 #include "workspace/menu_datasource.h"
 
 #include <iterator>
@@ -70,8 +72,6 @@ void afterArrangement(bool resetInterface) {
         layers->PerformOperation(rebuild);
 }
 
-// The custom palettes are kept before an arrangement replaces them.
-void keepCustomPalettes() { Missing<IUserStateSaver>().saveUserState(); }
 
 // The three lists and the listeners that act on their picks.
 class LayoutMenus {
@@ -174,7 +174,6 @@ DataSource<LayoutDef>* rememberedLayout(bool tablet) {
 }
 
 // The dialog's list of the user's layouts, by position in the user set.
-constexpr const char* kDeleteList = "Delete-Palette-Layout-List";
 
 } // namespace
 
@@ -192,7 +191,19 @@ ListDataSource<short>& TabletSwitchList() { return Menus().tablet; }
 ListDataSource<short>& WorkstationSwitchList() { return Menus().workstation; }
 bool in_tablet_layout() { return Menus().inTabletLayout; }
 
+namespace {
+// The user's layouts as the Delete Palette Layout dialog lists them.
+class UserLayoutSet final : public IPaletteLayoutSet {
+public:
+    std::map<std::wstring, std::wstring> layouts() override { return PaletteLayouts().userLayouts(); }
+    bool remove(size_t position) override { return PaletteLayouts().deleteUserLayout(position); }
+    void rebuildMenu() override { rebuild_palette_layout_menu(); }
+};
+} // namespace
+
 void init_layouts_menu() {
+    static UserLayoutSet userLayouts;
+    if (!PaletteLayoutSet::isRegistered()) PaletteLayoutSet::set(&userLayouts);
     (void)Menus();
     MenuHandleDatasource::bridge(kLayoutsList, "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click");
     MenuHandleDatasource::bridge(kTabletSwitchList, "MenuWindow|QuickSwitch_Tablet",
@@ -203,11 +214,13 @@ void init_layouts_menu() {
 
 void rebuild_palette_layout_menu() { Menus().rebuild(); }
 
+
 void cleanup_palettes(short position, Rect*) {
     if (Feature::Enabled("Zezezuzi-UI") || position < 0) return;
     PaletteLayoutStore& store = PaletteLayouts();
     const size_t n = store.stockLayouts().size();
-    keepCustomPalettes();
+    // Written and taken off while the layout is applied, then put back.
+    const UI::Palettes::CustomPalettesSetAside aside;
     const auto at = uint64_t(position);
     if (at < n) {
         store.applyStockLayout(at);
@@ -244,7 +257,7 @@ void quick_switch_toggle_layouts(bool tablet, bool explicitSide) {
     const auto found = set.find(d.fileName);
     if (found == set.end()) return;
     const auto p = uint64_t(std::distance(set.begin(), found));
-    keepCustomPalettes();
+    const UI::Palettes::CustomPalettesSetAside aside;
     if (d.stock)
         store.applyStockLayout(p);
     else if (!store.applyUserLayout(p))
@@ -284,28 +297,7 @@ void show_palettes(bool) {
     if (Feature::Enabled("Zezezuzi-UI")) PaletteVisibility::instance()->showAll();
 }
 
-void show_palette_delete_layout() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    PaletteLayoutStore& store = PaletteLayouts();
-    const PaletteLayoutStore::Set user = store.userLayouts();
-    if (user.empty() || UXBridge::sInstance == nullptr) return;
-    ListDataSource<short> list(kDeleteList, short(0), false);
-    for (const auto& [key, name] : user) list.addBack(short(0), name, true);
-    list.setSelectedIndex(0);
-    Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(L"Delete Palette Layout", 0);
-    if (dialog == nullptr) return;
-    const int result = dialog->run();
-    dialog->release();
-    const unsigned long chosen = list.getSelectedIndex();
-    if (result != 1 || chosen >= user.size()) return;
-    // The set may have changed while the dialog was open: the chosen key is
-    // looked for again.
-    const std::wstring key = keyAt(user, chosen);
-    const PaletteLayoutStore::Set now = store.userLayouts();
-    const auto found = now.find(key);
-    if (found == now.end()) return;
-    if (store.deleteUserLayout(size_t(std::distance(now.begin(), found)))) rebuild_palette_layout_menu();
-}
+void show_palette_delete_layout() { Zantiq::Orvella::show_palette_delete_layout(); }
 
 bool palette_layout_busy() { return UXBridge::sInstance != nullptr && Gantry<Framework::ILayouts>()->busy(); }
 

@@ -383,6 +383,8 @@ void OpenContentLibraries() {
     if (Content::ContentsManager::GetInstance()->IsInitialized()) CloseTypedLibraries();
 }
 
+void CloseTypedContentLibraries() { CloseTypedLibraries(); }
+
 void CloseContentLibraries() {
     if (!Content::ContentsManager::GetInstance()->IsInitialized()) return;
     CloseTypedLibraries();

@@ -38,6 +38,9 @@ void OpenContentLibraries();
 // At the end: the libraries' header changes are written, the libraries
 // closed and the content folders forgotten.
 void CloseContentLibraries();
+// Empties the typed content collections, each writing what it holds, and
+// leaves the content folders set (a workspace switch).
+void CloseTypedContentLibraries();
 
 // The content manager's folder of the domain, ending with "/"; empty before
 // the content folders are set (or when they could not be made).

@@ -6,6 +6,7 @@
 #include "app/missing_services.h"
 #include "app/quit.h"
 #include "app/ux_bridge.h"
+#include "app/workspace_switch_host.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/recent_brushes.h"
 #include "commands/command_table.h"
@@ -119,7 +120,7 @@ void SelectWorkspaceCommand(const CMDParams& params) {
 }
 
 // Workspace > New Workspace: asks for the name and the base, makes the
-// workspace and makes it current (the switch says when it cannot).
+// workspace and makes it current.
 void NewWorkspaceCommand(const CMDParams&) {
     CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
     CAddWorkspaceDlg dialog(manager->GetCurrentWSFolderName());
@@ -140,6 +141,7 @@ void RegisterWorkspaceServices() {
     if (!Registered<Content::IWorkspaceFolders>::isRegistered()) Registered<Content::IWorkspaceFolders>::set(&folders);
     if (!Prefs::WorkspaceContentSlot::isRegistered()) Prefs::WorkspaceContentSlot::set(&content);
     if (!::WorkspaceConfigFolder::isRegistered()) ::WorkspaceConfigFolder::set(&config);
+    RegisterWorkspaceSwitchHost();
 }
 
 void BindListMenus() {

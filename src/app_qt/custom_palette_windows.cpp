@@ -2,7 +2,10 @@
 // and hand drops, clicks, drags and context menus back to it.
 #include "app_qt/custom_palette_windows.h"
 
+#include "commands/command_table.h"
+#include "commands/ui_item_strings.h"
 #include "content/library_item.h"
+#include "platform/strings/string_conversions.h"
 #include "ui/library_item_drag.h"
 #include "workspace/custom_palettes.h"
 
@@ -33,6 +36,14 @@ using UI::Palettes::CustomPalette;
 using UI::Palettes::CustomPalettes;
 
 constexpr const char* kButtonMime = "application/x-orvella-palette-button";
+
+// The button's context menu after Run: its item commands, null for a separator.
+constexpr const char* kItemMenu[] = {
+    "MenuCustomPal|CaptureCustomIcon", "MenuCustomPal|SetCustomIcon",   "MenuCustomPal|RenameItem",
+    "MenuCustomPal|DeleteItem",        nullptr,                          "MenuCustomPal|SetTextViewMode",
+    "MenuCustomPal|SetIconViewMode",   "MenuCustomPal|SetWideIconViewMode", nullptr,
+    "MenuCustomPal|RegularIconSize",   "MenuCustomPal|BiggerIconSize",
+};
 
 CustomPalettes& Model() { return CustomPalettes::instance(); }
 
@@ -111,7 +122,8 @@ public:
             button->setIconSize(QSize(pitch - 4, pitch - 4));
             // An icon that holds no picture shows the caption instead.
             const bool text = mode != Framework::kIconButton || icon.isNull();
-            button->setText(QString::fromStdString(command->getCaption()));
+            // An "&" in a caption is shown, not taken as a shortcut mark.
+            button->setText(QString::fromStdString(command->getCaption()).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
                                        : text        ? Qt::ToolButtonTextBesideIcon
                                                      : Qt::ToolButtonIconOnly);
@@ -188,13 +200,32 @@ public:
     }
     void showItemMenu(const std::string& itemId) override {
         QMenu menu;
+        menu.setObjectName(QStringLiteral("CustomPal_ContextMenu"));
         QAction* run = menu.addAction(QStringLiteral("Run"));
-        QAction* remove = menu.addAction(QStringLiteral("Delete Button"));
         run->setObjectName(QStringLiteral("custom-palette-run"));
-        remove->setObjectName(QStringLiteral("custom-palette-delete"));
+        menu.addSeparator();
+        // The item commands, as their rows answer now for this button.
+        std::map<QAction*, std::string> rows;
+        for (const char* key : kItemMenu) {
+            if (key == nullptr) {
+                menu.addSeparator();
+                continue;
+            }
+            std::wstring caption;
+            if (!GetUIItemString_NoMnemonic(key, caption)) caption = utf8_to_w(key);
+            const CommandState state = get_command_state(key, "");
+            QAction* action = menu.addAction(QString::fromStdWString(caption));
+            action->setObjectName(QString::fromLatin1(key));
+            action->setEnabled(state.enabled);
+            action->setCheckable(state.checked || std::string(key).find("Mode") != std::string::npos ||
+                                 std::string(key).find("IconSize") != std::string::npos);
+            action->setChecked(state.checked);
+            rows[action] = key;
+        }
         QAction* chosen = menu.exec(QCursor::pos());
         if (chosen == run) Model().executeCommand(itemId);
-        if (chosen == remove) Model().DeleteCustomPaletteItem(itemId, true);
+        const auto row = rows.find(chosen);
+        if (row != rows.end()) (void)execute_command(row->second, CMDParams(0, 0, row->second, "", row->second));
     }
     void dropOnScreen(DataBinding::ILibraryItem* item, int x, int y) override {
         if (auto* libraryItem = dynamic_cast<Content::LibraryItem*>(item)) Model().DropObject(x, y, libraryItem);

@@ -87,6 +87,8 @@ public:
     void setDisplayString(const std::wstring& key, const std::wstring& display,
                           CReverseLookup& lookup);
     bool isOverrideKey(const std::wstring& key) const;
+    // Forgets every override (a workspace switch).
+    void clearOverrides() { mOverrides.clear(); }
     bool getOverrideValue(const std::wstring& key, std::wstring& out);
 
     // ---- the substitution pair a brush variant file declares in its

@@ -28,8 +28,8 @@
 #include "script/weave_tokens.h"
 #include "tools/tool_numbers.h"
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -465,12 +465,62 @@ void serialize_pic(ImageBuffer* picture, std::ostream& out) {
         return;
     }
     std::shared_ptr<unsigned int> argb = picture->getARGBPixels();
-    char hex[16];
+    // Lower-case hexadecimal without leading zeros, ten values to a line,
+    // written a line at a time.
+    std::string text;
+    text.reserve(size_t(count) * 9);
     for (unsigned long i = 0; i < count; ++i) {
-        std::snprintf(hex, sizeof hex, "%x", argb ? argb.get()[i] : 0u);
-        out << hex << ((i % 10 == 9 || i + 1 == count) ? kCR : ' ');
+        const unsigned int value = argb ? argb.get()[i] : 0u;
+        int shift = 28;
+        while (shift > 0 && (value >> shift) == 0) shift -= 4;
+        for (; shift >= 0; shift -= 4) text.push_back("0123456789abcdef"[(value >> shift) & 0xfu]);
+        text.push_back((i % 10 == 9 || i + 1 == count) ? kCR : ' ');
     }
+    out.write(text.data(), std::streamsize(text.size()));
 }
+
+namespace {
+
+// One pixel value as `in >> std::hex` reads it (blanks first, an optional
+// "0x"), straight from the stream's buffer; false, with the stream failed,
+// when there is no digit or the value passes 32 bits.
+bool ReadHexValue(std::istream& in, unsigned int& value) {
+    using Traits = std::char_traits<char>;
+    std::streambuf* buffer = in.rdbuf();
+    const auto failed = [&] {
+        in.setstate(std::ios::failbit);
+        return false;
+    };
+    if (buffer == nullptr || !in) return failed();
+    int c = buffer->sgetc();
+    while (c != Traits::eof() && std::isspace(c)) c = buffer->snextc();
+    const auto digit = [](int ch) {
+        return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    };
+    unsigned long long read = 0;
+    int digits = 0;
+    if (c == '0') {
+        ++digits;
+        c = buffer->snextc();
+        if (c == 'x' || c == 'X') {
+            c = buffer->snextc();
+            digits = digit(c) < 0 ? -1 : 0;
+        }
+    }
+    if (digits < 0) return failed();
+    for (int d = digit(c); d >= 0; d = digit(c)) {
+        read = read * 16 + unsigned(d);
+        if (read > 0xffffffffULL) return failed();
+        ++digits;
+        c = buffer->snextc();
+    }
+    if (digits == 0) return failed();
+    if (c == Traits::eof()) in.setstate(std::ios::eofbit);
+    value = unsigned(read);
+    return true;
+}
+
+} // namespace
 
 ImageBuffer* deserialize_pic(std::istream& in, bool& ok) {
     ok = false;
@@ -500,15 +550,10 @@ ImageBuffer* deserialize_pic(std::istream& in, bool& ok) {
     const long count = width * height;
     std::vector<unsigned int> values(size_t(count), 0u);
     for (long i = 0; i < count; ++i) {
-        unsigned long value = 0;
-        in >> std::hex >> value;
-        if (!in || value > 0xffffffffUL) {
-            in >> std::dec;
-            return nullptr;
-        }
-        values[size_t(i)] = alpha ? unsigned(value) : (unsigned(value) | 0xff000000u);
+        unsigned int value = 0;
+        if (!ReadHexValue(in, value)) return nullptr;
+        values[size_t(i)] = alpha ? value : (value | 0xff000000u);
     }
-    in >> std::dec;
     // The rest of the last pixel line. A block without pixels has the end of
     // its rectangle's last line and then an empty line.
     if (!ReadLine(in, line, kCountLimit) && !in.eof()) return nullptr;

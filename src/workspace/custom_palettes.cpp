@@ -81,6 +81,11 @@ std::string MajorVersion() {
 
 int CustomPalettesIconSize() { return IconSizeSource().getValue(); }
 
+void SetCustomPalettesIconSize(int size) {
+    IconSizeSource().setValue(size, nullptr);
+    CustomPaletteScreen::get().palettesChanged();
+}
+
 CCustomPalCommand* CustomPalettes::CustomItem::command() const {
     return object ? dynamic_cast<CCustomPalCommand*>(object->getCommand()) : nullptr;
 }
@@ -482,6 +487,26 @@ void CustomPalettes::LoadCustomPalettes(const std::wstring& path) {
         return;
     }
     ReadCustomPalettes(in);
+}
+
+CustomPalettesSetAside::CustomPalettesSetAside() {
+    CustomPalettes::SaveCustomPalettes();
+    CustomPalettes& palettes = CustomPalettes::instance();
+    for (const auto& palette : palettes.palettes()) mPlaces[palette->id] = Place{palette->bounds, palette->visible};
+    palettes.DeleteAllPalettes();
+}
+
+CustomPalettesSetAside::~CustomPalettesSetAside() {
+    CustomPalettes& palettes = CustomPalettes::instance();
+    CustomPalettes::LoadCustomPalettes(std::wstring());
+    for (const auto& palette : palettes.palettes()) {
+        const auto kept = mPlaces.find(palette->id);
+        if (kept == mPlaces.end()) continue;
+        palette->bounds = kept->second.bounds;
+        palette->visible = kept->second.visible;
+    }
+    CustomPalettes::RebuildCustomPalettesMenu();
+    CustomPaletteScreen::get().palettesChanged();
 }
 
 // ---- the Window menu's list ----

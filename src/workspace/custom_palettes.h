@@ -134,7 +134,28 @@ private:
     int sGUID = 0;
 };
 
+// A change of the palette arrangement (a layout switch): while it lives the
+// custom palettes are written to the user's file and taken off the screen;
+// when it ends they are read back from the file and put where they were,
+// shown or hidden as they were, whether the change went through or not.
+class CustomPalettesSetAside {
+public:
+    CustomPalettesSetAside();
+    ~CustomPalettesSetAside();
+    CustomPalettesSetAside(const CustomPalettesSetAside&) = delete;
+    CustomPalettesSetAside& operator=(const CustomPalettesSetAside&) = delete;
+
+private:
+    struct Place {
+        PaletteRect bounds;
+        bool visible = true;
+    };
+    std::map<short, Place> mPlaces;
+};
+
 // The program's button icon size in pixels (32 or 48).
 int CustomPalettesIconSize();
+// Sets it, telling every listener; the grid uses the new pitch from then on.
+void SetCustomPalettesIconSize(int size);
 
 } // namespace Zantiq::Orvella::UI::Palettes

@@ -30,9 +30,6 @@ public:
     virtual void commitLibraryChanges() {}
     // Tells the user why a workspace operation failed. Default: standard error.
     virtual void reportFailure(const std::wstring& text);
-    // Notes the workspace the user chose in the Workspace menu (the switch
-    // itself is not part of the program yet); default: nothing.
-    virtual void workspaceChosen(const std::wstring& /*name*/) {}
 };
 using WorkspaceHost = Registered<IWorkspaceHost>;
 

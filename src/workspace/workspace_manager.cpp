@@ -193,12 +193,6 @@ std::vector<TKvoStringUTF8> CWorkspaceManager::GetWorkspaceNames() const {
     return names;
 }
 
-bool CWorkspaceManager::SelectWorkspaceByName(const TKvoStringUTF8&, bool) {
-    // Switching workspaces comes with the reloading of every part that reads
-    // the workspace; until then the current workspace stays.
-    return false;
-}
-
 bool CWorkspaceManager::CreateNewWorkspace(const TKvoStringUTF8& name) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (m_workspacesFolder.IsEmpty())
@@ -326,27 +320,6 @@ void CWorkspaceManager::BuildMenu() {
         if (text == current) m_workspaceList.setSelectedIndex(m_workspaceList.count() - 1);
     }
     m_workspaceList.batchChange(false);
-    m_building = false;
-}
-
-void CWorkspaceManager::onWorkspaceChangedEvent(const Zantiq::Orvella::DataBinding::IEventSender*,
-                                                const Zantiq::Orvella::DataBinding::IEventArguments* arguments) {
-    if (m_building) return;
-    const auto* changed = dynamic_cast<const Zantiq::Orvella::DataBinding::PropertyChangedEventArgs*>(arguments);
-    if (changed != nullptr && changed->propertyName() != Zantiq::Orvella::DataBinding::ListProperty::kSelection)
-        return;
-    const std::wstring chosen = m_workspaceList.getSelectedKey();
-    const std::wstring current = wide(m_currentWorkspace);
-    if (chosen == current) return;
-    if (!chosen.empty()) {
-        WorkspaceHost::get().workspaceChosen(chosen);
-        // The user is told why the choice changes nothing.
-        (void)fail(message(L"NoSwitch", L"Switching to the workspace \"{1}\" is not available yet; \"{2}\" stays in use.",
-                           chosen, current));
-    }
-    // Until the switch exists the list keeps showing the workspace in use.
-    m_building = true;
-    m_workspaceList.setSelectedKey(current);
     m_building = false;
 }
 

@@ -40,7 +40,9 @@ public:
     TKvoStringUTF8 GetCurrentWSFolderName() const { return m_currentWorkspace; }
     // The folder names inside the workspaces folder, in the folder's order.
     std::vector<TKvoStringUTF8> GetWorkspaceNames() const;
-    // The switch to another workspace is not part of the program yet: false.
+    // Makes the workspace current (workspace_switch.cpp). False when it is
+    // current already, or when it could not be opened: the user was told
+    // why and the workspace in use before stays in use.
     bool SelectWorkspaceByName(const TKvoStringUTF8& name, bool rebuildBrushSearch);
 
     // Makes an empty workspace folder (an existing one is left alone). False,
@@ -120,7 +122,8 @@ public:
     // Hooks the Workspace menu to its list and builds it (menu loading).
     void Initialize();
     static bool InitWorkspacePalettes();
-    static bool InitWorkspaceUI();
+    // toggleMixer false leaves the colour mixer's brush loading as it is.
+    static bool InitWorkspaceUI(bool toggleMixer = true);
     static bool InitBrushWorkspace();
     static bool InitWorkspacePresets();
     static bool ReinitializeBrushLibrary();
@@ -133,6 +136,11 @@ private:
     CWorkspaceManager();
     // The folder of a workspace: the workspaces folder, "/", the name.
     std::string folderOf(const TKvoStringUTF8& name) const;
+    // The old workspace saved and closed; the new one opened (empty, or
+    // what could not be opened).
+    void leaveWorkspace();
+    std::wstring openWorkspace(const TKvoStringUTF8& name);
+    std::wstring openSteps(const TKvoStringUTF8& name);
     // Reports a failed step (the text says what and why) and answers false.
     bool fail(const std::wstring& text) const;
     // A text of the "Workspaces" strings (the fallback when it has none) with

@@ -86,6 +86,18 @@ enum ContentType : int {
 
 IWorkspaceStartupHost& Host() { return WorkspaceStartupHost::get(); }
 
+// The collector a workspace switch holds, if any.
+CollectStepFailures* gCollector = nullptr;
+
+// A step that ends start-up says why, or, during a switch, hands the reason
+// to the switch.
+void StepFailed(const std::string& text) {
+    if (gCollector != nullptr)
+        gCollector->add(text);
+    else
+        Host().stepFailed(text);
+}
+
 bool FeatureOn(const char* name) {
     Framework::ICombinedServices* services = _AppServices();
     return services != nullptr && services->FeatureEnabled(name);
@@ -119,7 +131,7 @@ template <class L> bool OpenType(const std::wstring& defaultKey, const char* wha
     const std::wstring application = probe.GetDefaultReadPath();
     const std::wstring user = probe.GetDefaultWritePath();
     if (!Paths::FolderExists(application)) return true;
-    Host().stepFailed(std::string("the ") + what + " libraries could not be opened from " + w_to_utf8(application) +
+    StepFailed(std::string("the ") + what + " libraries could not be opened from " + w_to_utf8(application) +
                       " and " + w_to_utf8(user) + " (no library, or none named \"" + w_to_utf8(defaultKey) + "\")");
     return false;
 }
@@ -270,6 +282,15 @@ void CopyDefaultPresets() {
     }
 }
 
+CollectStepFailures::CollectStepFailures() : mOuter(gCollector) { gCollector = this; }
+
+CollectStepFailures::~CollectStepFailures() { gCollector = mOuter; }
+
+void CollectStepFailures::add(const std::string& text) {
+    if (!mText.empty()) mText += "; ";
+    mText += text;
+}
+
 } // namespace Zantiq::Orvella::Workspace
 
 using namespace Zantiq::Orvella;
@@ -370,11 +391,11 @@ bool CWorkspaceManager::InitWorkspacePrefs() {
         // A first start has no script library: the user's own is made now,
         // so the Scripts panel lists what is recorded into it.
         std::string why;
-        if (!ScriptStore::EnsureLibrary(&why)) Host().stepFailed(why);
+        if (!ScriptStore::EnsureLibrary(&why)) StepFailed(why);
         // Background recordings past their days are let go.
         delete_expired_sessions();
         if (!OpenUserFolder(kScriptingFolderType)) {
-            Host().stepFailed("the scripting folder could not be made in " + w_to_utf8(UserFolder()));
+            StepFailed("the scripting folder could not be made in " + w_to_utf8(UserFolder()));
             return false;
         }
     }
@@ -389,7 +410,7 @@ bool CWorkspaceManager::InitWorkspacePalettes() {
     return true;
 }
 
-bool CWorkspaceManager::InitWorkspaceUI() {
+bool CWorkspaceManager::InitWorkspaceUI(bool toggleMixer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)CCompIntfGradSelector::getInstance(true);
     LayerOperations::Initialize start(canvas::GetCanvasMainBuffer());
@@ -399,7 +420,7 @@ bool CWorkspaceManager::InitWorkspaceUI() {
     Host().applySavedColours();
     update_last_commands();
     Host().initFunctionKeys();
-    Host().toggleMixerBrushLoading();
+    if (toggleMixer) Host().toggleMixerBrushLoading();
     Host().rebuildTemplates();
     Host().buildTemplatesMenu();
     return true;
@@ -411,7 +432,7 @@ bool CWorkspaceManager::InitBrushWorkspace() {
     // the program starts with the engine's own brush.
     if (!HaveContent()) return true;
     if (OpenBrushLibraries()) return true;
-    Host().stepFailed("no brush library could be opened (neither \"" +
+    StepFailed("no brush library could be opened (neither \"" +
                       w_to_utf8(PreferenceText(UserPreferences::brush_file())) + "\" nor \"" +
                       w_to_utf8(DefaultName(kDefaultBrushLibraryType)) + "\")");
     return false;

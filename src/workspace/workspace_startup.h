@@ -53,6 +53,22 @@ public:
 };
 using WorkspaceStartupHost = Registered<IWorkspaceStartupHost>;
 
+// While one lives, the reasons of failed steps are kept in it instead of
+// ending start-up with an alert: a workspace switch names them in its own.
+class CollectStepFailures {
+public:
+    CollectStepFailures();
+    ~CollectStepFailures();
+    CollectStepFailures(const CollectStepFailures&) = delete;
+    CollectStepFailures& operator=(const CollectStepFailures&) = delete;
+    void add(const std::string& text);
+    const std::string& text() const { return mText; }
+
+private:
+    std::string mText;
+    CollectStepFailures* mOuter;
+};
+
 // A collection is ready when it has a current library with a selected item
 // (no fallback to a default).
 bool CollectionIsReady(Content::LibraryCollection& collection);

@@ -16,6 +16,8 @@
 #include "program_fixture.h"
 #include "tools/segmented_strokes.h"
 #include "transform/transform_tool.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "workspace/custom_palette_set.h"
 #include "workspace/custom_palettes.h"
@@ -472,6 +474,46 @@ TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogCha
         EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
                   nullptr)
             << event;
+}
+
+// Capture Custom Icon on a button of a palette, through its row: enabled
+// only with a selection (and a tool other than the rectangle selection);
+// the icon is the selection at the icon size, 48 by 48 after Bigger Icon
+// Size even from a selection that is not square, and the button becomes an
+// icon. With the button gone the row does nothing.
+TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
+    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    CustomPalettes& palettes = CustomPalettes::instance();
+    auto* palette = palettes.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{50, 50, 200, 64}, 31, L"Capture");
+    auto* item = palettes.AddMenuCommand(palette, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo"));
+    ASSERT_NE(item, nullptr);
+    const std::string id = item->id;
+    item->command()->setButtonMode(Zantiq::Orvella::Framework::kTextButton);
+    palettes.editObject(id);
+    const auto run = [](const char* key) {
+        return execute_command(key, CMDParams(0, 0, key, "", key));
+    };
+    EXPECT_FALSE(is_command_enabled("MenuCustomPal|CaptureCustomIcon", "")) << "no selection";
+    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{10, 20, 40, 100}, selection::kNew, true));
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(1));
+    EXPECT_TRUE(is_command_enabled("MenuCustomPal|CaptureCustomIcon", ""));
+    for (const auto& [sizeRow, size] : {std::pair{"MenuCustomPal|BiggerIconSize", 48u},
+                                        std::pair{"MenuCustomPal|RegularIconSize", 32u}}) {
+        ASSERT_TRUE(run(sizeRow));
+        EXPECT_EQ(get_command_state(sizeRow, "").checked, true) << sizeRow;
+        ASSERT_TRUE(run("MenuCustomPal|CaptureCustomIcon"));
+        const auto* icon = palettes.getIcon(id);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_NE(icon->pixels, nullptr);
+        EXPECT_EQ(icon->width, size);
+        EXPECT_EQ(icon->height, size);
+        EXPECT_EQ(palettes.item(id)->command()->getButtonMode(), Zantiq::Orvella::Framework::kIconButton);
+    }
+    ASSERT_TRUE(run("MenuCustomPal|DeleteItem"));
+    EXPECT_EQ(palettes.item(id), nullptr);
+    EXPECT_EQ(palettes.paletteById(31), nullptr) << "the palette went with its only button";
+    EXPECT_TRUE(run("MenuCustomPal|CaptureCustomIcon")) << "no button: nothing happens";
+    (void)selection::clear_selection(doc);
 }
 
 } // namespace program_menu_families_test

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "workspace/custom_palettes.h"
+
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -283,10 +286,29 @@ TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
     ASSERT_TRUE(App::TabletSwitchList().setSelectedIndex(0));
     EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{false, L"A.xml"}));
     EXPECT_FALSE(App::in_tablet_layout());
+    // A custom palette of the user's, moved and hidden, outlasts every switch.
+    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    CustomPalettes& custom = CustomPalettes::instance();
+    auto* kept = custom.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{300, 200, 210, 70}, 11, L"Kept");
+    ASSERT_NE(custom.AddMenuCommand(kept, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo")), nullptr);
+    custom.togglePalette(custom.palettes().size() - 1);
+    const auto expectKept = [&](const char* when) {
+        const auto* palette = custom.paletteById(11);
+        ASSERT_NE(palette, nullptr) << when;
+        EXPECT_EQ(palette->title, L"Kept") << when;
+        EXPECT_EQ(palette->items.size(), 1u) << when;
+        EXPECT_EQ((std::array<int, 4>{palette->bounds.x, palette->bounds.y, palette->bounds.width,
+                                      palette->bounds.height}),
+                  (std::array<int, 4>{300, 200, 210, 70}))
+            << when;
+        EXPECT_FALSE(palette->visible) << when;
+    };
     reporter.lines.clear();
     EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
     EXPECT_TRUE(App::in_tablet_layout());
     EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+    expectKept("after a switch");
+    EXPECT_GT(std::filesystem::file_size(w_to_utf8(CustomPalettes::GetDefaultFileName())), 0u);
     // The workstation's stock layout is not in this program: only the side changes.
     EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
     EXPECT_FALSE(App::in_tablet_layout());
@@ -299,6 +321,8 @@ TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("\"Broken.xml\" was not applied"), std::string::npos) << reporter.lines.back();
     EXPECT_EQ(read("Broken.xml"), broken);
+    expectKept("after a layout that was not applied");
+    custom.DeleteCustomPalette(custom.paletteById(11));
 
     // Run by name, a pick has no menu entry: nothing is chosen.
     EXPECT_EQ(Command("MenuWindow|Layout_Click"), "");

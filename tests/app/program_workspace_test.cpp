@@ -1,6 +1,7 @@
 // The started program's workspaces: the Workspace menu lists the workspace
 // folders with the current one chosen, the content folders and record
-// stores live in the current workspace, "Workspace.name" is kept, and a name
+// stores live in the current workspace, choosing another one makes it
+// current (or, when it cannot be opened, keeps the one in use), and a name
 // file that names no workspace falls back to the default one.
 #include "program_fixture.h"
 
@@ -10,9 +11,12 @@
 #include "databinding/list_data_source.h"
 #include "prefs/performance_prefs.h"
 #include "prefs/record_store_locations.h"
+#include "content/types/typed_libraries.h"
 #include "resources/file_dialogs.h"
+#include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
 #include "workspace/workspace_archive.h"
+#include "workspace/workspace_manager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKept) {
+TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThem) {
     scratch.write("data/Orvella/Content/Workspace.name", "Painting\r");
     scratch.folder("data/Orvella/Content/Painting");
     scratch.folder("data/Orvella/Content/Sketching");
@@ -54,17 +58,90 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndTheCurrentOneIsKep
         Zantiq::Orvella::Content::ContentsManager::GetInstance()->GetPath(Zantiq::Orvella::Content::ContentDomain::Workspace);
     EXPECT_EQ(w_to_utf8(content).substr(w_to_utf8(content).size() - 10), "/Painting/");
 
+    // A palette of the user's in this workspace.
+    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    CustomPalettes& palettes = CustomPalettes::instance();
+    auto* mine = palettes.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{30, 40, 200, 64}, 7, L"Mine");
+    ASSERT_NE(palettes.AddMenuCommand(mine, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo")), nullptr);
+    const auto choose = [&](const wchar_t* name) {
+        const unsigned long index = list->getIndexOfKey(name);
+        EXPECT_NE(index, Zantiq::Orvella::DataBinding::NoSelection) << w_to_utf8(name);
+        return execute_command("MenuWorkspace|Default", CMDParams(5, short(index + 1), "MenuWorkspace|Default", "",
+                                                                  "MenuWorkspace|Default"));
+    };
+    const auto current = [&] {
+        return std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8());
+    };
+    const auto contentFolder = [] {
+        return w_to_utf8(Zantiq::Orvella::Content::ContentsManager::GetInstance()->GetPath(
+            Zantiq::Orvella::Content::ContentDomain::Workspace));
+    };
+
     // Choosing another workspace in the menu (its item command, with the
-    // entry's number) leaves the current one in use and chosen, and says so.
-    const unsigned long other = list->getIndexOfKey(L"Sketching");
-    ASSERT_NE(other, Zantiq::Orvella::DataBinding::NoSelection);
+    // entry's number) makes it current: the old one's palettes are written to
+    // its file and go, the name file and the content folders follow, and the
+    // new workspace gets its default files.
+    const auto brushCategories = [] {
+        return dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("brush-category-list", false));
+    };
+    auto* categories = brushCategories();
+    ASSERT_NE(categories, nullptr);
+    const unsigned long categoryCount = categories->count();
+    EXPECT_GT(categoryCount, 0u);
     reporter.lines.clear();
-    EXPECT_TRUE(execute_command("MenuWorkspace|Default",
-                                CMDParams(5, short(other + 1), "MenuWorkspace|Default", "", "MenuWorkspace|Default")));
+    EXPECT_TRUE(choose(L"Sketching"));
+    // The panels stay bound to the brush selector, which shows the new
+    // workspace's categories.
+    EXPECT_EQ(brushCategories(), categories);
+    EXPECT_EQ(categories->count(), categoryCount);
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{});
+    EXPECT_EQ(list->getSelectedKey(), L"Sketching");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Sketching\r");
+    EXPECT_EQ(current(), workspaces() + "/Sketching/");
+    EXPECT_EQ(contentFolder(), workspaces() + "/Sketching/");
+    const std::string brushes = w_to_utf8(Zantiq::Orvella::Content::ContentsManager::GetDefaultFileName(15));
+    EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Sketching/" + brushes));
+    EXPECT_TRUE(palettes.palettes().empty());
+    EXPECT_GT(std::filesystem::file_size(workspaces() + "/Painting/CustomPalettes.pal"), 0u);
+    EXPECT_NE(Zantiq::Orvella::Content::PaperLibrary::Collection().GetCurrent(), nullptr) << "papers reopened";
+    // Choosing it again changes nothing.
+    EXPECT_FALSE(CWorkspaceManager::GetInstance()->SelectWorkspaceByName(TKvoStringUTF8(L"Sketching"), true));
+
+    // A workspace whose brush folder cannot be made is not opened: the user
+    // is told, and the workspace in use stays, its libraries open again.
+    scratch.write("data/Orvella/Content/Broken/" + brushes, "no folder");
+    CWorkspaceManager::GetInstance()->BuildMenu();
+    reporter.lines.clear();
+    EXPECT_TRUE(choose(L"Broken"));
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("\"Broken\" could not be opened: no brush library could be opened (neither"),
+              std::string::npos)
+        << reporter.lines.back();
+    EXPECT_TRUE(alerts.texts.empty()) << "no start-up failure is shown: " << alerts.texts.front();
+    EXPECT_NE(reporter.lines.back().find("\"Sketching\" stays in use"), std::string::npos) << reporter.lines.back();
+    EXPECT_EQ(list->getSelectedKey(), L"Sketching");
+    EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Workspace.name"), "Sketching\r");
+    EXPECT_EQ(current(), workspaces() + "/Sketching/");
+    EXPECT_EQ(contentFolder(), workspaces() + "/Sketching/");
+    EXPECT_NE(Zantiq::Orvella::Content::PaperLibrary::Collection().GetCurrent(), nullptr);
+
+    // Names that are no single folder are refused before anything is touched.
+    for (const char* bad : {"../Outside", "a/b", ".."}) {
+        reporter.lines.clear();
+        EXPECT_FALSE(CWorkspaceManager::GetInstance()->SelectWorkspaceByName(TKvoStringUTF8(utf8_to_w(bad)), true));
+        EXPECT_EQ(reporter.lines.size(), 1u) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/data/Orvella/Outside"));
+    EXPECT_EQ(current(), workspaces() + "/Sketching/");
+
+    // Back in the first workspace its palette comes back from its file.
+    EXPECT_TRUE(choose(L"Painting"));
+    EXPECT_EQ(current(), workspaces() + "/Painting/");
+    ASSERT_EQ(palettes.palettes().size(), 1u);
+    EXPECT_EQ(palettes.palettes()[0]->title, L"Mine");
+    EXPECT_EQ(palettes.palettes()[0]->items.size(), 1u);
     EXPECT_EQ(list->getSelectedKey(), L"Painting");
-    ASSERT_EQ(reporter.lines.size(), 1u);
-    EXPECT_EQ(reporter.lines[0],
-              "Switching to the workspace \"Sketching\" is not available yet; \"Painting\" stays in use.");
 
     // The tooltips switch is the manager's source, set from the preferences.
     EXPECT_NE(dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<bool>*>(
@@ -124,7 +201,9 @@ TEST_F(WorkspaceProgram, ExportAndImportRunAsCommandsAndAnArchiveFromOutsideIsAs
     EXPECT_EQ(orvella_test::ScratchFolder::read(workspaces() + "/Travel/marker.txt"), "exported");
     ASSERT_NE(workspaceList(), nullptr);
     EXPECT_NE(workspaceList()->getIndexOfKey(L"Travel"), Zantiq::Orvella::DataBinding::NoSelection);
-    EXPECT_EQ(workspaceList()->getSelectedKey(), L"Default");
+    EXPECT_EQ(workspaceList()->getSelectedKey(), L"Travel") << "the import made it current";
+    EXPECT_EQ(std::string(Zantiq::Orvella::Prefs::WorkspaceContent()->GetUserFolderPath().GetUTF8()),
+              workspaces() + "/Travel/");
 
     run("MenuWorkspace|Delete_Workspace");
     EXPECT_TRUE(std::filesystem::is_directory(workspaces() + "/Travel"));

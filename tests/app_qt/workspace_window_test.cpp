@@ -1,8 +1,9 @@
 // The list parts of the started window's menus: the Window menu's Workspace
 // submenu lists the workspace folders with the current one checked, shows a
-// workspace made meanwhile when it opens, and a choice leaves the workspace
-// in use current; the Window menu's document list picks the document in
+// workspace made meanwhile when it opens, and a choice makes that workspace
+// current; the Window menu's document list picks the document in
 // front; File > Templates opens a template as a new untitled document.
+#include "app/docking_offsets.h"
 #include "app/headless_documents.h"
 #include "app/palette_layout_files.h"
 #include "app/palette_layouts.h"
@@ -14,12 +15,16 @@
 #include "picture/canvas.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
+#include "content/content_folders.h"
+#include "platform/strings/string_conversions.h"
 #include "workspace/custom_palette_set.h"
+#include "workspace/custom_palettes.h"
 #include "workspace/reset_workspaces.h"
 #include "workspace/workspace_exchange.h"
 #include "workspace/workspace_manager.h"
 #include "resources/file_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QCheckBox>
@@ -32,6 +37,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -158,7 +165,7 @@ TEST_F(WorkspaceWindow, ATemplatePickOpensAnUntitledCopyAndBadTemplatesChangeNot
     clear_template_vector();
 }
 
-TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne) {
+TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndAChoiceMakesItCurrent) {
     QMenu* menu = window().menu("MenuWorkspace|Workspace");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("Workspace"));
@@ -181,12 +188,46 @@ TEST_F(WorkspaceWindow, TheWorkspaceMenuListsTheWorkspacesAndKeepsTheCurrentOne)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, withExtra);
 
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Extra")) action->trigger();
+    // A docked palette hidden behind the program's back: the margins are
+    // measured again once the workspace is chosen.
+    const App::DockingOffsets measured = App::docking_offsets();
+    std::vector<QDockWidget*> hidden;
+    for (QDockWidget* dock : window().findChildren<QDockWidget*>())
+        if (!dock->isFloating() && dock->isVisible() && window().dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+            dock->hide();
+            hidden.push_back(dock);
+        }
+    QCoreApplication::processEvents();
+    const auto pick = [&](const QString& text) {
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) action->trigger();
+        QCoreApplication::processEvents();
+    };
+    pick(QStringLiteral("Extra"));
     shown = Entries(*menu);
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, withExtra);
+    Shown switched = fixed;
+    switched.insert(switched.end(), {{QStringLiteral("Default"), false}, {QStringLiteral("Extra"), true}});
+    std::sort(switched.begin(), switched.end());
+    EXPECT_EQ(shown, switched);
+    EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Extra");
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(CWorkspaceManager::GetInstance()->GetCurrentWorkspaceFolder().GetUTF8()) +
+                                              w_to_utf8(Content::ContentsManager::GetDefaultFileName(15))));
+    if (!hidden.empty()) {
+        EXPECT_LT(App::docking_offsets().right, measured.right) << "the hidden palettes no longer count";
+        EXPECT_EQ(App::docking_offsets().right, 0);
+    }
+    EXPECT_TRUE(window().action("MenuWorkspace|New_Workspace")->isEnabled()) << "the menus answer again";
+    for (QDockWidget* dock : hidden) dock->show();
+
+    // Back to the first workspace: the margins count the palettes again.
+    pick(QStringLiteral("Default"));
     EXPECT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), "Default");
+    const App::DockingOffsets after = App::docking_offsets();
+    App::adjust_docking_windows(true);
+    EXPECT_EQ(after.right, App::docking_offsets().right) << "measured with the palettes shown";
+    EXPECT_EQ(after.right > 0, measured.right > 0);
 }
 
 // Window > Workspace > New Workspace: the line under the name says as it is
@@ -261,13 +302,18 @@ TEST_F(WorkspaceWindow, NewWorkspaceChecksTheNameAsTypedAndMakesTheWorkspace) {
 
 // Window > Workspace > Export, Import and Delete Workspace: the workspace in
 // use is packed into the chosen file; importing it again, under a taken name,
-// asks before making the next free one; Delete lists the workspaces, warns by
-// name and removes the chosen one, which leaves the menu.
+// asks before making the next free one, which becomes current; Delete lists
+// the workspaces, warns by name and removes the chosen one, which leaves the
+// menu.
 TEST_F(WorkspaceWindow, ExportImportAndDeleteRunFromTheWorkspaceMenu) {
     namespace fs = std::filesystem;
     namespace Framework = Zantiq::Orvella::Framework;
     CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
     const fs::path folder(manager->GetWorkspacesFolder().GetUTF8());
+    TKvoStringUTF8 defaultName;
+    defaultName.FromUTF8("Default");
+    // An earlier test may have left another workspace current.
+    (void)manager->SelectWorkspaceByName(defaultName, true);
     std::ofstream(folder / "Default" / "exported.txt") << "in the archive";
     struct Answer : Framework::IFileDialogPanel {
         bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
@@ -322,6 +368,13 @@ TEST_F(WorkspaceWindow, ExportImportAndDeleteRunFromTheWorkspaceMenu) {
     EXPECT_TRUE(asked.contains(QString::fromStdString(name))) << asked.toStdString();
     EXPECT_EQ(orvella_test::ScratchFolder::read((folder / name / "exported.txt").string()), "in the archive");
     EXPECT_TRUE(listed(QString::fromStdString(name)));
+    EXPECT_EQ(std::string(manager->GetCurrentWSFolderName().GetUTF8()), name) << "the import made it current";
+    // Back to the first workspace, chosen in the menu.
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Default")) action->trigger();
+    screen_check::Settle();
+    EXPECT_EQ(std::string(manager->GetCurrentWSFolderName().GetUTF8()), "Default");
 
     QStringList offered;
     WhenDialogsShow({
@@ -717,6 +770,97 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
                   nullptr)
             << event;
     EXPECT_EQ(selected(), -2);
+}
+
+} // namespace
+
+namespace {
+
+// A custom palette button's context menu as the user opens it (a right
+// click on the button): its entries answer for that button, the view modes
+// and the icon size are checked as they stand, and Set Text View Mode,
+// Bigger Icon Size, Rename Item (through its dialog) and Delete Item act on
+// it and its row.
+TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
+    using UI::Palettes::CustomPalettes;
+    CustomPalettes& model = CustomPalettes::instance();
+    auto* palette = model.Create(UI::Palettes::PaletteRect{400, 300, 220, 70}, 21, L"Context");
+    ASSERT_NE(model.AddMenuCommand(palette, "MenuEdit|Undo", reinterpret_cast<const unsigned char*>("\x0dMenuEdit|Undo")),
+              nullptr);
+    ASSERT_NE(model.AddMenuCommand(palette, "MenuEdit|Redo", reinterpret_cast<const unsigned char*>("\x0dMenuEdit|Redo")),
+              nullptr);
+    const std::string first = palette->items[0], second = palette->items[1];
+    auto* firstCommand = model.item(first)->command();
+    auto* secondCommand = model.item(second)->command();
+    firstCommand->setButtonMode(Framework::kIconButton);
+    firstCommand->setColSpan(1);
+    secondCommand->setGridCol(1);
+    UI::Palettes::CustomPaletteScreen::get().palettesChanged();
+    QCoreApplication::processEvents();
+
+    // Opens the button's menu with a right click and picks the entry named
+    // `key`; the entries' states are kept.
+    std::map<QString, std::pair<bool, bool>> states; // enabled, checked
+    const auto choose = [&](const std::string& id, const QString& key) {
+        states.clear();
+        auto* timer = new QTimer(&window());
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer, key] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            timer->stop();
+            timer->deleteLater();
+            QAction* wanted = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                states[action->objectName()] = {action->isEnabled(), action->isChecked()};
+                if (action->objectName() == key) wanted = action;
+            }
+            if (wanted == nullptr) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(wanted);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        timer->start(5);
+        QWidget* button = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QString::fromStdString("custom-palette-item-" + id)) button = w;
+        ASSERT_NE(button, nullptr) << id;
+        emit button->customContextMenuRequested(QPoint(4, 4));
+        QCoreApplication::processEvents();
+    };
+
+    choose(first, QStringLiteral("MenuCustomPal|SetTextViewMode"));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|SetIconViewMode")], std::make_pair(true, true));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|SetTextViewMode")], std::make_pair(true, false));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|RegularIconSize")], std::make_pair(true, true));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|BiggerIconSize")], std::make_pair(true, false));
+    EXPECT_FALSE(states[QStringLiteral("MenuCustomPal|CaptureCustomIcon")].first) << "no selection to capture";
+    EXPECT_EQ(firstCommand->getButtonMode(), Framework::kTextButton);
+    EXPECT_EQ(firstCommand->getColSpan(), 3);
+    EXPECT_EQ(secondCommand->getGridCol(), 3) << "the next button made room";
+
+    choose(first, QStringLiteral("MenuCustomPal|BiggerIconSize"));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|SetTextViewMode")], std::make_pair(true, true));
+    EXPECT_EQ(UI::Palettes::CustomPalettesIconSize(), 48);
+    choose(first, QStringLiteral("MenuCustomPal|RegularIconSize"));
+    EXPECT_EQ(states[QStringLiteral("MenuCustomPal|BiggerIconSize")], std::make_pair(true, true));
+    EXPECT_EQ(UI::Palettes::CustomPalettesIconSize(), 32);
+
+    WhenDialogsShow({[](QDialog& dialog) {
+        if (QLineEdit* field = dialog.findChild<QLineEdit*>()) field->setText(QStringLiteral("Take Back"));
+        dialog.accept();
+    }});
+    choose(first, QStringLiteral("MenuCustomPal|RenameItem"));
+    EXPECT_EQ(firstCommand->getCaption(), "Take Back");
+
+    choose(second, QStringLiteral("MenuCustomPal|DeleteItem"));
+    EXPECT_EQ(model.item(second), nullptr);
+    ASSERT_NE(model.paletteById(21), nullptr);
+    EXPECT_EQ(model.paletteById(21)->items, std::vector<std::string>{first});
+    model.DeleteCustomPalette(model.paletteById(21));
+    QCoreApplication::processEvents();
 }
 
 } // namespace

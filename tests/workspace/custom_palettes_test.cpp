@@ -14,6 +14,8 @@
 
 #include "platform/strings/string_conversions.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/palette_item_commands.h"
+#include "support/test_support.h"
 
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::UI::Palettes;
@@ -203,6 +205,79 @@ TEST_F(CustomPalettesTest, WindowMenuListFollowsThePalettesAndTogglesThem) {
     MenuHandleDatasource::onCommand("Custom-Palettes-List-Datasource", 2);
     EXPECT_FALSE(model().palettes()[0]->visible);
     EXPECT_FALSE(list.getIsEnabledAtIndex(1));
+}
+
+} // namespace
+
+namespace {
+
+// A button's view modes: text and wide icon cover three columns, icon one;
+// the buttons right of it in its row make room or close up, other rows stay.
+TEST_F(CustomPalettesTest, ViewModesMoveOnlyTheLaterButtonsOfTheRow) {
+    CustomPalette* palette = model().Create(PaletteRect{0, 0, 400, 64}, -1, L"Modes");
+    for (short col : {4, 5, 7}) model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(col, 0, "Papers", "P"));
+    model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(5, 1, "Papers", "Q"));
+    const std::vector<std::string> ids = palette->items;
+    CustomPalettes::CustomItem& first = *model().item(ids[0]);
+    const auto columns = [&] {
+        std::vector<short> out;
+        for (const std::string& id : ids) out.push_back(model().item(id)->command()->getGridCol());
+        return out;
+    };
+    struct Step {
+        Framework::CustomPalButtonMode mode;
+        std::vector<short> columns;
+        short span;
+    };
+    const Step steps[] = {
+        {Framework::kTextButton, {4, 7, 9, 5}, 3},     // column 5 to 7, the rest two right
+        {Framework::kWideIconButton, {4, 7, 9, 5}, 3}, // its three columns are its own
+        {Framework::kWideIconButton, {4, 7, 9, 5}, 3}, // the mode it shows: nothing moves
+        {Framework::kIconButton, {4, 5, 7, 5}, 1},     // two columns back
+        {Framework::kIconButton, {4, 5, 7, 5}, 1},
+    };
+    for (const Step& step : steps) {
+        setCustomPaletteItemMode(first, step.mode);
+        EXPECT_EQ(first.command()->getButtonMode(), step.mode);
+        EXPECT_EQ(first.command()->getColSpan(), step.span) << int(step.mode);
+        EXPECT_EQ(columns(), step.columns) << int(step.mode);
+    }
+}
+
+// An icon read from a file keeps its proportions within 128 pixels and
+// makes the button an icon; a file that is no picture leaves it empty.
+TEST_F(CustomPalettesTest, IconsFromFilesAreBoundedAndAnUnreadableFileLeavesTheIconEmpty) {
+    orvella_test::ScratchFolder scratch{"orvella-palette-icons-"};
+    CustomPalette* palette = model().Create(PaletteRect{0, 0, 400, 64}, -1, L"Icons");
+    model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(0, 0, "Papers", "P"));
+    model().AddObjectButton(palette, Placed<Commands::CCmdSetPaper>(1, 0, "Papers", "R"));
+    CustomPalettes::CustomItem& item = *model().item(palette->items[0]);
+    CCustomPalCommand* next = model().item(palette->items[1])->command();
+    struct Case {
+        unsigned long width, height, wantWidth, wantHeight;
+    };
+    for (const Case& c : {Case{500, 250, 128, 64}, Case{100, 60, 100, 60}, Case{128, 300, 54, 128}}) {
+        ImageBuffer picture;
+        picture.makeBlankPicture(c.width, c.height);
+        const std::string path = scratch.path() + "/icon.png";
+        ASSERT_TRUE(picture.saveToPNG(TKvoStringUTF8(utf8_to_w(path))));
+        setCustomPaletteItemMode(item, Framework::kTextButton);
+        EXPECT_TRUE(setCustomPaletteItemIconFromFile(item, utf8_to_w(path)));
+        EXPECT_EQ(item.command()->GetIcon()->width, c.wantWidth);
+        EXPECT_EQ(item.command()->GetIcon()->height, c.wantHeight);
+        EXPECT_EQ(item.command()->getButtonMode(), Framework::kIconButton);
+        EXPECT_EQ(next->getGridCol(), 1) << "pushed by the text button, back beside the icon";
+    }
+    const std::string text = scratch.write("notes.png", "no picture");
+    EXPECT_FALSE(setCustomPaletteItemIconFromFile(item, utf8_to_w(text)));
+    EXPECT_EQ(item.command()->GetIcon()->pixels, nullptr);
+    EXPECT_EQ(item.command()->getButtonMode(), Framework::kIconButton);
+    EXPECT_FALSE(setCustomPaletteItemIconFromFile(item, utf8_to_w(scratch.path() + "/missing.png")));
+
+    renameCustomPaletteItem(item, L"Grain <&> \u00e9");
+    EXPECT_EQ(item.command()->getCaption(), "Grain <&> \xc3\xa9");
+    renameCustomPaletteItem(item, L"");
+    EXPECT_EQ(item.command()->getCaption(), "");
 }
 
 } // namespace

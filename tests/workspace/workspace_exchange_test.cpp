@@ -347,8 +347,8 @@ TEST_F(WorkspaceExchange, DeleteKeepsTheLastWorkspaceAndTheOneInUse) {
     EXPECT_TRUE(fs::exists(folder + "/Other"));
     ux.answerYes = true;
 
-    // The workspace in use: the switch cannot make Other current yet, so
-    // Default stays, and so does its folder.
+    // The workspace in use: without content folders (none are set up here)
+    // the switch cannot open Other, so Default stays, and so does its folder.
     ux.choose[L"Delete Workspace"] = {"workspace-list", L"Default"};
     ux.choose[L"Switch Workspace"] = {"workspace-switch-list", L"Other"};
     ux.dialogs.clear();

@@ -30,10 +30,8 @@ struct RecordingHost : Zantiq::Orvella::Workspace::IWorkspaceHost {
     void killAllSessions() override { calls.push_back("kill sessions"); }
     void commitLibraryChanges() override { calls.push_back("commit"); }
     void reportFailure(const std::wstring& text) override { failures.push_back(text); }
-    void workspaceChosen(const std::wstring& name) override { chosen.push_back(name); }
     std::vector<std::string> calls;
     std::vector<std::wstring> failures;
-    std::vector<std::wstring> chosen;
 };
 
 // Every path below a folder with its bytes ("/" for a folder), to compare

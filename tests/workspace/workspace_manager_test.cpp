@@ -4,6 +4,7 @@
 #include "workspace_fixture.h"
 
 #include "databinding/data_source_registry.h"
+#include "workspace/workspace_switch.h"
 
 #include <sys/stat.h>
 
@@ -114,9 +115,31 @@ TEST_F(WorkspaceManager, TheListHoldsTheFoldersAndSelectsTheCurrentOne) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(WorkspaceManager, ChoosingAnotherWorkspaceIsNotedAndTheListStaysOnTheCurrentOne) {
+// Records the steps of a switch that the layers above take.
+struct RecordingSwitchHost : Zantiq::Orvella::Workspace::IWorkspaceSwitchHost {
+    void beginSwitch(const std::wstring&) override { calls.push_back("begin"); }
+    void unloadInterface() override { calls.push_back("unload"); }
+    void closeContent() override { calls.push_back("close"); }
+    void contentReopened() override { calls.push_back("reopened"); }
+    void reloadInterface() override { calls.push_back("reload"); }
+    void adjustDocking() override { calls.push_back("docking"); }
+    void rebuildMenus() override { calls.push_back("menus"); }
+    void rebuildBrushSearch() override { calls.push_back("brush search"); }
+    void endSwitch() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
+
+// Choosing another workspace in the list runs the switch. Without content
+// folders to move (none were set up here) it cannot open the workspace: the
+// user is told, the old workspace is opened again, and the name file and
+// the list keep it. Choosing the one in use, or a name that is no folder
+// name, touches nothing.
+TEST_F(WorkspaceManager, ASwitchThatCannotOpenTheWorkspaceKeepsTheOneInUse) {
+    RecordingSwitchHost steps;
+    ScopedSlot<Zantiq::Orvella::Workspace::WorkspaceSwitchHost> stepsSlot{&steps};
     scratch.folder("Workspaces/Default");
     scratch.folder("Workspaces/Other");
+    scratch.write("Workspaces/Workspace.name", "Default\r");
     managerIn(folder).Initialize();
     EXPECT_TRUE(manager().IsInitialised());
     EXPECT_TRUE(MenuHandleDatasource::isBound("Workspace-Menu-List-Datasource"));
@@ -124,8 +147,27 @@ TEST_F(WorkspaceManager, ChoosingAnotherWorkspaceIsNotedAndTheListStaysOnTheCurr
     const unsigned long other = list.getIndexOfKey(L"Other");
     ASSERT_NE(other, Zantiq::Orvella::DataBinding::NoSelection);
     MenuHandleDatasource::onCommand("Workspace-Menu-List-Datasource", std::int32_t(other) + 1);
-    EXPECT_EQ(host.chosen, std::vector<std::wstring>{L"Other"});
+    EXPECT_EQ(steps.calls, (std::vector<std::string>{"begin", "unload", "close", "close", "reload", "docking", "menus",
+                                                     "end"}));
+    // One alert, after the progress: both workspaces lack their folders here.
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_NE(host.failures[0].find(L"\"Other\" could not be opened"), std::wstring::npos);
+    EXPECT_NE(host.failures[0].find(L"\"Default\" stays in use"), std::wstring::npos);
+    EXPECT_NE(host.failures[0].find(L"\"Default\" could not be opened again"), std::wstring::npos);
     EXPECT_EQ(list.getSelectedKey(), L"Default");
+    EXPECT_EQ(S(manager().GetCurrentWSFolderName()), "Default");
+    EXPECT_EQ(ScratchFolder::read(folder + "/Workspace.name"), "Default\r");
+
+    steps.calls.clear();
+    host.failures.clear();
+    scratch.write("Workspaces/Plain", "a file");
+    const std::string tooLong(256, 'x');
+    for (const char* name : {"Default", "", "..", "a/b", "Plain", tooLong.c_str()})
+        EXPECT_FALSE(manager().SelectWorkspaceByName(U(name), true)) << name;
+    EXPECT_TRUE(steps.calls.empty());
+    EXPECT_EQ(host.failures.size(), 5u) << "every name but the current one is told";
+    EXPECT_EQ(ScratchFolder::read(folder + "/Workspace.name"), "Default\r");
+
     // The binding lets go of the list with the manager.
     CWorkspaceManager::finalize();
     EXPECT_EQ(MenuHandleDatasource::listOf("Workspace-Menu-List-Datasource"), nullptr);

@@ -1,0 +1,158 @@
+// The shell's side of a workspace switch: the progress shown meanwhile, the
+// brush library, content libraries and preference sets closed and opened
+// again, and the interface brought up to date on the new workspace.
+#include "app/workspace_switch_host.h"
+
+#include "app/docking_offsets.h"
+#include "app/feature.h"
+#include "app/palette_layouts.h"
+#include "app/paper_binding.h"
+#include "brushlib/brush_category_library.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_selector.h"
+#include "brushlib/library_opening.h"
+#include "brushlib/recent_brushes.h"
+#include "brushpanels/stroke_preview.h"
+#include "color/mixer/color_mix_canvas.h"
+#include "color/mixer/mixer_palette.h"
+#include "commands/menu_refresh.h"
+#include "commands/menu_state.h"
+#include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/data_source_serializer.h"
+#include "databinding/layers_data_source.h"
+#include "layerops/panel_responders.h"
+#include "palettes/navigator_data.h"
+#include "palettes/thumbnails.h"
+#include "picture/canvas.h"
+#include "prefs/performance_prefs.h"
+#include "prefs/prefs_dialog_host.h"
+#include "prefs/presets_store.h"
+#include "prefs/tablet_prefs.h"
+#include "prefs/user_prefs.h"
+#include "resources/category_names.h"
+#include "resources/progress.h"
+#include "resources/substitution.h"
+#include "script/recording.h"
+#include "transform/perspective_guide_presets.h"
+#include "workspace/workspace_manager.h"
+#include "workspace/workspace_switch.h"
+
+#include <memory>
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+// The clone crosshair's bit in the preference record's miscellaneous flags.
+constexpr unsigned char kCloneCrosshairFlag = 0x01;
+
+class ShellWorkspaceSwitch final : public Workspace::IWorkspaceSwitchHost {
+public:
+    void beginSwitch(const std::wstring& title) override {
+        mSuppressed = wk_suppress_progress;
+        mModal = ::in_modal_menu_state;
+        StrokePreview::SuppressStrokePreview(true);
+        wk_start_heap(title, false);
+    }
+    void progress(float fraction) override {
+        wk_suppress_progress = false;
+        (void)wk_fraction(fraction, true);
+        wk_suppress_progress = true;
+    }
+    void clearSubstitutions() override {
+        CStringSubstitution::getInstance()->clearOverrides();
+        CCategoryNameLookupTable::getInstance()->clearOverrides();
+    }
+    void unloadInterface() override { modal_menu_state(false); }
+    void closeContent() override {
+        // The brushes first: a variant asks its category, a category the
+        // content folders. The selector's and the recent brushes' lists
+        // stay, for the panels are bound to them; they let go of the
+        // libraries before these close.
+        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+        std::unique_ptr<BrushLibrary::BrushSelector> selector = std::move(state.selector);
+        std::unique_ptr<BrushLibrary::RecentBrushes> recent = std::move(state.recent);
+        if (selector) {
+            selector->SetCurrentVariants(nullptr);
+            selector->SetCurrentCategories(nullptr);
+        }
+        if (recent) recent->items.clear();
+        BrushLibrary::close_brush_libraries();
+        state.selector = std::move(selector);
+        state.recent = std::move(recent);
+        CloseTypedContentLibraries();
+        UserPreferences::finalize();
+        OstBasedPresets::instance()->Reset();
+        TabletPrefs::finalize();
+        DataBinding::DataSourceSerializer::FinalizeInstances();
+    }
+    void contentReopened() override {
+        ResetColorMixer();
+        RefreshPerformanceDatasources();
+    }
+    bool openBrushLibrary() override {
+        if (!CWorkspaceManager::InitBrushWorkspace()) return false;
+        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+        if (!state.selector || !state.recent) {
+            BrushLibrary::OpenBrushSelector(state);
+            return true;
+        }
+        // The kept selector shows the new workspace's libraries.
+        state.selector->RefreshLibraries();
+        state.selector->SetCurrentCategories(BrushLibrary::BrushCategoryLibrary::Current(state));
+        BrushLibrary::ShowCurrentVariantInSelector(state);
+        return true;
+    }
+    void loadShortcuts() override {
+        // The clone crosshair is on after every switch.
+        PrefsDialog::PrefsRecord()[PrefsDialog::PrefsField::misc_flags] |= kCloneCrosshairFlag;
+        if (auto* crosshair = dynamic_cast<DataBinding::DataSource<bool>*>(
+                DataBinding::DataSourceRegistry::instance()->find("preferences-general-clone-crosshair", false)))
+            crosshair->setValue(true, nullptr);
+    }
+    bool mixerBrushLoading() override { return CColorMixCanvas::IsMixerBrushLoading(); }
+    void reloadInterface() override {
+        if (Feature::Enabled("Scripting")) start_always_recording();
+        if (auto* recent = BrushLibrary::State().recent.get()) {
+            recent->deserialize();
+            recent->onBrushesReloaded();
+        }
+    }
+    void adjustDocking() override {
+        adjust_docking_windows(true);
+        LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
+        if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+            layers->PerformOperation(rebuild);
+    }
+    void rebuildMenus() override {
+        rebuild_palette_layout_menu();
+        if (canvas* front = canvas::GetCanvasMainBuffer()) front->OnColorManagementChanged();
+        TabletPrefs::validateState();
+    }
+    void endSwitch() override {
+        wk_suppress_progress = false;
+        wk_done();
+        wk_suppress_progress = mSuppressed;
+        // The menus answer again as they did before the switch.
+        if (::in_modal_menu_state != mModal) modal_menu_state(mModal);
+        StrokePreview::SuppressStrokePreview(false);
+        Transform::PerspectiveGuidesPresets::getInstance().initialize();
+        CThumbnails::ForceRedrawNavigatorPaletteImage();
+        NavigatorData::Instance()->UpdateNavigatorData();
+        BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    }
+
+private:
+    bool mSuppressed = true;
+    bool mModal = false;
+};
+
+} // namespace
+
+void RegisterWorkspaceSwitchHost() {
+    static ShellWorkspaceSwitch host;
+    if (!Workspace::WorkspaceSwitchHost::isRegistered()) Workspace::WorkspaceSwitchHost::set(&host);
+}
+
+} // namespace Zantiq::Orvella::App
