@@ -36,6 +36,7 @@
 #include "resources/substitution.h"
 #include "script/recording.h"
 #include "transform/perspective_guide_presets.h"
+#include "workspace/key_sets.h"
 #include "workspace/workspace_manager.h"
 #include "workspace/workspace_switch.h"
 
@@ -110,6 +111,8 @@ public:
         if (auto* crosshair = dynamic_cast<DataBinding::DataSource<bool>*>(
                 DataBinding::DataSourceRegistry::instance()->find("preferences-general-clone-crosshair", false)))
             crosshair->setValue(true, nullptr);
+        // The new workspace's current key set gives the menus their keys.
+        Zantiq::Orvella::Workspace::ShortcutService::instance().LoadShortcutTable(std::string());
     }
     bool mixerBrushLoading() override { return CColorMixCanvas::IsMixerBrushLoading(); }
     void reloadInterface() override {

@@ -14,6 +14,7 @@
 #include "content/types/typed_libraries.h"
 #include "resources/file_dialogs.h"
 #include "workspace/custom_palettes.h"
+#include "workspace/key_sets.h"
 #include "workspace/menu_datasource.h"
 #include "workspace/workspace_archive.h"
 #include "workspace/workspace_manager.h"
@@ -89,8 +90,20 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThe
     ASSERT_NE(categories, nullptr);
     const unsigned long categoryCount = categories->count();
     EXPECT_GT(categoryCount, 0u);
+    // A key of this workspace's current key set.
+    using Zantiq::Orvella::Workspace::ShortcutService;
+    ShortcutService& keys = ShortcutService::instance();
+    const auto key = Zantiq::Orvella::Workspace::ShortcutKeyCode(Zantiq::Orvella::Workspace::kShortcutCommand | 'g');
+    const std::string unchanged = keys.ItemForShortcut(key);
+    {
+        Zantiq::Orvella::Workspace::KeySets sets;
+        sets.list();
+        keys.AssignShortcut(key, "MenuLayers|New_Layer");
+        ASSERT_TRUE(keys.StoreKeySet(sets.currentId()));
+    }
     reporter.lines.clear();
     EXPECT_TRUE(choose(L"Sketching"));
+    EXPECT_EQ(keys.ItemForShortcut(key), unchanged) << "the new workspace has its own keys";
     // The panels stay bound to the brush selector, which shows the new
     // workspace's categories.
     EXPECT_EQ(brushCategories(), categories);
@@ -138,6 +151,7 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThe
     // Back in the first workspace its palette comes back from its file.
     EXPECT_TRUE(choose(L"Painting"));
     EXPECT_EQ(current(), workspaces() + "/Painting/");
+    EXPECT_EQ(keys.ItemForShortcut(key), "MenuLayers|New_Layer") << "its key set is current again";
     ASSERT_EQ(palettes.palettes().size(), 1u);
     EXPECT_EQ(palettes.palettes()[0]->title, L"Mine");
     EXPECT_EQ(palettes.palettes()[0]->items.size(), 1u);
