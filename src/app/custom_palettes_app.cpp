@@ -38,7 +38,7 @@ public:
     }
     void importPalettes(size_t existing) override { UI::Palettes::CustomPalImport(int(existing)).import(); }
     void exportPalette(size_t index, bool package) override {
-        UI::Palettes::CustomPalExport exporter(int(count()));
+        UI::Palettes::CustomPalExport exporter{int(count())};
         if (package) exporter.exportBox(int(index));
         else exporter.exportPal(int(index));
     }
