@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -72,9 +73,15 @@ template <class T> std::string LibrariesFolder() {
     Library* current = T::Collection().GetCurrent();
     std::string folder = current ? w_to_utf8(current->GetWritePath()) : std::string();
     if (folder.empty()) {
+        // No library of the type is open: the type's folder of the user's
+        // content, when there is one (never a relative path).
         T probe;
-        folder = w_to_utf8(probe.GetDefaultWritePath());
-        return folder;
+        try {
+            folder = w_to_utf8(probe.GetDefaultWritePath());
+        } catch (const std::exception&) {
+            return std::string(); // no user content folder (before start-up)
+        }
+        return folder.size() > 1 && folder.front() == '/' ? folder : std::string();
     }
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     const size_t cut = folder.find_last_of('/');
