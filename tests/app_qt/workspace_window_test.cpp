@@ -640,7 +640,7 @@ public:
 TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
     using Zantiq::Orvella::Workspace::CustomPaletteSet;
     TwoPalettes palettes;
-    CustomPaletteSet::set(&palettes);
+    Zantiq::Orvella::Workspace::ICustomPaletteSet* programPalettes = CustomPaletteSet::set(&palettes);
     const auto rows = [](QDialog& dialog) {
         std::vector<QString> shown;
         if (QListWidget* list = dialog.findChild<QListWidget*>())
@@ -705,7 +705,8 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
     ASSERT_NE(organizer, nullptr);
     EXPECT_TRUE(organizer->isEnabled());
     organizer->trigger();
-    CustomPaletteSet::set(nullptr);
+    // The program's palettes answer again (later tests use them).
+    CustomPaletteSet::set(programPalettes);
 
     EXPECT_EQ(shownDialogs.size(), 2u);
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete the selected custom palette"))) << asked.toStdString();
