@@ -357,7 +357,10 @@ bool CustomPalExport::exportBrushVariant(size_t index) {
     Content::LibraryItem* variant = sourceLibrary ? sourceLibrary->GetItem(utf8_to_w(record.itemName)) : nullptr;
     if (variant == nullptr) return false;
     const std::wstring category = utf8_to_w(record.itemKey);
-    if (BrushLibrary::goto_brush_by_key(category, variant->GetKey())) BrushLibrary::update_brush_cache(true);
+    // Made current, so that edits to the variant in use reach its files; a
+    // variant just installed has none, and a forced cache write would only
+    // leave a cached copy of every exported variant in the user's tree.
+    if (BrushLibrary::goto_brush_by_key(category, variant->GetKey())) BrushLibrary::update_brush_cache(false);
     std::wstring shown = variant->GetDisplayName();
     if (!shown.empty() && shown.back() == L'~') shown.pop_back();
     // The variant's own files, the user's before the program's.
