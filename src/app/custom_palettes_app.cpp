@@ -18,6 +18,8 @@
 #include "workspace/custom_palette_set.h"
 #include "workspace/custom_palettes.h"
 #include "workspace/menu_datasource.h"
+#include "workspace/palette_export.h"
+#include "workspace/palette_import.h"
 #include "workspace/palette_item_commands.h"
 
 namespace Zantiq::Orvella::App {
@@ -45,6 +47,12 @@ public:
         if (index >= all.size()) return false;
         CustomPalettes::instance().DeleteCustomPalette(all[index].get());
         return true;
+    }
+    void importPalettes(size_t existing) override { UI::Palettes::CustomPalImport(int(existing)).import(); }
+    void exportPalette(size_t index, bool package) override {
+        UI::Palettes::CustomPalExport exporter{int(count())};
+        if (package) exporter.exportBox(int(index));
+        else exporter.exportPal(int(index));
     }
     void rebuildMenu() override { CustomPalettes::RebuildCustomPalettesMenu(); }
 };

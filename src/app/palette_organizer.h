@@ -83,7 +83,7 @@ extern const char* const kOrganizerEvents[5];
 // in the menu table.
 inline constexpr short kCustomPaletteMenuId = 200;
 // Its items by name.
-inline constexpr const char* kCustomPaletteMenuItems[] = {"Custom Palette Organizer"};
+inline constexpr const char* kCustomPaletteMenuItems[] = {"Custom Palette Organizer", "Tear Off Menu"};
 
 // "MenuWindow|Organizer": the organiser for as long as the dialog is open.
 void CMDCustomPaletteOrganizer(const CMDParams& params);

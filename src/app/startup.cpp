@@ -74,6 +74,7 @@
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/custom_palettes_app.h"
+#include "app/add_command_dialog.h"
 #include "app/palette_organizer.h"
 #include "commands/menu_table.h"
 #include "app/missing_services.h"
@@ -585,6 +586,7 @@ bool load_menus() {
     init_layouts_menu();
     attach_panel_layout_commands();
     init_palette_organizer();
+    init_add_command();
     init_custom_palettes();
     return true;
 }

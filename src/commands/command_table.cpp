@@ -113,7 +113,9 @@ bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& 
 
 bool execute_command(const std::string& name, const CMDParams& params) {
     auto& host = CommandHost();
-    if (host.EditNullActive()) return false;
+    // A tear-off runs nothing (it only captures), so the Add Command dialog,
+    // itself semi-modal, still gets the choices.
+    if (host.EditNullActive() && !tearing_off_menu) return false;
     bool ran = false;
     if (UIITEM_DATA* row = findRow(name)) {
         if (tearing_off_menu) {
@@ -167,7 +169,7 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
 bool is_command_enabled(const std::string& name, const std::string& context) {
     // While editing is blocked (a semi-modal dialog works on the document)
     // every command is refused, so none shows as available.
-    if (CommandHost().EditNullActive()) return false;
+    if (CommandHost().EditNullActive() && !tearing_off_menu) return false;
     UIITEM_DATA* row = findRow(name);
     if (!row) return true;
     if (row->handler == &CMDNotAvailable && !isTearOffMenuMode()) return false;
@@ -191,7 +193,7 @@ std::wstring get_command_caption(const std::string& name, const std::string& con
 
 CommandState get_command_state(const std::string& name, const std::string& context) {
     CommandState state;
-    const bool blocked = CommandHost().EditNullActive();
+    const bool blocked = CommandHost().EditNullActive() && !tearing_off_menu;
     UIITEM_DATA* row = findRow(name);
     if (!row) {
         state.enabled = !blocked;

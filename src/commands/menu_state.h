@@ -14,9 +14,8 @@ extern std::string tear_off_menu_guid;
 bool isTearOffMenuMode();
 
 // Told when an item is chosen during a tear-off (its key is then in
-// tear_off_menu_guid); the dialog that adds commands to a custom palette
-// registers it. By default nothing is told.
-// Waiting for: the custom palette organiser's command picking.
+// tear_off_menu_guid); the program registers the Add Command dialog's
+// capture (app/add_command_dialog). The headless default tells nobody.
 class IMenuTearOffPick {
 public:
     virtual ~IMenuTearOffPick() = default;

@@ -111,6 +111,17 @@ void execute_menu_command(menu_table_item* entry, short item, short value,
                           Zantiq::Orvella::DataBinding::IPaletteObject* sender) {
     const menu_item_rec* chosen = record(entry, item);
     if (chosen == nullptr) return;
+    if (tearing_off_menu && !customizing_keys) {
+        // The Add Command dialog's capture takes the item's command, as it
+        // takes a menu bar item's; a name without a command goes to the
+        // function key as before.
+        const std::string key = menu_table_item_key(entry, item);
+        if (!key.empty() && NameToCommand(menu_table_item_name(entry, item).c_str()) >= 0) {
+            tear_off_menu_guid = key;
+            MenuTearOffPick::get().SelectMenuCallBack();
+            return;
+        }
+    }
     if (customizing_keys || tearing_off_menu) {
         set_new_fkey_mitem(entry->menu_id, item);
         return;

@@ -112,6 +112,7 @@ public:
     void Serialize(std::ostream& out) override;
     bool Deserialize(std::istream& in) override;
     const std::string& getLibraryKey() const { return library; }
+    void setLibraryKey(const std::string& key) { library = key; }
 
 protected:
     std::string library;
@@ -164,6 +165,13 @@ public:
     Content::Library* getLibrary() override;
     bool hasCustomName() const override { return caption != variant; }
     const std::string& getVariant() const { return variant; }
+    // Points the button at a variant of another library and category (an
+    // imported palette's brushes).
+    void repoint(const std::string& toLibrary, const std::string& category, const std::string& toVariant) {
+        library = toLibrary;
+        key = category;
+        variant = toVariant;
+    }
 
 private:
     std::string variant;

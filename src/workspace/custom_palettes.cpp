@@ -5,7 +5,9 @@
 #include "commands/menu_state.h"
 #include "content/content_folders.h"
 #include "content/library_item.h"
+#include "databinding/binding_services.h"
 #include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "platform/services/app_services.h"
@@ -512,7 +514,11 @@ CustomPalettesSetAside::~CustomPalettesSetAside() {
 // ---- the Window menu's list ----
 
 void CustomPalettes::InitCustomPaletteMenu() {
-    (void)Menu();
+    // The list outlives the registry's clean-ups (a workspace switch, a test's
+    // end): it is filed under its name again when it was cleared out.
+    ListDataSource<short>& list = Menu().list;
+    if (DataBinding::DataSourceRegistry::instance()->find(kMenuList, false) != &list)
+        DataBinding::BindingServices()->addToRegistry(&list);
     MenuHandleDatasource::bridge(kMenuList, "MenuWindow|Custom_Palette", "MenuWindow|ToggleCustomPalette");
     MenuHandleDatasource::setType(kMenuList, MenuHandleDatasource::buildToggle);
 }

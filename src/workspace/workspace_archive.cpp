@@ -326,6 +326,11 @@ int Compress(const TKvoStringUTF8& source, const TKvoStringUTF8& destination, co
             index = zip_file_add(archive.get(), item.name.c_str(), data, ZIP_FL_ENC_GUESS);
             if (index < 0) zip_source_free(data);
         }
+        // Every entry carries its file's or folder's own time, so packing the
+        // same folder twice gives the same bytes.
+        struct stat info {};
+        if (index >= 0 && item.folder && ::stat(item.path.c_str(), &info) == 0)
+            (void)zip_file_set_mtime(archive.get(), zip_uint64_t(index), info.st_mtime, 0);
         const zip_uint32_t mode = item.folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
         if (index < 0 || zip_file_set_external_attributes(archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                                           mode << 16) != 0)

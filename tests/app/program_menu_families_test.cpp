@@ -459,8 +459,10 @@ TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogCha
     using Zantiq::Orvella::App::kCustomPaletteMenuId;
     menu_table_item* menu = get_menu_table_item(kCustomPaletteMenuId);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->item_count, 1);
+    ASSERT_EQ(menu->item_count, 2);
     EXPECT_EQ(menu_table_item_key(menu, 1), "MenuWindow|Organizer");
+    EXPECT_EQ(menu_table_item_key(menu, 2), "MenuWindow|Add_Command");
+    EXPECT_TRUE(command_available("MenuWindow|Add_Command"));
     EXPECT_TRUE(command_available("MenuWindow|Organizer"));
     EXPECT_TRUE(Enabled("MenuWindow|Organizer"));
     using Zantiq::Orvella::Workspace::CustomPaletteSet;

@@ -18,7 +18,10 @@
 #include "content/content_folders.h"
 #include "platform/strings/string_conversions.h"
 #include "workspace/custom_palette_set.h"
+#include "commands/menu_state.h"
 #include "workspace/custom_palettes.h"
+#include "workspace/palette_export.h"
+#include "workspace/palette_xml.h"
 #include "workspace/reset_workspaces.h"
 #include "workspace/workspace_exchange.h"
 #include "workspace/workspace_manager.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QCheckBox>
 #include <QLabel>
@@ -42,6 +46,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "window_fixture.h"
 
@@ -686,7 +691,7 @@ public:
 TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
     using Zantiq::Orvella::Workspace::CustomPaletteSet;
     TwoPalettes palettes;
-    CustomPaletteSet::set(&palettes);
+    Zantiq::Orvella::Workspace::ICustomPaletteSet* programPalettes = CustomPaletteSet::set(&palettes);
     const auto rows = [](QDialog& dialog) {
         std::vector<QString> shown;
         if (QListWidget* list = dialog.findChild<QListWidget*>())
@@ -751,7 +756,8 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
     ASSERT_NE(organizer, nullptr);
     EXPECT_TRUE(organizer->isEnabled());
     organizer->trigger();
-    CustomPaletteSet::set(nullptr);
+    // The program's palettes answer again (later tests use them).
+    CustomPaletteSet::set(programPalettes);
 
     EXPECT_EQ(shownDialogs.size(), 2u);
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Delete the selected custom palette"))) << asked.toStdString();
@@ -770,6 +776,119 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
                   nullptr)
             << event;
     EXPECT_EQ(selected(), -2);
+}
+
+// Window > Custom Palette > Add Command: a command picked from the menu bar
+// while the dialog is open does not run but becomes a button on a new
+// palette; the organiser saves that palette as a package and imports it
+// again after it was deleted, and the imported button runs the command.
+TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
+    namespace fs = std::filesystem;
+    namespace Framework = Zantiq::Orvella::Framework;
+    using UI::Palettes::CustomPalettes;
+    CustomPalettes& model = CustomPalettes::instance();
+    model.DeleteAllPalettes();
+    UI::Palettes::CustomPalUtilities::setTempPath(scratch.folder("palette-work") + "/");
+    struct Answer : Framework::IFileDialogPanel {
+        bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+            types.push_back(request.types);
+            answer.location = location;
+            answer.fileName = L"Tools.box";
+            return true;
+        }
+        std::wstring location;
+        std::vector<std::vector<unsigned int>> types;
+    } answer;
+    answer.location = utf8_to_w(scratch.path() + "/");
+    orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    const auto item = [&](const QString& text) -> QAction* {
+        QMenu* menu = window().menu("MenuWindow|Custom_Palette");
+        if (menu == nullptr) return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    QAction* add = item(QStringLiteral("Add Command"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    screen_check::Settle();
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
+            dialog = qobject_cast<QDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(tearing_off_menu);
+
+    // Picked from the menu bar: captured, not run (no organiser shows).
+    window().refreshCommandStates();
+    QAction* organizer = item(QStringLiteral("Organizer"));
+    ASSERT_NE(organizer, nullptr);
+    EXPECT_TRUE(organizer->isEnabled()) << "every item can be picked";
+    organizer->trigger();
+    screen_check::Settle();
+    EXPECT_TRUE(shownDialogs.empty());
+    bool shows = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Organizer")) shows = true;
+    EXPECT_TRUE(shows) << "the dialog shows the picked command";
+
+    QPushButton* addButton = window_test::ChildWithText<QPushButton>(dialog, QStringLiteral("Add"));
+    ASSERT_NE(addButton, nullptr);
+    addButton->click();
+    QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();
+    screen_check::Settle();
+    EXPECT_FALSE(tearing_off_menu);
+    ASSERT_EQ(model.palettes().size(), 1u);
+    const UI::Palettes::CustomPalette& made = *model.palettes()[0];
+    ASSERT_EQ(made.items.size(), 1u) << "OK with nothing pending adds nothing more";
+    auto* command = dynamic_cast<Commands::CCmdMenuCmd*>(model.item(made.items[0])->command());
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->getMenuCommand(), "MenuWindow|Organizer");
+    const std::string xml = UI::Palettes::PaletteXML(made);
+    EXPECT_NE(xml.find("guid=\"MenuWindow|Organizer\""), std::string::npos) << xml;
+    std::ostringstream before;
+    CustomPalettes::WriteCustomPaletteData(made, before, false);
+
+    // The organiser: Save Package, then Delete, then Import.
+    const auto organise = [&](const char* buttonText) {
+        WhenDialogsShow({[&, buttonText](QDialog& organiserDialog) {
+                             QListWidget* list = organiserDialog.findChild<QListWidget*>();
+                             if (list != nullptr && list->count() > 0) list->setCurrentRow(0);
+                             if (QPushButton* b = window_test::ChildWithText<QPushButton>(
+                                     &organiserDialog, QString::fromLatin1(buttonText)))
+                                 b->click();
+                             organiserDialog.reject();
+                         }});
+        QAction* open = item(QStringLiteral("Organizer"));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        screen_check::Settle();
+    };
+    organise("Save Package...");
+    ASSERT_TRUE(fs::is_regular_file(scratch.path() + "/Tools.box"));
+    ASSERT_EQ(answer.types.size(), 1u);
+    EXPECT_EQ(answer.types[0], (std::vector<unsigned int>{FourCC("ZPAL")}));
+    model.DeleteAllPalettes();
+    organise("Import...");
+    ASSERT_EQ(model.palettes().size(), 1u);
+    std::ostringstream after;
+    CustomPalettes::WriteCustomPaletteData(*model.palettes()[0], after, false);
+    EXPECT_EQ(after.str(), before.str()) << "the same palette comes back";
+
+    // Its button runs the command: the organiser shows.
+    const size_t shownBefore = shownDialogs.size();
+    WhenDialogsShow({[](QDialog& d) { d.reject(); }});
+    model.executeCommand(model.palettes()[0]->items[0]);
+    screen_check::Settle();
+    ASSERT_EQ(shownDialogs.size(), shownBefore + 1);
+    EXPECT_EQ(shownDialogs.back(), QStringLiteral("Custom Palette Organizer"));
+    model.DeleteAllPalettes();
+    UI::Palettes::CustomPalUtilities::setTempPath(std::string());
 }
 
 } // namespace

@@ -107,16 +107,34 @@ TEST_F(MenuTable, ChoosingAnItemRunsItsCommandByNameOrRecordsItForAFunctionKey) 
     execute_menu_command(entry, 4, 3, nullptr);
     EXPECT_EQ(ran, std::vector<std::string>{"130/4/3"});
 
-    for (bool* mode : {&customizing_keys, &tearing_off_menu}) {
-        ran.clear();
-        set_new_fkey_mitem(2, 1);
-        *mode = true;
-        execute_menu_command(entry, 4, 3, nullptr);
-        *mode = false;
-        EXPECT_EQ(ran, std::vector<std::string>{}) << "nothing runs";
-        EXPECT_EQ(new_menu_id, 130);
-        EXPECT_EQ(new_menu_item_id, 4);
-    }
+    // Customizing keys: the item is recorded for the function key.
+    ran.clear();
+    set_new_fkey_mitem(2, 1);
+    customizing_keys = true;
+    execute_menu_command(entry, 4, 3, nullptr);
+    customizing_keys = false;
+    EXPECT_EQ(ran, std::vector<std::string>{}) << "nothing runs";
+    EXPECT_EQ(new_menu_id, 130);
+    EXPECT_EQ(new_menu_item_id, 4);
+
+    // A tear-off captures the item's command for Add Command; an item whose
+    // name stands for no command is recorded for the function key instead.
+    struct Pick : IMenuTearOffPick {
+        void SelectMenuCallBack() override { picked.push_back(tear_off_menu_guid); }
+        std::vector<std::string> picked;
+    } pick;
+    IMenuTearOffPick* before = MenuTearOffPick::set(&pick);
+    set_new_fkey_mitem(2, 1);
+    tearing_off_menu = true;
+    execute_menu_command(entry, 4, 3, nullptr);
+    EXPECT_EQ(new_menu_id, 2) << "captured, not recorded";
+    execute_menu_command(entry, 1, 3, nullptr);
+    tearing_off_menu = false;
+    MenuTearOffPick::set(before);
+    EXPECT_EQ(ran, std::vector<std::string>{}) << "nothing runs";
+    EXPECT_EQ(pick.picked, std::vector<std::string>{"MenuWindow|Organizer"});
+    EXPECT_EQ(new_menu_id, 130);
+    EXPECT_EQ(new_menu_item_id, 1);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#include "app/add_command_dialog.h"
+
+#include "commands/command_table.h"
+#include "commands/menu_state.h"
+
+namespace Zantiq::Orvella {
+namespace {
+
+// A menu choice made while the dialog captures goes to it.
+class AddCommandPick final : public IMenuTearOffPick {
+public:
+    void SelectMenuCallBack() override { fnCallBackForMenuSelectAddCommand(); }
+};
+
+void CMDTearOffMenu(const CMDParams&) { win_add_command(); }
+
+} // namespace
+
+void win_add_command() {
+    auto* dialog = new AddCommandDialog();
+    // A dialog that did not open deletes itself on Cancel, with the capture's
+    // state cleared.
+    if (!dialog->open()) dialog->onCancel();
+}
+
+namespace App {
+
+void init_add_command() {
+    static AddCommandPick pick;
+    MenuTearOffPick::set(&pick);
+    (void)attach_command("MenuWindow|Add_Command", &CMDTearOffMenu, nullptr);
+}
+
+} // namespace App
+} // namespace Zantiq::Orvella
