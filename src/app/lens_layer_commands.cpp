@@ -1,6 +1,8 @@
 // The built-in lens layers' items and dialogs.
 #include "app/lens_layer_commands.h"
 
+#include "app/equalize_layer_dialog.h"
+
 #include <string_view>
 
 #include "commands/command_table.h"
@@ -69,6 +71,7 @@ void attach_lens_layer_commands() {
     static PosterizeLayerDialogs posterize;
     PluginHost::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
+    attach_equalize_layer_dialog();
     attach_command("Plugins|Posterize", &CMDMakeLensLayer<&kPosterizeId>, nullptr);
     attach_command("Plugins|Equalize", &CMDMakeLensLayer<&kEqualizeId>, nullptr);
 }

@@ -4,6 +4,7 @@
 // plain layer rendered bilinearly, each one undo step; the four script lines
 // read, write and play; and a reference with its transform saves and reopens
 // exactly.
+#include "app/equalize_layer_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
@@ -27,12 +28,15 @@
 #include "picture/undo_names.h"
 #include "document/edit_area.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "program_fixture.h"
 #include "answering_dialogs.h"
 #include "platform/classic/memory.h"
+#include "platform/services/app_services.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
 
@@ -595,6 +599,160 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     EXPECT_EQ(countqueue(&doc->children), layers) << "Cancel takes the new layer away";
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
     Zantiq::Orvella::Effects::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The framework's dialog run modally, answered by the test: `during` runs
+// inside the modal run, then `answer` ends it. Semi-modal showings keep
+// their buttons for the test to press.
+class ModalAnswer final : public Zantiq::Orvella::Framework::IDialog {
+public:
+    ModalAnswer(std::function<void()> during, int answer) : during(std::move(during)), answer(answer) {}
+    int run() override {
+        if (during) during();
+        return answer;
+    }
+    void release() override { delete this; }
+    bool openSemiModal(Zantiq::Orvella::DataBinding::IEventResponder* okButton,
+                       Zantiq::Orvella::DataBinding::IEventResponder* cancelButton) override {
+        ok = okButton;
+        cancel = cancelButton;
+        return true;
+    }
+    bool isReady() override { return true; }
+    std::function<void()> during;
+    int answer;
+    Zantiq::Orvella::DataBinding::IEventResponder* ok = nullptr;
+    Zantiq::Orvella::DataBinding::IEventResponder* cancel = nullptr;
+};
+
+class ModalAnswers final : public Zantiq::Orvella::Effects::ISemiModalHost {
+public:
+    Zantiq::Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        last = new ModalAnswer(during, answer);
+        return last;
+    }
+    std::vector<std::wstring> asked;
+    std::function<void()> during;
+    int answer = 1;
+    ModalAnswer* last = nullptr;
+};
+
+void FireNamed(const char* name) {
+    Zantiq::Orvella::DataBinding::IEventResponder* responder = _AppServices()->findEvent(name);
+    ASSERT_NE(responder, nullptr) << name;
+    app_test::PressAnswer(responder);
+}
+
+// The equalize layer's dialog, modal: previews on the layer while the block
+// stays, auto set and reset with one preview each, OK storing the values,
+// Cancel after options keeping the block and the pixels; while the posterize
+// dialog is open beside the document, the item leaves that one untouched.
+TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsTheBlockOnCancel) {
+    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto stored = [](int black, int white, int gamma) {
+        Builtin::Equalize::Settings s;
+        s.black = int16_t(black);
+        s.white = int16_t(white);
+        s.gamma = gamma;
+        Bytes b(16);
+        Builtin::Equalize::pack(s, b.data());
+        return b;
+    };
+    auto shown = [](const Bytes& b, uint32_t p) {
+        uint8_t t[256];
+        Builtin::Equalize::settings_table(b.data(), t);
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    // A painted layer beneath gives the lens mid tones a curve changes.
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    const uint32_t paper = At(painted, 17, 20) & 0x00FFFFFFu;
+    ASSERT_EQ(paper, 70u);
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
+    const int steps = Steps();
+    cruiser_plugin* lens = nullptr;
+    answers.during = [&] {
+        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        auto* black = app_test::RegisteredSource<float>(Fx::kEqualizeBlackName);
+        auto* white = app_test::RegisteredSource<float>(Fx::kEqualizeWhiteName);
+        ASSERT_NE(black, nullptr);
+        ASSERT_NE(white, nullptr);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f);
+        black->setValue(0.2f, nullptr);
+        EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(51, 255, 0x8000), paper)) << "the preview";
+        EXPECT_EQ(block(lens), stored(0, 255, 0x8000)) << "the layer's block until OK";
+        // Auto Set moves the markers from the histogram and previews them.
+        FireNamed(App::kEqualizeLayerAutoSetName);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f) << "the paper is the brightest level";
+        EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu,
+                  shown(stored(scale_float_to_byte(black->getValue()), 255, 0x8000), paper));
+        FireNamed(App::kEqualizeLayerResetName);
+        EXPECT_FLOAT_EQ(black->getValue(), 0.0f);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f);
+        white->setValue(0.8f, nullptr);
+    };
+    ASSERT_EQ(Command("Plugins|Equalize"), "");
+    ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kEqualizeLayerLayout});
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+    EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    EXPECT_EQ(Steps(), steps + 1) << "the new layer is the one step";
+
+    // Options: the dialog opens on the stored values; Cancel keeps the block
+    // and shows it again.
+    answers.answer = 0;
+    answers.during = [&] {
+        auto* white = app_test::RegisteredSource<float>(Fx::kEqualizeWhiteName);
+        ASSERT_NE(white, nullptr);
+        EXPECT_FLOAT_EQ(white->getValue(), 0.8f);
+        app_test::RegisteredSource<float>(Fx::kEqualizeGammaName)->setValue(0.25f, nullptr);
+        EXPECT_NE(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+    EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options with OK: one undo step that brings the old block back.
+    answers.answer = 1;
+    answers.during = [&] { app_test::RegisteredSource<float>(Fx::kEqualizeBlackName)->setValue(0.1f, nullptr); };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), stored(26, 204, 0x8000));
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+
+    // While the posterize dialog is open beside the document the item is
+    // refused before anything is made, and that dialog stays open, current
+    // and answering.
+    answers.during = nullptr;
+    ASSERT_EQ(Command("Plugins|Posterize"), "");
+    Zantiq::Orvella::SemiModalDialog* open = Zantiq::Orvella::SemiModalDialog::current();
+    ASSERT_NE(open, nullptr);
+    ModalAnswer* posterizeWindow = answers.last;
+    auto* posterize = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    const int layers = countqueue(&doc->children);
+    EXPECT_NE(Command("Plugins|Equalize"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), open);
+    app_test::PressAnswer(posterizeWindow->ok);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(block(posterize), (Bytes{0x00, 0x08}));
+
+    Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
+    Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -349,16 +349,15 @@ TEST_F(LensLayers, ThePosterizeDialogPreviewsItsCountAndOkStoresItBigEndianWithU
 // The equalize dialog works on a copy of the stored block: OK stores the
 // copy (a step of its own for an existing layer, undone byte for byte),
 // Cancel leaves the block and adds no step, and a cancelled new layer is
-// taken away. A render while the dialog is open changes nothing.
+// taken away. A render while the dialog is open shows the dialog's copy.
 TEST_F(LensLayers, TheEqualizeDialogWorksOnACopyOfTheBlock) {
     const int steps = Steps(), layers = Layers();
     cruiser_plugin* lens = nullptr;
     equalize.edit = [&](uint8_t* block) {
         lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
-        const uint32_t shown = Pixel(lens, 11, 12);
         Paint(0x00204080u);
-        EXPECT_EQ(Pixel(lens, 11, 12), shown) << "no render while the dialog is open";
+        EXPECT_EQ(Pixel(lens, 11, 12), Equalized(kNewEqualize, 0x00204080u)) << "the copy, as the dialog shows it";
         EXPECT_EQ(Block(lens), kNewEqualize);
         const uint8_t chosen[8] = {0x00, 0x0A, 0x00, 0xC8, 0x00, 0x01, 0x00, 0x00};
         std::memcpy(block, chosen, 8);
