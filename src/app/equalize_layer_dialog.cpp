@@ -1,13 +1,14 @@
 // The equalize layer's dialog.
 #include "app/equalize_layer_dialog.h"
 
+#include "app/brightness_contrast_dialog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
-#include "picture/picture.h"
 #include "platform/core/main_thread.h"
 #include "platform/classic/memory.h"
 #include "plugins/builtin/equalize_kernels.h"
@@ -15,7 +16,6 @@
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
-#include "plugins/host/plugin_layers.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -98,11 +98,7 @@ void EqualizeLayerDialog::executeEffect() {
     takeValues();
     std::memcpy(*settings, working.data(), working.size());
     // The plug-in renders the layer from the copy while its dialog is open.
-    if (cruiser_plugin* target = PluginHost::confirmed_plugin_layer(layer)) {
-        Rect whole{0, 0, int16_t(target->height), int16_t(target->width)};
-        PluginHost::pf_render(target, &whole);
-    }
-    (void)PluginHost::floater_suite_functions().Redraw(layer, nullptr);
+    render_lens_now(layer);
 }
 
 void EqualizeLayerDialog::onValueChanged(const DataBinding::IDataSource*) { executeEffect(); }

@@ -1,6 +1,7 @@
 // The built-in lens layers' items and dialogs.
 #include "app/lens_layer_commands.h"
 
+#include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
 
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "platform/core/main_thread.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/lens_host_suite.h"
@@ -64,6 +66,7 @@ void CMDMakeLensLayer(const CMDParams&) {
 
 const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
 const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
+const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
 
 } // namespace
 
@@ -72,8 +75,10 @@ void attach_lens_layer_commands() {
     PluginHost::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
     attach_equalize_layer_dialog();
+    attach_lens_layer_dialogs();
     attach_command("Plugins|Posterize", &CMDMakeLensLayer<&kPosterizeId>, nullptr);
     attach_command("Plugins|Equalize", &CMDMakeLensLayer<&kEqualizeId>, nullptr);
+    attach_command("Plugins|Brightness_and_Contrast", &CMDMakeLensLayer<&kBrightnessContrastId>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

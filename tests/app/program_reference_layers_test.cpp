@@ -4,6 +4,7 @@
 // plain layer rendered bilinearly, each one undo step; the four script lines
 // read, write and play; and a reference with its transform saves and reopens
 // exactly.
+#include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
@@ -30,6 +31,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
@@ -752,6 +754,87 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     EXPECT_EQ(block(posterize), (Bytes{0x00, 0x08}));
 
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The brightness and contrast item: a lens recomputed live while its modal
+// dialog changes (values outside -100 to 100 change nothing), OK storing two
+// big-endian floats, Reset, Cancel after options keeping the block, undo of
+// an options change, and Cancel at creation taking the layer away.
+TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRecomputesLive) {
+    namespace BC = Zantiq::Orvella::Builtin::BrightnessContrast;
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto shown = [](float b, float c, uint32_t p) {
+        uint8_t t[256];
+        EXPECT_TRUE(BC::brightness_contrast_table(b, c, t));
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    auto value = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    const uint32_t beneath = At(painted, 17, 21) & 0x00FFFFFFu; // 1070: green 4, blue 46
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int layers = countqueue(&doc->children), steps = Steps();
+    cruiser_plugin* lens = nullptr;
+    answers.during = [&] {
+        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, beneath) << "0 and 0 show the picture beneath";
+        ASSERT_NE(value(App::kBrightnessLayerName), nullptr);
+        value(App::kBrightnessLayerName)->setValue(50.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, 0, beneath)) << "recomputed live";
+        EXPECT_EQ(block(lens), Bytes(8, 0)) << "the layer's block until OK";
+        value(App::kContrastLayerName)->setValue(150.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, 0, beneath)) << "outside the range: nothing";
+        value(App::kContrastLayerName)->setValue(-25.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    };
+    ASSERT_EQ(Command("Plugins|Brightness_and_Contrast"), "");
+    ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kBrightnessContrastLayerLayout});
+    ASSERT_NE(lens, nullptr);
+    const Bytes chosen{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00};
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options: opens on the stored values; Reset shows the picture beneath;
+    // Cancel keeps the block and shows it again.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_FLOAT_EQ(value(App::kBrightnessLayerName)->getValue(), 50.0f);
+        EXPECT_FLOAT_EQ(value(App::kContrastLayerName)->getValue(), -25.0f);
+        FireNamed(App::kBrightnessContrastResetName);
+        EXPECT_FLOAT_EQ(value(App::kBrightnessLayerName)->getValue(), 0.0f);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, beneath);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options with OK: one step; undo brings the old block back, which the
+    // next render uses.
+    answers.answer = 1;
+    answers.during = [&] { value(App::kBrightnessLayerName)->setValue(-50.0f, nullptr); };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(BC::unpack(block(lens).data()).brightness, -50.0f);
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+
+    // Cancel at creation takes the new layer away.
+    answers.answer = 0;
+    answers.during = nullptr;
+    ASSERT_EQ(Command("Plugins|Brightness_and_Contrast"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers + 1);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
@@ -130,6 +131,8 @@ int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* m
 const LensSettingsKind kSettingsKinds[] = {
     {Posterize::kIdentifier, Posterize::kSettingsSize, Posterize::settings_usable, Posterize::settings_table},
     {Equalize::kIdentifier, Equalize::kSettingsSize, Equalize::settings_usable, Equalize::settings_table},
+    {BrightnessContrast::kIdentifier, BrightnessContrast::kSettingsSize, BrightnessContrast::settings_usable,
+     BrightnessContrast::settings_table},
 };
 
 std::span<const LensSettingsKind> lens_settings_kinds() { return kSettingsKinds; }

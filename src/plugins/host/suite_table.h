@@ -21,8 +21,8 @@ struct SuiteRow {
     const void* (*bridged)();
 };
 
-// The 22 rows in the order names are tried.
-inline constexpr int kSuiteRows = 22;
+// The 23 rows in the order names are tried.
+inline constexpr int kSuiteRows = 23;
 const SuiteRow* suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)
