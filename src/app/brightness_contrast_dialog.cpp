@@ -1,6 +1,8 @@
 // The brightness and contrast layer's dialog, and the lens kinds' dialogs.
 #include "app/brightness_contrast_dialog.h"
 
+#include "app/lens_settings_bytes.h"
+
 #include <cstring>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
-#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
@@ -16,7 +17,11 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-namespace BC = Builtin::BrightnessContrast;
+// The block: brightness and contrast, big-endian floats at 0 and 4.
+constexpr size_t kBlockSize = 8;
+constexpr const char* kIdentifier = "XQZ YXQ Brightness and Contrast";
+
+bool in_range(float value) { return value >= -100.0f && value <= 100.0f; }
 
 } // namespace
 
@@ -47,22 +52,23 @@ void BrightnessContrastLayerDialog::setTarget(void* target, char** copy) {
 }
 
 bool BrightnessContrastLayerDialog::initialize() {
-    if (!FloaterBasedDialog::initialize() || working.size() != BC::kSettingsSize || layer == nullptr) return false;
+    if (!FloaterBasedDialog::initialize() || working.size() != kBlockSize || layer == nullptr) return false;
     brightnessListener.bind(&brightness, this, &BrightnessContrastLayerDialog::onValueChanged, false);
     contrastListener.bind(&contrast, this, &BrightnessContrastLayerDialog::onValueChanged, false);
     executeEnabled = true;
-    const BC::Settings s = BC::unpack(working.data());
+    const float b = LensBytes::get_float(&working[0]), c = LensBytes::get_float(&working[4]);
     // An unordered comparison counts as different.
-    if (!(contrast.getValue() == s.contrast)) contrast.setValue(s.contrast, nullptr);
-    if (!(brightness.getValue() == s.brightness)) brightness.setValue(s.brightness, nullptr);
+    if (!(contrast.getValue() == c)) contrast.setValue(c, nullptr);
+    if (!(brightness.getValue() == b)) brightness.setValue(b, nullptr);
     return true;
 }
 
 void BrightnessContrastLayerDialog::executeEffect() {
     if (!executeEnabled || settings == nullptr || *settings == nullptr) return;
     const float b = brightness.getValue(), c = contrast.getValue();
-    if (!BC::values_usable(b, c)) return;
-    BC::pack(BC::Settings{b, c}, working.data());
+    if (!in_range(b) || !in_range(c)) return;
+    LensBytes::put_float(&working[0], b);
+    LensBytes::put_float(&working[4], c);
     std::memcpy(*settings, working.data(), working.size());
     // The plug-in renders the layer from the copy while its dialog is open.
     render_lens_now(layer);
@@ -93,9 +99,9 @@ class LensDialogs final : public PluginHost::ILensLayerDialogs {
 public:
     int32_t show(const char* identifier, void* layer, char** settings, bool) override {
         ORVELLA_ASSERT_MAIN_THREAD();
-        if (std::strcmp(identifier, BC::kIdentifier) != 0) return kXqzBadParameter;
+        if (std::strcmp(identifier, kIdentifier) != 0) return kXqzBadParameter;
         const std::vector<uint8_t> live(*settings, *settings + GetHandleSize(reinterpret_cast<Handle>(settings)));
-        if (live.size() != BC::kSettingsSize) return kXqzBadParameter;
+        if (live.size() != kBlockSize) return kXqzBadParameter;
         // Without windows there is nobody to ask: the copy stays as it is.
         if (!Effects::SemiModalHost::isRegistered()) return kXqzNoError;
         return Effects::createAndShowModal<BrightnessContrastLayerDialog>(

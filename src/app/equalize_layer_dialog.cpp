@@ -2,6 +2,7 @@
 #include "app/equalize_layer_dialog.h"
 
 #include "app/brightness_contrast_dialog.h"
+#include "app/lens_settings_bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include "effects/tonal/equalize_dialog.h"
 #include "platform/core/main_thread.h"
 #include "platform/classic/memory.h"
-#include "plugins/builtin/equalize_kernels.h"
-#include "plugins/builtin/equalize_layer.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
@@ -20,7 +19,11 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-namespace Eq = Builtin::Equalize;
+namespace Bytes = LensBytes;
+
+// The block: black and white points (16-bit) at 0 and 2, the gamma position
+// (16.16) at 4.
+constexpr size_t kEqualizeBlockSize = 16;
 
 float fraction_of_point(int16_t point) { return float(std::clamp<int>(point, 0, 255)) / 255.0f; }
 
@@ -69,7 +72,7 @@ void EqualizeLayerDialog::setTarget(void* target, char** copy) {
 }
 
 bool EqualizeLayerDialog::initialize() {
-    if (!FloaterBasedDialog::initialize() || working.size() != Eq::kSettingsSize || layer == nullptr) return false;
+    if (!FloaterBasedDialog::initialize() || working.size() != kEqualizeBlockSize || layer == nullptr) return false;
     equalize_layer_frequencies(layer, table);
     diagram.setFrequencyTable(table.data());
     blackListener.bind(&black, this, &EqualizeLayerDialog::onValueChanged, false);
@@ -77,20 +80,17 @@ bool EqualizeLayerDialog::initialize() {
     gammaListener.bind(&gamma, this, &EqualizeLayerDialog::onValueChanged, false);
     // Each value that differs from its default previews once.
     executeEnabled = true;
-    const Eq::Settings s = Eq::unpack(working.data());
-    black.setValue(fraction_of_point(s.black), nullptr);
-    white.setValue(fraction_of_point(s.white), nullptr);
-    gamma.setValue(float(double(s.gamma) / 65536.0), nullptr);
+    black.setValue(fraction_of_point(Bytes::get16(&working[0])), nullptr);
+    white.setValue(fraction_of_point(Bytes::get16(&working[2])), nullptr);
+    gamma.setValue(float(double(int32_t(Bytes::get32(&working[4]))) / 65536.0), nullptr);
     return true;
 }
 
 void EqualizeLayerDialog::takeValues() {
-    Eq::Settings s = Eq::unpack(working.data());
-    s.black = int16_t(scale_float_to_byte(black.getValue()));
-    s.white = int16_t(scale_float_to_byte(white.getValue()));
+    Bytes::put16(&working[0], Bytes::fraction_to_byte(black.getValue()));
+    Bytes::put16(&working[2], Bytes::fraction_to_byte(white.getValue()));
     const double g = std::clamp(double(gamma.getValue()), 0.0, 1.0);
-    s.gamma = int32_t(std::trunc(g * 65536.0 + 0.5));
-    Eq::pack(s, working.data());
+    Bytes::put32(&working[4], uint32_t(int32_t(std::trunc(g * 65536.0 + 0.5))));
 }
 
 void EqualizeLayerDialog::executeEffect() {

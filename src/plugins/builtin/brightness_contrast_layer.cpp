@@ -40,16 +40,11 @@ int32_t fixed_power(int32_t base, int32_t exponent) {
 
 // 'CANT' for a block that cannot be rendered; nothing is written then.
 int32_t render_block(void* layer, const uint8_t* block) {
-    uint8_t table[256];
-    if (!settings_usable(block)) return kXqzCannot;
-    settings_table(block, table);
-    return render_through_table(suites, layer, table);
+    return render_settings(suites, layer, block, settings_usable, settings_table);
 }
 
 int32_t render_stored(void* layer) {
-    uint8_t block[kSettingsSize];
-    if (int32_t result = read_settings(suites, layer, kSettingsSize, block)) return result;
-    return render_block(layer, block);
+    return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
 }
 
 // Shows the dialog on a copy of the stored block and, on OK, hands the copy

@@ -27,16 +27,11 @@ int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(mess
 
 // 'CANT' for a block that cannot be rendered; nothing is written then.
 int32_t render_block(void* layer, const uint8_t* block) {
-    uint8_t table[256];
-    if (!settings_usable(block)) return kXqzCannot;
-    settings_table(block, table);
-    return render_through_table(suites, layer, table);
+    return render_settings(suites, layer, block, settings_usable, settings_table);
 }
 
 int32_t render_stored(void* layer) {
-    uint8_t block[kSettingsSize];
-    if (int32_t result = read_settings(suites, layer, kSettingsSize, block)) return result;
-    return render_block(layer, block);
+    return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
 }
 
 // The dialog's working copy: a new block of the defaults, with the values
@@ -113,7 +108,8 @@ int32_t Options(XqzFloaterMessage* message) {
 int32_t Render(XqzFloaterMessage* message) {
     if (message->layer == nullptr) return kXqzBadParameter;
     // The dialog's preview: the working copy it writes.
-    if (in_dialog && message->layer == dialog_layer) return render_block(message->layer, reinterpret_cast<const uint8_t*>(*dialog_copy));
+    if (in_dialog && message->layer == dialog_layer)
+        return render_block(message->layer, reinterpret_cast<const uint8_t*>(*dialog_copy));
     if (in_dialog) return kXqzNoError;
     return render_stored(message->layer);
 }
