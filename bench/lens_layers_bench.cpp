@@ -1,20 +1,25 @@
-// The built-in posterize and equalize lenses on one core: a whole-layer
+// The built-in posterize, equalize and brightness and contrast lenses on one core: a whole-layer
 // render of a 4000 x 3000 lens over a document of colour noise, as the host
 // asks for it (the plug-in reads the composite beneath row by row through
 // the picture suite and writes its result picture), processor time per
 // megapixel beside libvips' vips_maplut with the same table for each band on
-// the same 8-bit pixels (a ratio above 1: ours is faster); and the posterize
-// dialog's preview of a 1000 x 800 lens after its count moves, in ms.
+// the same 8-bit pixels (brightness and contrast beside vips_linear; a ratio
+// above 1: ours is faster); and the posterize and brightness and contrast
+// dialogs' re-render of a 1000 x 800 lens after a slider move, in ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "app/brightness_contrast_dialog.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/lens_host_suite.h"
@@ -91,8 +96,13 @@ private:
     PluginHost::IPosterizeLayerDialog* dialog_before_ = nullptr;
 };
 
-// The lens rendered whole as the host asks, against vips_maplut through `table`.
-void RenderBesideMaplut(benchmark::State& state, const char* identifier, const uint8_t* table) {
+// The lens rendered whole as the host asks, against vips_maplut through
+// `table`, or with `linear` against vips_linear1 of that gain and offset.
+struct Linear {
+    double a = 0, b = 0;
+};
+void RenderBesideMaplut(benchmark::State& state, const char* identifier, const uint8_t* table,
+                        const Linear* linear = nullptr) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     {
@@ -114,7 +124,9 @@ void RenderBesideMaplut(benchmark::State& state, const char* identifier, const u
         std::vector<uint8_t> tables;
         for (int band = 0; band < 3; ++band) tables.insert(tables.end(), table, table + 256);
         const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(document.pixels, 3);
-        const double vips = vips_beside::maplut_milliseconds(bytes, 4000, 3000, 3, tables, 3);
+        const double vips = linear != nullptr
+                                ? vips_beside::linear_milliseconds(bytes, 4000, 3000, 3, linear->a, linear->b, 3)
+                                : vips_beside::maplut_milliseconds(bytes, 4000, 3000, 3, tables, 3);
         if (vips > 0) {
             state.counters["vips_ms_per_mp"] = vips / document.megapixels();
             state.counters["vips_ratio"] = ours > 0 ? (vips / document.megapixels()) / (ours / n) : 0;
@@ -137,6 +149,49 @@ void BM_EqualizeLensBesideVipsMaplut(benchmark::State& state) {
     RenderBesideMaplut(state, Builtin::Equalize::kIdentifier, table);
 }
 BENCHMARK(BM_EqualizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Brightness 50 and contrast -25 against a gain and offset of like effect.
+void BM_BrightnessContrastLensBesideVipsLinear(benchmark::State& state) {
+    uint8_t table[256];
+    (void)Builtin::BrightnessContrast::brightness_contrast_table(50.0f, -25.0f, table);
+    const Linear linear{0.8, 60.0};
+    RenderBesideMaplut(state, Builtin::BrightnessContrast::kIdentifier, table, &linear);
+}
+BENCHMARK(BM_BrightnessContrastLensBesideVipsLinear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A framework dialog that is only there.
+struct ShownDialog final : Framework::IDialog {
+    int run() override { return 0; }
+    void release() override {}
+};
+
+// The brightness and contrast dialog's re-render after each slider move:
+// the copy written, the lens rendered through its plug-in and redrawn.
+void BM_BrightnessContrastDialogRerender1000x800(benchmark::State& state) {
+    LensDocument document(800, 1000, Builtin::BrightnessContrast::kIdentifier);
+    if (document.lens == nullptr || document.lens->plugin_data == nullptr) {
+        state.SkipWithError("no lens");
+        return;
+    }
+    ShownDialog shown;
+    App::BrightnessContrastLayerDialog dialog;
+    dialog.setTarget(document.lens, document.lens->plugin_data);
+    dialog.setFloater(std::vector<uint8_t>(8, 0));
+    dialog.layoutDialog = &shown;
+    auto* brightness = dynamic_cast<DataBinding::TypedDataSource<float>*>(
+        DataBinding::DataSourceRegistry::instance()->find(App::kBrightnessLayerName, false));
+    if (!dialog.initialize() || brightness == nullptr) {
+        state.SkipWithError("no dialog");
+        return;
+    }
+    float value = -100.0f;
+    for (auto _ : state) {
+        brightness->setValue(value, nullptr);
+        value = value >= 100.0f ? -100.0f : value + 1.0f;
+    }
+    dialog.layoutDialog = nullptr;
+}
+BENCHMARK(BM_BrightnessContrastDialogRerender1000x800)->Unit(benchmark::kMillisecond);
 
 // The dialog's preview after each move of its count: the lens rendered with
 // the new count and its area redrawn.

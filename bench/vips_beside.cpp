@@ -155,6 +155,14 @@ double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int hei
     return best;
 }
 
+double linear_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double a, double b,
+                           int runs) {
+    if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
+    return BestRun(bytes, width, height, bands, runs, [&](VipsImage* in, VipsImage** out) {
+        return vips_linear1(in, out, a, b, "uchar", TRUE, nullptr);
+    });
+}
+
 double invert_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, int runs) {
     if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
     return BestRun(bytes, width, height, bands, runs,

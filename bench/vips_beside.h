@@ -42,6 +42,12 @@ double hist_maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, in
 double maplut_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                            const std::vector<uint8_t>& tables, int runs);
 
+// The processor milliseconds of vips_linear1 (out = a x in + b, cast back
+// to 8 bits) over `bytes`, best of `runs` runs on one thread; negative on
+// failure.
+double linear_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, double a, double b,
+                           int runs);
+
 // The processor milliseconds of vips_invert over `bytes` (each band's
 // negative), best of `runs` runs on one thread; negative on failure.
 double invert_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands, int runs);

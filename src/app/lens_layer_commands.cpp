@@ -1,6 +1,9 @@
 // The built-in lens layers' items and dialogs.
 #include "app/lens_layer_commands.h"
 
+#include "app/brightness_contrast_dialog.h"
+#include "app/equalize_layer_dialog.h"
+
 #include <string_view>
 
 #include "commands/command_table.h"
@@ -8,6 +11,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "platform/core/main_thread.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/kaleidoscope_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
@@ -66,6 +70,7 @@ const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
 const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
 const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
 const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
+const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
 
 } // namespace
 
@@ -73,10 +78,13 @@ void attach_lens_layer_commands() {
     static PosterizeLayerDialogs posterize;
     PluginHost::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
+    attach_equalize_layer_dialog();
+    attach_lens_layer_dialogs();
     attach_command("Plugins|Posterize", &CMDMakeLensLayer<&kPosterizeId>, nullptr);
     attach_command("Plugins|Equalize", &CMDMakeLensLayer<&kEqualizeId>, nullptr);
     attach_command("Plugins|Kaleidoscope", &CMDMakeLensLayer<&kKaleidoscopeId>, nullptr);
     attach_command("Plugins|Liquid_Lens", &CMDMakeLensLayer<&kLiquidLensId>, nullptr);
+    attach_command("Plugins|Brightness_and_Contrast", &CMDMakeLensLayer<&kBrightnessContrastId>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -361,7 +361,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Average_Points", "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
         "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
         "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
-        "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
+        "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Burn",
         "Plugins|Glass_Distortion",
         "Plugins|Rorora_Revaz", "Plugins|Tear"};
     size_t count = 0;

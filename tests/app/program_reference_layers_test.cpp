@@ -5,7 +5,11 @@
 // read, write and play; and a reference with its transform saves and reopens
 // exactly. Beside them, the lens layers the Plugins items make: the
 // kaleidoscope's fold and the liquid lens's field, each following paint
-// beneath it, undone and committed, the liquid lens saved with its field.
+// beneath it, undone and committed, the liquid lens saved with its field; and the
+// equalize and brightness and contrast dialogs working on copies of their
+// layers' settings.
+#include "app/brightness_contrast_dialog.h"
+#include "app/equalize_layer_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
@@ -29,7 +33,10 @@
 #include "picture/undo_names.h"
 #include "document/edit_area.h"
 #include "effects/semi_modal_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
+#include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "document/guide_options_dialog.h"
@@ -41,6 +48,7 @@
 #include "program_fixture.h"
 #include "answering_dialogs.h"
 #include "platform/classic/memory.h"
+#include "platform/services/app_services.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
 
@@ -861,6 +869,241 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     // The two strokes, then the layer's making.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
     EXPECT_EQ(PluginLayers(doc), 0);
+}
+
+// The framework's dialog run modally, answered by the test: `during` runs
+// inside the modal run, then `answer` ends it. Semi-modal showings keep
+// their buttons for the test to press.
+class ModalAnswer final : public Zantiq::Orvella::Framework::IDialog {
+public:
+    ModalAnswer(std::function<void()> during, int answer) : during(std::move(during)), answer(answer) {}
+    int run() override {
+        if (during) during();
+        return answer;
+    }
+    void release() override { delete this; }
+    bool openSemiModal(Zantiq::Orvella::DataBinding::IEventResponder* okButton,
+                       Zantiq::Orvella::DataBinding::IEventResponder* cancelButton) override {
+        ok = okButton;
+        cancel = cancelButton;
+        return true;
+    }
+    bool isReady() override { return true; }
+    std::function<void()> during;
+    int answer;
+    Zantiq::Orvella::DataBinding::IEventResponder* ok = nullptr;
+    Zantiq::Orvella::DataBinding::IEventResponder* cancel = nullptr;
+};
+
+class ModalAnswers final : public Zantiq::Orvella::Effects::ISemiModalHost {
+public:
+    Zantiq::Orvella::Framework::IDialog* loadDialog(const std::wstring& name) override {
+        asked.push_back(name);
+        last = new ModalAnswer(during, answer);
+        return last;
+    }
+    std::vector<std::wstring> asked;
+    std::function<void()> during;
+    int answer = 1;
+    ModalAnswer* last = nullptr;
+};
+
+void FireNamed(const char* name) {
+    Zantiq::Orvella::DataBinding::IEventResponder* responder = _AppServices()->findEvent(name);
+    ASSERT_NE(responder, nullptr) << name;
+    app_test::PressAnswer(responder);
+}
+
+// The equalize layer's dialog, modal: previews on the layer while the block
+// stays, auto set and reset with one preview each, OK storing the values,
+// Cancel after options keeping the block and the pixels; while the posterize
+// dialog is open beside the document, the item leaves that one untouched.
+TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsTheBlockOnCancel) {
+    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto stored = [](int black, int white, int gamma) {
+        Builtin::Equalize::Settings s;
+        s.black = int16_t(black);
+        s.white = int16_t(white);
+        s.gamma = gamma;
+        Bytes b(16);
+        Builtin::Equalize::pack(s, b.data());
+        return b;
+    };
+    auto shown = [](const Bytes& b, uint32_t p) {
+        uint8_t t[256];
+        Builtin::Equalize::settings_table(b.data(), t);
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    // A painted layer beneath gives the lens mid tones a curve changes.
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    const uint32_t paper = At(painted, 17, 20) & 0x00FFFFFFu;
+    ASSERT_EQ(paper, 70u);
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
+    const int steps = Steps();
+    cruiser_plugin* lens = nullptr;
+    answers.during = [&] {
+        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        auto* black = app_test::RegisteredSource<float>(Fx::kEqualizeBlackName);
+        auto* white = app_test::RegisteredSource<float>(Fx::kEqualizeWhiteName);
+        ASSERT_NE(black, nullptr);
+        ASSERT_NE(white, nullptr);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f);
+        black->setValue(0.2f, nullptr);
+        EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(51, 255, 0x8000), paper)) << "the preview";
+        EXPECT_EQ(block(lens), stored(0, 255, 0x8000)) << "the layer's block until OK";
+        // Auto Set moves the markers from the histogram and previews them.
+        FireNamed(App::kEqualizeLayerAutoSetName);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f) << "the paper is the brightest level";
+        EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu,
+                  shown(stored(scale_float_to_byte(black->getValue()), 255, 0x8000), paper));
+        FireNamed(App::kEqualizeLayerResetName);
+        EXPECT_FLOAT_EQ(black->getValue(), 0.0f);
+        EXPECT_FLOAT_EQ(white->getValue(), 1.0f);
+        white->setValue(0.8f, nullptr);
+    };
+    ASSERT_EQ(Command("Plugins|Equalize"), "");
+    ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kEqualizeLayerLayout});
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+    EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    EXPECT_EQ(Steps(), steps + 1) << "the new layer is the one step";
+
+    // Options: the dialog opens on the stored values; Cancel keeps the block
+    // and shows it again.
+    answers.answer = 0;
+    answers.during = [&] {
+        auto* white = app_test::RegisteredSource<float>(Fx::kEqualizeWhiteName);
+        ASSERT_NE(white, nullptr);
+        EXPECT_FLOAT_EQ(white->getValue(), 0.8f);
+        app_test::RegisteredSource<float>(Fx::kEqualizeGammaName)->setValue(0.25f, nullptr);
+        EXPECT_NE(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+    EXPECT_EQ(At(lens, 17, 20) & 0x00FFFFFFu, shown(stored(0, 204, 0x8000), paper));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options with OK: one undo step that brings the old block back.
+    answers.answer = 1;
+    answers.during = [&] { app_test::RegisteredSource<float>(Fx::kEqualizeBlackName)->setValue(0.1f, nullptr); };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), stored(26, 204, 0x8000));
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(lens), stored(0, 204, 0x8000));
+
+    // While the posterize dialog is open beside the document the item is
+    // refused before anything is made, and that dialog stays open, current
+    // and answering.
+    answers.during = nullptr;
+    ASSERT_EQ(Command("Plugins|Posterize"), "");
+    Zantiq::Orvella::SemiModalDialog* open = Zantiq::Orvella::SemiModalDialog::current();
+    ASSERT_NE(open, nullptr);
+    ModalAnswer* posterizeWindow = answers.last;
+    auto* posterize = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    const int layers = countqueue(&doc->children);
+    EXPECT_NE(Command("Plugins|Equalize"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), open);
+    app_test::PressAnswer(posterizeWindow->ok);
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(block(posterize), (Bytes{0x00, 0x08}));
+
+    Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The brightness and contrast item: a lens recomputed live while its modal
+// dialog changes (values outside -100 to 100 change nothing), OK storing two
+// big-endian floats, Reset, Cancel after options keeping the block, undo of
+// an options change, and Cancel at creation taking the layer away.
+TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRecomputesLive) {
+    namespace BC = Zantiq::Orvella::Builtin::BrightnessContrast;
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto shown = [](float b, float c, uint32_t p) {
+        uint8_t t[256];
+        EXPECT_TRUE(BC::brightness_contrast_table(b, c, t));
+        return uint32_t(t[(p >> 16) & 0xFF]) << 16 | uint32_t(t[(p >> 8) & 0xFF]) << 8 | t[p & 0xFF];
+    };
+    auto value = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    layer* painted = PaintedLayer();
+    ASSERT_NE(painted, nullptr);
+    const uint32_t beneath = At(painted, 17, 21) & 0x00FFFFFFu; // 1070: green 4, blue 46
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int layers = countqueue(&doc->children), steps = Steps();
+    cruiser_plugin* lens = nullptr;
+    answers.during = [&] {
+        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, beneath) << "0 and 0 show the picture beneath";
+        ASSERT_NE(value(App::kBrightnessLayerName), nullptr);
+        value(App::kBrightnessLayerName)->setValue(50.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, 0, beneath)) << "recomputed live";
+        EXPECT_EQ(block(lens), Bytes(8, 0)) << "the layer's block until OK";
+        value(App::kContrastLayerName)->setValue(150.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, 0, beneath)) << "outside the range: nothing";
+        value(App::kContrastLayerName)->setValue(-25.0f, nullptr);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    };
+    ASSERT_EQ(Command("Plugins|Brightness_and_Contrast"), "");
+    ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kBrightnessContrastLayerLayout});
+    ASSERT_NE(lens, nullptr);
+    const Bytes chosen{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00};
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options: opens on the stored values; Reset shows the picture beneath;
+    // Cancel keeps the block and shows it again.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_FLOAT_EQ(value(App::kBrightnessLayerName)->getValue(), 50.0f);
+        EXPECT_FLOAT_EQ(value(App::kContrastLayerName)->getValue(), -25.0f);
+        FireNamed(App::kBrightnessContrastResetName);
+        EXPECT_FLOAT_EQ(value(App::kBrightnessLayerName)->getValue(), 0.0f);
+        EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, beneath);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options with OK: one step; undo brings the old block back, which the
+    // next render uses.
+    answers.answer = 1;
+    answers.during = [&] { value(App::kBrightnessLayerName)->setValue(-50.0f, nullptr); };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(BC::unpack(block(lens).data()).brightness, -50.0f);
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(At(lens, 17, 21) & 0x00FFFFFFu, shown(50, -25, beneath));
+
+    // Cancel at creation takes the new layer away.
+    answers.answer = 0;
+    answers.during = nullptr;
+    ASSERT_EQ(Command("Plugins|Brightness_and_Contrast"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers + 1);
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_reference_layers_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,10 +26,12 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/posterize_layer.h"
+#include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/plugin_layer_save.h"
 #include "plugins/host/plugin_layer_suite.h"
@@ -45,6 +48,7 @@ using namespace Zantiq::Orvella;
 namespace PH = PluginHost;
 namespace Posterize = Builtin::Posterize;
 namespace Equalize = Builtin::Equalize;
+namespace BC = Builtin::BrightnessContrast;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kNewPosterize{0x00, 0x08};
@@ -78,6 +82,35 @@ TEST(LensTables, PosterizeCutsEachChannelToItsLevelsAndRefusesOtherCounts) {
         EXPECT_EQ(t[255], 255) << n;
     }
     for (int n : {-1, 0, 1, 257, 2048, 32767}) EXPECT_FALSE(Posterize::posterize_table(n, t)) << n;
+}
+
+TEST(LensTables, BrightnessAndContrastBendTheCurveKeepTheEndsAndRefuseValuesOutsideTheRange) {
+    const int at[] = {1, 16, 32, 64, 128, 192, 224, 254};
+    const struct {
+        float brightness, contrast;
+        int out[8];
+    } cases[] = {
+        {50, 0, {19, 70, 97, 134, 185, 223, 240, 255}},   {-50, 0, {0, 1, 3, 13, 58, 139, 193, 253}},
+        {0, 50, {0, 1, 7, 29, 129, 227, 249, 255}},       {0, -50, {13, 48, 67, 92, 128, 163, 189, 242}},
+        {100, 100, {12, 175, 226, 249, 255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        uint8_t t[256];
+        ASSERT_TRUE(BC::brightness_contrast_table(c.brightness, c.contrast, t));
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(t[at[k]], c.out[k]) << c.brightness << " " << c.contrast << " at " << at[k];
+        EXPECT_EQ(t[0], 0);
+        EXPECT_EQ(t[255], 255);
+    }
+    uint8_t t[256];
+    ASSERT_TRUE(BC::brightness_contrast_table(0, 0, t));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(t[i], i) << "0 and 0: the picture unchanged";
+    for (auto [b, c] : {std::pair{0.0f, 150.0f}, {-100.5f, 0.0f}, {std::nanf(""), 0.0f}, {0.0f, INFINITY}})
+        EXPECT_FALSE(BC::brightness_contrast_table(b, c, t)) << b << " " << c;
+    // The block: two big-endian floats.
+    uint8_t block[8];
+    BC::pack(BC::Settings{50.0f, -25.0f}, block);
+    EXPECT_EQ(Bytes(block, block + 8), (Bytes{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00}));
+    EXPECT_FLOAT_EQ(BC::unpack(block).contrast, -25.0f);
 }
 
 TEST(LensTables, TheEqualizeCurvePutsMidGreyAtItsGammaPointAndRefusesPointsOutsideTheBytes) {
@@ -218,6 +251,7 @@ struct Kind {
 const Kind kKinds[] = {
     {Posterize::kIdentifier, kNewPosterize, [](uint32_t p) { return Posterized(8, p); }},
     {Equalize::kIdentifier, kNewEqualize, [](uint32_t p) { return Equalized(kNewEqualize, p); }},
+    {BC::kIdentifier, Bytes(8, 0), [](uint32_t p) { return p & 0x00FFFFFFu; }},
 };
 
 TEST_F(LensLayers, EachKindMakesALensThatShowsAndFollowsThePaintBeneathIt) {
@@ -349,16 +383,15 @@ TEST_F(LensLayers, ThePosterizeDialogPreviewsItsCountAndOkStoresItBigEndianWithU
 // The equalize dialog works on a copy of the stored block: OK stores the
 // copy (a step of its own for an existing layer, undone byte for byte),
 // Cancel leaves the block and adds no step, and a cancelled new layer is
-// taken away. A render while the dialog is open changes nothing.
+// taken away. A render while the dialog is open shows the dialog's copy.
 TEST_F(LensLayers, TheEqualizeDialogWorksOnACopyOfTheBlock) {
     const int steps = Steps(), layers = Layers();
     cruiser_plugin* lens = nullptr;
     equalize.edit = [&](uint8_t* block) {
         lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
         ASSERT_NE(lens, nullptr);
-        const uint32_t shown = Pixel(lens, 11, 12);
         Paint(0x00204080u);
-        EXPECT_EQ(Pixel(lens, 11, 12), shown) << "no render while the dialog is open";
+        EXPECT_EQ(Pixel(lens, 11, 12), Equalized(kNewEqualize, 0x00204080u)) << "the copy, as the dialog shows it";
         EXPECT_EQ(Block(lens), kNewEqualize);
         const uint8_t chosen[8] = {0x00, 0x0A, 0x00, 0xC8, 0x00, 0x01, 0x00, 0x00};
         std::memcpy(block, chosen, 8);
@@ -410,6 +443,19 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     equalize.edit = [](uint8_t* block) { Equalize::pack(Equalize::Settings{12, 230, 0x3000, 0, 100, 100}, block); };
     cruiser_plugin* e = Make(Equalize::kIdentifier);
     ASSERT_NE(e, nullptr);
+    // The brightness and contrast dialog answers OK with 50 and -25.
+    struct ChosenValues final : PH::ILensLayerDialogs {
+        int32_t show(const char*, void*, char** settings, bool) override {
+            BC::pack(BC::Settings{50.0f, -25.0f}, reinterpret_cast<uint8_t*>(*settings));
+            return kXqzNoError;
+        }
+    } chosen;
+    PH::ILensLayerDialogs* before_dialogs = PH::LensLayerDialogs::set(&chosen);
+    cruiser_plugin* b = Make(BC::kIdentifier);
+    PH::LensLayerDialogs::set(before_dialogs);
+    ASSERT_NE(b, nullptr);
+    const Bytes bb = Block(b);
+    EXPECT_EQ(bb, (Bytes{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00}));
     const Bytes pb = Block(p), eb = Block(e);
     EXPECT_EQ(pb, (Bytes{0x00, 0x25}));
     EXPECT_EQ(Bytes(eb.begin(), eb.begin() + 8), (Bytes{0x00, 0x0C, 0x00, 0xE6, 0x00, 0x00, 0x30, 0x00}));
@@ -426,9 +472,11 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     std::vector<cruiser_plugin*> read;
     for (queue* q = r.document->children.next; q != &r.document->children; q = q->next)
         if (auto* l = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) read.push_back(l);
-    ASSERT_EQ(read.size(), 2u);
+    ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(Block(read[0]), pb);
     EXPECT_EQ(Block(read[1]), eb);
+    EXPECT_EQ(Block(read[2]), bb);
+    EXPECT_EQ(Pixel(read[2], 5, 5), Pixel(b, 5, 5));
     EXPECT_EQ(PH::kind_record_of(read[0]), PH::kind_record_of(p));
     EXPECT_EQ(PH::kind_record_of(read[1]), PH::kind_record_of(e));
     EXPECT_EQ(Pixel(read[1], 5, 5), Pixel(e, 5, 5));
@@ -447,7 +495,13 @@ TEST(LensSettingsKinds, EachKindChecksSizeAndRangeBeforeAnyRender) {
     } cases[] = {{Posterize::kIdentifier, kNewPosterize, true},  {Posterize::kIdentifier, {0x01, 0x00}, true},
                  {Posterize::kIdentifier, {0x01, 0x01}, false},  {Posterize::kIdentifier, {0x00}, false},
                  {Equalize::kIdentifier, kNewEqualize, true},    {Equalize::kIdentifier, Bytes(16, 0), true},
-                 {Equalize::kIdentifier, Bytes(16, 0xFF), false}, {Equalize::kIdentifier, Bytes(17, 0), false}};
+                 {Equalize::kIdentifier, Bytes(16, 0xFF), false}, {Equalize::kIdentifier, Bytes(17, 0), false},
+                 {BC::kIdentifier, Bytes(8, 0), true},
+                 {BC::kIdentifier, {0x42, 0xC8, 0, 0, 0xC2, 0xC8, 0, 0}, true},   // 100 and -100
+                 {BC::kIdentifier, {0x43, 0x16, 0, 0, 0, 0, 0, 0}, false},       // 150
+                 {BC::kIdentifier, {0x7F, 0xC0, 0, 0, 0, 0, 0, 0}, false},       // not a number
+                 {BC::kIdentifier, {0, 0, 0x48, 0x42, 0, 0, 0, 0}, true},        // machine order reads as tiny
+                 {BC::kIdentifier, Bytes(7, 0), false}};
     for (const auto& c : cases) {
         const Builtin::LensSettingsKind* kind = nullptr;
         for (const auto& k : Builtin::lens_settings_kinds())
@@ -505,7 +559,10 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
                  {"posterize_machine_order", Posterize::kIdentifier, {0x08, 0x00}},
                  {"equalize_new", Equalize::kIdentifier, kNewEqualize},
                  {"equalize_black_300", Equalize::kIdentifier, black300},
-                 {"equalize_short", Equalize::kIdentifier, Bytes(15, 0)}};
+                 {"equalize_short", Equalize::kIdentifier, Bytes(15, 0)},
+                 {"brightness_contrast_chosen", BC::kIdentifier, {0x42, 0x48, 0, 0, 0xC1, 0xC8, 0, 0}},
+                 {"brightness_contrast_150", BC::kIdentifier, {0x43, 0x16, 0, 0, 0, 0, 0, 0}},
+                 {"brightness_contrast_short", BC::kIdentifier, Bytes(7, 0)}};
     for (const auto& seed : seeds) {
         doc = Document(8, 8);
         cruiser_plugin* lens = Make(seed.identifier);

@@ -10,8 +10,11 @@ namespace Zantiq::Orvella::Builtin::Equalize {
 namespace {
 
 LensSuites suites;
-// Set while the dialog is open: it previews on the layer itself.
+// Set while the dialog is open: it previews on the layer itself, whose
+// renders then read the dialog's working copy.
 bool in_dialog = false;
+void* dialog_layer = nullptr;
+XqzHandle dialog_copy = nullptr;
 
 int32_t AddMenuItem(XqzPluginMessage* message);
 int32_t MenuHit(XqzFloaterMessage* message);
@@ -24,16 +27,11 @@ int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(mess
 
 // 'CANT' for a block that cannot be rendered; nothing is written then.
 int32_t render_block(void* layer, const uint8_t* block) {
-    uint8_t table[256];
-    if (!settings_usable(block)) return kXqzCannot;
-    settings_table(block, table);
-    return render_through_table(suites, layer, table);
+    return render_settings(suites, layer, block, settings_usable, settings_table);
 }
 
 int32_t render_stored(void* layer) {
-    uint8_t block[kSettingsSize];
-    if (int32_t result = read_settings(suites, layer, kSettingsSize, block)) return result;
-    return render_block(layer, block);
+    return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
 }
 
 // The dialog's working copy: a new block of the defaults, with the values
@@ -53,8 +51,12 @@ XqzHandle working_copy(void* layer) {
 // (an undo step named `undo_name` unless null) and renders it.
 int32_t run_dialog(void* layer, XqzHandle copy, bool is_new, const char* undo_name) {
     in_dialog = true;
+    dialog_layer = layer;
+    dialog_copy = copy;
     int32_t result = suites.host->ShowEqualizeDialog(layer, copy, is_new ? 1 : 0);
     in_dialog = false;
+    dialog_layer = nullptr;
+    dialog_copy = nullptr;
     if (result == kXqzNoError && !settings_usable(reinterpret_cast<const uint8_t*>(*copy))) result = kXqzBadParameter;
     // The undo step keeps the layer's pixels: those of the stored block, not
     // the dialog's preview.
@@ -62,6 +64,11 @@ int32_t run_dialog(void* layer, XqzHandle copy, bool is_new, const char* undo_na
     if (result == kXqzNoError) result = suites.floater->Pack(layer, copy, undo_name);
     if (result != kXqzNoError) {
         (void)suites.memory->DisposHandle(copy);
+        // The previews go: the layer shows its stored block again.
+        if (!is_new) {
+            (void)render_stored(layer);
+            redraw_layer(suites, layer);
+        }
         return result;
     }
     (void)render_stored(layer);
@@ -99,8 +106,11 @@ int32_t Options(XqzFloaterMessage* message) {
 }
 
 int32_t Render(XqzFloaterMessage* message) {
-    if (in_dialog) return kXqzNoError;
     if (message->layer == nullptr) return kXqzBadParameter;
+    // The dialog's preview: the working copy it writes.
+    if (in_dialog && message->layer == dialog_layer)
+        return render_block(message->layer, reinterpret_cast<const uint8_t*>(*dialog_copy));
+    if (in_dialog) return kXqzNoError;
     return render_stored(message->layer);
 }
 

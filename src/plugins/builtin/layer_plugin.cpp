@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
@@ -115,6 +116,22 @@ int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_
     return result;
 }
 
+int32_t render_settings(const LensSuites& suites, void* layer, const uint8_t* block, bool (*usable)(const uint8_t*),
+                        void (*table)(const uint8_t*, uint8_t[256])) {
+    uint8_t tones[256];
+    if (!usable(block)) return kXqzCannot;
+    table(block, tones);
+    return render_through_table(suites, layer, tones);
+}
+
+int32_t render_stored_settings(const LensSuites& suites, void* layer, size_t size, bool (*usable)(const uint8_t*),
+                               void (*table)(const uint8_t*, uint8_t[256])) {
+    uint8_t block[64];
+    if (size > sizeof block) return kXqzCannot;
+    if (int32_t result = read_settings(suites, layer, size, block)) return result;
+    return render_settings(suites, layer, block, usable, table);
+}
+
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message) {
     if (message->layer == nullptr || message->changed == nullptr || message->result == nullptr)
         return kXqzBadParameter;
@@ -141,6 +158,8 @@ const LensSettingsKind kSettingsKinds[] = {
     {Posterize::kIdentifier, Posterize::kSettingsSize, Posterize::settings_usable, Posterize::settings_table},
     {Equalize::kIdentifier, Equalize::kSettingsSize, Equalize::settings_usable, Equalize::settings_table},
     {LiquidLens::kIdentifier, kLiquidSettingsSize, LiquidLens::settings_usable, nullptr},
+    {BrightnessContrast::kIdentifier, BrightnessContrast::kSettingsSize, BrightnessContrast::settings_usable,
+     BrightnessContrast::settings_table},
 };
 
 std::span<const LensSettingsKind> lens_settings_kinds() { return kSettingsKinds; }

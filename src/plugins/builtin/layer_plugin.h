@@ -87,6 +87,15 @@ int32_t new_lens_layer(const LensSuites& suites, void* plugin_ref, const char* n
 // a failed row call is answered with its code.
 int32_t render_through_table(const LensSuites& suites, void* layer, const uint8_t table[256]);
 
+// Renders the layer through the tone table of a settings block of a kind
+// (`usable`, `table` as in LensSettingsKind); 'CANT', with nothing written,
+// for a block the kind cannot render.
+int32_t render_settings(const LensSuites& suites, void* layer, const uint8_t* block, bool (*usable)(const uint8_t*),
+                        void (*table)(const uint8_t*, uint8_t[256]));
+// The same from the layer's stored block of `size` bytes ('CANT' without one).
+int32_t render_stored_settings(const LensSuites& suites, void* layer, size_t size, bool (*usable)(const uint8_t*),
+                               void (*table)(const uint8_t*, uint8_t[256]));
+
 // The part of the asked area the layer covers (an output pixel depends only
 // on the pixel beneath it).
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message);

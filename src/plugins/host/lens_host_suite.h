@@ -26,7 +26,6 @@ using PosterizeLayerDialog = Registered<IPosterizeLayerDialog>;
 // The equalize dialog on a layer's packed 16-byte settings block: 0 on OK
 // (the block then holds the chosen values, packed), 'STOP' on cancel.
 // Without a window to ask in, the block stays as it is: 0.
-// Waiting for: the equalize layer dialog.
 class IEqualizeLayerDialog {
 public:
     virtual ~IEqualizeLayerDialog() = default;

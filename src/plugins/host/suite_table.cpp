@@ -8,6 +8,7 @@
 #include "plugins/host/art_suites.h"
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/brush_suite_host.h"
+#include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
@@ -42,6 +43,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
     {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
     {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
+    {kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1, xqzLensDialogInit, xqzLensDialogInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

@@ -1,0 +1,29 @@
+// The lens dialog suite.
+#include "plugins/host/lens_dialog_suite.h"
+
+#include "platform/classic/memory.h"
+#include "platform/core/main_thread.h"
+#include "plugins/host/suite_table.h"
+
+namespace Zantiq::Orvella::PluginHost {
+namespace {
+
+int32_t show_lens_dialog(const char* identifier, void* layer, char** settings, uint8_t is_new) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (identifier == nullptr || layer == nullptr || settings == nullptr || *settings == nullptr)
+        return kXqzBadParameter;
+    return LensLayerDialogs::get().show(identifier, layer, settings, is_new != 0);
+}
+
+const XqzLensDialogSuite kLensDialogFunctions = {show_lens_dialog};
+static_assert(sizeof(XqzLensDialogSuite) == sizeof(void*));
+
+XqzLensDialogSuite* gLensDialogSuite = nullptr;
+XqzLensDialogSuite* gLensDialogSuiteCFM = nullptr;
+
+} // namespace
+
+const void* xqzLensDialogInit() { return keep_table(gLensDialogSuite, kLensDialogFunctions); }
+const void* xqzLensDialogInitCFM() { return keep_table(gLensDialogSuiteCFM, kLensDialogFunctions); }
+
+} // namespace Zantiq::Orvella::PluginHost

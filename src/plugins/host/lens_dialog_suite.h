@@ -1,0 +1,27 @@
+// The lens dialog suite ("XQZ Lens Dialog Suite"): a lens kind's dialog on
+// a copy of its layer's settings. The dialogs belong to the program above
+// the host, which registers them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+#include "plugins/host/orvella_plugin.h"
+
+namespace Zantiq::Orvella::PluginHost {
+
+const void* xqzLensDialogInit();
+const void* xqzLensDialogInitCFM();
+
+// The dialogs of the lens kinds, by identifier. Without a window to ask in,
+// the copy stays as it is: 0.
+class ILensLayerDialogs {
+public:
+    virtual ~ILensLayerDialogs() = default;
+    virtual int32_t show(const char* /*identifier*/, void* /*layer*/, char** /*settings*/, bool /*is_new*/) {
+        return kXqzNoError;
+    }
+};
+using LensLayerDialogs = Registered<ILensLayerDialogs>;
+
+} // namespace Zantiq::Orvella::PluginHost

@@ -1,0 +1,36 @@
+// The dialog of a lens layer kind, shown by the host on a copy of the
+// layer's settings block. Plain C with fixed layouts; included at the end
+// of orvella_plugin.h.
+#ifndef ORVELLA_PLUGIN_LENS_DIALOG_H
+#define ORVELLA_PLUGIN_LENS_DIALOG_H
+
+#include <stdint.h>
+
+#include "orvella_plugin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- "XQZ Lens Dialog Suite", version 1. */
+#define kXqzLensDialogSuite "XQZ Lens Dialog Suite"
+#define kXqzLensDialogSuiteVersion 1
+
+typedef struct XqzLensDialogSuite {
+    /* Shows the dialog of the kind named by `identifier` modally for a
+     * layer, on `settings`, a copy of the layer's block in stored order that
+     * the plug-in made. For every preview the dialog writes its values into
+     * the copy and asks for the layer's render, which the plug-in answers
+     * from the copy while the dialog is open. 0 after OK (the copy holds the
+     * chosen values), 'STOP' after Cancel (the copy holds the layer's values
+     * again); 'PARM' for a kind without a dialog or a copy of another size.
+     * Without a window to ask in, the copy stays as it is and the answer is
+     * 0. */
+    int32_t (*ShowLensDialog)(const char* identifier, void* layer, char** settings, uint8_t is_new);
+} XqzLensDialogSuite;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
