@@ -198,3 +198,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_dab.h"
 #include "orvella_plugin_store.h"
 #include "orvella_plugin_lens.h"
+#include "orvella_plugin_edges.h"

@@ -8,6 +8,7 @@
 #include "plugins/host/art_suites.h"
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/brush_suite_host.h"
+#include "plugins/host/edge_host_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
@@ -40,6 +41,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
     {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
     {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
+    {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

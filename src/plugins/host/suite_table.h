@@ -22,7 +22,7 @@ struct SuiteRow {
 };
 
 // The 22 rows in the order names are tried.
-inline constexpr int kSuiteRows = 22;
+inline constexpr int kSuiteRows = 23;
 const SuiteRow* suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)
