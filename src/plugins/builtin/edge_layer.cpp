@@ -69,22 +69,14 @@ XqzHandle new_handle(const EdgeRecord& record) {
     return block;
 }
 
-// The base picture's rows into `pixels` (rows x columns); a row the base
-// does not have reads transparent.
+// The base picture into `pixels` (rows x columns), through the layer suite
+// (the picture suite does not take a base picture, which has left the
+// document's list); what the base does not cover reads transparent.
 int32_t read_base(void* layer, int rows, int columns, uint32_t* pixels) {
-    XqzPicture base = nullptr;
-    if (int32_t result = sPicture->GetFloaterBasePicture(layer, &base)) return result;
-    int16_t height = 0, width = 0;
-    if (int32_t result = sPicture->GetPictureSize(base, &height, &width)) return result;
-    for (int v = 0; v < rows; ++v) {
-        uint32_t* row = pixels + size_t(v) * size_t(columns);
-        std::fill(row, row + columns, 0xFFFFFFFFu);
-        const int count = std::min<int>(columns, width);
-        if (v >= height || count < 1) continue;
-        if (int32_t result = sPicture->GetPictureRow(base, kPictureLayerColor, int16_t(v), 0, int16_t(count), row))
-            return result;
-    }
-    return kXqzNoError;
+    std::fill(pixels, pixels + size_t(rows) * size_t(columns), 0xFFFFFFFFu);
+    const XqzRect rect{0, 0, int16_t(rows), int16_t(columns)};
+    XqzFloaterPicture picture{0, 0, int16_t(rows), int16_t(columns), pixels};
+    return sFloater->GetBaseFloaterRect(layer, &rect, &picture);
 }
 
 int32_t write_result(void* layer, int rows, int columns, uint32_t* pixels) {
