@@ -9,6 +9,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "commands/command_table.h"
+#include "fileio/native_records.h"
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
 #include "layerops/layer_picking.h"
@@ -40,6 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -738,6 +742,21 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     ASSERT_EQ(reopened.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reopened[i], block(made[i])) << i;
     fileio::dispose_document(read.document);
+    // The fuzz target's seeds: each layer's save object cut from the file
+    // (it starts two bytes before its counted kind; its pack size, at a
+    // fixed place, says how long it is).
+    if (const char* folder = std::getenv("ORVELLA_EDGE_SEEDS"))
+        for (int64_t kind = Edges::kBurn; kind <= Edges::kBevel; ++kind) {
+            const char* identifier = Edges::kind_identifier(kind);
+            const size_t at = bytes.find(std::string(1, char(std::strlen(identifier))) + identifier);
+            ASSERT_NE(at, std::string::npos);
+            const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
+            const uint8_t* size_at = object + fileio::kPluginPackSizeAt;
+            const size_t length = fileio::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
+                                                              size_t(size_at[2]) << 8 | size_at[3]);
+            std::ofstream(std::string(folder) + "/" + Edges::kind_name(kind), std::ios::binary)
+                .write(reinterpret_cast<const char*>(object), std::streamsize(length));
+        }
 }
 
 } // namespace program_reference_layers_test
