@@ -13,18 +13,18 @@ namespace Edges = Builtin::Edges;
 
 // A Plugins item makes a layer of its kind, as a pick in the Layers menu's
 // list of kinds does.
-template <int64_t Kind>
+template <int Kind>
 void CMDMakeEdgeLayer(const CMDParams&) {
-    const int position = PluginHost::getMenuIdByIdentifier(Edges::kind_identifier(Kind));
+    const int position = PluginHost::getMenuIdByIdentifier(Edges::kKindIdentifiers[Kind - 1]);
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 
 } // namespace
 
 void attach_edge_layer_commands() {
-    attach_command(Edges::kind_menu_row(Edges::kBurn), &CMDMakeEdgeLayer<Edges::kBurn>, nullptr);
-    attach_command(Edges::kind_menu_row(Edges::kTear), &CMDMakeEdgeLayer<Edges::kTear>, nullptr);
-    attach_command(Edges::kind_menu_row(Edges::kBevel), &CMDMakeEdgeLayer<Edges::kBevel>, nullptr);
+    attach_command(Edges::kKindMenuRows[0], &CMDMakeEdgeLayer<1>, nullptr);
+    attach_command(Edges::kKindMenuRows[1], &CMDMakeEdgeLayer<2>, nullptr);
+    attach_command(Edges::kKindMenuRows[2], &CMDMakeEdgeLayer<3>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

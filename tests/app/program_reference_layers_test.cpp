@@ -92,6 +92,15 @@ protected:
     }
     layer* Current() { return dynamic_cast<layer*>(doc->selected_cruiser); }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
+    // The document written to `bytes` and read back from them.
+    fileio::RiffReadResult SavedAndOpened(std::string& bytes) {
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        EXPECT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
+        bytes = out.str();
+        std::stringstream in(bytes, std::ios::in | std::ios::binary);
+        return fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    }
     int Steps() { return countqueue(&doc->undo_queue); }
     // A set_transform line scaling by two about the document point (10, 20).
     static std::string DoubleSize() {
@@ -397,12 +406,8 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ref->reference_option = true;
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
-    const std::string bytes = out.str();
-    std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    std::string bytes;
+    fileio::RiffReadResult read = SavedAndOpened(bytes);
     ASSERT_NE(read.document, nullptr) << read.error;
     auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
     ASSERT_NE(back, nullptr);
@@ -728,12 +733,8 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     PH::EdgeLayerDialog::set(kept);
 
     // Saved and opened again: every record byte for byte.
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
-    const std::string bytes = out.str();
-    std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    std::string bytes;
+    fileio::RiffReadResult read = SavedAndOpened(bytes);
     ASSERT_NE(read.document, nullptr) << read.error;
     std::vector<Bytes> reopened;
     for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)

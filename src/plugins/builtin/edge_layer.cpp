@@ -108,7 +108,7 @@ int32_t show_base(void* layer) {
     return result;
 }
 
-// The work planes, allocated through the block suite.
+// The work planes, allocated through the block suite and freed by `free`.
 struct Blocks {
     void* held[8] = {};
     int count = 0;
@@ -122,8 +122,9 @@ struct Blocks {
         out = static_cast<T*>(block);
         return true;
     }
-    ~Blocks() {
+    void free() {
         for (int i = 0; i < count; ++i) (void)sMemory->DisposeBlock(held[i]);
+        count = 0;
     }
 };
 
@@ -179,6 +180,7 @@ int32_t do_edge_effect(EdgeRecord& record) {
         !blocks.take(sizes.edger, planes.edger) || !blocks.take(sizes.vertexZ, planes.vertexZ) ||
         !blocks.take(sizes.smooth, planes.smooth) || !blocks.take(sizes.texture, texture) ||
         !blocks.take(sizes.pattern, pattern)) {
+        blocks.free();
         (void)sEdgeHost->EdgeAlert();
         (void)show_base(layer);
         return kXqzOutOfMemory;
@@ -197,11 +199,13 @@ int32_t do_edge_effect(EdgeRecord& record) {
         planes.patternCols = patternCols;
     }
     if (result != kXqzNoError) {
+        blocks.free();
         (void)show_base(layer);
         return result;
     }
     render_edges(record, p, planes, record_seed(record));
     result = write_result(layer, rows, columns, planes.pixels);
+    blocks.free();
     if (result == kXqzNoError) redraw(layer);
     return result;
 }
@@ -302,7 +306,7 @@ int32_t one_pack_round(int64_t kind, void* layer) {
     EdgeRecord record;
     record.rows = int16_t(size.bottom - size.top);
     record.cols = int16_t(size.right - size.left);
-    record.size = std::max<int16_t>({1, record.rows, record.cols});
+    record.size = std::max(std::max(int16_t(1), record.rows), record.cols);
     record.floater = layer;
     record.effectKind = kind;
     (void)set_defaults(record);

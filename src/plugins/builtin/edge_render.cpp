@@ -23,7 +23,7 @@ float tan_degrees(int a) {
     return t.sinD[a] / t.cosD[a];
 }
 
-DegreeTables make_tables() {
+DegreeTables make_tables() noexcept {
     DegreeTables t{};
     float s = 0, c = 1;
     for (int k = 0; k <= 45; ++k) {
@@ -494,7 +494,7 @@ int16_t AngleOfXY(float x, float y) {
 void prepare_params(const EdgeRecord& r, EdgeParams& p) {
     const DegreeTables& t = degree_tables();
     p = EdgeParams{};
-    const float size = float(std::max<int>({1, r.rows, r.cols}));
+    const float size = float(std::max(std::max(1, int(r.rows)), int(r.cols)));
     p.imarginPixels = fixed(r.margin) * size;
     p.invIMargin = p.imarginPixels > 0 ? 1 / p.imarginPixels : 0;
     p.omarginPixels = size * fixed(r.outerMargin);
@@ -568,7 +568,7 @@ void smooth_convolve(int radius, float* values, int stride, int count, float* sc
     double rising = 0, falling = 0, sum = 0;
     for (int k = -radius; k <= 0; ++k) rising += at(k);
     for (int k = 1; k <= radius; ++k) falling += at(k);
-    for (int k = -radius; k <= radius; ++k) sum += double(radius + 1 - std::abs(k)) * at(k);
+    for (int k = -radius; k <= radius; ++k) sum += double(radius + 1 - (k < 0 ? -k : k)) * at(k);
     const double scale = 1.0 / (double(radius + 1) * double(radius + 1));
     for (int i = 0; i < count; ++i) {
         scratch[i] = float(sum * scale);

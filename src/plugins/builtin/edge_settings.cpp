@@ -56,10 +56,6 @@ const Byte kBytes[] = {
     {35, &EdgeRecord::padding35},
 };
 
-const char* const kNames[] = {"Burn", "Tear", "Bevel"};
-const char* const kIdentifiers[] = {"XQZ KXW Burn Floater", "XQZ KXW Tear Floater", "XQZ KXW Bevel Floater"};
-const char* const kMenuRows[] = {"Plugins|Burn", "Plugins|Tear", "Plugins|Bevel_World"};
-
 bool known(int64_t kind) { return kind >= kBurn && kind <= kBevel; }
 
 } // namespace
@@ -193,9 +189,8 @@ const char* block_fault(const uint8_t* block, size_t size) {
     return record_fault(r);
 }
 
-const char* kind_name(int64_t kind) { return known(kind) ? kNames[kind - 1] : ""; }
-const char* kind_identifier(int64_t kind) { return known(kind) ? kIdentifiers[kind - 1] : ""; }
-const char* kind_menu_row(int64_t kind) { return known(kind) ? kMenuRows[kind - 1] : ""; }
+const char* kind_name(int64_t kind) { return known(kind) ? kKindNames[kind - 1] : ""; }
+const char* kind_identifier(int64_t kind) { return known(kind) ? kKindIdentifiers[kind - 1] : ""; }
 
 uint32_t convertRGBColorToPixel(const RGBColor& c) {
     return uint32_t(std::trunc(c.red * 0.0039063)) << 16 | uint32_t(std::trunc(c.green * 0.0039063)) << 8 |

@@ -56,10 +56,14 @@ const char* record_fault(const EdgeRecord& record);
 // The same for a packed block of `size` bytes.
 const char* block_fault(const uint8_t* block, size_t size);
 
-// The layer names, menu rows and identifiers of the kinds (index kind - 1).
+// The layer names, identifiers and menu rows of the kinds (index kind - 1).
+inline constexpr const char* kKindNames[] = {"Burn", "Tear", "Bevel"};
+inline constexpr const char* kKindIdentifiers[] = {"XQZ KXW Burn Floater", "XQZ KXW Tear Floater",
+                                                   "XQZ KXW Bevel Floater"};
+inline constexpr const char* kKindMenuRows[] = {"Plugins|Burn", "Plugins|Tear", "Plugins|Bevel_World"};
+// The same by kind; "" for a kind other than 1 to 3.
 const char* kind_name(int64_t kind);
 const char* kind_identifier(int64_t kind);
-const char* kind_menu_row(int64_t kind);
 
 // The dialogs' conversions.
 struct RGBColor {
