@@ -58,16 +58,18 @@ struct Layer {
 
 void Run(benchmark::State& state, int64_t kind, int rows, int cols, int32_t margin, bool per_megapixel) {
     Layer layer(kind, rows, cols, margin);
+    double seconds = 0;
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();
         layer.render();
         benchmark::DoNotOptimize(layer.pixels.data());
-        state.SetIterationTime(thread_clock::ThreadSeconds() - start);
+        const double spent = thread_clock::ThreadSeconds() - start;
+        seconds += spent;
+        state.SetIterationTime(spent);
     }
-    const double megapixels = double(rows) * double(cols) / 1e6;
-    state.counters["ms_per_MP"] = benchmark::Counter(per_megapixel ? 1000.0 / megapixels : 1000.0,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    const double ms = 1000.0 * seconds / double(state.iterations());
+    if (per_megapixel) state.counters["ms_per_MP"] = ms / (double(rows) * double(cols) / 1e6);
+    else state.counters["ms"] = ms;
 }
 
 void BM_Burn4000x3000(benchmark::State& s) { Run(s, Edges::kBurn, 3000, 4000, 0, true); }
@@ -76,8 +78,8 @@ void BM_BevelFiftieth4000x3000(benchmark::State& s) { Run(s, Edges::kBevel, 3000
 void BM_BevelDefault1000x800(benchmark::State& s) { Run(s, Edges::kBevel, 800, 1000, 0, true); }
 void BM_TearDialogRerender1000x800(benchmark::State& s) { Run(s, Edges::kTear, 800, 1000, 0, false); }
 
-BENCHMARK(BM_Burn4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Tear4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Burn4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Tear4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BevelFiftieth4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BevelDefault1000x800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TearDialogRerender1000x800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
