@@ -7,6 +7,7 @@
 #include "app/shell_folders.h"
 #include "app/image_plugin_menus.h"
 #include "plugins/host/image_plugin_run_script.h"
+#include "app/edge_layer_commands.h"
 #include "app/lens_layer_commands.h"
 #include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
@@ -555,6 +556,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
             Missing<IShellReporter>().report(line);
     App::attach_plugin_layer_commands();
     App::attach_lens_layer_commands();
+    App::attach_edge_layer_commands();
     App::attach_image_plugin_menus();
     PluginHost::attach_plugin_filter_script();
     // Stateless: one for the whole run.

@@ -361,9 +361,9 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Average_Points", "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
         "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
         "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
-        "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Burn",
+        "MenuUnknown|EscapeMode",
         "Plugins|Glass_Distortion",
-        "Plugins|Rorora_Revaz", "Plugins|Tear"};
+        "Plugins|Rorora_Revaz"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> notAvailable;

@@ -7,7 +7,7 @@
 // kaleidoscope's fold and the liquid lens's field, each following paint
 // beneath it, undone and committed, the liquid lens saved with its field; and the
 // equalize and brightness and contrast dialogs working on copies of their
-// layers' settings.
+// layers' settings, and the burn, tear and bevel edge layers.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
 #include "app/plugin_layer_commands.h"
@@ -15,6 +15,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "commands/command_table.h"
+#include "fileio/native_records.h"
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
 #include "layerops/layer_picking.h"
@@ -37,7 +38,9 @@
 #include "effects/tonal/posterize_dialog.h"
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
+#include "plugins/builtin/edge_settings.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/host/edge_host_suite.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "document/guide_options_dialog.h"
 #include "plugins/host/plugin_layers.h"
@@ -57,6 +60,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace program_reference_layers_test {
@@ -65,12 +71,14 @@ namespace Ops = Zantiq::Orvella::LayerOperations;
 
 constexpr uint32_t kClear = 0xFF000000u;
 
-// The document written in the native format and read back.
-fileio::RiffReadResult SavedAndReopened(canvas* doc) {
+// The document written in the native format (into `written` when given) and
+// read back.
+fileio::RiffReadResult SavedAndReopened(canvas* doc, std::string* written = nullptr) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
     EXPECT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
     const std::string bytes = out.str();
+    if (written != nullptr) *written = bytes;
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
     fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     EXPECT_NE(read.document, nullptr) << read.error;
@@ -1104,6 +1112,157 @@ TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRe
     EXPECT_EQ(countqueue(&doc->children), layers + 1);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The Burn, Tear and Bevel items make their layers over the current layer:
+// the content's edges change, what lies outside stays clear, and the record
+// is stored packed (the kind in machine order, the host reference zero).
+// Undo takes the layer away. With a dialog to ask in, a first cancel takes
+// the new layer away; Layers > Options re-renders with the dialog's choice
+// as one undo step, undone and redone; the three layers save and reopen
+// byte for byte, and a second render repeats the pixels.
+TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptionsUndoAndRedo) {
+    namespace Edges = Zantiq::Orvella::Builtin::Edges;
+    namespace PH = Zantiq::Orvella::PluginHost;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto pixels = [&](picture* p) {
+        std::vector<uint32_t> out;
+        for (int y = 10; y < 80; ++y)
+            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
+        return out;
+    };
+    constexpr uint32_t kBody = 0x00806040u;
+    // A new layer with an opaque 60 x 40 block at (20, 20).
+    auto block_layer = [&]() -> layer* {
+        EXPECT_EQ(Command("MenuLayers|New_Layer"), "");
+        layer* l = Current();
+        if (l == nullptr) return nullptr;
+        std::vector<unsigned int> row(60, kBody);
+        for (int y = 20; y < 60; ++y) EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 20 - l->h, 60, row.data()));
+        return l;
+    };
+    const struct {
+        const char* item;
+        int64_t kind;
+    } kinds[] = {{"Plugins|Burn", Edges::kBurn}, {"Plugins|Tear", Edges::kTear}, {"Plugins|Bevel_World", Edges::kBevel}};
+    std::vector<cruiser_plugin*> made;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.item);
+        ASSERT_NE(block_layer(), nullptr);
+        const int layers = countqueue(&doc->children), steps = Steps();
+        ASSERT_EQ(Command(k.item), "");
+        auto* edge = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(edge, nullptr) << "the item made a layer";
+        const Bytes stored = block(edge);
+        ASSERT_EQ(stored.size(), Edges::kRecordSize);
+        EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 8), Bytes(8, 0)) << "no host reference is stored";
+        int64_t kind = 0;
+        std::memcpy(&kind, stored.data() + 8, 8);
+        EXPECT_EQ(kind, k.kind);
+        EXPECT_EQ(stored[16], 1) << "rendered";
+        EXPECT_EQ(Edges::block_fault(stored.data(), stored.size()), nullptr);
+        EXPECT_EQ(Steps(), steps + 1);
+        // Burnt and torn edges leave the middle alone; a bevel lights its flat
+        // plateau evenly.
+        if (k.kind == Edges::kBevel) EXPECT_EQ(At(edge, 50, 40), At(edge, 45, 38));
+        else EXPECT_EQ(At(edge, 50, 40), kBody) << "the middle is untouched";
+        EXPECT_EQ(At(edge, 10, 10) >> 24, 0xFFu) << "outside stays clear";
+        int changed = 0;
+        for (int x = 20; x < 80; ++x) changed += At(edge, x, 20) != kBody;
+        EXPECT_GT(changed, 20) << "the top edge changed";
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        EXPECT_EQ(countqueue(&doc->children), layers) << "the layer undone";
+        ASSERT_EQ(Command("MenuEdit|Redo"), "");
+        auto* again = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(again, nullptr);
+        made.push_back(again);
+    }
+
+    struct Dialog final : PH::IEdgeLayerDialog {
+        int32_t answer = 0;
+        int32_t jaggedness = 0;
+        int shown = 0;
+        int32_t show(const XqzEdgeDialogRequest& request) override {
+            ++shown;
+            if (answer != 0) return answer;
+            Edges::EdgeRecord r;
+            Edges::unpack(request.settings, r);
+            r.jaggedness = jaggedness;
+            r.margin = Edges::kFixedOne / 4;
+            Edges::pack(r, request.settings);
+            // A preview of settings out of range renders nothing.
+            Bytes bad(request.settings, request.settings + Edges::kRecordSize);
+            bad[84] = 0x00, bad[85] = 0x5A, bad[86] = 0, bad[87] = 0; // a 90-degree cliff
+            EXPECT_EQ(request.calls->redo(request.layer, bad.data(), 1), int32_t(kXqzBadParameter));
+            EXPECT_EQ(request.calls->redo(request.layer, request.settings, 0), int32_t(kXqzNoError));
+            return kXqzNoError;
+        }
+    } dialog;
+    auto* kept = PH::EdgeLayerDialog::set(&dialog);
+
+    // Cancel after a menu hit: the document is as it was.
+    ASSERT_NE(block_layer(), nullptr);
+    dialog.answer = kXqzUserCancelled;
+    const int layers = countqueue(&doc->children), steps = Steps();
+    (void)Command("Plugins|Tear");
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(countqueue(&doc->children), layers);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(dynamic_cast<cruiser_plugin*>(doc->selected_cruiser), nullptr);
+
+    // Options on the tear layer: one undo step, undone and redone with renders.
+    cruiser_plugin* tear = made[1];
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, tear, true, false);
+    ASSERT_EQ(doc->selected_cruiser, tear);
+    const Bytes before = block(tear);
+    const std::vector<uint32_t> before_pixels = pixels(tear);
+    dialog.answer = 0;
+    dialog.jaggedness = Edges::kFixedOne;
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(dialog.shown, 2);
+    const Bytes after = block(tear);
+    ASSERT_EQ(after.size(), Edges::kRecordSize);
+    EXPECT_EQ(after[44], 0x00);
+    EXPECT_EQ(after[45], 0x01) << "jaggedness 1.0, big-endian";
+    const std::vector<uint32_t> after_pixels = pixels(tear);
+    EXPECT_NE(after_pixels, before_pixels);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(tear), before);
+    EXPECT_EQ(pixels(tear), before_pixels) << "undo renders the earlier settings";
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    EXPECT_EQ(block(tear), after);
+    EXPECT_EQ(pixels(tear), after_pixels) << "redo renders the same pixels again";
+    PH::EdgeLayerDialog::set(kept);
+
+    // Saved and opened again: every record byte for byte.
+    std::string bytes;
+    fileio::RiffReadResult read = SavedAndReopened(doc, &bytes);
+    ASSERT_NE(read.document, nullptr) << read.error;
+    std::vector<Bytes> reopened;
+    for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)
+        if (auto* p = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q)))
+            if (GetHandleSize(p->plugin_data) == long(Edges::kRecordSize)) reopened.push_back(block(p));
+    ASSERT_EQ(reopened.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reopened[i], block(made[i])) << i;
+    fileio::dispose_document(read.document);
+    // The fuzz target's seeds: each layer's save object cut from the file
+    // (it starts two bytes before its counted kind; its pack size, at a
+    // fixed place, says how long it is).
+    if (const char* folder = std::getenv("ORVELLA_EDGE_SEEDS"))
+        for (int64_t kind = Edges::kBurn; kind <= Edges::kBevel; ++kind) {
+            const char* identifier = Edges::kind_identifier(kind);
+            const size_t at = bytes.find(std::string(1, char(std::strlen(identifier))) + identifier);
+            ASSERT_NE(at, std::string::npos);
+            const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
+            const uint8_t* size_at = object + fileio::kPluginPackSizeAt;
+            const size_t length = fileio::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
+                                                              size_t(size_at[2]) << 8 | size_at[3]);
+            std::ofstream(std::string(folder) + "/" + Edges::kind_name(kind), std::ios::binary)
+                .write(reinterpret_cast<const char*>(object), std::streamsize(length));
+        }
 }
 
 } // namespace program_reference_layers_test

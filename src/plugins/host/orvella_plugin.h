@@ -200,3 +200,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_lens.h"
 #include "orvella_plugin_kaleidoscope.h"
 #include "orvella_plugin_lens_dialog.h"
+#include "orvella_plugin_edges.h"

@@ -9,6 +9,7 @@
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/brush_suite_host.h"
 #include "plugins/host/lens_dialog_suite.h"
+#include "plugins/host/edge_host_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
@@ -44,6 +45,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
     {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
     {kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1, xqzLensDialogInit, xqzLensDialogInitCFM},
+    {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {
