@@ -562,6 +562,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
         EXPECT_EQ(block(lens), k.block);
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, k.shown(paper));
+        EXPECT_EQ(undo_entry_name(newest_undo_entry(doc)), L"New Plug-in Layer");
         // Paint beneath, on the canvas made current as a click on its row does.
         Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
         ASSERT_EQ(Play("stroke.txt", stroke), "");
