@@ -56,9 +56,10 @@ endfunction()
 
 # orvella_batch_sources(<target> <batch size> <out var> <source>...)
 # Answers the files to compile for <target>: its C++ sources under the source
-# folder in batches of <batch size> (0: one batch), and alone the rest (C
-# files, generated files and files with options of their own). Without unity
-# batches, the sources as they are.
+# folder in batches of <batch size> (0: one batch), its pixel kernels in
+# batches of their own for each list of options they share, and alone the rest
+# (C files, generated files and other files with options of their own).
+# Without unity batches, the sources as they are.
 function(orvella_batch_sources target size out)
   if(NOT ORVELLA_UNITY_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
