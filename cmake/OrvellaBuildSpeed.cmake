@@ -56,9 +56,10 @@ endfunction()
 
 # orvella_batch_sources(<target> <batch size> <out var> <source>...)
 # Answers the files to compile for <target>: its C++ sources under the source
-# folder in batches of <batch size> (0: one batch), and alone the rest (C
-# files, generated files and files with options of their own). Without unity
-# batches, the sources as they are.
+# folder in batches of <batch size> (0: one batch), its pixel kernels in
+# batches of their own for each list of options they share, and alone the rest
+# (C files, generated files and other files with options of their own).
+# Without unity batches, the sources as they are.
 function(orvella_batch_sources target size out)
   if(NOT ORVELLA_UNITY_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -66,28 +67,47 @@ function(orvella_batch_sources target size out)
   endif()
   set(alone)
   set(batched)
+  # The pixel kernels (ORVELLA_KERNEL, src/CMakeLists.txt) are batched apart,
+  # one set of batches for each list of options their files share: parsing
+  # their headers once per batch instead of once per file saves a third of
+  # their compile time.
+  set(kernel_groups)
   foreach(source IN LISTS ARGN)
     get_filename_component(source ${source} ABSOLUTE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
     get_source_file_property(options ${source} COMPILE_OPTIONS)
+    get_source_file_property(kernel ${source} ORVELLA_KERNEL)
     string(FIND "${source}" "${PROJECT_BINARY_DIR}/" in_build)
-    if(options OR rel MATCHES "^\\.\\./" OR NOT source MATCHES "\\.cpp$" OR in_build EQUAL 0)
+    if(rel MATCHES "^\\.\\./" OR NOT source MATCHES "\\.cpp$" OR in_build EQUAL 0)
+      list(APPEND alone ${source})
+    elseif(kernel AND options)
+      string(MD5 group "${options}")
+      string(SUBSTRING ${group} 0 8 group)
+      if(NOT group IN_LIST kernel_groups)
+        list(APPEND kernel_groups ${group})
+        set(kernel_options_${group} "${options}")
+        set(kernel_files_${group})
+      endif()
+      list(APPEND kernel_files_${group} ${rel})
+    elseif(options)
       list(APPEND alone ${source})
     else()
       list(APPEND batched ${rel})
     endif()
   endforeach()
-  list(SORT batched)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
-  set(includes)
-  foreach(rel IN LISTS batched)
-    # Named from the batch's own folder, so that no include folder is needed to find
-    # it (the source folder on the include path would let any file reach any header).
-    file(RELATIVE_PATH from_batch ${dir} ${PROJECT_SOURCE_DIR}/${rel})
-    list(APPEND includes "#include \"${from_batch}\"\n")
-  endforeach()
+  orvella_batch_includes(${dir} includes ${batched})
   orvella_write_batches(${dir} ${size} "// Generated: one unity batch of ${target}." files ${includes})
   list(PREPEND files ${alone})
+  foreach(group IN LISTS kernel_groups)
+    orvella_batch_includes(${dir}/kernels_${group} includes ${kernel_files_${group}})
+    orvella_write_batches(${dir}/kernels_${group} ${size}
+                          "// Generated: one batch of ${target}'s pixel kernels." kernel_batches ${includes})
+    set_source_files_properties(${kernel_batches} PROPERTIES COMPILE_OPTIONS "${kernel_options_${group}}"
+                                SKIP_PRECOMPILE_HEADERS ON)
+    list(APPEND files ${kernel_batches})
+    list(APPEND batched ${kernel_files_${group}})
+  endforeach()
   # The batched files stay listed, compiled through their batches only, so that
   # tools reading the target's files (Qt's moc, editors) still see them.
   foreach(rel IN LISTS batched)
@@ -95,6 +115,22 @@ function(orvella_batch_sources target size out)
     list(APPEND files ${PROJECT_SOURCE_DIR}/${rel})
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# orvella_batch_includes(<batch dir> <out var> <source>...)
+# Answers the #include lines of the given sources (relative to the source
+# folder), sorted, each named from the batch's own folder, so that no include
+# folder is needed to find it (the source folder on the include path would let
+# any file reach any header).
+function(orvella_batch_includes dir out)
+  set(sources ${ARGN})
+  list(SORT sources)
+  set(includes)
+  foreach(rel IN LISTS sources)
+    file(RELATIVE_PATH from_batch ${dir} ${PROJECT_SOURCE_DIR}/${rel})
+    list(APPEND includes "#include \"${from_batch}\"\n")
+  endforeach()
+  set(${out} ${includes} PARENT_SCOPE)
 endfunction()
 
 
