@@ -39,7 +39,7 @@ const TokenDescriptor<BlendLine> kBlendLine = [] {
         kBlendToken,
         "blend",
         {
-            Refusing({"perspective", &BlendLine::perspective, {0.01, 100}, {0.0099999, 100},
+            Refusing({"perspective", &BlendLine::perspective, {0.0099999, 100}, {0.0099999, 100},
                       "%8.5f", Script::FloatValue(352, 0.01f, 100.0f)}),
             Refusing({"count", &BlendLine::count, {1, 100}, {1, 100}, "%d", Script::ShortValue(353, 1, 100)}),
             Refusing({"ramp_kind", &BlendLine::ramp_kind, {1, 4}, {1, 4}, "%d", Script::ShortValue(354, 1, 4)}),

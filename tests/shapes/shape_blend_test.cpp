@@ -13,6 +13,8 @@
 
 #include "picture/canvas.h"
 #include "polygon_fixture.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
 #include "shapes/shape_blend_script.h"
 #include "support/session_text.h"
 #include "utility/pixel.h"
@@ -182,8 +184,8 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
     EXPECT_EQ(shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
     EXPECT_EQ(shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
     // Hue 200 to hue 10 rising passes 255 and 0; 10 to 200 falling passes 0.
-    const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 255u << 8);
-    const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 255u << 8);
+    const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
+    const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
     const uint32_t hue200 = rgb2hsv(h200) >> 24, hue10 = rgb2hsv(h10) >> 24;
     const uint32_t up = rgb2hsv(shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
     const uint32_t down = rgb2hsv(shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
@@ -315,6 +317,9 @@ namespace shape_blend_script_cases {
 constexpr const char* kHead = "is_orvella_3\nscript_version_number version 15\n";
 
 TEST(ShapeBlendScript, LinesAreRangeCheckedAndReadBackToTheSameTokens) {
+    reset_session_channels();
+    script_sessions().session_storage_type = 0;
+    ASSERT_TRUE(initialize_scripts());
     shapes::attach_blend_script();
     const struct {
         const char* values;
@@ -364,9 +369,11 @@ TEST(ShapeBlendScript, LinesAreRangeCheckedAndReadBackToTheSameTokens) {
     ASSERT_GE(bytes.end() - at, 22);
     EXPECT_EQ(at[12], 0);
     EXPECT_EQ(at[13], 10); // count
-    EXPECT_NE(channel.text().find("blend perspective  1.00000 count 10 ramp_kind 1 color_space 1 arc_length 1 "
+    const std::string printed = orvella_test::session_to_text(std::vector<unsigned char>(at, at + 22));
+    EXPECT_NE(printed.find("blend perspective  1.00000 count 10 ramp_kind 1 color_space 1 arc_length 1 "
                                   "align_starts 1\n"),
-              std::string::npos);
+              std::string::npos)
+        << printed;
 }
 
 } // namespace shape_blend_script_cases
