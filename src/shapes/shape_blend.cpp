@@ -373,8 +373,8 @@ harmony harmonise(shape* a, shape* b) {
 void name_group(cruiser_group* group, canvas* c) {
     if (c->shape_counter < INT16_MAX) ++c->shape_counter;
     TKvoStringUTF8 pattern;
-    (void)GetIndexString(pattern, kShapeNames, kBlendGroupName);
-    std::string text = pattern.GetUTF8() != nullptr ? pattern.GetUTF8() : "";
+    const bool found = GetIndexString(pattern, kShapeNames, kBlendGroupName);
+    std::string text = found && pattern.GetUTF8() != nullptr ? pattern.GetUTF8() : "";
     if (text.empty()) text = "Blend %d";
     const std::string digits = std::to_string(c->shape_counter);
     if (const auto at = text.find("%d"); at != std::string::npos)

@@ -143,6 +143,7 @@ TEST_F(ProgramShapes, BlendMakesAGroupOfStepsThatUndoesSavesAndOpens) {
     std::vector<cruiser_group*> groups = Groups(doc);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_TRUE(groups[0]->selected);
+    EXPECT_EQ(std::string(groups[0]->name.GetUTF8()).rfind("Blend ", 0), 0u) << groups[0]->name.GetUTF8();
     ASSERT_EQ(countqueue(&groups[0]->children), 4);
     const std::vector<std::vector<uint8_t>> points = MemberPoints(groups[0]);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
