@@ -204,6 +204,7 @@ protected:
     void TearDown() override {
         shapes::current_blend_settings() = saved;
         canvas::SetCanvasMainBuffer(nullptr);
+        document->dispose_undo_redo();
         document->Dispose();
     }
     template <class T> T* Add(cruiser_group* parent, T* item, bool selected) {
@@ -304,6 +305,7 @@ TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
         return coords;
     };
     const std::vector<int32_t> first = run();
+    document->dispose_undo_redo();
     document->Dispose();
     document = new canvas(false);
     canvas::SetCanvasMainBuffer(document);
