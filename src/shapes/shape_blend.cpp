@@ -347,26 +347,23 @@ struct harmony {
     shape* fill_added = nullptr;
 };
 
+// When only one of the two has the attribute, the other gets it with the
+// one's colour and a zero width or opacity; the shape that got it, or null.
+template <class T> shape* lend(shape* a, shape* b, uint32_t flag, uint32_t shape::*colour, T shape::*zeroed) {
+    const bool ha = (a->flags & flag) != 0, hb = (b->flags & flag) != 0;
+    if (ha == hb) return nullptr;
+    shape* to = ha ? b : a;
+    const shape* from = ha ? a : b;
+    to->flags |= flag;
+    to->*colour = from->*colour;
+    to->*zeroed = 0;
+    return to;
+}
+
 harmony harmonise(shape* a, shape* b) {
     harmony h;
-    const bool sa = (a->flags & kCruiserHasStroke) != 0, sb = (b->flags & kCruiserHasStroke) != 0;
-    if (sa != sb) {
-        shape* to = sa ? b : a;
-        const shape* from = sa ? a : b;
-        to->flags |= kCruiserHasStroke;
-        to->stroke_color = from->stroke_color;
-        to->stroke_width = 0;
-        h.stroke_added = to;
-    }
-    const bool fa = (a->flags & kCruiserHasFill) != 0, fb = (b->flags & kCruiserHasFill) != 0;
-    if (fa != fb) {
-        shape* to = fa ? b : a;
-        const shape* from = fa ? a : b;
-        to->flags |= kCruiserHasFill;
-        to->fill_color = from->fill_color;
-        to->fill_opacity = 0;
-        h.fill_added = to;
-    }
+    h.stroke_added = lend(a, b, kCruiserHasStroke, &shape::stroke_color, &shape::stroke_width);
+    h.fill_added = lend(a, b, kCruiserHasFill, &shape::fill_color, &shape::fill_opacity);
     return h;
 }
 
