@@ -341,30 +341,51 @@ void orient_group(cruiser* item) {
     }
 }
 
-// What harmonising the start and end shapes added, to be taken back.
+// What harmonising lent one shape of the pair (the attribute's flag, its
+// colour and its width or opacity), kept so that all of it goes back: the
+// user's shapes end the blend as they began.
+struct lent {
+    shape* to = nullptr;
+    uint32_t flag = 0;
+    uint32_t colour = 0;
+    int32_t zeroed = 0;
+};
 struct harmony {
-    shape* stroke_added = nullptr;
-    shape* fill_added = nullptr;
+    lent stroke, fill;
 };
 
 // When only one of the two has the attribute, the other gets it with the
-// one's colour and a zero width or opacity; the shape that got it, or null.
-template <class T> shape* lend(shape* a, shape* b, uint32_t flag, uint32_t shape::*colour, T shape::*zeroed) {
+// one's colour and a zero width or opacity.
+template <class T> lent lend(shape* a, shape* b, uint32_t flag, uint32_t shape::*colour, T shape::*zeroed) {
     const bool ha = (a->flags & flag) != 0, hb = (b->flags & flag) != 0;
-    if (ha == hb) return nullptr;
+    if (ha == hb) return {};
     shape* to = ha ? b : a;
     const shape* from = ha ? a : b;
+    const lent was{to, flag, to->*colour, int32_t(to->*zeroed)};
     to->flags |= flag;
     to->*colour = from->*colour;
     to->*zeroed = 0;
-    return to;
+    return was;
 }
 
 harmony harmonise(shape* a, shape* b) {
     harmony h;
-    h.stroke_added = lend(a, b, kCruiserHasStroke, &shape::stroke_color, &shape::stroke_width);
-    h.fill_added = lend(a, b, kCruiserHasFill, &shape::fill_color, &shape::fill_opacity);
+    h.stroke = lend(a, b, kCruiserHasStroke, &shape::stroke_color, &shape::stroke_width);
+    h.fill = lend(a, b, kCruiserHasFill, &shape::fill_color, &shape::fill_opacity);
     return h;
+}
+
+void take_back(const harmony& h) {
+    if (shape* s = h.stroke.to) {
+        s->flags &= ~h.stroke.flag;
+        s->stroke_color = h.stroke.colour;
+        s->stroke_width = h.stroke.zeroed;
+    }
+    if (shape* s = h.fill.to) {
+        s->flags &= ~h.fill.flag;
+        s->fill_color = h.fill.colour;
+        s->fill_opacity = int16_t(h.fill.zeroed);
+    }
 }
 
 void name_group(cruiser_group* group, canvas* c) {
@@ -575,10 +596,6 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
     harmony added;
     if (start->kind == kCruiserShape && end->kind == kCruiserShape)
         added = harmonise(static_cast<shape*>(start), static_cast<shape*>(end));
-    auto take_back = [&] {
-        if (added.stroke_added != nullptr) added.stroke_added->flags &= ~uint32_t(kCruiserHasStroke);
-        if (added.fill_added != nullptr) added.fill_added->flags &= ~uint32_t(kCruiserHasFill);
-    };
     double r = 0;
     for (int k = 1; k <= set.count; ++k) {
         const double t = double(k) / double(set.count + 1);
@@ -586,7 +603,7 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         cruiser* step_item = copy_blend_item(start);
         if (step_item == nullptr) {
             dispose_cruiser(group);
-            take_back();
+            take_back(added);
             dispose_copies();
             stop_alert(kNoMemory);
             return nullptr;
@@ -596,7 +613,7 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         append_cruiser(&group->children, step_item);
         tween_cruisers(step_item, end, int32_t(65536.0 * r + 0.5), int32_t(65536.0 * t + 0.5), set.color_space);
     }
-    take_back();
+    take_back(added);
     dispose_copies();
     // Ahead of the end item in its list; with prepared copies, at the end
     // of the document's own list.

@@ -253,6 +253,9 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     shape* b = Square(100, true);
     b->flags |= kCruiserHasStroke;
     b->stroke_width = 4 * kOne;
+    b->stroke_color = 0x00FF00;
+    a->stroke_color = 0x123456;
+    a->stroke_width = 3;
     shapes::blend_settings& set = shapes::current_blend_settings();
     set = shapes::blend_settings{};
     set.count = 1;
@@ -279,6 +282,10 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     const double expect[] = {0.3219, 0.5850, 0.8074};
     for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(xs[k], 100.0 - 100.0 * expect[k], 0.01) << k;
     EXPECT_EQ(p->link.next, &a->link); // ahead of the end item
+    // Blended without copies, the end shape lent a stroke gets all of it back.
+    EXPECT_EQ(a->flags & kCruiserHasStroke, 0u);
+    EXPECT_EQ(a->stroke_color, 0x123456u);
+    EXPECT_EQ(a->stroke_width, 3);
 }
 
 TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
