@@ -51,6 +51,7 @@
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 #include "text/text_tool.h"
+#include "shapes/shape_blend.h"
 #include "tools/brush_substitution.h"
 #include "wet/impasto_commands.h"
 #include "wet/wet_services.h"
@@ -145,6 +146,7 @@ public:
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
+    bool BlendLegal() override { return shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
     bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }

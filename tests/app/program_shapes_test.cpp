@@ -109,4 +109,63 @@ TEST_F(ProgramShapes, NewShapesFillWithTheCurrentColour) {
     EXPECT_EQ(made[1]->fill_color & 0x00FFFFFFu, 0x00DC5A0Au);
 }
 
+std::vector<cruiser_group*> Groups(canvas* c) {
+    std::vector<cruiser_group*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (cruiser::FromLink(q)->kind == kCruiserGroup) out.push_back(static_cast<cruiser_group*>(cruiser::FromLink(q)));
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> MemberPoints(cruiser_group* g) {
+    std::vector<std::vector<uint8_t>> out;
+    for (queue* q = g->children.next; q != &g->children; q = q->next)
+        out.push_back(PointBytes(static_cast<shape*>(cruiser::FromLink(q))));
+    return out;
+}
+
+// Two selected shapes blended from the Shapes menu (headless, the dialog is
+// cancelled: nothing is made) and from the "blend" line: one group of the
+// counted shapes, taken back by one Undo, saved and opened with the same
+// points, and the line recorded again when played.
+TEST_F(ProgramShapes, BlendMakesAGroupOfStepsThatUndoesSavesAndOpens) {
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(Play("two.txt", "make_shape type 101 top 10 left 10 bottom 30 right 40 flags 0\n"
+                              "make_shape type 102 top 50 left 80 bottom 90 right 120 flags 0\n"),
+              "");
+    std::vector<shape*> made = Shapes(doc);
+    ASSERT_EQ(made.size(), 2u);
+    for (shape* s : made) s->selected = true;
+    EXPECT_EQ(shell->handle({"command", "MenuShapes|Blend"}), "");
+    EXPECT_TRUE(Groups(doc).empty()) << "a cancelled dialog makes nothing";
+
+    const std::string line = "blend perspective  1.00000 count 4 ramp_kind 1 color_space 1 arc_length 1 align_starts 1\n";
+    ASSERT_EQ(Play("blend.txt", line), "");
+    std::vector<cruiser_group*> groups = Groups(doc);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_TRUE(groups[0]->selected);
+    EXPECT_EQ(std::string(groups[0]->name.GetUTF8()).rfind("Blend ", 0), 0u) << groups[0]->name.GetUTF8();
+    ASSERT_EQ(countqueue(&groups[0]->children), 4);
+    const std::vector<std::vector<uint8_t>> points = MemberPoints(groups[0]);
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_TRUE(Groups(doc).empty()) << "one undo step takes the blend back";
+    EXPECT_EQ(Shapes(doc).size(), 2u);
+
+    // Played again on the same shapes: the same points, bit for bit.
+    for (shape* s : Shapes(doc)) s->selected = true;
+    ASSERT_EQ(Play("again.txt", line), "");
+    groups = Groups(doc);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(MemberPoints(groups[0]), points);
+
+    const std::string path = scratch.path() + "/blend.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    const std::vector<cruiser_group*> read = Groups(opened);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(MemberPoints(read[0]), points);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 } // namespace program_shapes_test

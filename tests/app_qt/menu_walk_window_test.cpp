@@ -228,6 +228,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuModify|Smooth", "the selection is no path selection"},
     {"MenuShapes|Convert_To_Selection", "the document has no shape"},
     {"MenuShapes|Show_Shape_Marquee", "the document has no shape"},
+    {"MenuShapes|Blend", "fewer than two alike shapes or groups are selected"},
     {"MenuMasksPal|Duplicate", "no channel is chosen in the Channels panel"},
     {"MenuMasksPal|Delete", "no channel is chosen in the Channels panel"},
     {"MenuMasksPal|Invert", "no channel is chosen in the Channels panel"},

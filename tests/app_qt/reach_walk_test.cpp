@@ -398,7 +398,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_shape_rots", "shapes"},
     {"proc_shape_skews", "shapes"},
     {"proc_shape_stroke_color", "shapes"},
-    {"proc_tween", "shapes"},
     {"proc_wing_change", "shapes"},
 };
 
