@@ -70,42 +70,44 @@ std::string NameOf(const TKvoStringUTF8& name) {
     return std::string(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
 }
 
-template <class Put> void PutAttributes(Put put, const Attributes& a) {
-    const std::string name = StoredName(a.name);
-    const token_header h{uint16_t(kMaskAttributesToken), 0,
-                         uint32_t(8 + kAttributeFieldBytes + name.size())};
-    put(reinterpret_cast<const char*>(&h), 8, 6);
-    put(reinterpret_cast<const char*>(&a.kind), 2, 1);
-    put(reinterpret_cast<const char*>(&a.index), 2, 1);
-    put(reinterpret_cast<const char*>(&a.color), 4, 3);
-    put(reinterpret_cast<const char*>(&a.opacity), 2, 1);
-    put(reinterpret_cast<const char*>(&a.visibility), 2, 1);
-    put(reinterpret_cast<const char*>(&a.view_masked), 2, 1);
-    put(reinterpret_cast<const char*>(&a.enabled), 2, 1);
-    put(name.data(), short(name.size()), 0);
+namespace script = Zantiq::Orvella::Script;
+
+// A stored token holds its whole name.
+bool HoldsName(const Attributes& a, uint32_t length) {
+    return length >= 8 + kAttributeFieldBytes + StoredName(a.name).size();
 }
 
-// Reads a token's values (with the session offsets of each for the script
-// editor); false for a token shorter than what it holds.
-bool ReadAttributes(session_channel* channel, token_header* header, Attributes& a,
-                    int* offsets = nullptr) {
-    if (header != nullptr && header->length < 8 + kAttributeFieldBytes + 2) return false;
-    struct Field {
-        void* at;
-        short size, code;
-    } const fields[] = {{&a.kind, 2, 1},    {&a.index, 2, 1},      {&a.color, 4, 3},
-                        {&a.opacity, 2, 1}, {&a.visibility, 2, 1}, {&a.view_masked, 2, 1},
-                        {&a.enabled, 2, 1}};
-    int k = 0;
-    for (const Field& f : fields) {
-        if (offsets != nullptr) offsets[k++] = get_session_offset(channel);
-        if (session_get_bytes(channel, static_cast<char*>(f.at), f.size, f.code) != 0) return false;
-    }
-    if (offsets != nullptr) offsets[k] = get_session_offset(channel);
-    if (session_get_pstring2(channel, a.name) != 0) return false;
-    return header == nullptr ||
-           header->length >= 8 + kAttributeFieldBytes + StoredName(a.name).size();
+script::TokenDescriptor<Attributes> AttributesLine() {
+    using Field = script::TokenField<Attributes>;
+    Field opacity{"opacity", &Attributes::opacity, {-32768, 65535}, script::kAnyValue, "%d",
+                  script::ShortValue(kOpacityLabel, 1, 0)};
+    // Written unsigned; older lines wrote it signed.
+    opacity.wide_number = opacity.refuses_outside = opacity.unsigned_text = true;
+    Field visibility{"visibility", &Attributes::visibility, {0, 1}, script::kAnyValue, "%d",
+                     script::ShortValue(kVisibilityLabel, 0, 1)};
+    visibility.written_as_truth = true;
+    script::TokenDescriptor<Attributes> d{
+        kMaskAttributesToken,
+        "mask_attributes",
+        {{"mask_type", &Attributes::kind, {0, 3}, script::kAnyValue, "%d", script::ShortValue(kEntryKindLabel, 0, 3)},
+         {"index", &Attributes::index, {0, 32}, script::kAnyValue, "%d", script::ShortValue(kEntryIndexLabel, 0, 32)},
+         {"red green blue", &Attributes::color, {0, 255}, script::kAnyValue, "%d", script::Pixel(kColorLabel)},
+         opacity,
+         visibility,
+         {"viewMasked", &Attributes::view_masked, {0, 1}, script::kAnyValue, "%d",
+          script::ShortValue(kViewMaskedLabel, 0, 1)},
+         {"enabled", &Attributes::enabled, {0, 1}},
+         {"", &Attributes::name, script::kAnyValue, script::kAnyValue, "%d", script::PascalString(kNameLabel)}},
+        false,
+        nullptr,
+        script::LengthCheck::kAtLeast};
+    d.text_order = {7, 0, 1, 2, 3, 4, 5, 6};
+    d.lists_read = true;
+    d.holds = HoldsName;
+    return d;
 }
+
+const script::TokenDescriptor<Attributes> kAttributesLine = AttributesLine();
 
 Attributes AttributesOf(mask_entry* e) {
     Attributes a;
@@ -124,52 +126,6 @@ Attributes AttributesOf(mask_entry* e) {
             Neighbour<IChannels>::get().layer_mask_flag(static_cast<layer_mask*>(e->mask)) ? 1 : 0;
     }
     return a;
-}
-
-void WriteAttributes(const Attributes& a) {
-    char line[kMaxScriptLine + 64];
-    std::snprintf(line, sizeof line,
-                  "mask_attributes \"%s\" mask_type %d index %d red %u green %u blue %u opacity %u "
-                  "visibility %d "
-                  "viewMasked %d enabled %d\n",
-                  a.name.c_str(), a.kind, a.index, unsigned(a.color >> 16) & 0xFFu,
-                  unsigned(a.color >> 8) & 0xFFu, unsigned(a.color) & 0xFFu,
-                  unsigned(uint16_t(a.opacity)), a.visibility ? 1 : 0, a.view_masked, a.enabled);
-    script_output(line);
-}
-
-bool ParseAttributes(session_channel* channel, char** text) {
-    Attributes a;
-    TKvoStringUTF8 name;
-    short red = 0, green = 0, blue = 0, visibility = 0, view_masked = 0, enabled = 0;
-    int opacity = 0;
-    if (!input_qstring(text, name) || !kw_short(text, "mask_type", &a.kind, 0, 3) ||
-        !kw_short(text, "index", &a.index, 0, 32) || !kw_short(text, "red", &red, 0, 255) ||
-        !kw_short(text, "green", &green, 0, 255) || !kw_short(text, "blue", &blue, 0, 255) ||
-        !kw_int(text, "opacity", &opacity, 1, 0) ||
-        !kw_short(text, "visibility", &visibility, 0, 1) ||
-        !kw_short(text, "viewMasked", &view_masked, 0, 1) ||
-        !kw_short(text, "enabled", &enabled, 0, 1) || !assure_eol(text))
-        return false;
-    // The opacity is a 16-bit value, written unsigned; older lines wrote it signed.
-    if (opacity < -32768 || opacity > 65535) return script_parse_fail(kErrOutOfRange);
-    a.name = NameOf(name);
-    a.color = uint32_t(red) * 65536u + uint32_t(green) * 256u + uint32_t(blue);
-    a.opacity = int16_t(uint16_t(opacity));
-    a.visibility = visibility, a.view_masked = view_masked, a.enabled = enabled;
-    PutAttributes([channel](const char* d, short n, short k) { token_put_inner(channel, d, n, k); },
-                  a);
-    return true;
-}
-
-void ListAttributes(const int* offsets, const Attributes& a) {
-    add_sl_short(kEntryKindLabel, offsets[0], 0, 3);
-    add_sl_short(kEntryIndexLabel, offsets[1], 0, 32);
-    add_sl_Pixel(kColorLabel, offsets[2]);
-    add_sl_short(kOpacityLabel, offsets[3], 1, 0);
-    add_sl_short(kVisibilityLabel, offsets[4], 0, 1);
-    add_sl_short(kViewMaskedLabel, offsets[5], 0, 1);
-    add_sl_pascal_string(kNameLabel, offsets[7], short(StoredName(a.name).size()));
 }
 
 // Opens a "channel attributes" undo entry holding what the mask has now;
@@ -255,7 +211,7 @@ void rec_select_mask(picture* p, mask_entry* entry) {
 
 void rec_mask_attributes(mask_entry* entry) {
     if (entry == nullptr || get_mask_script_index(entry) == -1) return;
-    PutAttributes([](const char* d, short n, short k) { token_put(d, n, k); }, AttributesOf(entry));
+    script::PutToken(kAttributesLine, nullptr, AttributesOf(entry));
 }
 
 // ---------------------------------------------------------------- script handlers
@@ -292,31 +248,9 @@ bool proc_select_mask(short request, session_channel* channel, token_header* hea
     return Zantiq::Orvella::Script::HandleToken(kSelectMaskLine, PlaySelectMask, request, channel, header, text);
 }
 
-bool proc_mask_attributes(short request, session_channel* channel, token_header* header,
-                          char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        return ParseAttributes(channel, text);
-    case kRequestWrite: {
-        Attributes a;
-        if (!ReadAttributes(channel, header, a)) return false;
-        WriteAttributes(a);
-        return true;
-    }
-    case kRequestList: {
-        Attributes a;
-        int offsets[8] = {};
-        if (!ReadAttributes(channel, header, a, offsets)) return false;
-        ListAttributes(offsets, a);
-        return true;
-    }
-    case kRequestReplay:
-        break;
-    default:
-        return true;
-    }
-    Attributes a;
-    if (!ReadAttributes(channel, header, a)) return false;
+namespace {
+
+bool PlayAttributes(const Attributes& a) {
     canvas* c = ListCanvas();
     mask_entry* e = get_scripted_mask(a.kind, a.index);
     if (c == nullptr || e == nullptr) return true;
@@ -356,6 +290,13 @@ bool proc_mask_attributes(short request, session_channel* channel, token_header*
     if (e->type != mask_layer_mask) RefreshList(c);
     c->changes = true;
     return true;
+}
+
+} // namespace
+
+bool proc_mask_attributes(short request, session_channel* channel, token_header* header,
+                          char** text, bool) {
+    return script::HandleToken(kAttributesLine, PlayAttributes, request, channel, header, text);
 }
 
 // ---------------------------------------------------------------- the command and its dialog

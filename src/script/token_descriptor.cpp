@@ -354,6 +354,10 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
         } else if constexpr (std::is_same_v<T, int16_t>) {
             if (f.unit_fraction)
                 std::snprintf(number, sizeof number, f.format, double(uint16_t(member)) / 65536.0);
+            else if (f.written_as_truth)
+                std::snprintf(number, sizeof number, f.format, member != 0 ? 1 : 0);
+            else if (f.unsigned_text)
+                std::snprintf(number, sizeof number, f.format, int(uint16_t(member)));
             else
                 std::snprintf(number, sizeof number, f.format, int(member));
         } else if constexpr (std::is_integral_v<T>)

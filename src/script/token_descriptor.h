@@ -200,6 +200,10 @@ struct FieldProps {
     // works it out from the line's other values) and the text form has no
     // word of it. Made by TableField.
     uint16_t block = 0;
+    // A 16-bit value written as its unsigned number (0..65535).
+    bool unsigned_text = false;
+    // A number written as 1 for any value but 0.
+    bool written_as_truth = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.

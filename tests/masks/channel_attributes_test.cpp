@@ -257,4 +257,50 @@ TEST_F(ChannelAttributesTest, TheScrollMetricsCountRowsFromTheListsHeight) {
     EXPECT_EQ(top, 3u); // the last three rows fill the list
 }
 
+// Each line's token bytes, the text written back and the script list: the
+// name follows the fields in the token, the colour is one 32-bit value and
+// the opacity is 16 bits, written unsigned.
+TEST_F(ChannelAttributesTest, TheAttributesTokenHoldsTheNameAfterItsFields) {
+    const struct {
+        const char* line;
+        const char* hex;
+        const char* listed;
+        const char* written;
+    } cases[] = {
+        {"mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 65535 visibility 1 "
+         "viewMasked 1 enabled 1\n",
+         "012200000000001C0002000100010203FFFF00010001000103536B79",
+         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+4 0..0 0..0 0..0 ;\n",
+         "mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 65535 visibility 1 "
+         "viewMasked 1 enabled 1\n"},
+        {"mask_attributes \"Even\" mask_type 3 index 0 red 255 green 0 blue 9 opacity -5 visibility 0 "
+         "viewMasked 0 enabled 0\n",
+         "012200000000001E0003000000FF0009FFFB000000000000044576656E00",
+         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+6 0..0 0..0 0..0 ;\n",
+         "mask_attributes \"Even\" mask_type 3 index 0 red 255 green 0 blue 9 opacity 65531 visibility 0 "
+         "viewMasked 0 enabled 0\n"},
+        {"mask_attributes \"\" mask_type 0 index 32 red 0 green 0 blue 0 opacity 0 visibility 1 "
+         "viewMasked 1 enabled 1\n",
+         "012200000000001A000000200000000000000001000100010000",
+         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+2 0..0 0..0 0..0 ;\n",
+         "mask_attributes \"\" mask_type 0 index 32 red 0 green 0 blue 0 opacity 0 visibility 1 "
+         "viewMasked 1 enabled 1\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(c.line);
+        EXPECT_EQ(orvella_test::session_to_text(bytes), c.written) << c.line;
+        // A token shorter than its name: it is not printed.
+        std::vector<unsigned char> cut = bytes;
+        ASSERT_GT(cut.size(), 8u);
+        cut[7] = static_cast<unsigned char>(cut[7] - 2);
+        EXPECT_EQ(orvella_test::session_to_text(cut), "") << c.line;
+        // A stored visibility other than 0 is written as 1.
+        std::vector<unsigned char> shown = bytes;
+        shown[18] = 0xFF, shown[19] = 0xFD;
+        const std::string text = orvella_test::session_to_text(shown);
+        EXPECT_NE(text.find(" visibility 1 "), std::string::npos) << text;
+    }
+}
+
 } // namespace
