@@ -9,6 +9,7 @@
 #include "masks/frisket_bezier.h"
 #include "masks/frisket_ops.h"
 #include "masks/paths_to_shapes.h"
+#include "masks/shape_stroke_selection.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
@@ -165,6 +166,50 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     frisket* empty = new frisket;
     EXPECT_EQ(masks::frisket_to_shape(empty, c), nullptr);
     freefrisket(empty);
+}
+
+} // namespace
+
+namespace {
+
+// A closed straight shape through the corners, stroked 4 pixels wide.
+shape* StrokedSquare(double left, double top, double size) {
+    shape* s = shapes::make_shape(nullptr, nullptr, shapes::kShapePath, 4, -1);
+    const double xs[4] = {left, left + size, left + size, left}, ys[4] = {top, top, top + size, top + size};
+    auto* p = reinterpret_cast<shapes::control_point*>(*s->points);
+    for (int i = 0; i < 4; ++i) p[i].point = CFixedPoint2(fx(xs[i]), fx(ys[i]));
+    for (int i = 0; i < 4; ++i) {
+        p[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        p[i].wing = p[i].point;
+        p[i].handle = p[(i + 1) % 4].point;
+    }
+    p[4] = p[0];
+    s->flags = (s->flags & ~shapes::kShapePathOpen) | shapes::kShapePathStroked;
+    s->stroke_width = 4 * 65536;
+    shapes::shape_bounds(s);
+    return s;
+}
+
+TEST_F(FrisketCurves, TheStrokeSelectionOfACompoundShapeKeepsEverySubPath) {
+    shape* outer = StrokedSquare(0, 0, 100);
+    shape* member = StrokedSquare(30, 30, 40);
+    append_cruiser(&outer->children, member);
+    frisket* g = masks::shape_stroke_to_frisket(outer);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->group);
+    EXPECT_EQ(masks_test::records(&g->subpaths).size(), 2u) << "the shape's ring and the member's";
+    // On either stroke, inside; between the strokes and in the middle, out.
+    const struct {
+        double x, y;
+        bool inside;
+    } points[] = {{1, 50, true}, {30.5, 50, true}, {15, 50, false}, {50, 50, false}};
+    for (const auto& p : points) {
+        const int32_t at[2] = {fx(p.x), fx(p.y)};
+        EXPECT_EQ(pt_in_frisket_queue(at, &g->subpaths) != nullptr, p.inside) << p.x;
+    }
+    freefrisket(g);
+    outer->Dispose();
+    EXPECT_EQ(masks::shape_stroke_to_frisket(nullptr), nullptr);
 }
 
 } // namespace
