@@ -1,5 +1,5 @@
-// Fuzz target: the bare shape command lines (convert_to_shape,
-// duplicate_shapes, make_compound_path, release_compound_paths, join). The
+// Fuzz target: the shape command lines (convert_to_shape, duplicate_shapes,
+// make_compound_path, release_compound_paths, join, average_points). The
 // input is read both as script text (read into a session, written back and
 // read again) and as a session of binary tokens, each written as text and
 // played back (without a document nothing changes; a token that claims a
@@ -12,6 +12,7 @@
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
+#include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_tokens.h"
@@ -27,6 +28,7 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kMakeCompoundToken: return shapes::proc_make_compound;
     case shapes::kReleaseCompoundToken: return shapes::proc_release_compound;
     case shapes::kJoinToken: return shapes::proc_join;
+    case shapes::kAveragePointsToken: return shapes::proc_average;
     default: return nullptr;
     }
 }
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_make_compound", shapes::proc_make_compound);
         attach_script_handler("proc_release_compound", shapes::proc_release_compound);
         attach_script_handler("proc_join", shapes::proc_join);
+        attach_script_handler("proc_average", shapes::proc_average);
         return true;
     }();
     (void)attached;

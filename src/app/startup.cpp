@@ -132,6 +132,7 @@
 #include "layerops/set_transform_dialog.h"
 #include "app/path_selection_hosts.h"
 #include "masks/frisket_curves.h"
+#include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
 #include "shapes/shape_duplicate.h"
 #include "masks/path_rendering_service.h"
@@ -385,6 +386,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     text_layers::install_text_layers();
     shapes::install_shape_duplicate();
     shapes::install_shape_compound();
+    shapes::install_shape_average();
     return true;
 }
 

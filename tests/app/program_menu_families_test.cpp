@@ -356,7 +356,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
         "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
-        "MenuShapes|Average_Points", "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
+        "MenuShapes|Blend", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
         "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode", "Plugins|Bevel_World", "Plugins|Brightness_and_Contrast", "Plugins|Burn",
         "Plugins|Glass_Distortion", "Plugins|Kaleidoscope", "Plugins|Liquid_Lens",

@@ -229,6 +229,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuShapes|Convert_To_Selection", "the document has no shape"},
     {"MenuShapes|Show_Shape_Marquee", "the document has no shape"},
     {"MenuShapes|Join_Endpoints", "no two end anchors of open paths are selected"},
+    {"MenuShapes|Average_Points", "fewer than two anchors are selected"},
     {"MenuShapes|Make_Compound", "no two closed shapes are selected"},
     {"MenuShapes|Release_Compound", "no compound shape is selected"},
     {"MenuShapes|Duplicate", "no layer is selected"},

@@ -373,7 +373,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
     {"proc_adjust_shape_handles", "shapes"},
-    {"proc_average", "shapes"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_corner_click", "shapes"},

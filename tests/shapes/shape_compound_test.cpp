@@ -5,6 +5,7 @@
 
 #include "picture/undo.h"
 #include "shapes/point_selection.h"
+#include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_paths.h"
@@ -48,13 +49,15 @@ protected:
         LayerTokens::SetUp();
         shapes::install_shape_create();
         shapes::install_shape_compound();
+        shapes::install_shape_average();
+        shapes::averaging_axes() = {};
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
-        for (const char* h : {"proc_make_shape", "proc_make_compound", "proc_release_compound", "proc_join"})
+        for (const char* h : {"proc_make_shape", "proc_make_compound", "proc_release_compound", "proc_join", "proc_average"})
             attach_script_handler(h, nullptr);
         LayerTokens::TearDown();
     }
@@ -143,6 +146,37 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
     Points(q)[0].flags |= shapes::kPointSelected;
     EXPECT_FALSE(shapes::join_legal(e));
     EXPECT_EQ(Recorded(shapes::join_cpts, e, false), "");
+}
+
+TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
+    canvas* c = Shown(100, 100);
+    shape* a = OpenPath(c, {{0, 0}, {1, 10}, {3, 20}});
+    for (int i = 0; i < 3; ++i) Points(a)[i].flags |= shapes::kPointSelected;
+    const CFixedPoint2 wing = Points(a)[1].wing;
+    shapes::averaging_axes() = {true, false};
+    ASSERT_TRUE(shapes::average_legal(c));
+    EXPECT_EQ(Recorded(shapes::average_cpts, c), "average_points x 1 y 0\n");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Points(a)[i].point.x, 87381) << "4/3 pixel, rounded";
+    EXPECT_EQ(Points(a)[2].point.y, 20 * kOne) << "the other axis stays";
+    EXPECT_EQ(Points(a)[1].wing, wing) << "wings stay where they are";
+    undo(false);
+    EXPECT_EQ(Points(a)[2].point.x, 3 * kOne);
+
+    // The line sets the axes it names; values out of range are refused.
+    std::string replayed;
+    ASSERT_TRUE(Play("average_points x 0 y 1\n", &replayed));
+    EXPECT_EQ(replayed, "average_points x 0 y 1\n");
+    EXPECT_EQ(Points(a)[0].point.y, 10 * kOne);
+    EXPECT_EQ(Points(a)[0].point.x, 0);
+    // A value past the range is held to it, as every line's is.
+    std::string held;
+    ASSERT_TRUE(Play("average_points x 2 y 0\n", &held));
+    EXPECT_EQ(held, "average_points x 1 y 0\n");
+
+    // One selected anchor is nothing to average.
+    for (int i = 1; i < 3; ++i) Points(a)[i].flags &= ~shapes::kPointSelected;
+    EXPECT_FALSE(shapes::average_legal(c));
+    EXPECT_EQ(Recorded(shapes::average_cpts, c, false), "");
 }
 
 } // namespace shape_compound_cases
