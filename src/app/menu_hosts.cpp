@@ -49,6 +49,8 @@
 #include "text/text_convert.h"
 #include "selection/selection_state.h"
 #include "shapes/selection_path_scripts.h"
+#include "shapes/shape_average.h"
+#include "shapes/shape_compound.h"
 #include "shapes/shape_layers.h"
 #include "text/text_tool.h"
 #include "shapes/shape_blend.h"
@@ -146,6 +148,10 @@ public:
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
+    bool AverageLegal() override { return shapes::average_legal(canvas::GetCanvasMainBuffer()); }
+    bool JoinLegal() override { return shapes::join_legal(canvas::GetCanvasMainBuffer()); }
+    bool MakeCompoundLegal() override { return shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
+    bool ReleaseCompoundLegal() override { return shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
     bool BlendLegal() override { return shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
     bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }

@@ -1,9 +1,11 @@
-// Convert To Selection and the shape marquee's switch as menu commands.
+// Convert To Shape, Convert To Selection and the shape marquee's switch as menu commands.
 #include "app/shape_commands.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
+#include "masks/frisket_curves.h"
+#include "masks/paths_to_shapes.h"
 #include "masks/shape_selections.h"
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
@@ -27,6 +29,10 @@ void ConvertToSelection(const CMDParams&) {
     if (masks::convert_shapes_to_selections_legal()) masks::convert_shapes_to_selections();
 }
 
+void ConvertToShape(const CMDParams&) {
+    if (masks::convert_friskets_to_shapes_legal()) (void)masks::convert_friskets_to_shapes();
+}
+
 void ToggleShapeMarquee(const CMDParams&) { shapes::toggle_display_shape_marquee(); }
 
 } // namespace
@@ -38,7 +44,9 @@ void attach_shape_commands() {
     shapes::ShapeMarqueeViews::set(&views);
     attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
+    attach_command("MenuSelect|Convert_To_Shape", &ConvertToShape, nullptr);
     masks::attach_shape_selection_script(true);
+    masks::attach_paths_to_shapes_script(true);
     shapes::attach_selection_path_scripts(true);
 }
 

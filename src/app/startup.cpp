@@ -134,6 +134,10 @@
 #include "layerops/layerops.h"
 #include "layerops/set_transform_dialog.h"
 #include "app/path_selection_hosts.h"
+#include "masks/frisket_curves.h"
+#include "shapes/shape_average.h"
+#include "shapes/shape_compound.h"
+#include "shapes/shape_duplicate.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
@@ -383,6 +387,9 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     // Text layers open, save, copy, move and draw; their text objects are
     // deleted with their layers.
     text_layers::install_text_layers();
+    shapes::install_shape_duplicate();
+    shapes::install_shape_compound();
+    shapes::install_shape_average();
     return true;
 }
 
@@ -407,6 +414,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
+    masks::install_frisket_curves();
     masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();

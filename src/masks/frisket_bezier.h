@@ -1,14 +1,14 @@
 // What the path-selection code needs of the Bezier code of the vector shapes:
 // rebuilding a polygon from control points, their bounds and point
-// containment. The shapes area registers it; headless there is no Bezier
-// code, so no polygon can be rebuilt and stored outlines keep their points.
+// containment. The program registers the curves of frisket_curves.h at
+// start-up; on the default no polygon can be rebuilt and stored outlines
+// keep their points.
 #pragma once
 
 #include "platform/core/registered.h"
 
 struct frisket;
 
-// Waiting for: the Bezier outlines of path selections.
 class IFrisketBezier {
 public:
     virtual ~IFrisketBezier() = default;

@@ -116,11 +116,10 @@ public:
     }
 };
 
-// Text and shape layers copied whole. Plug-in layers keep the default (no
-// copy) until plug-in hosting can copy its own layers.
+// Text layers copied whole; shapes are the shapes area's and plug-in layers
+// plug-in hosting's, each registered over this one.
 class VectorLayerCopies final : public layers::ILayerCopies {
 public:
-    cruiser* copy_shape(shape* s) override { return shapes::copyshape(s); }
     cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
 };
 

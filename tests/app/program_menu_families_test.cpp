@@ -357,10 +357,9 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
     const std::set<std::string> toCome = {
         "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
         "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
-        "MenuSelect|Convert_To_Shape", "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
-        "MenuShapes|Average_Points", "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
-        "MenuShapes|Duplicate", "MenuShapes|Join_Endpoints", "MenuShapes|Make_Compound",
-        "MenuShapes|Release_Compound", "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
+        "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
+        "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
+        "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode",
         "Plugins|Glass_Distortion",
         "Plugins|Rorora_Revaz"};

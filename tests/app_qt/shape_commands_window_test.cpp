@@ -10,11 +10,13 @@
 #include "picture/undo.h"
 #include "selection/selection_state.h"
 #include "shapes/shape_layers.h"
+#include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
 
 #include "window_fixture.h"
 
+#include <cstring>
 #include <vector>
 
 namespace shape_commands_window_test {
@@ -110,6 +112,101 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
     EXPECT_EQ(MaskAt(doc, fx, fy), 0);
     EXPECT_EQ(Layers(doc), (std::vector<cruiser*>{before[1], before[2]}));
+}
+
+// The records of a shape and of each member, in order, to compare shapes
+// byte for byte.
+std::vector<shapes::control_point> Records(shape* s) {
+    std::vector<shapes::control_point> out;
+    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+    out.insert(out.end(), p, p + s->point_count + 1);
+    for (queue* q = s->children.next; q != &s->children; q = q->next)
+        for (const auto& r : Records(static_cast<shape*>(cruiser::FromLink(q)))) out.push_back(r);
+    return out;
+}
+
+bool SameRecords(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
+// Select > Convert To Shape brings a path selection back as a shape with its
+// hole; Shapes > Duplicate copies it after itself; Make and Release Compound
+// and the lines of all four play the same; the shapes save and reopen as
+// they were.
+TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
+    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("documents/shapes.rif")}), "");
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(doc, nullptr);
+    auto* framed = dynamic_cast<shape*>(Layers(doc)[0]);
+    ASSERT_NE(framed, nullptr);
+    const Rect framedBounds = framed->bounds;
+    SelectOnly(doc, framed);
+    Menu("MenuShapes|Convert_To_Selection");
+    ASSERT_EQ(countqueue(&doc->frisket_queue), 1);
+    const size_t layers = Layers(doc).size();
+
+    ASSERT_TRUE(enabled("MenuSelect|Convert_To_Shape"));
+    const int undos = countqueue(doc->get_undo_stack());
+    Menu("MenuSelect|Convert_To_Shape");
+    ASSERT_EQ(Layers(doc).size(), layers + 1);
+    auto* made = dynamic_cast<shape*>(Layers(doc).back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(doc->selected_cruiser, made);
+    EXPECT_EQ(countqueue(&made->children), 1) << "the hole comes back as a member";
+    EXPECT_NEAR(made->bounds.left, framedBounds.left, 2);
+    EXPECT_NEAR(made->bounds.bottom, framedBounds.bottom, 2);
+    EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 1);
+    EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
+
+    // Duplicate puts the copy right after its source, selected.
+    ASSERT_TRUE(enabled("MenuShapes|Duplicate"));
+    Menu("MenuShapes|Duplicate");
+    ASSERT_EQ(Layers(doc).size(), layers + 2);
+    auto* copy = dynamic_cast<shape*>(Layers(doc).back());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(SameRecords(Records(copy), Records(made))) << "no offset set: the copy lies on its source";
+    EXPECT_TRUE(copy->selected);
+    EXPECT_FALSE(made->selected);
+
+    // Released, the member becomes a layer after its shape; made compound
+    // again from the two selected, the copy is whole once more.
+    SelectOnly(doc, copy);
+    ASSERT_TRUE(enabled("MenuShapes|Release_Compound"));
+    Menu("MenuShapes|Release_Compound");
+    ASSERT_EQ(Layers(doc).size(), layers + 3);
+    auto* member = dynamic_cast<shape*>(Layers(doc).back());
+    ASSERT_NE(member, nullptr);
+    EXPECT_TRUE(emptyqueue(&copy->children));
+    copy->selected = member->selected = true;
+    ASSERT_TRUE(enabled("MenuShapes|Make_Compound"));
+    Menu("MenuShapes|Make_Compound");
+    ASSERT_EQ(Layers(doc).size(), layers + 2);
+    EXPECT_EQ(countqueue(&copy->children), 1);
+    EXPECT_EQ(Records(copy).size(), Records(made).size()) << "turned for filling, the same anchors";
+    EXPECT_EQ(copy->bounds.left, made->bounds.left);
+    EXPECT_EQ(copy->bounds.bottom, made->bounds.bottom);
+
+    // The lines play the same commands.
+    SelectOnly(doc, copy);
+    ASSERT_EQ(shell->handle({"play", scratch.write("shapes.txt", "is_orvella_3\nscript_version_number version 15\n"
+                                                                 "duplicate_shapes\nrelease_compound_paths\n")}),
+              "");
+    ASSERT_EQ(Layers(doc).size(), layers + 4);
+
+    // Saved and opened again, every shape's records are as they were.
+    std::vector<std::vector<shapes::control_point>> saved;
+    for (cruiser* item : Layers(doc))
+        if (auto* s = dynamic_cast<shape*>(item)) saved.push_back(Records(s));
+    const std::string path = scratch.path() + "/converted.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, doc);
+    std::vector<std::vector<shapes::control_point>> back;
+    for (cruiser* item : Layers(opened))
+        if (auto* s = dynamic_cast<shape*>(item)) back.push_back(Records(s));
+    ASSERT_EQ(back.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(SameRecords(back[i], saved[i])) << i;
 }
 
 } // namespace shape_commands_window_test

@@ -1,0 +1,41 @@
+// Convert To Shape: the selected path selections of the main canvas (or the
+// traced selection mask when none is selected) become Bezier shapes, their
+// sub-paths holes of the shape that holds them, in one undo step, with the
+// bare script line "convert_to_shape"; and the paths of a document being
+// read turned into bare outlines.
+#pragma once
+
+#include <vector>
+
+#include "picture/picture.h"
+
+class canvas;
+struct frisket;
+struct session_channel;
+struct token_header;
+
+namespace masks {
+
+// The token and undo code of "convert_to_shape".
+constexpr short kConvertToShapeToken = 229;
+
+// The shape made from a record's Bezier path (fitting one first when it has
+// none), its sub-paths turned into holes of the made shape that holds them;
+// null when it has no Bezier path or memory runs out. Holes that lie in no
+// shape are dropped. The shape is in no list.
+shape* frisket_to_shape(frisket* f, canvas* c);
+
+// Whether a main canvas with a document is there to convert in.
+bool convert_friskets_to_shapes_legal();
+// The command; false when nothing was made.
+bool convert_friskets_to_shapes();
+
+// The path selections of a queue being read become shapes on `c` (in no
+// undo, without fill or stroke, appended to its layers in the reverse order
+// of the queue); the converted records leave the queue.
+void convert_frisket_q_to_shapes(queue* q, canvas* c);
+
+bool proc_convert_to_shape(short request, session_channel* channel, token_header* header, char** text, bool);
+void attach_paths_to_shapes_script(bool attach);
+
+} // namespace masks

@@ -1,0 +1,180 @@
+// Duplicate with the duplicate transform.
+#include "shapes/shape_duplicate.h"
+
+#include <vector>
+
+#include "commands/command_table.h"
+#include "commands/menu_refresh.h"
+#include "layerops/attribute_operations.h"
+#include "layerops/list_operations.h"
+#include "layerops/reference_layers.h"
+#include "layers/duplicate_layers.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/masks_neighbour.h"
+#include "picture/selections_neighbour.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "script/builtin_vocabulary.h"
+#include "script/session.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
+#include "shapes/shape_paths.h"
+#include "shapes/shape_tokens.h"
+#include "shapes/shape_walk.h"
+
+namespace shapes {
+
+namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+
+namespace {
+
+void MapThrough(const ref_trans& t, CFixedPoint2& p) {
+    int32_t point[2] = {p.x, p.y};
+    Ops::reference_to_instance(t, point);
+    p = CFixedPoint2(point[0], point[1]);
+}
+
+void XformPoints(shape* s, const ref_trans& t) {
+    if (s->points != nullptr && *s->points != nullptr && s->point_count > 0) {
+        auto* p = reinterpret_cast<control_point*>(*s->points);
+        for (int i = 0; i < s->point_count; ++i) {
+            MapThrough(t, p[i].point);
+            MapThrough(t, p[i].wing);
+            MapThrough(t, p[i].handle);
+        }
+        if ((s->flags & kShapePathOpen) == 0) p[s->point_count] = p[0];
+    }
+    for (queue* q = s->children.next; q != nullptr && q != &s->children; q = q->next)
+        if (auto* sub = dynamic_cast<shape*>(cruiser::FromLink(q))) XformPoints(sub, t);
+}
+
+// The layers selected on the canvas, outermost first.
+std::vector<cruiser*> LayersToDuplicate(canvas* c) {
+    std::vector<cruiser*> found;
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
+    return found;
+}
+
+// The copy of one selected layer, placed after it and transformed; null
+// when it is not copied (a plug-in layer, or no memory).
+cruiser* DuplicateOne(canvas* c, cruiser* item) {
+    if (item->kind == kCruiserPlugin) return nullptr;
+    ISelections& selections = Neighbour<ISelections>::get();
+    selections.inval_floating_selection(c, item, nullptr);
+    cruiser* copy = layers::duplicate_cruiser(nullptr, item, nullptr);
+    if (copy == nullptr) return nullptr;
+    copy->selected = false;
+    insqueue(&item->link, &copy->link);
+    copy->in_group = item->in_group;
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(item)));
+    add_undo_insert(copy, parent, c);
+    Neighbour<ILayersModel>::get().RunCreateRawLayer(c, copy);
+    // The transform turns about the source's centre and moves by its offset.
+    ref_trans t = Ops::duplicate_transform();
+    const int32_t cx = int32_t((int64_t(item->bounds.left) + item->bounds.right) * 32768);
+    const int32_t cy = int32_t((int64_t(item->bounds.top) + item->bounds.bottom) * 32768);
+    const int32_t dx = t.dest_x, dy = t.dest_y;
+    t.source_x = cx, t.source_y = cy;
+    t.dest_x = cx + dx, t.dest_y = cy + dy;
+    transform_cruiser(copy, t);
+    item->selected = false;
+    copy->selected = true;
+    if (c->selected_cruiser == item) {
+        c->set_selected_cruiser(copy);
+        c->selection_rect = copy->bounds;
+    }
+    selections.inval_floating_selection(c, copy, nullptr);
+    return copy;
+}
+
+class DuplicateShape : public Ops::BaseLayerOperation {
+public:
+    explicit DuplicateShape(canvas* c) : BaseLayerOperation(c) {}
+    Ops::OperationChangeDescription operator()(Ops::LayersDataSource*) override {
+        mCopies = 0;
+        if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
+        const std::vector<cruiser*> selected = LayersToDuplicate(mCanvas);
+        if (selected.empty()) return {};
+        if (!init_operations_undo(kDuplicateShapesToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
+        for (cruiser* item : selected)
+            if (DuplicateOne(mCanvas, item) != nullptr) ++mCopies;
+        done_with_undo();
+        if (mCopies > 0) mCanvas->changes = true;
+        Ops::refresh_layer_panels(true);
+        return {Layers::kOperationDone, Layers::kChangeAll};
+    }
+    int copies() const { return mCopies; }
+
+private:
+    int mCopies = 0;
+};
+
+class ShapeCopies final : public layers::ILayerCopies {
+public:
+    layers::ILayerCopies* behind = nullptr;
+    cruiser* copy_shape(shape* s) override { return copyshape(s); }
+    cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
+    cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
+};
+
+void DuplicateCommand(const CMDParams&) { (void)duplicate_shapes(); }
+
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kDuplicateLine =
+    Zantiq::Orvella::Script::BareLine(kDuplicateShapesToken, "duplicate_shapes",
+                                      Zantiq::Orvella::Script::LengthCheck::kReplayExact);
+
+} // namespace
+
+void xform_shape(shape* s, const ref_trans& t) {
+    if (s == nullptr) return;
+    XformPoints(s, t);
+    shape_bounds(s);
+}
+
+void transform_cruiser(cruiser* item, const ref_trans& t) {
+    if (item == nullptr) return;
+    if (item->kind == kCruiserShape) {
+        xform_shape(static_cast<shape*>(item), t);
+    } else if (item->kind == kCruiserGroup) {
+        auto* g = static_cast<cruiser_group*>(item);
+        for (queue* q = g->children.next; q != nullptr && q != &g->children; q = q->next)
+            transform_cruiser(cruiser::FromLink(q), t);
+        Neighbour<ILayersModel>::get().compute_group_rect(g);
+    }
+}
+
+int duplicate_shapes() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return 0;
+    DuplicateShape operation(c);
+    Ops::OrvellaLayersDataSource()->PerformOperation(operation);
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    // Nothing copied, nothing to replay.
+    if (operation.copies() > 0) rec_duplicate();
+    menu_update();
+    return operation.copies();
+}
+
+bool proc_duplicate(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Zantiq::Orvella::Script::HandleBareToken(
+        kDuplicateLine,
+        [] {
+            (void)duplicate_shapes();
+            return true;
+        },
+        request, channel, header, text);
+}
+
+void install_shape_duplicate() {
+    static ShapeCopies copies;
+    if (&layers::LayerCopies::get() != &copies) copies.behind = layers::LayerCopies::set(&copies);
+    attach_command("MenuShapes|Duplicate", &DuplicateCommand, nullptr);
+    attach_script_handler("proc_duplicate", proc_duplicate);
+}
+
+} // namespace shapes
