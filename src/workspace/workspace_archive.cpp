@@ -146,7 +146,8 @@ bool makeFolders(const std::string& root, const std::string& path, std::set<std:
     while (from <= path.size()) {
         std::size_t end = path.find('/', from);
         if (end == std::string::npos) end = path.size();
-        at += "/" + path.substr(from, end - from);
+        at += '/';
+        at.append(path, from, end - from);
         if (made.insert(path.substr(0, end)).second && ::mkdir(at.c_str(), 0755) != 0) {
             struct stat info;
             if (errno != EEXIST || ::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))

@@ -15,32 +15,24 @@
 namespace Zantiq::Orvella::Builtin::GlowBrush {
 namespace {
 
-const XqzBlockSuite* sMemory = nullptr;
-const XqzBrushSuite* sBrush = nullptr;
-const XqzPictureSuite* sPicture = nullptr;
-
-const SuiteImport imports[] = {
-    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
-    {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
-    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
-};
+BrushSuites suites;
 
 int32_t AddBrush(XqzPluginMessage* message);
 int32_t LockBrush(XqzPluginMessage* message);
 int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
-BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
+BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
 
-int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*sBrush, kBrushes); }
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush, kBrushes); }
 
 int32_t LockBrush(XqzPluginMessage* message) {
     const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
     for (const GlowBrushInfo& brush : kBrushes) {
         if (brush.number != number) continue;
-        if (brush.proc) return builtin_set_vector_proc(sBrush, brush.proc, kXqzVectorPenRegular);
-        glow_store_suites = ReliefStoreSuites{sBrush, sPicture, sMemory};
-        return builtin_set_store_proc(sBrush, brush.store);
+        if (brush.proc) return builtin_set_vector_proc(suites.brush, brush.proc, kXqzVectorPenRegular);
+        glow_store_suites = ReliefStoreSuites{suites.brush, suites.picture, suites.memory};
+        return builtin_set_store_proc(suites.brush, brush.store);
     }
     return kXqzNoError;
 }

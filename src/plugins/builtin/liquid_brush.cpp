@@ -13,23 +13,15 @@
 namespace Zantiq::Orvella::Builtin::LiquidBrush {
 namespace {
 
-const XqzBlockSuite* sMemory = nullptr;
-const XqzBrushSuite* sBrush = nullptr;
-const XqzPictureSuite* sPicture = nullptr;
-
-const SuiteImport imports[] = {
-    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
-    {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
-    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
-};
+BrushSuites suites;
 
 int32_t AddBrush(XqzPluginMessage* message);
 int32_t LockBrush(XqzPluginMessage* message);
 int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
-BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
+BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
 
-int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*sBrush, kBrushes); }
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush, kBrushes); }
 
 // The random draws of the diffuse brushes come from the stroke's seed in the
 // brush state, so the lock starts no generator.
@@ -38,9 +30,9 @@ int32_t LockBrush(XqzPluginMessage* message) {
     shell.restore(message->globals);
     const XqzStoreProc proc = liquid_store_proc(number);
     if (proc == nullptr) return kXqzNoError;
-    liquid_brush_suite = sBrush;
-    liquid_picture_suite = sPicture;
-    return builtin_set_store_proc(sBrush, proc);
+    liquid_brush_suite = suites.brush;
+    liquid_picture_suite = suites.picture;
+    return builtin_set_store_proc(suites.brush, proc);
 }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }

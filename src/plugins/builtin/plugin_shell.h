@@ -37,6 +37,25 @@ struct BrushHandlers {
     int32_t (*unlock)(XqzPluginMessage* message);
 };
 
+// The suites a brush plug-in that reworks the paint imports, in the order
+// its shell acquires them: the block suite first (see BrushShell), the brush
+// engine's and the picture suite. Kept where the shell was made, so not
+// copied.
+struct BrushSuites {
+    const XqzBlockSuite* memory = nullptr;
+    const XqzBrushSuite* brush = nullptr;
+    const XqzPictureSuite* picture = nullptr;
+    const SuiteImport imports[3] = {
+        {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&memory)},
+        {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&brush)},
+        {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&picture)},
+    };
+
+    BrushSuites() = default;
+    BrushSuites(const BrushSuites&) = delete;
+    BrushSuites& operator=(const BrushSuites&) = delete;
+};
+
 class BrushShell {
 public:
     // `imports` lives as long as the shell; its first entry is the block

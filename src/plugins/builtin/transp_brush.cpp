@@ -14,25 +14,17 @@
 namespace Zantiq::Orvella::Builtin::TransLayerBrush {
 namespace {
 
-const XqzBlockSuite* sMemory = nullptr;
-const XqzBrushSuite* sBrush = nullptr;
-const XqzPictureSuite* sPicture = nullptr;
-
-const SuiteImport imports[] = {
-    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
-    {kXqzBrushSuite, kXqzBrushSuiteVersion, reinterpret_cast<const void**>(&sBrush)},
-    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
-};
+BrushSuites suites;
 
 int32_t AddBrush(XqzPluginMessage* message);
 int32_t LockBrush(XqzPluginMessage* message);
 int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
-BrushShell shell(imports, int(std::size(imports)), {AddBrush, LockBrush, UnlockBrush});
+BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
 
 int32_t AddBrush(XqzPluginMessage*) {
     for (const TransLayerBrushInfo& brush : kBrushes) {
-        if (int32_t result = register_dab_method(*sBrush, uintptr_t(brush.number), brush.name, brush.identifier))
+        if (int32_t result = register_dab_method(*suites.brush, uintptr_t(brush.number), brush.name, brush.identifier))
             return result;
     }
     return kXqzNoError;
@@ -43,10 +35,10 @@ int32_t LockBrush(XqzPluginMessage* message) {
     shell.restore(message->globals);
     for (const TransLayerBrushInfo& brush : kBrushes) {
         if (brush.number != number) continue;
-        transp_block_suite = sMemory;
-        transp_brush_suite = sBrush;
-        transp_picture_suite = sPicture;
-        return builtin_set_store_proc(sBrush, brush.proc);
+        transp_block_suite = suites.memory;
+        transp_brush_suite = suites.brush;
+        transp_picture_suite = suites.picture;
+        return builtin_set_store_proc(suites.brush, brush.proc);
     }
     return kXqzNoError;
 }
