@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+namespace palette_exchange_bench {
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -202,3 +203,4 @@ void BM_LibzipUnpackSamePackage(benchmark::State& state) {
 BENCHMARK(BM_LibzipUnpackSamePackage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+} // namespace palette_exchange_bench

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace workspace_archive_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,3 +163,4 @@ void BM_LibzipUnpack(benchmark::State& state) {
 BENCHMARK(BM_LibzipUnpack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+} // namespace workspace_archive_bench
