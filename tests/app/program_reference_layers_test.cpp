@@ -107,6 +107,13 @@ protected:
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
+    // The pixels of (10, 10) to (100, 80), row after row.
+    static std::vector<uint32_t> Area(picture* p) {
+        std::vector<uint32_t> out;
+        for (int y = 10; y < 80; ++y)
+            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
+        return out;
+    }
     // The Layers menu's "Sample Lens" entry picked; the new lens, or null.
     cruiser_plugin* SampleLensFromTheLayersMenu() {
         auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
@@ -1130,12 +1137,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
-    auto pixels = [&](picture* p) {
-        std::vector<uint32_t> out;
-        for (int y = 10; y < 80; ++y)
-            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
-        return out;
-    };
+    auto pixels = [](picture* p) { return Area(p); };
     constexpr uint32_t kBody = 0x00806040u;
     // A new layer with an opaque 60 x 40 block at (20, 20).
     auto block_layer = [&]() -> layer* {
@@ -1279,12 +1281,7 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
-    auto pixels = [&](picture* p) {
-        std::vector<uint32_t> out;
-        for (int y = 10; y < 80; ++y)
-            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
-        return out;
-    };
+    auto pixels = [](picture* p) { return Area(p); };
     auto number = [](const char* name) { return app_test::RegisteredSource<float>(name); };
     auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
     auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
