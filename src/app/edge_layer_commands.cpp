@@ -1,6 +1,7 @@
 // The edge effect layers' items.
 #include "app/edge_layer_commands.h"
 
+#include "app/edge_options_dialog.h"
 #include "commands/command_table.h"
 #include "commands/palette_dispatch.h"
 #include "plugins/builtin/edge_settings.h"
@@ -25,6 +26,7 @@ void attach_edge_layer_commands() {
     attach_command(Edges::kKindMenuRows[0], &CMDMakeEdgeLayer<1>, nullptr);
     attach_command(Edges::kKindMenuRows[1], &CMDMakeEdgeLayer<2>, nullptr);
     attach_command(Edges::kKindMenuRows[2], &CMDMakeEdgeLayer<3>, nullptr);
+    attach_edge_layer_dialogs();
 }
 
 } // namespace Zantiq::Orvella::App

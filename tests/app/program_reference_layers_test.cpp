@@ -10,6 +10,7 @@
 // layers' settings, and the burn, tear and bevel edge layers.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
+#include "app/edge_options_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
@@ -105,6 +106,13 @@ protected:
         unsigned int v = 0;
         EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
+    }
+    // The pixels of (10, 10) to (100, 80), row after row.
+    static std::vector<uint32_t> Area(picture* p) {
+        std::vector<uint32_t> out;
+        for (int y = 10; y < 80; ++y)
+            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
+        return out;
     }
     // The Layers menu's "Sample Lens" entry picked; the new lens, or null.
     cruiser_plugin* SampleLensFromTheLayersMenu() {
@@ -1129,12 +1137,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
     };
-    auto pixels = [&](picture* p) {
-        std::vector<uint32_t> out;
-        for (int y = 10; y < 80; ++y)
-            for (int x = 10; x < 100; ++x) out.push_back(At(p, x, y));
-        return out;
-    };
+    auto pixels = [](picture* p) { return Area(p); };
     constexpr uint32_t kBody = 0x00806040u;
     // A new layer with an opaque 60 x 40 block at (20, 20).
     auto block_layer = [&]() -> layer* {
@@ -1264,6 +1267,121 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
             std::ofstream(std::string(folder) + "/" + Edges::kind_name(kind), std::ios::binary)
                 .write(reinterpret_cast<const char*>(object), std::streamsize(length));
         }
+}
+
+// The tear and burn dialogs: each control edits its field of a working copy
+// and re-renders the layer when the stored value changes (the same value, a
+// value that does not fit, or not a number renders nothing); OK stores the
+// copy as one step, Cancel keeps the record and its pixels, Reset goes back
+// to the values at opening with one render.
+TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAndKeepTheRecordOnCancel) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto pixels = [](picture* p) { return Area(p); };
+    auto number = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
+    auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
+    // A new layer with an opaque 60 x 40 block at (20, 20).
+    auto body = [&] {
+        ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+        layer* l = Current();
+        ASSERT_NE(l, nullptr);
+        std::vector<unsigned int> row(60, 0x00806040u);
+        for (int y = 20; y < 60; ++y)
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 20 - l->h, 60, row.data()));
+    };
+    body();
+
+    alerts.texts.clear();
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int steps = Steps();
+    cruiser_plugin* tear = nullptr;
+    answers.answer = 1;
+    answers.during = [&] {
+        tear = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(tear, nullptr);
+        const Bytes stored = block(tear);
+        ASSERT_NE(number("tear-margin"), nullptr);
+        EXPECT_EQ(number("tear-margin")->getValue(), 0.19999695f) << "the factory margin";
+        EXPECT_EQ(number("tear-strength")->getValue(), 0.5f);
+        EXPECT_EQ(colour("tear-color")->getValue(), 0xD2CDC2u);
+        EXPECT_TRUE(onOff("tear-tear-color")->getValue());
+        EXPECT_TRUE(onOff("tear-interior-edges")->getValue());
+        const auto opened = pixels(tear);
+        number("tear-margin")->setValue(0.2f, nullptr); // 13107 again
+        number("tear-strength")->setValue(0.500001f, nullptr);
+        EXPECT_EQ(pixels(tear), opened) << "the same stored values render nothing";
+        number("tear-jaggedness")->setValue(1.0f, nullptr);
+        const auto jagged = pixels(tear);
+        EXPECT_NE(jagged, opened) << "rendered live";
+        EXPECT_EQ(block(tear), stored) << "the layer's record until OK";
+        for (float bad : {std::nanf(""), 40000.0f, -1e30f}) {
+            number("tear-strength")->setValue(bad, nullptr);
+            EXPECT_EQ(pixels(tear), jagged) << bad;
+        }
+        colour("tear-color")->setValue(0xFF0000u, nullptr);
+    };
+    ASSERT_EQ(Command("Plugins|Tear"), "");
+    ASSERT_EQ(answers.asked.back(), App::kTearDialogLayout);
+    ASSERT_NE(tear, nullptr);
+    Bytes chosen = block(tear);
+    ASSERT_EQ(chosen.size(), size_t(kXqzEdgeSettingsSize));
+    EXPECT_EQ(Bytes(chosen.begin() + 44, chosen.begin() + 48), (Bytes{0, 1, 0, 0})) << "jaggedness 1.0";
+    EXPECT_EQ(Bytes(chosen.begin() + 48, chosen.begin() + 54), (Bytes{0xFF, 0xFF, 0, 0, 0, 0})) << "red";
+    EXPECT_EQ(Bytes(chosen.begin() + 56, chosen.begin() + 60), (Bytes{0, 0, 0x80, 0})) << "strength kept";
+    EXPECT_EQ(Steps(), steps + 1);
+    const auto shown = pixels(tear);
+
+    // Options, Cancel: the record and its pixels stay.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_EQ(colour("tear-color")->getValue(), 0xFF0000u);
+        onOff("tear-interior-edges")->setValue(false, nullptr);
+        number("tear-margin")->setValue(0.3f, nullptr);
+        EXPECT_NE(pixels(tear), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(tear), chosen);
+    EXPECT_EQ(pixels(tear), shown);
+
+    // Options, Reset: the values at opening, one render; OK keeps them.
+    answers.answer = 1;
+    answers.during = [&] {
+        number("tear-margin")->setValue(-0.25f, nullptr);
+        FireNamed(Fx::kResetPluginDialogName);
+        EXPECT_EQ(number("tear-margin")->getValue(), 0.19999695f);
+        EXPECT_EQ(pixels(tear), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(tear), chosen);
+
+    // The burn dialog: the wind direction in radians, stored as whole degrees.
+    cruiser_plugin* burn = nullptr;
+    answers.during = [&] {
+        burn = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(number("burn-options-wind-direction"), nullptr);
+        EXPECT_EQ(number("burn-options-burn-margin")->getValue(), 0.049987793f);
+        EXPECT_EQ(colour("burn-options-color")->getValue(), 0xC09040u);
+        EXPECT_FALSE(onOff("burn-options-use-paper-texture")->getValue());
+        number("burn-options-wind-direction")->setValue(1e30f, nullptr); // does not fit: nothing
+        number("burn-options-wind-direction")->setValue(-0.5f, nullptr); // -28.6 degrees
+        number("burn-options-wind-strength")->setValue(0.5f, nullptr);
+    };
+    body();
+    ASSERT_EQ(Command("Plugins|Burn"), "");
+    ASSERT_EQ(answers.asked.back(), App::kBurnOptionsDialogLayout);
+    ASSERT_NE(burn, nullptr);
+    const Bytes burnt = block(burn);
+    ASSERT_EQ(burnt.size(), size_t(kXqzEdgeSettingsSize));
+    EXPECT_EQ(Bytes(burnt.begin() + 60, burnt.begin() + 64), (Bytes{0xFF, 0xE4, 0, 0})) << "-28 degrees";
+    EXPECT_EQ(Bytes(burnt.begin() + 64, burnt.begin() + 68), (Bytes{0, 0, 0x80, 0}));
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 } // namespace program_reference_layers_test

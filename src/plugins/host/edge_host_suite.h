@@ -16,7 +16,8 @@ const void* xqzEdgeHostInitCFM();
 // The dialog of an edge layer's effect kind, run until it closes: 0 on OK
 // (the request's working copy holds the choice), 'STOP' on cancel. Without
 // a window to ask in, the settings stay as they are: 0.
-// Waiting for: the burn, tear and bevel dialogs.
+// Owner: app/edge_options_dialog.cpp (the tear and burn dialogs; a bevel
+// layer's settings stay as they are).
 class IEdgeLayerDialog {
 public:
     virtual ~IEdgeLayerDialog() = default;
