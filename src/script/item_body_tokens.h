@@ -24,6 +24,12 @@ struct ItemBodyKind {
     // The script editor's labels of the library and item names (string list 24).
     short libraryLabel;
     short itemLabel;
+    // When given, the bytes a line or token must hold: a parsed line whose
+    // bytes it refuses is out of range, and playing reads the bytes and
+    // answers this check instead of calling `replay`.
+    bool (*accepts)(const std::string& bytes) = nullptr;
+    // A token whose sizes disagree is refused without an alert.
+    bool quietWhenDamaged = false;
 };
 
 // Writes the token: names' size, the two names and the bytes.
