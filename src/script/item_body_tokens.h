@@ -1,7 +1,8 @@
 // Tokens that carry a content item's own bytes beside its library and item
-// names ("nozzle_body", "pattern_body"): one form for recording, reading,
-// writing as text, playing and listing them; each kind gives its keyword,
-// token number, the stream form of its bytes and what playing it does.
+// names ("nozzle_body", "pattern_body", "gradation_body", "path_body"): one
+// form for recording, reading, writing as text, playing and listing them;
+// each kind gives its keyword, token number, the stream form of its bytes
+// and what playing it does.
 #pragma once
 
 #include "script/session_channel.h"
