@@ -16,6 +16,7 @@
 #include "resources/string_lists.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/item_body_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
@@ -50,9 +51,6 @@ constexpr short kNotSelectableAlert = 340, kSelectorAlert = 341;
 constexpr short kLostGradient = 5;
 // The oldest script version whose gradient lines name libraries by key.
 constexpr short kFirstKeyedVersion = 7;
-constexpr int kMostBodyBytes = 1000000;
-constexpr uint32_t kBodyPiece = 32000;
-constexpr std::size_t kHexPerLine = 64;
 constexpr double kPi = 3.14159265358979323846;
 
 // ---- library names in recorded scripts
@@ -143,11 +141,6 @@ bool FindGradation(const std::wstring& libraryName, const std::wstring& gradient
 
 // ---- token bodies: length-prefixed names, each padded to an even size
 
-std::size_t PaddedSize(const std::string& name) {
-    const std::size_t n = 1 + std::min<std::size_t>(name.size(), 255);
-    return n % 2 ? n + 1 : n;
-}
-
 void AppendPadded(std::string& body, const std::string& text) {
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
     const std::size_t start = body.size();
@@ -183,20 +176,6 @@ void PutOptions(session_channel* channel, int16_t type, int16_t order, int32_t a
     Put(channel, &spirality, 4, 3);
 }
 
-void PutBody(session_channel* channel, const std::wstring& library, const std::wstring& gradient,
-             const std::string& data) {
-    std::string names;
-    AppendPadded(names, w_to_utf8(library));
-    AppendPadded(names, w_to_utf8(gradient));
-    const int16_t namesSize = int16_t(names.size());
-    const token_header header{uint16_t(kTokenGradationBody), 0, uint32_t(10 + names.size() + data.size())};
-    Put(channel, &header, 8, 6);
-    Put(channel, &namesSize, 2, 1);
-    Put(channel, names.data(), short(names.size()), 0);
-    for (std::size_t at = 0; at < data.size(); at += kBodyPiece)
-        Put(channel, data.data() + at, short(std::min<std::size_t>(kBodyPiece, data.size() - at)), 0);
-}
-
 void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
     pascal[0] = static_cast<unsigned char>(n);
@@ -204,36 +183,10 @@ void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     if (n < 255) pascal[n + 1] = 0;
 }
 
-// A "gradation_body" token: the names' size, the names and the data, the sizes
-// checked against the token's length before anything is allocated.
-bool ReadBody(session_channel* channel, token_header* header, std::string& library, std::string& gradient,
-              std::string* data, int* namesAt) {
-    if (!header || header->length < 10) return false;
-    int16_t namesSize = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&namesSize), 2, 1) != 0) return false;
-    if (namesAt) *namesAt = get_session_offset(channel);
-    if (session_get_pstring2(channel, library) != 0 || session_get_pstring2(channel, gradient) != 0) return false;
-    if (namesSize < 0 || std::size_t(namesSize) != PaddedSize(library) + PaddedSize(gradient) ||
-        header->length < uint32_t(namesSize) + 10)
-        return false;
-    const uint32_t n = header->length - uint32_t(namesSize) - 10;
-    if (n > uint32_t(kMostBodyBytes)) return false;
-    std::string bytes;
-    std::string* into = data ? data : &bytes;
-    into->assign(n, '\0');
-    for (uint32_t done = 0; done < n; done += kBodyPiece) {
-        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
-        if (session_get_bytes(channel, into->data() + done, piece, 0) != 0) return false;
-    }
-    return true;
-}
-
 struct Options {
     int16_t type = 0, order = 0;
     int32_t angle = 0, spirality = 0;
 };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- playing
 
@@ -300,14 +253,12 @@ bool PlayGradation(const std::string& libraryText, const std::string& gradientTe
     return true;
 }
 
-bool PlayBody(const std::string& libraryText, const std::string& gradientText) {
-    GradientLibrary* library = nullptr;
+void PlayBody(const std::wstring& library, const std::wstring& gradientKey) {
+    GradientLibrary* found = nullptr;
     Gradient* gradient = nullptr;
     // A missing gradient leaves the current one, refreshed.
-    if (FindGradation(utf8_to_w(libraryText), utf8_to_w(gradientText), library, gradient))
-        (void)SelectGradient(*library, *gradient);
+    if (FindGradation(library, gradientKey, found, gradient)) (void)SelectGradient(*found, *gradient);
     update_ramp_statics(GetEditItem());
-    return true;
 }
 
 bool PlayOptions(const Options& o) {
@@ -357,66 +308,13 @@ bool GradationProc(short request, session_channel* channel, token_header* header
                                                     alternate);
 }
 
-void WriteBodyText(const std::string& library, const std::string& gradient, const std::string& data) {
-    script_output(("gradation_body " + Quoted(library) + " " + Quoted(gradient) + " size " +
-                   std::to_string(data.size()) + "\n")
-                      .c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < data.size(); at += kHexPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(data.size(), at + kHexPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(data[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        line.push_back('\n');
-        script_output(line.c_str());
-    }
-}
+// "gradation_body "library" "gradient" size N" and its hex_data lines: the
+// gradient's own bytes, kept as they are; playing selects the named gradient.
+const ScriptContent::ItemBodyKind kGradationBody{"gradation_body", kTokenGradationBody, 0, &CommonToPlatform,
+                                                 &PlayBody, kLibraryLabel, kGradientLabel};
 
 bool GradationBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string library, gradient;
-        int size = 0;
-        if (!input_qstring(text, library) || !input_qstring(text, gradient)) return false;
-        if (library.size() > 255 || gradient.size() > 255) return script_parse_fail(kErrOutOfRange);
-        // The size says how many bytes follow: checked, not clamped.
-        if (!kw_long(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
-        // A token's length is even: an odd size cannot be kept, and no
-        // gradient's colour data (32-bit words) has one.
-        if (size < 0 || size > kMostBodyBytes || size % 2) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        std::string data;
-        if (!parse_hex_lines(data, std::size_t(size))) return false;
-        if (channel) PutBody(channel, CommonToPlatform(utf8_to_w(library)), utf8_to_w(gradient), data);
-        return true;
-    }
-    case kRequestWrite: {
-        std::string library, gradient, data;
-        if (!ReadBody(channel, header, library, gradient, &data, nullptr)) {
-            stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        WriteBodyText(library, gradient, data);
-        return true;
-    }
-    case kRequestReplay: {
-        std::string library, gradient;
-        if (!ReadBody(channel, header, library, gradient, nullptr, nullptr)) return false;
-        return PlayBody(library, gradient);
-    }
-    case kRequestList: {
-        std::string library, gradient;
-        int at = 0;
-        if (!ReadBody(channel, header, library, gradient, nullptr, &at)) return false;
-        const short first = short(PaddedSize(library));
-        add_sl_pascal_string(kLibraryLabel, at, first);
-        add_sl_pascal_string(kGradientLabel, at + first, short(PaddedSize(gradient)));
-        return true;
-    }
-    default: return true;
-    }
+    return ScriptContent::ItemBodyProc(kGradationBody, request, channel, header, text);
 }
 
 // "gradation_options type T order O angle A spirality S": the ramp type

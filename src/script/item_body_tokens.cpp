@@ -78,6 +78,13 @@ void WriteBodyText(const ItemBodyKind& kind, const std::string& library, const s
     }
 }
 
+// A token that could not be read: false, with an alert unless the kind is
+// quiet about it.
+bool Damaged(const ItemBodyKind& kind) {
+    if (!kind.quietWhenDamaged) (void)stop_alert(kOutOfMemoryAlert);
+    return false;
+}
+
 } // namespace
 
 void PutItemBody(const ItemBodyKind& kind, session_channel* channel, const std::wstring& library,
@@ -122,6 +129,7 @@ bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* chan
             return false;
         }
         if (!parse_hex_lines(bytes, std::size_t(size))) return false;
+        if (kind.accepts && !kind.accepts(bytes)) return script_parse_fail(kErrOutOfRange);
         if (channel)
             PutItemBody(kind, channel, kind.recordedLibraryName(utf8_to_w(library)),
                         utf8_to_w(item), bytes);
@@ -129,19 +137,15 @@ bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* chan
     }
     case kRequestWrite: {
         std::string library, item, bytes;
-        if (!ReadBody(kind, channel, header, library, item, &bytes, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
+        if (!ReadBody(kind, channel, header, library, item, &bytes, nullptr)) return Damaged(kind);
         WriteBodyText(kind, library, item, bytes);
         return true;
     }
     case kRequestReplay: {
-        std::string library, item;
-        if (!ReadBody(kind, channel, header, library, item, nullptr, nullptr)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
+        std::string library, item, bytes;
+        if (!ReadBody(kind, channel, header, library, item, kind.accepts ? &bytes : nullptr, nullptr))
+            return Damaged(kind);
+        if (kind.accepts) return kind.accepts(bytes);
         // The bytes are read past; the item is only looked up.
         kind.replay(utf8_to_w(library), utf8_to_w(item));
         return true;
@@ -149,10 +153,7 @@ bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* chan
     case kRequestList: {
         std::string library, item;
         int at = 0;
-        if (!ReadBody(kind, channel, header, library, item, nullptr, &at)) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
+        if (!ReadBody(kind, channel, header, library, item, nullptr, &at)) return Damaged(kind);
         const short first = short(PaddedSize(library));
         add_sl_pascal_string(kind.libraryLabel, at, first);
         add_sl_pascal_string(kind.itemLabel, at + first, short(PaddedSize(item)));

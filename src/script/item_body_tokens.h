@@ -1,7 +1,8 @@
 // Tokens that carry a content item's own bytes beside its library and item
-// names ("nozzle_body", "pattern_body"): one form for recording, reading,
-// writing as text, playing and listing them; each kind gives its keyword,
-// token number, the stream form of its bytes and what playing it does.
+// names ("nozzle_body", "pattern_body", "gradation_body", "path_body"): one
+// form for recording, reading, writing as text, playing and listing them;
+// each kind gives its keyword, token number, the stream form of its bytes
+// and what playing it does.
 #pragma once
 
 #include "script/session_channel.h"
@@ -24,6 +25,12 @@ struct ItemBodyKind {
     // The script editor's labels of the library and item names (string list 24).
     short libraryLabel;
     short itemLabel;
+    // When given, the bytes a line or token must hold: a parsed line whose
+    // bytes it refuses is out of range, and playing reads the bytes and
+    // answers this check instead of calling `replay`.
+    bool (*accepts)(const std::string& bytes) = nullptr;
+    // A token whose sizes disagree is refused without an alert.
+    bool quietWhenDamaged = false;
 };
 
 // Writes the token: names' size, the two names and the bytes.

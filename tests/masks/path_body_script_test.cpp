@@ -3,6 +3,9 @@
 #include "masks/path_body_script.h"
 
 #include "masks/frisket_pack.h"
+#include "script/script_list.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
 #include "script_lines_fixture.h"
 #include "support/alert_recorder.h"
 
@@ -13,6 +16,9 @@ namespace {
 using masks_test::group;
 using masks_test::square;
 using masks_test::with_holes;
+
+std::vector<script_list_element> g_pathBodyElements;
+void collectPathBodyElement(const script_list_element& e, short, short) { g_pathBodyElements.push_back(e); }
 
 std::string Hex(const std::vector<uint8_t>& bytes, const char* between = "") {
     std::string out;
@@ -95,6 +101,53 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         EXPECT_FALSE(alerts.shown.empty()) << "the reader says why";
         EXPECT_EQ(orvella_test::session_to_text(session), "") << "no token is written";
     }
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+}
+
+// The token: header, the names' size, each name padded to an even size, the
+// bytes as they are; its list elements are the two names; a replay checks the
+// bytes again.
+TEST_F(PathBodyScriptTest, TheTokenHoldsThePaddedNamesThenTheBytes) {
+    bool ok = false;
+    const std::string line = "path_body \"ab\" \"c\" size " + std::to_string(mBytes.size()) + "\n" + Hex(mBytes);
+    const std::vector<unsigned char> session = orvella_test::session_from_text(line, &ok);
+    ASSERT_TRUE(ok);
+    const uint32_t length = uint32_t(16 + mBytes.size());
+    const std::vector<unsigned char> head{0, 236, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                          uint8_t(length >> 8), uint8_t(length), 0, 6, 2, 'a', 'b', 0, 1, 'c'};
+    ASSERT_EQ(session.size(), head.size() + mBytes.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), session.begin()));
+    EXPECT_TRUE(std::equal(mBytes.begin(), mBytes.end(), session.begin() + long(head.size())));
+    EXPECT_EQ(orvella_test::session_to_text(session), line);
+
+    const auto handle = [&](short request, const std::vector<unsigned char>& bytes) {
+        session_channel* r = session_init(1, bytes.data(), bytes.size());
+        token_header h;
+        EXPECT_EQ(session_get_header(r, &h), 0);
+        const bool answer = script_vocabulary().to_table[h.token].handler(request, r, &h, nullptr, false);
+        session_dispose(r);
+        return answer;
+    };
+    g_pathBodyElements.clear();
+    script_list().sl_elt_proc = collectPathBodyElement;
+    for (bool& d : script_list().display_element) d = true;
+    EXPECT_TRUE(handle(kRequestList, session));
+    script_list().sl_elt_proc = nullptr;
+    ASSERT_EQ(g_pathBodyElements.size(), 2u);
+    EXPECT_EQ(g_pathBodyElements[0].value_offset, 10);
+    EXPECT_EQ(g_pathBodyElements[0].value_size, 4);
+    EXPECT_EQ(g_pathBodyElements[1].value_offset, 14);
+    EXPECT_EQ(g_pathBodyElements[1].value_size, 2);
+
+    // A replay reads the whole token and refuses bytes that are not path
+    // selections, without an alert.
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    EXPECT_TRUE(handle(kRequestReplay, session));
+    std::vector<unsigned char> damaged = session;
+    damaged[head.size()] = 'X';
+    EXPECT_FALSE(handle(kRequestReplay, damaged));
+    EXPECT_TRUE(alerts.shown.empty());
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
 }
 

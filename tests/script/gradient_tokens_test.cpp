@@ -109,6 +109,8 @@ TEST_F(GradientTokens, TheDefaultLibrarysCommonNameIsRecordedAsItsPlatformName) 
     EXPECT_EQ(RecordedGradientLibraryName(L"gradients"), L"Orvella Gradients");
     EXPECT_EQ(RecordedGradientLibraryName(L"My Ramps"), L"My Ramps");
     EXPECT_EQ(toText(fromText("gradation \"Gradients\" \"Blue\"\n")), "gradation \"Orvella Gradients\" \"Blue\"\n");
+    EXPECT_EQ(toText(fromText("gradation_body \"Gradients\" \"Blue\" size 2\n  hex_data  0A0B\n")),
+              "gradation_body \"Orvella Gradients\" \"Blue\" size 2\n  hex_data  0A0B\n");
 }
 
 TEST_F(GradientTokens, LinesThatCannotBeTakenAreRefused) {
@@ -152,8 +154,14 @@ TEST_F(GradientTokens, ListElementsCoverTheirFields) {
     EXPECT_EQ(e[1].value_offset, 12);
     EXPECT_EQ(e[1].value_size, 6);
 
+    const auto names = e;
     e = listOf("gradation_body \"abc\" \"wxyz\" size 2\n  hex_data  0102\n");
     ASSERT_EQ(e.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_STREQ(e[i].label.GetUTF8(), names[i].label.GetUTF8());
+        EXPECT_EQ(e[i].element_kind, kElementPascalString);
+        EXPECT_EQ(e[i].value_size, names[i].value_size);
+    }
     EXPECT_EQ(e[0].value_offset, 10);
     EXPECT_EQ(e[1].value_offset, 14);
 
