@@ -1173,6 +1173,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
         EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
         FireNamed(App::kLiquidLensClearName);
         EXPECT_EQ(Read(lens), std::vector<uint32_t>(rained.size(), kClear)) << "Clear";
+        FireNamed(App::kLiquidLensRainName);
+        EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
         value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
         FireNamed(App::kLiquidLensRainName);
         app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
