@@ -2,6 +2,7 @@
 #include "app/brightness_contrast_dialog.h"
 
 #include "app/lens_settings_bytes.h"
+#include "app/liquid_lens_dialog.h"
 
 #include <cstring>
 #include <vector>
@@ -107,6 +108,12 @@ public:
         return Effects::createAndShowModal<BrightnessContrastLayerDialog>(
             kBrightnessContrastLayerLayout, live,
             [&](BrightnessContrastLayerDialog& dialog) { dialog.setTarget(layer, settings); });
+    }
+    int32_t show_with_tools(const char* identifier, void* layer, char** settings, bool,
+                            const XqzLensDialogTools& tools) override {
+        ORVELLA_ASSERT_MAIN_THREAD();
+        if (std::strcmp(identifier, kLiquidLensIdentifier) != 0) return kXqzBadParameter;
+        return show_liquid_lens_dialog(layer, settings, tools);
     }
 };
 

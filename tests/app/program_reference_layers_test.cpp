@@ -6,11 +6,13 @@
 // exactly. Beside them, the lens layers the Plugins items make: the
 // kaleidoscope's fold and the liquid lens's field, each following paint
 // beneath it, undone and committed, the liquid lens saved with its field; and the
-// equalize and brightness and contrast dialogs working on copies of their
-// layers' settings, and the burn, tear and bevel edge layers.
+// equalize, brightness and contrast, and liquid lens dialogs working on copies of their
+// layers' settings, the liquid lens's dialog, and the burn, tear and bevel
+// edge layers with their dialogs.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
 #include "app/edge_options_dialog.h"
+#include "app/liquid_lens_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
@@ -58,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -1119,6 +1122,95 @@ TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRe
     answers.during = nullptr;
     ASSERT_EQ(Command("Plugins|Brightness_and_Contrast"), "");
     EXPECT_EQ(countqueue(&doc->children), layers + 1);
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The liquid lens dialog works on a copy of the settings: Rain drops balls
+// drawn from the settings (never the clock) and OK stores the sliders'
+// values; out-of-range values are not taken; options with Cancel put the
+// field and the block back; the tool value 0 returns to the opened values;
+// OK after options is an undo step.
+TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCancel) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto value = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    auto fixed = [](const Bytes& b, size_t at) {
+        return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+    };
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int layers = countqueue(&doc->children), steps = Steps();
+    cruiser_plugin* lens = nullptr;
+    Bytes opened;
+    answers.during = [&] {
+        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(lens, nullptr);
+        opened = block(lens);
+        ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
+        const std::vector<uint32_t> clear(size_t(lens->width) * size_t(lens->height), kClear);
+        EXPECT_EQ(Read(lens), clear) << "a new lens shows nothing";
+        ASSERT_NE(value(App::kLiquidLensSizeName), nullptr);
+        value(App::kLiquidLensSizeName)->setValue(30.0f, nullptr);
+        value(App::kLiquidLensAmountName)->setValue(2.0f, nullptr);
+        value(App::kLiquidLensSizeName)->setValue(5000.0f, nullptr); // outside 0..1000: not taken
+        value(App::kLiquidLensSmoothName)->setValue(std::nanf(""), nullptr);
+        FireNamed(App::kLiquidLensRainName);
+        EXPECT_NE(Read(lens), clear) << "the rain shows the picture beneath through its drops";
+        EXPECT_EQ(block(lens), opened) << "the layer's block until OK";
+    };
+    ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kLiquidLensLayout});
+    ASSERT_NE(lens, nullptr);
+    Bytes chosen = block(lens);
+    ASSERT_EQ(chosen.size(), size_t(kLiquidSettingsSize));
+    EXPECT_EQ(fixed(chosen, 12), 30 * 65536) << "size";
+    EXPECT_EQ(fixed(chosen, 4), 2 * 65536) << "amount";
+    EXPECT_EQ(fixed(chosen, 8), fixed(opened, 8)) << "a smoothness that is not a number is not taken";
+    const std::vector<uint32_t> rained = Read(lens);
+    EXPECT_NE(rained, std::vector<uint32_t>(rained.size(), kClear));
+    EXPECT_EQ(Steps(), steps + 1) << "the making is the one step";
+
+    // Options with Cancel: Clear and more rain, and a tool value 0 that
+    // returns to the opened values; the field, pixels and block come back.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
+        FireNamed(App::kLiquidLensClearName);
+        EXPECT_EQ(Read(lens), std::vector<uint32_t>(rained.size(), kClear)) << "Clear";
+        FireNamed(App::kLiquidLensRainName);
+        EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
+        value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
+        FireNamed(App::kLiquidLensRainName);
+        app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
+        EXPECT_FLOAT_EQ(value(App::kLiquidLensAmountName)->getValue(), 2.0f) << "back to the opened values";
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(lens), chosen);
+    EXPECT_EQ(Read(lens), rained);
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options with OK: one named step; undo brings the old block back, and
+    // a second undo takes the layer away.
+    answers.answer = 1;
+    answers.during = [&] { value(App::kLiquidLensAmountName)->setValue(-1.5f, nullptr); };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(fixed(block(lens), 4), -98303) << "-1.5 x 65536 + 0.5, its integer part";
+    EXPECT_EQ(Steps(), steps + 2);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(block(lens), chosen);
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers);
+
+    // Cancel at creation leaves no layer.
+    answers.answer = 0;
+    answers.during = nullptr;
+    ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    EXPECT_EQ(countqueue(&doc->children), layers);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

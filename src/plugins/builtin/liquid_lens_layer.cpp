@@ -122,6 +122,131 @@ int32_t load_settings(void* layer) {
     return kXqzNoError;
 }
 
+// The field as it stood when a dialog opened (dx rows, then dy rows), put
+// back when the dialog is cancelled.
+struct SavedField {
+    uint32_t* words = nullptr;
+    int16_t rows = 0, columns = 0;
+};
+
+int32_t save_field(void* layer, SavedField& saved) {
+    Bound bound;
+    bind_layer(layer, bound);
+    int32_t result = bound.result;
+    const LiquidLensBinding& b = bound.b;
+    if (result == kXqzNoError && b.rows > 0 && b.columns > 0) {
+        void* block = nullptr;
+        result = suites.memory->AllocateBlock(int64_t(b.rows) * b.columns * 8, &block);
+        if (result == kXqzNoError && block == nullptr) result = kXqzOutOfMemory;
+        saved.words = static_cast<uint32_t*>(block);
+        saved.rows = b.rows;
+        saved.columns = b.columns;
+        const int8_t planes[2] = {kLiquidDxPlane, kLiquidDyPlane};
+        for (int p = 0; p < 2 && result == kXqzNoError; ++p)
+            for (int16_t i = 0; i < b.rows && result == kXqzNoError; ++i)
+                result = b.get_row(b.base, planes[p], i, 0, b.columns,
+                                   saved.words + (size_t(p) * b.rows + size_t(i)) * size_t(b.columns));
+    }
+    return release(bound, result);
+}
+
+// Writes the saved field back and renders the whole layer from it.
+int32_t restore_field(void* layer, const SavedField& saved) {
+    Bound bound;
+    bind_layer(layer, bound);
+    int32_t result = bound.result;
+    const LiquidLensBinding& b = bound.b;
+    if (result == kXqzNoError && saved.words != nullptr && b.rows == saved.rows && b.columns == saved.columns) {
+        const int8_t planes[2] = {kLiquidDxPlane, kLiquidDyPlane};
+        for (int p = 0; p < 2 && result == kXqzNoError; ++p)
+            for (int16_t i = 0; i < b.rows && result == kXqzNoError; ++i)
+                result = b.put_row(b.base, planes[p], i, 0, b.columns,
+                                   saved.words + (size_t(p) * b.rows + size_t(i)) * size_t(b.columns));
+    }
+    if (result == kXqzNoError) result = render_rect(bound, b.clip);
+    if (result == kXqzNoError) result = suites.floater->Redraw(layer, nullptr);
+    return release(bound, result);
+}
+
+int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount);
+
+// The numbers rain falls by: xorshift from the seed the dialog draws from
+// the layer's settings, never the clock, so a script rains alike every run.
+float next_unit(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return float(state >> 8) / 16777216.0f;
+}
+
+// Drops of kind 1 at places drawn from `seed`, each dragging the picture
+// downward under it; radius 1 to 1.6 times the brush radius.
+int32_t rain_on(void*, void* layer, const char* block, uint32_t seed, int32_t drops) {
+    if (layer == nullptr || block == nullptr || drops < 0 || drops > 10000) return kXqzBadParameter;
+    LiquidSettings chosen{};
+    if (liquid_read_settings(reinterpret_cast<const uint8_t*>(block), kLiquidSettingsSize, &chosen) != kXqzNoError)
+        return kXqzCannot;
+    const float radius = chosen.global_size / 65536 != 0 ? float(chosen.global_size / 65536.0) : brush_radius;
+    const float smooth =
+        chosen.global_smoothness / 65536 != 0 ? float(chosen.global_smoothness / 65536.0) : brush_smoothness;
+    const float amount = float(chosen.global_scale / 65536.0);
+    XqzPicture result_picture = nullptr;
+    int16_t rows = 0, columns = 0;
+    int32_t result = suites.picture->GetFloaterResultPicture(layer, &result_picture);
+    if (result == kXqzNoError) result = suites.picture->GetPictureSize(result_picture, &rows, &columns);
+    uint32_t state = seed != 0 ? seed : 0x9E3779B9u;
+    for (int32_t k = 0; k < drops && result == kXqzNoError; ++k) {
+        LiquidMetaball ball{};
+        ball.center_x = float(columns) * next_unit(state);
+        ball.center_y = float(rows) * next_unit(state);
+        ball.vector_x = 0.0f;
+        ball.vector_y = -radius;
+        ball.radius = radius + next_unit(state) * 0.6f * radius;
+        ball.smoothness = smooth;
+        ball.invert = 0;
+        ball.ball_kind = 1;
+        result = add_ball_with(layer, ball, amount);
+    }
+    return result;
+}
+
+int32_t clear_on(void*, void* layer) { return layer == nullptr ? kXqzBadParameter : clear_field(layer); }
+
+// Shows the dialog on a copy of the stored block, with rain and clear on
+// the layer's field. OK hands the copy to the layer (an undo step named
+// `undo_name` unless null) and takes its settings for the next balls;
+// Cancel puts the field back as it was and keeps the block.
+int32_t run_dialog(const XqzFloaterMessage* message, void* layer, const char* undo_name) {
+    uint8_t stored[kLiquidSettingsSize];
+    if (read_settings(suites, layer, kLiquidSettingsSize, stored) != kXqzNoError) return kXqzNoError;
+    XqzHandle copy = new_settings(suites, stored, kLiquidSettingsSize);
+    if (copy == nullptr) return kXqzCannot;
+    SavedField saved;
+    int32_t result = save_field(layer, saved);
+    const XqzLensToolsDialogSuite* dialogs = nullptr;
+    if (result == kXqzNoError)
+        result = message->header.basic->AcquireSuite(kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion,
+                                                     reinterpret_cast<const void**>(&dialogs));
+    if (result == kXqzNoError && dialogs != nullptr) {
+        const XqzLensDialogTools tools{nullptr, rain_on, clear_on};
+        result = dialogs->ShowLensToolsDialog(kIdentifier, layer, copy, undo_name == nullptr ? 1 : 0, &tools);
+        (void)message->header.basic->ReleaseSuite(dialogs);
+    }
+    LiquidSettings chosen{};
+    if (result == kXqzNoError &&
+        liquid_read_settings(reinterpret_cast<const uint8_t*>(*copy), kLiquidSettingsSize, &chosen) != kXqzNoError)
+        result = kXqzBadParameter;
+    if (result == kXqzNoError) result = suites.floater->Pack(layer, copy, undo_name);
+    if (result == kXqzNoError) {
+        apply_settings(chosen);
+    } else {
+        (void)suites.memory->DisposHandle(copy);
+        (void)restore_field(layer, saved);
+    }
+    if (saved.words != nullptr) (void)suites.memory->DisposeBlock(saved.words);
+    return result;
+}
+
 // A new layer: no displacement anywhere and transparent pixels, with the
 // current settings stored in it (the making is the undo step).
 int32_t MenuHit(XqzFloaterMessage* message) {
@@ -153,11 +278,17 @@ int32_t MenuHit(XqzFloaterMessage* message) {
         return result;
     }
     (void)suites.floater->Redraw(layer, nullptr);
-    return kXqzNoError;
+    const int32_t answer = run_dialog(message, layer, nullptr);
+    // A cancelled new layer goes; one the dialog could not be shown for stays.
+    if (answer == kXqzUserCancelled && checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(checkpoint);
+    return answer == kXqzUserCancelled ? kXqzUserCancelled : kXqzNoError;
 }
 
-// The layer's own dialog is not here yet: its settings stay as they are.
-int32_t Options(XqzFloaterMessage* message) { return message->layer == nullptr ? kXqzBadParameter : kXqzNoError; }
+int32_t Options(XqzFloaterMessage* message) {
+    if (message->layer == nullptr) return kXqzBadParameter;
+    (void)run_dialog(message, message->layer, kName);
+    return kXqzNoError;
+}
 
 int32_t Render(XqzFloaterMessage* message) {
     if (nested_drawing) return kXqzNoError;
@@ -200,6 +331,12 @@ bool settings_usable(const uint8_t* block) {
 }
 
 int32_t add_ball(void* layer, LiquidMetaball ball) {
+    return add_ball_with(layer, ball, float(settings.global_scale / 65536.0));
+}
+
+namespace {
+
+int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount) {
     Bound bound;
     bind_layer(layer, bound);
     if (bound.result != kXqzNoError) return release(bound, bound.result);
@@ -208,12 +345,13 @@ int32_t add_ball(void* layer, LiquidMetaball ball) {
     if (!liquid_ball_box(&bound.b, &ball, &box)) return release(bound, kXqzNoError);
     const int64_t bytes = int64_t(box.right - box.left) * int64_t(box.bottom - box.top) * 8;
     if (!work_room(bytes)) return release(bound, kXqzOutOfMemory);
-    const float amount = float(settings.global_scale / 65536.0);
     int32_t result = liquid_add_ball(&bound.b, &ball, amount, dab_buffer, size_t(dab_buffer_size / 4));
     if (result == kXqzNoError) result = render_rect(bound, box);
     if (result == kXqzNoError) result = suites.floater->Redraw(layer, &box);
     return release(bound, result);
 }
+
+} // namespace
 
 int32_t clear_field(void* layer) {
     Bound bound;

@@ -15,15 +15,31 @@ int32_t show_lens_dialog(const char* identifier, void* layer, char** settings, u
     return LensLayerDialogs::get().show(identifier, layer, settings, is_new != 0);
 }
 
+int32_t show_lens_tools_dialog(const char* identifier, void* layer, char** settings, uint8_t is_new,
+                               const XqzLensDialogTools* tools) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (identifier == nullptr || layer == nullptr || settings == nullptr || *settings == nullptr || tools == nullptr ||
+        tools->Rain == nullptr || tools->Clear == nullptr)
+        return kXqzBadParameter;
+    return LensLayerDialogs::get().show_with_tools(identifier, layer, settings, is_new != 0, *tools);
+}
+
 const XqzLensDialogSuite kLensDialogFunctions = {show_lens_dialog};
+const XqzLensToolsDialogSuite kLensToolsDialogFunctions = {show_lens_tools_dialog};
 static_assert(sizeof(XqzLensDialogSuite) == sizeof(void*));
 
 XqzLensDialogSuite* gLensDialogSuite = nullptr;
 XqzLensDialogSuite* gLensDialogSuiteCFM = nullptr;
+XqzLensToolsDialogSuite* gLensToolsDialogSuite = nullptr;
+XqzLensToolsDialogSuite* gLensToolsDialogSuiteCFM = nullptr;
 
 } // namespace
 
 const void* xqzLensDialogInit() { return keep_table(gLensDialogSuite, kLensDialogFunctions); }
 const void* xqzLensDialogInitCFM() { return keep_table(gLensDialogSuiteCFM, kLensDialogFunctions); }
+const void* xqzLensToolsDialogInit() { return keep_table(gLensToolsDialogSuite, kLensToolsDialogFunctions); }
+const void* xqzLensToolsDialogInitCFM() {
+    return keep_table(gLensToolsDialogSuiteCFM, kLensToolsDialogFunctions);
+}
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -12,6 +12,8 @@ namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzLensDialogInit();
 const void* xqzLensDialogInitCFM();
+const void* xqzLensToolsDialogInit();
+const void* xqzLensToolsDialogInitCFM();
 
 // The dialogs of the lens kinds, by identifier. Without a window to ask in,
 // the copy stays as it is: 0.
@@ -19,6 +21,11 @@ class ILensLayerDialogs {
 public:
     virtual ~ILensLayerDialogs() = default;
     virtual int32_t show(const char* /*identifier*/, void* /*layer*/, char** /*settings*/, bool /*is_new*/) {
+        return kXqzNoError;
+    }
+    // A kind whose dialog also edits the layer through `tools`.
+    virtual int32_t show_with_tools(const char* /*identifier*/, void* /*layer*/, char** /*settings*/, bool /*is_new*/,
+                                    const XqzLensDialogTools& /*tools*/) {
         return kXqzNoError;
     }
 };

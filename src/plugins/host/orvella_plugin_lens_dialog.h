@@ -29,6 +29,28 @@ typedef struct XqzLensDialogSuite {
     int32_t (*ShowLensDialog)(const char* identifier, void* layer, char** settings, uint8_t is_new);
 } XqzLensDialogSuite;
 
+/* ---- "XQZ Lens Tools Dialog Suite", version 1: the dialog of a lens kind
+ * whose layer keeps more than its settings block (a field its buttons
+ * change). The plug-in hands the edits the dialog may ask for. */
+#define kXqzLensToolsDialogSuite "XQZ Lens Tools Dialog Suite"
+#define kXqzLensToolsDialogSuiteVersion 1
+
+typedef struct XqzLensDialogTools {
+    void* context;
+    /* Drops `drops` balls on the layer at places drawn from `seed` with the
+     * settings in `settings` (the dialog's copy); renders and redraws. */
+    int32_t (*Rain)(void* context, void* layer, const char* settings, uint32_t seed, int32_t drops);
+    /* Removes all displacement; the layer shows transparent. */
+    int32_t (*Clear)(void* context, void* layer);
+} XqzLensDialogTools;
+
+typedef struct XqzLensToolsDialogSuite {
+    /* As ShowLensDialog, with the edits the dialog's buttons call. The
+     * plug-in puts back what they changed after Cancel. */
+    int32_t (*ShowLensToolsDialog)(const char* identifier, void* layer, char** settings, uint8_t is_new,
+                                   const XqzLensDialogTools* tools);
+} XqzLensToolsDialogSuite;
+
 #ifdef __cplusplus
 }
 #endif

@@ -45,6 +45,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
     {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
     {kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1, xqzLensDialogInit, xqzLensDialogInitCFM},
+    {kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion, 1, xqzLensToolsDialogInit, xqzLensToolsDialogInitCFM},
     {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
 };
 
