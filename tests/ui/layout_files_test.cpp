@@ -3,10 +3,14 @@
 // with a message that names the file and the line.
 #include "commands/command_table.h"
 #include "commands/ui_item_strings.h"
+#include "ui/bound_controls.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace {
 
@@ -33,6 +37,21 @@ TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
             if (item.kind != ControlLayout::Kind::Submenu) EXPECT_TRUE(hasEntry(item.key, true));
         }
     }
+}
+
+// Every text and title a shipped layout names by key ("Category|Key") has
+// its string: a missing one shows the key itself in the window.
+TEST_F(LayoutFiles, ShippedLayoutsNameOnlyTextsOfTheStrings) {
+    const std::regex named(R"re((?:text|title)="([^"|]+\|[^"]+)")re");
+    size_t keys = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(shippedLayouts())) {
+        if (file.path().extension() != ".xml") continue;
+        std::ifstream in(file.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m, ++keys)
+            EXPECT_NE(ItemText((*m)[1].str()).toStdString(), (*m)[1].str()) << file.path().filename();
+    }
+    EXPECT_GT(keys, 100u);
 }
 
 // The magic wand's bar: each slider and box follows its update category and
