@@ -12,6 +12,7 @@
 #include "commands/menu_state.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "platform/ui/ui_geometry.h"
 #include "prefs/record_store_locations.h"
 #include "prefs/settings_store.h"
@@ -29,6 +30,9 @@ AppServicesImpl* AppServicesImpl::instance() {
 
 void InstallAppServices() {
     Framework::AppServicesSlot::set(AppServicesImpl::instance());
+    // A string table asked for before the services were here found none of
+    // the program's resource files; the next use fills it from theirs.
+    Utility::String::Table::finalize();
 }
 
 ::Rect AppServicesImpl::getMainMonitorRect(bool cached) {

@@ -8,6 +8,7 @@
 #include "app/monitors.h"
 #include "commands/command_table.h"
 #include "platform/core/registered.h"
+#include "platform/strings/string_table.h"
 #include "platform/ui/ui_geometry.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,25 @@ TEST(AppServices, OneInstanceServesEveryView) {
               static_cast<Framework::IMonitorServices*>(services));
     Framework::AppServicesSlot::set(nullptr);
     EXPECT_NE(_AppServices(), combined);
+}
+
+// A string table first asked for before the program's resources are known
+// (as code that runs before the program's start does) holds none of its
+// strings; once the services are installed it answers them.
+TEST(AppServices, StringsAskedForBeforeInstallingAreReadAfterIt) {
+    orvella_test::AtScopeExit unregister([] {
+        Framework::AppServicesSlot::set(nullptr);
+        Utility::String::Table::finalize();
+    });
+    Framework::AppServicesSlot::set(nullptr);
+    Utility::String::Table::finalize();
+    {
+        orvella_test::ScopedEnv unknown("ORVELLA_RESOURCES", "/nonexistent-orvella-resources");
+        EXPECT_FALSE(Utility::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
+    }
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", orvella_test::resources_dir());
+    App::InstallAppServices();
+    EXPECT_TRUE(Utility::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
 }
 
 TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
