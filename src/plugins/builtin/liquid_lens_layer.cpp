@@ -231,6 +231,9 @@ struct Session {
     // for a new one, before the dialog's named step for an existing one.
     void* checkpoint = nullptr;
     bool is_new = false;
+    // An existing layer's named step: opened, and holding the field and
+    // pixels too. Without it the field is kept here for Cancel.
+    bool step_begun = false, step_whole = false;
     SavedField saved;
     XqzBasicSuite* basic = nullptr;
     const void* held[4] = {};
@@ -266,7 +269,9 @@ void let_suites_go() {
 // anything: it keeps the block, the whole field and the pixels as they are,
 // so that undo after OK gives all of them back and Cancel, reverting past
 // it, does too.
-void open_named_step(void* layer, const uint8_t* stored) {
+// Whether the step was opened (`begun`) and holds all three.
+void open_named_step(void* layer, const uint8_t* stored, bool& begun, bool& whole) {
+    begun = whole = false;
     XqzHandle old_block = new_settings(suites, stored, kLiquidSettingsSize);
     if (old_block == nullptr) return;
     XqzFloaterControlUndo step{};
@@ -277,6 +282,7 @@ void open_named_step(void* layer, const uint8_t* stored) {
         (void)suites.memory->DisposHandle(old_block);
         return;
     }
+    begun = true;
     XqzPicture base = nullptr, result = nullptr;
     int16_t rows = 0, columns = 0;
     if (suites.picture->GetFloaterBasePicture(layer, &base) != kXqzNoError || base == nullptr ||
@@ -289,10 +295,10 @@ void open_named_step(void* layer, const uint8_t* stored) {
     pixels.save_now = 1;
     pixels.plane0 = 1;
     pixels.plane3 = 1;
-    (void)suites.floater->PicUndo(&pixels, nullptr);
+    if (suites.floater->PicUndo(&pixels, nullptr) != kXqzNoError) return;
     pixels.picture = layer;
     pixels.plane3 = 0;
-    (void)suites.floater->PicUndo(&pixels, nullptr);
+    whole = suites.floater->PicUndo(&pixels, nullptr) == kXqzNoError;
 }
 
 // The dialog's end. OK hands the copy to the layer and takes its settings
@@ -311,10 +317,11 @@ void finish_session(bool ok) {
         apply_settings(chosen);
     } else {
         (void)suites.memory->DisposHandle(session.copy);
-        if (session.checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
-        // Without an undo step to go back through, the field saved at
-        // opening is written back.
-        if (!session.is_new) (void)restore_field(session.layer, session.saved);
+        if ((session.is_new || session.step_begun) && session.checkpoint != nullptr)
+            (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
+        // Without an undo step holding the field, the one saved at opening
+        // is written back.
+        if (!session.is_new && !session.step_whole) (void)restore_field(session.layer, session.saved);
     }
     if (session.saved.words != nullptr) (void)suites.memory->DisposeBlock(session.saved.words);
     session.saved = SavedField{};
@@ -347,12 +354,14 @@ int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, v
     if (is_new) {
         session.checkpoint = creation_checkpoint;
     } else {
-        result = save_field(layer, session.saved);
         (void)suites.host->GetUndoCheckpoint(&session.checkpoint);
-        if (result == kXqzNoError) open_named_step(layer, stored);
+        open_named_step(layer, stored, session.step_begun, session.step_whole);
+        if (!session.step_whole) result = save_field(layer, session.saved);
     }
     if (result != kXqzNoError) {
         (void)suites.memory->DisposHandle(copy);
+        if (session.step_begun && session.checkpoint != nullptr)
+            (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
         if (session.saved.words != nullptr) (void)suites.memory->DisposeBlock(session.saved.words);
         session = Session{};
         return result;
@@ -521,6 +530,15 @@ int32_t add_balls(void* layer, LiquidMetaball* balls, int count, float amount) {
     return release(bound, result);
 }
 
+int32_t render_whole(void* layer) {
+    Bound bound;
+    bind_layer(layer, bound);
+    int32_t result = bound.result;
+    if (result == kXqzNoError) result = render_rect(bound, bound.b.clip);
+    if (result == kXqzNoError) result = suites.floater->Redraw(layer, nullptr);
+    return release(bound, result);
+}
+
 // What a dialog's edit may work on: the open dialog's layer, with a usable
 // copy of the settings.
 int32_t edit_settings(void* layer, const char* block, LiquidSettings& out) {
@@ -575,8 +593,10 @@ int32_t stroke_on(void*, void* layer, const char* block, int16_t phase, int32_t 
     if (phase == 0) {
         const uint8_t kind = chosen.tool >= 0 && chosen.tool < 8 ? kStrokeKinds[chosen.tool] : 0;
         if (kind == 0) return kXqzCannot;
-        liquid_stroke_first(&session.stroke, lx, ly, &brush, kind, (modifiers & kOptionKey) != 0 ? 1 : 0);
-        return kXqzNoError;
+        const bool option = (modifiers & kOptionKey) != 0;
+        liquid_stroke_first(&session.stroke, lx, ly, &brush, kind, option ? 1 : 0);
+        // Option at the press also renders the whole layer again first.
+        return option ? render_whole(layer) : kXqzNoError;
     }
     // Pressure between none and full; anything else (a bad reading) is full.
     if (pressure < 0 || pressure > 65536) pressure = 65536;
