@@ -1480,7 +1480,8 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
 
 // The liquid lens's tools on the document while its dialog is open beside
 // it: each stroke tool changes the lens along its path and nothing far from
-// it, restore takes displacement back, the ball tool's drag makes one ball
+// it, Option reverses a push, restore takes displacement back, the ball
+// tool's drag makes one ball
 // (none without a move), points far outside change nothing; OK after Options
 // is one step whose undo gives back the field, the pixels and the block, and
 // whose redo the edits; Cancel puts everything back.
@@ -1503,9 +1504,10 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
         ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
     };
     auto tool = [](short t) { app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(t, nullptr); };
-    auto drag = [](const std::vector<std::pair<int, int>>& points) {
+    auto drag = [](const std::vector<std::pair<int, int>>& points, uint32_t modifiers = 0) {
         Doc::ISemiModalPointer& pointer = Doc::SemiModalPointer::get();
         Doc::DocEvent event;
+        event.modifiers = modifiers;
         event.picturePoint = {points.front().first, points.front().second};
         EXPECT_TRUE(pointer.mouseDown(event));
         for (size_t i = 1; i < points.size(); ++i) {
@@ -1577,17 +1579,24 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
         EXPECT_LE(last, stroke.row + 28) << "tool " << stroke.tool;
         EXPECT_GE(first, 0) << "tool " << stroke.tool << " changed nothing";
     }
-    // Restore over the push stroke takes displacement back.
-    auto push_dx = [&](const Words& f) {
+    // The horizontal displacement over rows `row` - 10 to `row` + 10 of the
+    // stroke: summed, or summed in size.
+    auto push_dx = [&](const Words& f, int row = 30, bool signed_sum = false) {
         double sum = 0;
-        for (int y = 20; y < 40; ++y)
+        for (int y = row - 10; y < row + 10; ++y)
             for (int x = 40; x < 140; ++x) {
                 float v = 0;
                 std::memcpy(&v, &f[size_t(y) * size_t(width) + size_t(x)], 4);
-                sum += std::fabs(v);
+                sum += signed_sum ? v : std::fabs(v);
             }
         return sum;
     };
+    // A push to the right shows what lay to the left; with Option held it
+    // drags the other way.
+    EXPECT_LT(push_dx(field(), 30, true), 0.0);
+    tool(1);
+    drag({{40, 280}, {90, 280}, {140, 280}}, Doc::kModOption);
+    EXPECT_GT(push_dx(field(), 280, true), 0.0) << "Option reverses the push";
     const double pushed = push_dx(field());
     EXPECT_GT(pushed, 0.0);
     tool(7);
