@@ -1481,10 +1481,10 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
 // The liquid lens's tools on the document while its dialog is open beside
 // it: each stroke tool changes the lens along its path and nothing far from
 // it, Option reverses a push, restore takes displacement back, the ball
-// tool's drag makes one ball
-// (none without a move), points far outside change nothing; OK after Options
-// is one step whose undo gives back the field, the pixels and the block, and
-// whose redo the edits; Cancel puts everything back.
+// tool's drag makes one ball (none without a move), points far outside
+// change nothing; OK after Options is one step whose undo gives back the
+// field, the pixels and the block, and whose redo the edits; Cancel puts
+// everything back.
 TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUndoOrCancelPutsItBack) {
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
