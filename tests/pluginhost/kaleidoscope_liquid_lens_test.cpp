@@ -452,6 +452,45 @@ TEST(LiquidLensField, EachKindChangesTheFieldAsItsRuleSays) {
     }
 }
 
+// With room for it a ball reads the field around it once; the field it
+// leaves is the same, bit for bit, as sampled read by read, for every kind,
+// in the middle and over an edge, and with a reach held to twice the outer
+// radius (amount 16).
+TEST(LiquidLensField, ReadingTheFieldAroundABallOnceGivesTheSameField) {
+    const struct {
+        LiquidMetaball ball;
+        float amount;
+    } cases[] = {
+        {Ball(1, 30, 30, 8, 1.0f, 5, -3), 1}, {Ball(1, 2, 57, 8, 0.5f, -6, 4, 1), 1},
+        {Ball(2, 30, 30, 8, 1.0f), 1},        {Ball(3, 30, 30, 8, 1.0f), 0.3f},
+        {Ball(4, 58, 1, 8, 1.0f), 0.3f},      {Ball(5, 30, 30, 8, 0.5f), 0.5f},
+        {Ball(6, 30, 30, 8, 0.5f), 16.0f},    {Ball(3, 1, 1, 12, 2.0f), -4.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        MemoryLens by_read(60, 60), held(60, 60);
+        uint32_t seed = 99;
+        for (int v = 0; v < 60; ++v)
+            for (int h = 0; h < 60; ++h) {
+                seed = seed * 1664525u + 1013904223u;
+                const float x = float(int(seed >> 20) - 2048) / 512.0f, y = float(int(seed >> 8 & 0xFFF) - 2048) / 512.0f;
+                by_read.set(v, h, x, y);
+                held.set(v, h, x, y);
+            }
+        LiquidMetaball ball = cases[i].ball;
+        liquid_calc_dependents(&ball);
+        XqzRect box{};
+        ASSERT_TRUE(liquid_ball_box(&by_read.b, &ball, &box));
+        const size_t plane = size_t(box.right - box.left) * size_t(box.bottom - box.top);
+        const size_t words = liquid_ball_work_words(&held.b, &ball, cases[i].amount);
+        ASSERT_GT(words, 2 * plane) << i;
+        std::vector<uint32_t> small(2 * plane), large(words);
+        ASSERT_EQ(liquid_add_ball(&by_read.b, &ball, cases[i].amount, small.data(), small.size()), kXqzNoError);
+        ASSERT_EQ(liquid_add_ball(&held.b, &ball, cases[i].amount, large.data(), large.size()), kXqzNoError);
+        EXPECT_EQ(by_read.dx, held.dx) << i;
+        EXPECT_EQ(by_read.dy, held.dy) << i;
+    }
+}
+
 TEST(LiquidLensField, ABallChangesNothingOutsideTheLayerOrWithoutWorkRoom) {
     MemoryLens lens(20, 20);
     lens.set(5, 5, 1, 1);

@@ -170,6 +170,7 @@ int32_t restore_field(void* layer, const SavedField& saved) {
 }
 
 int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount);
+int32_t add_balls(void* layer, LiquidMetaball* balls, int count, float amount);
 // Whether a layer is the one the open dialog edits.
 bool dialog_layer(const void* layer);
 
@@ -474,18 +475,8 @@ int32_t add_ball(void* layer, LiquidMetaball ball) {
 namespace {
 
 int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount) {
-    Bound bound;
-    bind_layer(layer, bound);
-    if (bound.result != kXqzNoError) return release(bound, bound.result);
     liquid_calc_dependents(&ball);
-    XqzRect box{};
-    if (!liquid_ball_box(&bound.b, &ball, &box)) return release(bound, kXqzNoError);
-    const int64_t bytes = int64_t(box.right - box.left) * int64_t(box.bottom - box.top) * 8;
-    if (!work_room(bytes)) return release(bound, kXqzOutOfMemory);
-    int32_t result = liquid_add_ball(&bound.b, &ball, amount, dab_buffer, size_t(dab_buffer_size / 4));
-    if (result == kXqzNoError) result = render_rect(bound, box);
-    if (result == kXqzNoError) result = suites.floater->Redraw(layer, &box);
-    return release(bound, result);
+    return add_balls(layer, &ball, 1, amount);
 }
 
 } // namespace
@@ -505,7 +496,7 @@ int32_t add_balls(void* layer, LiquidMetaball* balls, int count, float amount) {
     for (int i = 0; i < count && result == kXqzNoError; ++i) {
         XqzRect box{};
         if (!liquid_ball_box(&bound.b, &balls[i], &box)) continue;
-        const int64_t bytes = int64_t(box.right - box.left) * int64_t(box.bottom - box.top) * 8;
+        const int64_t bytes = int64_t(liquid_ball_work_words(&bound.b, &balls[i], amount)) * 4;
         if (!work_room(bytes)) {
             result = kXqzOutOfMemory;
             break;
