@@ -244,7 +244,7 @@ static int32_t sample_reach(const LiquidMetaball* ball, float amount) {
         reach = fabs((double)amount) * ball->outer_radius;
     const double most = 2.0 * ball->outer_radius;
     if (!(reach <= most)) reach = most;
-    return (int32_t)ceil(reach) + 2;
+    return (int32_t)floor(reach) + 3;
 }
 
 // The rectangle of the field a ball samples, clipped to the layer.
