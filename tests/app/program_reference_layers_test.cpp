@@ -11,6 +11,7 @@
 // edge layers with their dialogs.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
+#include "app/bevel_dialog_previews.h"
 #include "app/edge_options_dialog.h"
 #include "databinding/events.h"
 #include "platform/ui/mouse_event_arguments.h"
@@ -1699,6 +1700,27 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
     EXPECT_EQ(alerts.texts.size(), 2u) << "OK's failed render is the same failure";
     sRedoAnswer = 0;
     Fx::SemiModalHost::set(before);
+}
+
+// The bevel light's angles and vector: whole degrees there and back, the
+// direction kept in -179..180 and a light beneath the picture negative.
+TEST(BevelLightAngles, GoToAVectorAndBackToTheSameWholeDegrees) {
+    namespace App = Zantiq::Orvella::App;
+    const struct {
+        int direction, height, back;
+    } cases[] = {{120, 60, 120}, {0, 0, 0}, {180, 45, 180}, {-180, 45, 180}, {-90, 30, -90},
+                 {300, 10, -60}, {23, 89, 23}, {45, -30, 45}};
+    for (const auto& c : cases) {
+        float v[3];
+        App::bevel_light_vector(c.direction, c.height, v);
+        EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0f, 1e-5f);
+        EXPECT_EQ(App::bevel_light_direction(v[0], v[1]), c.back) << c.direction;
+        EXPECT_EQ(App::bevel_light_height(v[0], v[1], v[2]), c.height) << c.height;
+    }
+    EXPECT_EQ(App::bevel_light_height(0, 0, 1), 90);
+    EXPECT_EQ(App::bevel_light_height(0, 0, -1), -90);
+    EXPECT_EQ(App::bevel_light_direction(0, 0), 0) << "straight above has no direction";
+    EXPECT_EQ(App::bevel_light_direction(std::nanf(""), 1), 0);
 }
 
 } // namespace program_reference_layers_test
