@@ -1677,6 +1677,22 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
     };
     ASSERT_EQ(Command("MenuLayers|Options"), "");
     EXPECT_EQ(block(bevel), chosen);
+
+    // Options without document preview: changes wait for OK, which renders
+    // them all; the off switch shows the layer without its bevel.
+    answers.during = [&] {
+        onOff("dovud-ivode-off")->setValue(true, nullptr);
+        const auto bare = Area(bevel);
+        EXPECT_NE(bare, shown);
+        onOff("dovud-ivode-off")->setValue(false, nullptr);
+        EXPECT_EQ(Area(bevel), shown);
+        onOff("dovud-ivode-document-preview")->setValue(false, nullptr);
+        number("dovud-ivode-cliff-height")->setValue(2.0f, nullptr);
+        EXPECT_EQ(Area(bevel), shown) << "not rendered while preview is off";
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(field(block(bevel), 72), (Bytes{0, 2, 0, 0}));
+    EXPECT_NE(Area(bevel), shown) << "OK renders what waited";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
     // A render that fails is told once, until a render succeeds.
