@@ -11,7 +11,10 @@
 // edge layers with their dialogs.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
+#include "app/bevel_dialog_previews.h"
 #include "app/edge_options_dialog.h"
+#include "databinding/events.h"
+#include "platform/ui/mouse_event_arguments.h"
 #include "app/liquid_lens_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
@@ -1645,6 +1648,265 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
     EXPECT_EQ(Steps(), steps + 2);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A stand-in for the plug-in's calls: every render answers `sRedoAnswer`.
+int32_t sRedoAnswer = 0;
+int sRedoCalls = 0;
+int32_t AnsweringRedo(void*, const uint8_t*, uint8_t) {
+    ++sRedoCalls;
+    return sRedoAnswer;
+}
+int32_t NoProfile(const uint8_t*, int16_t, int16_t, uint32_t*) { return int32_t(kXqzBadParameter); }
+
+// The word at (x, y) of a 140 x 140 preview.
+uint32_t PreviewAt(const Zantiq::Orvella::Utility::ImageBuffer& image, int x, int y) {
+    return image.pixels[size_t(y) * image.width + size_t(x)];
+}
+
+void PointAt(const char* event, int x, int y) {
+    namespace DB = Zantiq::Orvella::DataBinding;
+    const Zantiq::Orvella::Framework::MouseEventArguments where(x, y);
+    DB::Event fired;
+    ASSERT_TRUE(DB::EventResponderRegistry::instance()->bind(event, &fired)) << event;
+    fired.fireEvent(nullptr, &where);
+}
+
+// The bevel dialog: it opens on the layer's light, shape and colours; a
+// slider or a click in the light preview re-renders the layer live (the
+// direction and height controls following the light, a light below the
+// horizon kept at height 0); a value out of its range renders nothing; both
+// previews follow; simple directions disable the angle controls; OK stores
+// the copy as one step, Cancel keeps the record and its pixels, Reset goes
+// back to the opening values. A render that fails is told once.
+TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOnOkAndKeepsTheRecordOnCancel) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    namespace PH = Zantiq::Orvella::PluginHost;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto field = [](const Bytes& b, int at) { return Bytes(b.begin() + at, b.begin() + at + 4); };
+    auto degrees = [](const Bytes& b, int at) { return int16_t(b[size_t(at)] << 8 | b[size_t(at) + 1]); };
+    auto number = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
+    auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    layer* body = Current();
+    ASSERT_NE(body, nullptr);
+    std::vector<unsigned int> row(60, 0x00806040u);
+    for (int y = 20; y < 60; ++y)
+        ASSERT_TRUE(tile_store::put_row(body->pixel_db.get(), y - body->v, 20 - body->h, 60, row.data()));
+
+    alerts.texts.clear();
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int steps = Steps();
+    cruiser_plugin* bevel = nullptr;
+    Bytes opened_profile;
+    uint32_t painting = 0;
+    answers.answer = 1;
+    answers.during = [&] {
+        bevel = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(bevel, nullptr);
+        const Bytes stored = block(bevel);
+        ASSERT_NE(number("dovud-ivode-light-direction"), nullptr);
+        // The factory light and shape.
+        const struct {
+            const char* name;
+            float value;
+        } opening[] = {{"dovud-ivode-light-direction", 2.0943952f}, {"dovud-ivode-light-height", 1.0471976f},
+                       {"dovud-ivode-brightness", 1.0f},            {"dovud-ivode-scatter", 0.5f},
+                       {"dovud-ivode-shine", 0.5f},                 {"dovud-ivode-reflection", 0.0f},
+                       {"dovud-ivode-bevel-width", 0.25f},          {"dovud-ivode-cliff-slope", 0.7853982f},
+                       {"dovud-ivode-base-slope", 0.7853982f},      {"dovud-ivode-cliff-height", 0.5f}};
+        for (const auto& c : opening) EXPECT_EQ(number(c.name)->getValue(), c.value) << c.name;
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0xE01010u);
+        EXPECT_EQ(colour("dovud-ivode-light-color")->getValue(), 0xFFFFF0u);
+        EXPECT_TRUE(onOff("dovud-ivode-bevel-interiror-edges")->getValue());
+        EXPECT_TRUE(onOff("dovud-ivode-document-preview")->getValue());
+        EXPECT_FALSE(onOff("dovud-ivode-off")->getValue());
+        // Both previews are drawn, 140 x 140 and opaque.
+        auto* light = app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-light-preview");
+        auto* profile =
+            app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-profile-preview");
+        ASSERT_NE(light, nullptr);
+        ASSERT_NE(profile, nullptr);
+        const Zantiq::Orvella::Utility::ImageBuffer& lit = *light->getValue();
+        const Zantiq::Orvella::Utility::ImageBuffer& cut = *profile->getValue();
+        ASSERT_EQ(lit.width, 140u);
+        ASSERT_EQ(cut.height, 140u);
+        EXPECT_EQ(PreviewAt(lit, 0, 0) >> 24, 0xFFu) << "opaque even outside the sphere";
+        EXPECT_NE(PreviewAt(lit, 40, 40), PreviewAt(lit, 100, 100)) << "the light from the upper left";
+        opened_profile.assign(reinterpret_cast<const uint8_t*>(cut.pixels),
+                              reinterpret_cast<const uint8_t*>(cut.pixels + 140 * 140));
+        const auto opened = Area(bevel);
+
+        // A slider: rendered live, the record kept; a profile value draws
+        // the profile again.
+        number("dovud-ivode-bevel-width")->setValue(0.1f, nullptr);
+        number("dovud-ivode-cliff-height")->setValue(1.25f, nullptr);
+        const auto narrow = Area(bevel);
+        EXPECT_NE(narrow, opened);
+        EXPECT_NE(Bytes(reinterpret_cast<const uint8_t*>(cut.pixels),
+                        reinterpret_cast<const uint8_t*>(cut.pixels + 140 * 140)),
+                  opened_profile);
+        EXPECT_EQ(block(bevel), stored) << "the layer's record until OK";
+        // Out of range or not a number: nothing stored, nothing rendered.
+        const struct {
+            const char* name;
+            float value;
+        } refused[] = {{"dovud-ivode-cliff-slope", 1.5707964f}, {"dovud-ivode-rim-slope", -1.6f},
+                       {"dovud-ivode-brightness", -0.5f},       {"dovud-ivode-scatter", 1.5f},
+                       {"dovud-ivode-light-height", -0.2f},     {"dovud-ivode-bevel-width", std::nanf("")},
+                       {"dovud-ivode-smoothing", 1e30f}};
+        for (const auto& c : refused) {
+            number(c.name)->setValue(c.value, nullptr);
+            EXPECT_EQ(Area(bevel), narrow) << c.name;
+        }
+        // A click right of the centre: the light from the right, 30 degrees up.
+        const uint32_t lit_before = PreviewAt(lit, 110, 69);
+        PointAt("dovud-ivode-light-preview-onMouseDown", 104, 69);
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 0.0f, 0.02f);
+        EXPECT_NEAR(number("dovud-ivode-light-height")->getValue(), 0.5236f, 0.02f);
+        EXPECT_NE(PreviewAt(lit, 110, 69), lit_before) << "the light preview follows";
+        const auto from_right = Area(bevel);
+        EXPECT_NE(from_right, narrow);
+        // A drag past the rim: below the horizon, so height 0 in that direction.
+        PointAt("dovud-ivode-light-preview-onDrag", 0, 0);
+        EXPECT_EQ(number("dovud-ivode-light-height")->getValue(), 0.0f);
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 2.356f, 0.02f);
+        PointAt("dovud-ivode-light-preview-onDrag", 104, 69);
+        EXPECT_EQ(Area(bevel), from_right) << "the same light, the same pixels";
+        // Simple directions: the angle controls are off, the light snaps.
+        auto* simple = onOff("dovud-ivode-simple-direction-control");
+        ASSERT_NE(simple, nullptr);
+        simple->setValue(true, nullptr);
+        EXPECT_FALSE(onOff("dovud-ivode-light-direction-enabled")->getValue());
+        EXPECT_FALSE(onOff("dovud-ivode-light-height-enabled")->getValue());
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 2.356f, 0.02f) << "upper left";
+        const float snapped = number("dovud-ivode-light-height")->getValue();
+        PointAt("dovud-ivode-light-preview-onMouseDown", 70, 75); // no snap place there
+        EXPECT_EQ(number("dovud-ivode-light-height")->getValue(), snapped);
+        simple->setValue(false, nullptr);
+        EXPECT_TRUE(onOff("dovud-ivode-light-direction-enabled")->getValue());
+        PointAt("dovud-ivode-light-preview-onMouseDown", 104, 69);
+        // The outside colour follows the current colour; the light colour
+        // does once it has the focus.
+        auto* current = colour("current-color-rgb");
+        ASSERT_NE(current, nullptr);
+        painting = current->getValue();
+        current->setValue(0x2040C0u, nullptr);
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0x2040C0u);
+        FireNamed("dovud-ivode-light-color-onGotFocus");
+        current->setValue(0xFFC080u, nullptr);
+        EXPECT_EQ(colour("dovud-ivode-light-color")->getValue(), 0xFFC080u);
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0x2040C0u);
+    };
+    ASSERT_EQ(Command("Plugins|Bevel_World"), "");
+    colour("current-color-rgb")->setValue(painting, nullptr);
+    ASSERT_EQ(answers.asked.back(), App::kBevelDialogLayout);
+    ASSERT_NE(bevel, nullptr);
+    const Bytes chosen = block(bevel);
+    ASSERT_EQ(chosen.size(), size_t(kXqzEdgeSettingsSize));
+    EXPECT_EQ(field(chosen, 36), (Bytes{0, 0, 0x19, 0x9A})) << "width 0.1";
+    EXPECT_GE(degrees(chosen, 60), 0) << "the light from the right";
+    EXPECT_LE(degrees(chosen, 60), 1);
+    EXPECT_EQ(field(chosen, 72), (Bytes{0, 1, 0x40, 0})) << "cliff height 1.25";
+    EXPECT_GE(degrees(chosen, 104), 29);
+    EXPECT_LE(degrees(chosen, 104), 31);
+    EXPECT_EQ(field(chosen, 84), (Bytes{0, 0x2D, 0, 0})) << "the refused cliff slope kept 45 degrees";
+    EXPECT_EQ(field(chosen, 56), (Bytes{0, 1, 0, 0})) << "brightness kept";
+    EXPECT_EQ(Bytes(chosen.begin() + 48, chosen.begin() + 54), (Bytes{0x20, 0x20, 0x40, 0x40, 0xC0, 0xC0}));
+    EXPECT_EQ(Bytes(chosen.begin() + 96, chosen.begin() + 102), (Bytes{0xFF, 0xFF, 0xC0, 0xC0, 0x80, 0x80}));
+    EXPECT_EQ(Steps(), steps + 1);
+    const auto shown = Area(bevel);
+
+    // Options, Cancel: the record and its pixels stay.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_NEAR(number("dovud-ivode-bevel-width")->getValue(), 0.1f, 1e-4f) << "opened on the layer's shape";
+        number("dovud-ivode-cliff-height")->setValue(1.5f, nullptr);
+        onOff("dovud-ivode-bevel-interiror-edges")->setValue(false, nullptr);
+        EXPECT_NE(Area(bevel), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(bevel), chosen);
+    EXPECT_EQ(Area(bevel), shown);
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options, Reset: the values at opening, one render; OK keeps them.
+    answers.answer = 1;
+    answers.during = [&] {
+        number("dovud-ivode-base-slope")->setValue(-0.5f, nullptr);
+        PointAt("dovud-ivode-light-preview-onMouseDown", 30, 40);
+        FireNamed(Fx::kResetPluginDialogName);
+        EXPECT_EQ(number("dovud-ivode-base-slope")->getValue(), 0.7853982f);
+        EXPECT_EQ(Area(bevel), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(bevel), chosen);
+
+    // Options without document preview: changes wait for OK, which renders
+    // them all; the off switch shows the layer without its bevel.
+    answers.during = [&] {
+        onOff("dovud-ivode-off")->setValue(true, nullptr);
+        const auto bare = Area(bevel);
+        EXPECT_NE(bare, shown);
+        onOff("dovud-ivode-off")->setValue(false, nullptr);
+        EXPECT_EQ(Area(bevel), shown);
+        onOff("dovud-ivode-document-preview")->setValue(false, nullptr);
+        number("dovud-ivode-cliff-height")->setValue(2.0f, nullptr);
+        EXPECT_EQ(Area(bevel), shown) << "not rendered while preview is off";
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(field(block(bevel), 72), (Bytes{0, 2, 0, 0}));
+    EXPECT_NE(Area(bevel), shown) << "OK renders what waited";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // A render that fails is told once, until a render succeeds.
+    const XqzEdgeDialogCalls failing{AnsweringRedo, NoProfile};
+    Bytes settings = chosen;
+    const XqzEdgeDialogRequest request{bevel, settings.data(), &failing, 0, {}};
+    sRedoCalls = 0;
+    answers.during = [&] {
+        sRedoAnswer = int32_t(kXqzCannot);
+        number("dovud-ivode-bevel-width")->setValue(0.3f, nullptr);
+        number("dovud-ivode-bevel-width")->setValue(0.35f, nullptr);
+        EXPECT_EQ(alerts.texts.size(), 1u);
+        sRedoAnswer = 0;
+        number("dovud-ivode-bevel-width")->setValue(0.4f, nullptr);
+        sRedoAnswer = int32_t(kXqzOutOfMemory);
+        number("dovud-ivode-bevel-width")->setValue(0.45f, nullptr);
+        EXPECT_EQ(alerts.texts.size(), 2u);
+    };
+    EXPECT_EQ(PH::EdgeLayerDialog::get().show(request), 0);
+    EXPECT_EQ(sRedoCalls, 5) << "four changes and OK";
+    EXPECT_EQ(alerts.texts.size(), 2u) << "OK's failed render is the same failure";
+    sRedoAnswer = 0;
+    Fx::SemiModalHost::set(before);
+}
+
+// The bevel light's angles and vector: whole degrees there and back, the
+// direction kept in -179..180 and a light beneath the picture negative.
+TEST(BevelLightAngles, GoToAVectorAndBackToTheSameWholeDegrees) {
+    namespace App = Zantiq::Orvella::App;
+    const struct {
+        int direction, height, back;
+    } cases[] = {{120, 60, 120}, {0, 0, 0}, {180, 45, 180}, {-180, 45, 180}, {-90, 30, -90},
+                 {300, 10, -60}, {23, 89, 23}, {45, -30, 45}};
+    for (const auto& c : cases) {
+        float v[3];
+        App::bevel_light_vector(c.direction, c.height, v);
+        EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0f, 1e-5f);
+        EXPECT_EQ(App::bevel_light_direction(v[0], v[1]), c.back) << c.direction;
+        EXPECT_EQ(App::bevel_light_height(v[0], v[1], v[2]), c.height) << c.height;
+    }
+    EXPECT_EQ(App::bevel_light_height(0, 0, 1), 90);
+    EXPECT_EQ(App::bevel_light_height(0, 0, -1), -90);
+    EXPECT_EQ(App::bevel_light_direction(0, 0), 0) << "straight above has no direction";
+    EXPECT_EQ(App::bevel_light_direction(std::nanf(""), 1), 0);
 }
 
 } // namespace program_reference_layers_test
