@@ -141,6 +141,7 @@
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
+#include "masks/shape_to_layer.h"
 #include "masks/wand_settings.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -415,6 +416,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
     masks::install_frisket_curves();
+    // Shapes converted into image layers keep their layer masks and path selections.
+    masks::install_shape_to_layer();
     masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();

@@ -1,0 +1,118 @@
+// Shapes as path selections and image layers.
+#include "masks/shape_to_layer.h"
+
+#include <cstdint>
+#include <new>
+
+#include "layers/vector_layers.h"
+#include "masks/frisket.h"
+#include "masks/frisket_curves.h"
+#include "masks/frisket_ops.h"
+#include "masks/frisket_orient.h"
+#include "masks/frisket_queue_ops.h"
+#include "masks/layer_mask.h"
+#include "masks/shape_stroke_selection.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "platform/classic/memory.h"
+#include "shapes/shape_walk.h"
+
+namespace masks {
+
+namespace {
+
+bool HasFill(const shape* s) { return (s->flags & kCruiserHasFill) != 0; }
+bool HasStroke(const shape* s) { return (s->flags & kCruiserHasStroke) != 0 && s->stroke_width > 0; }
+
+// The fill's path selection of one contour and, below it, of its members.
+frisket* FillSelection(shape* s) {
+    if (s == nullptr || s->points == nullptr || *s->points == nullptr || s->point_count < 1) return nullptr;
+    auto* f = new (std::nothrow) frisket;
+    if (f == nullptr) return nullptr;
+    f->name = s->name;
+    f->shape_kind = s->shape_kind;
+    const bool even_odd = (s->flags & shapes::kShapePathEvenOdd) != 0;
+    f->flags = uint16_t(FRI_BEZIER_CLOSED | FRI_RENDERED | FRI_CONTROL_POINTS | FRI_SELECTED |
+                        (even_odd ? 0 : FRI_WINDING));
+    const int count = s->point_count;
+    Handle h = new_frisket_handle((long long)(count + 1) * (long long)sizeof(frisket_control_point), 0);
+    if (h == nullptr) {
+        freefrisket(f);
+        return nullptr;
+    }
+    // The first seven words of every record, the closing one record 0 again:
+    // an open path closes along its last record's wings.
+    f->flags |= FRI_BEZIER_BUSY;
+    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+    auto* c = reinterpret_cast<frisket_control_point*>(*h);
+    for (int i = 0; i < count; ++i)
+        c[i] = frisket_control_point{int32_t(p[i].flags), p[i].point.x, p[i].point.y, p[i].wing.x,
+                                     p[i].wing.y,         p[i].handle.x, p[i].handle.y};
+    c[count] = c[0];
+    f->flags &= uint16_t(~FRI_BEZIER_BUSY);
+    f->controls = h;
+    f->control_count = int16_t(count);
+    if (!bezier_to_frisket(f)) {
+        freefrisket(f);
+        return nullptr;
+    }
+    bool members = false;
+    if (s->children.next != nullptr)
+        for (queue* link = s->children.next; link != &s->children; link = link->next) {
+            auto* member = dynamic_cast<shape*>(cruiser::FromLink(link));
+            if (member == nullptr) continue;
+            frisket* sub = FillSelection(member);
+            if (sub == nullptr) {
+                freefrisket(f);
+                return nullptr;
+            }
+            append_frisket(&f->subpaths, sub);
+            members = true;
+        }
+    if (members) (void)orient_frisket(f, kFriClockwise);
+    return f;
+}
+
+// The shapes' conversion into an image layer, followed by what only the path
+// selections' side can add: the layer mask and the parts' path selections.
+class ShapeLayerSelections final : public layers::ChainedVectorLayers {
+public:
+    bool shape_to_floater(shape* s) override {
+        if (s == nullptr || s->link.next == nullptr) return next().shape_to_floater(s);
+        // Made first: the shape leaves the document with the conversion.
+        frisket* fill = HasFill(s) ? shape_path_selection(s, false) : nullptr;
+        frisket* stroke = HasStroke(s) ? shape_path_selection(s, true) : nullptr;
+        queue* before = s->link.prev;
+        const bool done = next().shape_to_floater(s);
+        layer* made = done && before->next != nullptr ? dynamic_cast<layer*>(cruiser::FromLink(before->next)) : nullptr;
+        if (made == nullptr) {
+            if (fill != nullptr) freefrisket(fill);
+            if (stroke != nullptr) freefrisket(stroke);
+            return done;
+        }
+        for (frisket* f : {fill, stroke}) {
+            if (f == nullptr) continue;
+            translate_frisket(f, -int32_t(made->h) * 65536, -int32_t(made->v) * 65536);
+            append_frisket(&made->frisket_queue, f);
+        }
+        // The shape keeps its own mask for the undo step that brings it back.
+        if (s->mask != nullptr) (void)copy_layer_mask(canvas::GetCanvasMainBuffer(), s, made, made->bounds);
+        return true;
+    }
+};
+
+} // namespace
+
+frisket* shape_path_selection(shape* s, bool stroke) {
+    if (s == nullptr) return nullptr;
+    frisket* f = stroke ? shape_stroke_to_frisket(s) : FillSelection(s);
+    if (f != nullptr) (void)frisket_bounds(f);
+    return f;
+}
+
+void install_shape_to_layer() {
+    static ShapeLayerSelections selections;
+    if (&layers::VectorLayers::get() != &selections) selections.behind = layers::VectorLayers::set(&selections);
+}
+
+} // namespace masks
