@@ -137,7 +137,9 @@
 #include "masks/frisket_curves.h"
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
+#include "shapes/shape_default_colours.h"
 #include "shapes/shape_duplicate.h"
+#include "shapes/shape_scissors.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
@@ -391,6 +393,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_duplicate();
     shapes::install_shape_compound();
     shapes::install_shape_average();
+    shapes::install_shape_scissors();
+    shapes::install_shape_default_colours();
     return true;
 }
 
