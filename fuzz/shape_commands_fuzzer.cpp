@@ -1,13 +1,14 @@
 // Fuzz target: the shape command lines (convert_to_shape, duplicate_shapes,
 // make_compound_path, release_compound_paths, join, average_points,
-// scissors_click, shape_fill_color, shape_stroke_color). The
-// input is read both as script text (read into a session, written back and
-// read again) and as a session of binary tokens, each written as text and
-// played back (without a document nothing changes; a token that claims a
-// payload is refused). Any input must end in a result, never a crash or a
-// hang.
+// scissors_click, shape_fill_color, shape_stroke_color,
+// set_duplicate_transform). The input is read both as script text (read
+// into a session, written back and read again) and as a session of binary
+// tokens, each written as text and played back (without a document nothing
+// changes; a token that claims a payload is refused). Any input must end in
+// a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "layerops/reference_tokens.h"
 #include "masks/paths_to_shapes.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
@@ -35,6 +36,8 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kScissorsClickToken: return shapes::proc_scissors_click;
     case shapes::kShapeFillColorToken: return shapes::proc_shape_fill_color;
     case shapes::kShapeStrokeColorToken: return shapes::proc_shape_stroke_color;
+    case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
+        return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
     default: return nullptr;
     }
 }
@@ -52,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_average", shapes::proc_average);
         shapes::install_shape_scissors();
         shapes::install_shape_default_colours();
+        attach_script_handler("proc_set_duplicate_transform",
+                              Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
         return true;
     }();
     (void)attached;

@@ -65,6 +65,7 @@
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/shape_blend_commands.h"
+#include "app/shape_dialog_commands.h"
 #include "app/auto_playback_host.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
@@ -406,6 +407,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_brush_tracking_commands();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     Zantiq::Orvella::App::install_shape_blend_commands();
+    Zantiq::Orvella::App::install_shape_dialog_commands();
     return true;
 }
 

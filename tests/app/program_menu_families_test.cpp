@@ -359,7 +359,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
         "MenuShapes|Close_Shape",
-        "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
+        "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode",
         "Plugins|Glass_Distortion",
         "Plugins|Rorora_Revaz"};
