@@ -4,17 +4,27 @@
 #include <cstdint>
 #include <new>
 
+#include "commands/menu_refresh.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
 #include "layers/vector_layers.h"
 #include "masks/frisket.h"
 #include "masks/frisket_curves.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_orient.h"
 #include "masks/frisket_queue_ops.h"
+#include "masks/frisket_render.h"
+#include "masks/incremental_selection_script.h"
 #include "masks/layer_mask.h"
 #include "masks/shape_stroke_selection.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
+#include "picture/undo_entry.h"
 #include "platform/classic/memory.h"
+#include "selection/selection_state.h"
+#include "selection/selections.h"
+#include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
 namespace masks {
@@ -73,6 +83,28 @@ frisket* FillSelection(shape* s) {
     return f;
 }
 
+// Takes a shape out of the document: into the open undo step (the layers
+// panel told, the enclosing group's rectangle kept and recomputed), or
+// disposed of.
+void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    cruiser_group* container = layers::containing_group_of(s);
+    cruiser* outer = model.outermost_enclosing_group(c, s);
+    auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;
+    if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
+    model.removeFromLayerView(s);
+    model.DisposeWrapperForCruiser(s);
+    if (keep_for_undo) {
+        if (group != nullptr) add_undo_group_bounds(group);
+        add_undo_delete(s, dynamic_cast<picture*>(static_cast<cruiser*>(container)));
+    } else {
+        if (s->link.next != nullptr) remqueue(&s->link);
+        s->link.next = s->link.prev = nullptr;
+        dispose_cruiser(s);
+    }
+    if (group != nullptr) model.compute_group_rect(group);
+}
+
 // The shapes' conversion into an image layer, followed by what only the path
 // selections' side can add: the layer mask and the parts' path selections.
 class ShapeLayerSelections final : public layers::ChainedVectorLayers {
@@ -108,6 +140,22 @@ frisket* shape_path_selection(shape* s, bool stroke) {
     frisket* f = stroke ? shape_stroke_to_frisket(s) : FillSelection(s);
     if (f != nullptr) (void)frisket_bounds(f);
     return f;
+}
+
+bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool keep_for_undo, bool record) {
+    if (c == nullptr || s == nullptr) return false;
+    frisket* f = shape_path_selection(s, false);
+    if (f == nullptr) return false;
+    f->flags |= mode == kShapeSubtracts ? uint16_t(FRI_SELECTED | FRI_INVERTED) : uint16_t(FRI_SELECTED);
+    if (record) rec_incremental_frisket_selection(f, mode, selection::Selections::instance().antialias(), true);
+    if (mode == kShapeReplaces) (void)selection::clear_selection(c);
+    shapes::inval_shape_with_wings(s);
+    RemoveShape(c, s, keep_for_undo);
+    append_frisket(&c->frisket_queue, f);
+    change_friskets(c);
+    selection::activate(c);
+    menu_update();
+    return true;
 }
 
 void install_shape_to_layer() {

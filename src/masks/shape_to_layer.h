@@ -1,9 +1,11 @@
 // Shapes as path selections and image layers: the path selection of a
 // shape's fill that keeps the shape's Bezier path (so it stays exact), or of
-// its stroke outline; and the image layer that takes a shape's place carrying
-// the shape's layer mask and the path selections of its parts.
+// its stroke outline; a shape made part of its canvas's selection; and the
+// image layer that takes a shape's place carrying the shape's layer mask and
+// the path selections of its parts.
 #pragma once
 
+class canvas;
 class shape;
 struct frisket;
 
@@ -17,6 +19,17 @@ namespace masks {
 // sub-path per compound member turned against the outer path. The caller
 // owns it.
 frisket* shape_path_selection(shape* s, bool stroke);
+
+// How shape_to_selection combines the shape with the canvas's selection.
+enum shape_selection_mode : short { kShapeReplaces = 0, kShapeAdds = 1, kShapeSubtracts = 2 };
+
+// Turns the shape's fill into a path selection of the canvas (selected, and
+// subtractive in kShapeSubtracts; kShapeReplaces clears the selection first)
+// and takes the shape out of the document: into the open undo step as a
+// deleted layer with `keep_for_undo`, else disposed of. With `record` the new
+// path selection is recorded as an "incremental_frisket_selection" line.
+// False, nothing changed, when the path selection cannot be made.
+bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool keep_for_undo, bool record);
 
 // Registers, in front of the shapes' own side of the vector layers, the
 // conversion that also gives the new image layer the shape's layer mask and
