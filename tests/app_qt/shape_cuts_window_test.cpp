@@ -5,6 +5,7 @@
 // colours; the cut shapes save and reopen exactly.
 #include "picture/undo.h"
 #include "shapes/shape_defaults.h"
+#include "../shapes/kept_default_colours.h"
 #include "shapes/shape_walk.h"
 
 #include "shapes_on_screen_fixture.h"
@@ -81,14 +82,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
 
     // The colour lines give the selected shape the default colours.
     SelectOnly(doc, tail);
-    // The program's default shape is put back when the test ends.
-    struct Restore {
-        uint32_t fill, stroke;
-        ~Restore() {
-            shapes::shape_defaults().fill_color = fill;
-            shapes::shape_defaults().stroke_color = stroke;
-        }
-    } restore{shapes::shape_defaults().fill_color, shapes::shape_defaults().stroke_color};
+    const shape_tests::KeptDefaultColours kept;
     shapes::shape_defaults().fill_color = 0x00204060;
     shapes::shape_defaults().stroke_color = 0x00A0C0E0;
     ASSERT_EQ(shell->handle({"play", scratch.write("colours.txt", "is_orvella_3\nscript_version_number version 15\n"

@@ -3,6 +3,8 @@
 // the default-colour lines given to the selected shapes.
 #include "../layerops/layer_script_fixture.h"
 
+#include "polygon_fixture.h"
+
 #include <cstring>
 
 #include "picture/undo.h"
@@ -10,6 +12,7 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_default_colours.h"
 #include "shapes/shape_defaults.h"
+#include "kept_default_colours.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_scissors.h"
 #include "shapes/shape_walk.h"
@@ -18,14 +21,9 @@ namespace shape_scissors_cases {
 
 constexpr int32_t kOne = 0x10000;
 
-std::vector<shape*> Shapes(canvas* c) {
-    std::vector<shape*> out;
-    for (queue* q = c->children.next; q != &c->children; q = q->next)
-        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
-    return out;
-}
+using shape_tests::LayerShapes;
 
-shapes::control_point* Points(shape* s) { return reinterpret_cast<shapes::control_point*>(*s->points); }
+shapes::control_point* Points(shape* s) { return shape_tests::Records(s); }
 
 std::vector<std::pair<int, int>> Anchors(shape* s) {
     std::vector<std::pair<int, int>> out;
@@ -86,7 +84,7 @@ TEST_F(ShapeScissorsTest, AnOpenPathCutInASegmentBecomesTwoPathsSharingTheNewAnc
     s->name.FromUTF8("Hook");
     const int undos = countqueue(c->get_undo_stack());
     EXPECT_EQ(Click(At(30, 10)), "scissors_click x 30.00000 y 10.00000\n");
-    const std::vector<shape*> after = Shapes(c);
+    const std::vector<shape*> after = LayerShapes(c);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], s);
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {30, 10}}));
@@ -99,7 +97,7 @@ TEST_F(ShapeScissorsTest, AnOpenPathCutInASegmentBecomesTwoPathsSharingTheNewAnc
     EXPECT_STREQ(after[1]->name.GetUTF8(), "Hook");
     EXPECT_EQ(countqueue(c->get_undo_stack()), undos + 1);
     undo(false);
-    ASSERT_EQ(Shapes(c).size(), 1u);
+    ASSERT_EQ(LayerShapes(c).size(), 1u);
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {50, 10}, {50, 50}}));
 }
 
@@ -114,7 +112,7 @@ TEST_F(ShapeScissorsTest, TheEndsOfAnOpenPathAndEmptySpaceCutNothing) {
     for (const auto& k : clicks) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(Click(At(k.x, k.y), false), "") << "nothing recorded";
-        EXPECT_EQ(Shapes(c).size(), 1u);
+        EXPECT_EQ(LayerShapes(c).size(), 1u);
         EXPECT_EQ(s->point_count, 3);
     }
     EXPECT_EQ(countqueue(c->get_undo_stack()), undos);
@@ -131,14 +129,14 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     EXPECT_EQ(Anchors(square), (std::vector<std::pair<int, int>>{{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}}));
     EXPECT_NE(square->flags & shapes::kShapePathOpen, 0u);
     EXPECT_EQ(square->flags & kCruiserHasFill, 0u);
-    ASSERT_EQ(Shapes(c).size(), 2u);
-    EXPECT_EQ(Shapes(c)[1], hole) << "the member is a layer after its shape";
+    ASSERT_EQ(LayerShapes(c).size(), 2u);
+    EXPECT_EQ(LayerShapes(c)[1], hole) << "the member is a layer after its shape";
     EXPECT_TRUE(emptyqueue(&square->children));
     EXPECT_EQ(hole->flags & kCruiserHasFill, 0u) << "and unfilled";
     EXPECT_EQ(hole->flags & shapes::kShapePathOpen, 0u) << "still closed";
     undo(false);
     EXPECT_EQ(square->point_count, 4);
-    EXPECT_EQ(Shapes(c).size(), 1u);
+    EXPECT_EQ(LayerShapes(c).size(), 1u);
     EXPECT_EQ(countqueue(&square->children), 1);
 
     // Cut in a segment of a closed path: the new anchor becomes the first.
@@ -154,7 +152,7 @@ TEST_F(ShapeScissorsTest, TheLineReadsBackToItsTokenAndPlaysTheCut) {
     ASSERT_TRUE(Play("scissors_click x 50.00000 y 30.00000\n", &replayed));
     EXPECT_EQ(replayed, "scissors_click x 50.00000 y 30.00000\n");
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {50, 10}, {50, 30}}));
-    ASSERT_EQ(Shapes(c).size(), 2u);
+    ASSERT_EQ(LayerShapes(c).size(), 2u);
     // A line without its y, with trailing text, or a number missing is refused.
     for (const char* bad : {"scissors_click x 5\n", "scissors_click x 5 y 6 z\n", "scissors_click x y 6\n"}) {
         bool ok = true;
@@ -168,7 +166,7 @@ TEST_F(ShapeScissorsTest, TheLineReadsBackToItsTokenAndPlaysTheCut) {
     ASSERT_EQ(session_get_header(channel, &header), 0);
     EXPECT_FALSE(shapes::proc_scissors_click(kRequestReplay, channel, &header, nullptr, false));
     session_dispose(channel);
-    EXPECT_EQ(Shapes(c).size(), 2u);
+    EXPECT_EQ(LayerShapes(c).size(), 2u);
 }
 
 TEST_F(ShapeScissorsTest, TheDefaultColourLinesColourOnlyTheSelectedShapes) {
@@ -177,14 +175,7 @@ TEST_F(ShapeScissorsTest, TheDefaultColourLinesColourOnlyTheSelectedShapes) {
     shape* other = Path(c, {{60, 60}, {90, 60}, {90, 90}}, false);
     picked->fill_color = other->fill_color = 0x00112233;
     picked->stroke_color = other->stroke_color = 0x00445566;
-    // The program's default shape is put back when the test ends.
-    struct Restore {
-        uint32_t fill, stroke;
-        ~Restore() {
-            shapes::shape_defaults().fill_color = fill;
-            shapes::shape_defaults().stroke_color = stroke;
-        }
-    } restore{shapes::shape_defaults().fill_color, shapes::shape_defaults().stroke_color};
+    const shape_tests::KeptDefaultColours kept;
     shapes::shape_defaults().fill_color = 0x00AA0000;
     shapes::shape_defaults().stroke_color = 0x0000BB00;
     picked->selected = true;
