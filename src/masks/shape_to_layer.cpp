@@ -91,18 +91,18 @@ void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
     cruiser_group* container = layers::containing_group_of(s);
     cruiser* outer = model.outermost_enclosing_group(c, s);
     auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;
-    if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
-    model.removeFromLayerView(s);
-    model.DisposeWrapperForCruiser(s);
     if (keep_for_undo) {
         if (group != nullptr) add_undo_group_bounds(group);
         add_undo_delete(s, dynamic_cast<picture*>(static_cast<cruiser*>(container)));
-    } else {
-        if (s->link.next != nullptr) remqueue(&s->link);
+    } else if (s->link.next != nullptr) {
+        remqueue(&s->link);
         s->link.next = s->link.prev = nullptr;
-        dispose_cruiser(s);
     }
+    if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
     if (group != nullptr) model.compute_group_rect(group);
+    model.removeFromLayerView(s);
+    model.DisposeWrapperForCruiser(s);
+    if (!keep_for_undo) dispose_cruiser(s);
 }
 
 // The shapes' conversion into an image layer, followed by what only the path
