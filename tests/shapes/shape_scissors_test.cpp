@@ -139,6 +139,19 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     EXPECT_EQ(LayerShapes(c).size(), 1u);
     EXPECT_EQ(countqueue(&square->children), 1);
 
+    // Cut on a member: only the member leaves, as an open path after its
+    // shape; the shape stays closed and filled.
+    (void)Click(At(40, 20));
+    EXPECT_TRUE(emptyqueue(&square->children));
+    ASSERT_EQ(LayerShapes(c).size(), 2u);
+    EXPECT_EQ(LayerShapes(c)[1], hole);
+    EXPECT_NE(hole->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(Anchors(hole), (std::vector<std::pair<int, int>>{{40, 20}, {40, 40}, {20, 20}, {40, 20}}));
+    EXPECT_EQ(square->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(square->flags & kCruiserHasFill, 0u);
+    undo(false);
+    EXPECT_EQ(countqueue(&square->children), 1);
+
     // Cut in a segment of a closed path: the new anchor becomes the first.
     shape* tri = Path(c, {{70, 70}, {90, 70}, {90, 90}}, false);
     (void)Click(At(80, 70));
