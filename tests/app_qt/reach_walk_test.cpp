@@ -387,11 +387,8 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_posterize_using_color_set", "colour selection"},
     {"proc_quick_curve_close", "shapes"},
     {"proc_quick_curve_data", "shapes"},
-    {"proc_scissors_click", "shapes"},
-    {"proc_shape_fill_color", "shapes"},
     {"proc_shape_rots", "shapes"},
     {"proc_shape_skews", "shapes"},
-    {"proc_shape_stroke_color", "shapes"},
     {"proc_wing_change", "shapes"},
 };
 
