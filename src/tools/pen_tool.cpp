@@ -58,9 +58,11 @@ bool CPathEditingTool::PointerUp(const DocEvent& event) {
 
 void CPathEditingTool::InvalidatePointerOverlay(EditArea* area) {
     if (area == nullptr) return;
+    // The grown rectangle (the pen's width round the lines) is what the next
+    // refresh clears.
     const float grow = std::max(2.0f, 2.0f * float(area->areaGetScaleFactor()));
-    Neutral::CNRect u = previousOverlay_;
-    if (!emptyRect(currentOverlay_)) u = currentOverlay_.expand(grow, grow).unionRect(previousOverlay_);
+    if (!emptyRect(currentOverlay_)) currentOverlay_ = currentOverlay_.expand(grow, grow);
+    const Neutral::CNRect u = currentOverlay_.unionRect(previousOverlay_);
     if (!emptyRect(u)) area->invalidateOverlayRect(::Rect(u));
 }
 
@@ -68,8 +70,12 @@ void CPathEditingTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& are
     CTool::DrawOverlay(ctx, area);
     if (!busy) return;
     selection_.DrawShapeOverlay(ctx, &area);
-    previousOverlay_ = currentOverlay_;
-    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    // A second paint before the next refresh keeps the rectangle drawn
+    // first, which the next refresh must clear.
+    if (!emptyRect(currentOverlay_)) {
+        previousOverlay_ = currentOverlay_;
+        currentOverlay_ = Neutral::CNRect::ZeroRect;
+    }
 }
 
 ReplacementTool CPathEditingTool::CheckToolReplacement(const DocEvent& event) {
