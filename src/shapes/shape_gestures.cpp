@@ -131,7 +131,7 @@ public:
         // An anchor or a shown wing under the pointer is dragged on its own;
         // a selected anchor, or any anchor with shift, goes on to the
         // selection rules below.
-        if (ShapesVertex(point, shift)) return kVertex;
+        if (ShapesVertex(point, shift, (event.modifiers & Tools::kControlKey) != 0)) return kVertex;
 
         // Anchors select; shift toggles; a selected anchor moves all
         // selected points.
@@ -314,7 +314,7 @@ private:
 
     // ---- vertex and wing drags
 
-    bool ShapesVertex(const CFixedPoint2& point, bool shift) {
+    bool ShapesVertex(const CFixedPoint2& point, bool shift, bool control) {
         if (!vpi_search(canvas_, point, true)) return false;
         const point_hit_state& hit = point_hit();
         GestureRecords records;
@@ -336,7 +336,7 @@ private:
         } else {
             other_ = rec_.Previous(i);
         }
-        ShapesVertexDown(shift, false);
+        ShapesVertexDown(shift, control);
         control_point_shape_selection_scan();
         pick_inval();
         return true;
