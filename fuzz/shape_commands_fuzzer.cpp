@@ -1,6 +1,6 @@
 // Fuzz target: the shape command lines (convert_to_shape, duplicate_shapes,
 // make_compound_path, release_compound_paths, join, average_points,
-// adjust_shape_handles, rotate_shapes, skew_shapes). The
+// adjust_shape_handles, rotate_shapes, skew_shapes, corner_click). The
 // input is read both as script text (read into a session, written back and
 // read again) and as a session of binary tokens, each written as text and
 // played back (without a document nothing changes; a token that claims a
@@ -16,6 +16,7 @@
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
 #include "shapes/shape_duplicate.h"
+#include "shapes/shape_gestures.h"
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 
@@ -34,6 +35,7 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kAdjustShapeHandlesToken: return shapes::proc_adjust_shape_handles;
     case shapes::kRotateShapesToken: return shapes::proc_shape_rots;
     case shapes::kSkewShapesToken: return shapes::proc_shape_skews;
+    case shapes::kCornerClickToken: return shapes::proc_corner_click;
     default: return nullptr;
     }
 }
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_join", shapes::proc_join);
         attach_script_handler("proc_average", shapes::proc_average);
         shapes::install_shape_handles();
+        attach_script_handler("proc_corner_click", shapes::proc_corner_click);
         return true;
     }();
     (void)attached;

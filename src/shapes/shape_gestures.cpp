@@ -26,6 +26,9 @@
 #include "shapes/shape_overlay.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_tokens.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
 #include "tools/direct_selection_tool.h"
 #include "utility/fixed.h"
 
@@ -46,6 +49,7 @@ enum : uint8_t {
     kGestureMarquee = 5,
     kGestureObject = 6,
     kGestureObjectMarquee = 7,
+    kCornerClick = 9,
 };
 // What the vertex pick hit.
 enum : int16_t { kHitAnchor = 1, kHitOutWing = 2, kHitInWing = 3 };
@@ -251,7 +255,7 @@ public:
         if (area == nullptr || area->GetCanvas() == nullptr) return Neutral::CNRect::ZeroRect;
         // The whole outline once when an anchor's drag starts (the press
         // changed which points show); then the pieces each step changes.
-        if (state == kVertex && vertexOutlineDue_) {
+        if ((state == kVertex || state == kCornerClick) && vertexOutlineDue_) {
             vertexOutlineDue_ = false;
             return WholeExtent(area);
         }
@@ -314,17 +318,21 @@ private:
 
     // ---- vertex and wing drags
 
-    bool ShapesVertex(const CFixedPoint2& point, bool shift, bool control) {
+    // The anchor or shown wing under the point, its records filled in and its
+    // undo step (`undo`) opened; with `refuse` a selected anchor, or any
+    // anchor pressed with shift, is left to the selection rules.
+    bool PickVertex(const CFixedPoint2& point, bool refuse, bool shift, short undo) {
         if (!vpi_search(canvas_, point, true)) return false;
         const point_hit_state& hit = point_hit();
         GestureRecords records;
         if (!records.Load(hit.vpi_shape) || hit.vpi_cp_index < 0 || hit.vpi_cp_index >= records.n) return false;
         const int i = hit.vpi_cp_index;
-        code_ = hit.vpi_point_code;
-        if (code_ != kHitAnchor && code_ != kHitOutWing && code_ != kHitInWing) return false;
-        if (code_ == kHitAnchor && ((records.r[i].flags & kPointSelected) != 0 || shift)) return false;
-        if (code_ == kHitInWing && records.Next(i) < 0) return false;
-        if (!init_operations_undo(kGestureVertexUndo, canvas_)) return false;
+        const int16_t code = hit.vpi_point_code;
+        if (code != kHitAnchor && code != kHitOutWing && code != kHitInWing) return false;
+        if (code == kHitAnchor && refuse && ((records.r[i].flags & kPointSelected) != 0 || shift)) return false;
+        if (code == kHitInWing && records.Next(i) < 0) return false;
+        if (!init_operations_undo(undo, canvas_)) return false;
+        code_ = code;
         rec_ = records;
         lockOwned_ = lock_shape(rec_.s);
         hit_ = i;
@@ -336,6 +344,24 @@ private:
         } else {
             other_ = rec_.Previous(i);
         }
+        if (code_ == kHitOutWing) {
+            wingAnchor_ = hit_;
+            inWingHolder_ = other_;
+        } else if (code_ == kHitInWing) {
+            wingAnchor_ = next_;
+            inWingHolder_ = hit_;
+        } else {
+            wingAnchor_ = hit_;
+            inWingHolder_ = rec_.Previous(hit_);
+        }
+        shapeWindowRect_ = shape_wing_area(rec_.s);
+        add_shape_data_swap(rec_.s);
+        clear_all_selected_bits(canvas_);
+        return true;
+    }
+
+    bool ShapesVertex(const CFixedPoint2& point, bool shift, bool control) {
+        if (!PickVertex(point, true, shift, kGestureVertexUndo)) return false;
         ShapesVertexDown(shift, control);
         control_point_shape_selection_scan();
         pick_inval();
@@ -343,43 +369,48 @@ private:
     }
 
     void ShapesVertexDown(bool shift, bool control) {
-        add_shape_data_swap(rec_.s);
-        clear_all_selected_bits(canvas_);
-        shapeWindowRect_ = shape_wing_area(rec_.s);
         dragTotal_ = CFixedVector2(0, 0);
         mirrorOutWing_ = false;
         vertexOutlineDue_ = true;
         SetGestureCursor(kDragCursor);
+        cornerToggle_ = control;
+        keepLength_ = !shift;
+        MarkPicked(code_ != kHitAnchor && cornerToggle_);
+        if (code_ == kHitAnchor) rec_full_selection_path();
+        rec_.Close();
+    }
+
+    // The picked anchor selected with its wings shown (and the record holding
+    // its incoming wing showing wings), its corner toggled when asked, and
+    // whether its out wing is to be mirrored at the end: the last anchor of
+    // an open path has none of its own.
+    void MarkPicked(bool toggleCorner) {
+        mirrorOutWing_ = false;
+        control_point& a = rec_.r[wingAnchor_];
+        a.flags |= kPointSelected | kPointWingsShown;
+        control_point* holder = rec_.At(inWingHolder_);
+        if (holder != nullptr) holder->flags |= kPointWingsShown;
+        if (toggleCorner) a.flags ^= kPointCorner;
         if (code_ == kHitAnchor) {
-            control_point& a = rec_.r[hit_];
-            a.flags |= kPointSelected | kPointWingsShown;
-            wingAnchor_ = hit_;
-            inWingHolder_ = rec_.Previous(hit_);
-            if (control_point* previous = rec_.At(inWingHolder_)) {
-                previous->flags |= kPointWingsShown;
-                if (!rec_.Outgoing(hit_)) {
-                    mirrorOutWing_ = true;
-                    inWingOffset_ = GestureBetween(previous->handle, a.point);
-                }
+            if (holder != nullptr && !rec_.Outgoing(hit_)) {
+                mirrorOutWing_ = true;
+                inWingOffset_ = GestureBetween(holder->handle, a.point);
             }
-            rec_full_selection_path();
         } else {
-            cornerToggle_ = control;
-            if (code_ == kHitOutWing) {
-                wingAnchor_ = hit_;
-                inWingHolder_ = other_;
-            } else {
-                wingAnchor_ = next_;
-                inWingHolder_ = hit_;
-            }
-            control_point& a = rec_.r[wingAnchor_];
-            a.flags |= kPointSelected | kPointWingsShown;
-            if (control_point* holder = rec_.At(inWingHolder_)) holder->flags |= kPointWingsShown;
-            if (cornerToggle_) a.flags ^= kPointCorner;
-            keepLength_ = !shift;
             mirrorOutWing_ = code_ == kHitInWing && rec_.open && !rec_.Outgoing(wingAnchor_);
         }
-        rec_.Close();
+    }
+
+    // The end of an anchor or wing drag: a mirrored out wing is rebuilt.
+    void MirrorOutWing() {
+        if (!mirrorOutWing_) return;
+        control_point& a = rec_.r[wingAnchor_];
+        if (code_ == kHitAnchor) {
+            a.wing = GestureMoved(a.point, inWingOffset_);
+        } else if (const control_point* holder = rec_.At(inWingHolder_)) {
+            a.wing = CFixedPoint2(int32_t(2 * int64_t(a.point.x) - holder->handle.x),
+                                  int32_t(2 * int64_t(a.point.y) - holder->handle.y));
+        }
     }
 
     void ShapesVertexMove(const DocEvent& event) {
@@ -433,18 +464,16 @@ private:
         if (rec_.r == nullptr) return;
         if (code_ == kHitAnchor) {
             rec_control_point_move(dragTotal_);
-            if (mirrorOutWing_) rec_.r[hit_].wing = GestureMoved(rec_.r[hit_].point, inWingOffset_);
-        } else {
-            if (const std::optional<std::string> path = control_point_path(canvas_, rec_.s, int16_t(hit_), code_))
-                rec_wing_change(*path, cornerToggle_, keepLength_, dragTotal_);
-            if (mirrorOutWing_) {
-                if (control_point* holder = rec_.At(inWingHolder_)) {
-                    control_point& a = rec_.r[wingAnchor_];
-                    a.wing = CFixedPoint2(int32_t(2 * int64_t(a.point.x) - holder->handle.x),
-                                          int32_t(2 * int64_t(a.point.y) - holder->handle.y));
-                }
-            }
+        } else if (const std::optional<std::string> path = control_point_path(canvas_, rec_.s, int16_t(hit_), code_)) {
+            rec_wing_change(*path, cornerToggle_, keepLength_, dragTotal_);
         }
+        MirrorOutWing();
+        FinishPointEdit();
+    }
+
+    // The end of every anchor, wing or corner edit: the shape redrawn where
+    // it was and where it is, its lock released, its undo step closed.
+    void FinishPointEdit() {
         rec_.Close();
         canvas_->Invalidate(shapeWindowRect_);
         unlock_shape(rec_.s, lockOwned_);
@@ -453,6 +482,105 @@ private:
         inval_shape_with_wings(rec_.s);
         done_with_undo();
         canvas_->changes = true;
+    }
+
+    // ---- the corner click
+
+public:
+    bool CornerDown(const DocEvent& event) override {
+        ORVELLA_ASSERT_MAIN_THREAD();
+        if (!Begin(event)) return false;
+        cornerStart_ = cornerPoint_ = downPoint_;
+        cornerMoved_ = false;
+        if (!StartCorner(downPoint_)) return false;
+        vertexOutlineDue_ = true;
+        if (code_ != kHitAnchor) SetGestureCursor(kDragCursor);
+        return true;
+    }
+
+    void CornerMove(const DocEvent& event) override {
+        if (canvas_ == nullptr || rec_.r == nullptr) return;
+        const Point window = event.windowPoint.toPoint();
+        cornerPoint_ = GesturePictureOf(area_, window, true);
+        lastWindow_ = window;
+        cornerMoved_ = true;
+        CornerPull(cornerPoint_);
+        rec_.Close();
+    }
+
+    void CornerUp(const DocEvent&) override {
+        if (canvas_ == nullptr) return;
+        if (rec_.r != nullptr) {
+            // A click that never moved converts as its line plays it back:
+            // pulled to where it was pressed (an anchor's wings fold onto it).
+            if (!cornerMoved_) {
+                cornerPoint_ = cornerStart_;
+                CornerPull(cornerPoint_);
+            }
+            MirrorOutWing();
+            FinishPointEdit();
+            rec_corner_click(cornerStart_, cornerPoint_);
+        }
+        End();
+    }
+
+    // The played corner click: the point under `start` converted as a click
+    // there dragged to `end` converts it; recorded again.
+    bool PlayCornerClick(EditArea* area, const CFixedPoint2& start, const CFixedPoint2& end) {
+        area_ = area;
+        canvas_ = area != nullptr ? area->GetCanvas() : nullptr;
+        if (canvas_ == nullptr) return false;
+        rec_ = GestureRecords{};
+        if (StartCorner(start)) {
+            CornerPull(end);
+            MirrorOutWing();
+            FinishPointEdit();
+            rec_corner_click(start, end);
+        }
+        End();
+        area_ = nullptr;
+        canvas_ = nullptr;
+        return true;
+    }
+
+private:
+    bool StartCorner(const CFixedPoint2& point) {
+        if (!PickVertex(point, false, false, kCornerClickToken)) return false;
+        snapDistance_ = 3 * int64_t(area_->one_pixel());
+        // A wing's anchor always turns; an anchor's click pulls its wings.
+        MarkPicked(code_ != kHitAnchor);
+        rec_.Close();
+        return true;
+    }
+
+    // The picked point's wings pulled to `to`: an anchor's out wing goes
+    // there and its incoming wing opposite (both onto the anchor within
+    // three pixels of it); a wing goes there, its smooth anchor's other wing
+    // mirrored.
+    void CornerPull(const CFixedPoint2& to) {
+        control_point& a = rec_.r[wingAnchor_];
+        if (code_ == kHitAnchor) {
+            CFixedVector2 d = GestureBetween(a.point, to);
+            CFixedPoint2 out = to;
+            if (std::abs(int64_t(d.x)) < snapDistance_ && std::abs(int64_t(d.y)) < snapDistance_) {
+                d = CFixedVector2(0, 0);
+                out = a.point;
+            }
+            a.wing = out;
+            if (control_point* holder = rec_.At(inWingHolder_))
+                holder->handle = CFixedPoint2(int32_t(uint32_t(a.point.x) - uint32_t(d.x)),
+                                              int32_t(uint32_t(a.point.y) - uint32_t(d.y)));
+            return;
+        }
+        if ((a.flags & kPointCorner) == 0) {
+            const CFixedPoint2 mirrored(int32_t(2 * int64_t(a.point.x) - to.x), int32_t(2 * int64_t(a.point.y) - to.y));
+            if (code_ == kHitOutWing) {
+                if (control_point* holder = rec_.At(inWingHolder_)) holder->handle = mirrored;
+            } else if (rec_.Outgoing(wingAnchor_)) {
+                a.wing = mirrored;
+            }
+        }
+        (code_ == kHitOutWing ? rec_.r[hit_].wing : rec_.r[hit_].handle) = to;
     }
 
     // ---- the points drag
@@ -681,7 +809,8 @@ private:
             if (rect != nullptr) *rect = rect->unionRect(InvalidateSlope(*area, *a, rec_.At(q)));
         };
         switch (state) {
-        case kVertex: {
+        case kVertex:
+        case kCornerClick: {
             if (rec_.r == nullptr) return;
             const bool smooth = (rec_.r[wingAnchor_ >= 0 ? wingAnchor_ : hit_].flags & kPointCorner) == 0;
             if (code_ == kHitAnchor) {
@@ -783,16 +912,63 @@ private:
     int32_t hitT_ = 0;
     CFixedPoint2 marqueeAnchor_{0, 0}, marqueeCorner_{0, 0};
     bool marqueeDragged_ = false;
+    CFixedPoint2 cornerStart_{0, 0}, cornerPoint_{0, 0};
+    bool cornerMoved_ = false;
+    int64_t snapDistance_ = 0;
     Rect shapeWindowRect_{0, 0, 0, 0}; // the edited shape at the press
     affected_extent pressExtent_;      // the affected shapes at the press
 };
 
+PointerGestures& gestures() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    static PointerGestures made;
+    return made;
+}
+
+namespace Script = Zantiq::Orvella::Script;
+
+// Script-list labels of the click's points (string list 24).
+constexpr short kCornerLabelX = 347, kCornerLabelY = 348;
+
+struct CornerClickLine {
+    int32_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
+};
+
+Script::TokenField<CornerClickLine> CornerCoordinate(const char* name, int32_t CornerClickLine::*member, short label) {
+    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
+}
+
+const Script::TokenDescriptor<CornerClickLine> kCornerClickLine{
+    kCornerClickToken,
+    "corner_click",
+    {CornerCoordinate("start_x", &CornerClickLine::start_x, kCornerLabelX),
+     CornerCoordinate("start_y", &CornerClickLine::start_y, kCornerLabelY),
+     CornerCoordinate("end_x", &CornerClickLine::end_x, kCornerLabelX),
+     CornerCoordinate("end_y", &CornerClickLine::end_y, kCornerLabelY)},
+    false,
+    nullptr,
+    Script::LengthCheck::kExact};
+
+bool PlayCornerClick(const CornerClickLine& l) {
+    // A document without a window is picked in the stand-in view.
+    const playback_view view;
+    return corner_click(view.area(), CFixedPoint2(l.start_x, l.start_y), CFixedPoint2(l.end_x, l.end_y));
+}
+
 } // namespace
 
+bool corner_click(EditArea* area, const CFixedPoint2& start, const CFixedPoint2& end) {
+    return gestures().PlayCornerClick(area, start, end);
+}
+
+bool proc_corner_click(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if ((request == kRequestWrite || request == kRequestReplay) && header == nullptr) return false;
+    return Script::HandleToken(kCornerClickLine, PlayCornerClick, request, channel, header, text);
+}
+
 void install_shape_gestures() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    static PointerGestures gestures;
-    Tools::ShapeGestures::set(&gestures);
+    Tools::ShapeGestures::set(&gestures());
+    attach_script_handler("proc_corner_click", proc_corner_click);
 }
 
 } // namespace shapes

@@ -74,6 +74,21 @@ void ShapeSelection::OnTextAddCPUp(const DocEvent& event) {
     state_ = kNoGesture;
 }
 
+bool ShapeSelection::OnCornerClickDown(const DocEvent& event) {
+    if (!ShapeGestures::get().CornerDown(event)) return false;
+    state_ = kCornerClick;
+    return true;
+}
+
+void ShapeSelection::OnCornerClickMove(const DocEvent& event) {
+    if (IsCornerClick()) ShapeGestures::get().CornerMove(event);
+}
+
+void ShapeSelection::OnCornerClickUp(const DocEvent& event) {
+    if (IsCornerClick()) ShapeGestures::get().CornerUp(event);
+    state_ = kNoGesture;
+}
+
 namespace {
 
 // A text curve's gestures redraw their own overlay (the curve is drawn with

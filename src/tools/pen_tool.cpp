@@ -1,4 +1,4 @@
-// The pen, add-point and remove-point tools: the shape pointer under the
+// The pen, add-point, remove-point and corner-point tools: the shape pointer under the
 // command key, the pen's gesture handed to the vector-shapes code, and the
 // overlay each redraws.
 #include "tools/pen_tool.h"
@@ -209,5 +209,41 @@ void CRemovePointTool::OnTrackCursor(const DocEvent& event) {
     else
         ToolEnvironment::get().SetCursor(kRemovePointCursor);
 }
+
+// ---- corner point
+
+void CCornerPointTool::RefreshOverlay(EditArea* area) {
+    currentOverlay_ = selection_.InvalidateOverlay(area);
+    InvalidatePointerOverlay(area);
+}
+
+void CCornerPointTool::OnMouseDown(const DocEvent& event) {
+    CTool::OnMouseDown(event);
+    if (PointerDown(event)) return;
+    previousOverlay_ = currentOverlay_ = Neutral::CNRect::ZeroRect;
+    SetBulkTransformIdentity();
+    (void)selection_.OnCornerClickDown(event);
+    RefreshOverlay(event.GetArea());
+    busy = true;
+}
+
+void CCornerPointTool::OnMouseMove(const DocEvent& event) {
+    if (!busy) return;
+    if (PointerMove(event)) return;
+    if (!selection_.IsCornerClick()) return;
+    selection_.OnCornerClickMove(event);
+    RefreshOverlay(event.GetArea());
+}
+
+void CCornerPointTool::OnMouseUp(const DocEvent& event) {
+    if (!PointerUp(event) && selection_.IsCornerClick()) {
+        selection_.OnCornerClickUp(event);
+        RefreshOverlay(event.GetArea());
+    }
+    busy = false;
+    CTool::OnMouseUp(event);
+}
+
+void CCornerPointTool::OnTrackCursor(const DocEvent& event) { LayerHandles::get().SetFloaterCursorAndPalettes(event); }
 
 } // namespace Zantiq::Orvella::Tools

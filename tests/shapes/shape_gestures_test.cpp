@@ -3,8 +3,10 @@
 // other wing's length, mirrored with shift, left alone at a corner, the
 // corner toggled with control), selected anchors follow the selection
 // rules, straight segments move whole and curved ones by their wings,
-// marquees pick within three pixels; each drag is one undo step and one
-// line. And the overlay's rectangles.
+// marquees pick within three pixels, the corner-point tool's click folds or
+// pulls an anchor's wings and turns a wing's anchor into a corner; each drag
+// is one undo step and one line, which plays the same edit back. And the
+// overlay's rectangles.
 #include "../layerops/layer_script_fixture.h"
 
 #include <cmath>
@@ -16,9 +18,11 @@
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "picture/undo.h"
+#include "script/playback.h"
 #include "polygon_fixture.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/pen_paths.h"
+#include "shapes/shape_gestures.h"
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
 #include "shapes/shape_create.h"
@@ -329,6 +333,69 @@ TEST_F(ShapeGestures, MarqueesPickWithinThreePixels) {
     g.ObjectMove(At(P(105, 60), 0, 40), picked);
     g.ObjectUp(At(P(105, 60), 0, 41), picked);
     EXPECT_EQ(Records(s)[0].point, P(45, 40));
+}
+
+TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
+    struct Case {
+        const char* what;
+        int index;       // the anchor pressed on
+        bool on_wing;    // its out wing instead
+        double dx, dy;   // the drag from the press
+    } cases[] = {
+        {"a click on a smooth anchor", 1, false, 0, 0},
+        {"a short drag", 1, false, 2, 1},
+        {"a drag out of an anchor", 1, false, 15, -10},
+        {"a click on a wing", 2, true, 0, 0},
+        {"a wing dragged", 2, true, -8, 12},
+    };
+    Tools::IShapeGestures& g = Tools::ShapeGestures::get();
+    for (const Case& c : cases) {
+        shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
+        const std::vector<control_point> before(Records(s), Records(s) + 5);
+        const control_point& hit = before[c.index];
+        const CFixedPoint2 press = c.on_wing ? hit.wing : hit.point;
+        const CFixedPoint2 to(press.x + int32_t(c.dx * kOne), press.y + int32_t(c.dy * kOne));
+        const size_t depth = UndoDepth();
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(g.CornerDown(At(press, 0, 0))) << c.what;
+        if (c.dx != 0 || c.dy != 0) g.CornerMove(At(to, 0, 1));
+        g.CornerUp(At(to, 0, 2));
+        const std::vector<unsigned char> bytes = channel.bytes();
+        const std::vector<control_point> after(Records(s), Records(s) + 5);
+        EXPECT_EQ(UndoDepth(), depth + 1) << c.what;
+        const control_point& a = after[c.index];
+        if (!c.on_wing && std::fabs(c.dx) < 3 && std::fabs(c.dy) < 3) {
+            EXPECT_EQ(a.wing, a.point) << c.what << ": the wings fold onto the anchor";
+            EXPECT_EQ(after[c.index - 1].handle, a.point) << c.what;
+        } else if (!c.on_wing) {
+            EXPECT_EQ(a.wing, to) << c.what;
+            EXPECT_EQ(after[c.index - 1].handle, CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
+        } else {
+            EXPECT_NE(a.flags & shapes::kPointCorner, 0u) << c.what << ": the anchor turns a corner";
+            EXPECT_EQ(after[c.index - 1].handle, before[c.index - 1].handle) << c.what << ": its other wing stays";
+        }
+        const std::vector<unsigned char> body = TokenBody(bytes, 194);
+        ASSERT_EQ(body.size(), 16u) << c.what;
+        EXPECT_EQ(CFixedPoint2(Int(body, 0), Int(body, 4)), press) << c.what;
+        EXPECT_EQ(CFixedPoint2(Int(body, 8), Int(body, 12)), to) << c.what;
+        // Undone, then played from its line: the same records.
+        undo(false);
+        EXPECT_EQ(std::memcmp(Records(s), before.data(), 5 * sizeof(control_point)), 0) << c.what << ": undo";
+        for (int i = 0; i < 4; ++i) Records(s)[i].flags = before[i].flags;
+        ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "shapes", false)) << c.what;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(Records(s)[i].point, after[i].point) << c.what << " " << i;
+            EXPECT_EQ(Records(s)[i].wing, after[i].wing) << c.what << " " << i;
+            EXPECT_EQ(Records(s)[i].handle, after[i].handle) << c.what << " " << i;
+            EXPECT_EQ(Records(s)[i].flags & shapes::kPointCorner, after[i].flags & shapes::kPointCorner) << c.what;
+        }
+        s->flags |= kCruiserHidden;
+        document->dispose_undo_redo();
+    }
+    // Nothing under the press: no gesture and nothing recorded.
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(g.CornerDown(At(P(5, 190), 0, 0)));
+    EXPECT_EQ(channel.text(), "");
 }
 
 TEST_F(ShapeGestures, OverlayRectanglesCoverTheirMarks) {
