@@ -253,6 +253,21 @@ bool HandleNewWindowPoint(handle_drag_state& d, Point window) {
     return true;
 }
 
+// A move or the release of the running drag: the release ends it; a move to
+// a new window point (snapped to the guides with `snap`) gives its picture
+// point.
+bool HandleStep(handle_drag_state& d, const HandleEvent& event, int phase, bool snap, CFixedPoint2* p) {
+    if (!d.active) return false;
+    if (phase == kHandleRelease) {
+        HandleRelease(d);
+        return false;
+    }
+    const Point window = snap ? HandleSnappedWindow(event, d.c) : event.windowPoint.toPoint();
+    if (!HandleNewWindowPoint(d, window)) return false;
+    *p = HandlePictureOf(event.IsValid() ? event.GetArea() : nullptr, window, event);
+    return true;
+}
+
 // a / b x 65536, truncated toward zero and held to 32 bits.
 int32_t HandleRatio(int64_t a, int64_t b) {
     if (b == 0) return kHandleOne;
@@ -354,13 +369,8 @@ void shapes_adjust_down(const HandleEvent& event, int phase, short handle) {
         SetHandleCursor(kScaleCursors[handle]);
         return;
     }
-    if (!d.active) return;
-    if (phase == kHandleRelease) {
-        HandleRelease(d);
-        return;
-    }
-    if (!HandleNewWindowPoint(d, HandleSnappedWindow(event, d.c))) return;
-    const CFixedPoint2 p = HandlePictureOf(area, d.last_window, event);
+    CFixedPoint2 p(0, 0);
+    if (!HandleStep(d, event, phase, true, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor || d.start == t.anchor) return;
     // A press level with the anchor on one axis cannot scale that axis: it
@@ -388,14 +398,8 @@ void shapes_rot_down(const HandleEvent& event, int phase) {
         SetHandleCursor(kRotateCursor);
         return;
     }
-    if (!d.active) return;
-    if (phase == kHandleRelease) {
-        HandleRelease(d);
-        return;
-    }
-    const Point window = event.windowPoint.toPoint();
-    if (!HandleNewWindowPoint(d, window)) return;
-    const CFixedPoint2 p = HandlePictureOf(area, window, event);
+    CFixedPoint2 p(0, 0);
+    if (!HandleStep(d, event, phase, false, &p)) return;
     handle_transform& t = d.t;
     if (p == t.anchor) return;
     const Fixed angle = Fixed(int64_t(FixATan2(HeldToPlane(int64_t(p.x) - t.anchor.x), HeldToPlane(int64_t(p.y) - t.anchor.y))) -
@@ -422,13 +426,8 @@ void shapes_skew_down(const HandleEvent& event, int phase, short handle) {
         SetHandleCursor(handle == 1 || handle == 5 ? kSkewSideCursor : kSkewTopCursor);
         return;
     }
-    if (!d.active) return;
-    if (phase == kHandleRelease) {
-        HandleRelease(d);
-        return;
-    }
-    if (!HandleNewWindowPoint(d, HandleSnappedWindow(event, d.c))) return;
-    const CFixedPoint2 p = HandlePictureOf(area, d.last_window, event);
+    CFixedPoint2 p(0, 0);
+    if (!HandleStep(d, event, phase, true, &p)) return;
     const fixed_bounds& b = d.ref_bounds;
     if (b.Empty()) return;
     const int64_t dx = int64_t(p.x) - d.start.x, dy = int64_t(p.y) - d.start.y;

@@ -7,7 +7,7 @@
 // pulls an anchor's wings and turns a wing's anchor into a corner; each drag
 // is one undo step and one line, which plays the same edit back. And the
 // overlay's rectangles.
-#include "../layerops/layer_script_fixture.h"
+#include "shape_edit_fixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,19 +19,10 @@
 #include "document/edit_area.h"
 #include "picture/undo.h"
 #include "script/playback.h"
-#include "polygon_fixture.h"
 #include "shapes/pen_digitise.h"
-#include "shapes/pen_paths.h"
 #include "shapes/shape_gestures.h"
-#include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
-#include "shapes/shape_create.h"
 #include "shapes/shape_overlay.h"
-#include "support/alert_recorder.h"
-#include "tools/direct_selection_tool.h"
-#include "tools/pen_services.h"
-#include "tools/pen_tool.h"
-#include "tools/shape_tool.h"
 
 namespace shape_gesture_cases {
 
@@ -50,15 +41,11 @@ double Length(const CFixedPoint2& a, const CFixedPoint2& b) {
 
 enum : uint8_t { kNone = 0, kVertex = 2, kPoints = 3, kCurve = 4, kMarquee = 5, kObject = 6, kObjectMarquee = 7 };
 
-class ShapeGestures : public layerops_test::LayerTokens {
+class ShapeGestures : public shape_tests::ShapeEditTest {
 protected:
     void SetUp() override {
-        LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_point_editing();
-        shapes::install_pen_paths();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        document = Shown(200, 200);
+        ShapeEditTest::SetUp();
+        // A document window of its own, in which the gestures pick.
         stand_in = document->window;
         window = std::make_unique<DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 216, 216});
         window->CreateControls(*document);
@@ -71,23 +58,7 @@ protected:
         EditArea::SetCurrent(nullptr);
         document->window = stand_in;
         window.reset();
-        document->dispose_undo_redo();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
-        Tools::ShapeToolServices::set(nullptr);
-        Tools::PenServices::set(nullptr);
-        Tools::PenPaths::set(nullptr);
-        Tools::ShapeGestures::set(nullptr);
-        LayerTokens::TearDown();
-    }
-    shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed) {
-        shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
-        s->kind = kCruiserShape;
-        Records(s)[s->point_count] = Records(s)[0];
-        shapes::shape_bounds(s);
-        append_cruiser(&document->children, s);
-        Item(s);
-        return s;
+        ShapeEditTest::TearDown();
     }
     // A closed path through the points whose anchors are smooth, each with
     // wings a quarter of the way to its neighbours, shown.
@@ -155,14 +126,6 @@ protected:
     static int32_t Int(const std::vector<unsigned char>& b, size_t at) {
         return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
     }
-    size_t UndoDepth() {
-        size_t n = 0;
-        for (queue* q = document->undo_queue.next; q != nullptr && q != &document->undo_queue; q = q->next) ++n;
-        return n;
-    }
-    orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    canvas* document = nullptr;
     Zantiq::Orvella::Document::DocWindow* stand_in = nullptr;
     std::unique_ptr<DocWindow> window;
     EditArea* area = nullptr;

@@ -3,7 +3,7 @@
 // and one script line, and that line played on the undone shapes gives them
 // back exactly (left and top skews included); a press level with the anchor
 // keeps that axis; the lines are range-checked and older skews still play.
-#include "../layerops/layer_script_fixture.h"
+#include "shape_edit_fixture.h"
 
 #include <cstring>
 #include <functional>
@@ -12,18 +12,10 @@
 
 #include "document/doc_event.h"
 #include "picture/undo.h"
-#include "polygon_fixture.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
-#include "shapes/pen_paths.h"
-#include "shapes/point_editing.h"
-#include "shapes/shape_create.h"
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
-#include "support/alert_recorder.h"
-#include "tools/pen_services.h"
-#include "tools/pen_tool.h"
-#include "tools/shape_tool.h"
 
 namespace shape_handle_cases {
 
@@ -52,47 +44,19 @@ DocEvent At(int x, int y, uint32_t modifiers = 0) {
     return e;
 }
 
-class ShapeHandles : public layerops_test::LayerTokens {
+class ShapeHandles : public shape_tests::ShapeEditTest {
 protected:
     void SetUp() override {
-        LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_point_editing();
-        shapes::install_pen_paths();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        document = Shown(300, 300);
+        ShapeEditTest::SetUp();
         // A 100 x 60 rectangle from (50, 40) and a triangle, both selected.
-        box = Add({{50, 40}, {150, 40}, {150, 100}, {50, 100}});
-        triangle = Add({{60, 120}, {120, 120}, {90, 160}});
-    }
-    void TearDown() override {
-        document->dispose_undo_redo();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
-        Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
-        Zantiq::Orvella::Tools::PenServices::set(nullptr);
-        Zantiq::Orvella::Tools::PenPaths::set(nullptr);
-        Zantiq::Orvella::Tools::ShapeGestures::set(nullptr);
-        LayerTokens::TearDown();
-    }
-    shape* Add(std::initializer_list<std::pair<double, double>> corners) {
-        shape* s = shape_tests::StraightPolygon(corners, true, [](control_point&, int) {});
-        s->kind = kCruiserShape;
-        s->selected = true;
-        shapes::shape_bounds(s);
-        append_cruiser(&document->children, s);
-        Item(s);
-        return s;
+        box = Add({{50, 40}, {150, 40}, {150, 100}, {50, 100}}, true);
+        triangle = Add({{60, 120}, {120, 120}, {90, 160}}, true);
+        box->selected = triangle->selected = true;
     }
     // Undo leaves only the current layer selected: both shapes are selected again.
     void Undo() {
         undo(false);
         box->selected = triangle->selected = true;
-    }
-    size_t UndoDepth() {
-        size_t n = 0;
-        for (queue* q = document->undo_queue.next; q != nullptr && q != &document->undo_queue; q = q->next) ++n;
-        return n;
     }
     // Drags from one pixel to another in `steps` moves; what it recorded as text.
     template <class Drag> std::vector<unsigned char> DragAndRecord(Drag drag, int x0, int y0, int x1, int y1,
@@ -109,9 +73,6 @@ protected:
         EXPECT_TRUE(playback_session(script.data(), script.size(), "shapes", false));
         return channel.bytes();
     }
-    orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    canvas* document = nullptr;
     shape* box = nullptr;
     shape* triangle = nullptr;
 };
