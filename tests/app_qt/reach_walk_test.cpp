@@ -378,7 +378,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_liquid_ink_options", "layer operations"},
     {"proc_new_color_set", "colour selection"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
