@@ -158,9 +158,10 @@ int32_t unpack_metaballs(WorkingSet& set, const uint8_t* block) {
 }
 
 int32_t draw(WorkingSet& set, const XqzRect& area) {
+    const uint8_t was = nested_drawing;
     nested_drawing = 1;
     const int32_t result = metaball_draw(&set.canvas, &settings, &area);
-    nested_drawing = 0;
+    nested_drawing = was;
     return result;
 }
 
@@ -206,6 +207,9 @@ int32_t MenuHit(XqzFloaterMessage* message) {
     void* checkpoint = nullptr;
     (void)sHost->GetUndoCheckpoint(&checkpoint);
     void* layer = nullptr;
+    // The host may ask for a render as soon as the layer exists, before it
+    // has a block: the plug-in draws it itself.
+    nested_drawing = 1;
     int32_t result =
         sFloater->NewFloater(message->header.plugin_ref, &layer, kName,
                              kXqzFloaterBlankBase | kXqzFloaterLens | kXqzFloaterFixedCanvas, 0, 0, nullptr);
@@ -216,6 +220,7 @@ int32_t MenuHit(XqzFloaterMessage* message) {
         if (result == kXqzNoError) result = fill_new_layer(set);
         result = close_set(set, result);
     }
+    nested_drawing = 0;
     if (result != kXqzNoError) {
         if (checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(checkpoint);
         return result;
