@@ -5,6 +5,7 @@
 // thread count; saved and reopened byte for byte; a damaged block keeps the
 // pixels with one alert; committed and undone.
 #include "picture/layers_neighbour.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "plugins/builtin/liquid_lens_field.h"
 #include "plugins/builtin/metaball_draw.h"
@@ -52,8 +53,10 @@ std::vector<uint32_t> Plane(IPictureDatabase* db, int rows, int columns) {
 }
 
 // A new layer of that size drawn in memory, as the plug-in draws it: its
-// starting metaballs in a cleared field, shaded from map 1.
-std::vector<uint32_t> DrawnInMemory(int16_t rows, int16_t columns, std::vector<uint32_t>& field) {
+// starting metaballs in a cleared field, shaded from `map` (map 1 without
+// one).
+std::vector<uint32_t> DrawnInMemory(int16_t rows, int16_t columns, std::vector<uint32_t>& field,
+                                    const MetaballMap* map = nullptr) {
     field.assign(size_t(rows) * size_t(columns), 0);
     std::vector<uint32_t> pixels(field.size(), kMetaballClearPixel);
     LiquidMemoryPicture base{}, result{};
@@ -80,8 +83,8 @@ std::vector<uint32_t> DrawnInMemory(int16_t rows, int16_t columns, std::vector<u
         EXPECT_EQ(metaball_add_in(&c.field, &b, row1.data()), kXqzNoError);
     }
     const std::vector<uint32_t>& pixels1 = Host::metal_map_pixels(1);
-    const MetaballMap map{Host::kMetalMapSize, Host::kMetalMapSize, pixels1.data()};
-    c.map = &map;
+    const MetaballMap first{Host::kMetalMapSize, Host::kMetalMapSize, pixels1.data()};
+    c.map = map != nullptr ? map : &first;
     const MetaballSettings s = metaball_initial_settings();
     const XqzRect whole{0, 0, rows, columns};
     EXPECT_EQ(metaball_draw(&c, &s, &whole), kXqzNoError);
@@ -173,6 +176,35 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
         (void)was;
     }
     alerts.texts.clear();
+
+    // Refraction: the metal shows the paper beneath, moved by its slope.
+    auto set_block = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::memcpy(*lens->plugin_data, block.data(), block.size());
+        std::memcpy(*lens->plugin_data + at, bytes.data(), bytes.size());
+        Rect whole{0, 0, rows, columns};
+        Host::pf_render(lens, &whole);
+    };
+    set_block(32, {0, 1, 0, 0});
+    EXPECT_EQ(At(lens, columns / 2, rows / 2), 0x00FFFFFFu);
+    EXPECT_NE(drawn[size_t(rows / 2) * size_t(columns) + size_t(columns / 2)], 0x00FFFFFFu);
+    // The map after the host's (metal type 5): the clone source, or map 1
+    // without one.
+    picture* source = ::clone_source;
+    ::clone_source = nullptr;
+    set_block(8, {0, 5});
+    EXPECT_EQ(Plane(lens->pixel_db.get(), rows, columns), drawn);
+    ::clone_source = doc;
+    set_block(8, {0, 5});
+    const std::vector<uint32_t> beneath = Plane(doc->pixel_db.get(), doc->height, doc->width);
+    const MetaballMap cloned{doc->height, doc->width, beneath.data()};
+    std::vector<uint32_t> unused;
+    const std::vector<uint32_t> cloned_shown = Plane(lens->pixel_db.get(), rows, columns);
+    EXPECT_EQ(cloned_shown, DrawnInMemory(rows, columns, unused, &cloned));
+    EXPECT_NE(cloned_shown, drawn);
+    ::clone_source = source;
+    EXPECT_TRUE(alerts.texts.empty());
+    set_block(0, {});
+    ASSERT_EQ(Plane(lens->pixel_db.get(), rows, columns), drawn);
 
     // Committed: an image layer with the metal's pixels; undone, the metal
     // layer again; the strokes and the making undone, no metal layer.

@@ -103,6 +103,16 @@ TEST(MetaballField, ALoneMetaballCoversExactlyTheDiscOfItsRadius) {
                 EXPECT_EQ(l.Field(h, v) > 0.0f, d < 8.0f) << h << "," << v << " smoothness " << smoothness;
             }
     }
+    // A smoothness of 0 is a hard disc, its field finite everywhere.
+    for (float smoothness : {0.0f, -0.5f}) {
+        const Metaball hard = Ball(10, 10, 4, smoothness);
+        EXPECT_EQ(hard.falloff_scale, 0.0f);
+        for (float d : {0.0f, 3.99f, 4.0f, 4.01f, 9.0f}) {
+            const float f = metaball_contribution(&hard, 10.0f + d, 10.0f);
+            EXPECT_TRUE(std::isfinite(f)) << d;
+            EXPECT_EQ(f, d <= 4.0f ? 1.0f : 0.0f) << d << " smoothness " << smoothness;
+        }
+    }
     // Smoothness 1 or more has no hard core.
     EXPECT_EQ(Ball(0, 0, 5, 1.5f).inner_radius, 0.0f);
     const Metaball b = Ball(10.3f, 4.6f, 3.0f);

@@ -22,16 +22,20 @@ static XqzRect rect16(int32_t top, int32_t left, int32_t bottom, int32_t right) 
 }
 
 void metaball_calc_dependents(Metaball* b) {
-    const float inner = (1.0f - b->smoothness) * b->radius;
+    const float smoothness = b->smoothness > 0.0f ? b->smoothness : 0.0f;
+    const float inner = (1.0f - smoothness) * b->radius;
     b->inner_radius = inner > 0.0f ? inner : 0.0f;
-    b->outer_radius = (1.0f + b->smoothness) * b->radius;
+    b->outer_radius = (1.0f + smoothness) * b->radius;
     b->inner_radius_sq = b->inner_radius * b->inner_radius;
     b->outer_radius_sq = b->outer_radius * b->outer_radius;
     b->bounds_left = b->center_x - b->outer_radius;
     b->bounds_top = b->center_y - b->outer_radius;
     b->bounds_right = b->center_x + b->outer_radius;
     b->bounds_bottom = b->center_y + b->outer_radius;
-    b->falloff_scale = 1.0f / (b->outer_radius - b->inner_radius);
+    // A soft edge of no width (smoothness 0) would make the fall-off
+    // infinite: such a metaball is a hard disc of its radius instead.
+    const float width = b->outer_radius - b->inner_radius;
+    b->falloff_scale = width > 1e-30f ? 1.0f / width : 0.0f;
     b->radius_rect = rect16(floor_to_int(b->center_y - b->radius), floor_to_int(b->center_x - b->radius),
                             ceil_to_int(b->center_y + b->radius), ceil_to_int(b->center_x + b->radius));
     b->outer_rect = rect16(floor_to_int(b->bounds_top), floor_to_int(b->bounds_left), ceil_to_int(b->bounds_bottom),

@@ -44,6 +44,9 @@ typedef struct Metaball {
 // The field below which no metal shows, and the field of a cleared layer.
 #define kMetaballClearField (-0.5f)
 
+// Makes the derived fields from the centre, radius and smoothness. A
+// smoothness of 0 (or less) gives a hard disc of the radius: the amount
+// inside it, nothing outside.
 void metaball_calc_dependents(Metaball* ball);
 // The metaball's contribution at a point (its sign as `invert` says).
 float metaball_contribution(const Metaball* ball, float column, float row);
