@@ -39,28 +39,18 @@ void BM_MetalEditRedraw1000x800(benchmark::State& state) {
     omp_set_num_threads(1);
     const int16_t rows = 800, columns = 1000;
     std::vector<uint32_t> field(size_t(rows) * columns), pixels(field.size(), kMetaballClearPixel);
-    LiquidMemoryPicture base{}, result{};
-    base.planes[0] = field.data();
-    result.planes[0] = pixels.data();
-    base.rows = result.rows = rows;
-    base.columns = result.columns = columns;
-    std::vector<float> row1(columns + 1), row2(columns + 1);
-    std::vector<uint32_t> scan(columns + 1);
+    LiquidMemoryPicture base, result;
+    std::vector<uint32_t> rows3(3 * (size_t(columns) + 1));
     MetaballLinks balls;
     metaball_list_init(&balls);
     Metaball start[Metal::kStartingMetaballs];
     Metal::starting_metaballs(rows, columns, start);
-    MetaballCanvas c{};
-    c.field = MetaballField{&base, liquid_memory_get_row, liquid_memory_put_row, rows, columns};
-    c.result = &result;
-    c.balls = &balls;
-    c.rowval1 = row1.data();
-    c.rowval2 = row2.data();
-    c.scanbuf = scan.data();
-    (void)metaball_clear_field(&c.field, row1.data());
+    MetaballCanvas c;
+    metaball_bind_memory(&c, &base, &result, field.data(), pixels.data(), rows, columns, rows3.data(), &balls);
+    (void)metaball_clear_field(&c.field, c.rowval1);
     for (Metaball& b : start) {
         metaball_list_append(&balls, &b);
-        (void)metaball_add_in(&c.field, &b, row1.data());
+        (void)metaball_add_in(&c.field, &b, c.rowval1);
     }
     const std::vector<uint32_t>& map_pixels = PluginHost::metal_map_pixels(1);
     const MetaballMap map{PluginHost::kMetalMapSize, PluginHost::kMetalMapSize, map_pixels.data()};
@@ -73,11 +63,11 @@ void BM_MetalEditRedraw1000x800(benchmark::State& state) {
     float step = 3.0f;
     for (auto _ : state) {
         const XqzRect before = moved.outer_rect;
-        (void)metaball_take_out(&c.field, &moved, row1.data());
+        (void)metaball_take_out(&c.field, &moved, c.rowval1);
         moved.center_x += step;
         step = -step;
         metaball_calc_dependents(&moved);
-        (void)metaball_add_in(&c.field, &moved, row1.data());
+        (void)metaball_add_in(&c.field, &moved, c.rowval1);
         const XqzRect area = united(before, moved.outer_rect);
         (void)metaball_draw(&c, &s, &area);
         benchmark::DoNotOptimize(pixels.data());

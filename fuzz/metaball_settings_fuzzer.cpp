@@ -49,24 +49,14 @@ void check(const uint8_t* block, size_t size) {
     // A small layer: the first few metaballs, moved into it, on a cleared field.
     const int16_t rows = 24, columns = 32;
     std::vector<uint32_t> field(size_t(rows) * columns), pixels(field.size(), kMetaballClearPixel);
-    LiquidMemoryPicture base{}, result{};
-    base.planes[0] = field.data();
-    result.planes[0] = pixels.data();
-    base.rows = result.rows = rows;
-    base.columns = result.columns = columns;
-    std::vector<float> row1(columns + 1), row2(columns + 1);
-    std::vector<uint32_t> scan(columns + 1);
-    MetaballCanvas c{};
-    c.field = MetaballField{&base, liquid_memory_get_row, liquid_memory_put_row, rows, columns};
-    c.result = &result;
-    c.sample = Beneath;
-    c.rowval1 = row1.data();
-    c.rowval2 = row2.data();
-    c.scanbuf = scan.data();
+    LiquidMemoryPicture base, result;
+    std::vector<uint32_t> rows3(3 * (size_t(columns) + 1));
     MetaballLinks few;
     metaball_list_init(&few);
-    c.balls = &few;
-    if (metaball_clear_field(&c.field, row1.data()) != kXqzNoError) std::abort();
+    MetaballCanvas c;
+    metaball_bind_memory(&c, &base, &result, field.data(), pixels.data(), rows, columns, rows3.data(), &few);
+    c.sample = Beneath;
+    if (metaball_clear_field(&c.field, c.rowval1) != kXqzNoError) std::abort();
     for (int32_t i = 0; i < n && i < 8; ++i) {
         Metaball& b = balls[size_t(i)];
         metaball_list_remove(&b);
@@ -75,7 +65,7 @@ void check(const uint8_t* block, size_t size) {
         if (b.radius > 20.0f) b.radius = 20.0f;
         metaball_calc_dependents(&b);
         metaball_list_append(&few, &b);
-        if (metaball_add_in(&c.field, &b, row1.data()) != kXqzNoError) std::abort();
+        if (metaball_add_in(&c.field, &b, c.rowval1) != kXqzNoError) std::abort();
     }
     const uint32_t map_pixels[4] = {0x102030u, 0x405060u, 0x708090u, 0xA0B0C0u};
     const MetaballMap map{2, 2, map_pixels};

@@ -59,28 +59,18 @@ std::vector<uint32_t> DrawnInMemory(int16_t rows, int16_t columns, std::vector<u
                                     const MetaballMap* map = nullptr) {
     field.assign(size_t(rows) * size_t(columns), 0);
     std::vector<uint32_t> pixels(field.size(), kMetaballClearPixel);
-    LiquidMemoryPicture base{}, result{};
-    base.planes[0] = field.data();
-    result.planes[0] = pixels.data();
-    base.rows = result.rows = rows;
-    base.columns = result.columns = columns;
-    std::vector<float> row1(size_t(columns) + 1), row2(row1.size());
-    std::vector<uint32_t> scan(row1.size());
+    LiquidMemoryPicture base, result;
+    std::vector<uint32_t> rows3(3 * (size_t(columns) + 1));
     MetaballLinks balls;
     metaball_list_init(&balls);
     Metaball start[Metal::kStartingMetaballs];
     Metal::starting_metaballs(rows, columns, start);
-    MetaballCanvas c{};
-    c.field = MetaballField{&base, liquid_memory_get_row, liquid_memory_put_row, rows, columns};
-    c.result = &result;
-    c.balls = &balls;
-    c.rowval1 = row1.data();
-    c.rowval2 = row2.data();
-    c.scanbuf = scan.data();
-    EXPECT_EQ(metaball_clear_field(&c.field, row1.data()), kXqzNoError);
+    MetaballCanvas c;
+    metaball_bind_memory(&c, &base, &result, field.data(), pixels.data(), rows, columns, rows3.data(), &balls);
+    EXPECT_EQ(metaball_clear_field(&c.field, c.rowval1), kXqzNoError);
     for (Metaball& b : start) {
         metaball_list_append(&balls, &b);
-        EXPECT_EQ(metaball_add_in(&c.field, &b, row1.data()), kXqzNoError);
+        EXPECT_EQ(metaball_add_in(&c.field, &b, c.rowval1), kXqzNoError);
     }
     const std::vector<uint32_t>& pixels1 = Host::metal_map_pixels(1);
     const MetaballMap first{Host::kMetalMapSize, Host::kMetalMapSize, pixels1.data()};

@@ -41,34 +41,23 @@ struct Layer {
     LiquidMemoryPicture base{}, result{};
     MetaballLinks balls{};
     std::vector<Metaball> held;
-    std::vector<float> row1, row2;
-    std::vector<uint32_t> scan;
+    std::vector<uint32_t> rows3;
     MetaballCanvas canvas{};
     MetaballMap map{};
 
     Layer(int16_t r, int16_t c)
         : rows(r), columns(c), field_words(size_t(r) * size_t(c)), pixels(size_t(r) * size_t(c), kMetaballClearPixel),
-          row1(size_t(c) + 1), row2(size_t(c) + 1), scan(size_t(c) + 1) {
-        base.planes[0] = field_words.data();
-        base.rows = result.rows = r;
-        base.columns = result.columns = c;
-        result.planes[0] = pixels.data();
+          rows3(3 * (size_t(c) + 1)) {
         metaball_list_init(&balls);
         held.reserve(64);
-        canvas.field = MetaballField{&base, liquid_memory_get_row, liquid_memory_put_row, r, c};
-        canvas.result = &result;
-        canvas.balls = &balls;
-        canvas.rowval1 = row1.data();
-        canvas.rowval2 = row2.data();
-        canvas.scanbuf = scan.data();
-        canvas.interest = XqzRect{0, 0, r, c};
-        EXPECT_EQ(metaball_clear_field(&canvas.field, row1.data()), kXqzNoError);
+        metaball_bind_memory(&canvas, &base, &result, field_words.data(), pixels.data(), r, c, rows3.data(), &balls);
+        EXPECT_EQ(metaball_clear_field(&canvas.field, canvas.rowval1), kXqzNoError);
     }
     Layer(const Layer&) = delete;
     void Add(const Metaball& b) {
         held.push_back(b);
         metaball_list_append(&balls, &held.back());
-        EXPECT_EQ(metaball_add_in(&canvas.field, &held.back(), row1.data()), kXqzNoError);
+        EXPECT_EQ(metaball_add_in(&canvas.field, &held.back(), canvas.rowval1), kXqzNoError);
     }
     float Field(int h, int v) const {
         float f;
@@ -137,7 +126,7 @@ TEST(MetaballField, TwoOverlappingMetaballsMergeAndTakingOneOutRestoresTheField)
     float vector[60];
     metaball_vector(&l.balls, 0, 14, 60, vector);
     for (int h = 0; h < 60; ++h) EXPECT_FLOAT_EQ(vector[h], l.Field(h, 14)) << h;
-    ASSERT_EQ(metaball_take_out(&l.canvas.field, &l.held[1], l.row1.data()), kXqzNoError);
+    ASSERT_EQ(metaball_take_out(&l.canvas.field, &l.held[1], l.canvas.rowval1), kXqzNoError);
     EXPECT_EQ(l.held[1].invert, 0);
     for (size_t k = 0; k < one.size(); ++k) {
         float a, b;

@@ -302,3 +302,28 @@ int32_t metaball_draw(MetaballCanvas* c, const MetaballSettings* s, const XqzRec
     }
     return result;
 }
+
+void metaball_bind_memory(MetaballCanvas* c, LiquidMemoryPicture* base, LiquidMemoryPicture* result, uint32_t* field,
+                          uint32_t* pixels, int16_t rows, int16_t columns, uint32_t* rows3,
+                          const MetaballLinks* balls) {
+    memset(c, 0, sizeof *c);
+    memset(base, 0, sizeof *base);
+    memset(result, 0, sizeof *result);
+    base->planes[0] = field;
+    result->planes[0] = pixels;
+    base->rows = result->rows = rows;
+    base->columns = result->columns = columns;
+    c->field.base = base;
+    c->field.get_row = liquid_memory_get_row;
+    c->field.put_row = liquid_memory_put_row;
+    c->field.rows = rows;
+    c->field.columns = columns;
+    c->result = result;
+    c->balls = balls;
+    const size_t width = (size_t)columns + 1;
+    c->rowval1 = (float*)(void*)rows3;
+    c->rowval2 = (float*)(void*)(rows3 + width);
+    c->scanbuf = rows3 + 2 * width;
+    c->interest.bottom = rows;
+    c->interest.right = columns;
+}

@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "plugins/builtin/liquid_lens_field.h"
 #include "plugins/builtin/metaball_field.h"
 
 #ifdef __cplusplus
@@ -64,6 +65,15 @@ int32_t metaball_draw(MetaballCanvas* canvas, const MetaballSettings* settings, 
 int32_t metaball_paint_rect(MetaballCanvas* canvas, const XqzRect* rect, uint32_t colour);
 // Draws the circle inscribed in a rectangle with `colour`.
 int32_t metaball_frame_oval(MetaballCanvas* canvas, const XqzRect* rect, uint32_t colour);
+
+// Binds a metal layer held in memory (tests, benchmarks, fuzzing): its
+// field in `field` and its pixels in `pixels` (rows x columns words each,
+// wrapped by `base` and `result`), and `rows3` three rows of columns + 1
+// words for the scratch rows. The list is `balls`; no map, no picture
+// beneath.
+void metaball_bind_memory(MetaballCanvas* canvas, LiquidMemoryPicture* base, LiquidMemoryPicture* result,
+                          uint32_t* field, uint32_t* pixels, int16_t rows, int16_t columns, uint32_t* rows3,
+                          const MetaballLinks* balls);
 
 #ifdef __cplusplus
 }
