@@ -124,8 +124,13 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     EXPECT_EQ(At(lens, columns / 2, rows / 2) >> 24, 0u) << "opaque metal at the drop's middle";
     EXPECT_EQ(At(lens, 2, 2), kClear) << "clear far from it";
 
-    // Paint beneath re-renders the layer (the whole of it), which reflects
-    // its map and so shows the same metal, at any thread count.
+    // Metal that only reflects its map shows nothing of what lies beneath:
+    // paint there renders nothing again (a mark laid on the layer stays);
+    // drawn whole, at any thread count, it is the same metal.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    ASSERT_EQ(doc->selected_cruiser, nullptr) << "strokes go on the canvas beneath";
+    const uint32_t mark = 0x00123456u;
+    ASSERT_TRUE(tile_store::put_row(lens->pixel_db.get(), 2, 2, 1, &mark));
     const int threads = omp_get_max_threads();
     for (int n : {1, 3, 8}) {
         omp_set_num_threads(n);
@@ -134,9 +139,15 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
                        "stroke_start\npnt x 20 y " + y + " time 100 prs 1\npnt x " + std::to_string(columns - 20) +
                            " y " + y + " time 101 prs 1\nstroke_end\n"),
                   "");
+        EXPECT_EQ(At(lens, 2, 2), mark);
+        Rect whole{0, 0, rows, columns};
+        Host::pf_render(lens, &whole);
         ASSERT_EQ(Plane(lens->pixel_db.get(), rows, columns), drawn) << n << " threads";
+        ASSERT_TRUE(tile_store::put_row(lens->pixel_db.get(), 2, 2, 1, &mark));
     }
     omp_set_num_threads(threads);
+    Rect all{0, 0, rows, columns};
+    Host::pf_render(lens, &all);
 
     // Saved and reopened: the block, the field and the pixels, byte for byte.
     fileio::RiffReadResult read = SavedAndReopened(doc);
@@ -177,6 +188,13 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     set_block(32, {0, 1, 0, 0});
     EXPECT_EQ(At(lens, columns / 2, rows / 2), 0x00FFFFFFu);
     EXPECT_NE(drawn[size_t(rows / 2) * size_t(columns) + size_t(columns / 2)], 0x00FFFFFFu);
+    // Refracting metal follows paint beneath it.
+    const std::string middle = std::to_string(rows / 2);
+    ASSERT_EQ(Play("through.txt", "stroke_start\npnt x 20 y " + middle + " time 100 prs 1\npnt x " +
+                                      std::to_string(columns - 20) + " y " + middle +
+                                      " time 101 prs 1\nstroke_end\n"),
+              "");
+    EXPECT_NE(At(lens, columns / 2, rows / 2), 0x00FFFFFFu) << "the stroke shows through the drop";
     // The map after the host's (metal type 5): the clone source, or map 1
     // without one.
     picture* source = ::clone_source;
@@ -208,7 +226,8 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     EXPECT_EQ(At(plain, columns / 2, rows / 2) & 0x00FFFFFFu, shown & 0x00FFFFFFu);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_NE(FirstMetalLayer(doc), nullptr);
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    // The four strokes, then the making.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
     EXPECT_EQ(FirstMetalLayer(doc), nullptr);
 }
 

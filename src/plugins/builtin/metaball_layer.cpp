@@ -258,11 +258,25 @@ int32_t Render(XqzFloaterMessage* message) {
     return close_set(set, result);
 }
 
+// A change beneath reaches the whole layer when the metal refracts it or
+// reflects the clone source (which may be the picture beneath); metal that
+// only reflects one of the host's maps shows nothing of it, so nothing is
+// rendered again.
 int32_t UpdateRect(XqzFloaterUpdateMessage* message) {
     if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
     XqzRect size{};
     if (int32_t result = sFloater->GetSize(message->layer, &size)) return result;
-    *static_cast<XqzRect*>(message->result) = XqzRect{0, 0, int16_t(size.bottom - size.top), int16_t(size.right - size.left)};
+    XqzRect answer{0, 0, int16_t(size.bottom - size.top), int16_t(size.right - size.left)};
+    const uint8_t* block = nullptr;
+    size_t bytes = 0;
+    int16_t highest = 0;
+    if (stored_block(message->layer, block, bytes) == kXqzNoError &&
+        sMaps->CountMetalMaps(&highest) == kXqzNoError) {
+        MetaballSettings stored = settings;
+        metaball_read_settings(block, bytes, &stored);
+        if (stored.global_refraction == 0 && stored.metal_type <= highest) answer = XqzRect{0, 0, 0, 0};
+    }
+    *static_cast<XqzRect*>(message->result) = answer;
     return kXqzNoError;
 }
 
