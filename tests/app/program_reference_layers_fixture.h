@@ -1,26 +1,28 @@
-// The start-once suite of reference and plug-in layers in the started
-// program: its fixture, shared by the files whose tests join the suite.
+// The start-once fixture of the reference and lens layer Program tests,
+// shared by the files that add cases to the suite: a painted layer, pixel
+// reads, the Layers menu's lens pick, commands and a save and reopen.
 #pragma once
-
-#include "commands/command_table.h"
-#include "databinding/data_source_registry.h"
-#include "databinding/list_data_source.h"
-#include "app/plugin_layer_commands.h"
-#include "fileio/native_records.h"
-#include "fileio/riff_document.h"
-#include "picture/canvas.h"
-#include "picture/tile_store.h"
-#include "program_fixture.h"
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/plugin_layer_commands.h"
+#include "commands/command_table.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "fileio/native_records.h"
+#include "fileio/riff_document.h"
+#include "layerops/layer_operation.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "program_fixture.h"
+
 namespace program_reference_layers_test {
 
-constexpr uint32_t kClear = 0xFF000000u;
+namespace Ops = Zantiq::Orvella::LayerOperations;
+
+inline constexpr uint32_t kClear = 0xFF000000u;
 
 // The document written in the native format (into `written` when given) and
 // read back.

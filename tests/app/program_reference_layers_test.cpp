@@ -72,10 +72,6 @@
 
 namespace program_reference_layers_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
-
-// The suite's fixture: program_reference_layers_fixture.h.
-
 TEST_F(ProgramReferenceLayers, FreeTransformShowsTheSamePixelsAndUndoesInOneStep) {
     layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
