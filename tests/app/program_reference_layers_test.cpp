@@ -35,7 +35,9 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
+#include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "document/pointer_entry.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
@@ -1071,63 +1073,64 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     auto fixed = [](const Bytes& b, size_t at) {
         return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
     };
-    ModalAnswers answers;
+    app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
-    const int layers = countqueue(&doc->children), steps = Steps();
-    cruiser_plugin* lens = nullptr;
-    Bytes opened;
-    answers.during = [&] {
-        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
-        ASSERT_NE(lens, nullptr);
-        opened = block(lens);
-        ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
-        const std::vector<uint32_t> clear(size_t(lens->width) * size_t(lens->height), kClear);
-        EXPECT_EQ(Read(lens), clear) << "a new lens shows nothing";
-        ASSERT_NE(value(App::kLiquidLensSizeName), nullptr);
-        value(App::kLiquidLensSizeName)->setValue(30.0f, nullptr);
-        value(App::kLiquidLensAmountName)->setValue(2.0f, nullptr);
-        value(App::kLiquidLensSizeName)->setValue(5000.0f, nullptr); // outside 0..1000: not taken
-        value(App::kLiquidLensSmoothName)->setValue(std::nanf(""), nullptr);
-        FireNamed(App::kLiquidLensRainName);
-        EXPECT_NE(Read(lens), clear) << "the rain shows the picture beneath through its drops";
-        EXPECT_EQ(block(lens), opened) << "the layer's block until OK";
+    // The dialog stays open beside the document after its item returned.
+    auto press = [&](bool ok) {
+        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
+        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
     };
+    const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
     ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kLiquidLensLayout});
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
+    const Bytes opened = block(lens);
+    ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
+    const std::vector<uint32_t> clear(size_t(lens->width) * size_t(lens->height), kClear);
+    EXPECT_EQ(Read(lens), clear) << "a new lens shows nothing";
+    EXPECT_NE(Command("MenuLayers|New_Layer"), "") << "the document's commands wait while the dialog is open";
+    ASSERT_NE(value(App::kLiquidLensSizeName), nullptr);
+    value(App::kLiquidLensSizeName)->setValue(30.0f, nullptr);
+    value(App::kLiquidLensAmountName)->setValue(2.0f, nullptr);
+    value(App::kLiquidLensSizeName)->setValue(5000.0f, nullptr); // outside 0..1000: not taken
+    value(App::kLiquidLensSmoothName)->setValue(std::nanf(""), nullptr);
+    FireNamed(App::kLiquidLensRainName);
+    EXPECT_NE(Read(lens), clear) << "the rain shows the picture beneath through its drops";
+    EXPECT_EQ(block(lens), opened) << "the layer's block until OK";
+    ASSERT_NO_FATAL_FAILURE(press(true));
     Bytes chosen = block(lens);
     ASSERT_EQ(chosen.size(), size_t(kLiquidSettingsSize));
     EXPECT_EQ(fixed(chosen, 12), 30 * 65536) << "size";
     EXPECT_EQ(fixed(chosen, 4), 2 * 65536) << "amount";
     EXPECT_EQ(fixed(chosen, 8), fixed(opened, 8)) << "a smoothness that is not a number is not taken";
     const std::vector<uint32_t> rained = Read(lens);
-    EXPECT_NE(rained, std::vector<uint32_t>(rained.size(), kClear));
+    EXPECT_NE(rained, clear);
     EXPECT_EQ(Steps(), steps + 1) << "the making is the one step";
 
     // Options with Cancel: Clear and more rain, and a tool value 0 that
     // returns to the opened values; the field, pixels and block come back.
-    answers.answer = 0;
-    answers.during = [&] {
-        EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
-        FireNamed(App::kLiquidLensClearName);
-        EXPECT_EQ(Read(lens), std::vector<uint32_t>(rained.size(), kClear)) << "Clear";
-        FireNamed(App::kLiquidLensRainName);
-        EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
-        value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
-        FireNamed(App::kLiquidLensRainName);
-        app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
-        EXPECT_FLOAT_EQ(value(App::kLiquidLensAmountName)->getValue(), 2.0f) << "back to the opened values";
-    };
     ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
+    FireNamed(App::kLiquidLensClearName);
+    EXPECT_EQ(Read(lens), clear) << "Clear";
+    FireNamed(App::kLiquidLensRainName);
+    EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
+    value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
+    FireNamed(App::kLiquidLensRainName);
+    app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
+    EXPECT_FLOAT_EQ(value(App::kLiquidLensAmountName)->getValue(), 2.0f) << "back to the opened values";
+    ASSERT_NO_FATAL_FAILURE(press(false));
     EXPECT_EQ(block(lens), chosen);
     EXPECT_EQ(Read(lens), rained);
     EXPECT_EQ(Steps(), steps + 1);
 
     // Options with OK: one named step; undo brings the old block back, and
     // a second undo takes the layer away.
-    answers.answer = 1;
-    answers.during = [&] { value(App::kLiquidLensAmountName)->setValue(-1.5f, nullptr); };
     ASSERT_EQ(Command("MenuLayers|Options"), "");
+    value(App::kLiquidLensAmountName)->setValue(-1.5f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(press(true));
     EXPECT_EQ(fixed(block(lens), 4), -98303) << "-1.5 x 65536 + 0.5, its integer part";
     EXPECT_EQ(Steps(), steps + 2);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -1136,9 +1139,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     EXPECT_EQ(countqueue(&doc->children), layers);
 
     // Cancel at creation leaves no layer.
-    answers.answer = 0;
-    answers.during = nullptr;
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    ASSERT_NO_FATAL_FAILURE(press(false));
     EXPECT_EQ(countqueue(&doc->children), layers);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
@@ -1401,6 +1403,175 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     ASSERT_EQ(burnt.size(), size_t(kXqzEdgeSettingsSize));
     EXPECT_EQ(Bytes(burnt.begin() + 60, burnt.begin() + 64), (Bytes{0xFF, 0xE4, 0, 0})) << "-28 degrees";
     EXPECT_EQ(Bytes(burnt.begin() + 64, burnt.begin() + 68), (Bytes{0, 0, 0x80, 0}));
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The liquid lens's tools on the document while its dialog is open beside
+// it: each stroke tool changes the lens along its path and nothing far from
+// it, Option reverses a push, restore takes displacement back, the ball
+// tool's drag makes one ball (none without a move), points far outside
+// change nothing; OK after Options is one step whose undo gives back the
+// field, the pixels and the block, and whose redo the edits; Cancel puts
+// everything back.
+TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUndoOrCancelPutsItBack) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    namespace Doc = Zantiq::Orvella::Document;
+    using Words = std::vector<uint32_t>;
+    // A picture beneath that changes along both axes.
+    for (int y = 0; y < 300 && y < doc->height; ++y) {
+        Words row(300);
+        for (int x = 0; x < 300; ++x) row[size_t(x)] = uint32_t((3 * x) & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x40u;
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, short(std::min<int>(300, doc->width)), row.data()));
+    }
+    app_test::SemiModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    auto press = [&](bool ok) {
+        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
+        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    };
+    auto tool = [](short t) { app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(t, nullptr); };
+    auto drag = [](const std::vector<std::pair<int, int>>& points, uint32_t modifiers = 0) {
+        Doc::ISemiModalPointer& pointer = Doc::SemiModalPointer::get();
+        Doc::DocEvent event;
+        event.modifiers = modifiers;
+        event.picturePoint = {points.front().first, points.front().second};
+        EXPECT_TRUE(pointer.mouseDown(event));
+        for (size_t i = 1; i < points.size(); ++i) {
+            event.picturePoint = {points[i].first, points[i].second};
+            EXPECT_TRUE(pointer.mouseMove(event));
+        }
+        EXPECT_TRUE(pointer.mouseUp(event));
+    };
+    const int steps = Steps();
+    ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    const int width = lens->width;
+    app_test::RegisteredSource<float>(App::kLiquidLensSizeName)->setValue(12.0f, nullptr);
+    app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(0.5f, nullptr);
+    app_test::RegisteredSource<float>(App::kLiquidLensSpacingName)->setValue(0.25f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(press(true));
+    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(lens);
+    ASSERT_NE(base, nullptr);
+    // The field's dx and dy planes, one after the other.
+    auto field = [&] {
+        Words out(size_t(base->width) * size_t(base->height) * 2);
+        for (int y = 0; y < base->height; ++y) {
+            EXPECT_TRUE(tile_store::get_row(base->pixel_db.get(), y, 0, base->width, &out[size_t(y) * size_t(base->width)]));
+            EXPECT_TRUE(tile_store::get_row(base->wet_db.get(), y, 0, base->width,
+                                            &out[(size_t(base->height) + size_t(y)) * size_t(base->width)]));
+        }
+        return out;
+    };
+    auto block = [&] {
+        return std::vector<uint8_t>(*lens->plugin_data, *lens->plugin_data + GetHandleSize(lens->plugin_data));
+    };
+    // The first and last rows in which two renders differ (-1 when none).
+    auto changed_rows = [&](const Words& a, const Words& b) {
+        int first = -1, last = -1;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                const int row = int(i / size_t(width));
+                if (first < 0) first = row;
+                last = row;
+            }
+        return std::pair{first, last};
+    };
+    // Renders after undo and redo are the host's of the whole area; they may
+    // differ from the renders of the drag's balls by one step of a channel
+    // (the picture beneath is sampled from rows held at other times).
+    auto near = [](const Words& a, const Words& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > 1) return false;
+        return true;
+    };
+    const Words pixels0 = Read(lens), field0 = field();
+    const std::vector<uint8_t> block0 = block();
+
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    // Push, bulge, pinch and the two twirls, each along its own row.
+    const struct {
+        short tool;
+        int row;
+    } strokes[] = {{1, 30}, {2, 80}, {3, 130}, {4, 180}, {5, 230}};
+    for (const auto& stroke : strokes) {
+        tool(stroke.tool);
+        const Words earlier = Read(lens);
+        drag({{40, stroke.row}, {70, stroke.row}, {100, stroke.row + 3}, {140, stroke.row}});
+        const auto [first, last] = changed_rows(earlier, Read(lens));
+        EXPECT_GE(first, stroke.row - 25) << "tool " << stroke.tool;
+        EXPECT_LE(last, stroke.row + 28) << "tool " << stroke.tool;
+        EXPECT_GE(first, 0) << "tool " << stroke.tool << " changed nothing";
+    }
+    // The horizontal displacement over rows `row` - 10 to `row` + 10 of the
+    // stroke: summed, or summed in size.
+    auto push_dx = [&](const Words& f, int row = 30, bool signed_sum = false) {
+        double sum = 0;
+        for (int y = row - 10; y < row + 10; ++y)
+            for (int x = 40; x < 140; ++x) {
+                float v = 0;
+                std::memcpy(&v, &f[size_t(y) * size_t(width) + size_t(x)], 4);
+                sum += signed_sum ? v : std::fabs(v);
+            }
+        return sum;
+    };
+    // A push to the right shows what lay to the left; with Option held it
+    // drags the other way.
+    EXPECT_LT(push_dx(field(), 30, true), 0.0);
+    tool(1);
+    drag({{40, 280}, {90, 280}, {140, 280}}, Doc::kModOption);
+    EXPECT_GT(push_dx(field(), 280, true), 0.0) << "Option reverses the push";
+    const double pushed = push_dx(field());
+    EXPECT_GT(pushed, 0.0);
+    tool(7);
+    drag({{40, 30}, {90, 30}, {140, 30}});
+    EXPECT_LT(push_dx(field()), pushed * 0.9) << "restore";
+    // The ball tool: a press without a move makes none; a drag out and back
+    // to the pressed point keeps the ball of the last point away from it.
+    tool(6);
+    Words earlier = Read(lens);
+    drag({{260, 260}});
+    EXPECT_EQ(Read(lens), earlier);
+    drag({{260, 260}, {266, 260}, {272, 260}, {260, 260}});
+    const auto [first, last] = changed_rows(earlier, Read(lens));
+    EXPECT_GE(first, 260 - 40);
+    EXPECT_LE(last, 260 + 40);
+    EXPECT_GE(first, 0) << "the ball changed nothing";
+    // Points far off the layer, held to the document's range, change nothing.
+    tool(1);
+    earlier = Read(lens);
+    drag({{-50000, 99999}, {70000, -70000}});
+    EXPECT_EQ(Read(lens), earlier);
+    const Words pixels1 = Read(lens), field1 = field();
+    ASSERT_NO_FATAL_FAILURE(press(true));
+    EXPECT_EQ(Steps(), steps + 2) << "the making and one named step";
+    EXPECT_EQ(Read(lens), pixels1);
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(Read(lens), pixels0) << "undo gives the pixels back";
+    EXPECT_EQ(field(), field0) << "and the field";
+    EXPECT_EQ(block(), block0);
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    EXPECT_EQ(field(), field1) << "redo gives the edited field back";
+    EXPECT_TRUE(near(Read(lens), pixels1)) << "and its render";
+
+    // Cancel after edits puts the field, pixels and block back, no step.
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    tool(4);
+    app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(1.5f, nullptr);
+    drag({{100, 100}, {150, 120}, {200, 100}});
+    EXPECT_NE(Read(lens), pixels1);
+    const std::vector<uint8_t> block1 = block();
+    ASSERT_NO_FATAL_FAILURE(press(false));
+    EXPECT_EQ(field(), field1);
+    EXPECT_TRUE(near(Read(lens), pixels1));
+    EXPECT_EQ(block(), block1);
+    EXPECT_EQ(Steps(), steps + 2);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
