@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_records.h"
+#include "picture/picture.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -82,29 +84,85 @@ bool align_rect_of(cruiser* item, Rect* out) {
     }
 }
 
+namespace {
+
+// One layer taking part: its rectangle, in 16.16 for a shape (exact) and in
+// whole pixels otherwise.
+struct AlignedItem {
+    cruiser* item;
+    bool exact;
+    Rect r;
+    int64_t box[4]; // left, top, right, bottom in 16.16
+};
+
+int64_t MoveFixed(short just, int64_t a_start, int64_t a_end, int64_t r_start, int64_t r_end) {
+    switch (just) {
+    case kAlignStart: return a_start - r_start;
+    case kAlignCentre: return (a_start + a_end - r_start - r_end) / 2;
+    case kAlignEnd: return a_end - r_end;
+    default: return 0;
+    }
+}
+
+int32_t Held32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
 bool align_layers(canvas* c, short h_just, short v_just) {
     if (c == nullptr) return false;
-    std::vector<std::pair<cruiser*, Rect>> taking;
-    Rect all{0, 0, 0, 0};
+    std::vector<AlignedItem> taking;
+    int64_t all[4] = {0, 0, 0, 0};
+    IShapes& shapes = Neighbour<IShapes>::get();
     layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        Rect r;
-        if (!align_rect_of(item, &r)) return;
-        all = taking.empty() ? r
-                             : Rect{std::min(all.top, r.top), std::min(all.left, r.left),
-                                    std::max(all.bottom, r.bottom), std::max(all.right, r.right)};
-        taking.emplace_back(item, r);
+        AlignedItem a{item, false, Rect{0, 0, 0, 0}, {0, 0, 0, 0}};
+        if (item->kind == kCruiserShape) {
+            int32_t box[4];
+            auto* s = dynamic_cast<shape*>(item);
+            if (s == nullptr || !shapes.align_bounds(s, box)) return;
+            a.exact = true;
+            for (int k = 0; k < 4; ++k) a.box[k] = box[k];
+        } else {
+            if (!align_rect_of(item, &a.r)) return;
+            a.box[0] = int64_t(a.r.left) * 65536;
+            a.box[1] = int64_t(a.r.top) * 65536;
+            a.box[2] = int64_t(a.r.right) * 65536;
+            a.box[3] = int64_t(a.r.bottom) * 65536;
+        }
+        if (taking.empty()) {
+            std::copy(a.box, a.box + 4, all);
+        } else {
+            all[0] = std::min(all[0], a.box[0]);
+            all[1] = std::min(all[1], a.box[1]);
+            all[2] = std::max(all[2], a.box[2]);
+            all[3] = std::max(all[3], a.box[3]);
+        }
+        taking.push_back(a);
     });
     // Nothing to align opens no undo step and records nothing.
     if (taking.empty()) return false;
+    // The enclosing box snapped outwards to whole pixels.
+    const auto floorPixel = [](int64_t v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); };
+    const int64_t pixels[4] = {floorPixel(all[0]), floorPixel(all[1]), floorPixel(all[2] + 0xFFFF),
+                               floorPixel(all[3] + 0xFFFF)};
+    const int64_t snapped[4] = {pixels[0] * 65536, pixels[1] * 65536, pixels[2] * 65536, pixels[3] * 65536};
     if (!init_operations_undo(kAlignToken, c) || newest_undo_entry(c) == nullptr) return false;
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    for (const auto& [item, r] : taking) {
-        const short dh = Move(h_just, all.left, all.right, r.left, r.right);
-        const short dv = Move(v_just, all.top, all.bottom, r.top, r.bottom);
-        if (dh == 0 && dv == 0) continue;
-        add_undo_trans(item, dh, dv);
-        model.translate_floater(item, dh, dv, Rect{0, 0, 0, 0});
-        if (cruiser* outer = model.outermost_enclosing_group(c, item); outer && outer->kind == kCruiserGroup)
+    for (const AlignedItem& a : taking) {
+        if (a.exact) {
+            // A shape moves exactly, in 16.16.
+            const int32_t dx = Held32(MoveFixed(h_just, snapped[0], snapped[2], a.box[0], a.box[2]));
+            const int32_t dy = Held32(MoveFixed(v_just, snapped[1], snapped[3], a.box[1], a.box[3]));
+            if (dx == 0 && dy == 0) continue;
+            add_undo_trans_fixed(a.item, dx, dy);
+            shapes.shape_trans_fixed(static_cast<shape*>(a.item), dx, dy);
+        } else {
+            const short dh = Move(h_just, int(pixels[0]), int(pixels[2]), a.r.left, a.r.right);
+            const short dv = Move(v_just, int(pixels[1]), int(pixels[3]), a.r.top, a.r.bottom);
+            if (dh == 0 && dv == 0) continue;
+            add_undo_trans(a.item, dh, dv);
+            model.translate_floater(a.item, dh, dv, Rect{0, 0, 0, 0});
+        }
+        if (cruiser* outer = model.outermost_enclosing_group(c, a.item); outer && outer->kind == kCruiserGroup)
             model.compute_group_rect(static_cast<cruiser_group*>(outer));
     }
     done_with_undo();

@@ -118,6 +118,9 @@ public:
     virtual ~IShapes() = default;
     virtual void shape_trans_fixed(shape*, int /*dh*/, int /*dv*/) {}
     virtual void shape_bounds(shape*) {}
+    // The 16.16 box a shape aligns by (left, top, right, bottom): its exact
+    // bounds joined with its points and wings; false when it has none.
+    virtual bool align_bounds(shape*, int32_t (& /*box*/)[4]) { return false; }
 };
 
 // Reference layers: rebuilding the pixels after the transform changed (the

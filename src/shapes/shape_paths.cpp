@@ -548,6 +548,17 @@ public:
         shape_bounds(s);
     }
     void shape_bounds(shape* s) override { shapes::shape_bounds(s); }
+    bool align_bounds(shape* s, int32_t (&box)[4]) override {
+        if (s == nullptr) return false;
+        fixed_bounds b = stored_bounds(*s);
+        b.Add(shape_wing_rect(s));
+        if (b.Empty()) return false;
+        box[0] = b.min_x;
+        box[1] = b.min_y;
+        box[2] = b.max_x;
+        box[3] = b.max_y;
+        return true;
+    }
 };
 
 } // namespace

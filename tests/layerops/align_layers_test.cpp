@@ -1,12 +1,20 @@
 // Aligning the selected layers: by their visible pixels, groups as blocks,
 // centres truncated toward zero; one undo step that undoes and redoes to the
 // same picture; the align token replays; with nothing selected no undo step
-// is opened and nothing is recorded.
+// is opened and nothing is recorded; shapes align exactly in 16.16 against
+// the enclosing box snapped to whole pixels.
 #include "layer_script_fixture.h"
 
 #include "layers/layer_create.h"
 #include "layerops/align_layers.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
+#include "picture/undo_records.h"
+
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace layerops_test {
 namespace {
@@ -93,6 +101,55 @@ TEST_F(AlignTest, AGroupMovesAsOneBlockAndTransparentLayersUseTheirBounds) {
     ASSERT_TRUE(Ops::align_horizontal(Ops::kAlignEnd));
     EXPECT_EQ(inside->bounds.left, 60) << "the member moved with its group";
     EXPECT_EQ(clear->bounds.left, 0);
+}
+
+// Shapes as the shapes area reports them: a box each, and the moves asked.
+struct BoxShapes : IShapes {
+    bool align_bounds(shape* s, int32_t (&box)[4]) override {
+        const auto found = boxes.find(s);
+        if (found == boxes.end()) return false;
+        for (int k = 0; k < 4; ++k) box[k] = found->second[size_t(k)];
+        return true;
+    }
+    void shape_trans_fixed(shape* s, int dh, int dv) override {
+        moves.push_back({dh, dv});
+        auto& b = boxes[s];
+        b[0] += dh, b[2] += dh, b[1] += dv, b[3] += dv;
+    }
+    std::map<shape*, std::array<int32_t, 4>> boxes;
+    std::vector<std::pair<int, int>> moves;
+};
+
+TEST_F(AlignTest, AShapeMovesExactlyAgainstTheBoxSnappedToWholePixels) {
+    BoxShapes shapes;
+    orvella_test::ScopedSlot<Registered<IShapes>> shapesSlot{&shapes};
+    canvas* c = Shown(8, 80);
+    layer* l = Span(c, 3, 20);
+    auto* s = new shape;
+    s->kind = kCruiserShape;
+    s->selected = true;
+    append_cruiser(&c->children, s);
+    // Left edge 10.5, right edge 30.25.
+    shapes.boxes[s] = {10 * 65536 + 32768, 2 * 65536, 30 * 65536 + 16384, 5 * 65536};
+    model->set_floating_picture(c, l, false, true);
+    s->selected = true;
+    ASSERT_TRUE(Ops::align_horizontal(Ops::kAlignStart));
+    ASSERT_EQ(shapes.moves.size(), 1u);
+    EXPECT_EQ(shapes.moves[0], (std::pair<int, int>{-7 * 65536 - 32768, 0})) << "by -7.5 exactly";
+    EXPECT_EQ(Left(l), 3);
+    // Right edges: the shape now ends at 22.75, which the box rounds up to
+    // 23, so the layer (right edge 20) moves 3 and the shape 0.25.
+    shapes.moves.clear();
+    ASSERT_TRUE(Ops::align_horizontal(Ops::kAlignEnd));
+    ASSERT_EQ(shapes.moves.size(), 1u);
+    EXPECT_EQ(shapes.moves[0].first, 16384);
+    EXPECT_EQ(Left(l), 6);
+    // Undo takes the shape's exact move back through the same door.
+    shapes.moves.clear();
+    undo(false);
+    ASSERT_EQ(shapes.moves.size(), 1u);
+    EXPECT_EQ(shapes.moves[0].first, -16384);
+    EXPECT_EQ(Left(l), 3);
 }
 
 TEST_F(AlignTest, NothingSelectedOpensNoUndoStepAndRecordsNothing) {
