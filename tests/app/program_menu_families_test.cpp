@@ -361,7 +361,6 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
         "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode",
-        "Plugins|Glass_Distortion",
         "Plugins|Rorora_Revaz"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
