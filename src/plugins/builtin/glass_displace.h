@@ -21,7 +21,7 @@ enum {
 };
 
 /* Fills `count` heights of row `row` (0 .. height - 1). `layer_row` is that
- * row of the picture as prepared (width pixels). Answers 0 when the source
+ * row of the picture as prepared, width pixels. Answers 0 when the source
  * has nothing for the row; the row then gets heights of 0. */
 typedef int (*GlassHeightRow)(void* context, int32_t row, int32_t count, const uint32_t* layer_row,
                               int16_t* heights);
@@ -46,13 +46,19 @@ typedef struct GlassWork {
     int32_t* blur;     /* softened form only: glass_blur_length() values; null: no smoothing */
 } GlassWork;
 
-/* L = (30 R + 59 G + 11 B) / 100 of each of `count` pixels, the last of
- * `held` repeated past it; inverted gives 255 - L. */
-void glass_luminance_heights(const uint32_t* pixels, int32_t held, int32_t count, int inverted, int16_t* heights);
-/* The mask byte m of each pixel (inverted: 255 - m). */
-void glass_mask_heights(const uint32_t* pixels, int32_t count, int inverted, int16_t* heights);
-/* Paper grain g: 255 - g, inverted g (the opposite sense of the others). */
-void glass_grain_heights(const uint8_t* grain, int32_t count, int inverted, int16_t* heights);
+/* The plain form: heights of every row from `source`, the mean slope when
+ * not given, then row by row the output written back into `work->image`
+ * and handed to `out` (later rows' samples above them read distorted rows).
+ * Answers the mean slope used, or 0 when `out` stopped it. */
+float glass_distort_plain(const GlassSettings* settings, int32_t width, int32_t height, GlassWork* work,
+                          GlassHeightRow source, void* source_context, GlassRowOut out, void* out_context,
+                          int32_t* stopped);
+/* The softened form: heights of every row into `work->field` (times 64),
+ * smoothed when `work->blur` is given, then every output row handed to
+ * `out`; every sample reads the prepared picture, which stays as it was. */
+float glass_distort_soft(const GlassSettings* settings, int32_t width, int32_t height, GlassWork* work,
+                         GlassHeightRow source, void* source_context, GlassRowOut out, void* out_context,
+                         int32_t* stopped);
 
 /* The scale S (16.16) from the amount A and the mean slope M:
  * A^2 / M x 65536 + 0.5 toward zero, held to the signed 32-bit range (not a
@@ -74,19 +80,13 @@ int64_t glass_blur_length(int32_t width, int32_t height, int32_t softness);
  * over width x height values in place; `line` holds glass_blur_length(). */
 void glass_soften(int32_t* field, int32_t width, int32_t height, int32_t softness, int32_t* line);
 
-/* The plain form: heights of every row from `source`, the mean slope when
- * not given, then row by row the output written back into `work->image`
- * and handed to `out` (later rows' samples above them read distorted rows).
- * Answers the mean slope used, or 0 when `out` stopped it. */
-float glass_distort_plain(const GlassSettings* settings, int32_t width, int32_t height, GlassWork* work,
-                          GlassHeightRow source, void* source_context, GlassRowOut out, void* out_context,
-                          int32_t* stopped);
-/* The softened form: heights of every row into `work->field` (times 64),
- * smoothed when `work->blur` is given, then every output row handed to
- * `out`; every sample reads the prepared picture, which stays as it was. */
-float glass_distort_soft(const GlassSettings* settings, int32_t width, int32_t height, GlassWork* work,
-                         GlassHeightRow source, void* source_context, GlassRowOut out, void* out_context,
-                         int32_t* stopped);
+/* L = (30 R + 59 G + 11 B) / 100 of each of `count` pixels, the last of
+ * `held` repeated past it; inverted gives 255 - L. */
+void glass_luminance_heights(const uint32_t* pixels, int32_t held, int32_t count, int inverted, int16_t* heights);
+/* The mask byte m of each pixel (inverted: 255 - m). */
+void glass_mask_heights(const uint32_t* pixels, int32_t count, int inverted, int16_t* heights);
+/* Paper grain g: 255 - g, inverted g (the opposite sense of the others). */
+void glass_grain_heights(const uint8_t* grain, int32_t count, int inverted, int16_t* heights);
 
 #ifdef __cplusplus
 }

@@ -45,11 +45,13 @@ void put_be_float(uint8_t* p, float value) {
     put_be32(p, int32_t(bits));
 }
 
-// Blocks of the block suite, freed together.
+// Blocks of the block suite, freed together by release() (a plug-in's
+// code unwinds nothing, so no destructor does it).
 class Blocks {
 public:
-    ~Blocks() {
+    void release() {
         for (int i = 0; i < held; ++i) (void)suites.memory->DisposeBlock(blocks[i]);
+        held = 0;
     }
     // Null when the block cannot be had (or its size is not positive).
     template <class T>
@@ -125,11 +127,8 @@ int32_t write_row(void* context, int32_t row, const uint32_t* pixels) {
 }
 
 // Prepares the layer's pixels (the composite beneath, with the base
-// layer's mask bytes or opaque) and distorts them. '!MEM' with nothing
-// written when the memory cannot be had; 'CANT' for settings that cannot be
-// rendered.
-int32_t update_floater(void* layer, const Settings& settings) {
-    if (!values_usable(settings)) return kXqzCannot;
+// layer's mask bytes or opaque) and distorts them, in memory from `blocks`.
+int32_t distort_layer(void* layer, const Settings& settings, Blocks& blocks) {
     XqzRect size{};
     XqzPicture picture = nullptr;
     if (int32_t result = suites.floater->GetSize(layer, &size)) return result;
@@ -137,7 +136,6 @@ int32_t update_floater(void* layer, const Settings& settings) {
     const int32_t rows = size.bottom - size.top, columns = size.right - size.left;
     if (rows < 1 || columns < 1) return kXqzNoError;
     const bool soft = settings.softness > 0;
-    Blocks blocks;
     GlassWork work{};
     work.image = blocks.get<uint32_t>(int64_t(rows) * columns);
     work.rows[0] = blocks.get<int16_t>(columns + 1);
@@ -196,6 +194,16 @@ int32_t update_floater(void* layer, const Settings& settings) {
         (void)glass_distort_plain(&glass, columns, rows, &work, heights_of_row, &source, write_row, &writer, &stopped);
     if (art != nullptr) (void)basic->ReleaseSuite(art);
     return stopped;
+}
+
+// '!MEM' with nothing written when the memory cannot be had; 'CANT' for
+// settings that cannot be rendered.
+int32_t update_floater(void* layer, const Settings& settings) {
+    if (!values_usable(settings)) return kXqzCannot;
+    Blocks blocks;
+    const int32_t result = distort_layer(layer, settings, blocks);
+    blocks.release();
+    return result;
 }
 
 // The layer's stored block; false without a block of the right size.

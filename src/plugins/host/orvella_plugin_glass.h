@@ -25,8 +25,8 @@ typedef struct XqzGlassOptions {
 } XqzGlassOptions;
 
 /* The calls an open dialog makes: render the layer with the options and
- * redraw it (nothing when `preview` is 0; 'PARM', drawing nothing, for
- * values the layer cannot render); store the options chosen with OK (no
+ * redraw it: nothing when `preview` is 0, 'PARM' drawing nothing for
+ * values the layer cannot render; store the options chosen with OK (no
  * undo step of its own for a new layer); after Cancel on an existing layer,
  * show its stored settings again. */
 typedef struct XqzGlassDialogCalls {
