@@ -32,19 +32,6 @@ LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRec
 
 int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
 
-float be_float(const uint8_t* p) {
-    const uint32_t bits = uint32_t(be32(p));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void put_be_float(uint8_t* p, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_be32(p, int32_t(bits));
-}
-
 // Blocks of the block suite, freed together by release() (a plug-in's
 // code unwinds nothing, so no destructor does it).
 class Blocks {
