@@ -1,5 +1,6 @@
 // The glass distortion item in the started program: a lens over the canvas
-// showing the picture beneath bent along its own luminance exactly as the
+// showing the picture beneath unmoved where its source is flat and bent
+// along its own luminance exactly as the
 // displacement computes it, its semi-modal options dialog previewing on the
 // layer while the block stays, OK storing the block, Cancel keeping it and
 // showing it again, undo of an options change, a block that cannot render,
@@ -129,11 +130,29 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     EXPECT_EQ(Steps(), steps + 1) << "the making is the step";
     ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
 
+    // Brush strokes give the lens nothing to read: a flat field, no pixel
+    // moves. The canvas beneath is opaque everywhere, so its mask moves only
+    // the last column, whose right-hand neighbour lies off the canvas.
+    ASSERT_NE(UsingList(), nullptr);
+    Glass::Settings still = fresh;
+    still.amount = 0.0f;
+    const std::vector<uint32_t> beneath = Distorted(lens, still);
+    ASSERT_TRUE(UsingList()->setSelectedKey(Fx::GlassDistortionUsing::kBrushStrokes));
+    EXPECT_EQ(PixelsOf(lens), beneath);
+    ASSERT_TRUE(UsingList()->setSelectedKey(Fx::GlassDistortionUsing::kCurrentSelection));
+    const std::vector<uint32_t> masked = PixelsOf(lens);
+    int moved = 0;
+    for (size_t i = 0; i < masked.size(); ++i)
+        if (masked[i] != beneath[i]) {
+            ++moved;
+            EXPECT_EQ(int(i % size_t(lens->width)), lens->width - 1) << i;
+        }
+    EXPECT_GT(moved, 0);
+
     // The image's luminance drives it: the preview is the displacement of
     // the canvas; the block stays until OK.
     Glass::Settings image = fresh;
     image.using_source = 3;
-    ASSERT_NE(UsingList(), nullptr);
     ASSERT_TRUE(UsingList()->setSelectedKey(Fx::GlassDistortionUsing::kImageLuminance));
     const std::vector<uint32_t> shown = PixelsOf(lens);
     EXPECT_EQ(shown, Distorted(lens, image));

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -25,6 +26,7 @@ struct Bench {
     std::vector<int32_t> field, blur;
     std::vector<int16_t> heights; // (w + 1) x h
     std::vector<std::vector<uint32_t>> written;
+    bool nothing = false; // the source has nothing for any row
 
     Bench(int32_t width, int32_t height)
         : w(width), h(height), image(size_t(width) * height), line(width + 1), a(width + 1), b(width + 1),
@@ -34,6 +36,7 @@ struct Bench {
     }
     static int Heights(void* c, int32_t row, int32_t count, const uint32_t*, int16_t* out) {
         auto& b = *static_cast<Bench*>(c);
+        if (b.nothing) return 0;
         std::memcpy(out, &b.heights[size_t(row) * (b.w + 1)], sizeof(int16_t) * size_t(count));
         return 1;
     }
@@ -74,14 +77,20 @@ TEST(GlassDisplace, TheScaleFollowsTheAmountAndMeanSlopeAndStaysInItsRange) {
     for (const auto& c : cases) EXPECT_EQ(glass_scale(c.amount, c.mean), c.scale) << c.amount << " " << c.mean;
 }
 
-TEST(GlassDisplace, AFlatFieldOrNoAmountMovesNoPixelInEitherForm) {
+// A flat field, no amount, or a source with nothing to read (the rows'
+// buffers holding what an earlier row left) move no pixel.
+TEST(GlassDisplace, AFlatFieldNoAmountOrNoSourceMovesNoPixelInEitherForm) {
     for (int32_t softness : {0, 3 * 65536})
-        for (float amount : {1.5f, 0.0f}) {
+        for (int kind : {0, 1, 2}) {
+            const float amount = kind == 1 ? 0.0f : 1.5f;
             Bench bench(6, 5);
-            for (size_t i = 0; i < bench.heights.size(); ++i) bench.heights[i] = int16_t(amount == 0 ? i % 7 * 30 : 9);
-            bench.Run(Given(amount, 0.0f, 2, softness));
+            for (size_t i = 0; i < bench.heights.size(); ++i) bench.heights[i] = int16_t(kind != 0 ? i % 7 * 30 : 9);
+            bench.nothing = kind == 2;
+            std::fill(bench.a.begin(), bench.a.end(), int16_t(200));
+            std::fill(bench.b.begin(), bench.b.end(), int16_t(-300));
+            bench.Run(Given(amount, kind == 2 ? 1.0f : 0.0f, 2, softness));
             for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 6; ++x) ASSERT_EQ(bench.At(x, y), bench.Prepared(x, y)) << softness << amount;
+                for (int x = 0; x < 6; ++x) ASSERT_EQ(bench.At(x, y), bench.Prepared(x, y)) << softness << " " << kind;
         }
 }
 
