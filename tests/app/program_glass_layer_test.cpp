@@ -5,7 +5,8 @@
 // layer while the block stays, OK storing the block, Cancel keeping it and
 // showing it again, undo of an options change, a block that cannot render,
 // the same pixels at any thread count, save and reopen, commit, Cancel at
-// creation, and a lens made from the current layer in that layer's shape.
+// creation, a lens made from the current layer in that layer's shape, and
+// one made with no window to ask in keeping its defaults.
 #include "app/brightness_contrast_dialog.h"
 #include "document/edit_area.h"
 #include "effects/glass_distortion_dialog.h"
@@ -258,6 +259,16 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     EXPECT_EQ(doc->selected_cruiser, painted) << "Cancel gives the layer back";
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
     Fx::SemiModalHost::set(before);
+
+    // Without a window to ask in (script play, the socket) no dialog opens
+    // and the new layer keeps its defaults.
+    ASSERT_FALSE(Fx::SemiModalHost::isRegistered());
+    ASSERT_EQ(Command("Plugins|Glass_Distortion"), "");
+    auto* kept = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(BlockOf(kept), Packed(Glass::Settings{}));
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(alerts.texts.size(), told + 1) << "no alert beyond the refused block's";
 }
 
 } // namespace program_reference_layers_test
