@@ -573,6 +573,24 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
     omp_set_num_threads(threads_before);
 }
 
+// Every pixel of a glass lens may show what lies anywhere beneath it: any
+// change beneath, even one wholly outside, asks for the whole layer.
+TEST_F(LensLayers, AGlassLensAsksForItsWholeLayerWhateverChangedBeneath) {
+    cruiser_plugin* lens = Make(Glass::kIdentifier);
+    ASSERT_NE(lens, nullptr);
+    for (const XqzRect& asked : {XqzRect{40, 40, 50, 50}, XqzRect{3, 4, 5, 6}, XqzRect{-9, -9, -1, -1}}) {
+        XqzRect answer{-1, -1, -1, -1};
+        XqzFloaterUpdateMessage m{};
+        m.header.basic = PH::basic_suite();
+        m.layer = lens;
+        m.changed = &asked;
+        m.result = &answer;
+        ASSERT_EQ(PH::kind_record_of(lens)->module->entry(kXqzFloaterUpdateRectSelector, &m), kXqzNoError);
+        EXPECT_EQ(std::vector<int>({answer.top, answer.left, answer.bottom, answer.right}),
+                  std::vector<int>({0, 0, 32, 32}));
+    }
+}
+
 // Writes the seeds of the lens settings fuzz target: the save objects of a
 // document written with one layer of each kind, and with blocks that cannot
 // render. Run by hand with ORVELLA_LENS_SEEDS naming fuzz/corpus/lens_settings.
