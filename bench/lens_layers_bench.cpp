@@ -5,9 +5,10 @@
 // megapixel beside libvips' vips_maplut with the same table for each band on
 // the same 8-bit pixels (brightness and contrast beside vips_linear; a ratio
 // above 1: ours is faster); and the posterize and brightness and contrast
-// dialogs' re-render of a 1000 x 800 lens after a slider move, in ms. The
-// glass distortion lens beside vips_mapim given the places its displacement
-// reads from, and its dialog's re-render.
+// dialogs' re-render of a 1000 x 800 lens after a slider move, in ms; the
+// redraw of a 1000 x 800 liquid lens after one step of a tool's drag; and
+// the glass distortion lens beside vips_mapim given the places its
+// displacement reads from, and its dialog's re-render.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,8 +29,10 @@
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/glass_displace.h"
 #include "plugins/builtin/glass_layer.h"
+#include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/glass_dialog_suite.h"
+#include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
@@ -218,6 +221,58 @@ void BM_PosterizeDialogPreview1000x800(benchmark::State& state) {
     request.calls->cancel(request.layer);
 }
 BENCHMARK(BM_PosterizeDialogPreview1000x800)->Unit(benchmark::kMillisecond);
+
+// The liquid lens dialog kept open, as it stays beside the document, with
+// the edits its plug-in handed it.
+struct KeptLensTools final : PluginHost::ILensLayerDialogs {
+    int32_t show_with_tools(const char*, void* shown, char** copy, bool, const XqzLensDialogTools& edits) override {
+        layer = shown;
+        settings = copy;
+        tools = edits;
+        return kXqzLensDialogStillOpen;
+    }
+    void* layer = nullptr;
+    char** settings = nullptr;
+    XqzLensDialogTools tools{};
+};
+
+// One step of a push stroke's drag (6 pixels, brush size 30, spacing 0.1:
+// two balls): the field changed under the balls, their area rendered from
+// the picture beneath and redrawn.
+void BM_LiquidLensToolDragStep1000x800(benchmark::State& state) {
+    KeptLensTools kept;
+    PluginHost::ILensLayerDialogs* before = PluginHost::LensLayerDialogs::set(&kept);
+    {
+        LensDocument document(800, 1000, Builtin::LiquidLens::kIdentifier);
+        if (document.lens == nullptr || kept.tools.Stroke == nullptr || kept.settings == nullptr) {
+            state.SkipWithError("no lens or no dialog");
+        } else {
+            std::vector<char> block(*kept.settings, *kept.settings + 24);
+            auto put = [&](size_t at, int32_t v) {
+                for (int i = 0; i < 4; ++i) block[at + size_t(i)] = char(uint32_t(v) >> (24 - 8 * i));
+            };
+            block[0] = 1;             // push
+            put(12, 30 * 65536);      // size
+            put(16, 6554);            // spacing 0.1
+            const XqzLensDialogTools& t = kept.tools;
+            int32_t x = 100;
+            (void)t.Stroke(t.context, kept.layer, block.data(), 0, x * 65536, 400 * 65536, 65536, 0);
+            for (auto _ : state) {
+                x += 6;
+                if (x > 900) {
+                    (void)t.Stroke(t.context, kept.layer, block.data(), 2, x * 65536, 400 * 65536, 65536, 0);
+                    x = 100;
+                    (void)t.Stroke(t.context, kept.layer, block.data(), 0, x * 65536, 400 * 65536, 65536, 0);
+                    continue;
+                }
+                (void)t.Stroke(t.context, kept.layer, block.data(), 1, x * 65536, 400 * 65536, 65536, 0);
+            }
+            t.Finish(t.context, kept.layer, 0);
+        }
+    }
+    PluginHost::LensLayerDialogs::set(before);
+}
+BENCHMARK(BM_LiquidLensToolDragStep1000x800)->Unit(benchmark::kMillisecond);
 
 // The glass distortion dialog's opening, kept so that its preview can be asked for.
 struct KeptGlassDialog final : PluginHost::IGlassLayerDialog {

@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint32_t> samples = g.ColourSamples();
     if (samples.size() * 4 > blockSize) std::abort();
     if (g.Revision != kGradientControlPoints && g.Samples >= 1 && samples.size() != size_t(g.Samples)) std::abort();
-    const std::vector<GradientStop> stops = g.ControlPoints();
-    if (stops.size() * size_t(kGradientStopBytes) > blockSize) std::abort();
+    GradientPointRow points;
+    if (g.ControlPoints(points) && (points.count < 2 || points.count > 24 ||
+                                    GradientPointBytes(points.count) > blockSize))
+        std::abort();
 
     // The ramp of this gradient, in a state of its own.
     GradientRampState state;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!gradient) continue;
         (void)gradient->DataComplete();
         (void)gradient->ColourSamples();
-        (void)gradient->ControlPoints();
+        GradientPointRow points;
+        (void)gradient->ControlPoints(points);
     }
     return 0;
 }

@@ -1,12 +1,15 @@
 // Fuzz target: the shape command lines (convert_to_shape, duplicate_shapes,
-// make_compound_path, release_compound_paths, join, average_points). The
-// input is read both as script text (read into a session, written back and
-// read again) and as a session of binary tokens, each written as text and
-// played back (without a document nothing changes; a token that claims a
-// payload is refused). Any input must end in a result, never a crash or a
-// hang.
+// make_compound_path, release_compound_paths, join, average_points,
+// scissors_click, shape_fill_color, shape_stroke_color,
+// set_duplicate_transform, adjust_shape_handles, rotate_shapes, skew_shapes,
+// corner_click). The input is read both as script text (read into a
+// session, written back and read again) and as a session of binary tokens,
+// each written as text and played back (without a document nothing changes;
+// a token that claims a payload is refused). Any input must end in a result,
+// never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "layerops/reference_tokens.h"
 #include "masks/paths_to_shapes.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
@@ -14,7 +17,11 @@
 #include "script/vocabulary.h"
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
+#include "shapes/shape_default_colours.h"
 #include "shapes/shape_duplicate.h"
+#include "shapes/shape_scissors.h"
+#include "shapes/shape_gestures.h"
+#include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 
 #include <cstdint>
@@ -29,6 +36,15 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kReleaseCompoundToken: return shapes::proc_release_compound;
     case shapes::kJoinToken: return shapes::proc_join;
     case shapes::kAveragePointsToken: return shapes::proc_average;
+    case shapes::kScissorsClickToken: return shapes::proc_scissors_click;
+    case shapes::kShapeFillColorToken: return shapes::proc_shape_fill_color;
+    case shapes::kShapeStrokeColorToken: return shapes::proc_shape_stroke_color;
+    case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
+        return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
+    case shapes::kAdjustShapeHandlesToken: return shapes::proc_adjust_shape_handles;
+    case shapes::kRotateShapesToken: return shapes::proc_shape_rots;
+    case shapes::kSkewShapesToken: return shapes::proc_shape_skews;
+    case shapes::kCornerClickToken: return shapes::proc_corner_click;
     default: return nullptr;
     }
 }
@@ -44,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_release_compound", shapes::proc_release_compound);
         attach_script_handler("proc_join", shapes::proc_join);
         attach_script_handler("proc_average", shapes::proc_average);
+        shapes::install_shape_scissors();
+        shapes::install_shape_default_colours();
+        attach_script_handler("proc_set_duplicate_transform",
+                              Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
+        shapes::install_shape_handles();
+        attach_script_handler("proc_corner_click", shapes::proc_corner_click);
         return true;
     }();
     (void)attached;

@@ -1,15 +1,18 @@
-// The tear and burn layers' options dialogs.
+// The tear, burn and bevel layers' options dialogs.
 #include "app/edge_options_dialog.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "app/bevel_dialog_previews.h"
 #include "app/lens_settings_bytes.h"
+#include "color/current_color.h"
 #include "databinding/data_source_names.h"
 #include "effects/semi_modal_dialog.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
 #include "plugins/host/edge_host_suite.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -23,7 +26,7 @@ namespace DB = DataBinding;
 constexpr int kKindAt = 8;          // the effect kind, in the machine's order
 constexpr int kDocumentPreviewAt = 18;
 constexpr int kQuickRenderAt = 19;
-constexpr int64_t kBurnKind = 1, kTearKind = 2;
+constexpr int64_t kBurnKind = 1, kTearKind = 2, kBevelKind = 3;
 
 uint32_t colour_to_pixel(const uint8_t* at) {
     auto byte = [](uint16_t channel) { return uint32_t(std::trunc(double(float(channel)) * 0.0039063)); };
@@ -54,15 +57,26 @@ bool radians_to_degrees(float radians, int32_t& field) {
     return true;
 }
 
+bool within(const EdgeControl& control, int32_t field) {
+    // Both forms are 16.16: a fixed value, or whole degrees shifted left.
+    return double(field) >= double(control.lo) * 65536.0 && double(field) <= double(control.hi) * 65536.0;
+}
+
 } // namespace EdgeFields
 
-// One control: its row and the source of the row's value type.
+// One control: its row, the source of the row's value type and, for a
+// colour with a focus event, the event that makes it follow the current
+// colour.
 struct EdgeOptionsDialog::Slot {
     const EdgeControl* row = nullptr;
+    EdgeOptionsDialog* owner = nullptr;
     std::unique_ptr<DB::ResettableDataSource<float>> number;
     std::unique_ptr<DB::ResettableDataSource<uint32_t>> colour;
     std::unique_ptr<DB::ResettableDataSource<bool>> onOff;
     DB::ReflectBinding<EdgeOptionsDialog> listener;
+    std::unique_ptr<DB::EventHandler<Slot>> focus;
+
+    void onFocus(const DB::IEventSender*, const DB::IEventArguments*) { owner->focusedColour = this; }
 
     DB::IDataSource* source() const {
         if (number) return number.get();
@@ -81,6 +95,7 @@ struct EdgeOptionsDialog::Slot {
 
 EdgeOptionsDialog::EdgeOptionsDialog() {
     // The application's current colour; renders follow it only while open.
+    (void)CurrentColor::instance();
     currentColour = _AppServices()->findDataSource(DB::DataSourceNames::kCurrentColorRGB, false);
     if (currentColour != nullptr)
         currentColourListener.bind(currentColour, this, &EdgeOptionsDialog::onGlobalColorChanged, false);
@@ -92,17 +107,22 @@ EdgeOptionsDialog::~EdgeOptionsDialog() {
     while (!slots.empty()) slots.pop_back();
 }
 
-void EdgeOptionsDialog::setTarget(const XqzEdgeDialogRequest* target, std::span<const EdgeControl> rows) {
+void EdgeOptionsDialog::setTarget(const XqzEdgeDialogRequest* target, std::span<const EdgeControl> rows,
+                                  bool previewed) {
     request = target;
     controls = rows;
+    withPreviews = previewed;
 }
 
 void EdgeOptionsDialog::setupDialog(const std::vector<uint8_t>& record) {
+    previews.reset();
+    focusedColour = nullptr;
     slots.clear();
     if (record.size() != kXqzEdgeSettingsSize) return;
     for (const EdgeControl& row : controls) {
         auto slot = std::make_unique<Slot>();
         slot->row = &row;
+        slot->owner = this;
         const uint8_t* at = record.data() + row.offset;
         switch (row.form) {
         case EdgeFieldForm::Fixed:
@@ -121,8 +141,24 @@ void EdgeOptionsDialog::setupDialog(const std::vector<uint8_t>& record) {
             break;
         }
         slot->listener.bind(slot->source(), this, &EdgeOptionsDialog::onValueChanged, false);
+        if (slot->colour && row.focus != nullptr)
+            slot->focus = std::make_unique<DB::EventHandler<Slot>>(row.focus, slot.get(), &Slot::onFocus);
+        if (slot->colour && focusedColour == nullptr) focusedColour = slot.get();
         slots.push_back(std::move(slot));
     }
+    if (withPreviews && request != nullptr) previews = std::make_unique<BevelPreviews>(*this, request->calls, record);
+}
+
+DB::TypedDataSource<float>* EdgeOptionsDialog::number(const char* name) const {
+    for (const auto& slot : slots)
+        if (slot->number && std::strcmp(slot->row->name, name) == 0) return slot->number.get();
+    return nullptr;
+}
+
+DB::TypedDataSource<uint32_t>* EdgeOptionsDialog::colour(const char* name) const {
+    for (const auto& slot : slots)
+        if (slot->colour && std::strcmp(slot->row->name, name) == 0) return slot->colour.get();
+    return nullptr;
 }
 
 bool EdgeOptionsDialog::store(const Slot& slot) {
@@ -134,7 +170,7 @@ bool EdgeOptionsDialog::store(const Slot& slot) {
         const float value = slot.number->getValue();
         const bool fits = slot.row->form == EdgeFieldForm::Fixed ? EdgeFields::float_to_fixed(value, field)
                                                                   : EdgeFields::radians_to_degrees(value, field);
-        if (!fits || field == int32_t(get32(at))) return false;
+        if (!fits || !EdgeFields::within(*slot.row, field) || field == int32_t(get32(at))) return false;
         put32(at, uint32_t(field));
         return true;
     }
@@ -160,30 +196,41 @@ void EdgeOptionsDialog::onValueChanged(const DB::IDataSource* source) {
     if (working.size() != kXqzEdgeSettingsSize) return;
     for (const auto& slot : slots)
         if (slot->source() == source) {
-            if (store(*slot)) executeEffect();
+            if (!store(*slot)) return;
+            if (previews) previews->fieldChanged(*slot->row, working.data());
+            executeEffect();
             return;
         }
 }
 
 void EdgeOptionsDialog::onGlobalColorChanged(const DB::IDataSource* source) {
     const auto* typed = dynamic_cast<const DB::TypedDataSource<uint32_t>*>(source);
-    if (typed == nullptr) return;
-    for (const auto& slot : slots)
-        if (slot->colour) slot->colour->setValue(typed->getValue() & 0x00FFFFFFu, nullptr);
+    if (typed == nullptr || focusedColour == nullptr) return;
+    focusedColour->colour->setValue(typed->getValue() & 0x00FFFFFFu, nullptr);
+}
+
+void EdgeOptionsDialog::rendered(int32_t result) {
+    if (result == kXqzNoError) {
+        failureTold = false;
+        return;
+    }
+    if (failureTold) return;
+    failureTold = true;
+    (void)note_alert_plugin(0, result, nullptr);
 }
 
 void EdgeOptionsDialog::executeEffect() {
     if (!executeEnabled || request == nullptr || working.size() != kXqzEdgeSettingsSize) return;
     // The plug-in checks the settings, and renders only when they differ
     // from those last rendered; with document preview off it waits for OK.
-    (void)request->calls->redo(request->layer, working.data(), 0);
+    rendered(request->calls->redo(request->layer, working.data(), 0));
 }
 
 void EdgeOptionsDialog::onOK() {
     if (request == nullptr || working.size() != kXqzEdgeSettingsSize) return;
     // The final render is a full one, and is made even without preview.
     working[kQuickRenderAt] = 0;
-    if (executeEnabled) (void)request->calls->redo(request->layer, working.data(), working[kDocumentPreviewAt] == 0);
+    if (executeEnabled) rendered(request->calls->redo(request->layer, working.data(), working[kDocumentPreviewAt] == 0));
     executeEnabled = false;
     std::memcpy(request->settings, working.data(), working.size());
 }
@@ -205,16 +252,20 @@ public:
         ORVELLA_ASSERT_MAIN_THREAD();
         int64_t kind = 0;
         std::memcpy(&kind, request.settings + kKindAt, sizeof kind);
-        const bool tear = kind == kTearKind;
-        // The bevel has no dialog here yet; without windows there is nobody
-        // to ask. Either way the settings stay as they are.
-        if ((!tear && kind != kBurnKind) || !Effects::SemiModalHost::isRegistered()) return kXqzNoError;
+        // Without windows there is nobody to ask: the settings stay as they are.
+        if (kind < kBurnKind || kind > kBevelKind || !Effects::SemiModalHost::isRegistered()) return kXqzNoError;
+        struct Kind {
+            const wchar_t* layout;
+            std::span<const EdgeControl> controls;
+        };
+        const Kind kinds[] = {{kBurnOptionsDialogLayout, kBurnControls},
+                              {kTearDialogLayout, kTearControls},
+                              {kBevelDialogLayout, kBevelControls}};
+        const Kind& chosen = kinds[kind - 1];
         const std::vector<uint8_t> live(request.settings, request.settings + kXqzEdgeSettingsSize);
-        return Effects::createAndShowModal<EdgeOptionsDialog>(
-            tear ? kTearDialogLayout : kBurnOptionsDialogLayout, live, [&](EdgeOptionsDialog& dialog) {
-                dialog.setTarget(&request, tear ? std::span<const EdgeControl>(kTearControls)
-                                                : std::span<const EdgeControl>(kBurnControls));
-            });
+        return Effects::createAndShowModal<EdgeOptionsDialog>(chosen.layout, live, [&](EdgeOptionsDialog& dialog) {
+            dialog.setTarget(&request, chosen.controls, kind == kBevelKind);
+        });
     }
 };
 

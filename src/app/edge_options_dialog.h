@@ -1,11 +1,13 @@
-// The options dialogs of the tear and burn layers, shown modally over the
-// layer. Each control is a named data source bound to one field of the
+// The options dialogs of the tear, burn and bevel layers, shown modally over
+// the layer. Each control is a named data source bound to one field of the
 // layer's packed edge record; every change that alters the field's stored
 // value re-renders the layer through the plug-in at once (the document is
-// the preview). A value outside what its field holds, or not a number,
-// stores and renders nothing. OK hands the working copy to the plug-in;
-// Cancel leaves the request's copy as it was. While a dialog is open the
-// colour control follows the application's current colour.
+// the preview). A value outside its field's range, or not a number, stores
+// and renders nothing. A render that fails is told once, until one succeeds.
+// OK hands the working copy to the plug-in; Cancel leaves the request's copy
+// as it was. While a dialog is open the focused colour control follows the
+// application's current colour. The bevel's dialog adds its light and
+// profile previews (app/bevel_dialog_previews.h).
 #pragma once
 
 #include <cstdint>
@@ -28,43 +30,85 @@ enum class EdgeFieldForm : uint8_t {
     Switch,  // bool control, one byte 0 or 1
 };
 
+// Which bevel preview a control's field shows in.
+enum class EdgePreview : uint8_t { None, Light, Profile };
+
+// One control. A number's range is in the field's unit (the fixed value, or
+// whole degrees), both ends included. A colour control with a focus event
+// follows the current colour only after that event; the first colour of a
+// table follows it from the start.
 struct EdgeControl {
     const char* name;
     EdgeFieldForm form;
     int offset;
+    float lo = 0, hi = 0;
+    EdgePreview preview = EdgePreview::None;
+    const char* focus = nullptr;
 };
 
 inline constexpr EdgeControl kTearControls[] = {
-    {"tear-margin", EdgeFieldForm::Fixed, 36},
-    {"tear-strength", EdgeFieldForm::Fixed, 56},
-    {"tear-jaggedness", EdgeFieldForm::Fixed, 44},
+    {"tear-margin", EdgeFieldForm::Fixed, 36, 0, 1},
+    {"tear-strength", EdgeFieldForm::Fixed, 56, 0, 4},
+    {"tear-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1},
     {"tear-color", EdgeFieldForm::Colour, 48},
     {"tear-tear-color", EdgeFieldForm::Switch, 33},
     {"tear-interior-edges", EdgeFieldForm::Switch, 32},
 };
 inline constexpr EdgeControl kBurnControls[] = {
-    {"burn-options-burn-margin", EdgeFieldForm::Fixed, 40},
-    {"burn-options-flame-breadth", EdgeFieldForm::Fixed, 36},
-    {"burn-options-flame-strength", EdgeFieldForm::Fixed, 56},
-    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60},
-    {"burn-options-wind-strength", EdgeFieldForm::Fixed, 64},
-    {"burn-options-jaggedness", EdgeFieldForm::Fixed, 44},
+    {"burn-options-burn-margin", EdgeFieldForm::Fixed, 40, 0, 1},
+    {"burn-options-flame-breadth", EdgeFieldForm::Fixed, 36, 0, 1},
+    {"burn-options-flame-strength", EdgeFieldForm::Fixed, 56, 0, 4},
+    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60, -360, 360},
+    {"burn-options-wind-strength", EdgeFieldForm::Fixed, 64, -1, 1},
+    {"burn-options-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1},
     {"burn-options-color", EdgeFieldForm::Colour, 48},
     {"burn-options-use-paper-texture", EdgeFieldForm::Switch, 34},
     {"burn-options-burn-interior-edges", EdgeFieldForm::Switch, 32},
 };
 
+// The bevel: light, shape and colours. The slopes stay below a right angle,
+// whose tangent is infinite; the light stands between the horizon and the
+// zenith.
+inline constexpr EdgeControl kBevelControls[] = {
+    {"dovud-ivode-light-direction", EdgeFieldForm::Degrees, 60, -360, 360, EdgePreview::Light},
+    {"dovud-ivode-light-height", EdgeFieldForm::Degrees, 104, 0, 90, EdgePreview::Light},
+    {"dovud-ivode-brightness", EdgeFieldForm::Fixed, 56, 0, 4, EdgePreview::Light},
+    {"dovud-ivode-scatter", EdgeFieldForm::Fixed, 108, 0, 1, EdgePreview::Light},
+    {"dovud-ivode-shine", EdgeFieldForm::Fixed, 112, 0, 4, EdgePreview::Light},
+    {"dovud-ivode-reflection", EdgeFieldForm::Fixed, 116, 0, 1, EdgePreview::Light},
+    {"dovud-ivode-bevel-width", EdgeFieldForm::Fixed, 36, 0, 1, EdgePreview::Profile},
+    {"dovud-ivode-outside-portion", EdgeFieldForm::Fixed, 68, 0, 1, EdgePreview::Profile},
+    {"dovud-ivode-smoothing", EdgeFieldForm::Fixed, 92, 0, 2, EdgePreview::Profile},
+    {"dovud-ivode-rim-slope", EdgeFieldForm::Degrees, 76, -89, 89, EdgePreview::Profile},
+    {"dovud-ivode-cliff-portion", EdgeFieldForm::Fixed, 80, 0, 1, EdgePreview::Profile},
+    {"dovud-ivode-cliff-height", EdgeFieldForm::Fixed, 72, 0, 4, EdgePreview::Profile},
+    {"dovud-ivode-cliff-slope", EdgeFieldForm::Degrees, 84, -89, 89, EdgePreview::Profile},
+    {"dovud-ivode-base-slope", EdgeFieldForm::Degrees, 88, -89, 89, EdgePreview::Profile},
+    {"dovud-ivode-outside-color", EdgeFieldForm::Colour, 48, 0, 0, EdgePreview::Profile,
+     "dovud-ivode-outside-color-onGotFocus"},
+    {"dovud-ivode-light-color", EdgeFieldForm::Colour, 96, 0, 0, EdgePreview::Light,
+     "dovud-ivode-light-color-onGotFocus"},
+    {"dovud-ivode-off", EdgeFieldForm::Switch, 20},
+    {"dovud-ivode-bevel-interiror-edges", EdgeFieldForm::Switch, 32},
+    {"dovud-ivode-document-preview", EdgeFieldForm::Switch, 18},
+};
+
 inline constexpr const wchar_t* kTearDialogLayout = L"EffectsManager/PluginsDialogs/FX Tear Plugins Dialog";
 inline constexpr const wchar_t* kBurnOptionsDialogLayout =
     L"EffectsManager/PluginsDialogs/FX Burn Options Plugins Dialog";
+inline constexpr const wchar_t* kBevelDialogLayout = L"EffectsManager/PluginsDialogs/FX Dovud Ivode Plugins Dialog";
+
+class BevelPreviews;
 
 class EdgeOptionsDialog final : public Effects::FloaterBasedDialog {
 public:
     EdgeOptionsDialog();
     ~EdgeOptionsDialog() override;
 
-    // The request edited and the controls of its kind; before setFloater.
-    void setTarget(const XqzEdgeDialogRequest* request, std::span<const EdgeControl> controls);
+    // The request edited and the controls of its kind, with the bevel's
+    // previews or without; before setFloater.
+    void setTarget(const XqzEdgeDialogRequest* request, std::span<const EdgeControl> controls,
+                   bool withPreviews = false);
     // Creates the controls' sources from the working copy, each with the
     // field's value as its value and its reset value.
     void setupDialog(const std::vector<uint8_t>& working) override;
@@ -76,13 +120,25 @@ public:
     void onValueChanged(const DataBinding::IDataSource* source);
     void onGlobalColorChanged(const DataBinding::IDataSource* source);
 
+    // The number source of a control of this dialog; null for another name.
+    DataBinding::TypedDataSource<float>* number(const char* name) const;
+    DataBinding::TypedDataSource<uint32_t>* colour(const char* name) const;
+    const BevelPreviews* bevelPreviews() const { return previews.get(); }
+
 private:
     struct Slot;
     // Stores a control's new value in the working copy; false when the
-    // field keeps its value or the value does not fit.
+    // field keeps its value or the value is out of its range.
     bool store(const Slot& slot);
+    // Tells a failed render once; a render that succeeds ends the failure.
+    void rendered(int32_t result);
 
     std::vector<std::unique_ptr<Slot>> slots;
+    std::unique_ptr<BevelPreviews> previews;
+    bool withPreviews = false;
+    bool failureTold = false;
+    // The colour control that follows the current colour.
+    const Slot* focusedColour = nullptr;
     DataBinding::ReflectBinding<EdgeOptionsDialog> currentColourListener;
     DataBinding::IDataSource* currentColour = nullptr;
     const XqzEdgeDialogRequest* request = nullptr;
@@ -96,9 +152,11 @@ float fixed_to_float(int32_t field);
 bool float_to_fixed(float value, int32_t& field);
 float degrees_to_radians(int32_t field);
 bool radians_to_degrees(float radians, int32_t& field);
+// Whether a field value lies in the control's range.
+bool within(const EdgeControl& control, int32_t field);
 } // namespace EdgeFields
 
-// Registers the tear and burn dialogs as the edge layers' dialog.
+// Registers the tear, burn and bevel dialogs as the edge layers' dialog.
 void attach_edge_layer_dialogs();
 
 } // namespace Zantiq::Orvella::App

@@ -1,10 +1,14 @@
-// The dialog of a liquid lens layer, shown modally over the layer on a copy
-// of its settings block: the tool ("liquid-lens-selected-tool", 1 to 7; 0
-// puts back the values the dialog opened with), the brush size, spacing,
-// amount and smoothness sliders, Rain (balls dropped at places drawn from
-// the settings, never the clock) and Clear (no displacement anywhere).
-// Slider values outside the block's ranges are not taken. OK leaves the
-// chosen values in the copy; Cancel puts the layer's values back.
+// The dialog of a liquid lens layer, open beside the document on a copy of
+// its settings block while the user works on the layer: the tool
+// ("liquid-lens-selected-tool", 1 to 7; 0 puts back the values the dialog
+// opened with), the brush size, spacing, amount and smoothness sliders, Rain
+// (balls dropped at places drawn from the settings, never the clock, until
+// the mouse is pressed) and Clear (no displacement anywhere). A drag on the
+// document shapes the layer with the tool: the stroke tools lay balls along
+// the pointer's path, the ball tool drags one ball out from the pressed
+// point with its outline shown. Slider values outside the block's ranges
+// are not taken. OK leaves the chosen values in the copy; Cancel puts the
+// layer's values back; the plug-in hears of either.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/floater_dialog.h"
 #include "plugins/host/orvella_plugin.h"
+#include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -43,6 +48,14 @@ public:
     void onToolChanged(const DataBinding::IDataSource* source);
     void onRain(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     void onClear(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
+    bool onDocumentMouseDown(const Document::DocEvent& event) override;
+    bool onDocumentMouseMove(const Document::DocEvent& event) override;
+    bool onDocumentMouseUp(const Document::DocEvent& event) override;
+    void onDocumentOverlay(Document::IOverlayContext& context, Document::EditArea* area) override;
+
+    // The outline of the ball being dragged out, in window coordinates; all
+    // zero when there is none.
+    Rect overlayRect() const { return overlay; }
 
 private:
     // Moves every control to the working copy's values, taking none back.
@@ -63,9 +76,29 @@ private:
     DataBinding::EventHandler<LiquidLensLayerDialog> clearResponder;
     void* layer = nullptr;
     char** settings = nullptr;
+    // Drops one ball of the current rain; false when the rain is over.
+    bool rainDrop();
+    void stopRain();
+    bool ownArea(const Document::DocEvent& event) const;
+    void tellFinish(bool ok);
+    // The ball drag's outline moves: the old and the new one are redrawn.
+    void moveOverlay(const Rect& to);
+
     XqzLensDialogTools tools{};
     uint32_t rains = 0;
+    // The rain under way: its seed state and the drops that fell.
+    uint32_t rainSeed = 0;
+    int32_t rainFallen = 0;
+    bool raining = false;
     bool loading = false;
+    bool told = false;
+    // The drag under way: none, a stroke, or the ball tool's.
+    enum class Drag { None, Stroke, Ball } drag = Drag::None;
+    int32_t pressH = 0, pressV = 0; // the ball's centre, document pixels
+    int32_t awayH = 0, awayV = 0;   // the last point away from it
+    bool movedAway = false;
+    uint16_t pressModifiers = 0;
+    Rect overlay{};
 };
 
 // Shows the dialog for a layer (see ILensLayerDialogs::show_with_tools).

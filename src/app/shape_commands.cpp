@@ -1,9 +1,12 @@
-// Convert To Shape, Convert To Selection and the shape marquee's switch as menu commands.
+// Convert To Shape, Convert To Selection, Convert To Layer and the shape
+// marquee's switch as menu commands.
 #include "app/shape_commands.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
+#include "layers/layer_convert.h"
+#include "layers/layers_model.h"
 #include "masks/frisket_curves.h"
 #include "masks/paths_to_shapes.h"
 #include "masks/shape_selections.h"
@@ -33,6 +36,13 @@ void ConvertToShape(const CMDParams&) {
     if (masks::convert_friskets_to_shapes_legal()) (void)masks::convert_friskets_to_shapes();
 }
 
+// The selected layers (shapes among them) become image layers, as the
+// layers' own conversion makes them, in one undo step.
+void ConvertToLayer(const CMDParams&) {
+    layers::LayersModel* model = layers::installed_model();
+    if (model != nullptr) layers::convert_to_floater(*model);
+}
+
 void ToggleShapeMarquee(const CMDParams&) { shapes::toggle_display_shape_marquee(); }
 
 } // namespace
@@ -43,6 +53,7 @@ void attach_shape_commands() {
     static ProgramShapeMarqueeViews views;
     shapes::ShapeMarqueeViews::set(&views);
     attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
+    attach_command("MenuShapes|Convert_To_Layer", &ConvertToLayer, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
     attach_command("MenuSelect|Convert_To_Shape", &ConvertToShape, nullptr);
     masks::attach_shape_selection_script(true);

@@ -65,6 +65,7 @@
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
 #include "app/shape_blend_commands.h"
+#include "app/shape_dialog_commands.h"
 #include "app/auto_playback_host.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
@@ -137,10 +138,13 @@
 #include "masks/frisket_curves.h"
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
+#include "shapes/shape_default_colours.h"
 #include "shapes/shape_duplicate.h"
+#include "shapes/shape_scissors.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
+#include "masks/shape_to_layer.h"
 #include "masks/wand_settings.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -390,6 +394,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_duplicate();
     shapes::install_shape_compound();
     shapes::install_shape_average();
+    shapes::install_shape_scissors();
+    shapes::install_shape_default_colours();
     return true;
 }
 
@@ -401,6 +407,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_brush_tracking_commands();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     Zantiq::Orvella::App::install_shape_blend_commands();
+    Zantiq::Orvella::App::install_shape_dialog_commands();
     return true;
 }
 
@@ -415,6 +422,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Wraps the masks neighbour registered before it (the channels').
     masks::install_path_rendering();
     masks::install_frisket_curves();
+    // Shapes converted into image layers keep their layer masks and path selections.
+    masks::install_shape_to_layer();
     masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();

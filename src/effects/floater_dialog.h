@@ -51,6 +51,13 @@ public:
     // Renders the layer from the working copy; must do nothing while
     // executeEnabled is false.
     virtual void executeEffect() = 0;
+    // The document's pointer events while the dialog is open beside it:
+    // true takes the event from the document. The base swallows clicks.
+    virtual bool onDocumentMouseDown(const Document::DocEvent&) { return true; }
+    virtual bool onDocumentMouseMove(const Document::DocEvent&) { return true; }
+    virtual bool onDocumentMouseUp(const Document::DocEvent&) { return true; }
+    // Draws the dialog's own marks over the document.
+    virtual void onDocumentOverlay(Document::IOverlayContext&, Document::EditArea*) {}
 
     // The reset event: every control back to its default with one render.
     void onResetEvent(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
@@ -70,6 +77,9 @@ public:
     };
 
     Framework::IDialog* layoutDialog = nullptr;
+    // The document window the dialog is open beside; null when shown
+    // modally or without windows.
+    Document::EditArea* documentArea = nullptr;
     bool executeEnabled = true;
     std::vector<uint8_t> working;
     // The layer's block as the dialog found it.
@@ -96,15 +106,23 @@ public:
             close();
             return false;
         }
-        return SemiModalDialog::open();
+        if (!SemiModalDialog::open()) return false;
+        plugin.documentArea = editArea();
+        return true;
     }
     void onOK() override { finish(false); }
     void onCancel() override { finish(true); }
     // The layer is given: no current document is needed to show it.
     bool needsDocument() override { return false; }
-    // Document clicks are swallowed; keys keep their meaning.
+    // Document clicks go to the plug-in dialog; keys keep their meaning.
+    bool onSemiModalMouseDown(const Document::DocEvent& event) override { return plugin.onDocumentMouseDown(event); }
+    bool onSemiModalMouseMove(const Document::DocEvent& event) override { return plugin.onDocumentMouseMove(event); }
+    bool onSemiModalMouseUp(const Document::DocEvent& event) override { return plugin.onDocumentMouseUp(event); }
     bool onSemiModalKeyDownOnDocument(const Document::DocEvent&, int) override { return false; }
-    bool onOverlayDraw(Document::IOverlayContext&, Document::EditArea*) override { return true; }
+    bool onOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override {
+        plugin.onDocumentOverlay(context, area);
+        return true;
+    }
 
     bool cancelled = false;
     bool finished = false;
@@ -119,6 +137,7 @@ private:
         else
             plugin.onOK();
         plugin.layoutDialog = nullptr;
+        plugin.documentArea = nullptr;
         close();
         cancelled = cancel;
         finished = true;

@@ -6,6 +6,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
     // Whether the user holds the modifier that asks an effect's menu item for
     // its other dialog form (semi-modal instead of modal and back).
     virtual bool alternateFormAsked() { return false; }
+    // Calls `step` from the event loop, again and again, until it answers
+    // false, a mouse button is pressed anywhere or stopRepeating is called;
+    // false when there is no event loop (nothing is called then).
+    virtual bool repeatUntilPressed(std::function<bool()> /*step*/) { return false; }
+    virtual void stopRepeating() {}
 };
 using SemiModalHost = Registered<ISemiModalHost>;
 

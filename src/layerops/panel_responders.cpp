@@ -3,6 +3,7 @@
 #include "layerops/panel_responders.h"
 
 #include "layers/layer_create.h"
+#include "layers/layer_list.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layerops/group_operations.h"
@@ -145,6 +146,7 @@ OperationChangeDescription Initialize::operator()(LayersDataSource* source) {
 }
 
 OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
+    if (mAttributes) return applyAttributes();
     if (mItem == nullptr || mCanvas == nullptr || mItem == mCanvas || mItem->name == mName) return {};
     if (!init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false)) return {};
     if (undo_stack_entry* entry = newest_undo_entry(mCanvas)) {
@@ -159,6 +161,36 @@ OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
     mItem->name = mName;
     mCanvas->changes = true;
     rec_float_name(mItem, 0, 0);
+    return {Layers::kOperationDone, Layers::kChangeAttributes,
+            static_cast<ILayerListItem*>(Panel().WrapperForExistingCruiser(mItem))};
+}
+
+OperationChangeDescription SetNameAndAttributes::applyAttributes() {
+    if (mItem == nullptr || mCanvas == nullptr || mItem == mCanvas) return {};
+    const int16_t dv = int16_t(mTop - mItem->bounds.top), dh = int16_t(mLeft - mItem->bounds.left);
+    if (!init_other_undo(mCanvas, undo_op::layer_options, kNameToken, false)) return {};
+    undo_stack_entry* entry = newest_undo_entry(mCanvas);
+    if (entry) {
+        entry->predecessor = mItem;
+        if (auto* l = dynamic_cast<layer*>(mItem)) {
+            entry->saved_protect = l->mask_protect;
+            entry->saved_inverted = l->mask_inverted;
+        }
+        entry->saved_name = mItem->name;
+        entry->saved_height = dv;
+        entry->saved_width = dh;
+    }
+    const auto* picture = dynamic_cast<const layer*>(mItem);
+    layers::change_float_item(mCanvas, mItem, mName, dv, dh, int16_t(picture ? picture->composite_method : 0));
+    if (mNote && (!mNote->IsEmpty() || !mItem->note.IsEmpty())) {
+        if (entry) {
+            entry->saved_note = mItem->note;
+            entry->saved_note_set = true;
+        }
+        mItem->AddNote(*mNote);
+    }
+    mCanvas->changes = true;
+    rec_float_name(mItem, dv, dh);
     return {Layers::kOperationDone, Layers::kChangeAttributes,
             static_cast<ILayerListItem*>(Panel().WrapperForExistingCruiser(mItem))};
 }

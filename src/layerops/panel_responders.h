@@ -4,6 +4,8 @@
 // with undo; and the rows the panel shows, in panel order.
 #pragma once
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -47,15 +49,27 @@ public:
 };
 
 // Renames a layer with an undo entry and records floating_name_and_options.
+// The attribute dialogs' form also moves it to (top, left) and gives it a
+// note (none: the note stays), in one undo step made even when nothing
+// changes.
 class SetNameAndAttributes : public BaseLayerOperation {
 public:
     SetNameAndAttributes(canvas* c, cruiser* item, const TKvoStringUTF8& name)
         : BaseLayerOperation(c), mItem(item), mName(name) {}
+    SetNameAndAttributes(canvas* c, cruiser* item, const TKvoStringUTF8& name, int16_t top, int16_t left,
+                         std::optional<TKvoStringUTF8> note)
+        : BaseLayerOperation(c), mItem(item), mName(name), mAttributes(true), mTop(top), mLeft(left),
+          mNote(std::move(note)) {}
     OperationChangeDescription operator()(LayersDataSource* source) override;
 
 private:
+    OperationChangeDescription applyAttributes();
+
     cruiser* mItem;
     TKvoStringUTF8 mName;
+    bool mAttributes = false;
+    int16_t mTop = 0, mLeft = 0;
+    std::optional<TKvoStringUTF8> mNote;
 };
 
 using PanelRow = DataBinding::LayerRow;

@@ -279,7 +279,9 @@ void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
     e.saved_width = int16_t(-e.saved_width);
     layers.add_delta_group(l, e.saved_width, e.saved_height);
     std::swap(l->name, e.saved_name);
-    if (!e.saved_note.IsEmpty()) {
+    if (e.saved_note_set) {
+        std::swap(l->note, e.saved_note);
+    } else if (!e.saved_note.IsEmpty()) {
         if (!l->note.IsEmpty()) {
             std::swap(l->note, e.saved_note);
         } else {

@@ -1,5 +1,5 @@
-// Convert To Selection: closed shapes flattened into path selections, the
-// shapes deleted with undo, the selection rendered again, and the bare
+// Convert To Selection: closed shapes made path selections that keep their
+// Bezier paths, the shapes deleted with undo, the selection rendered again, and the bare
 // script line that replays it.
 #include "masks/shape_selections.h"
 
@@ -18,6 +18,7 @@
 #include "masks/frisket_ops.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
+#include "masks/shape_to_layer.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -55,82 +56,6 @@ bool IsClosedShape(const cruiser* item) {
            (static_cast<const shape*>(item)->flags & shapes::kShapePathOpen) == 0;
 }
 
-// ---- flattening
-
-int16_t CollectPoint(void* context, const shapes::path_point& p, shapes::control_point*) {
-    static_cast<std::vector<frisket_point>*>(context)->push_back(frisket_point{p.x, p.y});
-    return 0;
-}
-
-// The flattened points of a shape's own contour, closed (the last point
-// repeats the first).
-bool FlattenContour(shape* s, std::vector<frisket_point>& points) {
-    shapes::shape_procs procs;
-    shapes::std_shape_procs(&procs, shapes::kWalkFlatten | shapes::kWalkPictureSpace | shapes::kWalkShallow);
-    procs.fp = &CollectPoint;
-    procs.np = &CollectPoint;
-    procs.context = &points;
-    try {
-        shapes::process_shape(s, &procs);
-        if (points.size() < 2) return false;
-        if (points.back().x != points.front().x || points.back().y != points.front().y)
-            points.push_back(points.front());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return points.size() - 1 <= kMostOutlineSegments;
-}
-
-// Twice the signed area of a closed polygon, y down.
-double TwiceArea(const std::vector<frisket_point>& p) {
-    double sum = 0;
-    for (size_t i = 0; i + 1 < p.size(); ++i)
-        sum += double(p[i].x) * double(p[i + 1].y) - double(p[i + 1].x) * double(p[i].y);
-    return sum;
-}
-
-void FreeOutlines(std::vector<frisket*>& made) {
-    for (frisket* f : made) freefrisket(f);
-    made.clear();
-}
-
-// One outline record of a contour, turned to the wanted direction (the sign
-// of its area; 0 keeps it as it is).
-frisket* OutlineRecord(std::vector<frisket_point>& points, double direction) {
-    if (direction != 0 && TwiceArea(points) * direction < 0) std::reverse(points.begin(), points.end());
-    Handle h = new_frisket_handle((long long)(points.size() * sizeof(frisket_point)), 0);
-    if (h == nullptr) return nullptr;
-    frisket* f = new (std::nothrow) frisket;
-    if (f == nullptr) {
-        DisposeHandle(h);
-        return nullptr;
-    }
-    std::copy(points.begin(), points.end(), reinterpret_cast<frisket_point*>(*h));
-    f->points = h;
-    f->point_count = int16_t(points.size() - 1);
-    f->flags = FRI_RENDERED;
-    return f;
-}
-
-// The holes of `parent` at every depth, each record's direction opposite to
-// its parent's, collected in `made`.
-bool AddHoles(shape* parent, double parent_direction, std::vector<frisket*>& made) {
-    queue* head = &parent->children;
-    if (head->next == nullptr) return true;
-    for (queue* link = head->next; link != head; link = link->next) {
-        auto* sub = dynamic_cast<shape*>(cruiser::FromLink(link));
-        if (sub == nullptr) continue;
-        std::vector<frisket_point> points;
-        if (!FlattenContour(sub, points)) return false;
-        const double direction = parent_direction == 0 ? 0 : -parent_direction;
-        frisket* hole = OutlineRecord(points, direction);
-        if (hole == nullptr) return false;
-        made.push_back(hole);
-        if (!AddHoles(sub, direction, made)) return false;
-    }
-    return true;
-}
-
 // ---- the selected shapes
 
 void CollectShapes(cruiser* item, std::vector<shape*>& out) {
@@ -150,45 +75,7 @@ std::vector<shape*> SelectedShapes(canvas* c) {
     return found;
 }
 
-// Deletes a converted shape under the open entry and tells the layers panel.
-void DeleteConvertedShape(canvas* c, shape* s) {
-    ILayersModel& model = Neighbour<ILayersModel>::get();
-    cruiser_group* container = layers::containing_group_of(s);
-    cruiser* outer = model.outermost_enclosing_group(c, s);
-    auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;
-    if (group != nullptr) add_undo_group_bounds(group);
-    add_undo_delete(s, dynamic_cast<picture*>(static_cast<cruiser*>(container)));
-    if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
-    if (group != nullptr) model.compute_group_rect(group);
-    model.removeFromLayerView(s);
-    model.DisposeWrapperForCruiser(s);
-}
-
 } // namespace
-
-frisket* shape_to_frisket(shape* s) {
-    if (!IsClosedShape(s)) return nullptr;
-    std::vector<frisket_point> points;
-    if (!FlattenContour(s, points)) return nullptr;
-    const bool even_odd = (s->flags & shapes::kShapePathEvenOdd) != 0;
-    // Under the non-zero rule a hole must turn against its parent.
-    const double direction = even_odd ? 0 : (TwiceArea(points) < 0 ? -1.0 : 1.0);
-    frisket* outline = OutlineRecord(points, direction);
-    if (outline == nullptr) return nullptr;
-    std::vector<frisket*> holes;
-    if (!AddHoles(s, direction, holes)) {
-        FreeOutlines(holes);
-        freefrisket(outline);
-        return nullptr;
-    }
-    for (frisket* hole : holes) append_frisket(&outline->subpaths, hole);
-    outline->flags = uint16_t(FRI_RENDERED | FRI_SELECTED | (even_odd ? 0 : FRI_WINDING));
-    for (frisket* hole : holes) hole->flags = uint16_t(FRI_RENDERED | (even_odd ? 0 : FRI_WINDING));
-    outline->name = s->name;
-    outline->shape_kind = kFriShapeBezier;
-    frisket_bounds(outline);
-    return outline;
-}
 
 bool convert_shapes_to_selections_legal() {
     canvas* c = canvas::GetCanvasMainBuffer();
@@ -219,17 +106,8 @@ void convert_shapes_to_selections() {
         }
         (void)selection::clear_selection(c);
         bool incomplete = false;
-        for (shape* s : SelectedShapes(c)) {
-            frisket* f = IsClosedShape(s) ? shape_to_frisket(s) : nullptr;
-            if (f == nullptr) {
-                incomplete = true;
-                continue;
-            }
-            append_frisket(&c->frisket_queue, f);
-            addfrisket(f);
-            shapes::inval_shape_with_wings(s);
-            DeleteConvertedShape(c, s);
-        }
+        for (shape* s : SelectedShapes(c))
+            if (!IsClosedShape(s) || !shape_to_selection(c, s, kShapeAdds, true, false)) incomplete = true;
         layers::deselect_all_floating_selections(c);
         Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
         c->set_selected_cruiser(nullptr);

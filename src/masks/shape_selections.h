@@ -10,12 +10,6 @@ struct token_header;
 
 namespace masks {
 
-// A path selection of a closed shape's flattened outline, its sub-shapes as
-// holes (oriented against their parent so that either fill rule leaves them
-// empty), the shape's fill rule and name; rendered and selected. Null for an
-// open shape, one without a usable outline, or when memory runs out.
-frisket* shape_to_frisket(shape* s);
-
 // True when the main canvas has a current layer and a closed shape among its
 // selected layers (looking into groups).
 bool convert_shapes_to_selections_legal();

@@ -6,6 +6,7 @@
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source_registry.h"
 #include "palettes/content_panels.h"
+#include "palettes/gradient_point_table.h"
 #include "palettes/preview_pixels.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
@@ -223,7 +224,11 @@ public:
         earlier().setGradientSpirality(spirality);
         GradientsPalette::instance()->setGradientSpirality(spirality);
     }
-    void loadNewRampDefinition(const Content::Gradient& g) override { earlier().loadNewRampDefinition(g); }
+    // The point table follows every control-point gradient made current.
+    void loadNewRampDefinition(Content::Gradient& g) override {
+        earlier().loadNewRampDefinition(g);
+        (void)GradientPointTable::instance().load(g);
+    }
     void set_up_new_brushes() override { earlier().set_up_new_brushes(); }
     std::string degree_format() override { return earlier().degree_format(); }
 

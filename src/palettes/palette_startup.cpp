@@ -5,6 +5,7 @@
 #include "palettes/channels_palette.h"
 #include "palettes/clone_source_palette.h"
 #include "palettes/content_panels.h"
+#include "palettes/edit_gradient_dialog.h"
 #include "palettes/flowmap_palette.h"
 #include "palettes/gradients_palette.h"
 #include "palettes/info_panel_values.h"
@@ -55,6 +56,8 @@ void InitializePaletteDataSources() {
     InitializeNavigator();
     // The info panel menu's colour and preview modes.
     AttachInfoPanelCommands();
+    // The gradients panel menu's Edit Gradient.
+    AttachEditGradientCommand();
     // Panels left from an earlier start in this process go first.
     PatternPalette::Finalize();
     WeavesPalette::Discard();

@@ -11,6 +11,7 @@
 
 #include "picture/canvas.h"
 #include "picture/guide_tools_neighbour.h"
+#include "utility/rotate_helper.h"
 
 namespace {
 
@@ -304,11 +305,12 @@ namespace {
 // The grid centre rotated with the document, as a location on the new canvas.
 void RotateLocation(double& location_h, double& location_v, double angle, int oldWidth,
                     int oldHeight, int newWidth, int newHeight, int& dx, int& dy) {
-    const double x = (location_h + 0.5) * oldWidth, y = (location_v + 0.5) * oldHeight;
-    const double cx = oldWidth / 2.0, cy = oldHeight / 2.0;
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double rx = cx + (x - cx) * c - (y - cy) * s;
-    const double ry = cy + (x - cx) * s + (y - cy) * c;
+    double rx = (location_h + 0.5) * oldWidth, ry = (location_v + 0.5) * oldHeight;
+    // The picture turns by `angle` the other way round from the helper.
+    CRotateHelper turn;
+    turn.SetRotateAngle(-angle);
+    turn.SetRotateCenter(oldWidth / 2.0, oldHeight / 2.0);
+    turn.Rotate(rx, ry);
     dx = (newWidth - oldWidth) / 2;
     dy = (newHeight - oldHeight) / 2;
     location_h = (rx + dx) / newWidth - 0.5;

@@ -217,6 +217,9 @@ public:
     queue shape_attr_swaps{nullptr, nullptr};
     TKvoStringUTF8 saved_name;
     TKvoStringUTF8 saved_note;
+    // The layer options keep the note even when it was empty (a note given
+    // to a layer that had none is taken back).
+    bool saved_note_set = false;
     int16_t saved_value = 0;
     int16_t saved_value2 = 0;
     int16_t saved_pencil = 0;

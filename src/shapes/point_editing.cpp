@@ -666,6 +666,12 @@ bool edit_pair_line(short request, session_channel* channel, token_header* heade
 
 } // namespace
 
+bool point_token_line(short request, session_channel* channel, token_header* header, char** text, short token,
+                      const char* name, int32_t v[2]) {
+    if (request == kRequestReplay) return edit_read_pair(channel, header, v);
+    return edit_pair_line(request, channel, header, text, token, name, "x", "y", kEditPointLabels, v);
+}
+
 playback_view::playback_view() {
     if (EditArea::GetCurrent() != nullptr) return;
     canvas* c = canvas::GetCanvasMainBuffer();

@@ -57,6 +57,13 @@ int control_point_sub(EditArea* area, const CFixedPoint2& point);
 // Reverses the direction of an open path in place.
 void reverse_edges(shape* s);
 
+// The lines of a token that holds one 16.16 point (16 bytes), "NAME x %8.5f
+// y %8.5f": read from text into the channel, written and listed here; on
+// playback only the point is read into `v` (false for a token of another
+// length) and the caller acts on it.
+bool point_token_line(short request, session_channel* channel, token_header* header, char** text, short token,
+                      const char* name, int32_t v[2]);
+
 // While a script line plays on a document that has no window (the program
 // without a display), a view of the whole picture at its own size stands in
 // as the current edit area, so that the line's hit tests have their pixel

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "commands/command_table.h"
+#include "databinding/data_source.h"
 #include "commands/menu_refresh.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -81,8 +81,6 @@ bool PlayAverage(const AverageValues& v) {
     return true;
 }
 
-void AverageCommand(const CMDParams&) { (void)average_cpts(canvas::GetCanvasMainBuffer()); }
-
 } // namespace
 
 average_axes& averaging_axes() {
@@ -120,12 +118,31 @@ bool average_cpts(canvas* c) {
     return true;
 }
 
+bool ask_average_axes(const dialog_runner& run) {
+    average_axes& axes = averaging_axes();
+    const wchar_t* shown = axes.x && axes.y ? L"1" : axes.y ? L"2" : L"3";
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> radio("Dialog-Average-Points-Radio", shown, true);
+    if (!run || run(kAveragePointsLayout) != 1) return false;
+    const std::wstring chosen = radio.getValue();
+    if (chosen == L"1")
+        axes = {true, true};
+    else if (chosen == L"2")
+        axes = {false, true};
+    else if (chosen == L"3")
+        axes = {true, false};
+    return true;
+}
+
+bool average_points_command(canvas* c, const dialog_runner& run) {
+    if (!average_legal(c) || !ask_average_axes(run)) return false;
+    return average_cpts(c);
+}
+
 bool proc_average(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Script::HandleToken(kAverageLine, PlayAverage, request, channel, header, text);
 }
 
 void install_shape_average() {
-    attach_command("MenuShapes|Average_Points", &AverageCommand, nullptr);
     attach_script_handler("proc_average", proc_average);
 }
 

@@ -21,6 +21,7 @@
 #include "ui/image_list_icons.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
+#include "ui/gradient_bar.h"
 #include "ui/scratch_pad_view.h"
 #include "ui/library_item_drag.h"
 #include "ui/user_experience.h"
@@ -761,6 +762,25 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ScratchPad:
         made = new ScratchPadView(control.event, parent);
         break;
+    case Kind::GradientBar: {
+        auto* bar = new GradientBar(parent);
+        QPointer<GradientBar> guard(bar);
+        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (guard) guard->showMap(readText(s).toStdString());
+        }));
+        auto target = std::make_unique<SourceBinding>(control.target, [](IDataSource*) {});
+        SourceBinding* raw = target.get();
+        bar->onMessage = [raw](const std::string& text) {
+            auto* messages = typed<std::string>(raw->target());
+            if (messages == nullptr) return;
+            // The same message twice (two nudges) is still two messages.
+            messages->setValue(std::string(), raw);
+            messages->setValue(text, raw);
+        };
+        mListeners.push_back(std::move(target));
+        made = bar;
+        break;
+    }
     case Kind::ChannelList:
         made = new ChannelsList(control.source, control.sizeSource, parent);
         break;

@@ -360,6 +360,13 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::ScratchPad;
         control.event = required(node, "event");
         if (!node.children.empty()) fault(node, "<scratchpad> holds no elements");
+    } else if (node.name == "gradientbar") {
+        // The gradient editor's bar: draws the editor map of its source and
+        // writes what the user does in it into its target.
+        control.kind = ControlLayout::Kind::GradientBar;
+        control.source = required(node, "source");
+        control.target = required(node, "target");
+        if (!node.children.empty()) fault(node, "<gradientbar> holds no elements");
     } else if (node.name == "mixerswatches") {
         // The mixer's swatches of a list source; a click fires `event`.
         control.kind = ControlLayout::Kind::MixerSwatches;

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree, GradientBar };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -34,7 +34,7 @@ struct ControlLayout {
                           // (a context menu's <list> shows the entries of `source`, a pick selects one;
                           // a menu's <list fill="toggles"> shows each entry's flag as its check mark)
     std::string function; // the control function its changes go to ("Set Brush Opacity")
-    std::string target;   // a colour swatch: the bool source a click sets to targetValue
+    std::string target;   // a colour swatch: the bool source a click sets to targetValue; a gradient bar: the text source its messages go to
     std::string value;    // a radio button: the text its string source holds while it is chosen
     bool targetValue = true;
     std::string enable;   // a bool source the control is enabled by (always enabled without one)

@@ -358,8 +358,8 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
         "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
-        "MenuShapes|Close_Shape", "MenuShapes|Convert_To_Layer",
-        "MenuShapes|Set_Duplicate_Transform", "MenuTonalControl|Posterize_Color_Set",
+        "MenuShapes|Close_Shape",
+        "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode",
         "Plugins|Rorora_Revaz"};
     size_t count = 0;

@@ -11,7 +11,10 @@
 // edge layers with their dialogs.
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
+#include "app/bevel_dialog_previews.h"
 #include "app/edge_options_dialog.h"
+#include "databinding/events.h"
+#include "platform/ui/mouse_event_arguments.h"
 #include "app/liquid_lens_dialog.h"
 #include "app/plugin_layer_commands.h"
 #include "app/shell.h"
@@ -35,7 +38,9 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
+#include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "document/pointer_entry.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
@@ -1071,63 +1076,64 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     auto fixed = [](const Bytes& b, size_t at) {
         return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
     };
-    ModalAnswers answers;
+    app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
-    const int layers = countqueue(&doc->children), steps = Steps();
-    cruiser_plugin* lens = nullptr;
-    Bytes opened;
-    answers.during = [&] {
-        lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
-        ASSERT_NE(lens, nullptr);
-        opened = block(lens);
-        ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
-        const std::vector<uint32_t> clear(size_t(lens->width) * size_t(lens->height), kClear);
-        EXPECT_EQ(Read(lens), clear) << "a new lens shows nothing";
-        ASSERT_NE(value(App::kLiquidLensSizeName), nullptr);
-        value(App::kLiquidLensSizeName)->setValue(30.0f, nullptr);
-        value(App::kLiquidLensAmountName)->setValue(2.0f, nullptr);
-        value(App::kLiquidLensSizeName)->setValue(5000.0f, nullptr); // outside 0..1000: not taken
-        value(App::kLiquidLensSmoothName)->setValue(std::nanf(""), nullptr);
-        FireNamed(App::kLiquidLensRainName);
-        EXPECT_NE(Read(lens), clear) << "the rain shows the picture beneath through its drops";
-        EXPECT_EQ(block(lens), opened) << "the layer's block until OK";
+    // The dialog stays open beside the document after its item returned.
+    auto press = [&](bool ok) {
+        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
+        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
     };
+    const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
     ASSERT_EQ(answers.asked, std::vector<std::wstring>{App::kLiquidLensLayout});
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(lens, nullptr);
+    const Bytes opened = block(lens);
+    ASSERT_EQ(opened.size(), size_t(kLiquidSettingsSize));
+    const std::vector<uint32_t> clear(size_t(lens->width) * size_t(lens->height), kClear);
+    EXPECT_EQ(Read(lens), clear) << "a new lens shows nothing";
+    EXPECT_NE(Command("MenuLayers|New_Layer"), "") << "the document's commands wait while the dialog is open";
+    ASSERT_NE(value(App::kLiquidLensSizeName), nullptr);
+    value(App::kLiquidLensSizeName)->setValue(30.0f, nullptr);
+    value(App::kLiquidLensAmountName)->setValue(2.0f, nullptr);
+    value(App::kLiquidLensSizeName)->setValue(5000.0f, nullptr); // outside 0..1000: not taken
+    value(App::kLiquidLensSmoothName)->setValue(std::nanf(""), nullptr);
+    FireNamed(App::kLiquidLensRainName);
+    EXPECT_NE(Read(lens), clear) << "the rain shows the picture beneath through its drops";
+    EXPECT_EQ(block(lens), opened) << "the layer's block until OK";
+    ASSERT_NO_FATAL_FAILURE(press(true));
     Bytes chosen = block(lens);
     ASSERT_EQ(chosen.size(), size_t(kLiquidSettingsSize));
     EXPECT_EQ(fixed(chosen, 12), 30 * 65536) << "size";
     EXPECT_EQ(fixed(chosen, 4), 2 * 65536) << "amount";
     EXPECT_EQ(fixed(chosen, 8), fixed(opened, 8)) << "a smoothness that is not a number is not taken";
     const std::vector<uint32_t> rained = Read(lens);
-    EXPECT_NE(rained, std::vector<uint32_t>(rained.size(), kClear));
+    EXPECT_NE(rained, clear);
     EXPECT_EQ(Steps(), steps + 1) << "the making is the one step";
 
     // Options with Cancel: Clear and more rain, and a tool value 0 that
     // returns to the opened values; the field, pixels and block come back.
-    answers.answer = 0;
-    answers.during = [&] {
-        EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
-        FireNamed(App::kLiquidLensClearName);
-        EXPECT_EQ(Read(lens), std::vector<uint32_t>(rained.size(), kClear)) << "Clear";
-        FireNamed(App::kLiquidLensRainName);
-        EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
-        value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
-        FireNamed(App::kLiquidLensRainName);
-        app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
-        EXPECT_FLOAT_EQ(value(App::kLiquidLensAmountName)->getValue(), 2.0f) << "back to the opened values";
-    };
     ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_FLOAT_EQ(value(App::kLiquidLensSizeName)->getValue(), 30.0f);
+    FireNamed(App::kLiquidLensClearName);
+    EXPECT_EQ(Read(lens), clear) << "Clear";
+    FireNamed(App::kLiquidLensRainName);
+    EXPECT_EQ(Read(lens), rained) << "the same settings and press rain alike";
+    value(App::kLiquidLensAmountName)->setValue(-3.0f, nullptr);
+    FireNamed(App::kLiquidLensRainName);
+    app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(short(0), nullptr);
+    EXPECT_FLOAT_EQ(value(App::kLiquidLensAmountName)->getValue(), 2.0f) << "back to the opened values";
+    ASSERT_NO_FATAL_FAILURE(press(false));
     EXPECT_EQ(block(lens), chosen);
     EXPECT_EQ(Read(lens), rained);
     EXPECT_EQ(Steps(), steps + 1);
 
     // Options with OK: one named step; undo brings the old block back, and
     // a second undo takes the layer away.
-    answers.answer = 1;
-    answers.during = [&] { value(App::kLiquidLensAmountName)->setValue(-1.5f, nullptr); };
     ASSERT_EQ(Command("MenuLayers|Options"), "");
+    value(App::kLiquidLensAmountName)->setValue(-1.5f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(press(true));
     EXPECT_EQ(fixed(block(lens), 4), -98303) << "-1.5 x 65536 + 0.5, its integer part";
     EXPECT_EQ(Steps(), steps + 2);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -1136,9 +1142,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     EXPECT_EQ(countqueue(&doc->children), layers);
 
     // Cancel at creation leaves no layer.
-    answers.answer = 0;
-    answers.during = nullptr;
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    ASSERT_NO_FATAL_FAILURE(press(false));
     EXPECT_EQ(countqueue(&doc->children), layers);
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
@@ -1403,6 +1408,434 @@ TEST_F(ProgramReferenceLayers, TheTearAndBurnDialogsRenderEachChangeStoreOnOkAnd
     EXPECT_EQ(Bytes(burnt.begin() + 64, burnt.begin() + 68), (Bytes{0, 0, 0x80, 0}));
     Fx::SemiModalHost::set(before);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The liquid lens's tools on the document while its dialog is open beside
+// it: each stroke tool changes the lens along its path and nothing far from
+// it, Option reverses a push, restore takes displacement back, the ball
+// tool's drag makes one ball (none without a move), points far outside
+// change nothing; OK after Options is one step whose undo gives back the
+// field, the pixels and the block, and whose redo the edits; Cancel puts
+// everything back.
+TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUndoOrCancelPutsItBack) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    namespace Doc = Zantiq::Orvella::Document;
+    using Words = std::vector<uint32_t>;
+    // A picture beneath that changes along both axes.
+    for (int y = 0; y < 300 && y < doc->height; ++y) {
+        Words row(300);
+        for (int x = 0; x < 300; ++x) row[size_t(x)] = uint32_t((3 * x) & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x40u;
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, short(std::min<int>(300, doc->width)), row.data()));
+    }
+    app_test::SemiModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    auto press = [&](bool ok) {
+        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
+        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    };
+    auto tool = [](short t) { app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(t, nullptr); };
+    auto drag = [](const std::vector<std::pair<int, int>>& points, uint32_t modifiers = 0) {
+        Doc::ISemiModalPointer& pointer = Doc::SemiModalPointer::get();
+        Doc::DocEvent event;
+        event.modifiers = modifiers;
+        event.picturePoint = {points.front().first, points.front().second};
+        EXPECT_TRUE(pointer.mouseDown(event));
+        for (size_t i = 1; i < points.size(); ++i) {
+            event.picturePoint = {points[i].first, points[i].second};
+            EXPECT_TRUE(pointer.mouseMove(event));
+        }
+        EXPECT_TRUE(pointer.mouseUp(event));
+    };
+    const int steps = Steps();
+    ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
+    auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    const int width = lens->width;
+    app_test::RegisteredSource<float>(App::kLiquidLensSizeName)->setValue(12.0f, nullptr);
+    app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(0.5f, nullptr);
+    app_test::RegisteredSource<float>(App::kLiquidLensSpacingName)->setValue(0.25f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(press(true));
+    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(lens);
+    ASSERT_NE(base, nullptr);
+    // The field's dx and dy planes, one after the other.
+    auto field = [&] {
+        Words out(size_t(base->width) * size_t(base->height) * 2);
+        for (int y = 0; y < base->height; ++y) {
+            EXPECT_TRUE(tile_store::get_row(base->pixel_db.get(), y, 0, base->width, &out[size_t(y) * size_t(base->width)]));
+            EXPECT_TRUE(tile_store::get_row(base->wet_db.get(), y, 0, base->width,
+                                            &out[(size_t(base->height) + size_t(y)) * size_t(base->width)]));
+        }
+        return out;
+    };
+    auto block = [&] {
+        return std::vector<uint8_t>(*lens->plugin_data, *lens->plugin_data + GetHandleSize(lens->plugin_data));
+    };
+    // The first and last rows in which two renders differ (-1 when none).
+    auto changed_rows = [&](const Words& a, const Words& b) {
+        int first = -1, last = -1;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                const int row = int(i / size_t(width));
+                if (first < 0) first = row;
+                last = row;
+            }
+        return std::pair{first, last};
+    };
+    // Renders after undo and redo are the host's of the whole area; they may
+    // differ from the renders of the drag's balls by one step of a channel
+    // (the picture beneath is sampled from rows held at other times).
+    auto near = [](const Words& a, const Words& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > 1) return false;
+        return true;
+    };
+    const Words pixels0 = Read(lens), field0 = field();
+    const std::vector<uint8_t> block0 = block();
+
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    // Push, bulge, pinch and the two twirls, each along its own row.
+    const struct {
+        short tool;
+        int row;
+    } strokes[] = {{1, 30}, {2, 80}, {3, 130}, {4, 180}, {5, 230}};
+    for (const auto& stroke : strokes) {
+        tool(stroke.tool);
+        const Words earlier = Read(lens);
+        drag({{40, stroke.row}, {70, stroke.row}, {100, stroke.row + 3}, {140, stroke.row}});
+        const auto [first, last] = changed_rows(earlier, Read(lens));
+        EXPECT_GE(first, stroke.row - 25) << "tool " << stroke.tool;
+        EXPECT_LE(last, stroke.row + 28) << "tool " << stroke.tool;
+        EXPECT_GE(first, 0) << "tool " << stroke.tool << " changed nothing";
+    }
+    // The horizontal displacement over rows `row` - 10 to `row` + 10 of the
+    // stroke: summed, or summed in size.
+    auto push_dx = [&](const Words& f, int row = 30, bool signed_sum = false) {
+        double sum = 0;
+        for (int y = row - 10; y < row + 10; ++y)
+            for (int x = 40; x < 140; ++x) {
+                float v = 0;
+                std::memcpy(&v, &f[size_t(y) * size_t(width) + size_t(x)], 4);
+                sum += signed_sum ? v : std::fabs(v);
+            }
+        return sum;
+    };
+    // A push to the right shows what lay to the left; with Option held it
+    // drags the other way.
+    EXPECT_LT(push_dx(field(), 30, true), 0.0);
+    tool(1);
+    drag({{40, 280}, {90, 280}, {140, 280}}, Doc::kModOption);
+    EXPECT_GT(push_dx(field(), 280, true), 0.0) << "Option reverses the push";
+    const double pushed = push_dx(field());
+    EXPECT_GT(pushed, 0.0);
+    tool(7);
+    drag({{40, 30}, {90, 30}, {140, 30}});
+    EXPECT_LT(push_dx(field()), pushed * 0.9) << "restore";
+    // The ball tool: a press without a move makes none; a drag out and back
+    // to the pressed point keeps the ball of the last point away from it.
+    tool(6);
+    Words earlier = Read(lens);
+    drag({{260, 260}});
+    EXPECT_EQ(Read(lens), earlier);
+    drag({{260, 260}, {266, 260}, {272, 260}, {260, 260}});
+    const auto [first, last] = changed_rows(earlier, Read(lens));
+    EXPECT_GE(first, 260 - 40);
+    EXPECT_LE(last, 260 + 40);
+    EXPECT_GE(first, 0) << "the ball changed nothing";
+    // Points far off the layer, held to the document's range, change nothing.
+    tool(1);
+    earlier = Read(lens);
+    drag({{-50000, 99999}, {70000, -70000}});
+    EXPECT_EQ(Read(lens), earlier);
+    const Words pixels1 = Read(lens), field1 = field();
+    ASSERT_NO_FATAL_FAILURE(press(true));
+    EXPECT_EQ(Steps(), steps + 2) << "the making and one named step";
+    EXPECT_EQ(Read(lens), pixels1);
+
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    EXPECT_EQ(Read(lens), pixels0) << "undo gives the pixels back";
+    EXPECT_EQ(field(), field0) << "and the field";
+    EXPECT_EQ(block(), block0);
+    ASSERT_EQ(Command("MenuEdit|Redo"), "");
+    EXPECT_EQ(field(), field1) << "redo gives the edited field back";
+    EXPECT_TRUE(near(Read(lens), pixels1)) << "and its render";
+
+    // Cancel after edits puts the field, pixels and block back, no step.
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    tool(4);
+    app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(1.5f, nullptr);
+    drag({{100, 100}, {150, 120}, {200, 100}});
+    EXPECT_NE(Read(lens), pixels1);
+    const std::vector<uint8_t> block1 = block();
+    ASSERT_NO_FATAL_FAILURE(press(false));
+    EXPECT_EQ(field(), field1);
+    EXPECT_TRUE(near(Read(lens), pixels1));
+    EXPECT_EQ(block(), block1);
+    EXPECT_EQ(Steps(), steps + 2);
+    Fx::SemiModalHost::set(before);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A stand-in for the plug-in's calls: every render answers `sRedoAnswer`.
+int32_t sRedoAnswer = 0;
+int sRedoCalls = 0;
+int32_t AnsweringRedo(void*, const uint8_t*, uint8_t) {
+    ++sRedoCalls;
+    return sRedoAnswer;
+}
+int32_t NoProfile(const uint8_t*, int16_t, int16_t, uint32_t*) { return int32_t(kXqzBadParameter); }
+
+// The word at (x, y) of a 140 x 140 preview.
+uint32_t PreviewAt(const Zantiq::Orvella::Utility::ImageBuffer& image, int x, int y) {
+    return image.pixels[size_t(y) * image.width + size_t(x)];
+}
+
+void PointAt(const char* event, int x, int y) {
+    namespace DB = Zantiq::Orvella::DataBinding;
+    const Zantiq::Orvella::Framework::MouseEventArguments where(x, y);
+    DB::Event fired;
+    ASSERT_TRUE(DB::EventResponderRegistry::instance()->bind(event, &fired)) << event;
+    fired.fireEvent(nullptr, &where);
+}
+
+// The bevel dialog: it opens on the layer's light, shape and colours; a
+// slider or a click in the light preview re-renders the layer live (the
+// direction and height controls following the light, a light below the
+// horizon kept at height 0); a value out of its range renders nothing; both
+// previews follow; simple directions disable the angle controls; OK stores
+// the copy as one step, Cancel keeps the record and its pixels, Reset goes
+// back to the opening values. A render that fails is told once.
+TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOnOkAndKeepsTheRecordOnCancel) {
+    namespace Fx = Zantiq::Orvella::Effects;
+    namespace App = Zantiq::Orvella::App;
+    namespace PH = Zantiq::Orvella::PluginHost;
+    using Bytes = std::vector<uint8_t>;
+    auto block = [](const cruiser_plugin* p) {
+        return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
+    };
+    auto field = [](const Bytes& b, int at) { return Bytes(b.begin() + at, b.begin() + at + 4); };
+    auto degrees = [](const Bytes& b, int at) { return int16_t(b[size_t(at)] << 8 | b[size_t(at) + 1]); };
+    auto number = [](const char* name) { return app_test::RegisteredSource<float>(name); };
+    auto colour = [](const char* name) { return app_test::RegisteredSource<uint32_t>(name); };
+    auto onOff = [](const char* name) { return app_test::RegisteredSource<bool>(name); };
+    ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+    layer* body = Current();
+    ASSERT_NE(body, nullptr);
+    std::vector<unsigned int> row(60, 0x00806040u);
+    for (int y = 20; y < 60; ++y)
+        ASSERT_TRUE(tile_store::put_row(body->pixel_db.get(), y - body->v, 20 - body->h, 60, row.data()));
+
+    alerts.texts.clear();
+    ModalAnswers answers;
+    auto* before = Fx::SemiModalHost::set(&answers);
+    const int steps = Steps();
+    cruiser_plugin* bevel = nullptr;
+    Bytes opened_profile;
+    uint32_t painting = 0;
+    answers.answer = 1;
+    answers.during = [&] {
+        bevel = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+        ASSERT_NE(bevel, nullptr);
+        const Bytes stored = block(bevel);
+        ASSERT_NE(number("dovud-ivode-light-direction"), nullptr);
+        // The factory light and shape.
+        const struct {
+            const char* name;
+            float value;
+        } opening[] = {{"dovud-ivode-light-direction", 2.0943952f}, {"dovud-ivode-light-height", 1.0471976f},
+                       {"dovud-ivode-brightness", 1.0f},            {"dovud-ivode-scatter", 0.5f},
+                       {"dovud-ivode-shine", 0.5f},                 {"dovud-ivode-reflection", 0.0f},
+                       {"dovud-ivode-bevel-width", 0.25f},          {"dovud-ivode-cliff-slope", 0.7853982f},
+                       {"dovud-ivode-base-slope", 0.7853982f},      {"dovud-ivode-cliff-height", 0.5f}};
+        for (const auto& c : opening) EXPECT_EQ(number(c.name)->getValue(), c.value) << c.name;
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0xE01010u);
+        EXPECT_EQ(colour("dovud-ivode-light-color")->getValue(), 0xFFFFF0u);
+        EXPECT_TRUE(onOff("dovud-ivode-bevel-interiror-edges")->getValue());
+        EXPECT_TRUE(onOff("dovud-ivode-document-preview")->getValue());
+        EXPECT_FALSE(onOff("dovud-ivode-off")->getValue());
+        // Both previews are drawn, 140 x 140 and opaque.
+        auto* light = app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-light-preview");
+        auto* profile =
+            app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-profile-preview");
+        ASSERT_NE(light, nullptr);
+        ASSERT_NE(profile, nullptr);
+        const Zantiq::Orvella::Utility::ImageBuffer& lit = *light->getValue();
+        const Zantiq::Orvella::Utility::ImageBuffer& cut = *profile->getValue();
+        ASSERT_EQ(lit.width, 140u);
+        ASSERT_EQ(cut.height, 140u);
+        EXPECT_EQ(PreviewAt(lit, 0, 0) >> 24, 0xFFu) << "opaque even outside the sphere";
+        EXPECT_NE(PreviewAt(lit, 40, 40), PreviewAt(lit, 100, 100)) << "the light from the upper left";
+        opened_profile.assign(reinterpret_cast<const uint8_t*>(cut.pixels),
+                              reinterpret_cast<const uint8_t*>(cut.pixels + 140 * 140));
+        const auto opened = Area(bevel);
+
+        // A slider: rendered live, the record kept; a profile value draws
+        // the profile again.
+        number("dovud-ivode-bevel-width")->setValue(0.1f, nullptr);
+        number("dovud-ivode-cliff-height")->setValue(1.25f, nullptr);
+        const auto narrow = Area(bevel);
+        EXPECT_NE(narrow, opened);
+        EXPECT_NE(Bytes(reinterpret_cast<const uint8_t*>(cut.pixels),
+                        reinterpret_cast<const uint8_t*>(cut.pixels + 140 * 140)),
+                  opened_profile);
+        EXPECT_EQ(block(bevel), stored) << "the layer's record until OK";
+        // Out of range or not a number: nothing stored, nothing rendered.
+        const struct {
+            const char* name;
+            float value;
+        } refused[] = {{"dovud-ivode-cliff-slope", 1.5707964f}, {"dovud-ivode-rim-slope", -1.6f},
+                       {"dovud-ivode-brightness", -0.5f},       {"dovud-ivode-scatter", 1.5f},
+                       {"dovud-ivode-light-height", -0.2f},     {"dovud-ivode-bevel-width", std::nanf("")},
+                       {"dovud-ivode-smoothing", 1e30f}};
+        for (const auto& c : refused) {
+            number(c.name)->setValue(c.value, nullptr);
+            EXPECT_EQ(Area(bevel), narrow) << c.name;
+        }
+        // A click right of the centre: the light from the right, 30 degrees up.
+        const uint32_t lit_before = PreviewAt(lit, 110, 69);
+        PointAt("dovud-ivode-light-preview-onMouseDown", 104, 69);
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 0.0f, 0.02f);
+        EXPECT_NEAR(number("dovud-ivode-light-height")->getValue(), 0.5236f, 0.02f);
+        EXPECT_NE(PreviewAt(lit, 110, 69), lit_before) << "the light preview follows";
+        const auto from_right = Area(bevel);
+        EXPECT_NE(from_right, narrow);
+        // A drag past the rim: below the horizon, so height 0 in that direction.
+        PointAt("dovud-ivode-light-preview-onDrag", 0, 0);
+        EXPECT_EQ(number("dovud-ivode-light-height")->getValue(), 0.0f);
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 2.356f, 0.02f);
+        PointAt("dovud-ivode-light-preview-onDrag", 104, 69);
+        EXPECT_EQ(Area(bevel), from_right) << "the same light, the same pixels";
+        // Simple directions: the angle controls are off, the light snaps.
+        auto* simple = onOff("dovud-ivode-simple-direction-control");
+        ASSERT_NE(simple, nullptr);
+        simple->setValue(true, nullptr);
+        EXPECT_FALSE(onOff("dovud-ivode-light-direction-enabled")->getValue());
+        EXPECT_FALSE(onOff("dovud-ivode-light-height-enabled")->getValue());
+        EXPECT_NEAR(number("dovud-ivode-light-direction")->getValue(), 2.356f, 0.02f) << "upper left";
+        const float snapped = number("dovud-ivode-light-height")->getValue();
+        PointAt("dovud-ivode-light-preview-onMouseDown", 70, 75); // no snap place there
+        EXPECT_EQ(number("dovud-ivode-light-height")->getValue(), snapped);
+        simple->setValue(false, nullptr);
+        EXPECT_TRUE(onOff("dovud-ivode-light-direction-enabled")->getValue());
+        PointAt("dovud-ivode-light-preview-onMouseDown", 104, 69);
+        // The outside colour follows the current colour; the light colour
+        // does once it has the focus.
+        auto* current = colour("current-color-rgb");
+        ASSERT_NE(current, nullptr);
+        painting = current->getValue();
+        current->setValue(0x2040C0u, nullptr);
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0x2040C0u);
+        FireNamed("dovud-ivode-light-color-onGotFocus");
+        current->setValue(0xFFC080u, nullptr);
+        EXPECT_EQ(colour("dovud-ivode-light-color")->getValue(), 0xFFC080u);
+        EXPECT_EQ(colour("dovud-ivode-outside-color")->getValue(), 0x2040C0u);
+    };
+    ASSERT_EQ(Command("Plugins|Bevel_World"), "");
+    colour("current-color-rgb")->setValue(painting, nullptr);
+    ASSERT_EQ(answers.asked.back(), App::kBevelDialogLayout);
+    ASSERT_NE(bevel, nullptr);
+    const Bytes chosen = block(bevel);
+    ASSERT_EQ(chosen.size(), size_t(kXqzEdgeSettingsSize));
+    EXPECT_EQ(field(chosen, 36), (Bytes{0, 0, 0x19, 0x9A})) << "width 0.1";
+    EXPECT_GE(degrees(chosen, 60), 0) << "the light from the right";
+    EXPECT_LE(degrees(chosen, 60), 1);
+    EXPECT_EQ(field(chosen, 72), (Bytes{0, 1, 0x40, 0})) << "cliff height 1.25";
+    EXPECT_GE(degrees(chosen, 104), 29);
+    EXPECT_LE(degrees(chosen, 104), 31);
+    EXPECT_EQ(field(chosen, 84), (Bytes{0, 0x2D, 0, 0})) << "the refused cliff slope kept 45 degrees";
+    EXPECT_EQ(field(chosen, 56), (Bytes{0, 1, 0, 0})) << "brightness kept";
+    EXPECT_EQ(Bytes(chosen.begin() + 48, chosen.begin() + 54), (Bytes{0x20, 0x20, 0x40, 0x40, 0xC0, 0xC0}));
+    EXPECT_EQ(Bytes(chosen.begin() + 96, chosen.begin() + 102), (Bytes{0xFF, 0xFF, 0xC0, 0xC0, 0x80, 0x80}));
+    EXPECT_EQ(Steps(), steps + 1);
+    const auto shown = Area(bevel);
+
+    // Options, Cancel: the record and its pixels stay.
+    answers.answer = 0;
+    answers.during = [&] {
+        EXPECT_NEAR(number("dovud-ivode-bevel-width")->getValue(), 0.1f, 1e-4f) << "opened on the layer's shape";
+        number("dovud-ivode-cliff-height")->setValue(1.5f, nullptr);
+        onOff("dovud-ivode-bevel-interiror-edges")->setValue(false, nullptr);
+        EXPECT_NE(Area(bevel), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(bevel), chosen);
+    EXPECT_EQ(Area(bevel), shown);
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // Options, Reset: the values at opening, one render; OK keeps them.
+    answers.answer = 1;
+    answers.during = [&] {
+        number("dovud-ivode-base-slope")->setValue(-0.5f, nullptr);
+        PointAt("dovud-ivode-light-preview-onMouseDown", 30, 40);
+        FireNamed(Fx::kResetPluginDialogName);
+        EXPECT_EQ(number("dovud-ivode-base-slope")->getValue(), 0.7853982f);
+        EXPECT_EQ(Area(bevel), shown);
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(block(bevel), chosen);
+
+    // Options without document preview: changes wait for OK, which renders
+    // them all; the off switch shows the layer without its bevel.
+    answers.during = [&] {
+        onOff("dovud-ivode-off")->setValue(true, nullptr);
+        const auto bare = Area(bevel);
+        EXPECT_NE(bare, shown);
+        onOff("dovud-ivode-off")->setValue(false, nullptr);
+        EXPECT_EQ(Area(bevel), shown);
+        onOff("dovud-ivode-document-preview")->setValue(false, nullptr);
+        number("dovud-ivode-cliff-height")->setValue(2.0f, nullptr);
+        EXPECT_EQ(Area(bevel), shown) << "not rendered while preview is off";
+    };
+    ASSERT_EQ(Command("MenuLayers|Options"), "");
+    EXPECT_EQ(field(block(bevel), 72), (Bytes{0, 2, 0, 0}));
+    EXPECT_NE(Area(bevel), shown) << "OK renders what waited";
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    // A render that fails is told once, until a render succeeds.
+    const XqzEdgeDialogCalls failing{AnsweringRedo, NoProfile};
+    Bytes settings = chosen;
+    const XqzEdgeDialogRequest request{bevel, settings.data(), &failing, 0, {}};
+    sRedoCalls = 0;
+    answers.during = [&] {
+        sRedoAnswer = int32_t(kXqzCannot);
+        number("dovud-ivode-bevel-width")->setValue(0.3f, nullptr);
+        number("dovud-ivode-bevel-width")->setValue(0.35f, nullptr);
+        EXPECT_EQ(alerts.texts.size(), 1u);
+        sRedoAnswer = 0;
+        number("dovud-ivode-bevel-width")->setValue(0.4f, nullptr);
+        sRedoAnswer = int32_t(kXqzOutOfMemory);
+        number("dovud-ivode-bevel-width")->setValue(0.45f, nullptr);
+        EXPECT_EQ(alerts.texts.size(), 2u);
+    };
+    EXPECT_EQ(PH::EdgeLayerDialog::get().show(request), 0);
+    EXPECT_EQ(sRedoCalls, 5) << "four changes and OK";
+    EXPECT_EQ(alerts.texts.size(), 2u) << "OK's failed render is the same failure";
+    sRedoAnswer = 0;
+    Fx::SemiModalHost::set(before);
+}
+
+// The bevel light's angles and vector: whole degrees there and back, the
+// direction kept in -179..180 and a light beneath the picture negative.
+TEST(BevelLightAngles, GoToAVectorAndBackToTheSameWholeDegrees) {
+    namespace App = Zantiq::Orvella::App;
+    const struct {
+        int direction, height, back;
+    } cases[] = {{120, 60, 120}, {0, 0, 0}, {180, 45, 180}, {-180, 45, 180}, {-90, 30, -90},
+                 {300, 10, -60}, {23, 89, 23}, {45, -30, 45}};
+    for (const auto& c : cases) {
+        float v[3];
+        App::bevel_light_vector(c.direction, c.height, v);
+        EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0f, 1e-5f);
+        EXPECT_EQ(App::bevel_light_direction(v[0], v[1]), c.back) << c.direction;
+        EXPECT_EQ(App::bevel_light_height(v[0], v[1], v[2]), c.height) << c.height;
+    }
+    EXPECT_EQ(App::bevel_light_height(0, 0, 1), 90);
+    EXPECT_EQ(App::bevel_light_height(0, 0, -1), -90);
+    EXPECT_EQ(App::bevel_light_direction(0, 0), 0) << "straight above has no direction";
+    EXPECT_EQ(App::bevel_light_direction(std::nanf(""), 1), 0);
 }
 
 } // namespace program_reference_layers_test

@@ -3,13 +3,18 @@
 // nothing), Express in Image's dialog maps the picture through the current
 // gradient with the bias typed in one undo step and the screen shows it, Save Gradient keeps the current
 // gradient under the name typed, or (after a question) replaces the gradient
-// of that name in its own stored row.
+// of that name in its own stored row. Edit Gradient opens beside the
+// document: a click in its bar adds a point, Delete takes it away, OK keeps
+// the points and Cancel puts the gradient back.
 #include "window_fixture.h"
 
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
+#include "effects/semi_modal_dialog.h"
+#include "palettes/edit_gradient_dialog.h"
+#include "ui/gradient_bar.h"
 #include "imaging/express_in_image.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -18,6 +23,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -99,6 +106,26 @@ protected:
         Menu("MenuGradientsPal|Save_Gradient");
     }
     Content::Gradient* Item(const wchar_t* key) { return dynamic_cast<Content::Gradient*>(library->GetItem(key)); }
+    // The open Edit Gradient window.
+    QDialog* EditGradientWindow() {
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible() && dialog->objectName() == QStringLiteral("EditGradient Dialog")) return dialog;
+        return nullptr;
+    }
+    static int StoredPoints() {
+        Content::GradientPointRow row;
+        return Content::GetEditItem().ControlPoints(row) ? row.count : 0;
+    }
+    // Clicks the dialog's button of that text and waits for the dialog to end.
+    static void Press(QDialog& dialog, const QString& text) {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text) found = button;
+        ASSERT_NE(found, nullptr) << "no button " << text.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+            QCoreApplication::processEvents();
+    }
 
     Content::GradientLibrary* library = nullptr;
 };
@@ -231,6 +258,48 @@ TEST_F(GradientWindow, SavingUnderATakenNameReplacesThatGradientOnly) {
     ASSERT_NE(Item(L"Blue Ramp"), nullptr);
     EXPECT_EQ(Item(L"Blue Ramp")->GradOrder, 1);
     EXPECT_EQ(Item(L"Spare")->GradOrder, 0);
+}
+
+TEST_F(GradientWindow, EditGradientAddsAndDeletesPointsInItsBarAndCancelPutsThemBack) {
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    using Bar = Zantiq::Orvella::UI::GradientBar;
+    auto clickBar = [](Bar& bar, int pixel) {
+        QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(Bar::kMargin + pixel, Bar::kRampHeight / 2));
+    };
+    Menu("MenuGradientsPal|Edit_Gradient");
+    QDialog* dialog = EditGradientWindow();
+    ASSERT_NE(dialog, nullptr) << "open beside the document";
+    Bar* bar = dialog->findChild<Bar*>();
+    ASSERT_NE(bar, nullptr);
+    // The blue ramp's two colours became two points, drawn in the bar.
+    EXPECT_EQ(StoredPoints(), 2);
+    ASSERT_EQ(bar->map().pixels, (std::vector<int>{0, 359}));
+    EXPECT_EQ(bar->map().colours[359], 0x0000FFu);
+    clickBar(*bar, 120);
+    EXPECT_EQ(StoredPoints(), 3);
+    EXPECT_EQ(bar->map().pixels, (std::vector<int>{0, 120, 359}));
+    EXPECT_EQ(bar->map().selectedPoint, 1);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->map().pixels[1], 121);
+    QTest::keyClick(bar, Qt::Key_Delete);
+    EXPECT_EQ(StoredPoints(), 2);
+    clickBar(*bar, 200);
+    Press(*dialog, QStringLiteral("OK"));
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(StoredPoints(), 3);
+
+    // Opened again, a change is cancelled: the three points come back.
+    Menu("MenuGradientsPal|Edit_Gradient");
+    dialog = EditGradientWindow();
+    ASSERT_NE(dialog, nullptr);
+    bar = dialog->findChild<Bar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->map().pixels, (std::vector<int>{0, 200, 359}));
+    clickBar(*bar, 60);
+    EXPECT_EQ(StoredPoints(), 4);
+    Press(*dialog, QStringLiteral("Cancel"));
+    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(StoredPoints(), 3);
 }
 
 } // namespace

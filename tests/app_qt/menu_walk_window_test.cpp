@@ -226,6 +226,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuModify|Contract", "the selection is no path selection"},
     {"MenuModify|Border", "the selection is no path selection"},
     {"MenuModify|Smooth", "the selection is no path selection"},
+    {"MenuShapes|Convert_To_Layer", "the document has no shape"},
     {"MenuShapes|Convert_To_Selection", "the document has no shape"},
     {"MenuShapes|Show_Shape_Marquee", "the document has no shape"},
     {"MenuShapes|Blend", "fewer than two alike shapes or groups are selected"},

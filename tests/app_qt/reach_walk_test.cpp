@@ -372,10 +372,8 @@ const InterfaceSlot kInterfaceSlots[] = {
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
-    {"proc_adjust_shape_handles", "shapes"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
-    {"proc_corner_click", "shapes"},
     {"proc_delete_back", "shapes"},
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
@@ -387,11 +385,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_posterize_using_color_set", "colour selection"},
     {"proc_quick_curve_close", "shapes"},
     {"proc_quick_curve_data", "shapes"},
-    {"proc_scissors_click", "shapes"},
-    {"proc_shape_fill_color", "shapes"},
-    {"proc_shape_rots", "shapes"},
-    {"proc_shape_skews", "shapes"},
-    {"proc_shape_stroke_color", "shapes"},
     {"proc_wing_change", "shapes"},
 };
 

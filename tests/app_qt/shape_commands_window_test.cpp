@@ -14,7 +14,7 @@
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
 
-#include "window_fixture.h"
+#include "shapes_on_screen_fixture.h"
 
 #include <cstring>
 #include <vector>
@@ -23,34 +23,7 @@ namespace shape_commands_window_test {
 
 using namespace Zantiq::Orvella;
 
-class ShapesOnScreen : public window_test::WindowTest {
-protected:
-    static std::vector<cruiser*> Layers(canvas* c) {
-        std::vector<cruiser*> out;
-        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
-        return out;
-    }
-    // Makes the layer the only selected one and the current one, as a
-    // click on its row in the layers panel does.
-    static void SelectOnly(canvas* c, cruiser* layer) {
-        for (cruiser* item : Layers(c)) item->selected = item == layer;
-        Neighbour<ILayersModel>::get().set_floating_picture(c, layer, false, false);
-        layer->selected = true;
-    }
-    static uint8_t MaskAt(canvas* c, int x, int y) {
-        uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(c, y, x, 1, &value));
-        return value;
-    }
-    QString Caption(const std::string& key) {
-        window().refreshCommandStates();
-        QAction* action = window().action(key);
-        return action ? action->text() : QString();
-    }
-    static bool Undo() {
-        return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo"));
-    }
-};
+using shapes_on_screen::ShapesOnScreen;
 
 TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("documents/shapes.rif")}), "");

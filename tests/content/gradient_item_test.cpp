@@ -153,19 +153,26 @@ TEST(GradientItem, TheDataBlockSizeFollowsRevisionAndSamples) {
     for (const Case& c : cases) EXPECT_EQ(GradientDataBytes(c.revision, c.samples), c.bytes) << c.revision << " " << c.samples;
 
     Gradient g;
-    // Two control points, then one blend record.
-    const GradientStop points[2] = {{0, 0, 0, 0x00332211u, 0}, {0, 0, 65536, 0x00CCBBAAu, 0}};
+    // Two control points, then one segment record.
     unsigned char stops[40] = {};
-    std::memcpy(stops, points, sizeof points);
+    const uint32_t firstColour = 0x00332211u, secondColour = 0x00CCBBAAu;
+    const int32_t end = 65536;
+    std::memcpy(stops + 8, &firstColour, 4);
+    std::memcpy(stops + 16 + 4, &end, 4);
+    std::memcpy(stops + 16 + 8, &secondColour, 4);
     g.Revision = 3;
     g.Samples = 2;
     g.SetData(stops, 40);
-    ASSERT_EQ(g.ControlPoints().size(), 2u);
-    EXPECT_EQ(g.ControlPoints()[0].colour, 0x00332211u);
-    EXPECT_EQ(g.ControlPoints()[1].location, 65536);
+    GradientPointRow points;
+    ASSERT_TRUE(g.ControlPoints(points));
+    ASSERT_EQ(points.count, 2);
+    EXPECT_EQ(points.points[0].colour, 0x00332211u);
+    EXPECT_EQ(points.points[1].location, 65536);
     EXPECT_TRUE(g.ColourSamples().empty());
     g.SetData(stops, 39);
-    EXPECT_TRUE(g.ControlPoints().empty());
+    GradientPointRow cut;
+    EXPECT_FALSE(g.ControlPoints(cut));
+    EXPECT_EQ(cut.count, 0);
     EXPECT_FALSE(g.DataComplete());
 }
 

@@ -146,19 +146,24 @@ TEST_F(Ramp, EachOrderSamplesItsExactPositions) {
     }
 }
 
-// Without the edit-gradient dialog's points the stored control points are
-// mixed: a position d of a span s past a point weighs trunc(d x 65535 / s).
-// At entries 5 and 9 one 65536th more weight would change the colour.
+// A control-point gradient's entries come from its points and straight
+// segments: a position d of a span s past a point weighs trunc(d / s x 65536),
+// and the last point and beyond give the last colour itself.
 TEST_F(Ramp, ControlPointsWeighTheirNeighboursToTheFullResolution) {
     constexpr uint32_t kFirst = 0x000000, kMiddle = 0xFF804D, kLast = 0x0000FF;
-    const GradientStop points[3] = {{0, 0, 15, kFirst, 0}, {0, 0, 32783, kMiddle, 0}, {0, 0, 65536, kLast, 0}};
-    unsigned char data[3 * 24 - 8] = {};
-    std::memcpy(data, points, sizeof points);
+    GradientPointRow row;
+    row.count = 3;
+    row.points[0] = {0, 0, 15, kFirst, 0};
+    row.points[1] = {0, 0, 32783, kMiddle, 0};
+    row.points[2] = {0, 0, 65536, kLast, 0};
+    row.segments[0] = row.segments[1] = {kGradientSegmentLinear, kGradientBlendRgb, kGradientSegmentSpare};
+    const std::vector<unsigned char> data = WriteGradientPoints(row);
     Gradient& edit = GetEditItem();
     edit.Revision = kGradientControlPoints;
     edit.Samples = 3;
-    edit.SetData(data, sizeof data);
-    ASSERT_EQ(edit.ControlPoints().size(), 3u);
+    edit.SetData(data.data(), (unsigned long)data.size());
+    GradientPointRow read;
+    ASSERT_TRUE(edit.ControlPoints(read));
     ramp_changed() = true;
     struct Case {
         int j;         // the entry, at position 16 j
@@ -166,19 +171,19 @@ TEST_F(Ramp, ControlPointsWeighTheirNeighboursToTheFullResolution) {
         uint16_t weight; // worked out by hand
     } const cases[] = {
         {0, kFirst, kFirst, 0},         // before the first point
-        // The first span is 32768: d along weighs 2d - 1.
-        {5, kFirst, kMiddle, 129},      // d 65
-        {9, kFirst, kMiddle, 257},      // d 129
-        {1424, kFirst, kMiddle, 45537}, // d 22769
-        {2048, kFirst, kMiddle, 65505}, // d 32753
+        // The first span is 32768: d along weighs 2d.
+        {5, kFirst, kMiddle, 130},      // d 65
+        {9, kFirst, kMiddle, 258},      // d 129
+        {1424, kFirst, kMiddle, 45538}, // d 22769
+        {2048, kFirst, kMiddle, 65506}, // d 32753
         // The second span is 32753.
         {2049, kMiddle, kLast, 2},      // d 1
         {3000, kMiddle, kLast, 30447},  // d 15217
-        {4096, kMiddle, kLast, 65535},  // on the last point
-        {6000, kMiddle, kLast, 65535},  // the end colour
     };
     for (const Case& c : cases)
         EXPECT_EQ(Entry(c.j), mix_colors(c.from, c.to, c.weight)) << "entry " << c.j;
+    EXPECT_EQ(Entry(4096), kLast); // on the last point
+    EXPECT_EQ(Entry(6000), kLast); // the end colour
 }
 
 TEST_F(Ramp, SampledOrdersRunFromTheirFirstOrLastSample) {

@@ -321,11 +321,12 @@ TEST_F(LegacyConverters, GradientRecordsOfEachRevisionConvert) {
     unsigned long size = 0;
     ASSERT_NE(stops->GetData(size), nullptr);
     EXPECT_EQ(size, 40u);
-    const std::vector<GradientStop> points = stops->ControlPoints();
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].colour, 0xFF0000u);
-    EXPECT_EQ(points[1].location, 0x10000);
-    EXPECT_EQ(points[1].colour, 0x0000FFu);
+    GradientPointRow points;
+    ASSERT_TRUE(stops->ControlPoints(points));
+    ASSERT_EQ(points.count, 2);
+    EXPECT_EQ(points.points[0].colour, 0xFF0000u);
+    EXPECT_EQ(points.points[1].location, 0x10000);
+    EXPECT_EQ(points.points[1].colour, 0x0000FFu);
     EXPECT_EQ(stops->GetFileName(), L"Converted.gradient");
 }
 

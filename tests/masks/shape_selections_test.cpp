@@ -2,6 +2,7 @@
 // their holes under either fill rule, the conversion of the selected shapes
 // of a document (open ones kept and reported, undo), and its script line.
 #include "masks/shape_selections.h"
+#include "masks/shape_to_layer.h"
 
 #include "document/edit_area.h"
 #include "masks/frisket_queue_ops.h"
@@ -14,6 +15,7 @@
 #include "transfer_fixture.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,24 +135,24 @@ protected:
         for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
         return out;
     }
-    // Runs the conversion while a memory recording runs; the lines recorded.
-    static std::string ConvertRecorded() {
+    // Runs `run` while a memory recording runs; the lines recorded.
+    static std::string Recorded(const std::function<void()>& run) {
         const short storage = script_sessions().session_storage_type;
         script_sessions().session_storage_type = 1;
         session_channel* recording = start_recording_session(false);
         script_sessions().session_storage_type = storage;
         EXPECT_NE(recording, nullptr);
-        masks::convert_shapes_to_selections();
+        run();
         if (recording == nullptr) return {};
         token_end(recording);
         const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
         const std::vector<unsigned char> bytes(start, start + channel_bytes_written(recording));
         session_dispose(recording);
-        // The lines after the recording's own header.
         std::string text = orvella_test::session_to_text(bytes);
         const size_t header_end = text.find("start_time");
         return header_end == std::string::npos ? text : text.substr(text.find('\n', header_end) + 1);
     }
+    static std::string ConvertRecorded() { return Recorded(&masks::convert_shapes_to_selections); }
     // The selection value at a pixel (0 selected, 255 not).
     static uint8_t At(canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
     KeptAlerts alerts;
@@ -162,14 +164,15 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
         bool even_odd;
         uint16_t flags;
     } const cases[] = {
-        {"non-zero winding", false, FRI_RENDERED | FRI_SELECTED | FRI_WINDING},
-        {"even-odd", true, FRI_RENDERED | FRI_SELECTED},
+        {"non-zero winding", false, FRI_BEZIER_CLOSED | FRI_RENDERED | FRI_SELECTED | FRI_WINDING},
+        {"even-odd", true, FRI_BEZIER_CLOSED | FRI_RENDERED | FRI_SELECTED},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
         s->name = TKvoStringUTF8("Wedge");
-        frisket* f = masks::shape_to_frisket(s);
+        s->shape_kind = shapes::kShapePath;
+        frisket* f = masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(CornersOf(f), (std::vector<std::pair<double, double>>{{2, 3}, {12, 3}, {12, 9.5}, {2, 3}}));
         EXPECT_EQ(f->flags, k.flags);
@@ -183,25 +186,31 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     // A curved segment arrives flattened, every point on the way kept.
     shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
     reinterpret_cast<shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
-    frisket* f = masks::shape_to_frisket(curved);
+    frisket* f = masks::shape_path_selection(curved, false);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->point_count, 6);
     EXPECT_LT(f->bounds[1], 0) << "the curve bulges above y = 0";
     freefrisket(f);
     curved->Dispose();
 
-    // Open shapes, a contour without points and no shape give nothing.
+    // An open shape closes back to its first anchor (Convert To Selection
+    // leaves open shapes alone); a contour without points and no shape give
+    // nothing.
     shape* open = StraightShape({{0, 0}, {5, 0}, {5, 5}}, false);
-    EXPECT_EQ(masks::shape_to_frisket(open), nullptr);
+    f = masks::shape_path_selection(open, false);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(CornersOf(f).back(), (std::pair<double, double>{0, 0}));
+    freefrisket(f);
     open->Dispose();
     auto* empty = new shape;
-    EXPECT_EQ(masks::shape_to_frisket(empty), nullptr);
+    EXPECT_EQ(masks::shape_path_selection(empty, false), nullptr);
     empty->Dispose();
-    EXPECT_EQ(masks::shape_to_frisket(nullptr), nullptr);
+    EXPECT_EQ(masks::shape_path_selection(nullptr, false), nullptr);
 }
 
 // Whatever the direction the hole was drawn in, rendering leaves it empty
-// under either rule, and an island inside the hole is selected again.
+// under either rule, and an island inside the hole (the hole's own
+// sub-path) is selected again.
 TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
     canvas* c = Document(40, 40);
     for (bool even_odd : {false, true}) {
@@ -209,10 +218,13 @@ TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
         shape* ring = StraightShape({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true); // same turn as the outline
         WithHole(ring, StraightShape({{14, 14}, {16, 14}, {16, 16}, {14, 16}}));
         shape* s = WithHole(StraightShape({{2, 2}, {38, 2}, {38, 38}, {2, 38}}, true, even_odd), ring);
-        frisket* f = masks::shape_to_frisket(s);
+        frisket* f = masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
-        const std::vector<frisket*> holes = masks_test::records(&f->subpaths);
-        ASSERT_EQ(holes.size(), 2u);
+        std::vector<frisket*> holes = masks_test::records(&f->subpaths);
+        ASSERT_EQ(holes.size(), 1u);
+        const std::vector<frisket*> islands = masks_test::records(&holes[0]->subpaths);
+        ASSERT_EQ(islands.size(), 1u);
+        holes.push_back(islands[0]);
         if (!even_odd) {
             EXPECT_LT(TwiceArea(f) * TwiceArea(holes[0]), 0) << "the hole turns against its outline";
             EXPECT_LT(TwiceArea(holes[0]) * TwiceArea(holes[1]), 0) << "the island against its hole";
@@ -270,6 +282,44 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     EXPECT_EQ(At(c, 8, 8), 255) << "the mask follows the path selections back";
     EXPECT_FALSE(c->has_path_selection);
+}
+
+// One shape made part of the selection: it replaces it, adds to it or is
+// taken from it (selected and subtractive); the shape leaves the document
+// (into the undo step, or disposed of); recorded as an incremental line.
+TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
+    canvas* c = Document(40, 60);
+    CurrentArea area(*c);
+    shape* wide = Put(c, StraightShape({{4, 4}, {40, 4}, {40, 30}, {4, 30}}), true);
+    ASSERT_TRUE(init_operations_undo(175, c));
+    const std::string line =
+        Recorded([&] { EXPECT_TRUE(masks::shape_to_selection(c, wide, masks::kShapeReplaces, true, true)); });
+    EXPECT_EQ(line.substr(0, line.find('\n')), "incremental_frisket_selection op 0 create_undo antialias 1");
+    done_with_undo();
+    EXPECT_TRUE(Members(c).empty()) << "kept by the undo step";
+    EXPECT_EQ(At(c, 20, 20), 0);
+
+    // Taken away: the middle is no longer selected; the shape is disposed of.
+    shape* middle = Put(c, StraightShape({{15, 10}, {30, 10}, {30, 25}, {15, 25}}), true);
+    ASSERT_TRUE(masks::shape_to_selection(c, middle, masks::kShapeSubtracts, false, false));
+    const std::vector<frisket*> paths = masks_test::records(&c->frisket_queue);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[1]->flags & (FRI_SELECTED | FRI_INVERTED), FRI_SELECTED | FRI_INVERTED);
+    EXPECT_EQ(At(c, 20, 20), 255) << "taken from the selection";
+    EXPECT_EQ(At(c, 8, 8), 0);
+
+    // Added beside it; replacing clears everything before.
+    shape* beside = Put(c, StraightShape({{45, 4}, {55, 4}, {55, 14}, {45, 14}}), true);
+    ASSERT_TRUE(masks::shape_to_selection(c, beside, masks::kShapeAdds, false, false));
+    EXPECT_EQ(At(c, 50, 10), 0);
+    EXPECT_EQ(At(c, 8, 8), 0);
+    shape* last = Put(c, StraightShape({{45, 20}, {55, 20}, {55, 30}, {45, 30}}), true);
+    ASSERT_TRUE(masks::shape_to_selection(c, last, masks::kShapeReplaces, false, false));
+    EXPECT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
+    EXPECT_EQ(At(c, 8, 8), 255);
+    EXPECT_EQ(At(c, 50, 25), 0);
+    EXPECT_TRUE(Members(c).empty());
+    EXPECT_FALSE(masks::shape_to_selection(c, nullptr, masks::kShapeAdds, false, false));
 }
 
 // A selection held only in the mask (no path selections) is cleared by the

@@ -12,6 +12,7 @@
 #include "plugins/builtin/kaleidoscope_fold.h"
 #include "plugins/builtin/liquid_lens_field.h"
 #include "plugins/builtin/liquid_lens_settings.h"
+#include "plugins/builtin/liquid_lens_stroke.h"
 #include "document/guide_options_dialog.h"
 #include "plugins/host/side_dialog_suite.h"
 #include "plugins/host/suite_table.h"
@@ -451,6 +452,45 @@ TEST(LiquidLensField, EachKindChangesTheFieldAsItsRuleSays) {
     }
 }
 
+// With room for it a ball reads the field around it once; the field it
+// leaves is the same, bit for bit, as sampled read by read, for every kind,
+// in the middle and over an edge, and with a reach held to twice the outer
+// radius (amount 16).
+TEST(LiquidLensField, ReadingTheFieldAroundABallOnceGivesTheSameField) {
+    const struct {
+        LiquidMetaball ball;
+        float amount;
+    } cases[] = {
+        {Ball(1, 30, 30, 8, 1.0f, 5, -3), 1}, {Ball(1, 2, 57, 8, 0.5f, -6, 4, 1), 1},
+        {Ball(2, 30, 30, 8, 1.0f), 1},        {Ball(3, 30, 30, 8, 1.0f), 0.3f},
+        {Ball(4, 58, 1, 8, 1.0f), 0.3f},      {Ball(5, 30, 30, 8, 0.5f), 0.5f},
+        {Ball(6, 30, 30, 8, 0.5f), 16.0f},    {Ball(3, 1, 1, 12, 2.0f), -4.0f},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        MemoryLens by_read(60, 60), held(60, 60);
+        uint32_t seed = 99;
+        for (int v = 0; v < 60; ++v)
+            for (int h = 0; h < 60; ++h) {
+                seed = seed * 1664525u + 1013904223u;
+                const float x = float(int(seed >> 20) - 2048) / 512.0f, y = float(int(seed >> 8 & 0xFFF) - 2048) / 512.0f;
+                by_read.set(v, h, x, y);
+                held.set(v, h, x, y);
+            }
+        LiquidMetaball ball = cases[i].ball;
+        liquid_calc_dependents(&ball);
+        XqzRect box{};
+        ASSERT_TRUE(liquid_ball_box(&by_read.b, &ball, &box));
+        const size_t plane = size_t(box.right - box.left) * size_t(box.bottom - box.top);
+        const size_t words = liquid_ball_work_words(&held.b, &ball, cases[i].amount);
+        ASSERT_GT(words, 2 * plane) << i;
+        std::vector<uint32_t> small(2 * plane), large(words);
+        ASSERT_EQ(liquid_add_ball(&by_read.b, &ball, cases[i].amount, small.data(), small.size()), kXqzNoError);
+        ASSERT_EQ(liquid_add_ball(&held.b, &ball, cases[i].amount, large.data(), large.size()), kXqzNoError);
+        EXPECT_EQ(by_read.dx, held.dx) << i;
+        EXPECT_EQ(by_read.dy, held.dy) << i;
+    }
+}
+
 TEST(LiquidLensField, ABallChangesNothingOutsideTheLayerOrWithoutWorkRoom) {
     MemoryLens lens(20, 20);
     lens.set(5, 5, 1, 1);
@@ -519,6 +559,73 @@ TEST(LiquidLensField, AFailingReadStopsTheRenderWithItsCode) {
     lens.b.sample = liquid_memory_sample;
     lens.base.rows = 2;
     EXPECT_EQ(lens.render(), kXqzBadParameter);
+}
+
+// ---------------------------------------------------------------- liquid lens tools
+
+constexpr int32_t kOne = 65536;
+
+// Radius 10, spacing 0.05: a ball every half pixel. A jump of 100 pixels
+// lays the most balls one sample may, each pushing back along the path by
+// amount x radius, and carries a negative remainder so that the next sample
+// lays a ball at once; a sample at the same place lays none.
+TEST(LiquidLensStroke, BallsFallASpacingApartUpToTheCapAndTheRestCarriesOn) {
+    const LiquidToolBrush brush{10.0f, 0.5f, 1.0f, 0.05f};
+    LiquidStroke stroke{};
+    std::vector<LiquidMetaball> balls(kLiquidStrokeMostBalls);
+    EXPECT_EQ(liquid_stroke_next(&stroke, 5 * kOne, 5 * kOne, kOne, &brush, balls.data()), 0) << "no first point";
+    liquid_stroke_first(&stroke, 0, 0, &brush, 1, 0);
+    EXPECT_EQ(liquid_stroke_next(&stroke, 0, 0, kOne, &brush, balls.data()), 0) << "the same place";
+    ASSERT_EQ(liquid_stroke_next(&stroke, 100 * kOne, 0, kOne, &brush, balls.data()), kLiquidStrokeMostBalls);
+    for (int i = 0; i < kLiquidStrokeMostBalls; ++i) {
+        EXPECT_FLOAT_EQ(balls[size_t(i)].center_x, 0.5f * float(i + 1)) << i;
+        EXPECT_FLOAT_EQ(balls[size_t(i)].center_y, 0.0f);
+        EXPECT_FLOAT_EQ(balls[size_t(i)].vector_x, -5.0f) << "back along the stroke, amount x radius";
+        EXPECT_FLOAT_EQ(balls[size_t(i)].radius, 10.0f);
+        EXPECT_EQ(balls[size_t(i)].ball_kind, 1);
+    }
+    EXPECT_FLOAT_EQ(stroke.left_to_go, 0.5f - 49.5f);
+    // One pixel on: the first ball falls at once, going on from the last one
+    // of the jump.
+    ASSERT_GT(liquid_stroke_next(&stroke, 101 * kOne, 0, kOne, &brush, balls.data()), 0);
+    EXPECT_FLOAT_EQ(balls[0].center_x, 51.0f) << "half a pixel past the last ball of the jump";
+}
+
+// A light pressure gives the least radius; Option at the first point
+// reverses every ball; the kind is the tool's.
+TEST(LiquidLensStroke, PressureOptionAndKindShapeEachBall) {
+    const LiquidToolBrush brush{10.0f, 1.0f, 2.0f, 1.0f};
+    LiquidStroke stroke{};
+    LiquidMetaball balls[kLiquidStrokeMostBalls];
+    liquid_stroke_first(&stroke, 0, 0, &brush, 3, 1);
+    // The first ball a spacing of the full radius on, then one a least
+    // radius apart: at 10, 11.41, ... up to 19.9.
+    ASSERT_EQ(liquid_stroke_next(&stroke, 0, 20 * kOne, kOne / 10, &brush, balls), 8);
+    EXPECT_FLOAT_EQ(balls[0].radius, kLiquidStrokeLeastRadius);
+    EXPECT_FLOAT_EQ(balls[0].center_y, 10.0f);
+    EXPECT_FLOAT_EQ(balls[1].center_y, 10.0f + kLiquidStrokeLeastRadius);
+    EXPECT_EQ(balls[0].invert, 1);
+    EXPECT_EQ(balls[0].ball_kind, 3);
+    EXPECT_FLOAT_EQ(balls[0].smoothness, 2.0f);
+    EXPECT_FLOAT_EQ(balls[0].vector_y, -kLiquidStrokeLeastRadius);
+}
+
+// The ball tool's drag: none without a move; centre the pressed point,
+// radius the distance (held to the widest brush), pushing toward the release.
+TEST(LiquidLensStroke, ADraggedBallIsCentredOnThePressAndAsWideAsTheDrag) {
+    LiquidMetaball ball{};
+    EXPECT_EQ(liquid_drag_ball(40, 50, 40, 50, 1.0f, 0, 1000.0f, &ball), 0);
+    ASSERT_EQ(liquid_drag_ball(40, 50, 43, 54, 1.5f, 1, 1000.0f, &ball), 1);
+    EXPECT_FLOAT_EQ(ball.center_x, 40.0f);
+    EXPECT_FLOAT_EQ(ball.center_y, 50.0f);
+    EXPECT_FLOAT_EQ(ball.radius, 5.0f);
+    EXPECT_FLOAT_EQ(ball.vector_x, -3.0f);
+    EXPECT_FLOAT_EQ(ball.vector_y, -4.0f);
+    EXPECT_EQ(ball.invert, 1);
+    EXPECT_EQ(ball.ball_kind, 1);
+    EXPECT_GT(ball.outer_radius, ball.inner_radius) << "the derived geometry is filled in";
+    ASSERT_EQ(liquid_drag_ball(0, 0, 30000, -30000, 1.0f, 0, 1000.0f, &ball), 1);
+    EXPECT_FLOAT_EQ(ball.radius, 1000.0f);
 }
 
 } // namespace kaleidoscope_liquid_lens_test

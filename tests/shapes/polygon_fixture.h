@@ -1,11 +1,13 @@
 // Document shapes the shape tests start from: a contour of straight segments
-// through given points, and its records.
+// through given points, its records, and the shapes of a canvas.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
+#include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
 #include "shapes/shape_paths.h"
@@ -44,6 +46,14 @@ shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners,
         r[n - 1].handle = r[n - 1].point;
     }
     return s;
+}
+
+// The shapes among a canvas's top-level layers, first to last.
+inline std::vector<shape*> LayerShapes(canvas* c) {
+    std::vector<shape*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) out.push_back(s);
+    return out;
 }
 
 inline shapes::control_point* Records(shape* s) {

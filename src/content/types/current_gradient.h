@@ -47,7 +47,7 @@ public:
     virtual void setGradientAngle(int32_t /*angle*/) {}
     virtual void setGradientSpirality(int32_t /*spirality*/) {}
     // Loads a control-point gradient's points into the edit-gradient dialog.
-    virtual void loadNewRampDefinition(const Gradient& /*g*/) {}
+    virtual void loadNewRampDefinition(Gradient& /*g*/) {}
     // Sets the engine brushes up again.
     virtual void set_up_new_brushes() {}
     // The angle field's format ("{1}" stands for the degrees).

@@ -9,6 +9,7 @@
 #include "platform/strings/string_conversions.h"
 
 #include <cstring>
+#include <new>
 
 namespace Zantiq::Orvella::Content {
 
@@ -19,12 +20,6 @@ template <class T> T ReadKey(LibraryItem::Attributes& attributes, const char* ke
     auto found = attributes.find(key);
     const std::string text = found == attributes.end() ? std::string() : found->second;
     return QzvPref::FromString<T>(utf8_to_w(text));
-}
-
-template <class T> T ReadAt(const unsigned char* bytes) {
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
 }
 
 } // namespace
@@ -107,20 +102,26 @@ std::vector<uint32_t> Gradient::ColourSamples() {
     return colours;
 }
 
-std::vector<GradientStop> Gradient::ControlPoints() {
-    std::vector<GradientStop> stops;
-    if (Revision != kGradientControlPoints || Samples < 1) return stops;
+bool Gradient::ControlPoints(GradientPointRow& row) {
+    if (Revision != kGradientControlPoints) return false;
     unsigned long size = 0;
     const unsigned char* data = GetData(size);
-    const long need = GradientDataBytes(Revision, Samples);
-    if (data == nullptr || long(size) < need) return stops;
-    stops.resize(size_t(Samples));
-    for (int i = 0; i < Samples; ++i) {
-        const unsigned char* p = data + size_t(i) * kGradientStopBytes;
-        stops[size_t(i)] = {ReadAt<int16_t>(p), ReadAt<int16_t>(p + 2), ReadAt<int32_t>(p + 4), ReadAt<uint32_t>(p + 8),
-                            ReadAt<int32_t>(p + 12)};
+    return ReadGradientPoints(data, size, Samples, row);
+}
+
+bool Gradient::SetControlPoints(const GradientPointRow& row) {
+    if (row.count < kGradientLeastPoints || row.count > kGradientMostPoints) return false;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = WriteGradientPoints(row);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return stops;
+    Revision = kGradientControlPoints;
+    Samples = row.count;
+    SetData(bytes.data(), (unsigned long)bytes.size());
+    SetDataChanged(true);
+    return true;
 }
 
 void Gradient::SetColourSamples(const std::vector<uint32_t>& colours) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "content/db_library_item.h"
+#include "content/types/gradient_points.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,14 +24,6 @@ inline constexpr int kGradientMaxStops = 24;
 // 24 - 8 for control points, samples x 4 otherwise, 0 for -1; -1 for a
 // samples count that calls for no layout (0 or below -1).
 long GradientDataBytes(int16_t revision, int16_t samples);
-
-// One control point of a control-point gradient (host byte order).
-struct GradientStop {
-    int16_t editor1 = 0, editor2 = 0;
-    int32_t location = 0; // 16.16, 0 .. 1
-    uint32_t colour = 0;
-    int32_t spread = 0;
-};
 
 class Gradient : public DBLibraryItem {
 public:
@@ -59,8 +52,14 @@ public:
     // `Samples` colours, or none when the block is shorter than that, the
     // count is not usable or the gradient has none (-1).
     std::vector<uint32_t> ColourSamples();
-    // The control points of a control-point gradient, within the block.
-    std::vector<GradientStop> ControlPoints();
+    // The control points of a control-point gradient, read within the block;
+    // false (the row unchanged) for another revision, a count outside 2 .. 24
+    // or a block shorter than the count asks for.
+    bool ControlPoints(GradientPointRow& row);
+    // Stores a row of 2 .. 24 control points as the colour data (Revision 3,
+    // Samples the count); false, the gradient unchanged, for another count or
+    // when the block cannot be had.
+    bool SetControlPoints(const GradientPointRow& row);
     // Sets the samples (Samples, Revision 1 unless it is 2, data block).
     void SetColourSamples(const std::vector<uint32_t>& colours);
 

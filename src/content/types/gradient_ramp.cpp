@@ -41,29 +41,6 @@ Fixed DistanceFixed(int dx, int dy) {
     return FixedVectorLength(int(x), int(y));
 }
 
-// The ramp position of table entry j (0 .. 4096) in an order, and the end
-// position of the order.
-int32_t OrderPosition(int16_t order, int j) {
-    switch (order) {
-    case 1: return j < 2048 ? 32 * j : 131072 - 32 * j;
-    case 2: return j < 2048 ? 32 * j : 32 * j - 65536;
-    case 3: return 65535 - 16 * j;
-    case 4: return j < 2048 ? 65535 - 32 * j : 32 * j - 65537;
-    case 5: return j < 2048 ? 65535 - 32 * j : 131071 - 32 * j;
-    default: return 16 * j;
-    }
-}
-
-int32_t OrderEnd(int16_t order) {
-    switch (order) {
-    case 1: return 0;
-    case 3:
-    case 5: return -1;
-    case 4: return 65535;
-    default: return 65536;
-    }
-}
-
 // The colour of a two-colour ramp at p.
 uint32_t TwoColourAt(int32_t p, uint32_t main, uint32_t background) {
     if (p >= 65536) return main & 0x00FFFFFFu;
@@ -80,22 +57,6 @@ uint32_t SampledAt(int32_t p, const std::vector<uint32_t>& samples) {
     const uint16_t w = uint16_t(product & 0xFFFF);
     if (k == m) return samples[size_t(k)] & 0x00FFFFFFu;
     return mix_colors(samples[size_t(k)], samples[size_t(k + 1)], w);
-}
-
-// The colour of the control points at a position 0 .. 65536, RGB mixed
-// between the neighbouring points (the order applied by the caller).
-uint32_t ControlPointsAt(int32_t p, const std::vector<GradientStop>& stops) {
-    if (p <= stops.front().location) return stops.front().colour & 0x00FFFFFFu;
-    for (size_t i = 1; i < stops.size(); ++i) {
-        const GradientStop& a = stops[i - 1];
-        const GradientStop& b = stops[i];
-        if (p > b.location) continue;
-        const int64_t span = int64_t(b.location) - a.location;
-        if (span <= 0) return b.colour & 0x00FFFFFFu;
-        const int64_t w = (int64_t(p) - a.location) * 65535 / span;
-        return mix_colors(a.colour, b.colour, uint16_t(std::clamp<int64_t>(w, 0, 65535)));
-    }
-    return stops.back().colour & 0x00FFFFFFu;
 }
 
 bool AllocateTable(GradientRampState& s) {
@@ -249,13 +210,13 @@ void test_update_ramp() {
     const int16_t order = g.GradOrder;
 
     std::vector<uint32_t> samples;
-    std::vector<GradientStop> stops;
+    GradientPointRow points;
     const bool controlPoints = g.Revision == kGradientControlPoints;
-    if (controlPoints) stops = g.ControlPoints();
-    else if (g.Samples != -1) samples = g.ColourSamples();
+    const bool havePoints = controlPoints && g.ControlPoints(points);
+    if (!controlPoints && g.Samples != -1) samples = g.ColourSamples();
     // A gradient whose data block cannot give its colours runs between the
     // current colours instead, and follows them as a two-colour ramp does.
-    const bool twoColour = controlPoints ? stops.empty() : samples.empty();
+    const bool twoColour = controlPoints ? !havePoints : samples.empty();
     if (g.Samples == -1 || twoColour) {
         if (s.current_color && main == s.fg_color && background == s.bg_color && order == s.grad_order)
             s.changed = false;
@@ -271,14 +232,14 @@ void test_update_ramp() {
             uint32_t c = 0;
             const int32_t q = std::clamp(p, 0, 65536);
             if (colours.ramp_from_frac(q, c)) return c & 0x00FFFFFFu;
-            if (!stops.empty()) return ControlPointsAt(q, stops);
+            if (havePoints) return SampleGradientPoints(points, q) & 0x00FFFFFFu;
             return TwoColourAt(q, main, background);
         }
         if (twoColour) return TwoColourAt(p, main, background);
         return SampledAt(p, samples);
     };
-    for (int j = 0; j <= kRampEnd; ++j) table[j] = colourAt(OrderPosition(order, j));
-    const uint32_t end = colourAt(OrderEnd(order));
+    for (int j = 0; j <= kRampEnd; ++j) table[j] = colourAt(OrderedGradientFraction(order, 16 * j));
+    const uint32_t end = colourAt(OrderedGradientFraction(order, kGradientFractionEnd));
     std::fill(table + kRampEnd + 1, table + kRampTableSize, end);
 
     s.changed = false;

@@ -129,8 +129,9 @@ struct Blocks {
 };
 
 // Renders a layer's effect from a record; the layer shows its base picture
-// when the record cannot be rendered.
-int32_t do_edge_effect(EdgeRecord& record) {
+// when the record cannot be rendered. Running out of memory is told here
+// unless the caller tells its failures itself (`tell` false: the dialog).
+int32_t do_edge_effect(EdgeRecord& record, bool tell = true) {
     void* layer = record.floater;
     if (record_fault(record) != nullptr) {
         (void)show_base(layer);
@@ -181,7 +182,7 @@ int32_t do_edge_effect(EdgeRecord& record) {
         !blocks.take(sizes.smooth, planes.smooth) || !blocks.take(sizes.texture, texture) ||
         !blocks.take(sizes.pattern, pattern)) {
         blocks.free();
-        (void)sEdgeHost->EdgeAlert();
+        if (tell) (void)sEdgeHost->EdgeAlert();
         (void)show_base(layer);
         return kXqzOutOfMemory;
     }
@@ -254,7 +255,8 @@ int32_t dialog_redo(void* layer, const uint8_t* proposed, uint8_t forced) {
     }
     redo_effect = false;
     dialog_rendered = next;
-    return do_edge_effect(dialog_rendered);
+    // The dialog tells the user when this fails.
+    return do_edge_effect(dialog_rendered, false);
 }
 
 int32_t dialog_profile(const uint8_t* proposed, int16_t width, int16_t height, uint32_t* pixels) {

@@ -92,20 +92,47 @@ static void sample_axis(float p, int size, int* index, float* fraction) {
     *fraction = f;
 }
 
-int32_t liquid_field_value(const LiquidLensBinding* b, float x, float y, float* dx, float* dy) {
+// The field of a rectangle of the layer read once (dx rows, then dy rows),
+// which samples inside it take instead of reading the picture.
+typedef struct FieldWindow {
+    const uint32_t* dx;
+    const uint32_t* dy;
+    XqzRect rect;
+} FieldWindow;
+
+static int window_holds(const FieldWindow* w, int16_t row, int16_t left, int16_t count) {
+    return w != NULL && row >= w->rect.top && row < w->rect.bottom && left >= w->rect.left &&
+           left + count <= w->rect.right;
+}
+
+static void window_words(const FieldWindow* w, int p, int16_t row, int16_t left, int16_t count, uint32_t* out) {
+    const int16_t columns = (int16_t)(w->rect.right - w->rect.left);
+    const uint32_t* plane = p == 0 ? w->dx : w->dy;
+    const uint32_t* at = plane + (size_t)(row - w->rect.top) * (size_t)columns + (size_t)(left - w->rect.left);
+    for (int16_t k = 0; k < count; ++k) out[k] = at[k];
+}
+
+static int32_t field_value_in(const LiquidLensBinding* b, const FieldWindow* w, float x, float y, float* dx,
+                              float* dy) {
     int ix, iy;
     float fx, fy;
     sample_axis(x, b->columns, &ix, &fx);
     sample_axis(y, b->rows, &iy, &fy);
     const int16_t count = (int16_t)(b->columns < 2 ? 1 : 2);
     const int16_t below = (int16_t)(b->rows < 2 ? iy : iy + 1);
+    const int held = window_holds(w, (int16_t)iy, (int16_t)ix, count) && window_holds(w, below, (int16_t)ix, count);
     const int8_t planes[2] = {kLiquidDxPlane, kLiquidDyPlane};
     float* outs[2] = {dx, dy};
     for (int p = 0; p < 2; ++p) {
         uint32_t top[2] = {0, 0}, bottom[2] = {0, 0};
-        int32_t result = b->get_row(b->base, planes[p], (int16_t)iy, (int16_t)ix, count, top);
-        if (result == kXqzNoError) result = b->get_row(b->base, planes[p], below, (int16_t)ix, count, bottom);
-        if (result != kXqzNoError) return result;
+        if (held) {
+            window_words(w, p, (int16_t)iy, (int16_t)ix, count, top);
+            window_words(w, p, below, (int16_t)ix, count, bottom);
+        } else {
+            int32_t result = b->get_row(b->base, planes[p], (int16_t)iy, (int16_t)ix, count, top);
+            if (result == kXqzNoError) result = b->get_row(b->base, planes[p], below, (int16_t)ix, count, bottom);
+            if (result != kXqzNoError) return result;
+        }
         if (count == 1) {
             top[1] = top[0];
             bottom[1] = bottom[0];
@@ -116,6 +143,10 @@ int32_t liquid_field_value(const LiquidLensBinding* b, float x, float y, float* 
         *outs[p] = left + (right - left) * fx;
     }
     return kXqzNoError;
+}
+
+int32_t liquid_field_value(const LiquidLensBinding* b, float x, float y, float* dx, float* dy) {
+    return field_value_in(b, NULL, x, y, dx, dy);
 }
 
 static int rects_meet(const XqzRect* a, const XqzRect* clip) {
@@ -152,8 +183,8 @@ static float smooth_weight(const LiquidMetaball* ball, float d2) {
 }
 
 // The new (DX, DY) of the pixel p = (x, y); 0 or a read's code.
-static int32_t ball_update(const LiquidLensBinding* b, const LiquidMetaball* ball, float amount, float x, float y,
-                           float d2, float* DX, float* DY) {
+static int32_t ball_update(const LiquidLensBinding* b, const FieldWindow* win, const LiquidMetaball* ball,
+                           float amount, float x, float y, float d2, float* DX, float* DY) {
     const float cx = ball->center_x, cy = ball->center_y;
     float qx, qy, fx, fy;
     switch (ball->ball_kind) {
@@ -164,7 +195,7 @@ static int32_t ball_update(const LiquidLensBinding* b, const LiquidMetaball* bal
             ux = -ux;
             uy = -uy;
         }
-        const int32_t result = liquid_field_value(b, x + ux, y + uy, &fx, &fy);
+        const int32_t result = field_value_in(b, win, x + ux, y + uy, &fx, &fy);
         if (result != kXqzNoError) return result;
         *DX = fx + ux;
         *DY = fy + uy;
@@ -195,11 +226,43 @@ static int32_t ball_update(const LiquidLensBinding* b, const LiquidMetaball* bal
     default:
         return kXqzNoError;
     }
-    const int32_t result = liquid_field_value(b, qx, qy, &fx, &fy);
+    const int32_t result = field_value_in(b, win, qx, qy, &fx, &fy);
     if (result != kXqzNoError) return result;
     *DX = fx + (qx - x);
     *DY = fy + (qy - y);
     return kXqzNoError;
+}
+
+// How far from a pixel a ball may sample the field: the push's vector, or
+// the amount's share of the outer radius for the twirls, bulge and pinch;
+// held to twice the outer radius (samples farther off read the picture).
+static int32_t sample_reach(const LiquidMetaball* ball, float amount) {
+    double reach = 0;
+    if (ball->ball_kind == 1)
+        reach = sqrt((double)ball->vector_x * ball->vector_x + (double)ball->vector_y * ball->vector_y);
+    else if (ball->ball_kind >= 3)
+        reach = fabs((double)amount) * ball->outer_radius;
+    const double most = 2.0 * ball->outer_radius;
+    if (!(reach <= most)) reach = most;
+    return (int32_t)floor(reach) + 3;
+}
+
+// The rectangle of the field a ball samples, clipped to the layer.
+static XqzRect window_rect(const LiquidLensBinding* b, const XqzRect* box, int32_t reach) {
+    XqzRect grown;
+    grown.top = (int16_t)(box->top - reach < b->clip.top ? b->clip.top : box->top - reach);
+    grown.left = (int16_t)(box->left - reach < b->clip.left ? b->clip.left : box->left - reach);
+    grown.bottom = (int16_t)(box->bottom + reach > b->clip.bottom ? b->clip.bottom : box->bottom + reach);
+    grown.right = (int16_t)(box->right + reach > b->clip.right ? b->clip.right : box->right + reach);
+    return grown;
+}
+
+size_t liquid_ball_work_words(const LiquidLensBinding* b, const LiquidMetaball* ball, float amount) {
+    XqzRect box;
+    if (!liquid_ball_box(b, ball, &box)) return 0;
+    const size_t plane = (size_t)(box.right - box.left) * (size_t)(box.bottom - box.top);
+    const XqzRect win = window_rect(b, &box, sample_reach(ball, amount));
+    return 2 * plane + 2 * (size_t)(win.right - win.left) * (size_t)(win.bottom - win.top);
 }
 
 int32_t liquid_add_ball(const LiquidLensBinding* b, const LiquidMetaball* ball, float amount, uint32_t* work,
@@ -211,6 +274,26 @@ int32_t liquid_add_ball(const LiquidLensBinding* b, const LiquidMetaball* ball, 
     if (work == NULL || work_words < 2 * plane) return kXqzCannot;
     uint32_t* dxs = work;
     uint32_t* dys = work + plane;
+    // With room for it, the field around the ball is read once, rows at a
+    // time, before anything is written.
+    FieldWindow window;
+    const FieldWindow* win = NULL;
+    window.rect = window_rect(b, &box, sample_reach(ball, amount));
+    const int16_t wc = (int16_t)(window.rect.right - window.rect.left);
+    const size_t window_plane = (size_t)wc * (size_t)(window.rect.bottom - window.rect.top);
+    if (ball->ball_kind != 2 && work_words >= 2 * plane + 2 * window_plane) {
+        uint32_t* wdx = work + 2 * plane;
+        uint32_t* wdy = wdx + window_plane;
+        for (int16_t y = window.rect.top; y < window.rect.bottom; ++y) {
+            const size_t at = (size_t)(y - window.rect.top) * (size_t)wc;
+            int32_t result = b->get_row(b->base, kLiquidDxPlane, y, window.rect.left, wc, wdx + at);
+            if (result == kXqzNoError) result = b->get_row(b->base, kLiquidDyPlane, y, window.rect.left, wc, wdy + at);
+            if (result != kXqzNoError) return result;
+        }
+        window.dx = wdx;
+        window.dy = wdy;
+        win = &window;
+    }
     for (int16_t y = box.top; y < box.bottom; ++y) {
         uint32_t* rx = dxs + (size_t)(y - box.top) * (size_t)w;
         uint32_t* ry = dys + (size_t)(y - box.top) * (size_t)w;
@@ -223,7 +306,7 @@ int32_t liquid_add_ball(const LiquidLensBinding* b, const LiquidMetaball* ball, 
             const float d2 = ox * ox + oy * oy;
             if (d2 > ball->outer_radius_sq) continue;
             float DX = word_float(rx[i]), DY = word_float(ry[i]);
-            result = ball_update(b, ball, amount, x, fy, d2, &DX, &DY);
+            result = ball_update(b, win, ball, amount, x, fy, d2, &DX, &DY);
             if (result != kXqzNoError) return result;
             rx[i] = float_word(DX);
             ry[i] = float_word(DY);

@@ -76,6 +76,11 @@ int liquid_ball_box(const LiquidLensBinding* binding, const LiquidMetaball* ball
 int32_t liquid_add_ball(const LiquidLensBinding* binding, const LiquidMetaball* ball, float amount, uint32_t* work,
                         size_t work_words);
 
+// The words of work area with which liquid_add_ball also reads the field
+// around the ball once, rows at a time, rather than sample by sample (the
+// same values); 0 for a ball outside the layer.
+size_t liquid_ball_work_words(const LiquidLensBinding* binding, const LiquidMetaball* ball, float amount);
+
 // Renders a rectangle of the layer (layer pixels, clipped to it) from the
 // field into the result picture, row by row. 0, or the first failing call's
 // code; a non-finite or far-off vector is held to the coordinate range.

@@ -4,6 +4,7 @@
 #include "plugins/builtin/liquid_lens_layer.h"
 
 #include "plugins/builtin/layer_plugin.h"
+#include "plugins/builtin/liquid_lens_stroke.h"
 
 namespace Zantiq::Orvella::Builtin::LiquidLens {
 namespace {
@@ -169,6 +170,9 @@ int32_t restore_field(void* layer, const SavedField& saved) {
 }
 
 int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount);
+int32_t add_balls(void* layer, LiquidMetaball* balls, int count, float amount);
+// Whether a layer is the one the open dialog edits.
+bool dialog_layer(const void* layer);
 
 // The numbers rain falls by: xorshift from the seed the dialog draws from
 // the layer's settings, never the clock, so a script rains alike every run.
@@ -182,7 +186,8 @@ float next_unit(uint32_t& state) {
 // Drops of kind 1 at places drawn from `seed`, each dragging the picture
 // downward under it; radius 1 to 1.6 times the brush radius.
 int32_t rain_on(void*, void* layer, const char* block, uint32_t seed, int32_t drops) {
-    if (layer == nullptr || block == nullptr || drops < 0 || drops > 10000) return kXqzBadParameter;
+    if (layer == nullptr || block == nullptr || drops < 0 || drops > 10000 || !dialog_layer(layer))
+        return kXqzBadParameter;
     LiquidSettings chosen{};
     if (liquid_read_settings(reinterpret_cast<const uint8_t*>(block), kLiquidSettingsSize, &chosen) != kXqzNoError)
         return kXqzCannot;
@@ -200,7 +205,7 @@ int32_t rain_on(void*, void* layer, const char* block, uint32_t seed, int32_t dr
         ball.center_x = float(columns) * next_unit(state);
         ball.center_y = float(rows) * next_unit(state);
         ball.vector_x = 0.0f;
-        ball.vector_y = -radius;
+        ball.vector_y = -amount * radius;
         ball.radius = radius + next_unit(state) * 0.6f * radius;
         ball.smoothness = smooth;
         ball.invert = 0;
@@ -210,41 +215,175 @@ int32_t rain_on(void*, void* layer, const char* block, uint32_t seed, int32_t dr
     return result;
 }
 
-int32_t clear_on(void*, void* layer) { return layer == nullptr ? kXqzBadParameter : clear_field(layer); }
+int32_t clear_on(void*, void* layer);
+int32_t stroke_on(void*, void* layer, const char* block, int16_t phase, int32_t x, int32_t y, int32_t pressure,
+                  uint16_t modifiers);
+int32_t ball_on(void*, void* layer, const char* block, int32_t h, int32_t v, int32_t to_h, int32_t to_v,
+                uint16_t modifiers);
+void finish_on(void*, void* layer, uint8_t ok);
 
-// Shows the dialog on a copy of the stored block, with rain and clear on
-// the layer's field. OK hands the copy to the layer (an undo step named
-// `undo_name` unless null) and takes its settings for the next balls;
-// Cancel puts the field back as it was and keeps the block.
-int32_t run_dialog(const XqzFloaterMessage* message, void* layer, const char* undo_name) {
+// The dialog open on a layer (one at a time): what its end needs, the
+// suites held while it is open, and the stroke under way.
+struct Session {
+    bool open = false;
+    void* layer = nullptr;
+    XqzHandle copy = nullptr;
+    // The undo checkpoint from before the dialog: before the layer was made
+    // for a new one, before the dialog's named step for an existing one.
+    void* checkpoint = nullptr;
+    bool is_new = false;
+    // An existing layer's named step: opened, and holding the field and
+    // pixels too. Without it the field is kept here for Cancel.
+    bool step_begun = false, step_whole = false;
+    SavedField saved;
+    XqzBasicSuite* basic = nullptr;
+    const void* held[4] = {};
+    LiquidStroke stroke{};
+};
+Session session;
+
+// The suites a dialog's calls need stay acquired while it is open, past the
+// handler that opened it.
+const struct {
+    const char* name;
+    int32_t version;
+} kHeldSuites[4] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
+                    {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
+                    {kXqzPictureSuite, kXqzPictureSuiteVersion},
+                    {kXqzLensHostSuite, kXqzLensHostSuiteVersion}};
+
+void hold_suites(XqzBasicSuite* basic) {
+    session.basic = basic;
+    for (int i = 0; i < 4; ++i)
+        if (basic->AcquireSuite(kHeldSuites[i].name, kHeldSuites[i].version, &session.held[i]) != kXqzNoError)
+            session.held[i] = nullptr;
+}
+
+void let_suites_go() {
+    for (const void*& suite : session.held)
+        if (suite != nullptr && session.basic != nullptr) (void)session.basic->ReleaseSuite(suite);
+    for (const void*& suite : session.held) suite = nullptr;
+    session.basic = nullptr;
+}
+
+// One undo step named for the layer, opened before the dialog changes
+// anything: it keeps the block, the whole field and the pixels as they are,
+// so that undo after OK gives all of them back and Cancel, reverting past
+// it, does too.
+// Whether the step was opened (`begun`) and holds all three.
+void open_named_step(void* layer, const uint8_t* stored, bool& begun, bool& whole) {
+    begun = whole = false;
+    XqzHandle old_block = new_settings(suites, stored, kLiquidSettingsSize);
+    if (old_block == nullptr) return;
+    XqzFloaterControlUndo step{};
+    step.layer = layer;
+    step.pack_data = old_block;
+    step.name = kName;
+    if (suites.floater->InitUndo(&step) != kXqzNoError) {
+        (void)suites.memory->DisposHandle(old_block);
+        return;
+    }
+    begun = true;
+    XqzPicture base = nullptr, result = nullptr;
+    int16_t rows = 0, columns = 0;
+    if (suites.picture->GetFloaterBasePicture(layer, &base) != kXqzNoError || base == nullptr ||
+        suites.picture->GetFloaterResultPicture(layer, &result) != kXqzNoError ||
+        suites.picture->GetPictureSize(result, &rows, &columns) != kXqzNoError)
+        return;
+    XqzFloaterPictureUndo pixels{};
+    pixels.picture = base;
+    pixels.rect = XqzRect{0, 0, rows, columns};
+    pixels.save_now = 1;
+    pixels.plane0 = 1;
+    pixels.plane3 = 1;
+    if (suites.floater->PicUndo(&pixels, nullptr) != kXqzNoError) return;
+    pixels.picture = layer;
+    pixels.plane3 = 0;
+    whole = suites.floater->PicUndo(&pixels, nullptr) == kXqzNoError;
+}
+
+// The dialog's end. OK hands the copy to the layer and takes its settings
+// for the next balls; Cancel goes back to the checkpoint, which takes a new
+// layer away and gives an existing one its field, pixels and block back.
+void finish_session(bool ok) {
+    if (!session.open) return;
+    session.open = false;
+    session.stroke.started = 0;
+    LiquidSettings chosen{};
+    if (ok && liquid_read_settings(reinterpret_cast<const uint8_t*>(*session.copy), kLiquidSettingsSize, &chosen) !=
+                  kXqzNoError)
+        ok = false;
+    if (ok && suites.floater->Pack(session.layer, session.copy, nullptr) != kXqzNoError) ok = false;
+    if (ok) {
+        apply_settings(chosen);
+    } else {
+        (void)suites.memory->DisposHandle(session.copy);
+        if ((session.is_new || session.step_begun) && session.checkpoint != nullptr)
+            (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
+        // Without an undo step holding the field, the one saved at opening
+        // is written back.
+        if (!session.is_new && !session.step_whole) (void)restore_field(session.layer, session.saved);
+    }
+    if (session.saved.words != nullptr) (void)suites.memory->DisposeBlock(session.saved.words);
+    session.saved = SavedField{};
+    session.copy = nullptr;
+    session.layer = nullptr;
+    let_suites_go();
+}
+
+bool dialog_layer(const void* layer) { return session.open && layer != nullptr && layer == session.layer; }
+
+void finish_on(void*, void* layer, uint8_t ok) {
+    if (session.open && layer == session.layer) finish_session(ok != 0);
+}
+
+// Shows the dialog on a copy of the stored block, with rain, clear and the
+// tools on the layer's field. Answers 0 when it was shown (it may still be
+// open: its end comes through finish_on), 'STOP' when it was cancelled
+// before the call returned, or the code of what failed.
+int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, void* creation_checkpoint) {
+    if (session.open) return kXqzCannot;
     uint8_t stored[kLiquidSettingsSize];
     if (read_settings(suites, layer, kLiquidSettingsSize, stored) != kXqzNoError) return kXqzNoError;
     XqzHandle copy = new_settings(suites, stored, kLiquidSettingsSize);
     if (copy == nullptr) return kXqzCannot;
-    SavedField saved;
-    int32_t result = save_field(layer, saved);
+    session = Session{};
+    session.layer = layer;
+    session.copy = copy;
+    session.is_new = is_new;
+    int32_t result = kXqzNoError;
+    if (is_new) {
+        session.checkpoint = creation_checkpoint;
+    } else {
+        (void)suites.host->GetUndoCheckpoint(&session.checkpoint);
+        open_named_step(layer, stored, session.step_begun, session.step_whole);
+        if (!session.step_whole) result = save_field(layer, session.saved);
+    }
+    if (result != kXqzNoError) {
+        (void)suites.memory->DisposHandle(copy);
+        if (session.step_begun && session.checkpoint != nullptr)
+            (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
+        if (session.saved.words != nullptr) (void)suites.memory->DisposeBlock(session.saved.words);
+        session = Session{};
+        return result;
+    }
+    session.open = true;
+    hold_suites(message->header.basic);
     const XqzLensToolsDialogSuite* dialogs = nullptr;
-    if (result == kXqzNoError)
-        result = message->header.basic->AcquireSuite(kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion,
-                                                     reinterpret_cast<const void**>(&dialogs));
+    result = message->header.basic->AcquireSuite(kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion,
+                                                 reinterpret_cast<const void**>(&dialogs));
     if (result == kXqzNoError && dialogs != nullptr) {
-        const XqzLensDialogTools tools{nullptr, rain_on, clear_on};
-        result = dialogs->ShowLensToolsDialog(kIdentifier, layer, copy, undo_name == nullptr ? 1 : 0, &tools);
+        const XqzLensDialogTools tools{nullptr, rain_on, clear_on, stroke_on, ball_on, finish_on};
+        result = dialogs->ShowLensToolsDialog(kIdentifier, layer, copy, is_new ? 1 : 0, &tools);
         (void)message->header.basic->ReleaseSuite(dialogs);
     }
-    LiquidSettings chosen{};
-    if (result == kXqzNoError &&
-        liquid_read_settings(reinterpret_cast<const uint8_t*>(*copy), kLiquidSettingsSize, &chosen) != kXqzNoError)
-        result = kXqzBadParameter;
-    if (result == kXqzNoError) result = suites.floater->Pack(layer, copy, undo_name);
-    if (result == kXqzNoError) {
-        apply_settings(chosen);
-    } else {
-        (void)suites.memory->DisposHandle(copy);
-        (void)restore_field(layer, saved);
-    }
-    if (saved.words != nullptr) (void)suites.memory->DisposeBlock(saved.words);
-    return result;
+    // Still open beside the document: it ends later.
+    if (result == kXqzLensDialogStillOpen && session.open) return kXqzNoError;
+    // Answered without the dialog's own end (no window to ask in, or it
+    // could not be shown): the copy as it stands is kept unless cancelled.
+    const bool cancelled = result == kXqzUserCancelled;
+    finish_session(!cancelled);
+    return cancelled ? kXqzUserCancelled : kXqzNoError;
 }
 
 // A new layer: no displacement anywhere and transparent pixels, with the
@@ -278,15 +417,14 @@ int32_t MenuHit(XqzFloaterMessage* message) {
         return result;
     }
     (void)suites.floater->Redraw(layer, nullptr);
-    const int32_t answer = run_dialog(message, layer, nullptr);
-    // A cancelled new layer goes; one the dialog could not be shown for stays.
-    if (answer == kXqzUserCancelled && checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(checkpoint);
-    return answer == kXqzUserCancelled ? kXqzUserCancelled : kXqzNoError;
+    // A cancelled new layer goes (back to the checkpoint); one the dialog
+    // could not be shown for stays.
+    return run_dialog(message, layer, true, checkpoint) == kXqzUserCancelled ? kXqzUserCancelled : kXqzNoError;
 }
 
 int32_t Options(XqzFloaterMessage* message) {
     if (message->layer == nullptr) return kXqzBadParameter;
-    (void)run_dialog(message, message->layer, kName);
+    (void)run_dialog(message, message->layer, false, nullptr);
     return kXqzNoError;
 }
 
@@ -337,18 +475,147 @@ int32_t add_ball(void* layer, LiquidMetaball ball) {
 namespace {
 
 int32_t add_ball_with(void* layer, LiquidMetaball ball, float amount) {
+    liquid_calc_dependents(&ball);
+    return add_balls(layer, &ball, 1, amount);
+}
+
+} // namespace
+
+namespace {
+
+// Balls added to a layer's field in turn, then the area they changed
+// rendered and redrawn once.
+int32_t add_balls(void* layer, LiquidMetaball* balls, int count, float amount) {
+    if (count <= 0) return kXqzNoError;
     Bound bound;
     bind_layer(layer, bound);
     if (bound.result != kXqzNoError) return release(bound, bound.result);
-    liquid_calc_dependents(&ball);
-    XqzRect box{};
-    if (!liquid_ball_box(&bound.b, &ball, &box)) return release(bound, kXqzNoError);
-    const int64_t bytes = int64_t(box.right - box.left) * int64_t(box.bottom - box.top) * 8;
-    if (!work_room(bytes)) return release(bound, kXqzOutOfMemory);
-    int32_t result = liquid_add_ball(&bound.b, &ball, amount, dab_buffer, size_t(dab_buffer_size / 4));
-    if (result == kXqzNoError) result = render_rect(bound, box);
-    if (result == kXqzNoError) result = suites.floater->Redraw(layer, &box);
+    XqzRect changed{0, 0, 0, 0};
+    bool any = false;
+    int32_t result = kXqzNoError;
+    for (int i = 0; i < count && result == kXqzNoError; ++i) {
+        XqzRect box{};
+        if (!liquid_ball_box(&bound.b, &balls[i], &box)) continue;
+        const int64_t bytes = int64_t(liquid_ball_work_words(&bound.b, &balls[i], amount)) * 4;
+        if (!work_room(bytes)) {
+            result = kXqzOutOfMemory;
+            break;
+        }
+        result = liquid_add_ball(&bound.b, &balls[i], amount, dab_buffer, size_t(dab_buffer_size / 4));
+        if (result != kXqzNoError) break;
+        if (!any) {
+            changed = box;
+        } else {
+            if (box.top < changed.top) changed.top = box.top;
+            if (box.left < changed.left) changed.left = box.left;
+            if (box.bottom > changed.bottom) changed.bottom = box.bottom;
+            if (box.right > changed.right) changed.right = box.right;
+        }
+        any = true;
+    }
+    if (any) {
+        const int32_t rendered = render_rect(bound, changed);
+        if (rendered == kXqzNoError) (void)suites.floater->Redraw(layer, &changed);
+        if (result == kXqzNoError) result = rendered;
+    }
     return release(bound, result);
+}
+
+int32_t render_whole(void* layer) {
+    Bound bound;
+    bind_layer(layer, bound);
+    int32_t result = bound.result;
+    if (result == kXqzNoError) result = render_rect(bound, bound.b.clip);
+    if (result == kXqzNoError) result = suites.floater->Redraw(layer, nullptr);
+    return release(bound, result);
+}
+
+// What a dialog's edit may work on: the open dialog's layer, with a usable
+// copy of the settings.
+int32_t edit_settings(void* layer, const char* block, LiquidSettings& out) {
+    if (!dialog_layer(layer) || block == nullptr) return kXqzBadParameter;
+    return liquid_read_settings(reinterpret_cast<const uint8_t*>(block), kLiquidSettingsSize, &out);
+}
+
+LiquidToolBrush brush_of(const LiquidSettings& chosen) {
+    LiquidToolBrush brush{};
+    brush.radius = chosen.global_size / 65536 != 0 ? float(chosen.global_size / 65536.0) : brush_radius;
+    brush.smoothness =
+        chosen.global_smoothness / 65536 != 0 ? float(chosen.global_smoothness / 65536.0) : brush_smoothness;
+    brush.amount = float(chosen.global_scale / 65536.0);
+    brush.spacing = float(chosen.global_spacing / 65536.0);
+    return brush;
+}
+
+// A document position in 16.16 made the layer's own, held to the pixel range.
+int32_t layer_fixed(int32_t document, int16_t origin) {
+    int64_t local = int64_t(document) - int64_t(origin) * 65536;
+    const int64_t most = int64_t(32767) * 65536;
+    if (local > most) local = most;
+    if (local < -most) local = -most;
+    return int32_t(local);
+}
+
+int32_t layer_origin(void* layer, int16_t& top, int16_t& left) {
+    XqzRect global{};
+    const int32_t result = suites.floater->GetGlobalRect(layer, &global);
+    top = global.top;
+    left = global.left;
+    return result;
+}
+
+constexpr uint16_t kOptionKey = 0x0800;
+// The ball kind each stroke tool lays (0: not a stroke tool).
+constexpr uint8_t kStrokeKinds[8] = {0, 1, 5, 6, 3, 4, 0, 2};
+
+int32_t stroke_on(void*, void* layer, const char* block, int16_t phase, int32_t x, int32_t y, int32_t pressure,
+                  uint16_t modifiers) {
+    LiquidSettings chosen{};
+    if (int32_t refused = edit_settings(layer, block, chosen)) return refused;
+    if (phase < 0 || phase > 2) return kXqzBadParameter;
+    if (phase == 2) {
+        session.stroke.started = 0;
+        return kXqzNoError;
+    }
+    int16_t top = 0, left = 0;
+    if (int32_t result = layer_origin(layer, top, left)) return result;
+    const int32_t lx = layer_fixed(x, left), ly = layer_fixed(y, top);
+    const LiquidToolBrush brush = brush_of(chosen);
+    if (phase == 0) {
+        const uint8_t kind = chosen.tool >= 0 && chosen.tool < 8 ? kStrokeKinds[chosen.tool] : 0;
+        if (kind == 0) return kXqzCannot;
+        const bool option = (modifiers & kOptionKey) != 0;
+        liquid_stroke_first(&session.stroke, lx, ly, &brush, kind, option ? 1 : 0);
+        // Option at the press also renders the whole layer again first.
+        return option ? render_whole(layer) : kXqzNoError;
+    }
+    // Pressure between none and full; anything else (a bad reading) is full.
+    if (pressure < 0 || pressure > 65536) pressure = 65536;
+    LiquidMetaball balls[kLiquidStrokeMostBalls];
+    const int laid = liquid_stroke_next(&session.stroke, lx, ly, pressure, &brush, balls);
+    return add_balls(layer, balls, laid, brush.amount);
+}
+
+int32_t ball_on(void*, void* layer, const char* block, int32_t h, int32_t v, int32_t to_h, int32_t to_v,
+                uint16_t modifiers) {
+    LiquidSettings chosen{};
+    if (int32_t refused = edit_settings(layer, block, chosen)) return refused;
+    const int32_t most = 32767;
+    if (h < -most || h > most || v < -most || v > most || to_h < -most || to_h > most || to_v < -most || to_v > most)
+        return kXqzBadParameter;
+    int16_t top = 0, left = 0;
+    if (int32_t result = layer_origin(layer, top, left)) return result;
+    const LiquidToolBrush brush = brush_of(chosen);
+    LiquidMetaball ball{};
+    // As wide as the drag, up to the widest brush a block may hold.
+    if (!liquid_drag_ball(h - left, v - top, to_h - left, to_v - top, brush.smoothness,
+                          (modifiers & kOptionKey) != 0 ? 1 : 0, 1000.0f, &ball))
+        return kXqzNoError;
+    return add_balls(layer, &ball, 1, brush.amount);
+}
+
+int32_t clear_on(void*, void* layer) {
+    return dialog_layer(layer) ? clear_field(layer) : kXqzBadParameter;
 }
 
 } // namespace

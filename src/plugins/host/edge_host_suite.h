@@ -16,8 +16,7 @@ const void* xqzEdgeHostInitCFM();
 // The dialog of an edge layer's effect kind, run until it closes: 0 on OK
 // (the request's working copy holds the choice), 'STOP' on cancel. Without
 // a window to ask in, the settings stay as they are: 0.
-// Owner: app/edge_options_dialog.cpp (the tear and burn dialogs; a bevel
-// layer's settings stay as they are).
+// Owner: app/edge_options_dialog.cpp (the tear, burn and bevel dialogs).
 class IEdgeLayerDialog {
 public:
     virtual ~IEdgeLayerDialog() = default;

@@ -19,7 +19,8 @@ int32_t show_lens_tools_dialog(const char* identifier, void* layer, char** setti
                                const XqzLensDialogTools* tools) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (identifier == nullptr || layer == nullptr || settings == nullptr || *settings == nullptr || tools == nullptr ||
-        tools->Rain == nullptr || tools->Clear == nullptr)
+        tools->Rain == nullptr || tools->Clear == nullptr || tools->Stroke == nullptr ||
+        tools->Ball == nullptr || tools->Finish == nullptr)
         return kXqzBadParameter;
     return LensLayerDialogs::get().show_with_tools(identifier, layer, settings, is_new != 0, *tools);
 }
