@@ -5,12 +5,17 @@
 // megapixel beside libvips' vips_maplut with the same table for each band on
 // the same 8-bit pixels (brightness and contrast beside vips_linear; a ratio
 // above 1: ours is faster); and the posterize and brightness and contrast
-// dialogs' re-render of a 1000 x 800 lens after a slider move, in ms; and
-// the redraw of a 1000 x 800 liquid lens after one step of a tool's drag.
+// dialogs' re-render of a 1000 x 800 lens after a slider move, in ms; the
+// redraw of a 1000 x 800 liquid lens after one step of a tool's drag; and
+// the glass distortion lens beside vips_mapim given the places its
+// displacement reads from, and its dialog's re-render.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/brightness_contrast_dialog.h"
@@ -22,8 +27,11 @@
 #include "picture/tile_store.h"
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/glass_displace.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
+#include "plugins/host/glass_dialog_suite.h"
 #include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
@@ -265,5 +273,129 @@ void BM_LiquidLensToolDragStep1000x800(benchmark::State& state) {
     PluginHost::LensLayerDialogs::set(before);
 }
 BENCHMARK(BM_LiquidLensToolDragStep1000x800)->Unit(benchmark::kMillisecond);
+
+// The glass distortion dialog's opening, kept so that its preview can be asked for.
+struct KeptGlassDialog final : PluginHost::IGlassLayerDialog {
+    int32_t show(const XqzGlassDialogRequest& r) override {
+        request = r;
+        return kXqzNoError;
+    }
+    XqzGlassDialogRequest request{};
+};
+
+namespace Glass = Builtin::GlassDistortion;
+
+// A glass lens made as the menu makes it, with the dialog's opening kept.
+struct GlassLensDocument {
+    GlassLensDocument(int height, int width)
+        : before(PluginHost::GlassLayerDialog::set(&kept)), document(height, width, Glass::kIdentifier) {
+        PluginHost::GlassLayerDialog::set(before);
+    }
+    KeptGlassDialog kept;
+    PluginHost::IGlassLayerDialog* before;
+    LensDocument document;
+};
+
+int GlassLuminance(void* width, int32_t, int32_t count, const uint32_t* row, int16_t* heights) {
+    glass_luminance_heights(row, *static_cast<int32_t*>(width), count, 0, heights);
+    return 1;
+}
+
+// The lens rendered whole as the host asks, its image's luminance as the
+// heights, one sample per pixel; the displacement alone over the same pixels
+// in memory; and vips_mapim with the nearest pixel at the places that
+// displacement reads (the index made beforehand, not timed).
+void BM_GlassLensBesideVipsMapim(benchmark::State& state) {
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    {
+        constexpr int32_t kRows = 3000, kColumns = 4000;
+        GlassLensDocument glass(kRows, kColumns);
+        LensDocument& document = glass.document;
+        if (document.lens == nullptr || document.lens->plugin_data == nullptr) {
+            state.SkipWithError("no lens");
+            omp_set_num_threads(threads);
+            return;
+        }
+        Glass::Settings settings;
+        settings.from_layer = 0;
+        settings.using_source = kGlassFromImage;
+        settings.samples = 1;
+        Glass::pack(settings, reinterpret_cast<uint8_t*>(*document.lens->plugin_data));
+        Rect whole{0, 0, int16_t(kRows), int16_t(kColumns)};
+        double ours = 0, kernel = 0;
+        std::vector<uint32_t> image(document.pixels.size()), line(kColumns + 1);
+        std::vector<int16_t> a(kColumns + 1), b(kColumns + 1);
+        int32_t width = kColumns, stopped = 0;
+        const GlassSettings g{settings.amount, 0.0f, 0, 1, kGlassFromImage, 0};
+        float mean = 0;
+        for (auto _ : state) {
+            double start = thread_clock::ThreadSeconds();
+            PluginHost::pf_render(document.lens, &whole);
+            ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+            for (size_t i = 0; i < image.size(); ++i) image[i] = document.pixels[i] & 0x00FFFFFFu;
+            GlassWork work{image.data(), {a.data(), b.data()}, line.data(), nullptr, nullptr};
+            start = thread_clock::ThreadSeconds();
+            mean = glass_distort_plain(&g, kColumns, kRows, &work, GlassLuminance, &width, nullptr, nullptr, &stopped);
+            kernel += (thread_clock::ThreadSeconds() - start) * 1e3;
+        }
+        const double n = double(state.iterations()) * document.megapixels();
+        state.counters["ours_ms_per_mp"] = ours / n;
+        state.counters["kernel_ms_per_mp"] = kernel / n;
+        // Where each pixel reads from: the offsets of its luminance steps.
+        const int32_t scale = glass_scale(settings.amount, mean);
+        std::vector<float> index(size_t(kRows) * kColumns * 2);
+        std::vector<int16_t> above(kColumns + 1), cur(kColumns + 1);
+        auto heights = [&](int y, std::vector<int16_t>& out) {
+            glass_luminance_heights(document.pixels.data() + size_t(y) * kColumns, kColumns, kColumns + 1, 0,
+                                    out.data());
+        };
+        heights(0, above);
+        for (int y = 0; y < kRows; ++y) {
+            heights(y, cur);
+            for (int x = 0; x < kColumns; ++x) {
+                const int64_t dx = int64_t(scale) * (cur[x] - cur[x + 1]), dy = int64_t(scale) * (above[x] - cur[x]);
+                const int64_t c = std::clamp<int64_t>((int64_t(x) * 65536 + dx + 32768) >> 16, 0, kColumns - 1);
+                const int64_t r = std::clamp<int64_t>((int64_t(y) * 65536 + dy + 32768) >> 16, 0, kRows - 1);
+                index[(size_t(y) * kColumns + x) * 2] = float(c);
+                index[(size_t(y) * kColumns + x) * 2 + 1] = float(r);
+            }
+            above.swap(cur);
+        }
+        const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(document.pixels, 3);
+        const double vips = vips_beside::mapim_milliseconds_with(bytes, kColumns, kRows, 3, index, 3, "nearest");
+        if (vips > 0) {
+            state.counters["vips_ms_per_mp"] = vips / document.megapixels();
+            state.counters["vips_ratio_kernel"] = kernel > 0 ? (vips / document.megapixels()) / (kernel / n) : 0;
+            state.counters["vips_ratio_program"] = ours > 0 ? (vips / document.megapixels()) / (ours / n) : 0;
+        }
+    }
+    omp_set_num_threads(threads);
+}
+BENCHMARK(BM_GlassLensBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The dialog's preview after each change of its amount, with a new layer's
+// other settings (paper grain, two samples): the lens rendered through its
+// plug-in and redrawn.
+void BM_GlassDialogRerender1000x800(benchmark::State& state) {
+    GlassLensDocument glass(800, 1000);
+    const XqzGlassDialogRequest& request = glass.kept.request;
+    if (glass.document.lens == nullptr || request.calls == nullptr) {
+        state.SkipWithError("no lens or no dialog");
+        return;
+    }
+    XqzGlassOptions options = request.options;
+    float amount = 0.5f;
+    for (auto _ : state) {
+        options.amount = amount;
+        if (const int32_t result = request.calls->preview(request.layer, &options)) {
+            state.SkipWithError(("refused: " + std::to_string(result)).c_str());
+            break;
+        }
+        amount = amount * 1.25f > 16.0f ? 0.5f : amount * 1.25f;
+    }
+    request.calls->cancelled(request.layer);
+}
+BENCHMARK(BM_GlassDialogRerender1000x800)->Unit(benchmark::kMillisecond);
 
 } // namespace lens_layers_bench

@@ -7,9 +7,12 @@
 // unused bytes aside). Input that is no save object is taken as a kind's
 // number (first byte) and a bare block, and those bytes taken as a liquid
 // lens's displacement field render a small layer without reading or writing
-// outside it, whatever floats they hold.
+// outside it, whatever floats they hold. A usable glass distortion block
+// distorts a small picture in memory (both forms) keeping every mask byte.
 #include "fileio/native_records.h"
 #include "plugins/builtin/equalize_kernels.h"
+#include "plugins/builtin/glass_displace.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/liquid_lens_field.h"
 #include "plugins/builtin/liquid_lens_layer.h"
@@ -65,11 +68,44 @@ void RenderAsField(const uint8_t* data, size_t size) {
     if (liquid_render_rect(&b, &b.clip) != kXqzNoError) std::abort();
 }
 
+int GlassHeights(void*, int32_t, int32_t count, const uint32_t* row, int16_t* heights) {
+    glass_luminance_heights(row, 9, count, 0, heights);
+    return 1;
+}
+
+void DistortAsGlass(const uint8_t* block) {
+    namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
+    const Glass::Settings s = Glass::unpack(block);
+    constexpr int kRows = 7, kColumns = 9;
+    std::vector<uint32_t> image(kRows * kColumns), line(kColumns + 1);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint32_t(i % 5) << 24 | uint32_t(i * 0x2F1B37u & 0xFFFFFF);
+    const std::vector<uint32_t> prepared = image;
+    std::vector<int16_t> a(kColumns + 1), b(kColumns + 1);
+    std::vector<int32_t> field(image.size()), blur(size_t(glass_blur_length(kColumns, kRows, s.softness)) + 1);
+    GlassWork work{image.data(), {a.data(), b.data()}, line.data(), field.data(), blur.data()};
+    const GlassSettings glass{s.amount, s.normalize, s.softness, s.samples, s.using_source, s.inverted};
+    struct Rows {
+        const std::vector<uint32_t>* prepared;
+    } rows{&prepared};
+    auto out = [](void* c, int32_t y, const uint32_t* pixels) -> int32_t {
+        const auto& p = *static_cast<Rows*>(c)->prepared;
+        for (int x = 0; x < kColumns; ++x)
+            if ((pixels[x] >> 24) != (p[size_t(y) * kColumns + x] >> 24)) std::abort();
+        return 0;
+    };
+    int32_t stopped = 0;
+    (void)glass_distort_plain(&glass, kColumns, kRows, &work, GlassHeights, nullptr, out, &rows, &stopped);
+    image = prepared;
+    (void)glass_distort_soft(&glass, kColumns, kRows, &work, GlassHeights, nullptr, out, &rows, &stopped);
+}
+
 void check(const Zantiq::Orvella::Builtin::LensSettingsKind& kind, const uint8_t* block, size_t size) {
     const bool usable = Zantiq::Orvella::Builtin::lens_settings_usable(kind, block, size);
     if (usable && size != kind.size) std::abort();
     if (std::strcmp(kind.identifier, Zantiq::Orvella::Builtin::LiquidLens::kIdentifier) == 0)
         CheckLiquidBlock(block, size);
+    if (usable && std::strcmp(kind.identifier, Zantiq::Orvella::Builtin::GlassDistortion::kIdentifier) == 0)
+        DistortAsGlass(block);
     if (!usable || kind.table == nullptr) return;
     uint8_t table[256];
     kind.table(block, table);

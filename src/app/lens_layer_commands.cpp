@@ -3,6 +3,7 @@
 
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
+#include "app/glass_dialog.h"
 
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "platform/core/main_thread.h"
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/kaleidoscope_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/metaball_layer.h"
@@ -73,6 +75,7 @@ const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
 const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
 const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
 const char* const kDodoviVarudId = Builtin::DodoviVarud::kIdentifier;
+const char* const kGlassDistortionId = Builtin::GlassDistortion::kIdentifier;
 
 } // namespace
 
@@ -88,6 +91,8 @@ void attach_lens_layer_commands() {
     attach_command("Plugins|Liquid_Lens", &CMDMakeLensLayer<&kLiquidLensId>, nullptr);
     attach_command("Plugins|Brightness_and_Contrast", &CMDMakeLensLayer<&kBrightnessContrastId>, nullptr);
     attach_command("Plugins|Rorora_Revaz", &CMDMakeLensLayer<&kDodoviVarudId>, nullptr);
+    attach_glass_layer_dialog();
+    attach_command("Plugins|Glass_Distortion", &CMDMakeLensLayer<&kGlassDistortionId>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

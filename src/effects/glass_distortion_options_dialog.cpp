@@ -163,6 +163,7 @@ void GlassDistortionOptionsDialog::onCancel() {
     }
     onResetEffect(nullptr, nullptr);
     if (params.checkpoint != nullptr) (void)revert_to_undo_checkpoint(params.checkpoint);
+    GlassDistortionLayers::get().cancelled(params);
 }
 
 void showGlassDistortionOptionsDialog(const GlassDistortionOptionsArgs& options, const std::wstring& layout) {

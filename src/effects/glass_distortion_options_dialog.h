@@ -33,7 +33,7 @@ struct GlassDistortionOptionsArgs : GlassDistortionArgs {
 
 // The Glass Distortion plug-in layers' operations. The default has no current
 // layer and renders and stores nothing.
-// Waiting for: the plug-in layers.
+// Owner: app/glass_dialog.cpp.
 class IGlassDistortionLayers {
 public:
     virtual ~IGlassDistortionLayers() = default;
@@ -45,6 +45,9 @@ public:
     virtual void render(const GlassDistortionOptionsArgs& /*options*/) {}
     // Stores the options with the layer they name.
     virtual void storeOptions(const GlassDistortionOptionsArgs& /*options*/) {}
+    // The dialog was cancelled (after the revert to the checkpoint, when it
+    // had one): an existing layer shows its stored options again.
+    virtual void cancelled(const GlassDistortionOptionsArgs& /*options*/) {}
 };
 using GlassDistortionLayers = Registered<IGlassDistortionLayers>;
 

@@ -360,8 +360,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
         "MenuShapes|Close_Shape",
         "MenuTonalControl|Posterize_Color_Set",
-        "MenuUnknown|EscapeMode",
-        "Plugins|Glass_Distortion"};
+        "MenuUnknown|EscapeMode"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> notAvailable;

@@ -29,6 +29,7 @@
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/lens_dialog_suite.h"
@@ -49,6 +50,7 @@ namespace PH = PluginHost;
 namespace Posterize = Builtin::Posterize;
 namespace Equalize = Builtin::Equalize;
 namespace BC = Builtin::BrightnessContrast;
+namespace Glass = Builtin::GlassDistortion;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kNewPosterize{0x00, 0x08};
@@ -254,6 +256,15 @@ const Kind kKinds[] = {
     {BC::kIdentifier, Bytes(8, 0), [](uint32_t p) { return p & 0x00FFFFFFu; }},
 };
 
+// A glass distortion block: the new one with `change` made.
+Bytes GlassBlock(void (*change)(Glass::Settings&) = nullptr) {
+    Glass::Settings s;
+    if (change != nullptr) change(s);
+    Bytes b(Glass::kSettingsSize);
+    Glass::pack(s, b.data());
+    return b;
+}
+
 TEST_F(LensLayers, EachKindMakesALensThatShowsAndFollowsThePaintBeneathIt) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.identifier);
@@ -456,6 +467,15 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     ASSERT_NE(b, nullptr);
     const Bytes bb = Block(b);
     EXPECT_EQ(bb, (Bytes{0x42, 0x48, 0x00, 0x00, 0xC1, 0xC8, 0x00, 0x00}));
+    // A glass distortion lens over the canvas (none current), given chosen settings.
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    cruiser_plugin* g = Make(Glass::kIdentifier);
+    ASSERT_NE(g, nullptr);
+    SetBlock(g, GlassBlock([](Glass::Settings& s) {
+        s.from_layer = 0, s.amount = 3.0f, s.samples = 7, s.softness = 0x28000, s.using_source = 3, s.inverted = 1;
+    }));
+    const Bytes gb = Block(g);
+    EXPECT_EQ(Bytes(gb.begin(), gb.begin() + 12), (Bytes{0, 0, 0, 0, 0x40, 0x40, 0, 0, 0, 7, 0, 0}));
     const Bytes pb = Block(p), eb = Block(e);
     EXPECT_EQ(pb, (Bytes{0x00, 0x25}));
     EXPECT_EQ(Bytes(eb.begin(), eb.begin() + 8), (Bytes{0x00, 0x0C, 0x00, 0xE6, 0x00, 0x00, 0x30, 0x00}));
@@ -472,10 +492,11 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     std::vector<cruiser_plugin*> read;
     for (queue* q = r.document->children.next; q != &r.document->children; q = q->next)
         if (auto* l = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(q))) read.push_back(l);
-    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(read.size(), 4u);
     EXPECT_EQ(Block(read[0]), pb);
     EXPECT_EQ(Block(read[1]), eb);
     EXPECT_EQ(Block(read[2]), bb);
+    EXPECT_EQ(Block(read[3]), gb);
     EXPECT_EQ(Pixel(read[2], 5, 5), Pixel(b, 5, 5));
     EXPECT_EQ(PH::kind_record_of(read[0]), PH::kind_record_of(p));
     EXPECT_EQ(PH::kind_record_of(read[1]), PH::kind_record_of(e));
@@ -501,7 +522,13 @@ TEST(LensSettingsKinds, EachKindChecksSizeAndRangeBeforeAnyRender) {
                  {BC::kIdentifier, {0x43, 0x16, 0, 0, 0, 0, 0, 0}, false},       // 150
                  {BC::kIdentifier, {0x7F, 0xC0, 0, 0, 0, 0, 0, 0}, false},       // not a number
                  {BC::kIdentifier, {0, 0, 0x48, 0x42, 0, 0, 0, 0}, true},        // machine order reads as tiny
-                 {BC::kIdentifier, Bytes(7, 0), false}};
+                 {BC::kIdentifier, Bytes(7, 0), false},
+                 {Glass::kIdentifier, GlassBlock(), true},
+                 {Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.amount = 99.0f; }), false},
+                 {Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.samples = 512; }), false},
+                 {Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.softness = -65536; }), false},
+                 {Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.using_source = 7; }), false},
+                 {Glass::kIdentifier, Bytes(31, 0), false}};
     for (const auto& c : cases) {
         const Builtin::LensSettingsKind* kind = nullptr;
         for (const auto& k : Builtin::lens_settings_kinds())
@@ -523,9 +550,14 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
         ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), v, 0, 96, row.data()));
     }
     const int threads_before = omp_get_max_threads();
-    for (const Kind& kind : kKinds) {
+    const Kind glass{Glass::kIdentifier, {}, nullptr};
+    for (const Kind* each : {&kKinds[0], &kKinds[1], &kKinds[2], &glass}) {
+        const Kind& kind = *each;
         cruiser_plugin* lens = Make(kind.identifier);
         ASSERT_NE(lens, nullptr);
+        // Glass bends the noise along its own luminance, smoothed.
+        if (&kind == &glass)
+            SetBlock(lens, GlassBlock([](Glass::Settings& s) { s.using_source = 3, s.softness = 2 * 65536; }));
         std::vector<uint32_t> first;
         for (int threads : {1, 3, 8}) {
             omp_set_num_threads(threads);
@@ -539,6 +571,24 @@ TEST_F(LensLayers, ThePixelsAreTheSameAtAnyThreadCount) {
         Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
     }
     omp_set_num_threads(threads_before);
+}
+
+// Every pixel of a glass lens may show what lies anywhere beneath it: any
+// change beneath, even one wholly outside, asks for the whole layer.
+TEST_F(LensLayers, AGlassLensAsksForItsWholeLayerWhateverChangedBeneath) {
+    cruiser_plugin* lens = Make(Glass::kIdentifier);
+    ASSERT_NE(lens, nullptr);
+    for (const XqzRect& asked : {XqzRect{40, 40, 50, 50}, XqzRect{3, 4, 5, 6}, XqzRect{-9, -9, -1, -1}}) {
+        XqzRect answer{-1, -1, -1, -1};
+        XqzFloaterUpdateMessage m{};
+        m.header.basic = PH::basic_suite();
+        m.layer = lens;
+        m.changed = &asked;
+        m.result = &answer;
+        ASSERT_EQ(PH::kind_record_of(lens)->module->entry(kXqzFloaterUpdateRectSelector, &m), kXqzNoError);
+        EXPECT_EQ(std::vector<int>({answer.top, answer.left, answer.bottom, answer.right}),
+                  std::vector<int>({0, 0, 32, 32}));
+    }
 }
 
 // Writes the seeds of the lens settings fuzz target: the save objects of a
@@ -562,7 +612,12 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
                  {"equalize_short", Equalize::kIdentifier, Bytes(15, 0)},
                  {"brightness_contrast_chosen", BC::kIdentifier, {0x42, 0x48, 0, 0, 0xC1, 0xC8, 0, 0}},
                  {"brightness_contrast_150", BC::kIdentifier, {0x43, 0x16, 0, 0, 0, 0, 0, 0}},
-                 {"brightness_contrast_short", BC::kIdentifier, Bytes(7, 0)}};
+                 {"brightness_contrast_short", BC::kIdentifier, Bytes(7, 0)},
+                 {"glass_new", Glass::kIdentifier, GlassBlock()},
+                 {"glass_softened_image", Glass::kIdentifier,
+                  GlassBlock([](Glass::Settings& s) { s.using_source = 3, s.softness = 0x30000, s.samples = 5; })},
+                 {"glass_amount_99", Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.amount = 99.0f; })},
+                 {"glass_short", Glass::kIdentifier, Bytes(31, 0)}};
     for (const auto& seed : seeds) {
         doc = Document(8, 8);
         cruiser_plugin* lens = Make(seed.identifier);

@@ -114,19 +114,6 @@ int32_t interface_version() { return builtin_interface_version(); }
 
 Plugin plugin(ENTRYPOINT, interface_version);
 
-float be_float(const uint8_t* p) {
-    const uint32_t bits = uint32_t(be32(p));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void put_be_float(uint8_t* p, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    put_be32(p, int32_t(bits));
-}
-
 } // namespace
 
 Settings unpack(const uint8_t* block) { return Settings{be_float(block), be_float(block + 4)}; }

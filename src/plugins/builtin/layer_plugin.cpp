@@ -7,6 +7,7 @@
 #include "plugins/builtin/brightness_contrast_layer.h"
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 
@@ -160,6 +161,7 @@ const LensSettingsKind kSettingsKinds[] = {
     {LiquidLens::kIdentifier, kLiquidSettingsSize, LiquidLens::settings_usable, nullptr},
     {BrightnessContrast::kIdentifier, BrightnessContrast::kSettingsSize, BrightnessContrast::settings_usable,
      BrightnessContrast::settings_table},
+    {GlassDistortion::kIdentifier, GlassDistortion::kSettingsSize, GlassDistortion::settings_usable, nullptr},
 };
 
 std::span<const LensSettingsKind> lens_settings_kinds() { return kSettingsKinds; }

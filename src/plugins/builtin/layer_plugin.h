@@ -66,6 +66,17 @@ inline void put_be16(uint8_t* p, int16_t v) {
 inline void put_be32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (24 - 8 * i));
 }
+inline float be_float(const uint8_t* p) {
+    const uint32_t bits = uint32_t(be32(p));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+inline void put_be_float(uint8_t* p, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_be32(p, int32_t(bits));
+}
 
 // The layer's settings block, when it has one of exactly `size` bytes: 0
 // and the bytes in `out`; 'CANT' without one or with another size.

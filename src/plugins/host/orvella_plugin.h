@@ -202,3 +202,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_lens_dialog.h"
 #include "orvella_plugin_edges.h"
 #include "orvella_plugin_metaball.h"
+#include "orvella_plugin_glass.h"

@@ -10,6 +10,7 @@
 #include "plugins/host/brush_suite_host.h"
 #include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/edge_host_suite.h"
+#include "plugins/host/glass_dialog_suite.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/metaball_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
@@ -49,6 +50,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion, 1, xqzLensToolsDialogInit, xqzLensToolsDialogInitCFM},
     {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
     {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, 3, xqzMetalMapInit, xqzMetalMapInitCFM},
+    {kXqzGlassDialogSuite, kXqzGlassDialogSuiteVersion, 1, xqzGlassDialogInit, xqzGlassDialogInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {
