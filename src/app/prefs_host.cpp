@@ -4,8 +4,10 @@
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/ux_bridge.h"
+#include "document/pointer_entry.h"
 #include "picture/undo.h"
 #include "platform/strings/string_conversions.h"
+#include "prefs/interface_page.h"
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/user_prefs_host.h"
 
@@ -36,6 +38,16 @@ public:
         Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(utf8_to_w(layout), 0);
         if (dialog == nullptr) return nullptr;
         return std::make_unique<FrameworkModalDialog>(dialog);
+    }
+    // The painting cursor of the preferences' cursor style, drawn in their
+    // cursor colour and turned by their rotation.
+    void init_cursors() override {
+        const unsigned char* record = PrefsDialog::PrefsRecord();
+        Document::paint_cursor =
+            Document::paint_cursor_of_style(PrefsDialog::getField<SInt16>(record, PrefsDialog::PrefsField::cursor_shape));
+        Document::CCursor::transform_cursor(Document::paint_cursor,
+                                            PrefsDialog::getField<UInt32>(record, PrefsDialog::PrefsField::cursor_color),
+                                            ::get_cursor_rotate_angle());
     }
     SInt16 maxUndoVector() override { return max_undo_vector[0]; }
     void setMaxUndoVector(SInt16 levels) override { max_undo_vector[0] = levels; }

@@ -164,6 +164,18 @@ void IDocumentTool::RulerHit(const DocEvent& event) { ruler_hit(event); }
 
 int paint_cursor = 128;
 
+int paint_cursor_of_style(int style) {
+    switch (style) {
+    case 2: return 253;
+    case 3: return 252;
+    case 4: return 228;
+    case 5: return 236;
+    case 6: return 244;
+    case 7: return 213;
+    default: return 128;
+    }
+}
+
 void set_painting_cursor() {
     IDocumentHost& host = DocumentHost::get();
     // Cursor indices from 9 on are no longer offered.

@@ -7,6 +7,8 @@
 #include "document/doc_event.h"
 #include "platform/core/registered.h"
 
+#include <cstdint>
+
 namespace Zantiq::Orvella::Document {
 
 class EditArea;
@@ -86,6 +88,9 @@ int point_near_rect(EditArea& area, Point windowPoint, const Rect& pictureRect, 
 
 // The cursor of the painting tools (128 at start).
 extern int paint_cursor;
+// The painting cursor of a cursor style of the preferences (1 to 7): 128
+// for a style out of that range.
+int paint_cursor_of_style(int style);
 // Shows the painting cursor, or the brush ghost in its place when the
 // preference asks for it.
 void set_painting_cursor();
@@ -96,6 +101,9 @@ class ICursorDisplay {
 public:
     virtual ~ICursorDisplay() = default;
     virtual void show(int /*number*/) {}
+    // From now on the cursor of that number is drawn in the colour
+    // (0x00RRGGBB) and turned by the angle (radians).
+    virtual void tint(int /*number*/, uint32_t /*colour*/, float /*angle*/) {}
 };
 using CursorDisplay = Registered<ICursorDisplay>;
 
@@ -105,6 +113,10 @@ public:
     static void set_arrow_cursor() { set_cursor_erasing(-1); }
     static void set_wait_cursor() { set_cursor_erasing(4); }
     static void set_supress_cursor_change(bool suppress) { suppress_ = suppress; }
+    // The cursor of that number drawn in the colour and turned by the angle.
+    static void transform_cursor(int number, uint32_t colour, float angle) {
+        CursorDisplay::get().tint(number, colour, angle);
+    }
     // The cursor shown while the brush ghost stands in for it.
     static constexpr int kGhostCursor = 155;
 

@@ -9,7 +9,9 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <tuple>
 
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
@@ -65,12 +67,18 @@ constexpr CursorShape kShapes[] = {
     {208, Qt::BitmapCursor, G::Magnifier, M::Plus},  // zoom in
     {209, Qt::BitmapCursor, G::Magnifier, M::Minus}, // zoom out
     {212, Qt::CrossCursor, G::None, M::None},        // lasso and shapes
+    {213, Qt::BitmapCursor, G::Dot, M::None},        // painting: a single pixel
     {216, Qt::SizeAllCursor, G::None, M::None},      // inside a rectangle: move
     {217, Qt::BitmapCursor, G::Turn, M::None},       // rotate
     {220, Qt::BitmapCursor, G::Cross, M::Plus},      // lasso, adding
     {221, Qt::BitmapCursor, G::Cross, M::Minus},     // lasso, taking away
     {224, Qt::SizeAllCursor, G::None, M::None},      // move layer
     {226, Qt::BitmapCursor, G::Cross, M::Ring},      // lasso, closing
+    {228, Qt::BitmapCursor, G::Circle, M::None},     // painting: a circle
+    {236, Qt::BitmapCursor, G::CircleCross, M::None}, // painting: a circle on a cross
+    {244, Qt::BitmapCursor, G::DotCross, M::None},   // painting: a cross open at its centre
+    {252, Qt::BitmapCursor, G::HollowPointer, M::None}, // painting: a hollow pointer
+    {253, Qt::BitmapCursor, G::Pointer, M::None},    // painting: a pointer
     {402, Qt::DragCopyCursor, G::None, M::None},     // duplicate layer
     {405, Qt::DragCopyCursor, G::None, M::None},     // duplicate path
     {407, Qt::ArrowCursor, G::None, M::None},        // select a path
@@ -142,6 +150,40 @@ QPoint drawGlyph(QPainter& p, CursorGlyph glyph) {
         stroke(p, path);
         return {15, 15};
     }
+    case G::PaintCross:
+        path.moveTo(11, 2), path.lineTo(11, 20), path.moveTo(2, 11), path.lineTo(20, 11);
+        stroke(p, path, 1.0);
+        return {11, 11};
+    case G::Pointer:
+    case G::HollowPointer: {
+        path.moveTo(2, 2), path.lineTo(2, 18), path.lineTo(6, 14), path.lineTo(9, 21), path.lineTo(12, 20),
+            path.lineTo(9, 13), path.lineTo(15, 13), path.closeSubpath();
+        p.setPen(QPen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        p.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(glyph == G::Pointer ? QBrush(Qt::black) : QBrush(Qt::white));
+        p.drawPath(path);
+        return {2, 2};
+    }
+    case G::Circle:
+        path.addEllipse(QPointF(11, 11), 7.0, 7.0);
+        stroke(p, path, 1.0);
+        return {11, 11};
+    case G::CircleCross:
+        path.addEllipse(QPointF(11, 11), 6.0, 6.0);
+        path.moveTo(11, 1), path.lineTo(11, 21), path.moveTo(1, 11), path.lineTo(21, 11);
+        stroke(p, path, 1.0);
+        return {11, 11};
+    case G::DotCross:
+        path.moveTo(11, 2), path.lineTo(11, 8), path.moveTo(11, 14), path.lineTo(11, 20);
+        path.moveTo(2, 11), path.lineTo(8, 11), path.moveTo(14, 11), path.lineTo(20, 11);
+        stroke(p, path, 1.0);
+        return {11, 11};
+    case G::Dot:
+        path.addRect(QRectF(10.5, 10.5, 1.0, 1.0));
+        stroke(p, path, 1.0);
+        return {11, 11};
     case G::None: break;
     }
     return {0, 0};
@@ -171,20 +213,64 @@ QCursor drawnCursor(const CursorShape& entry) {
     return QCursor(picture, hot.x(), hot.y());
 }
 
+// The drawn cursor with its black parts in the colour, turned about its hot
+// spot by the angle.
+QCursor tintedCursor(const CursorShape& entry, uint32_t colour, float angle) {
+    QImage glyph(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(0.5, 0.5);
+    const QPoint hot = drawGlyph(p, entry.glyph);
+    drawMark(p, entry.mark);
+    p.end();
+    const QColor tint = QColor::fromRgb(colour & 0x00FFFFFFu);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const QColor c = QColor::fromRgba(glyph.pixel(x, y));
+            // Dark strokes take the colour; the white outline stays.
+            if (c.alpha() > 0 && c.lightness() < 128)
+                glyph.setPixel(x, y, qPremultiply(qRgba(tint.red(), tint.green(), tint.blue(), c.alpha())));
+        }
+    QPixmap picture(kSize, kSize);
+    picture.fill(Qt::transparent);
+    QPainter turned(&picture);
+    turned.setRenderHint(QPainter::SmoothPixmapTransform);
+    turned.translate(hot);
+    turned.rotate(-double(angle) * 180.0 / 3.14159265358979323846);
+    turned.translate(-hot);
+    turned.drawImage(0, 0, glyph);
+    turned.end();
+    return QCursor(picture, hot.x(), hot.y());
+}
+
 // Shows the cursor on the current edit area's view; a view that loses the
 // pointer goes back to the arrow.
 class EditAreaCursors : public ICursorDisplay {
 public:
+    void tint(int number, uint32_t colour, float angle) override {
+        if (!std::isfinite(angle)) angle = 0;
+        mTints[number] = {colour & 0x00FFFFFFu, angle};
+    }
     void show(int number) override {
         auto* area = dynamic_cast<QtUi::EditArea*>(Document::EditArea::GetCurrent());
         EditAreaView* view = area != nullptr ? area->view() : nullptr;
         if (view == nullptr) return;
-        const QCursor cursor = CursorFor(number);
+        const auto tinted = mTints.find(number);
+        const QCursor cursor = tinted == mTints.end() ? CursorFor(number)
+                                                        : TintedCursorFor(number, tinted->second.colour, tinted->second.angle);
         const QCursor shown = view->cursor();
         const bool same = shown.shape() == cursor.shape() &&
                           (cursor.shape() != Qt::BitmapCursor || shown.pixmap().cacheKey() == cursor.pixmap().cacheKey());
         if (!same) view->setCursor(cursor);
     }
+
+private:
+    struct Tint {
+        uint32_t colour = 0;
+        float angle = 0;
+    };
+    std::map<int, Tint> mTints;
 };
 
 } // namespace
@@ -206,6 +292,20 @@ QCursor CursorFor(int number) {
     static std::map<int, QCursor> drawn;
     auto it = drawn.find(number);
     if (it == drawn.end()) it = drawn.emplace(number, drawnCursor(entry)).first;
+    return it->second;
+}
+
+QCursor TintedCursorFor(int number, uint32_t colour, float angle) {
+    CursorShape entry = CursorShapeFor(number);
+    // Black and unturned is the plain cursor; the painting cross is drawn
+    // once it takes a colour or a turn.
+    if ((colour & 0x00FFFFFFu) == 0 && angle == 0) return CursorFor(number);
+    if (number == 128) entry.glyph = G::PaintCross;
+    if (entry.glyph == G::None) return CursorFor(number);
+    static std::map<std::tuple<int, uint32_t, float>, QCursor> drawn;
+    const auto key = std::make_tuple(number, colour & 0x00FFFFFFu, angle);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) it = drawn.emplace(key, tintedCursor(entry, colour, angle)).first;
     return it->second;
 }
 

@@ -12,7 +12,11 @@
 namespace Zantiq::Orvella::Document::QtUi {
 
 // The drawn picture of a cursor; None leaves the standard shape.
-enum class CursorGlyph : uint8_t { None, Cross, Bucket, Dropper, Wand, Magnifier, Turn };
+enum class CursorGlyph : uint8_t {
+    None, Cross, Bucket, Dropper, Wand, Magnifier, Turn,
+    // The painting cursors the preferences choose from.
+    PaintCross, Pointer, HollowPointer, Circle, CircleCross, DotCross, Dot
+};
 // The small mark drawn at the picture's lower right.
 enum class CursorMark : uint8_t { None, Plus, Minus, Ring };
 
@@ -29,6 +33,8 @@ std::span<const CursorShape> CursorShapes();
 CursorShape CursorShapeFor(int number);
 // The cursor of a number, its picture drawn once and kept.
 QCursor CursorFor(int number);
+// The cursor drawn in a colour (0x00RRGGBB) and turned by an angle (radians).
+QCursor TintedCursorFor(int number, uint32_t colour, float angle);
 
 // Shows the cursors the tools ask for on the current edit area's view.
 void InstallCursorDisplay();

@@ -82,6 +82,37 @@ TEST(CursorShapes, DrawnCursorsShowDistinctPicturesWithHotSpotsInside) {
     EXPECT_EQ(PictureOf(CursorFor(220)), PictureOf(CursorFor(156)));
 }
 
+// The painting cursors of the preferences' styles: each style's number, a
+// picture of its own, and the colour and turn the preferences give it.
+TEST(CursorShapes, PaintingCursorsFollowTheStyleTheColourAndTheTurn) {
+    App();
+    const struct {
+        int style, number;
+    } styles[] = {{1, 128}, {2, 253}, {3, 252}, {4, 228}, {5, 236}, {6, 244}, {7, 213}, {0, 128}, {8, 128}};
+    for (const auto& c : styles) EXPECT_EQ(paint_cursor_of_style(c.style), c.number) << c.style;
+    std::vector<QImage> seen;
+    for (int number : {253, 252, 228, 236, 244, 213}) {
+        const QImage image = PictureOf(CursorFor(number));
+        ASSERT_GT(PaintedPixels(image), 0) << number;
+        for (const QImage& other : seen) EXPECT_NE(other, image) << number;
+        seen.push_back(image);
+    }
+    // Black and unturned is the plain cursor; red paints its strokes red.
+    EXPECT_EQ(QtUi::TintedCursorFor(228, 0, 0).pixmap().cacheKey(), CursorFor(228).pixmap().cacheKey());
+    const QImage red = PictureOf(QtUi::TintedCursorFor(128, 0xFF0000, 0));
+    int redPixels = 0;
+    for (int y = 0; y < red.height(); ++y)
+        for (int x = 0; x < red.width(); ++x) {
+            const QRgb p = red.pixel(x, y);
+            redPixels += qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        }
+    EXPECT_GT(redPixels, 10);
+    // A quarter turn of the pointer is another picture with the same hot spot.
+    const QCursor upright = QtUi::TintedCursorFor(253, 0x0000FF, 0), turned = QtUi::TintedCursorFor(253, 0x0000FF, 1.5707964f);
+    EXPECT_NE(PictureOf(upright), PictureOf(turned));
+    EXPECT_EQ(upright.hotSpot(), turned.hotSpot());
+}
+
 class CursorDisplayTest : public QtDocumentTest {
 protected:
     void SetUp() override {
