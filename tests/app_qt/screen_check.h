@@ -651,10 +651,6 @@ inline size_t CollectLayersInto(cruiser_group* container, const std::string& at,
     return next;
 }
 
-inline void CollectLayers(cruiser_group* container, const std::string& at, std::vector<LayerState>& out) {
-    out.resize(CollectLayersInto(container, at, out, out.size(), true));
-}
-
 // The canvas's pixels and every layer with its attributes and pixels.
 struct DocumentState {
     std::vector<uint32_t> canvasPixels;
