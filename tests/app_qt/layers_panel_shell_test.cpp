@@ -47,8 +47,7 @@ namespace {
 
 using namespace Zantiq::Orvella;
 
-// Each test starts from the window's size and the brush as launched: a launch of its own.
-class LayersPanelShell : public window_test::OwnStartWindowTest {
+class LayersPanelShell : public window_test::WindowTest {
 protected:
     QWidget* palette() { return panel->parentWidget(); }
     QSlider* opacitySlider() {
@@ -235,6 +234,9 @@ TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
 // unchanged document stays unchanged and closes without a question.
 TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     MakeTwoLayers();
+    // A new document after this one's close comes up in a view of another
+    // size: the next test starts from a launch.
+    relaunchAfter = true;
     const std::string path = scratch.path() + "/chosen.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
@@ -364,6 +366,8 @@ TEST_F(LayersPanelShell, LayersLockLocksTheChosenLayerAndItsRowShowsIt) {
 }
 
 TEST_F(LayersPanelShell, TheNameColumnTakesThePanelsWidthAndTheUserCanWidenIt) {
+    // The list keeps the user's width for the rest of the launch.
+    relaunchAfter = true;
     newLayer();
     QHeaderView* header = panel->header();
     EXPECT_EQ(header->sectionResizeMode(UI::LayersPanel::kName), QHeaderView::Interactive);
@@ -466,6 +470,9 @@ TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
     QListWidget* categories = selector->findChildren<QListWidget*>().value(0);
     ASSERT_NE(categories, nullptr);
     ASSERT_GT(categories->count(), 1);
+    QListWidget* variants = selector->findChildren<QListWidget*>().value(1);
+    ASSERT_NE(variants, nullptr);
+    const int category = categories->currentRow(), variant = variants->currentRow();
     const QSize size = window().size();
     for (int row = 0; row < categories->count(); ++row) {
         SCOPED_TRACE(categories->item(row)->text().toStdString());
@@ -474,6 +481,10 @@ TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
         EXPECT_EQ(window().size(), size);
         EXPECT_LE(window().minimumSizeHint().height(), 740);
     }
+    // The brush chosen before goes back, for the tests after this one.
+    categories->setCurrentRow(category);
+    variants->setCurrentRow(variant);
+    QCoreApplication::processEvents();
 }
 
 // A layer's thumbnail shows its pixels as they are after a stroke, its undo

@@ -268,6 +268,10 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     std::map<std::string, std::vector<std::string>> disabled; // menu: its disabled items
     std::vector<std::string> silent;                   // enabled items that showed nothing
     std::vector<std::string> menus;                    // in the menu bar's order
+    // The document before each item, and the layers as they are after it:
+    // their storage serves every item.
+    screen_check::DocumentState before;
+    std::vector<screen_check::LayerState> layersNow;
     for (const WalkItem& listed : items) {
         WalkItem item = listed;
         for (const WalkItem& now : Items())
@@ -300,7 +304,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
             continue;
         }
         ASSERT_EQ(canvas::GetCanvasMainBuffer(), document);
-        const screen_check::DocumentState before = screen_check::Snapshot(document);
+        screen_check::SnapshotInto(document, before);
         const int history = UndoCount(document);
         const std::string seenBefore = Fingerprint(document, window());
         const short toolBefore = short(Tools::g_Tool().number());
@@ -340,7 +344,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
                            links.opened.size() + size_t(links.told) != linksBefore ||
                            reporter.lines.size() != reportsBefore ||
                            CanvasEdit::get_scrap_holder().clip != clipBefore || Fingerprint(document, window()) != seenBefore ||
-                           !screen_check::Difference(before, screen_check::Snapshot(document)).empty();
+                           !screen_check::DifferenceFrom(before, document, layersNow).empty();
         if (!acted) silent.push_back(name);
         if (toggle) {
             DialogCanceller canceller;
@@ -365,7 +369,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         }
         // And the tool it chose is left for the one before.
         if (Tools::g_Tool().number() != toolBefore) ASSERT_TRUE(Tools::set_tool(toolBefore));
-        EXPECT_EQ(screen_check::Difference(before, screen_check::Snapshot(document)), "")
+        EXPECT_EQ(screen_check::DifferenceFrom(before, document, layersNow), "")
             << "the document is not what it was before the item";
         EXPECT_EQ(Mismatch(), "") << "after undo";
     }

@@ -55,8 +55,7 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-// Each test starts from the brush and its settings as launched: a launch of its own.
-class OnScreenTools : public window_test::OwnStartWindowTest {
+class OnScreenTools : public window_test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
@@ -128,9 +127,27 @@ protected:
                 }
             return false;
         };
+        // The brush the test found goes back when it ends (TearDown).
+        if (!picked) {
+            picked = true;
+            launchRows = {lists[0]->currentRow(), lists[1]->currentRow()};
+        }
         ASSERT_TRUE(pick(lists[0], category)) << category.toStdString();
         ASSERT_TRUE(pick(lists[1], variant)) << variant.toStdString();
     }
+    void TearDown() override {
+        if (QDockWidget* selector = picked ? window().palette("Brushes") : nullptr) {
+            const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+            if (lists.size() >= 2) {
+                lists[0]->setCurrentRow(launchRows.first);
+                lists[1]->setCurrentRow(launchRows.second);
+                QCoreApplication::processEvents();
+            }
+        }
+        WindowTest::TearDown();
+    }
+    bool picked = false;
+    std::pair<int, int> launchRows; // the brush selector's category and variant rows before the first pick
     // The layers of the document of a kind.
     std::vector<cruiser*> LayersOfKind(int kind) {
         std::vector<cruiser*> found;

@@ -53,6 +53,7 @@
 #include <cmath>
 #include <memory>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -567,6 +568,46 @@ inline std::string ScreenMismatch(canvas* document, UI::LayersPanel& panel) {
 
 // ---- whole-document snapshots
 
+// The picture's pixels, row after row, into `out` (its storage is kept, so a
+// buffer used again takes no fresh memory); empty for a picture without any.
+inline void PixelsInto(picture* p, std::vector<uint32_t>& out) {
+    out.clear();
+    if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return;
+    // Row by row through one buffer: the copy into the result is a memmove,
+    // where sizing it first would fill it in a loop the tests build unoptimised.
+    std::vector<uint32_t> row(size_t(p->width));
+    out.reserve(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y) {
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) {
+            out.clear();
+            return;
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+}
+
+inline std::vector<uint32_t> PixelsOf(picture* p) {
+    std::vector<uint32_t> out;
+    PixelsInto(p, out);
+    return out;
+}
+
+// Whether the picture's pixels are `pixels` (as PixelsOf gives them), read
+// row by row without a copy of the whole.
+inline bool PixelsAre(picture* p, const std::vector<uint32_t>& pixels) {
+    if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return pixels.empty();
+    const size_t width = size_t(p->width);
+    if (pixels.size() != width * size_t(p->height)) return false;
+    std::vector<uint32_t> row(width);
+    for (int y = 0; y < p->height; ++y) {
+        // An unreadable row makes PixelsOf empty, which a picture's pixels never are.
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return false;
+        if (std::memcmp(row.data(), pixels.data() + size_t(y) * width, width * sizeof(uint32_t)) != 0) return false;
+    }
+    return true;
+}
+
+// A layer's attributes and pixels; `source` is the layer read.
 struct LayerState {
     std::string path; // names from the top container down
     int16_t kind = 0;
@@ -575,43 +616,39 @@ struct LayerState {
     Rect bounds{0, 0, 0, 0};
     int opacity = -1, composite = -1, depth = -1;
     std::vector<uint32_t> pixels;
+    picture* source = nullptr;
 };
 
-inline std::vector<uint32_t> PixelsOf(picture* p) {
-    std::vector<uint32_t> out;
-    if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return out;
-    // Row by row through one buffer: the copy into the result is a memmove,
-    // where sizing it first would fill it in a loop the tests build unoptimised.
-    std::vector<uint32_t> row(size_t(p->width));
-    out.reserve(size_t(p->width) * size_t(p->height));
-    for (int y = 0; y < p->height; ++y) {
-        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return {};
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return out;
-}
-
-inline void CollectLayers(cruiser_group* container, const std::string& at, std::vector<LayerState>& out) {
+// Every layer under `container`, top first, into `out` from `next` on (the
+// entries there are used again, pixel storage and all); their pixels only
+// `withPixels`. Gives the count of entries filled.
+inline size_t CollectLayersInto(cruiser_group* container, const std::string& at, std::vector<LayerState>& out,
+                                size_t next, bool withPixels) {
     for (queue* q = container->children.prev; q != &container->children; q = q->prev) {
         cruiser* item = cruiser::FromLink(q);
-        LayerState state;
+        if (next == out.size()) out.emplace_back();
+        LayerState& state = out[next++];
         state.path = at + "/" + NameOf(item);
         state.kind = item->kind;
         state.flags = item->flags;
         state.h = item->h;
         state.v = item->v;
         state.bounds = item->bounds;
+        state.opacity = state.composite = state.depth = -1;
         if (auto* l = dynamic_cast<layer*>(item)) {
             state.opacity = l->opacity;
             state.composite = l->composite_method;
             state.depth = l->depth_method;
         }
-        if (item->kind != kCruiserGroup) state.pixels = PixelsOf(dynamic_cast<picture*>(item));
-        const std::string path = state.path;
-        out.push_back(std::move(state));
-        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
-            CollectLayers(static_cast<cruiser_group*>(item), path, out);
+        state.source = item->kind != kCruiserGroup ? dynamic_cast<picture*>(item) : nullptr;
+        if (withPixels) PixelsInto(state.source, state.pixels);
+        else state.pixels.clear();
+        if (item->kind == kCruiserGroup || item->kind == kCruiserImage) {
+            const std::string path = state.path;
+            next = CollectLayersInto(static_cast<cruiser_group*>(item), path, out, next, withPixels);
+        }
     }
+    return next;
 }
 
 // The canvas's pixels and every layer with its attributes and pixels.
@@ -620,10 +657,15 @@ struct DocumentState {
     std::vector<LayerState> layers;
 };
 
+// The document's state into `state`, whose storage is used again.
+inline void SnapshotInto(canvas* document, DocumentState& state) {
+    PixelsInto(document, state.canvasPixels);
+    state.layers.resize(CollectLayersInto(document, "", state.layers, 0, true));
+}
+
 inline DocumentState Snapshot(canvas* document) {
     DocumentState state;
-    state.canvasPixels = PixelsOf(document);
-    CollectLayers(document, "", state.layers);
+    SnapshotInto(document, state);
     return state;
 }
 
@@ -636,14 +678,16 @@ inline std::string RectText(const Rect& r) {
            std::to_string(r.bottom) + ")";
 }
 
-// Empty when both states are alike; else the first difference.
-inline std::string Difference(const DocumentState& before, const DocumentState& after) {
-    if (before.canvasPixels != after.canvasPixels) return "the canvas's pixels differ";
-    if (before.layers.size() != after.layers.size())
-        return std::to_string(before.layers.size()) + " layers became " + std::to_string(after.layers.size());
-    for (size_t i = 0; i < before.layers.size(); ++i) {
-        const LayerState& a = before.layers[i];
-        const LayerState& b = after.layers[i];
+// Empty when the layers are alike; else the first difference. `samePixels(i)`
+// tells whether the i-th layers' pixels are alike.
+template <class SamePixels>
+std::string LayersDifference(const std::vector<LayerState>& before, const std::vector<LayerState>& after,
+                             SamePixels samePixels) {
+    if (before.size() != after.size())
+        return std::to_string(before.size()) + " layers became " + std::to_string(after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const LayerState& a = before[i];
+        const LayerState& b = after[i];
         const std::string at = "layer " + std::to_string(i) + " (" + a.path + ")";
         if (a.path != b.path) return at + " became " + b.path;
         if (a.kind != b.kind) return at + ": its kind differs";
@@ -656,9 +700,26 @@ inline std::string Difference(const DocumentState& before, const DocumentState& 
                    RectText(b.bounds);
         if (a.opacity != b.opacity) return at + ": opacity " + std::to_string(a.opacity) + " became " + std::to_string(b.opacity);
         if (a.composite != b.composite || a.depth != b.depth) return at + ": its composite methods differ";
-        if (a.pixels != b.pixels) return at + ": its pixels differ";
+        if (!samePixels(i)) return at + ": its pixels differ";
     }
     return {};
+}
+
+// Empty when both states are alike; else the first difference.
+inline std::string Difference(const DocumentState& before, const DocumentState& after) {
+    if (before.canvasPixels != after.canvasPixels) return "the canvas's pixels differ";
+    return LayersDifference(before.layers, after.layers,
+                            [&](size_t i) { return before.layers[i].pixels == after.layers[i].pixels; });
+}
+
+// Difference(before, Snapshot(document)), with the document's pixels
+// compared where they lie instead of copied. `scratch` holds the layers'
+// attributes (its storage is used again).
+inline std::string DifferenceFrom(const DocumentState& before, canvas* document, std::vector<LayerState>& scratch) {
+    if (!PixelsAre(document, before.canvasPixels)) return "the canvas's pixels differ";
+    scratch.resize(CollectLayersInto(document, "", scratch, 0, false));
+    return LayersDifference(before.layers, scratch,
+                            [&](size_t i) { return PixelsAre(scratch[i].source, before.layers[i].pixels); });
 }
 
 } // namespace screen_check

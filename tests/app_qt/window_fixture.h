@@ -191,7 +191,7 @@ protected:
         // The window is kept for the next test only as a launch leaves it:
         // running, with nothing playing, no dialog up and, once its documents
         // are closed, none open.
-        const bool keep = sharedStart && shell && !HasFailure() && terminations == 0 && !can_quit &&
+        const bool keep = sharedStart && shell && !relaunchAfter && !HasFailure() && terminations == 0 && !can_quit &&
                           !were_done && !Orvella::App::WindowScriptBusy() &&
                           QApplication::activeModalWidget() == nullptr &&
                           Orvella::SemiModalDialog::current() == nullptr && Orvella::App::CloseEveryDocumentUnasked();
@@ -218,6 +218,9 @@ protected:
     }
 
     IUndoServices* undoServicesBefore = nullptr;
+    // Set by a test that leaves the window as only a new launch puts it
+    // back: the next test launches anew.
+    bool relaunchAfter = false;
     // The launched window's place and size.
     inline static QRect launchedGeometry;
     // The launched window's panels, each with whether it was hidden then.
