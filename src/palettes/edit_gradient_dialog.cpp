@@ -155,7 +155,11 @@ void EditGradientDialog::drawGradEditor() {
     for (int i = 0; i < row->count; ++i) text += std::to_string(EditGradientPixelOf(row->points[size_t(i)].location)) + ";";
     text += "|";
     for (int i = 0; i < row->count; ++i) text += std::to_string(row->points[size_t(i)].colour) + ";";
-    text += "|" + std::to_string(mPointSelected) + ";|" + std::to_string(mInterpSelected) + ";";
+    text += "|";
+    text += std::to_string(mPointSelected);
+    text += ";|";
+    text += std::to_string(mInterpSelected);
+    text += ";";
     map.setValue(text, nullptr);
     update_void_dispatcher(kGradEditorControls, true);
     update_void_dispatcher(kGradPreviewControls, true);

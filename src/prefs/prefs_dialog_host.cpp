@@ -25,17 +25,6 @@ void storeSettingsRecord(UInt32 type, SInt16 id, const void* bytes, std::size_t 
     DisposeHandle(handle);
 }
 
-// Fills bytes from the settings store's record of that type and id; false,
-// with bytes untouched, when there is none or it is shorter.
-bool loadSettingsRecord(UInt32 type, SInt16 id, void* bytes, std::size_t size) {
-    Handle handle = OrvellaSettings::GetByOstAndId(type, id);
-    if (!handle) return false;
-    const bool whole = GetHandleSize(handle) >= static_cast<Size>(size);
-    if (whole) std::memcpy(bytes, *handle, size);
-    DisposeHandle(handle);
-    return whole;
-}
-
 unsigned char* standInShapeRecord() {
     static unsigned char record[kShapePrefsRecordSize];
     static const bool made = (MakeNewShapePrefsRecord(record), true);
@@ -120,10 +109,11 @@ void IPrefsDialogHost::write_prefs_records() {
 
 void IPrefsDialogHost::read_palettes_settings(palettes_settings* settings) {
     if (!settings) return;
-    if (loadSettingsRecord(kPalettesSettingsRecordType, kPalettesSettingsRecordId, settings,
-                           sizeof *settings))
-        return;
-    *settings = palettes_settings{{1, 1, 1, 0, 0}, 0, 0x606060};
+    Handle handle = OrvellaSettings::GetByOstAndId(kPalettesSettingsRecordType, kPalettesSettingsRecordId);
+    const std::size_t size = handle ? std::size_t(GetHandleSize(handle)) : 0;
+    (void)read_palettes_settings_record(handle ? reinterpret_cast<const unsigned char*>(*handle) : nullptr, size,
+                                        *settings);
+    if (handle) DisposeHandle(handle);
 }
 
 void IPrefsDialogHost::write_palettes_settings(palettes_settings* settings) {
@@ -177,3 +167,12 @@ std::vector<VolumeRecord> IPrefsDialogHost::mountedVolumes() {
 }
 
 } // namespace PrefsDialog
+
+bool read_palettes_settings_record(const unsigned char* bytes, std::size_t size, palettes_settings& settings) {
+    settings = kDefaultPalettesSettings;
+    if (bytes == nullptr || size < sizeof settings) return false;
+    for (int i = 0; i < 5; ++i) settings.values[i] = PrefsDialog::getField<SInt16>(bytes, std::size_t(2 * i));
+    settings.padding = 0;
+    settings.workspace_color = PrefsDialog::getField<UInt32>(bytes, 12);
+    return true;
+}

@@ -30,6 +30,11 @@ struct palettes_settings {
 };
 static_assert(sizeof(palettes_settings) == 16);
 static_assert(offsetof(palettes_settings, workspace_color) == 12);
+// The values of a palette settings record that none gives.
+inline constexpr palettes_settings kDefaultPalettesSettings{{1, 1, 1, 0, 0}, 0, 0x606060};
+// A stored record's bytes as the settings (the padding read as zero); a
+// record shorter than 16 bytes (or none) gives the defaults: false.
+bool read_palettes_settings_record(const unsigned char* bytes, std::size_t size, palettes_settings& settings);
 
 namespace PrefsDialog {
 
