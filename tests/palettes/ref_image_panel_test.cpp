@@ -161,6 +161,10 @@ TEST_F(RefImagePanelTest, DamagedOrMissingFileIsRefusedAndTheShownPictureStays) 
         EXPECT_EQ(Pal::RefImageTitleSource().getValue(), L"good.png");
         EXPECT_EQ(Pal::RefImageSource().getValue(), &panel().panelImage);
     }
+    // A cancelled open dialog (nobody answers it here) says nothing and keeps the picture.
+    Pal::RefImage_Open(0);
+    EXPECT_EQ(panel().refPicture, kept);
+    EXPECT_TRUE(shell.told.empty());
 }
 
 // Zoom to fit on a panel of no width or height keeps the zoom it had (a
