@@ -4,6 +4,7 @@
 // anew and converted to the framework's bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -68,16 +69,20 @@ void Pan(benchmark::State& state, bool fitted) {
     panel->onDragStart(nullptr, &down);
     int step = 0;
     for (auto _ : state) {
-        // Back and forth, so that the view stays over the picture.
-        const int dx = (step++ / 40) % 2 == 0 ? 4 : -4;
-        static int x = 200;
-        x += dx;
-        const MouseEventArguments at(x, 150 + (step % 3));
+        // Four panel pixels right, then back, so that the view stays over the picture.
+        const MouseEventArguments at((step++ & 1) != 0 ? 204 : 200, 150);
         panel->onDragContinue(nullptr, &at);
         benchmark::DoNotOptimize(panel->panelImage.pixels);
     }
     const MouseEventArguments up(200, 150);
     panel->onDragEnd(nullptr, &up);
+    // The panel really shows the picture: many colours, not the background alone.
+    std::vector<unsigned> seen;
+    for (unsigned long i = 0; i < panel->panelImage.width * panel->panelImage.height; i += 97)
+        seen.push_back(panel->panelImage.pixels[i]);
+    std::sort(seen.begin(), seen.end());
+    state.counters["colours"] = double(std::unique(seen.begin(), seen.end()) - seen.begin());
+    state.counters["scale"] = double(panel->scale) / 65536.0;
 }
 
 void BM_RefImagePanStep_100Percent(benchmark::State& state) { Pan(state, false); }
