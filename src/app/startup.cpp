@@ -43,6 +43,7 @@
 #include "app/application_defaults.h"
 #include "app/category_icon_source.h"
 #include "app/clone_services.h"
+#include "app/ref_image_services.h"
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "document/edit_commands.h"
@@ -710,6 +711,7 @@ bool main_init2() {
     static AutoPaintPlaybackState autoPaintPlayback;
     Registered<IPlaybackState>::set(&autoPaintPlayback);
     Zantiq::Orvella::App::InstallCloneServices();
+    Zantiq::Orvella::App::InstallRefImageServices();
     // The clone reference document opens in a document window of its own.
     Zantiq::Orvella::App::install_clone_reference_windows();
     // The weave lines and the weave editor's controls, on the opened weaves.

@@ -15,6 +15,7 @@
 #include "palettes/palette_visibility.h"
 #include "palettes/paper_palette.h"
 #include "palettes/pattern_palette.h"
+#include "palettes/ref_image_panel.h"
 #include "palettes/script_palette.h"
 #include "palettes/selector_helpers.h"
 #include "palettes/thumb_list_settings.h"
@@ -97,6 +98,8 @@ void InitializePaletteDataSources() {
     InstallChannelsPalette();
     // The clone-source panel, which follows the current document.
     InitializeCloneSourcePanel();
+    // The reference image panel, empty, with its title and commands.
+    RefImage_Init();
 }
 
 void WritePaletteSettings() {
@@ -137,6 +140,8 @@ void FinalizePalettes() {
     RemoveScriptPictures();
     // The clone-source panel.
     FinalizeCloneSourcePanel();
+    // The reference image panel lets its picture go.
+    RefImage_Finalize();
     // The thumbnails' timers and navigator sources.
     FinalizeThumbnails();
 }

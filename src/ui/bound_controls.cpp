@@ -26,7 +26,9 @@
 #include "ui/library_item_drag.h"
 #include "ui/user_experience.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QColorDialog>
 #include <QRadioButton>
 #include <QComboBox>
@@ -196,8 +198,12 @@ public:
     PointedPictureLabel(const ControlLayout& control, QWidget* parent)
         : QLabel(parent), mDown(nameOf(control.mouseDown, control.event, "-onMouseDown")),
           mDrag(nameOf(control.mouseDrag, control.event, "-onDrag")),
-          mUp(nameOf(control.mouseUp, control.event, "-onMouseUp")), mArea(control.area) {
+          mUp(nameOf(control.mouseUp, control.event, "-onMouseUp")), mArea(control.area),
+          mModifiers(control.modifiers) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Keys held over the picture are told while the pointer is over it,
+        // which is when the label takes the keyboard.
+        if (!mModifiers.empty()) setFocusPolicy(Qt::ClickFocus);
         if (!mArea.empty()) {
             setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             setMinimumSize(kLeastWidth, kLeastHeight);
@@ -226,6 +232,17 @@ protected:
         QLabel::resizeEvent(event);
         writeArea();
     }
+    void enterEvent(QEnterEvent* event) override {
+        QLabel::enterEvent(event);
+        if (mModifiers.empty()) return;
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != this && !qobject_cast<QLineEdit*>(focused)) setFocus(Qt::MouseFocusReason);
+        sendModifiers();
+    }
+    void keyPressEvent(QKeyEvent* event) override { switchKey(event) ? sendModifiers() : QLabel::keyPressEvent(event); }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        switchKey(event) ? sendModifiers() : QLabel::keyReleaseEvent(event);
+    }
     void showEvent(QShowEvent* event) override {
         QLabel::showEvent(event);
         writeArea();
@@ -247,6 +264,18 @@ private:
         DataBinding::Event fired;
         if (DataBinding::EventResponderRegistry::instance()->bind(name, &fired)) fired.fireEvent(nullptr, &arguments);
     }
+    bool switchKey(QKeyEvent* event) const {
+        const int key = event->key();
+        const bool switching = key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                               key == Qt::Key_Shift || key == Qt::Key_Space;
+        if (!switching || mModifiers.empty()) return false;
+        event->accept();
+        return !event->isAutoRepeat();
+    }
+    void sendModifiers() {
+        DataBinding::Event fired;
+        if (DataBinding::EventResponderRegistry::instance()->bind(mModifiers, &fired)) fired.fireEvent(nullptr);
+    }
     // The room for the picture, written only when it changed.
     void writeArea() {
         if (mArea.empty()) return;
@@ -258,7 +287,7 @@ private:
         source->setValue(Utility::Rect{0, 0, room.width(), room.height()}, nullptr);
     }
 
-    std::string mDown, mDrag, mUp, mArea;
+    std::string mDown, mDrag, mUp, mArea, mModifiers;
     bool mPressed = false;
 };
 
@@ -519,7 +548,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     }
     case Kind::Label: {
         const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
-                             !control.mouseUp.empty() || !control.area.empty();
+                             !control.mouseUp.empty() || !control.area.empty() || !control.modifiers.empty() ||
+                             !control.cursor.empty();
         QLabel* label = control.icons && pointed ? new PointedPictureLabel(control, parent) : new QLabel(parent);
         if (!control.key.empty()) label->setText(ItemText(control.key));
         QPointer<QLabel> guard(label);
@@ -543,6 +573,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             object->onString = [guard](const TKvoStringUTF8& t) {
                 if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
             };
+        // The cursor over a picture follows the number its source holds.
+        if (pointed && !control.cursor.empty())
+            mListeners.push_back(std::make_unique<SourceBinding>(control.cursor, [guard](IDataSource* s) {
+                double number = 0;
+                if (guard && readNumber(s, number)) guard->setCursor(MixerCursor(int(number)));
+            }));
         made = label;
         break;
     }

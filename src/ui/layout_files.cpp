@@ -236,10 +236,13 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.mouseDrag = node.value("mousedrag");
         control.mouseUp = node.value("mouseup");
         control.area = node.value("area");
+        control.modifiers = node.value("modifiers");
+        control.cursor = node.value("cursor");
         const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
-                             !control.mouseUp.empty();
+                             !control.mouseUp.empty() || !control.modifiers.empty() || !control.cursor.empty();
         if ((pointed || !control.area.empty()) && !control.icons)
-            fault(node, "\"mouse\", \"mousedown\", \"mousedrag\", \"mouseup\" and \"area\" need picture=\"true\"");
+            fault(node, "\"mouse\", \"mousedown\", \"mousedrag\", \"mouseup\", \"modifiers\", \"cursor\" and "
+                        "\"area\" need picture=\"true\"");
     } else if (node.name == "button") {
         control.kind = ControlLayout::Kind::Button;
         control.key = required(node, "text");

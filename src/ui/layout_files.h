@@ -30,6 +30,8 @@ struct ControlLayout {
     // release, each in place of the one its "mouse" prefix would give.
     std::string mouseDown, mouseDrag, mouseUp;
     std::string area;     // a picture label: the rectangle source its size is written into
+    std::string modifiers; // a picture label: the event fired when a modifier key or the space bar changes over it
+    std::string cursor;   // a picture label: the int source of the cursor number shown over it
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
                           // (a context menu's <list> shows the entries of `source`, a pick selects one;
                           // a menu's <list fill="toggles"> shows each entry's flag as its check mark)

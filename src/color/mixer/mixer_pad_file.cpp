@@ -10,7 +10,7 @@
 #include "fileio/dialog_locations.h"
 #include "fileio/open_dispatch.h"
 #include "fileio/riff_document.h"
-#include "formats/foreign_files.h"
+#include "palettes/picture_file_canvas.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"
 #include "picture/picture_create.h"
@@ -143,45 +143,11 @@ bool ReadPadPath(const TKvoStringUTF8& path) {
     return true;
 }
 
-// The picture at path as a document of its own, nobody's current one: a
-// native document, else a picture of a foreign format; null when neither.
+// The picture at path as a document of its own, nobody's current one; null
+// when it cannot be read.
 canvas* OpenImageDocument(const std::string& path) {
-    std::string error;
-    const fileio::FileType* type = fileio::file_type_of(path, error);
-    if (type != nullptr && type->number == fileio::kNativeFileType) {
-        return fileio::open_and_read_buffer(path, fileio::OpenRequest{false, false, false, nullptr}).document;
-    }
-    canvas* document = nullptr;
-    uint32_t width = 0, height = 0;
-    Zantiq::Orvella::Formats::ReadLimits limits;
-    limits.maxSide = kMaxDocumentSide;
-    limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
-        if (document != nullptr || w < 1 || h < 1 || w > uint64_t(kMaxDocumentSide) || h > uint64_t(kMaxDocumentSide))
-            return false;
-        document = make_picture(short(h), short(w), MixerFiles::FromUtf8(path), 0x00FFFFFFu, false, false);
-        width = uint32_t(w), height = uint32_t(h);
-        return document != nullptr;
-    };
-    std::vector<unsigned int> words;
-    limits.takeRows = [&](uint32_t top, uint32_t rows, uint32_t w, const uint8_t* rgba) {
-        if (document == nullptr || w != width || top > height || rows > height - top) return false;
-        words.resize(size_t(rows) * width);
-        for (unsigned int& word : words) {
-            const unsigned a = rgba[3];
-            unsigned c[3];
-            // Transparent parts lie over white paper.
-            for (int k = 0; k < 3; ++k) c[k] = (rgba[k] * a + 255 * (255 - a) + 127) / 255;
-            word = c[0] << 16 | c[1] << 8 | c[2];
-            rgba += 4;
-        }
-        return tile_store::put_rows(document->pixel_db.get(), int(top), 0, int(rows), int(width), words.data());
-    };
-    const auto read = Zantiq::Orvella::Formats::ReadPictureFile(path, limits);
-    if (!read.ok && document != nullptr) {
-        fileio::dispose_document(document);
-        document = nullptr;
-    }
-    return document;
+    std::string why;
+    return Zantiq::Orvella::Palettes::ReadPictureCanvas(path, why);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "app/ref_image_services.h"
+
+#include "app/ux_bridge.h"
+#include "color/current_color.h"
+#include "palettes/ref_image_panel.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+class ShellRefImage final : public Palettes::IRefImageShell {
+public:
+    void pickMainColour(uint32_t rgb) override { CurrentColor::instance().setRGB(rgb, kMainColor); }
+    void tell(const std::wstring& message) override {
+        TKvoStringUTF8 text;
+        text.FromUTF8(w_to_utf8(message).c_str());
+        Gantry<Framework::IMessageBox>()->show(text);
+    }
+};
+
+} // namespace
+
+void InstallRefImageServices() {
+    static ShellRefImage shell;
+    Palettes::RefImageShell::set(&shell);
+}
+
+} // namespace Zantiq::Orvella::App
