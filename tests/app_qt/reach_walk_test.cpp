@@ -376,7 +376,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_corner_click", "shapes"},
-    {"proc_delete_back", "shapes"},
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
@@ -389,7 +388,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_quick_curve_data", "shapes"},
     {"proc_shape_rots", "shapes"},
     {"proc_shape_skews", "shapes"},
-    {"proc_wing_change", "shapes"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built
