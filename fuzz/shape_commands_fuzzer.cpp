@@ -1,12 +1,12 @@
 // Fuzz target: the shape command lines (convert_to_shape, duplicate_shapes,
 // make_compound_path, release_compound_paths, join, average_points,
 // scissors_click, shape_fill_color, shape_stroke_color,
-// set_duplicate_transform, control_point_wing_change, delete_back). The
-// input is read both as script text (read into a session, written back and
-// read again) and as a session of binary tokens, each written as text and
-// played back (without a document nothing changes; a token that claims a
-// payload is refused). Any input must end in a result, never a crash or a
-// hang.
+// set_duplicate_transform, adjust_shape_handles, rotate_shapes, skew_shapes,
+// corner_click, control_point_wing_change, delete_back). The input is read
+// both as script text (read into a session, written back and read again) and
+// as a session of binary tokens, each written as text and played back
+// (without a document nothing changes; a token that claims a payload is
+// refused). Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "layerops/reference_tokens.h"
@@ -20,6 +20,8 @@
 #include "shapes/shape_default_colours.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_scissors.h"
+#include "shapes/shape_gestures.h"
+#include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_wing_change.h"
 
@@ -42,6 +44,10 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kDeleteBackToken: return shapes::proc_delete_back;
     case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
         return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
+    case shapes::kAdjustShapeHandlesToken: return shapes::proc_adjust_shape_handles;
+    case shapes::kRotateShapesToken: return shapes::proc_shape_rots;
+    case shapes::kSkewShapesToken: return shapes::proc_shape_skews;
+    case shapes::kCornerClickToken: return shapes::proc_corner_click;
     default: return nullptr;
     }
 }
@@ -62,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         shapes::install_shape_wing_change();
         attach_script_handler("proc_set_duplicate_transform",
                               Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
+        shapes::install_shape_handles();
+        attach_script_handler("proc_corner_click", shapes::proc_corner_click);
         return true;
     }();
     (void)attached;

@@ -17,6 +17,7 @@
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
+#include "shapes/shape_handles.h"
 #include "text/text_controls.h"
 #include "text/text_handle_drag.h"
 #include "text/text_object.h"
@@ -91,6 +92,9 @@ public:
     // right of a handle's centre; corners tried before sides).
     bool HitHandle(const Document::DocEvent& event, short& handle) override {
         Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+        // The handles of the selected shapes come first.
+        mShapes = area != nullptr && shapes::shape_handle_at(area, event.windowPoint.toPoint(), &handle);
+        if (mShapes) return true;
         text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
         if (text == nullptr) {
             canvas* c = area ? area->GetCanvas() : nullptr;
@@ -121,11 +125,17 @@ public:
         }
         return false;
     }
-    int CurrentLayerClass() override { return mText ? 2 : 0; }
+    int CurrentLayerClass() override { return mShapes ? 1 : mText ? 2 : 0; }
     // Scaling (5, 8), turning (6, 9) and skewing (7, 10) the text layer or
     // the reference layer by a handle.
     void Transform(int mode, const Document::DocEvent& event, Tools::ReplacementMouseEvent phase, short handle) override {
         using Adjuster = Tools::CBaseAdjusterTool;
+        switch (mode) {
+        case Adjuster::kScaleShapes: shapes::shapes_adjust_down(event, phase, handle); return;
+        case Adjuster::kRotateShapes: shapes::shapes_rot_down(event, phase); return;
+        case Adjuster::kSkewShapes: shapes::shapes_skew_down(event, phase, handle); return;
+        default: break;
+        }
         if (mode >= Adjuster::kScaleLayer && mode <= Adjuster::kSkewLayer) {
             int32_t at[2];
             // Scale and skew moves follow the guides; a turn does not.
@@ -179,6 +189,8 @@ public:
     // The window rectangle of the dragged reference's handles, widened by
     // the handles' reach.
     Neutral::CNRect HandlesRect(Document::EditArea* area, int mode) override {
+        if (mode == Tools::CBaseAdjusterTool::kRotateShapes || mode == Tools::CBaseAdjusterTool::kSkewShapes)
+            return shapes::transformed_handles_rect(area);
         if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active()) return Neutral::CNRect::ZeroRect;
         return HandlesRectOf(area, mReferenceDrag.dragged());
     }
@@ -197,6 +209,10 @@ public:
     // The handles of the reference being dragged, where its live transform
     // puts them.
     void DrawTransformedHandles(Document::IOverlayContext& ctx, Document::EditArea* area, int mode) override {
+        if (area != nullptr && (mode == Tools::CBaseAdjusterTool::kRotateShapes || mode == Tools::CBaseAdjusterTool::kSkewShapes)) {
+            shapes::draw_transformed_handles(ctx, *area);
+            return;
+        }
         Point at[8];
         if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active() ||
             !ReferenceHandlesInWindow(area, mReferenceDrag.dragged(), at))
@@ -316,6 +332,7 @@ private:
     LayerOperations::ReferenceHandleDrag mReferenceDrag;
     layers::FloaterCursor mCursor;
     text_cruiser* mText = nullptr;
+    bool mShapes = false; // the last handle hit was a shape's
     CTextHandleDrag mTextDrag;
     bool mTextDragging = false;
 };

@@ -15,6 +15,7 @@
 #include "plugins/builtin/equalize_layer.h"
 #include "plugins/builtin/kaleidoscope_layer.h"
 #include "plugins/builtin/liquid_lens_layer.h"
+#include "plugins/builtin/metaball_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 #include "plugins/host/lens_host_suite.h"
 #include "plugins/host/plugin_layer_suite.h"
@@ -71,6 +72,7 @@ const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
 const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
 const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
 const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
+const char* const kDodoviVarudId = Builtin::DodoviVarud::kIdentifier;
 
 } // namespace
 
@@ -85,6 +87,7 @@ void attach_lens_layer_commands() {
     attach_command("Plugins|Kaleidoscope", &CMDMakeLensLayer<&kKaleidoscopeId>, nullptr);
     attach_command("Plugins|Liquid_Lens", &CMDMakeLensLayer<&kLiquidLensId>, nullptr);
     attach_command("Plugins|Brightness_and_Contrast", &CMDMakeLensLayer<&kBrightnessContrastId>, nullptr);
+    attach_command("Plugins|Rorora_Revaz", &CMDMakeLensLayer<&kDodoviVarudId>, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

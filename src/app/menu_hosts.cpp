@@ -2,6 +2,7 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
+#include "app/layer_attribute_dialogs.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/resample_commands.h"
@@ -209,6 +210,9 @@ public:
         case MenuOp::Fade:
         case MenuOp::RevertToOriginal:
         case MenuOp::PluginOptions:
+        case MenuOp::LayerAttributes:
+        case MenuOp::LiquidInkOptions:
+        case MenuOp::WatercolourOptions:
         case MenuOp::ChannelAttributes: return true;
         default: return false;
         }
@@ -222,6 +226,9 @@ public:
         case MenuOp::Fade: Effects::show_fade_dialog(); break;
         case MenuOp::RevertToOriginal: PluginHost::pf_revert_to_original(); break;
         case MenuOp::PluginOptions: PluginHost::pf_options(args.layer); break;
+        case MenuOp::LayerAttributes: (void)do_floater_options(args.layer); break;
+        case MenuOp::LiquidInkOptions: (void)do_liquid_ink_layer_options(args.layer); break;
+        case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);

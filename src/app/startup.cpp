@@ -87,6 +87,7 @@
 #include "app/monitors.h"
 #include "app/content_type_commands.h"
 #include "app/gradient_pictures.h"
+#include "app/layer_attribute_dialogs.h"
 #include "app/paper_binding.h"
 #include "app/weave_editor_binding.h"
 #include "app/platform_environment.h"
@@ -720,6 +721,8 @@ bool main_init2() {
     // The gradient lines, the gradient recorder and the gradient commands on the document.
     AttachGradientScripts();
     AttachGradientPictures();
+    // Layer Attributes, the wet layers' dialogs and File Info.
+    AttachLayerAttributeDialogs();
     // The look, portfolio, flow map and colour-set commands of the palettes.
     AttachContentTypeCommands();
     BrushLibrary::AttachVariantScripts();

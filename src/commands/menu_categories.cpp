@@ -304,7 +304,7 @@ short get_update_cat_value(short category) {
         // A plug-in layer has options when its kind is installed (its
         // plug-in answers them), whichever kind was made last.
         return flag(hasPluginKind(s.layer) || s.layer->kind == kCruiserLiquidInk ||
-                    s.layer->kind == kCruiserShape);
+                    s.layer->kind == kCruiserWaterColor || s.layer->kind == kCruiserShape);
     case 45: return s.doc ? flag(st.hasShapes) : 2;
     case 46:
         if (!s.floating || s.singlePicture()) return 2;

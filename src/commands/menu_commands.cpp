@@ -139,6 +139,7 @@ MenuOp optionsFor(const cruiser* layer) {
     if (!layer) return MenuOp::Count;
     switch (layer->kind) {
     case kCruiserLiquidInk: return MenuOp::LiquidInkOptions;
+    case kCruiserWaterColor: return MenuOp::WatercolourOptions;
     case kCruiserShape: return MenuOp::ShapeOptions;
     case kCruiserPlugin: return MenuOp::PluginOptions;
     default: return MenuOp::Count;

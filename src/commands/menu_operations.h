@@ -32,7 +32,7 @@ enum class MenuOp : uint8_t {
     NewLayerMask, NewLayerMaskFromTransparency, LayerMaskToSelection, LayerMaskEnable, LayerMaskApply,
     LayerMaskDelete, LayerMaskOptions, MaskThumbnailMode,
     // plug-in, liquid-ink and shape layer options
-    LiquidInkOptions, ShapeOptions, PluginOptions, RevertToOriginal,
+    LiquidInkOptions, ShapeOptions, PluginOptions, RevertToOriginal, WatercolourOptions,
     // channels
     NewChannel, AutoChannel, ChannelFromColourRange, DuplicateChannel, DeleteChannel, InvertChannel,
     FeatherChannel, ClearChannel, ChannelAttributes, LoadSelection,

@@ -14,6 +14,7 @@
 #include "layerops/list_operations.h"
 #include "layerops/token_numbers.h"
 #include "picture/canvas.h"
+#include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/strings/string_conversions.h"
@@ -181,7 +182,14 @@ OperationChangeDescription SetNameAndAttributes::applyAttributes() {
         entry->saved_width = dh;
     }
     const auto* picture = dynamic_cast<const layer*>(mItem);
+    // The screen shows the layer where it was and where it goes.
+    ISelections& selections = Neighbour<ISelections>::get();
+    const auto redraw = [&] {
+        if (dv != 0 || dh != 0) selections.inval_floating_selection(mCanvas, mItem, nullptr);
+    };
+    redraw();
     layers::change_float_item(mCanvas, mItem, mName, dv, dh, int16_t(picture ? picture->composite_method : 0));
+    redraw();
     if (mNote && (!mNote->IsEmpty() || !mItem->note.IsEmpty())) {
         if (entry) {
             entry->saved_note = mItem->note;

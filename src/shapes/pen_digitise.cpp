@@ -400,6 +400,15 @@ void shapes_update(IOverlayContext& context, EditArea& area) {
 }
 
 void set_large_shape_handles(bool large) { overlay_settings().large_handles = large; }
+bool large_shape_handles() { return overlay_settings().large_handles; }
+
+void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_point& from, const control_point& to) {
+    draw_a_curve(context, area, from, to);
+}
+
+void draw_overlay_slope(IOverlayContext& context, EditArea& area, const control_point& r, const control_point* previous) {
+    draw_slope(context, area, r, previous);
+}
 
 bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     int n = 0;

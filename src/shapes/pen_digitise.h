@@ -59,6 +59,14 @@ int set_shapes_cursor(const CFixedPoint2& point, int16_t subtool);
 void shapes_update(IOverlayContext& context, EditArea& area);
 // With large handles the markers are 6 x 6 (anchors) and 5 x 5 (wings).
 void set_large_shape_handles(bool large);
+bool large_shape_handles();
+// One segment (from's anchor and out wing, from's second handle, to's
+// anchor) with the shape path pen.
+void draw_overlay_curve(IOverlayContext& context, EditArea& area, const control_point& from, const control_point& to);
+// An anchor's marks: the incoming wing line (when `previous`, the record
+// before, shows wings), its out wing line (when it shows wings and a segment
+// leaves it) and the anchor's mark, filled when selected.
+void draw_overlay_slope(IOverlayContext& context, EditArea& area, const control_point& r, const control_point* previous);
 // True when there is nothing to show; else the window rectangle of the
 // shape with its wings, grown by 4 pixels.
 bool bezier_shape_rect(EditArea* area, shape* s, Rect* out);

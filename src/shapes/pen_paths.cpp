@@ -33,6 +33,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/shape_gestures.h"
+#include "shapes/shape_handles.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_paths.h"
@@ -667,6 +668,7 @@ void install_pen_paths() {
     attach_script_handler("proc_shape_dig", proc_shape_dig);
     install_point_edits();
     install_shape_gestures();
+    install_shape_handles();
 }
 
 } // namespace shapes

@@ -97,7 +97,10 @@ void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int3
 }
 
 void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor) { put_matrix(kRotateShapesToken, matrix, anchor); }
-void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor) { put_matrix(kSkewShapesToken, matrix, anchor); }
+void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset) {
+    token_put_header(nullptr, kSkewShapesToken, kSkewTokenBytes);
+    put_ints(nullptr, {matrix[0], matrix[1], matrix[2], matrix[3], anchor.x, anchor.y, offset.x, offset.y});
+}
 void rec_shape_fill_color() { put_plain(kShapeFillColorToken); }
 void rec_shape_stroke_color() { put_plain(kShapeStrokeColorToken); }
 

@@ -47,6 +47,8 @@ constexpr uint32_t kTwoPointTokenBytes = 24;   // two 16.16 points
 constexpr uint32_t kWingChangeFixedBytes = 22; // before the point path text
 constexpr uint32_t kAdjustHandlesTokenBytes = 28;
 constexpr uint32_t kMatrixTokenBytes = 32;
+// A skew with where its reference corner lands (older ones are 32 bytes).
+constexpr uint32_t kSkewTokenBytes = 40;
 // The point path text is written in pieces of at most this many bytes.
 constexpr int kTokenPieceBytes = 32000;
 
@@ -68,7 +70,7 @@ void rec_delete_back();
 void rec_adjust_shape_handles(bool x_apply, bool y_apply, int32_t x_factor, int32_t y_factor,
                               const CFixedPoint2& anchor);
 void rec_shape_rots(const int32_t matrix[4], const CFixedPoint2& anchor);  // 2.30 fractions
-void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor); // 16.16
+void rec_shape_skews(const int32_t matrix[4], const CFixedPoint2& anchor, const CFixedPoint2& offset); // 16.16
 void rec_shape_fill_color();
 void rec_shape_stroke_color();
 // The attribute commands (set_shape_attr, set_def_shape_attr) record from

@@ -74,6 +74,21 @@ void ShapeSelection::OnTextAddCPUp(const DocEvent& event) {
     state_ = kNoGesture;
 }
 
+bool ShapeSelection::OnCornerClickDown(const DocEvent& event) {
+    if (!ShapeGestures::get().CornerDown(event)) return false;
+    state_ = kCornerClick;
+    return true;
+}
+
+void ShapeSelection::OnCornerClickMove(const DocEvent& event) {
+    if (IsCornerClick()) ShapeGestures::get().CornerMove(event);
+}
+
+void ShapeSelection::OnCornerClickUp(const DocEvent& event) {
+    if (IsCornerClick()) ShapeGestures::get().CornerUp(event);
+    state_ = kNoGesture;
+}
+
 namespace {
 
 // A text curve's gestures redraw their own overlay (the curve is drawn with
@@ -154,9 +169,11 @@ void CDirectSelectionTool::OnMouseUp(const DocEvent& event) {
 void CDirectSelectionTool::RefreshOverlay(EditArea* area) {
     currentOverlay_ = selection_.InvalidateOverlay(area);
     if (area == nullptr) return;
+    // The margin covers the pen's width round the overlay's lines; the grown
+    // rectangle is what the next refresh clears.
     const float margin = std::max(2.0f, 2.0f * float(area->areaGetScaleFactor()));
-    Neutral::CNRect u = previousOverlay_;
-    if (!directOverlayEmpty(currentOverlay_)) u = currentOverlay_.expand(margin, margin).unionRect(previousOverlay_);
+    if (!directOverlayEmpty(currentOverlay_)) currentOverlay_ = currentOverlay_.expand(margin, margin);
+    const Neutral::CNRect u = currentOverlay_.unionRect(previousOverlay_);
     if (!directOverlayEmpty(u)) area->invalidateOverlayRect(::Rect(u));
 }
 
@@ -164,8 +181,12 @@ void CDirectSelectionTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea&
     CTool::DrawOverlay(ctx, area);
     if (!busy) return;
     selection_.DrawShapeOverlay(ctx, &area);
-    previousOverlay_ = currentOverlay_;
-    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    // A second paint before the next refresh keeps the rectangle drawn
+    // first, which the next refresh must clear.
+    if (!directOverlayEmpty(currentOverlay_)) {
+        previousOverlay_ = currentOverlay_;
+        currentOverlay_ = Neutral::CNRect::ZeroRect;
+    }
 }
 
 } // namespace Zantiq::Orvella::Tools

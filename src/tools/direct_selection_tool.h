@@ -23,6 +23,11 @@ public:
     virtual uint8_t ObjectDown(const DocEvent&) { return 0; }
     virtual void ObjectMove(const DocEvent&, uint8_t /*state*/) {}
     virtual void ObjectUp(const DocEvent&, uint8_t /*state*/) {}
+    // The corner-point tool's click on an anchor or a shown wing: true when
+    // it hit one and the gesture started.
+    virtual bool CornerDown(const DocEvent&) { return false; }
+    virtual void CornerMove(const DocEvent&) {}
+    virtual void CornerUp(const DocEvent&) {}
     // The window rectangle of the gesture's overlay.
     virtual Neutral::CNRect OverlayRect(EditArea*, uint8_t /*state*/) { return Neutral::CNRect::ZeroRect; }
     virtual void DrawOverlay(Document::IOverlayContext&, EditArea*, uint8_t /*state*/) {}
@@ -31,8 +36,9 @@ using ShapeGestures = Registered<IShapeGestures>;
 
 // The state of the current shape gesture: none, a pointer gesture (control
 // points, curves, shapes or a marquee, or the points of the current text
-// layer's curve), an object gesture (whole shapes) or a point added to a text
-// layer's curve and dragged on.
+// layer's curve), an object gesture (whole shapes), a point added to a text
+// layer's curve and dragged on, or a corner click (an anchor's or a wing's
+// conversion between smooth and corner).
 class ShapeSelection {
 public:
     enum : uint8_t {
@@ -43,12 +49,14 @@ public:
         kFirstObjectState = 6,
         kLastObjectState = 7,
         kTextAddPoint = 8,
+        kCornerClick = 9,
     };
 
     bool IsNoSelection() const { return state_ == kNoGesture; }
     bool IsShapesPointer() const { return state_ >= kFirstPointerState && state_ <= kLastPointerState; }
     bool IsShapesObject() const { return state_ >= kFirstObjectState && state_ <= kLastObjectState; }
     bool IsTextAddControlPoint() const { return state_ == kTextAddPoint; }
+    bool IsCornerClick() const { return state_ == kCornerClick; }
     uint8_t State() const { return state_; }
 
     void OnShapesPointerDown(const DocEvent& event);
@@ -61,6 +69,10 @@ public:
     void OnTextAddCPDown(const DocEvent& event);
     void OnTextAddCPMove(const DocEvent& event);
     void OnTextAddCPUp(const DocEvent& event);
+    // The corner-point tool's press: true when it hit an anchor or a wing.
+    bool OnCornerClickDown(const DocEvent& event);
+    void OnCornerClickMove(const DocEvent& event);
+    void OnCornerClickUp(const DocEvent& event);
     Neutral::CNRect InvalidateOverlay(EditArea* area) const;
     void DrawShapeOverlay(Document::IOverlayContext& ctx, EditArea* area) const;
 

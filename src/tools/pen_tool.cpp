@@ -1,4 +1,4 @@
-// The pen, add-point and remove-point tools: the shape pointer under the
+// The pen, add-point, remove-point and corner-point tools: the shape pointer under the
 // command key, the pen's gesture handed to the vector-shapes code, and the
 // overlay each redraws.
 #include "tools/pen_tool.h"
@@ -58,9 +58,11 @@ bool CPathEditingTool::PointerUp(const DocEvent& event) {
 
 void CPathEditingTool::InvalidatePointerOverlay(EditArea* area) {
     if (area == nullptr) return;
+    // The grown rectangle (the pen's width round the lines) is what the next
+    // refresh clears.
     const float grow = std::max(2.0f, 2.0f * float(area->areaGetScaleFactor()));
-    Neutral::CNRect u = previousOverlay_;
-    if (!emptyRect(currentOverlay_)) u = currentOverlay_.expand(grow, grow).unionRect(previousOverlay_);
+    if (!emptyRect(currentOverlay_)) currentOverlay_ = currentOverlay_.expand(grow, grow);
+    const Neutral::CNRect u = currentOverlay_.unionRect(previousOverlay_);
     if (!emptyRect(u)) area->invalidateOverlayRect(::Rect(u));
 }
 
@@ -68,8 +70,12 @@ void CPathEditingTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& are
     CTool::DrawOverlay(ctx, area);
     if (!busy) return;
     selection_.DrawShapeOverlay(ctx, &area);
-    previousOverlay_ = currentOverlay_;
-    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    // A second paint before the next refresh keeps the rectangle drawn
+    // first, which the next refresh must clear.
+    if (!emptyRect(currentOverlay_)) {
+        previousOverlay_ = currentOverlay_;
+        currentOverlay_ = Neutral::CNRect::ZeroRect;
+    }
 }
 
 ReplacementTool CPathEditingTool::CheckToolReplacement(const DocEvent& event) {
@@ -203,5 +209,41 @@ void CRemovePointTool::OnTrackCursor(const DocEvent& event) {
     else
         ToolEnvironment::get().SetCursor(kRemovePointCursor);
 }
+
+// ---- corner point
+
+void CCornerPointTool::RefreshOverlay(EditArea* area) {
+    currentOverlay_ = selection_.InvalidateOverlay(area);
+    InvalidatePointerOverlay(area);
+}
+
+void CCornerPointTool::OnMouseDown(const DocEvent& event) {
+    CTool::OnMouseDown(event);
+    if (PointerDown(event)) return;
+    previousOverlay_ = currentOverlay_ = Neutral::CNRect::ZeroRect;
+    SetBulkTransformIdentity();
+    (void)selection_.OnCornerClickDown(event);
+    RefreshOverlay(event.GetArea());
+    busy = true;
+}
+
+void CCornerPointTool::OnMouseMove(const DocEvent& event) {
+    if (!busy) return;
+    if (PointerMove(event)) return;
+    if (!selection_.IsCornerClick()) return;
+    selection_.OnCornerClickMove(event);
+    RefreshOverlay(event.GetArea());
+}
+
+void CCornerPointTool::OnMouseUp(const DocEvent& event) {
+    if (!PointerUp(event) && selection_.IsCornerClick()) {
+        selection_.OnCornerClickUp(event);
+        RefreshOverlay(event.GetArea());
+    }
+    busy = false;
+    CTool::OnMouseUp(event);
+}
+
+void CCornerPointTool::OnTrackCursor(const DocEvent& event) { LayerHandles::get().SetFloaterCursorAndPalettes(event); }
 
 } // namespace Zantiq::Orvella::Tools

@@ -1,8 +1,10 @@
-// The pen tool (11), which draws vector shapes point by point, and the
-// add-point and remove-point tools (18, 19), which insert and delete anchors
-// where they are clicked. The tools keep the gesture's state; the
-// vector-shapes code makes every change to shapes through IPenPaths. With the
-// command key held all three act as the shape pointer through ShapeSelection.
+// The pen tool (11), which draws vector shapes point by point, the add-point
+// and remove-point tools (18, 19), which insert and delete anchors where they
+// are clicked, and the corner-point tool (20), which turns an anchor or a
+// wing between smooth and corner. The tools keep the gesture's state; the
+// vector-shapes code makes every change to shapes through IPenPaths and
+// IShapeGestures. With the command key held all four act as the shape
+// pointer through ShapeSelection.
 #pragma once
 
 #include <cstdint>
@@ -122,6 +124,20 @@ public:
     void OnMouseMove(const DocEvent& event) override;
     void OnMouseUp(const DocEvent& event) override;
     void OnTrackCursor(const DocEvent& event) override;
+};
+
+// The corner-point tool (20): a click on an anchor, or on a shown wing,
+// turns it between smooth and corner and drags its wings out.
+inline constexpr short kCornerPointToolNumber = 20;
+class CCornerPointTool : public CPathEditingTool {
+public:
+    void OnMouseDown(const DocEvent& event) override;
+    void OnMouseMove(const DocEvent& event) override;
+    void OnMouseUp(const DocEvent& event) override;
+    void OnTrackCursor(const DocEvent& event) override;
+
+private:
+    void RefreshOverlay(EditArea* area);
 };
 
 } // namespace Zantiq::Orvella::Tools

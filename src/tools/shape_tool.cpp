@@ -79,6 +79,18 @@ Neutral::CNRect CShapeTool::WindowBounds(const Rect& r, const EditArea& area) {
         .expand(kOverlayMargin, kOverlayMargin);
 }
 
+namespace {
+
+// The shape pointer's overlay grown by the pen's width round its lines.
+Neutral::CNRect PointerOverlay(const ShapeSelection& selection, EditArea* area) {
+    const Neutral::CNRect r = selection.InvalidateOverlay(area);
+    if (area == nullptr || IsZero(r)) return r;
+    const float margin = std::max(2.0f, 2.0f * float(area->areaGetScaleFactor()));
+    return r.expand(margin, margin);
+}
+
+} // namespace
+
 void CShapeTool::InvalidateUnion(EditArea* area) {
     if (area == nullptr) return;
     const Neutral::CNRect u = previousOverlay_.unionRect(currentOverlay_);
@@ -107,7 +119,7 @@ void CShapeTool::OnMouseMove(const DocEvent& event) {
     if (!busy) return;
     if (selection_.IsShapesPointer()) {
         selection_.OnShapesPointerMove(event);
-        currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
+        currentOverlay_ = PointerOverlay(selection_, event.GetArea());
         InvalidateUnion(event.GetArea());
         return;
     }
@@ -141,7 +153,7 @@ void CShapeTool::OnMouseMove(const DocEvent& event) {
 void CShapeTool::OnMouseUp(const DocEvent& event) {
     if (selection_.IsShapesPointer()) {
         selection_.OnShapesPointerUp(event);
-        currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
+        currentOverlay_ = PointerOverlay(selection_, event.GetArea());
         InvalidateUnion(event.GetArea());
     } else if (dragging_) {
         dragging_ = false;
@@ -210,8 +222,12 @@ void CShapeTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
             StrokePoly(ctx, xy, kOvalOverlayPoints, false);
         }
     }
-    previousOverlay_ = currentOverlay_;
-    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    // A second paint before the next refresh keeps the rectangle drawn
+    // first, which the next refresh must clear.
+    if (!IsZero(currentOverlay_)) {
+        previousOverlay_ = currentOverlay_;
+        currentOverlay_ = Neutral::CNRect::ZeroRect;
+    }
 }
 
 // ---------------------------------------------------------------- CTextTool
@@ -235,7 +251,7 @@ void CTextTool::OnMouseDown(const DocEvent& event) {
     SetBulkTransformIdentity();
     if (CommandHeld(event)) {
         selection_.OnShapesPointerDown(event);
-        currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
+        currentOverlay_ = PointerOverlay(selection_, event.GetArea());
         busy = true;
     } else {
         busy = TextToolServices::get().TextPress(event);
@@ -250,14 +266,14 @@ void CTextTool::OnMouseMove(const DocEvent& event) {
     }
     if (!busy || !selection_.IsShapesPointer()) return;
     selection_.OnShapesPointerMove(event);
-    currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
+    currentOverlay_ = PointerOverlay(selection_, event.GetArea());
     InvalidateUnion(TextEventArea(event));
 }
 
 void CTextTool::OnMouseUp(const DocEvent& event) {
     if (busy && selection_.IsShapesPointer()) {
         selection_.OnShapesPointerUp(event);
-        currentOverlay_ = selection_.InvalidateOverlay(event.GetArea());
+        currentOverlay_ = PointerOverlay(selection_, event.GetArea());
         InvalidateUnion(TextEventArea(event));
     } else if (busy) {
         TextToolServices::get().TextRelease(event);
@@ -293,8 +309,12 @@ void CTextTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (busy && selection_.IsShapesPointer()) selection_.DrawShapeOverlay(ctx, &area);
     if (!ended_) TextToolServices::get().DrawTextOverlay(ctx, area);
-    previousOverlay_ = currentOverlay_;
-    currentOverlay_ = Neutral::CNRect::ZeroRect;
+    // A second paint before the next refresh keeps the rectangle drawn
+    // first, which the next refresh must clear.
+    if (!IsZero(currentOverlay_)) {
+        previousOverlay_ = currentOverlay_;
+        currentOverlay_ = Neutral::CNRect::ZeroRect;
+    }
 }
 
 } // namespace Zantiq::Orvella::Tools

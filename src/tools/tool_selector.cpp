@@ -58,6 +58,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case kPenToolNumber: tool = std::make_unique<CShapesPenTool>(); break;
     case kAddPointToolNumber: tool = std::make_unique<CAddPointTool>(); break;
     case kRemovePointToolNumber: tool = std::make_unique<CRemovePointTool>(); break;
+    case kCornerPointToolNumber: tool = std::make_unique<CCornerPointTool>(); break;
     case kDirectSelectionTool:
     case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
     case kRectangleShapeToolNumber:

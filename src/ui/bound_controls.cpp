@@ -812,12 +812,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     // A control is found by the source it shows (tests, accessibility).
     if (made && !control.source.empty() && made->objectName().isEmpty())
         made->setObjectName(QString::fromStdString(control.source));
-    if (!control.enable.empty() && made) {
-        QPointer<QWidget> guard(made);
-        mListeners.push_back(std::make_unique<SourceBinding>(control.enable, [guard](IDataSource* s) {
-            if (auto* on = typed<bool>(s); on && guard) guard->setEnabled(on->getValue());
-        }));
-    }
+    if (!control.enable.empty() && made) enableBy(made, control.enable);
     if (!control.shown.empty() && made) {
         QPointer<QWidget> guard(made);
         mListeners.push_back(std::make_unique<SourceBinding>(control.shown, [guard](IDataSource* s) {
@@ -825,6 +820,13 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         }));
     }
     return made;
+}
+
+void ControlBindings::enableBy(QWidget* widget, const std::string& source) {
+    QPointer<QWidget> guard(widget);
+    mListeners.push_back(std::make_unique<SourceBinding>(source, [guard](IDataSource* s) {
+        if (auto* on = typed<bool>(s); on && guard) guard->setEnabled(on->getValue());
+    }));
 }
 
 QWidget* ControlBindings::buildFormattedField(const ControlLayout& control, QWidget* parent) {

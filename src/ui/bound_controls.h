@@ -109,6 +109,8 @@ public:
     QWidget* build(const ControlLayout& control, QWidget* parent);
     // A new update object for the category (-1: one that only carries values).
     ControlUpdateObject& updateObject(short category);
+    // Keeps the widget enabled while the bool source of that name is true.
+    void enableBy(QWidget* widget, const std::string& source);
 
 private:
     std::vector<std::unique_ptr<DataBinding::IDataListener>> mListeners;

@@ -466,6 +466,7 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         if (unattended != "ok" && unattended != "cancel")
             fault(root, "\"unattended\" must be ok or cancel");
         dialog.unattendedResult = unattended == "ok" ? 1 : 0;
+        dialog.okEnable = root.value("okenable");
         for (const Node& node : root.children)
             dialog.controls.push_back(readControl(node, false));
         return dialog;

@@ -99,6 +99,7 @@ struct DialogLayout {
     std::string name;
     std::string titleKey;
     int unattendedResult = 0; // what run() answers when nobody can: 1 OK, 0 cancel
+    std::string okEnable;     // a bool source the OK button is enabled by (always enabled without one)
     std::vector<ControlLayout> controls;
 };
 

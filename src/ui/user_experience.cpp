@@ -95,6 +95,7 @@ public:
         }
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
+        if (!layout.okEnable.empty()) mBindings.enableBy(buttons->button(QDialogButtonBox::Ok), layout.okEnable);
         QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, [this] { button(true); });
         QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, [this] { button(false); });
         // Escape and the close box end a semi-modal dialog as Cancel does.

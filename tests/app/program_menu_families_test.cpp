@@ -361,8 +361,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuShapes|Close_Shape",
         "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode",
-        "Plugins|Glass_Distortion",
-        "Plugins|Rorora_Revaz"};
+        "Plugins|Glass_Distortion"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> notAvailable;

@@ -372,22 +372,17 @@ const InterfaceSlot kInterfaceSlots[] = {
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
-    {"proc_adjust_shape_handles", "shapes"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
-    {"proc_corner_click", "shapes"},
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_liquid_ink_options", "layer operations"},
     {"proc_new_color_set", "colour selection"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
     {"proc_posterize_using_color_set", "colour selection"},
     {"proc_quick_curve_close", "shapes"},
     {"proc_quick_curve_data", "shapes"},
-    {"proc_shape_rots", "shapes"},
-    {"proc_shape_skews", "shapes"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built

@@ -110,7 +110,7 @@ TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
         {"delete_back", [] { shapes::rec_delete_back(); }, 192, 8},
         {"adjust_shape_handles", [] { shapes::rec_adjust_shape_handles(true, true, 2 * kOne, kOne, P(5, 5)); }, 203, 28},
         {"rotate_shapes", [] { shapes::rec_shape_rots(kMatrix, P(1, 1)); }, 204, 32},
-        {"skew_shapes", [] { shapes::rec_shape_skews(kMatrix, P(1, 1)); }, 205, 32},
+        {"skew_shapes", [] { shapes::rec_shape_skews(kMatrix, P(1, 1), P(2, 2)); }, 205, 40},
         {"shape_fill_color", [] { shapes::rec_shape_fill_color(); }, 207, 8},
         {"shape_stroke_color", [] { shapes::rec_shape_stroke_color(); }, 208, 8},
         {"scissors_click", [] { shapes::rec_scissors_click(P(7, 8)); }, 200, 16},

@@ -242,6 +242,9 @@ public:
     uint8_t ObjectDown(const DocEvent&) override { return log("object down", objectState); }
     void ObjectMove(const DocEvent&, uint8_t s) override { log("object move", s); }
     void ObjectUp(const DocEvent&, uint8_t s) override { log("object up", s); }
+    bool CornerDown(const DocEvent&) override { return log("corner down", cornerHit ? 9 : 0) != 0; }
+    void CornerMove(const DocEvent&) override { log("corner move", 9); }
+    void CornerUp(const DocEvent&) override { log("corner up", 9); }
     Zantiq::Neutral::CNRect OverlayRect(EditArea*, uint8_t) override { return overlay; }
     void DrawOverlay(Zantiq::Orvella::Document::IOverlayContext&, EditArea*, uint8_t s) override {
         log("draw", s);
@@ -251,6 +254,7 @@ public:
         return state;
     }
     uint8_t pointerState = 2, objectState = 6;
+    bool cornerHit = true;
     Zantiq::Neutral::CNRect overlay{4, 4, 10, 10};
     std::vector<std::string> calls;
 };
@@ -474,6 +478,29 @@ TEST_F(PenTools, CommandMakesEachToolTheShapePointer) {
     pen.replayed = false;
     EXPECT_FALSE(CShapesPenTool::ScriptPenTool(CFixedPoint2(0, 0), CFixedPoint2(0, 0)))
         << "a replay that could not be done is not reported as done";
+}
+
+// The corner-point tool hands its click to the corner gesture (nothing
+// follows a press that hit no point); with command held it is the shape
+// pointer.
+TEST_F(PenTools, TheCornerPointToolClicksThroughTheCornerGesture) {
+    ASSERT_TRUE(set_tool(kCornerPointToolNumber));
+    ASSERT_NE(dynamic_cast<CCornerPointTool*>(g_Tool().GetCurrentTool()), nullptr);
+    for (const bool hit : {true, false}) {
+        gestures.cornerHit = hit;
+        gestures.calls.clear();
+        g_Tool().OnMouseDown(Event(10, 10));
+        g_Tool().OnMouseMove(Event(14, 12));
+        g_Tool().OnMouseUp(Event(14, 12));
+        EXPECT_EQ(gestures.calls, hit ? (std::vector<std::string>{"corner down 9", "corner move 9", "corner up 9"})
+                                      : (std::vector<std::string>{"corner down 0"}));
+    }
+    gestures.calls.clear();
+    g_Tool().OnMouseDown(Event(10, 10, kCommandKey));
+    g_Tool().OnMouseMove(Event(14, 12, kCommandKey));
+    g_Tool().OnMouseUp(Event(14, 12, kCommandKey));
+    EXPECT_EQ(gestures.calls, (std::vector<std::string>{"pointer down 2", "pointer move 2", "pointer up 2"}));
+    EXPECT_TRUE(pen.calls.empty());
 }
 
 } // namespace

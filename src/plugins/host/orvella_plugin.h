@@ -201,3 +201,4 @@ typedef struct XqzPictureSuite {
 #include "orvella_plugin_kaleidoscope.h"
 #include "orvella_plugin_lens_dialog.h"
 #include "orvella_plugin_edges.h"
+#include "orvella_plugin_metaball.h"

@@ -11,6 +11,7 @@
 #include "plugins/host/lens_dialog_suite.h"
 #include "plugins/host/edge_host_suite.h"
 #include "plugins/host/lens_host_suite.h"
+#include "plugins/host/metaball_host_suite.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/picture_suite.h"
@@ -47,6 +48,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1, xqzLensDialogInit, xqzLensDialogInitCFM},
     {kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion, 1, xqzLensToolsDialogInit, xqzLensToolsDialogInitCFM},
     {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
+    {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, 3, xqzMetalMapInit, xqzMetalMapInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

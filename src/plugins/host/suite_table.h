@@ -22,7 +22,7 @@ struct SuiteRow {
 };
 
 // The rows in the order names are tried.
-inline constexpr int kSuiteRows = 26;
+inline constexpr int kSuiteRows = 27;
 const SuiteRow* suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)

@@ -1,0 +1,332 @@
+// The metal layer plug-in. The settings are program-wide and follow the
+// layer rendered last; each layer's field is its own, in its base picture.
+// The metaballs live only while a layer is worked on (a render or a new
+// layer): outside that a layer is its block and its two pictures.
+#include "plugins/builtin/metaball_layer.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "plugins/builtin/plugin_shell.h"
+
+namespace Zantiq::Orvella::Builtin::DodoviVarud {
+namespace {
+
+const XqzBlockSuite* sMemory = nullptr;
+const XqzFloaterSuite* sFloater = nullptr;
+const XqzPictureSuite* sPicture = nullptr;
+const XqzLensHostSuite* sHost = nullptr;
+const XqzMetalMapSuite* sMaps = nullptr;
+
+const SuiteImport kImports[] = {
+    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
+    {kXqzFloaterSuite, kXqzFloaterSuiteVersion, reinterpret_cast<const void**>(&sFloater)},
+    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
+    {kXqzLensHostSuite, kXqzLensHostSuiteVersion, reinterpret_cast<const void**>(&sHost)},
+    {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, reinterpret_cast<const void**>(&sMaps)},
+};
+
+int32_t AddMenuItem(XqzPluginMessage* message);
+BrushShell shell(kImports, int(std::size(kImports)), {AddMenuItem, nullptr, nullptr});
+
+MetaballSettings settings = metaball_initial_settings();
+// Set while the plug-in draws on a layer itself: renders asked for then
+// are answered at once.
+uint8_t nested_drawing = 0;
+
+bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+int32_t AddMenuItem(XqzPluginMessage* message) {
+    XqzAddFloaterData data;
+    std::memset(&data, 0, sizeof data);
+    fill_item_names(data.name, data.identifier, kName, kIdentifier);
+    return sFloater->AddMenuItem(message->plugin_ref, &data, 0);
+}
+
+void* allocate(void*, int64_t bytes) {
+    void* block = nullptr;
+    return sMemory->AllocateBlock(bytes, &block) == kXqzNoError ? block : nullptr;
+}
+void release(void*, void* block) { (void)sMemory->DisposeBlock(block); }
+
+// One layer worked on: its pictures, size and place, the metaballs and
+// their pool, the map and the three scratch rows. Plain data, closed by
+// hand on every path.
+struct WorkingSet {
+    MetaballCanvas canvas{};
+    MetaballLinks balls{};
+    MetaballPool* pool = nullptr;
+    MetaballMap map{};
+    XqzHandle map_handle = nullptr;
+    void* layer = nullptr;
+};
+
+int32_t open_set(void* layer, WorkingSet& set, int32_t records) {
+    set.layer = layer;
+    metaball_list_init(&set.balls);
+    MetaballCanvas& c = set.canvas;
+    c.balls = &set.balls;
+    c.field.get_row = sPicture->GetPictureRow;
+    c.field.put_row = sPicture->PutPictureRow;
+    c.sample = sPicture->GetCompositePixelInterp;
+    c.beneath = layer;
+    int32_t result = sPicture->GetFloaterResultPicture(layer, &c.result);
+    if (result == kXqzNoError) result = sPicture->GetFloaterBasePicture(layer, &c.field.base);
+    if (result == kXqzNoError && (c.result == nullptr || c.field.base == nullptr)) result = kXqzCannot;
+    if (result == kXqzNoError) result = sPicture->GetPictureSize(c.result, &c.field.rows, &c.field.columns);
+    XqzRect global{};
+    if (result == kXqzNoError) result = sFloater->GetGlobalRect(layer, &global);
+    if (result != kXqzNoError) return result;
+    c.origin_top = global.top;
+    c.origin_left = global.left;
+    const int64_t bytes = (int64_t(c.field.columns > 0 ? c.field.columns : 0) + 1) * 4;
+    void* rows[3] = {allocate(nullptr, bytes), allocate(nullptr, bytes), allocate(nullptr, bytes)};
+    c.rowval1 = static_cast<float*>(rows[0]);
+    c.rowval2 = static_cast<float*>(rows[1]);
+    c.scanbuf = static_cast<uint32_t*>(rows[2]);
+    set.pool = metaball_pool_new(int32_t(sizeof(Metaball)), records, allocate, release, nullptr);
+    if (c.rowval1 == nullptr || c.rowval2 == nullptr || c.scanbuf == nullptr || set.pool == nullptr)
+        return kXqzOutOfMemory;
+    return kXqzNoError;
+}
+
+// Closes the set; answers `result`.
+int32_t close_set(WorkingSet& set, int32_t result) {
+    MetaballCanvas& c = set.canvas;
+    void* rows[3] = {c.rowval1, c.rowval2, c.scanbuf};
+    for (void* row : rows)
+        if (row != nullptr) release(nullptr, row);
+    c.rowval1 = c.rowval2 = nullptr;
+    c.scanbuf = nullptr;
+    metaball_list_init(&set.balls);
+    metaball_pool_free(set.pool);
+    set.pool = nullptr;
+    if (set.map_handle != nullptr) (void)sMemory->DisposHandle(set.map_handle);
+    set.map_handle = nullptr;
+    c.map = nullptr;
+    return result;
+}
+
+static_assert(sizeof(Metaball) <= 128, "a metaball record fits the pool's 128-byte slots");
+
+// The map of the settings' metal type, checked before it is used: the
+// host's maps by number, the one after them the clone source (map 1 when
+// there is none). A type beyond that is refused ('CANT'); a map that cannot
+// be had leaves the metal black.
+int32_t setup_map(WorkingSet& set) {
+    int16_t highest = 0;
+    if (sMaps->CountMetalMaps(&highest) != kXqzNoError) highest = 0;
+    if (settings.metal_type < 1 || settings.metal_type > highest + 1) return kXqzCannot;
+    XqzHandle handle = nullptr;
+    if (settings.metal_type == highest + 1 && sMaps->GetCloneSourceMap(&handle) != kXqzNoError) handle = nullptr;
+    if (handle == nullptr && sMaps->GetMetalMap(settings.metal_type == highest + 1 ? int16_t(1) : settings.metal_type,
+                                                &handle) != kXqzNoError)
+        handle = nullptr;
+    if (handle == nullptr) return kXqzNoError;
+    set.map_handle = handle;
+    int64_t size = 0;
+    if (*handle != nullptr && sHost->GetHandleSize(handle, &size) == kXqzNoError &&
+        metaball_map_from_block(reinterpret_cast<const uint8_t*>(*handle), size_t(size), &set.map))
+        set.canvas.map = &set.map;
+    return kXqzNoError;
+}
+
+// The layer's block, checked: 0 with its bytes in `block` and its size;
+// 'PARM' without one; 'CANT' for one that cannot be read.
+int32_t stored_block(void* layer, const uint8_t*& block, size_t& size) {
+    XqzHandle handle = nullptr;
+    if (int32_t result = sFloater->GetPackData(layer, &handle)) return result;
+    if (handle == nullptr || *handle == nullptr) return kXqzBadParameter;
+    int64_t held = 0;
+    if (sHost->GetHandleSize(handle, &held) != kXqzNoError || held < 0) return kXqzCannot;
+    block = reinterpret_cast<const uint8_t*>(*handle);
+    size = size_t(held);
+    return metaball_block_fault(block, size) == nullptr ? kXqzNoError : kXqzCannot;
+}
+
+// The block's metaballs appended to the set's list.
+int32_t unpack_metaballs(WorkingSet& set, const uint8_t* block) {
+    const int32_t n = metaball_block_count(block);
+    for (int32_t i = 0; i < n; ++i) {
+        auto* ball = static_cast<Metaball*>(metaball_pool_take(set.pool));
+        if (ball == nullptr) return kXqzOutOfMemory;
+        std::memset(ball, 0, sizeof *ball);
+        metaball_read_record(block, i, ball);
+        metaball_list_append(&set.balls, ball);
+    }
+    return kXqzNoError;
+}
+
+int32_t draw(WorkingSet& set, const XqzRect& area) {
+    const uint8_t was = nested_drawing;
+    nested_drawing = 1;
+    const int32_t result = metaball_draw(&set.canvas, &settings, &area);
+    nested_drawing = was;
+    return result;
+}
+
+// A new layer's block: the current settings and the set's metaballs.
+XqzHandle new_block(const WorkingSet& set) {
+    const int64_t size = metaball_block_size(metaball_list_count(&set.balls));
+    XqzHandle block = nullptr;
+    if (sMemory->NewHandle(size, &block) != kXqzNoError || block == nullptr || *block == nullptr) return nullptr;
+    metaball_write_block(&settings, &set.balls, reinterpret_cast<uint8_t*>(*block));
+    return block;
+}
+
+// The new layer's field cleared, its pixels transparent, its starting
+// metaballs added and drawn, and its block stored (the making is the undo
+// step).
+int32_t fill_new_layer(WorkingSet& set) {
+    MetaballCanvas& c = set.canvas;
+    int32_t result = metaball_clear_field(&c.field, c.rowval1);
+    const XqzRect whole{0, 0, c.field.rows, c.field.columns};
+    if (result == kXqzNoError) result = metaball_paint_rect(&c, &whole, kMetaballClearPixel);
+    Metaball start[kStartingMetaballs];
+    starting_metaballs(c.field.rows, c.field.columns, start);
+    for (const Metaball& made : start) {
+        if (result != kXqzNoError) break;
+        auto* ball = static_cast<Metaball*>(metaball_pool_take(set.pool));
+        if (ball == nullptr) break;
+        *ball = made;
+        metaball_list_append(&set.balls, ball);
+        result = metaball_add_in(&c.field, ball, c.rowval1);
+    }
+    if (result == kXqzNoError) result = setup_map(set);
+    c.interest = whole;
+    if (result == kXqzNoError) result = draw(set, whole);
+    XqzHandle block = result == kXqzNoError ? new_block(set) : nullptr;
+    if (result == kXqzNoError && block == nullptr) result = kXqzOutOfMemory;
+    if (result == kXqzNoError) result = sFloater->Pack(set.layer, block, nullptr);
+    else if (block != nullptr) (void)sMemory->DisposHandle(block);
+    if (result == kXqzNoError) (void)sFloater->SetInterestRect(set.layer, &c.interest);
+    return result;
+}
+
+int32_t MenuHit(XqzFloaterMessage* message) {
+    void* checkpoint = nullptr;
+    (void)sHost->GetUndoCheckpoint(&checkpoint);
+    void* layer = nullptr;
+    // The host may ask for a render as soon as the layer exists, before it
+    // has a block: the plug-in draws it itself.
+    nested_drawing = 1;
+    int32_t result =
+        sFloater->NewFloater(message->header.plugin_ref, &layer, kName,
+                             kXqzFloaterBlankBase | kXqzFloaterLens | kXqzFloaterFixedCanvas, 0, 0, nullptr);
+    if (result == kXqzNoError && layer == nullptr) result = kXqzCannot;
+    if (result == kXqzNoError) {
+        WorkingSet set;
+        result = open_set(layer, set, 200);
+        if (result == kXqzNoError) result = fill_new_layer(set);
+        result = close_set(set, result);
+    }
+    nested_drawing = 0;
+    if (result != kXqzNoError) {
+        if (checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(checkpoint);
+        return result;
+    }
+    message->layer = layer;
+    (void)sFloater->Redraw(layer, nullptr);
+    return kXqzNoError;
+}
+
+// The layer's metaballs drawn over the asked area (the whole layer without
+// one) from its field; the block is checked before anything is drawn.
+int32_t Render(XqzFloaterMessage* message) {
+    if (nested_drawing) return kXqzNoError;
+    if (message->layer == nullptr) return kXqzBadParameter;
+    const uint8_t* block = nullptr;
+    size_t size = 0;
+    if (int32_t result = stored_block(message->layer, block, size)) return result;
+    MetaballSettings read = settings;
+    metaball_read_settings(block, size, &read);
+    const MetaballSettings kept = settings;
+    settings = read;
+    WorkingSet set;
+    int32_t result = open_set(message->layer, set, 200);
+    if (result == kXqzNoError) result = setup_map(set);
+    if (result == kXqzNoError) result = unpack_metaballs(set, block);
+    MetaballCanvas& c = set.canvas;
+    if (result == kXqzNoError && sFloater->GetInterestRect(message->layer, &c.interest) != kXqzNoError)
+        c.interest = XqzRect{0, 0, c.field.rows, c.field.columns};
+    XqzRect area{0, 0, c.field.rows, c.field.columns};
+    if (message->data != nullptr) area = *static_cast<const XqzRect*>(message->data);
+    if (result == kXqzNoError) result = draw(set, area);
+    if (result == kXqzNoError) result = sFloater->SetInterestRect(message->layer, &c.interest);
+    // A block that could not be drawn leaves the settings as they were.
+    if (result != kXqzNoError) settings = kept;
+    return close_set(set, result);
+}
+
+// A change beneath reaches the whole layer when the metal refracts it or
+// reflects the clone source (which may be the picture beneath); metal that
+// only reflects one of the host's maps shows nothing of it, so nothing is
+// rendered again.
+int32_t UpdateRect(XqzFloaterUpdateMessage* message) {
+    if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
+    XqzRect size{};
+    if (int32_t result = sFloater->GetSize(message->layer, &size)) return result;
+    XqzRect answer{0, 0, int16_t(size.bottom - size.top), int16_t(size.right - size.left)};
+    const uint8_t* block = nullptr;
+    size_t bytes = 0;
+    int16_t highest = 0;
+    if (stored_block(message->layer, block, bytes) == kXqzNoError &&
+        sMaps->CountMetalMaps(&highest) == kXqzNoError) {
+        MetaballSettings stored = settings;
+        metaball_read_settings(block, bytes, &stored);
+        if (stored.global_refraction == 0 && stored.metal_type <= highest) answer = XqzRect{0, 0, 0, 0};
+    }
+    *static_cast<XqzRect*>(message->result) = answer;
+    return kXqzNoError;
+}
+
+int32_t ENTRYPOINT(const char* selector, void* raw) {
+    auto* header = static_cast<XqzPluginMessage*>(raw);
+    if (selector == nullptr || header == nullptr) return kXqzBadParameter;
+    const bool menu_hit = same(selector, kXqzFloaterMenuHitSelector), render = same(selector, kXqzFloaterRenderSelector);
+    const bool update = same(selector, kXqzFloaterUpdateRectSelector);
+    // Options belong to the layer's dialog; lock and unlock (a stroke on
+    // the layer) need nothing.
+    if (same(selector, kXqzFloaterOptionsSelector) || same(selector, kXqzLockSelector) ||
+        same(selector, kXqzUnlockSelector))
+        return kXqzNoError;
+    if (!(menu_hit || render || update)) return shell.entry(selector, raw);
+    if (header->basic == nullptr) return kXqzBadParameter;
+    if (int32_t result = shell.acquireSuites(header->basic)) return result;
+    int32_t result = kXqzNoError;
+    if (menu_hit) result = MenuHit(static_cast<XqzFloaterMessage*>(raw));
+    else if (render) result = Render(static_cast<XqzFloaterMessage*>(raw));
+    else result = UpdateRect(static_cast<XqzFloaterUpdateMessage*>(raw));
+    (void)shell.releaseSuites(header->basic);
+    return result;
+}
+
+int32_t interface_version() { return builtin_interface_version(); }
+
+Plugin plugin(ENTRYPOINT, interface_version);
+
+} // namespace
+
+XqzEntryFunction entry_function() { return ENTRYPOINT; }
+
+void starting_metaballs(int16_t rows, int16_t columns, Metaball out[kStartingMetaballs]) {
+    // Offsets from the centre and radii, in units of the drop's radius.
+    static const float kPlaces[kStartingMetaballs][3] = {
+        {0.0f, 0.0f, 1.0f},     {1.15f, -0.45f, 0.75f}, {-1.05f, 0.5f, 0.7f},
+        {0.35f, 1.1f, 0.55f},   {2.0f, -0.95f, 0.45f},  {-1.9f, -0.6f, 0.35f},
+    };
+    float unit = float(rows < columns ? rows : columns) / 8.0f;
+    unit = unit < 6.0f ? 6.0f : unit > 120.0f ? 120.0f : unit;
+    for (int k = 0; k < kStartingMetaballs; ++k) {
+        Metaball& b = out[k];
+        std::memset(&b, 0, sizeof b);
+        b.center_x = float(columns) / 2.0f + kPlaces[k][0] * unit;
+        b.center_y = float(rows) / 2.0f + kPlaces[k][1] * unit;
+        b.radius = kPlaces[k][2] * unit;
+        b.smoothness = 1.0f;
+        b.amount = 1.0f;
+        metaball_calc_dependents(&b);
+    }
+}
+
+} // namespace Zantiq::Orvella::Builtin::DodoviVarud

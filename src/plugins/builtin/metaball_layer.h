@@ -1,0 +1,30 @@
+// The metal layer plug-in ("Dodovi Varud"): a layer of the canvas's (or the
+// selection's) size showing drops of molten metal, made of metaballs. The
+// layer's base picture holds the metaballs' field, its settings block (the
+// settings and the metaball list, big-endian) travels with it and with
+// documents, and every render draws the metal from the field, shaded from
+// the environment maps the host supplies or from the picture beneath.
+#pragma once
+
+#include <cstdint>
+
+#include "plugins/builtin/metaball_draw.h"
+#include "plugins/builtin/metaball_field.h"
+#include "plugins/host/orvella_plugin.h"
+
+namespace Zantiq::Orvella::Builtin::DodoviVarud {
+
+inline constexpr const char* kIdentifier = "XQZ WQK Dodovi Varud";
+inline constexpr const char* kName = "Dodovi Varud";
+// The undo name of a change of a layer's metaballs or settings.
+inline constexpr const char* kUndoName = "Dodovi Varud";
+
+XqzEntryFunction entry_function();
+
+// The metaballs a new layer of that size starts with: a drop and its
+// splashes about the layer's centre, radii from an eighth of its smaller
+// side (6 to 120 pixels), each of smoothness 1 and amount 1.
+inline constexpr int kStartingMetaballs = 6;
+void starting_metaballs(int16_t rows, int16_t columns, Metaball out[kStartingMetaballs]);
+
+} // namespace Zantiq::Orvella::Builtin::DodoviVarud
