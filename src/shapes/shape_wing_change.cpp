@@ -135,19 +135,6 @@ bool Refuse(const char* why) {
     return false;
 }
 
-// The top-level shape whose point array (its own or a member's) is `s`.
-shape* PointsOwner(canvas* c, shape* s) {
-    shape* owner = s;
-    walk_layers_deep(c, [&](cruiser* item) {
-        if (item->kind != kCruiserShape) return true;
-        bool found = false;
-        for_shape_and_members(static_cast<shape*>(item), [&](shape* each) { found = found || each == s; });
-        if (found) owner = static_cast<shape*>(item);
-        return !found;
-    });
-    return owner;
-}
-
 CFixedPoint2 MirroredAbout(const CFixedPoint2& anchor, const CFixedPoint2& p) {
     return CFixedPoint2(clamp_to_plane(2 * int64_t(anchor.x) - p.x), clamp_to_plane(2 * int64_t(anchor.y) - p.y));
 }
@@ -176,7 +163,8 @@ bool PlayWingChange(const WingChange& w) {
     const int other = code == kOutWingCode ? previous(index) : index;
     if (a < 0) return Refuse("names the wing after the end of an open path");
 
-    shape* owner = PointsOwner(c, s);
+    shape* owner = points_owner(c, s);
+    if (owner == nullptr) owner = s;
     inval_shape_with_wings(owner);
     const bool locked = lock_shape(s);
     if (!init_operations_undo(kWingChangeToken, c)) {

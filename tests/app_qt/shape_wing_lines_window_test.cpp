@@ -1,9 +1,10 @@
-// The wing change and delete-back lines played in the program on screen: a
-// wing of an oval moves by the line's delta with its smooth anchor's other
-// wing in line, one undo step that Undo takes back; a line naming an anchor
-// instead of a wing stops the script with nothing changed; delete_back takes
-// the selected end anchor of an open path. Each leaves the screen showing
-// the document.
+// The wing change and delete-back lines in the program on screen: a wing
+// dragged with the direct selection tool records the line that plays it back
+// after Undo; a played line moves an oval's wing by its delta with the smooth
+// anchor's other wing in line, one undo step that Undo takes back; a line
+// naming an anchor instead of a wing stops the script with nothing changed;
+// delete_back takes the selected end anchor of an open path. Each leaves the
+// screen showing the document.
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "shapes/point_selection.h"
@@ -46,15 +47,58 @@ std::string WingLine(const std::string& path, int dx, int dy) {
 }
 
 TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
-    NewDocumentInView(200, 150);
+    NewDocumentInView(240, 200);
     canvas* doc = document;
     ASSERT_EQ(shell->handle({"play", scratch.write("oval.txt", std::string(kHead) +
-                                                                   "make_shape type 102 top 20 left 20 bottom 120 right "
-                                                                   "180 flags 0\n")}),
+                                                                   "make_shape type 102 top 40 left 40 bottom 150 right "
+                                                                   "190 flags 0\n")}),
               "");
     ASSERT_EQ(Layers(doc).size(), 1u);
     auto* oval = dynamic_cast<shape*>(Layers(doc)[0]);
     ASSERT_NE(oval, nullptr);
+
+    // A wing dragged with the direct selection tool records its line; after
+    // Undo, the line plays the same wing back and its smooth anchor's other
+    // wing in line again.
+    QToolButton* button = window().toolButton(Zantiq::Orvella::Tools::kDirectSelectionTool);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
+    auto drag = [&](QPoint from, QPoint to) {
+        DragOn(view, from, to, {}, 8);
+        EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
+    };
+    // The anchor's drag shows its wings; then its out wing is dragged.
+    drag(at(Records(oval)[0].point), at(Records(oval)[0].point) + QPoint(0, 6));
+    const std::vector<shapes::control_point> shown = Records(oval);
+    ASSERT_NE(shown[0].flags & shapes::kPointWingsShown, 0u);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        drag(at(shown[0].wing), at(shown[0].wing) + QPoint(18, -14));
+        recorded = channel.text();
+    }
+    ASSERT_NE(recorded.find("control_point_wing_change"), std::string::npos) << recorded;
+    const std::vector<shapes::control_point> dragged = Records(oval);
+    ASSERT_NE(dragged[0].wing, shown[0].wing);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(Records(oval)[0].wing, shown[0].wing);
+    ASSERT_EQ(shell->handle({"play", scratch.write("again.txt", std::string(kHead) + recorded)}), "");
+    const std::vector<shapes::control_point> played = Records(oval);
+    ASSERT_EQ(played.size(), dragged.size());
+    EXPECT_EQ(played[0].wing, dragged[0].wing) << "the dragged wing lands where the drag left it";
+    for (size_t i = 0; i < played.size(); ++i) {
+        // The other wing keeps its length: the drag rounds it step by step,
+        // the line once.
+        EXPECT_NEAR(played[i].handle.x, dragged[i].handle.x, 0x10000 / 50) << i;
+        EXPECT_NEAR(played[i].handle.y, dragged[i].handle.y, 0x10000 / 50) << i;
+        EXPECT_EQ(played[i].point, dragged[i].point) << i;
+    }
+    // The screen shows the document once the points' overlay is put away.
+    EXPECT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
+
     const int n = oval->point_count;
     ASSERT_GE(n, 3);
     const std::vector<shapes::control_point> before = Records(oval);
@@ -102,58 +146,6 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
     ASSERT_TRUE(Undo());
     EXPECT_EQ(oval->point_count, open);
-}
-
-// A wing dragged with the direct selection tool records its line; after
-// Undo, the line plays the same wing back and its smooth anchor's other wing
-// in line again.
-TEST_F(ShapesOnScreen, AWingDraggedOnScreenRecordsALineThatPlaysItBack) {
-    NewDocumentInView(240, 200);
-    canvas* doc = document;
-    ASSERT_EQ(shell->handle({"play", scratch.write("oval.txt", std::string(kHead) +
-                                                                   "make_shape type 102 top 40 left 40 bottom 150 right "
-                                                                   "190 flags 0\n")}),
-              "");
-    auto* oval = dynamic_cast<shape*>(Layers(doc).at(0));
-    ASSERT_NE(oval, nullptr);
-    QToolButton* button = window().toolButton(Zantiq::Orvella::Tools::kDirectSelectionTool);
-    ASSERT_NE(button, nullptr);
-    button->click();
-    auto at = [&](const CFixedPoint2& p) { return At((p.x + 0x8000) >> 16, (p.y + 0x8000) >> 16); };
-    auto drag = [&](QPoint from, QPoint to) {
-        DragOn(view, from, to, {}, 8);
-        EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
-    };
-    // The anchor's drag shows its wings; then its out wing is dragged.
-    drag(at(Records(oval)[0].point), at(Records(oval)[0].point) + QPoint(0, 6));
-    const std::vector<shapes::control_point> shown = Records(oval);
-    ASSERT_NE(shown[0].flags & shapes::kPointWingsShown, 0u);
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel channel;
-        drag(at(shown[0].wing), at(shown[0].wing) + QPoint(18, -14));
-        recorded = channel.text();
-    }
-    ASSERT_NE(recorded.find("control_point_wing_change"), std::string::npos) << recorded;
-    const std::vector<shapes::control_point> dragged = Records(oval);
-    ASSERT_NE(dragged[0].wing, shown[0].wing);
-    ASSERT_TRUE(Undo());
-    EXPECT_EQ(Records(oval)[0].wing, shown[0].wing);
-    ASSERT_EQ(shell->handle({"play", scratch.write("again.txt", std::string(kHead) + recorded)}), "");
-    const std::vector<shapes::control_point> played = Records(oval);
-    ASSERT_EQ(played.size(), dragged.size());
-    EXPECT_EQ(played[0].wing, dragged[0].wing) << "the dragged wing lands where the drag left it";
-    for (size_t i = 0; i < played.size(); ++i) {
-        // The other wing keeps its length: the drag rounds it step by step,
-        // the line once.
-        EXPECT_NEAR(played[i].handle.x, dragged[i].handle.x, 0x10000 / 50) << i;
-        EXPECT_NEAR(played[i].handle.y, dragged[i].handle.y, 0x10000 / 50) << i;
-        EXPECT_EQ(played[i].point, dragged[i].point) << i;
-    }
-    // The screen shows the document once the points' overlay is put away.
-    EXPECT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
-    screen_check::Settle();
-    EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
 }
 
 } // namespace shape_wing_lines_window_test

@@ -158,6 +158,23 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
     }
 }
 
+TEST_F(ShapeWingChangeTest, AWingOfACompoundMemberMovesInsideItsShape) {
+    canvas* c = Document(120, 120);
+    shape* outer = Curve(c, {{10, 10}, {110, 10}, {110, 110}, {10, 110}}, false);
+    shape* hole = Curve(c, {{40, 40}, {80, 40}, {80, 80}}, false);
+    remqueue(&hole->link);
+    append_cruiser(&outer->children, hole);
+    const std::string path = PathOf(c, hole, 0, 2);
+    ASSERT_NE(path.find(':'), std::string::npos) << path;
+    const std::vector<unsigned char> before = Bytes(hole), outside = Bytes(outer);
+    const CFixedPoint2 wing = Points(hole)[0].wing;
+    ASSERT_TRUE(Play(Line(path, -5, 7, 0, 0)));
+    EXPECT_EQ(Points(hole)[0].wing, CFixedPoint2(wing.x - 5 * kOne, wing.y + 7 * kOne));
+    EXPECT_EQ(Bytes(outer), outside) << "the outer path is not touched";
+    undo(false);
+    EXPECT_EQ(Bytes(hole), before);
+}
+
 TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
     canvas* c = Document(120, 120);
     shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
