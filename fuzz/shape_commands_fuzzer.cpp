@@ -2,11 +2,11 @@
 // make_compound_path, release_compound_paths, join, average_points,
 // scissors_click, shape_fill_color, shape_stroke_color,
 // set_duplicate_transform, adjust_shape_handles, rotate_shapes, skew_shapes,
-// corner_click). The input is read both as script text (read into a
-// session, written back and read again) and as a session of binary tokens,
-// each written as text and played back (without a document nothing changes;
-// a token that claims a payload is refused). Any input must end in a result,
-// never a crash or a hang.
+// corner_click, control_point_wing_change, delete_back). The input is read
+// both as script text (read into a session, written back and read again) and
+// as a session of binary tokens, each written as text and played back
+// (without a document nothing changes; a token that claims a payload is
+// refused). Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
 #include "layerops/reference_tokens.h"
@@ -23,6 +23,7 @@
 #include "shapes/shape_gestures.h"
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
+#include "shapes/shape_wing_change.h"
 
 #include <cstdint>
 
@@ -39,6 +40,8 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kScissorsClickToken: return shapes::proc_scissors_click;
     case shapes::kShapeFillColorToken: return shapes::proc_shape_fill_color;
     case shapes::kShapeStrokeColorToken: return shapes::proc_shape_stroke_color;
+    case shapes::kWingChangeToken: return shapes::proc_wing_change;
+    case shapes::kDeleteBackToken: return shapes::proc_delete_back;
     case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
         return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
     case shapes::kAdjustShapeHandlesToken: return shapes::proc_adjust_shape_handles;
@@ -62,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_script_handler("proc_average", shapes::proc_average);
         shapes::install_shape_scissors();
         shapes::install_shape_default_colours();
+        shapes::install_shape_wing_change();
         attach_script_handler("proc_set_duplicate_transform",
                               Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
         shapes::install_shape_handles();

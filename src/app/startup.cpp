@@ -141,6 +141,7 @@
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
 #include "shapes/shape_default_colours.h"
+#include "shapes/shape_wing_change.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_scissors.h"
 #include "masks/path_rendering_service.h"
@@ -398,6 +399,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_average();
     shapes::install_shape_scissors();
     shapes::install_shape_default_colours();
+    shapes::install_shape_wing_change();
     return true;
 }
 

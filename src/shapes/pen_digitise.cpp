@@ -429,6 +429,8 @@ bool bezier_shape_rect(EditArea* area, shape* s, Rect* out) {
     return false;
 }
 
+shape* points_owner(cruiser_group* root, shape* member) { return OwnerOf(root, member); }
+
 bool delete_last_shapes_point(EditArea*) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;

@@ -81,6 +81,9 @@ void inval_shapes(cruiser_group* group);
 // Clears the selected and wings-shown bits of every point of the tree.
 void clear_all_selected_bits(cruiser_group* group);
 void casb_shape(shape* s);
+// The top-level shape of the tree whose point array (its own or a member's)
+// is `member`; null when the tree holds none.
+shape* points_owner(cruiser_group* root, shape* member);
 
 // ---- picking a path
 struct path_pick {

@@ -150,6 +150,10 @@ void make_no_layer_current() {
 
 using namespace path_scripts;
 
+bool read_path_data_lines(int32_t n, std::string& path) { return parse_path_lines(n, path); }
+void write_path_data_lines(const std::string& path) { write_path_lines(path); }
+bool path_text_writable(const std::string& path) { return writable_path(path); }
+
 // A text that cannot be built for want of memory is not recorded.
 void rec_full_selection_path() {
     canvas* c = canvas::GetCanvasMainBuffer();

@@ -5,6 +5,9 @@
 // and the current layer; each is parsed, written, listed and played back.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 struct session_channel;
 struct token_header;
 
@@ -22,6 +25,14 @@ void rec_item_selection_path_direct(session_channel* channel, bool all_cpts);
 
 bool proc_full_selection_path(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_item_selection_path(short request, session_channel* channel, token_header* header, char** text, bool);
+
+// The text form's "string_data" lines that carry a path text, shared by the
+// lines that hold one: reads n characters from the following lines (blanks
+// between them skipped; a control character is refused), writes a text as
+// lines of at most 64 characters, and whether a text can be written so.
+bool read_path_data_lines(int32_t n, std::string& path);
+void write_path_data_lines(const std::string& path);
+bool path_text_writable(const std::string& path);
 
 // Attaches (or detaches) both script lines' handlers, and the recording of
 // the layer operations' selections as item paths.

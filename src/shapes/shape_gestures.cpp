@@ -26,6 +26,7 @@
 #include "shapes/shape_overlay.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_tokens.h"
+#include "shapes/shape_wing_change.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -450,14 +451,7 @@ private:
     // The opposite wing of a smooth anchor kept in line with the dragged
     // wing at `to`: its own length kept, or the exact mirror.
     CFixedPoint2 OppositeWing(const CFixedPoint2& anchor, const CFixedPoint2& opposite, const CFixedPoint2& to) const {
-        const int64_t ax = anchor.x, ay = anchor.y;
-        if (!keepLength_) return CFixedPoint2(int32_t(2 * ax - to.x), int32_t(2 * ay - to.y));
-        if (anchor == to) return opposite;
-        const int64_t length = FixedVectorLength(int32_t(opposite.x - ax), int32_t(opposite.y - ay));
-        const int64_t reach = FixedVectorLength(int32_t(ax - to.x), int32_t(ay - to.y));
-        if (reach == 0) return opposite;
-        const int64_t k = length * 65536 / reach;
-        return CFixedPoint2(int32_t(ax + (ax - to.x) * k / 65536), int32_t(ay + (ay - to.y) * k / 65536));
+        return opposite_wing(anchor, opposite, to, keepLength_);
     }
 
     void ShapesVertexUp() {

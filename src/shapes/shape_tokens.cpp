@@ -19,6 +19,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
+#include "shapes/shape_wing_change.h"
 
 namespace shapes {
 
@@ -82,24 +83,7 @@ void rec_shape_dig(const CFixedPoint2& p1, const CFixedPoint2& p2) {
 }
 
 void rec_wing_change(std::string_view point_path, bool corner, bool preserve, const CFixedVector2& delta) {
-    if (point_path.empty() || point_path.size() > 0x7FFFFFFF - kWingChangeFixedBytes) return;
-    const auto size = uint32_t(point_path.size());
-    // The session keeps token lengths even: an odd text gets a zero pad
-    // byte after it, not counted in `size`.
-    const uint32_t pad = size % 2;
-    token_put_header(nullptr, kWingChangeToken, size + pad + kWingChangeFixedBytes);
-    put_ints(nullptr, {delta.x, delta.y});
-    const uint8_t flags[2] = {uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0)};
-    token_put_to(nullptr, flags, 2, kBytes);
-    put_int(nullptr, int32_t(size));
-    for (size_t at = 0; at < point_path.size(); at += kTokenPieceBytes) {
-        const size_t piece = std::min<size_t>(kTokenPieceBytes, point_path.size() - at);
-        token_put_to(nullptr, point_path.data() + at, short(piece), kBytes);
-    }
-    if (pad != 0) {
-        const uint8_t zero = 0;
-        token_put_to(nullptr, &zero, 1, kBytes);
-    }
+    put_wing_change_token(nullptr, point_path, corner, preserve, delta);
 }
 
 void rec_delete_back() { put_plain(kDeleteBackToken); }

@@ -374,7 +374,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_add_color_to_color_set", "colour selection"},
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
-    {"proc_delete_back", "shapes"},
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
@@ -384,7 +383,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_posterize_using_color_set", "colour selection"},
     {"proc_quick_curve_close", "shapes"},
     {"proc_quick_curve_data", "shapes"},
-    {"proc_wing_change", "shapes"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built
