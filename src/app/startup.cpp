@@ -141,6 +141,7 @@
 #include "shapes/shape_default_colours.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_scissors.h"
+#include "shapes/quick_curve.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
@@ -395,6 +396,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_compound();
     shapes::install_shape_average();
     shapes::install_shape_scissors();
+    shapes::install_quick_curve();
     shapes::install_shape_default_colours();
     return true;
 }
