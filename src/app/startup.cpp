@@ -142,6 +142,7 @@
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_scissors.h"
 #include "shapes/quick_curve.h"
+#include "shapes/snap_to_shape.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
@@ -397,6 +398,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_average();
     shapes::install_shape_scissors();
     shapes::install_quick_curve();
+    shapes::install_snap_to_shape();
     shapes::install_shape_default_colours();
     return true;
 }

@@ -2,6 +2,7 @@
 // turns one drag into a fitted path (one undo step, its recorded line plays
 // the same path back), Close Shape closes it, and the scissors tool cuts a
 // closed path open at a clicked anchor. Bad quick-curve lines are refused.
+// A brush stroke near a shape follows its path while aligning is on.
 #include "shapes_on_screen_fixture.h"
 
 #include "picture/undo.h"
@@ -119,6 +120,24 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
         (void)shell->handle({"play", scratch.write("bad.txt", head + bad)});
         EXPECT_EQ(Layers(document).size(), count) << bad;
     }
+
+    // With aligning to the path on, a brush stroke drawn 12 pixels below a
+    // rectangle's top side (and far from the arc) is painted along the side.
+    ASSERT_EQ(shell->handle({"play", scratch.write("box.txt", head + "make_shape type 101 top 190 left 60 bottom 230 "
+                                                                     "right 260 flags 2\n")}),
+              "");
+    for (cruiser* item : Layers(document)) item->selected = false;
+    Neighbour<ILayersModel>::get().set_floating_picture(document, nullptr, false, false);
+    ASSERT_TRUE(execute_command("MenuOther|Toggle_Snap_To_Path",
+                                CMDParams(0, 0, "MenuOther|Toggle_Snap_To_Path", "", "MenuOther|Toggle_Snap_To_Path")));
+    tool(1);
+    const uint32_t paper = DocumentPixel(160, 40);
+    DragOn(view, At(100, 202), At(220, 202), {}, 24);
+    screen_check::Settle();
+    EXPECT_NE(DocumentPixel(160, 190), paper) << "painted along the side";
+    EXPECT_EQ(DocumentPixel(160, 202), paper) << "not where the pointer went";
+    ASSERT_TRUE(execute_command("MenuOther|Toggle_Snap_To_Path",
+                                CMDParams(0, 0, "MenuOther|Toggle_Snap_To_Path", "", "MenuOther|Toggle_Snap_To_Path")));
 }
 
 } // namespace quick_curve_window_test
