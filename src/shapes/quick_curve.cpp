@@ -230,13 +230,18 @@ shape* AttachQuickCurve(EditArea* area, shape* made, shape* cont, bool reverse, 
     return result;
 }
 
-void EndGesture(qc_state& st) {
+// The collected points dropped and the overlay line they drew taken away.
+void DropCollected(qc_state& st) {
     if (st.area != nullptr) st.area->invalidateOverlay(true);
     st.area = nullptr;
     st.xy.clear();
     st.pressures.clear();
     st.marks.clear();
     st.npoints = 0;
+}
+
+void EndGesture(qc_state& st) {
+    DropCollected(st);
     control_point_shape_selection_scan();
     menu_update();
 }
@@ -344,10 +349,8 @@ bool Monotonic(double a, double b, double c) { return (a < b && b < c) || (a > b
 void quick_curve_down_start(const DocEvent& event) {
     ORVELLA_ASSERT_MAIN_THREAD();
     qc_state& st = qc();
+    DropCollected(st);
     st.area = event.IsValid() ? event.GetArea() : nullptr;
-    st.xy.clear();
-    st.pressures.clear();
-    st.marks.clear();
     st.curve_points = 0;
     st.cont = nullptr;
     if (st.area == nullptr) return;
@@ -417,13 +420,7 @@ int quick_curve_entry(const int32_t** xy) {
 
 void quick_curve_down_cancel() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    qc_state& st = qc();
-    if (st.area != nullptr) st.area->invalidateOverlay(true);
-    st.area = nullptr;
-    st.xy.clear();
-    st.pressures.clear();
-    st.marks.clear();
-    st.npoints = 0;
+    DropCollected(qc());
 }
 
 shape* quick_curve_down_finalize(const DocEvent&, bool mixed) {
