@@ -1,8 +1,9 @@
 // Freehand paths and cuts in the program on screen: the quick-curve tool
 // turns one drag into a fitted path (one undo step, its recorded line plays
-// the same path back), Close Shape closes it, and the scissors tool cuts a
-// closed path open at a clicked anchor. Bad quick-curve lines are refused.
-// A brush stroke near a shape follows its path while aligning is on.
+// the same path back; a click makes nothing), Close Shape closes it, and the
+// scissors tool cuts a closed path open at a clicked anchor. Bad quick-curve
+// lines are refused. A brush stroke near a shape follows its path while
+// aligning is on.
 #include "shapes_on_screen_fixture.h"
 
 #include "picture/undo.h"
@@ -44,8 +45,17 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     };
     const std::string head = "is_orvella_3\nscript_version_number version 15\n";
 
-    // A freehand arc, drawn in small steps with pauses between them.
+    // A click is too short to fit: nothing is made or recorded as a curve.
     tool(12);
+    {
+        orvella_test::RecordingChannel clicked;
+        QTest::mouseClick(view, Qt::LeftButton, {}, At(150, 120));
+        screen_check::Settle();
+        EXPECT_TRUE(Layers(document).empty());
+        EXPECT_EQ(clicked.text().find("quick_curve_data"), std::string::npos) << clicked.text();
+    }
+
+    // A freehand arc, drawn in small steps with pauses between them.
     const size_t depth = undoDepth();
     orvella_test::RecordingChannel channel;
     {
