@@ -650,6 +650,8 @@ const Script::TokenDescriptor<DataLine> kDataLine = [] {
                                             {"size", &DataLine::size, {0, kQuickCurveMostBytes},
                                              {0, kQuickCurveMostBytes}, "%d"},
                                         }};
+    // A byte count outside its range is refused, never cut to it.
+    d.fields[0].refuses_outside = true;
     d.length_check = Script::LengthCheck::kAtLeast;
     return d;
 }();
