@@ -24,6 +24,7 @@
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_wing_change.h"
+#include "shapes/quick_curve.h"
 
 #include <cstdint>
 
@@ -48,6 +49,8 @@ script_handler shape_command_handler(uint16_t token) {
     case shapes::kRotateShapesToken: return shapes::proc_shape_rots;
     case shapes::kSkewShapesToken: return shapes::proc_shape_skews;
     case shapes::kCornerClickToken: return shapes::proc_corner_click;
+    case shapes::kQuickCurveDataToken: return shapes::proc_quick_curve_data;
+    case shapes::kQuickCurveCloseToken: return shapes::proc_quick_curve_close;
     default: return nullptr;
     }
 }
@@ -70,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
         shapes::install_shape_handles();
         attach_script_handler("proc_corner_click", shapes::proc_corner_click);
+        attach_script_handler("proc_quick_curve_data", shapes::proc_quick_curve_data);
+        attach_script_handler("proc_quick_curve_close", shapes::proc_quick_curve_close);
         return true;
     }();
     (void)attached;

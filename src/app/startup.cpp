@@ -144,6 +144,8 @@
 #include "shapes/shape_wing_change.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_scissors.h"
+#include "shapes/quick_curve.h"
+#include "shapes/snap_to_shape.h"
 #include "masks/path_rendering_service.h"
 #include "masks/selection_stroke_paths.h"
 #include "masks/path_selections.h"
@@ -398,6 +400,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     shapes::install_shape_compound();
     shapes::install_shape_average();
     shapes::install_shape_scissors();
+    shapes::install_quick_curve();
+    shapes::install_snap_to_shape();
     shapes::install_shape_default_colours();
     shapes::install_shape_wing_change();
     return true;

@@ -88,6 +88,8 @@ CFixedPoint2 PenUnsnapped(EditArea* area, Point window) {
     return CFixedPoint2(out[0], out[1]);
 }
 
+} // namespace
+
 // Fill and stroke of a path from two bits of the shape preferences.
 void PenApplyFillAndStroke(shape* s, uint32_t fill_bit, uint32_t stroke_bit) {
     const uint32_t prefs = ShapeToolPreferences::get().shape_flags();
@@ -105,6 +107,8 @@ void PenApplyFillAndStroke(shape* s, uint32_t fill_bit, uint32_t stroke_bit) {
         s->flags &= ~kShapePathStroked;
     }
 }
+
+namespace {
 
 // Grows the point array by one record; the new anchor is written by the
 // caller. False (nothing changed) when memory runs out.

@@ -39,6 +39,10 @@ constexpr short kPenNewShapeUndo = 189;
 // nothing changed) when it cannot be made.
 shape* pen_new_shape(canvas* c);
 
+// Fill and stroke of a path from two bits of the shape preferences (the
+// default colours when a bit is set, off when it is not).
+void PenApplyFillAndStroke(shape* s, uint32_t fill_bit, uint32_t stroke_bit);
+
 // One recorded press replayed on the current edit area's canvas; false (and
 // a message) without one, or when no shape could be made.
 bool script_pen_tool(const CFixedPoint2& press, const CFixedPoint2& release);

@@ -27,6 +27,8 @@
 #include "tools/multi_stroke_buddy.h"
 #include "tools/dropper_tool.h"
 #include "tools/tool_thumbnails.h"
+#include "tools/shape_snap.h"
+#include "brushparams/brush_options.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -78,7 +80,16 @@ void toPicture(EditArea* area, int32_t& x, int32_t& y) {
 // Where the last point track_move queued lies (picture coordinates).
 int32_t lastQueuedX = 0, lastQueuedY = 0;
 
+// Whether strokes follow a nearby shape's path.
+bool aligningToPath() { return brush_params_data_source().ShouldAlignToPath(); }
+
 void queuePoint(BrushSavePnt& p) {
+    // Too far from the shape being followed: the point is left out and the
+    // next one drawn starts a new piece of the stroke.
+    if (!ShapeSnap::get().Move(p, aligningToPath())) {
+        needDrawStart = true;
+        return;
+    }
     lastQueuedX = p.x;
     lastQueuedY = p.y;
     DrawPointProcessor& processor = DrawPointProcessor::Instance();
@@ -552,8 +563,13 @@ bool CBrushTool::track_down(const DocEvent& event) {
         }
     }
     if (strokeSnaps && guides.SnappingEnabled()) (void)guides.StrokePoint(p.x, p.y, false);
-    DrawPointProcessor::Instance().QueueFirst(&p);
-    needDrawStart = false;
+    ShapeSnap::get().SetPreferredSnapPath();
+    if (ShapeSnap::get().Begin(p, aligningToPath())) {
+        DrawPointProcessor::Instance().QueueFirst(&p);
+        needDrawStart = false;
+    } else {
+        needDrawStart = true;
+    }
     stroke_any = true;
     restDrawnThrough = 0;
     lastQueuedX = p.x;
@@ -666,7 +682,11 @@ void CBrushTool::track_up(const DocEvent& event) {
     // The last point chooses the guides' line even if the stroke never left its start.
     (void)snapStrokePoint(e, true);
     (void)snapStrokePoint(lift, false);
-    if (!brush_is_constrained) {
+    // Following a shape, the stroke ends at the last point snapped onto it.
+    const bool aligned = aligningToPath();
+    const bool endSnapped = ShapeSnap::get().End(e, aligned);
+    if (aligned) lift = e;
+    if (!brush_is_constrained && endSnapped) {
         if (needDrawStart || !stroke_any)
             processor.QueueFirst(&e);
         else

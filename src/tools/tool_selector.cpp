@@ -14,6 +14,7 @@
 #include "tools/navigation_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/pen_tool.h"
+#include "tools/quick_curve_tool.h"
 #include "tools/perspective_grid_tool.h"
 #include "tools/shape_tool.h"
 #include "tools/tool_thumbnails.h"
@@ -59,6 +60,8 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case kAddPointToolNumber: tool = std::make_unique<CAddPointTool>(); break;
     case kRemovePointToolNumber: tool = std::make_unique<CRemovePointTool>(); break;
     case kCornerPointToolNumber: tool = std::make_unique<CCornerPointTool>(); break;
+    case kQuickCurveToolNumber: tool = std::make_unique<CShapesQuickCurveTool>(); break;
+    case kScissorsToolNumber: tool = std::make_unique<CScissorsTool>(); break;
     case kDirectSelectionTool:
     case kDirectObjectSelectionTool: tool = std::make_unique<CDirectSelectionTool>(); break;
     case kRectangleShapeToolNumber:

@@ -381,8 +381,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
     {"proc_posterize_using_color_set", "colour selection"},
-    {"proc_quick_curve_close", "shapes"},
-    {"proc_quick_curve_data", "shapes"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built

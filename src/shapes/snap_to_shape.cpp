@@ -1,0 +1,274 @@
+// Snapping stroke points onto the path of a nearby shape layer.
+#include "shapes/snap_to_shape.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "picture/canvas.h"
+#include "picture/cruiser.h"
+#include "picture/picture.h"
+#include "platform/classic/events.h"
+#include "platform/core/main_thread.h"
+#include "shapes/shape_flatten.h"
+#include "shapes/shape_paths.h"
+#include "tools/shape_snap.h"
+
+namespace shapes {
+
+shape* SnapToShape::m_pShape = nullptr;
+shape* SnapToShape::m_pPreferredShape = nullptr;
+uint32_t SnapToShape::m_nLastTimeShapeUsage = 0;
+int32_t SnapToShape::m_nCurrentPoint = -1;
+bool SnapToShape::m_bNeedDrawStart = false;
+bool SnapToShape::m_bHiddenShapes = false;
+
+namespace {
+
+constexpr int kNoSegment = -100;
+
+int32_t SnapFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
+
+bool Holds(const cruiser_group* group, const cruiser* item) {
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        const cruiser* each = cruiser::FromLink(q);
+        if (each == item) return true;
+        if (each->kind == kCruiserGroup && Holds(static_cast<const cruiser_group*>(each), item)) return true;
+    }
+    return false;
+}
+
+shape* FirstNearShape(const cruiser_group* group, const CFixedPoint2& p) {
+    for (queue* q = group->children.next; q != &group->children; q = q->next) {
+        cruiser* each = cruiser::FromLink(q);
+        if (each->kind == kCruiserGroup) {
+            if (shape* s = FirstNearShape(static_cast<const cruiser_group*>(each), p)) return s;
+        } else if (each->kind == kCruiserShape) {
+            auto* s = static_cast<shape*>(each);
+            const bool hidden = (s->flags & kCruiserHidden) != 0;
+            if ((!hidden || SnapToShape::m_bHiddenShapes) &&
+                IsShapeInDistance(s, &p, kSnapDistance, SnapToShape::m_bHiddenShapes))
+                return s;
+        }
+    }
+    return nullptr;
+}
+
+const control_point* SnapRecords(shape* s, int& n) {
+    n = 0;
+    if (s == nullptr || s->points == nullptr) return nullptr;
+    n = s->point_count;
+    return reinterpret_cast<const control_point*>(*s->points);
+}
+
+// The brush tool's road to the snapping.
+class ShapeSnapServices final : public Zantiq::Orvella::Tools::IShapeSnap {
+public:
+    bool Begin(BrushSavePnt& p, bool enabled) override { return SnapToShape::Begin(p, enabled); }
+    bool Move(BrushSavePnt& p, bool enabled) override { return SnapToShape::Move(p, enabled); }
+    bool End(BrushSavePnt& p, bool enabled) override { return SnapToShape::End(p, enabled); }
+    void SetPreferredSnapPath() override { set_preferred_snap_path(); }
+};
+
+} // namespace
+
+bool CheckCruiserValid(const cruiser* item) {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr && item != nullptr && Holds(c, item);
+}
+
+CFixedPoint2 closest_point_on_piece(const CFixedPoint2& A, const CFixedPoint2& B, const CFixedPoint2& P) {
+    const double ax = A.x / 65536.0, ay = A.y / 65536.0, bx = B.x / 65536.0, by = B.y / 65536.0;
+    const double px = P.x / 65536.0, py = P.y / 65536.0;
+    const double a = by - ay, b = ax - bx, k = -(a * ax + b * ay);
+    const double d = a * a + b * b;
+    double y = d != 0 ? -(a * (b * px - a * py) + b * k) / d : ay;
+    y = std::clamp(y, std::min(ay, by), std::max(ay, by));
+    const double x = a != 0 ? (-b * y - k) / a : std::clamp(px, std::min(ax, bx), std::max(ax, bx));
+    return CFixedPoint2(SnapFixed(x), SnapFixed(y));
+}
+
+int32_t SnapToShape::GetDistance(const BrushSavePnt& a, const BrushSavePnt& b) {
+    const double dx = (double(a.x) - b.x) / 65536.0, dy = (double(a.y) - b.y) / 65536.0;
+    return int32_t(std::sqrt(dx * dx + dy * dy) * 65536.0 + 0.5);
+}
+
+int SnapToShape::AdjustControlPointIndex(int index) {
+    const int n = m_pShape != nullptr ? m_pShape->point_count : 0;
+    if (index < 0) return index + n;
+    if (index >= n) return index - n;
+    return index;
+}
+
+BrushSavePnt SnapToShape::GetClosestPointSegment(const control_point& from, const control_point& to,
+                                                 const BrushSavePnt& p) {
+    BrushSavePnt out = p;
+    const CFixedPoint2 c = closest_point_on_piece(from.point, to.point, CFixedPoint2(p.x, p.y));
+    out.x = c.x;
+    out.y = c.y;
+    return out;
+}
+
+BrushSavePnt SnapToShape::GetClosestPointBezier(const control_point& from, const control_point& to,
+                                                const BrushSavePnt& p) {
+    bez_segment segment;
+    const CFixedPoint2 k[4] = {from.point, from.wing, from.handle, to.point};
+    for (int i = 0; i < 4; ++i) {
+        segment.x[i] = k[i].x;
+        segment.y[i] = k[i].y;
+    }
+    path_xy flat[kBezPointsMost];
+    const int count = bezeval(segment, 0x10000, flat);
+    BrushSavePnt out = p;
+    out.x = from.point.x;
+    out.y = from.point.y;
+    if (count <= 0) return out;
+    const auto at = [&](int i) { return CFixedPoint2(flat[i].x, flat[i].y); };
+    if (count == 2) {
+        const CFixedPoint2 c = closest_point_on_piece(at(0), at(1), CFixedPoint2(p.x, p.y));
+        out.x = c.x;
+        out.y = c.y;
+        return out;
+    }
+    int32_t best = INT_MAX;
+    for (int i = 0; i < count; ++i) {
+        BrushSavePnt candidate = p;
+        candidate.x = flat[i].x;
+        candidate.y = flat[i].y;
+        if (i + 1 < count) {
+            BrushSavePnt next = p;
+            next.x = flat[i + 1].x;
+            next.y = flat[i + 1].y;
+            if (GetDistance(candidate, next) > kSnapDistance) {
+                const CFixedPoint2 c = closest_point_on_piece(at(i), at(i + 1), CFixedPoint2(p.x, p.y));
+                candidate.x = c.x;
+                candidate.y = c.y;
+            }
+        }
+        const int32_t d = GetDistance(candidate, p);
+        if (d < best) {
+            best = d;
+            out.x = candidate.x;
+            out.y = candidate.y;
+        }
+    }
+    return out;
+}
+
+void SnapToShape::SetPreferredShape(shape* s) {
+    m_pPreferredShape = s;
+    m_nLastTimeShapeUsage = TickCount();
+}
+
+void SnapToShape::ResetSnapShape() {
+    m_pShape = nullptr;
+    m_nCurrentPoint = -1;
+}
+
+void SnapToShape::SetSnapShape(const BrushSavePnt& p) {
+    m_pShape = nullptr;
+    const uint32_t now = TickCount();
+    if (m_nLastTimeShapeUsage + kPreferredShapeTicks < now) m_pPreferredShape = nullptr;
+    if (m_pPreferredShape != nullptr && !CheckCruiserValid(m_pPreferredShape)) m_pPreferredShape = nullptr;
+    const CFixedPoint2 at(p.x, p.y);
+    if (m_pPreferredShape != nullptr && IsShapeInDistance(m_pPreferredShape, &at, kSnapDistance, m_bHiddenShapes)) {
+        m_pShape = m_pPreferredShape;
+    } else {
+        const canvas* c = canvas::GetCanvasMainBuffer();
+        m_pShape = m_pPreferredShape = c != nullptr ? FirstNearShape(c, at) : nullptr;
+    }
+    m_nLastTimeShapeUsage = now;
+    m_nCurrentPoint = -1;
+}
+
+bool SnapToShape::SnapPoint(BrushSavePnt& p) {
+    int n = 0;
+    const control_point* r = SnapRecords(m_pShape, n);
+    if (r == nullptr || n <= 0) return false;
+    const bool open = (m_pShape->flags & kShapePathOpen) != 0;
+    int first = 0, last = open ? n - 2 : n - 1;
+    const bool windowed = m_nCurrentPoint != -1;
+    if (windowed) {
+        first = m_nCurrentPoint - 1;
+        last = m_nCurrentPoint + 1;
+        if (open) {
+            first = std::max(first, 0);
+            last = std::min(last, n - 2);
+        }
+    }
+    int found = kNoSegment;
+    if (first <= last) {
+        int32_t best = INT_MAX;
+        BrushSavePnt kept = p;
+        for (int i = first; i <= last; ++i) {
+            const int from = windowed && !open ? AdjustControlPointIndex(i) : i;
+            const int to = open ? from + 1 : AdjustControlPointIndex(from + 1);
+            const BrushSavePnt c = GetClosestPointBezier(r[from], r[to], p);
+            const int32_t d = GetDistance(c, p);
+            if (d < best && d < kSnapDistance) {
+                best = d;
+                found = from;
+                kept = c;
+            }
+        }
+        if (found != kNoSegment) {
+            p.x = kept.x;
+            p.y = kept.y;
+            m_nCurrentPoint = AdjustControlPointIndex(found);
+            return true;
+        }
+    }
+    m_nCurrentPoint = -1;
+    m_bNeedDrawStart = true;
+    return false;
+}
+
+bool SnapToShape::Begin(BrushSavePnt& p, bool enabled) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!enabled) return true;
+    SetSnapShape(p);
+    if (m_pShape == nullptr) {
+        m_nCurrentPoint = -1;
+        return false;
+    }
+    return SnapPoint(p);
+}
+
+bool SnapToShape::Move(BrushSavePnt& p, bool enabled) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!enabled) {
+        ResetSnapShape();
+        return true;
+    }
+    if (m_pShape == nullptr) {
+        SetSnapShape(p);
+        if (m_pShape == nullptr) {
+            m_nLastTimeShapeUsage = TickCount();
+            return false;
+        }
+    }
+    m_nLastTimeShapeUsage = TickCount();
+    return SnapPoint(p);
+}
+
+bool SnapToShape::End(BrushSavePnt& p, bool enabled) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!enabled) return true;
+    const bool snapped = m_pShape != nullptr && SnapPoint(p);
+    ResetSnapShape();
+    m_nLastTimeShapeUsage = TickCount();
+    return snapped;
+}
+
+void set_preferred_snap_path() {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr || c->selected_cruiser->kind != kCruiserShape) return;
+    SnapToShape::SetPreferredShape(static_cast<shape*>(c->selected_cruiser));
+}
+
+void install_snap_to_shape() {
+    static ShapeSnapServices services;
+    Zantiq::Orvella::Tools::ShapeSnap::set(&services);
+}
+
+} // namespace shapes
