@@ -162,6 +162,46 @@ TEST_F(MetaTokens, RandomSeedForms) {
     Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
 }
 
+// The seed line's two forms: the token keeps the brush seed of the moment
+// (the line's own when it gives one), an older token only the seed.
+TEST_F(MetaTokens, RandomSeedLineForms) {
+    struct Probe : Zantiq::Orvella::Script::IBrushSeed {
+        void set_new_brush_seed(int s) override { value = s; }
+        int get_new_brush_seed() override { return value; }
+        int value = 99;
+    } probe;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"start_random 5\n", "00690000000000100000000500000063", "10@8+4 0..0 1..0 0..0 Seed;10@12+4 0..0 1..0 0..0 Seed;\n", "start_random 5 99\n"},
+        {"start_random -3 0x10\n", "0069000000000010FFFFFFFD00000010", "10@8+4 0..0 1..0 0..0 Seed;10@12+4 0..0 1..0 0..0 Seed;\n", "start_random -3 16\n"},
+    };
+    for (const Case& c : cases) {
+        probe.value = 99;
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written) << c.line;
+    }
+    for (const char* bad : {"start_random\n", "start_random 1 2 3\n", "start_random 1 x\n"}) {
+        bool ok = true;
+        fromText(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    // The older form lists its one seed; a token of its header alone is
+    // not written, and its list stops after the seed's control.
+    const auto older = hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8});
+    EXPECT_EQ(orvella_test::session_list_text(older), "10@8+4 0..0 1..0 0..0 Seed;\n");
+    ScriptWriteResult result{};
+    toText(hex({0, 105, 0, 0, 0, 0, 0, 8}), &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+    EXPECT_EQ(orvella_test::session_list_text(hex({0, 105, 0, 0, 0, 0, 0, 8})), "10@8+4 0..0 1..0 0..0 Seed;refused\n");
+    Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
+}
+
 TEST_F(MetaTokens, ListElements) {
     SetScriptVersionNumber(4);
     const auto bytes = fromText(
