@@ -502,6 +502,44 @@ TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
         // The reader reports the line and records nothing of it.
         EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(bad)), "") << bad;
     }
+
+    // The save lines' tokens: the path's padded string, then the type and
+    // the flags (and the EPS options); the script list shows each in place.
+    struct Case {
+        std::string line, hex, listed;
+    };
+    const Case cases[] = {
+        {"save_as \":tmp:out.png\" type 3 flags 1\n", "008D00000000001A0C3A746D703A6F75742E706E670000030001",
+         "15@8+14 0..0 0..0 0..0 ;4@22+2 1..10 0..0 0..0 ;4@24+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as \"ab\" type -32767 flags 32767\n", "008D0000000000100261620080017FFF",
+         "15@8+4 0..0 0..0 0..0 ;4@12+2 1..10 0..0 0..0 ;4@14+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as \"\" type 0 flags -1\n", "008D00000000000E00000000FFFF",
+         "15@8+2 0..0 0..0 0..0 ;4@10+2 1..10 0..0 0..0 ;4@12+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as_eps \":tmp:o.eps\" type 10 flags 1 flags2 1 spot_type -2\n",
+         "00AB00000000001C0A3A746D703A6F2E65707300000A00010001FFFE",
+         "15@8+12 0..0 0..0 0..0 ;4@20+2 1..0 0..0 0..0 ;4@22+2 1..0 0..0 0..0 Flags;4@24+2 1..0 0..0 0..0 ;4@26+2 "
+         "1..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.line);
+    }
+    // A path longer than a length byte counts, or a number beyond 16 bits, is refused.
+    for (const std::string& refused : {"save_as \"" + std::string(256, 'a') + "\" type 3 flags 1\n",
+                                       std::string("save_as \"\" type 40000 flags 1\n")}) {
+        bool read = true;
+        orvella_test::session_from_text(refused, &read);
+        EXPECT_FALSE(read) << refused;
+    }
+    // A path that does not fill its place, or runs past it, is damaged.
+    for (const std::vector<unsigned char>& damaged :
+         {std::vector<unsigned char>{0, 141, 0, 0, 0, 0, 0, 18, 2, 'a', 'b', 0, 0, 3, 0, 1, 0, 0},
+          std::vector<unsigned char>{0, 141, 0, 0, 0, 0, 0, 14, 4, 'a', 'b', 0, 0, 3}}) {
+        ScriptWriteResult result{};
+        orvella_test::session_to_text(damaged, &result);
+        EXPECT_EQ(result, kWriteHandlerFailed) << orvella_test::session_hex(damaged);
+        EXPECT_EQ(orvella_test::session_list_text(damaged), "refused\n") << orvella_test::session_hex(damaged);
+    }
 }
 
 TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
