@@ -89,6 +89,29 @@ TEST_F(LayerTokens, PathTokensHoldTheSizesThenTheBytes) {
     }
 }
 
+// A path of odd length (an eleventh layer's "/10") ends its token with a
+// zero byte, so the token's length stays even and the lines after it are
+// read too.
+TEST_F(LayerTokens, OddPathsArePaddedAndTheLinesAfterThemKept) {
+    struct Case {
+        std::string line, hex;
+    };
+    const Case cases[] = {
+        {"floater_list_attributes open 1 visible 1 item_size 3\n  string_data  /10\n",
+         "01000000000000120101000000032F313000"},
+        {"floater_move item_size 3\n  string_data  /10\n  floater_move2 to_size 4\n  string_data  /0/1\n",
+         "00960000000000180000000300000004" "2F3130" "2F302F31" "00"},
+    };
+    const std::string after = "floating_group_items\n";
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, "\n"})) << c.line;
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line + after), &result),
+                  c.line + after);
+        EXPECT_EQ(result, kWriteComplete) << c.line;
+    }
+}
+
 TEST_F(LayerTokens, PathsNameLayersAtEveryDepthAndNothingElse) {
     canvas* c = Document(16, 16);
     layer* bottom = Layer(c);

@@ -191,10 +191,14 @@ TEST_F(MetaTokens, RandomSeedLineForms) {
         fromText(bad, &ok);
         EXPECT_FALSE(ok) << bad;
     }
-    // The older form lists its one seed; a token of its header alone is
-    // not written, and its list stops after the seed's control.
+    // The older form lists its one seed, as does a token of another length;
+    // a token of its header alone is not written, and its list stops after
+    // the seed's control.
     const auto older = hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8});
     EXPECT_EQ(orvella_test::session_list_text(older), "10@8+4 0..0 1..0 0..0 Seed;\n");
+    const auto longer = hex({0, 105, 0, 0, 0, 0, 0, 20, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10});
+    EXPECT_EQ(orvella_test::session_list_text(longer), "10@8+4 0..0 1..0 0..0 Seed;\n");
+    EXPECT_EQ(toText(longer), "start_random 8\n");
     ScriptWriteResult result{};
     toText(hex({0, 105, 0, 0, 0, 0, 0, 8}), &result);
     EXPECT_EQ(result, kWriteHandlerFailed);
