@@ -40,11 +40,8 @@ enum : uint16_t {
 // flag and the frames. The lengths stored are these.
 constexpr uint32_t kNewLength = 34;
 constexpr uint32_t kNewDocumentFixedLength = 38;
-// Open: header and the convert-paths answer; save as: header, type, flags.
+// Open: header and the convert-paths answer.
 constexpr uint32_t kOpenFixedLength = 10;
-constexpr uint32_t kSaveAsFixedLength = 12;
-// Save as EPS adds the EPS options and the spot type.
-constexpr uint32_t kSaveAsEpsFixedLength = 16;
 constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
@@ -286,84 +283,49 @@ bool proc_open(short request, session_channel* c, token_header* h, char** text, 
 
 // ---- save as, save as EPS ----
 
+// "save_as "path" type T flags F" (and the EPS line's "flags2 E spot_type
+// S"): the path as a script stores it, then the numbers. The token ends
+// where its path and numbers do.
 struct SaveAsFields {
     std::string encoded;
-    short type = 0, flags = 0, epsFlags = 0, spotType = 0;
+    int16_t type = 0, flags = 0, epsFlags = 0, spotType = 0;
 };
 
-void putSaveAs(token_put_proc put, session_channel* c, const std::vector<char>& path, const SaveAsFields& f, bool eps) {
-    putHeader(put, c, eps ? kSaveAsEpsToken : kSaveAsToken, 0,
-              (eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength) + uint32_t(path.size()));
-    put(c, path.data(), short(path.size()), 0);
-    put16(put, c, f.type);
-    put16(put, c, f.flags);
-    if (!eps) return;
-    put16(put, c, f.epsFlags);
-    put16(put, c, f.spotType);
+Script::TokenDescriptor<SaveAsFields> SaveAsLine(bool eps) {
+    const Script::FieldRange number{-32767, 32767};
+    Script::TokenField<SaveAsFields> path{"", &SaveAsFields::encoded, {0, 255}, Script::kAnyValue, "%d",
+                                          Script::PascalString(93)};
+    path.refuses_outside = true;
+    std::vector<Script::TokenField<SaveAsFields>> fields{
+        path,
+        {"type", &SaveAsFields::type, number, Script::kAnyValue, "%d", Script::ShortValue(eps ? 94 : 545, 1, eps ? 0 : 10)},
+        {"flags", &SaveAsFields::flags, number, Script::kAnyValue, "%d", Script::ShortValue(95, 1, 0)}};
+    if (eps) {
+        fields.push_back({"flags2", &SaveAsFields::epsFlags, number, Script::kAnyValue, "%d", Script::ShortValue(343, 1, 0)});
+        fields.push_back(
+            {"spot_type", &SaveAsFields::spotType, number, Script::kAnyValue, "%d", Script::ShortValue(344, 1, 0)});
+    }
+    Script::TokenDescriptor<SaveAsFields> d{short(eps ? kSaveAsEpsToken : kSaveAsToken), eps ? "save_as_eps" : "save_as",
+                                            std::move(fields)};
+    d.values_fill = true;
+    d.lists_read = true;
+    return d;
+}
+const Script::TokenDescriptor<SaveAsFields> kSaveAsLine = SaveAsLine(false);
+const Script::TokenDescriptor<SaveAsFields> kSaveAsEpsLine = SaveAsLine(true);
+
+bool replaySaveAs(const SaveAsFields& f) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return true;
+    const std::string path = replayed_script_path(f.encoded, Use::Write);
+    return !path.empty() && TheFileCommands().saveTo(document, path);
 }
 
-bool readSaveAs(session_channel* c, token_header* h, SaveAsFields& f, bool eps) {
-    const uint32_t fixed = eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength;
-    if (h == nullptr || h->length < fixed + 2) return false;
-    if (!readStoredText(c, h->length - fixed, f.encoded) || !get16(c, f.type) || !get16(c, f.flags)) return false;
-    return !eps || (get16(c, f.epsFlags) && get16(c, f.spotType));
+bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kSaveAsLine, replaySaveAs, request, c, h, text, alternate);
 }
-
-bool saveAsHandler(short request, session_channel* c, token_header* h, char** text, bool eps) {
-    SaveAsFields f;
-    switch (request) {
-    case kRequestParse: {
-        if (!input_qstring(text, f.encoded) || !kw_short(text, "type", &f.type, -32767, 32767) ||
-            !kw_short(text, "flags", &f.flags, -32767, 32767))
-            return false;
-        if (eps && (!kw_short(text, "flags2", &f.epsFlags, -32767, 32767) ||
-                    !kw_short(text, "spot_type", &f.spotType, -32767, 32767)))
-            return false;
-        if (!assure_eol(text)) return false;
-        const std::vector<char> path = storedText(f.encoded);
-        if (path.empty()) return false;
-        putSaveAs(token_put_inner, c, path, f, eps);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!readSaveAs(c, h, f, eps)) return false;
-        std::string line = std::string(eps ? "save_as_eps " : "save_as ") + inQuotes(f.encoded) + " type " +
-                           std::to_string(f.type) + " flags " + std::to_string(f.flags);
-        if (eps) line += " flags2 " + std::to_string(f.epsFlags) + " spot_type " + std::to_string(f.spotType);
-        script_output((line + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        if (!readSaveAs(c, h, f, eps)) return false;
-        canvas* document = canvas::GetCanvasMainBuffer();
-        if (document == nullptr) return true;
-        const std::string path = replayed_script_path(f.encoded, Use::Write);
-        return !path.empty() && TheFileCommands().saveTo(document, path);
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(c);
-        if (!readSaveAs(c, h, f, eps)) return false;
-        const int end = get_session_offset(c);
-        const int fields = eps ? 8 : 4;
-        add_sl_pascal_string(93, offset, short(end - fields - offset));
-        add_sl_short(eps ? 94 : 545, end - fields, 1, eps ? 0 : 10);
-        add_sl_short(95, end - fields + 2, 1, 0);
-        if (eps) {
-            add_sl_short(343, end - 4, 1, 0);
-            add_sl_short(344, end - 2, 1, 0);
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
-}
-
-bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool) {
-    return saveAsHandler(request, c, h, text, false);
-}
-bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool) {
-    return saveAsHandler(request, c, h, text, true);
+bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kSaveAsEpsLine, replaySaveAs, request, c, h, text, alternate);
 }
 
 // ---- save, revert, close: tokens without fields ----
@@ -439,14 +401,14 @@ void RecordSave() {
 
 void RecordSaveAs(const std::string& path, short fileType) {
     if (script_sessions().broadcasting_suspended) return;
-    const std::vector<char> stored = recordedPath(path);
-    if (stored.empty()) return;
+    if (recordedPath(path).empty()) return;
     SaveAsFields fields;
+    fields.encoded = pathname_to_script_encoded_path(path);
     fields.type = fileType;
     fields.flags = kSaveMaskFlag;
     const bool eps = fileType == kEpsFileType;
     if (eps) fields.epsFlags = kEpsHexData;
-    putSaveAs(token_put_broadcast, nullptr, stored, fields, eps);
+    Script::PutToken(eps ? kSaveAsEpsLine : kSaveAsLine, nullptr, fields);
 }
 
 void RecordRevert() {
