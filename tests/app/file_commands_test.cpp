@@ -540,6 +540,72 @@ TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
         EXPECT_EQ(result, kWriteHandlerFailed) << orvella_test::session_hex(damaged);
         EXPECT_EQ(orvella_test::session_list_text(damaged), "refused\n") << orvella_test::session_hex(damaged);
     }
+
+    // The new document lines' tokens: the size, the resolution as a 12-byte
+    // real, the units (the width's twice: the line's height unit is read and
+    // not kept) and the paper; "new_3" adds the movie, the frames and the
+    // name. The list shows each control in place before it reads the token.
+    const std::string fixedControls = "4@8+2 1..32767 0..0 0..0 ;4@10+2 1..32767 0..0 0..0 ;13@12+12 0..0 0..0 1..10000 ;"
+                                      "4@24+2 1..6 0..0 0..0 ;4@26+2 1..6 0..0 0..0 ;4@28+2 1..2 0..0 0..0 ;"
+                                      "14@30+4 90..0 0..0 0..0 ;";
+    const std::string movieControls = fixedControls + "2@34+2 0..0 0..0 0..0 ;4@36+2 1..0 0..0 0..0 ;";
+    struct NewCase {
+        std::string line, hex, listed, written;
+    };
+    const NewCase newCases[] = {
+        {"new width 30 height 20 resolution   72.00000 width_unit 1 height_unit 3 resolution_unit 2 "
+         "paper_color red 1 green 2 blue 3\n",
+         "0013000000000022001E001405400540009000000000000000010001000200010203", fixedControls + "\n",
+         "new width 30 height 20 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 2 "
+         "paper_color red 1 green 2 blue 3\n"},
+        {"new_3 \"Night\" width 0 height 48 resolution 300 width_unit 0 height_unit 9 resolution_unit 7 "
+         "paper_color red 0 green 0 blue 255 movie 1 frames 0\n",
+         "008B00000000002C00000030074007400096000000000000000000000007000000FF00010000054E69676874",
+         movieControls + "15@38+6 0..0 0..0 0..0 ;\n",
+         "new_3 \"Night\" width 0 height 48 resolution  300.00000 width_unit 0 height_unit 0 resolution_unit 7 "
+         "paper_color red 0 green 0 blue 255 movie 1 frames 0\n"},
+        {"new_3 \"\" width 64 height 48 resolution 1 width_unit 2 height_unit 2 resolution_unit 1 "
+         "paper_color red 255 green 128 blue 0 movie 0 frames 32767\n",
+         "008B00000000002800400030FF3FFF3F008000000000000000020002000100FF800000007FFF0000",
+         movieControls + "15@38+2 0..0 0..0 0..0 ;\n",
+         "new_3 \"\" width 64 height 48 resolution    1.00000 width_unit 2 height_unit 2 resolution_unit 1 "
+         "paper_color red 255 green 128 blue 0 movie 0 frames 32767\n"},
+    };
+    for (const NewCase& c : newCases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.written) << c.line;
+    }
+    bool longNameRead = true;
+    orvella_test::session_from_text("new_3 \"" + std::string(256, 'a') +
+                                        "\" width 64 height 48 resolution 1 width_unit 2 height_unit 2 "
+                                        "resolution_unit 1 paper_color red 255 green 128 blue 0 movie 0 frames 1\n",
+                                    &longNameRead);
+    EXPECT_FALSE(longNameRead);
+    // Stored tokens of other lengths: a longer "new" writes its fields and
+    // what follows them reads as damaged; a "new_3" name must fill the rest
+    // exactly. The paper's top byte is not kept.
+    std::vector<unsigned char> longer = orvella_test::session_from_text(newCases[0].line);
+    longer[7] = 40;
+    longer[30] = 0x7F;
+    longer.resize(40, 0);
+    std::vector<unsigned char> padded = orvella_test::session_from_text(newCases[2].line);
+    padded[7] = 42;
+    padded.resize(42, 0);
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::string text;
+        ScriptWriteResult result;
+        std::string listed;
+    } stored[] = {
+        {longer, newCases[0].written, kWriteDamaged, fixedControls + "\n"},
+        {padded, "", kWriteHandlerFailed, movieControls + "15@38+4 0..0 0..0 0..0 ;refused\n"},
+    };
+    for (const auto& k : stored) {
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), k.text) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(result, k.result) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed) << orvella_test::session_hex(k.bytes);
+    }
 }
 
 TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
