@@ -35,11 +35,6 @@ enum : uint16_t {
     kSaveAsEpsToken = 171,
     kRevertToken = 230,
 };
-// Header and fixed fields: width, height, resolution (a 12-byte extended
-// real), three units and the packed paper colour; "new_3" adds the movie
-// flag and the frames. The lengths stored are these.
-constexpr uint32_t kNewLength = 34;
-constexpr uint32_t kNewDocumentFixedLength = 38;
 // Open: header and the convert-paths answer.
 constexpr uint32_t kOpenFixedLength = 10;
 constexpr short kEpsFileType = 10;
@@ -89,81 +84,80 @@ std::string inQuotes(const std::string& text) {
 
 // ---- new documents ----
 
-uint32_t packedColour(short red, short green, short blue) {
-    return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-}
+// "new width W height H resolution R width_unit U height_unit U
+// resolution_unit V paper_color red R green G blue B"; "new_3" begins with
+// the document's name and adds "movie M frames F". The token keeps the
+// width's unit for the height's too (the line's height unit is read and not
+// kept) and the name last, which fills the token.
+struct NewLine {
+    int16_t width = 0, height = 0;
+    double resolution = 0;
+    int16_t sizeUnit = 0, heightUnit = 0, resolutionUnit = 0;
+    uint32_t paper = 0;
+    int16_t movie = 0, frames = 0;
+    std::string name;
+};
 
-void putNewDocument(token_put_proc put, session_channel* c, const NewDocumentSettings& s, bool withMovie) {
-    std::vector<char> name;
+void keepWidthUnit(NewLine& l) { l.heightUnit = l.sizeUnit; }
+
+Script::TokenDescriptor<NewLine> newDocumentLine(bool withMovie) {
+    using Script::kAnyValue;
+    const double least = withMovie ? 0 : 1;
+    const auto unit = [&](const char* name, int16_t NewLine::*member, double most, short label, short listMost) {
+        return Script::TokenField<NewLine>{name,    member, {least, withMovie ? 32767 : most}, kAnyValue, "%d",
+                                           Script::ShortValue(label, 1, listMost)};
+    };
+    Script::TokenField<NewLine> heightUnit = unit("height_unit", &NewLine::heightUnit, 7, 554, 6);
+    heightUnit.written_from = 3; // the width's unit
+    Script::TokenField<NewLine> paper{"red green blue", &NewLine::paper, kAnyValue, kAnyValue, "%d", Script::Pixel(90)};
+    paper.group = "paper_color";
+    std::vector<Script::TokenField<NewLine>> fields{
+        {"width", &NewLine::width, {least, 32767}, kAnyValue, "%d", Script::ShortValue(87, 1, 32767)},
+        {"height", &NewLine::height, {least, 32767}, kAnyValue, "%d", Script::ShortValue(88, 1, 32767)},
+        {"resolution", &NewLine::resolution, {1.0, 10000.0}, kAnyValue, "%10.5f", Script::DoubleValue(89, 1.0, 10000.0)},
+        unit("width_unit", &NewLine::sizeUnit, 7, 553, 6),
+        heightUnit,
+        unit("resolution_unit", &NewLine::resolutionUnit, 2, 555, 2),
+        paper};
     if (withMovie) {
-        name = storedText(s.name);
-        if (name.empty()) name = storedText(std::string());
+        Script::TokenField<NewLine> movie{"movie", &NewLine::movie, {0, 1}, kAnyValue, "%d", Script::CheckBox(91)};
+        movie.written_as_truth = true;
+        Script::TokenField<NewLine> name{"", &NewLine::name, {0, 255}, kAnyValue, "%d", Script::PascalString(93)};
+        name.refuses_outside = true;
+        name.lists_rest = true;
+        fields.push_back(movie);
+        fields.push_back({"frames", &NewLine::frames, {0, 32767}, kAnyValue, "%d", Script::ShortValue(92, 1, 0)});
+        fields.push_back(name);
     }
-    putHeader(put, c, withMovie ? kNewDocumentToken : kNewToken, 0,
-              withMovie ? kNewDocumentFixedLength + uint32_t(name.size()) : kNewLength);
-    put16(put, c, s.width);
-    put16(put, c, s.height);
-    put(c, reinterpret_cast<const char*>(&s.resolution), 8, 5);
-    put16(put, c, s.sizeUnit);
-    put16(put, c, s.sizeUnit);
-    put16(put, c, s.resolutionUnit);
-    const int32_t paper = int32_t(s.paper & 0x00FFFFFFu);
-    put(c, reinterpret_cast<const char*>(&paper), 4, 2);
-    if (!withMovie) return;
-    put16(put, c, short(s.movie ? 1 : 0));
-    put16(put, c, s.frames);
-    put(c, name.data(), short(name.size()), 0);
+    Script::TokenDescriptor<NewLine> d{short(withMovie ? kNewDocumentToken : kNewToken), withMovie ? "new_3" : "new",
+                                       std::move(fields)};
+    if (withMovie) d.text_order = {9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    d.values_fill = withMovie;
+    d.lists_ahead = true;
+    d.recorded = keepWidthUnit;
+    return d;
+}
+const Script::TokenDescriptor<NewLine> kNewLine = newDocumentLine(false);
+const Script::TokenDescriptor<NewLine> kNewDocumentLine = newDocumentLine(true);
+
+NewDocumentSettings settingsOf(const NewLine& l) {
+    NewDocumentSettings s;
+    s.width = l.width;
+    s.height = l.height;
+    s.resolution = l.resolution;
+    s.sizeUnit = l.sizeUnit;
+    s.resolutionUnit = l.resolutionUnit;
+    s.paper = l.paper & 0x00FFFFFFu;
+    s.movie = l.movie != 0;
+    s.frames = l.frames;
+    s.name = l.name;
+    return s;
 }
 
-// Reads the fields of a "new" or "new_3" token.
-bool readNewDocument(session_channel* c, token_header* h, NewDocumentSettings& s, bool withMovie) {
-    if (h == nullptr || h->length < (withMovie ? kNewDocumentFixedLength + 2 : kNewLength)) return false;
-    short heightUnit = 0;
-    int32_t paper = 0;
-    if (!get16(c, s.width) || !get16(c, s.height)) return false;
-    if (session_get_bytes(c, reinterpret_cast<char*>(&s.resolution), 8, 5) != 0) return false;
-    if (!get16(c, s.sizeUnit) || !get16(c, heightUnit) || !get16(c, s.resolutionUnit)) return false;
-    if (session_get_bytes(c, reinterpret_cast<char*>(&paper), 4, 2) != 0) return false;
-    s.paper = uint32_t(paper) & 0x00FFFFFFu;
-    if (!withMovie) return true;
-    short movie = 0;
-    if (!get16(c, movie) || !get16(c, s.frames)) return false;
-    s.movie = movie != 0;
-    return readStoredText(c, h->length - kNewDocumentFixedLength, s.name);
-}
-
-bool parseNewDocument(char** text, NewDocumentSettings& s, bool withMovie) {
-    const short least = withMovie ? 0 : 1;
-    short red = 0, green = 0, blue = 0, heightUnit = 0;
-    if (withMovie && !input_qstring(text, s.name)) return false;
-    if (s.name.size() > 255) return false;
-    if (!kw_short(text, "width", &s.width, least, 32767) || !kw_short(text, "height", &s.height, least, 32767) ||
-        !kw_double(text, "resolution", &s.resolution, 1.0, 10000.0) ||
-        !kw_short(text, "width_unit", &s.sizeUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
-        !kw_short(text, "height_unit", &heightUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
-        !kw_short(text, "resolution_unit", &s.resolutionUnit, withMovie ? 0 : 1, withMovie ? 32767 : 2) ||
-        !kw_next(text, "paper_color") || !kw_short(text, "red", &red, 0, 255) ||
-        !kw_short(text, "green", &green, 0, 255) || !kw_short(text, "blue", &blue, 0, 255))
-        return false;
-    s.paper = packedColour(red, green, blue);
-    if (withMovie) {
-        short movie = 0;
-        if (!kw_short(text, "movie", &movie, 0, 1) || !kw_short(text, "frames", &s.frames, 0, 32767)) return false;
-        s.movie = movie != 0;
-    }
-    return assure_eol(text);
-}
-
-void writeNewDocument(const NewDocumentSettings& s, bool withMovie) {
-    char line[320];
-    std::snprintf(line, sizeof line,
-                  "width %d height %d resolution %10.5f width_unit %d height_unit %d resolution_unit %d "
-                  "paper_color red %u green %u blue %u",
-                  s.width, s.height, s.resolution, s.sizeUnit, s.sizeUnit, s.resolutionUnit,
-                  unsigned(s.paper >> 16 & 0xFF), unsigned(s.paper >> 8 & 0xFF), unsigned(s.paper & 0xFF));
-    std::string text = withMovie ? "new_3 " + inQuotes(s.name) + " " + line : std::string("new ") + line;
-    if (withMovie) text += " movie " + std::to_string(s.movie ? 1 : 0) + " frames " + std::to_string(s.frames);
-    script_output((text + "\n").c_str());
+NewLine lineOf(const NewDocumentSettings& s) {
+    // A name too long to record is recorded empty.
+    return NewLine{s.width,         s.height,           s.resolution, s.sizeUnit, s.sizeUnit, s.resolutionUnit,
+                   s.paper & 0x00FFFFFFu, int16_t(s.movie ? 1 : 0), s.frames, s.name.size() > 255 ? "" : s.name};
 }
 
 void setPaperSource(uint32_t paper) {
@@ -184,46 +178,13 @@ bool replayNewDocument(const NewDocumentSettings& recorded) {
     return ok;
 }
 
-bool newHandler(short request, session_channel* c, token_header* h, char** text, bool withMovie) {
-    NewDocumentSettings settings;
-    switch (request) {
-    case kRequestParse:
-        if (!parseNewDocument(text, settings, withMovie)) return false;
-        putNewDocument(token_put_inner, c, settings, withMovie);
-        return true;
-    case kRequestWrite:
-        if (!readNewDocument(c, h, settings, withMovie)) return false;
-        writeNewDocument(settings, withMovie);
-        return true;
-    case kRequestReplay:
-        if (!readNewDocument(c, h, settings, withMovie)) return false;
-        return replayNewDocument(settings);
-    case kRequestList: {
-        const int start = get_session_offset(c);
-        add_sl_short(87, start, 1, 32767);
-        add_sl_short(88, start + 2, 1, 32767);
-        add_sl_double(89, start + 4, 1.0, 10000.0);
-        add_sl_short(553, start + 16, 1, 6);
-        add_sl_short(554, start + 18, 1, 6);
-        add_sl_short(555, start + 20, 1, 2);
-        add_sl_Pixel(90, start + 22);
-        if (withMovie) {
-            add_sl_check_box(91, start + 26);
-            add_sl_short(92, start + 28, 1, 0);
-            add_sl_pascal_string(93, start + 30, short(h ? h->length - kNewDocumentFixedLength : 0));
-        }
-        return readNewDocument(c, h, settings, withMovie);
-    }
-    default:
-        return true;
-    }
-}
+bool playNewDocument(const NewLine& l) { return replayNewDocument(settingsOf(l)); }
 
-bool proc_new_file(short request, session_channel* c, token_header* h, char** text, bool) {
-    return newHandler(request, c, h, text, false);
+bool proc_new_file(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kNewLine, playNewDocument, request, c, h, text, alternate);
 }
-bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool) {
-    return newHandler(request, c, h, text, true);
+bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kNewDocumentLine, playNewDocument, request, c, h, text, alternate);
 }
 
 // ---- open ----
@@ -386,7 +347,7 @@ namespace Zantiq::Orvella::App {
 
 void RecordNewDocument(const NewDocumentSettings& settings) {
     if (!script_sessions().broadcasting_suspended)
-        putNewDocument(token_put_broadcast, nullptr, settings, true);
+        Script::PutToken(kNewDocumentLine, nullptr, lineOf(settings));
 }
 
 void RecordOpen(const std::string& path) {

@@ -215,6 +215,10 @@ struct FieldProps {
     // Made by SizedTextLines.
     const char* text_lines = nullptr;
     int sized_by = -1;
+    // The text form writes the value of the field at this index in place of
+    // this one's (a value the token keeps twice, whose line's second is not
+    // kept).
+    int written_from = -1;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -886,7 +890,10 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
             line += ' ';
             line += f.group;
         }
-        descriptor_detail::AppendField(f, r, line);
+        if (f.written_from >= 0 && size_t(f.written_from) < d.fields.size())
+            descriptor_detail::AppendValue(f, d.fields[size_t(f.written_from)].in(r), line);
+        else
+            descriptor_detail::AppendField(f, r, line);
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
@@ -914,14 +921,18 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         return true;
     }
     if (d.lists_ahead) {
-        int at = get_session_offset(channel);
+        const int start = get_session_offset(channel);
+        int at = start;
         for (const auto& f : d.fields) {
-            descriptor_detail::ListField(f, at, descriptor_detail::FieldSize(f));
+            // A field over the token's rest covers what the header says is left.
+            const uint32_t size = f.lists_rest && header ? uint32_t(int64_t(header->length) - 8 - (at - start))
+                                                         : descriptor_detail::FieldSize(f);
+            descriptor_detail::ListField(f, at, size);
             at += int(descriptor_detail::FieldSize(f));
         }
         for (const auto& f : d.fields)
             if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
-        return true;
+        return !d.values_fill || (header && header->length == RecordLength(d, r));
     }
     const size_t form = FormOf(d, header);
     for (const auto& f : d.fields) {
