@@ -606,6 +606,35 @@ TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
         EXPECT_EQ(result, k.result) << orvella_test::session_hex(k.bytes);
         EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed) << orvella_test::session_hex(k.bytes);
     }
+
+    // The open line's token: the convert-paths answer (when its header's
+    // bit 0 says so, as every read line's does), then the path's padded
+    // string, which fills the token.
+    const Case openCases[] = {
+        {"orvella5_open convert_paths 1 \":tmp:a.rif\"\n", "003700010000001600010A3A746D703A612E72696600",
+         "3@8+2 435..3 0..0 0..0 ;15@10+12 0..0 0..0 0..0 ;\n"},
+        {"open \"ab\"\n", "003700010000000E000002616200", "3@8+2 435..3 0..0 0..0 ;15@10+4 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : openCases)
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::string text, listed;
+    } openTokens[] = {
+        // An older token without the answer writes it as 0. A path that does
+        // not fill the token, an answer beyond 2 or a token without a path is
+        // damaged; the list shows the answer's control before it reads.
+        {{0, 55, 0, 0, 0, 0, 0, 12, 2, 'a', 'b', 0}, "orvella5_open convert_paths 0 \"ab\"\n",
+         "15@8+4 0..0 0..0 0..0 ;\n"},
+        {{0, 55, 0, 0, 0, 0, 0, 14, 2, 'a', 'b', 0, 0, 0}, "", "refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 14, 0, 3, 2, 'a', 'b', 0}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 16, 0, 1, 2, 'a', 'b', 0, 0, 0}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 10, 0, 1}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+    };
+    for (const auto& k : openTokens) {
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes), k.text) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed) << orvella_test::session_hex(k.bytes);
+    }
 }
 
 TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {

@@ -126,12 +126,15 @@ TEST_F(MetaTokens, TextLinesWriteTheirBody) {
     EXPECT_EQ(result, kWriteHandlerFailed);
 }
 
+// The brush's seed, as the seed line sets and reads it.
+struct SeedProbe : Zantiq::Orvella::Script::IBrushSeed {
+    void set_new_brush_seed(int s) override { value = s; }
+    int get_new_brush_seed() override { return value; }
+    int value = 99;
+};
+
 TEST_F(MetaTokens, RandomSeedForms) {
-    struct Probe : Zantiq::Orvella::Script::IBrushSeed {
-        void set_new_brush_seed(int s) override { value = s; }
-        int get_new_brush_seed() override { return value; }
-        int value = 99;
-    } probe;
+    SeedProbe probe;
     orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
     auto one = fromText("start_random 5\n");
     EXPECT_EQ(seed, 5);
@@ -165,11 +168,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
 // The seed line's two forms: the token keeps the brush seed of the moment
 // (the line's own when it gives one), an older token only the seed.
 TEST_F(MetaTokens, RandomSeedLineForms) {
-    struct Probe : Zantiq::Orvella::Script::IBrushSeed {
-        void set_new_brush_seed(int s) override { value = s; }
-        int get_new_brush_seed() override { return value; }
-        int value = 99;
-    } probe;
+    SeedProbe probe;
     orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
     struct Case {
         const char* line;
