@@ -35,8 +35,6 @@ enum : uint16_t {
     kSaveAsEpsToken = 171,
     kRevertToken = 230,
 };
-// Open: header and the convert-paths answer.
-constexpr uint32_t kOpenFixedLength = 10;
 constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
@@ -53,33 +51,12 @@ std::vector<char> storedText(const std::string& text) {
     return bytes;
 }
 
-// Reads a stored text that takes exactly `available` bytes of the token.
-bool readStoredText(session_channel* c, uint32_t available, std::string& text) {
-    if (available < 2 || available > 256) return false;
-    char bytes[256];
-    if (session_get_bytes(c, bytes, short(available), 0) != 0) return false;
-    const unsigned length = uint8_t(bytes[0]);
-    if (1 + length + ((length + 1) % 2) != available) return false;
-    text.assign(bytes + 1, length);
-    return true;
-}
-
-void put16(token_put_proc put, session_channel* c, short value) {
-    put(c, reinterpret_cast<const char*>(&value), 2, 1);
-}
 void putHeader(token_put_proc put, session_channel* c, uint16_t token, uint16_t flags, uint32_t length) {
     const token_header h{token, flags, length};
     put(c, reinterpret_cast<const char*>(&h), 8, 6);
 }
 void putBare(token_put_proc put, session_channel* c, uint16_t token) {
     putHeader(put, c, token, 0, 8);
-}
-bool get16(session_channel* c, short& value) {
-    return session_get_bytes(c, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-std::string inQuotes(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 // ---- new documents ----
@@ -189,57 +166,43 @@ bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, 
 
 // ---- open ----
 
-void putOpen(token_put_proc put, session_channel* c, short convertPaths, const std::vector<char>& path) {
-    putHeader(put, c, kOpenToken, 1, kOpenFixedLength + uint32_t(path.size()));
-    put16(put, c, convertPaths);
-    put(c, path.data(), short(path.size()), 0);
-}
+// "orvella5_open convert_paths N "path"" (or "open "path"", without the
+// answer): the token's header bit 0 says the answer is there, as it is in
+// every read line's; the path fills the token.
+struct OpenLine {
+    bool answered = false;
+    int16_t convertPaths = 0;
+    std::string encoded;
+};
 
-bool readOpen(session_channel* c, token_header* h, short& convertPaths, std::string& encoded) {
-    if (h == nullptr) return false;
-    const bool withAnswer = (h->flags & 1) != 0;
-    const uint32_t fixed = withAnswer ? kOpenFixedLength : 8;
-    convertPaths = 0;
-    if (h->length < fixed + 2) return false;
-    if (withAnswer && (!get16(c, convertPaths) || convertPaths < 0 || convertPaths > kMostConvertPaths)) return false;
-    return readStoredText(c, h->length - fixed, encoded);
+void answerOpen(OpenLine& l) { l.answered = true; }
+
+const Script::TokenDescriptor<OpenLine> kOpenLine = [] {
+    Script::TokenField<OpenLine> answer{"convert_paths", &OpenLine::convertPaths, {0, kMostConvertPaths},
+                                        {0, kMostConvertPaths}, "%d", Script::RadioButtons(435, 3)};
+    answer.flagged = true;
+    Script::TokenField<OpenLine> path{"", &OpenLine::encoded, {0, 255}, Script::kAnyValue, "%d",
+                                      Script::PascalString(93)};
+    path.refuses_outside = true;
+    // Written with the answer always.
+    Script::TokenDescriptor<OpenLine> d{kOpenToken, "orvella5_open", {answer, path}};
+    d.alternate_keyword = "orvella5_open";
+    d.alternate = &OpenLine::answered;
+    d.recorded = answerOpen;
+    d.values_fill = true;
+    d.lists_checked = true;
+    d.lists_texts_read = true;
+    return d;
+}();
+
+bool replayOpen(const OpenLine& l) {
+    if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
+    const std::string path = replayed_script_path(l.encoded, Use::Read);
+    return !path.empty() && TheFileCommands().openPath(path);
 }
 
 bool proc_open(short request, session_channel* c, token_header* h, char** text, bool alternate) {
-    short convertPaths = 0;
-    std::string encoded;
-    switch (request) {
-    case kRequestParse: {
-        if (alternate && !kw_short(text, "convert_paths", &convertPaths, 0, kMostConvertPaths)) return false;
-        if (!input_qstring(text, encoded) || !assure_eol(text)) return false;
-        const std::vector<char> path = storedText(encoded);
-        if (path.empty()) return false;
-        putOpen(token_put_inner, c, convertPaths, path);
-        return true;
-    }
-    case kRequestWrite:
-        if (!readOpen(c, h, convertPaths, encoded)) return false;
-        script_output(("orvella5_open convert_paths " + std::to_string(convertPaths) + " " + inQuotes(encoded) + "\n").c_str());
-        return true;
-    case kRequestReplay: {
-        if (!readOpen(c, h, convertPaths, encoded)) return false;
-        if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
-        const std::string path = replayed_script_path(encoded, Use::Read);
-        return !path.empty() && TheFileCommands().openPath(path);
-    }
-    case kRequestList: {
-        int offset = get_session_offset(c);
-        if (h != nullptr && (h->flags & 1) != 0) {
-            add_sl_radio_buttons(435, offset, 3);
-            offset += 2;
-        }
-        const bool ok = readOpen(c, h, convertPaths, encoded);
-        if (ok) add_sl_pascal_string(93, offset, short(get_session_offset(c) - offset));
-        return ok;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kOpenLine, replayOpen, request, c, h, text, alternate);
 }
 
 // ---- save as, save as EPS ----
@@ -352,8 +315,8 @@ void RecordNewDocument(const NewDocumentSettings& settings) {
 
 void RecordOpen(const std::string& path) {
     if (script_sessions().broadcasting_suspended) return;
-    const std::vector<char> stored = recordedPath(path);
-    if (!stored.empty()) putOpen(token_put_broadcast, nullptr, 0, stored);
+    if (!recordedPath(path).empty())
+        Script::PutToken(kOpenLine, nullptr, OpenLine{true, 0, pathname_to_script_encoded_path(path)});
 }
 
 void RecordSave() {

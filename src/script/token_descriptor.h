@@ -219,6 +219,11 @@ struct FieldProps {
     // this one's (a value the token keeps twice, whose line's second is not
     // kept).
     int written_from = -1;
+    // The field is in a token only when its header's bit 0 is set (the
+    // record's `alternate` keeps it), and in a line only after the alternate
+    // keyword; the text form writes it always (its default when the token
+    // lacks it).
+    bool flagged = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -448,6 +453,10 @@ template <class Record> struct TokenDescriptor {
     // Values that end at an odd length are followed by a zero byte: a
     // stream's token lengths are even, and an odd one reads as damaged.
     bool padded_even = false;
+    // The script list shows each number's control as it reads it and each
+    // text's once the whole token is read (and fills it, with
+    // `values_fill`), over the text's size.
+    bool lists_texts_read = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -666,12 +675,21 @@ template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     return n;
 }
 
+template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
+
 namespace descriptor_detail {
+
+// Whether field `f` is in the token of record `r` (see `flagged`).
+template <class Record>
+bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    return !f.flagged || RecordFlag(r, d.alternate);
+}
 
 // The length of record `r`'s header and values, without a pad.
 template <class Record> uint32_t ValuesLength(const TokenDescriptor<Record>& d, const Record& r) {
     uint32_t n = 8;
-    for (const auto& f : d.fields) n += FieldValueSize(f, r);
+    for (const auto& f : d.fields)
+        if (InToken(d, f, r)) n += FieldValueSize(f, r);
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
@@ -760,7 +778,8 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (!bare)
-        for (const auto& f : d.fields) PutField(f, channel, r);
+        for (const auto& f : d.fields)
+            if (InToken(d, f, r)) PutField(f, channel, r);
 }
 
 } // namespace descriptor_detail
@@ -785,7 +804,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     const size_t form = FormOf(d, header);
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
-        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
+        if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
         if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
@@ -852,7 +871,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             text = &continuation;
         }
-        if (!FieldApplies(d, f, r)) continue;
+        if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (f.text_lines) {
             // The text's lines follow the line's end.
@@ -935,13 +954,22 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         return !d.values_fill || (header && header->length == RecordLength(d, r));
     }
     const size_t form = FormOf(d, header);
+    if (d.alternate) r.*d.alternate = header && (header->flags & 1);
+    std::vector<std::pair<const TokenField<Record>*, int>> texts; // listed once read (see `lists_texts_read`)
     for (const auto& f : d.fields) {
-        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
-        descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
+        if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (d.lists_texts_read && f.type() == FieldType::kText)
+            texts.emplace_back(&f, get_session_offset(channel));
+        else
+            descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
     if (d.holds && (!header || !d.holds(r, header->length))) return false;
+    if (d.lists_texts_read) {
+        if (d.values_fill && !(header && header->length == RecordLength(d, r))) return false;
+        for (const auto& [f, at] : texts) descriptor_detail::ListField(*f, at, descriptor_detail::FieldValueSize(*f, r));
+    }
     return !d.repeated || d.repeated->list(channel, r);
 }
 
