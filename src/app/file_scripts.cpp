@@ -35,16 +35,6 @@ enum : uint16_t {
     kSaveAsEpsToken = 171,
     kRevertToken = 230,
 };
-// Header and fixed fields: width, height, resolution (a 12-byte extended
-// real), three units and the packed paper colour; "new_3" adds the movie
-// flag and the frames. The lengths stored are these.
-constexpr uint32_t kNewLength = 34;
-constexpr uint32_t kNewDocumentFixedLength = 38;
-// Open: header and the convert-paths answer; save as: header, type, flags.
-constexpr uint32_t kOpenFixedLength = 10;
-constexpr uint32_t kSaveAsFixedLength = 12;
-// Save as EPS adds the EPS options and the spot type.
-constexpr uint32_t kSaveAsEpsFixedLength = 16;
 constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
@@ -61,20 +51,6 @@ std::vector<char> storedText(const std::string& text) {
     return bytes;
 }
 
-// Reads a stored text that takes exactly `available` bytes of the token.
-bool readStoredText(session_channel* c, uint32_t available, std::string& text) {
-    if (available < 2 || available > 256) return false;
-    char bytes[256];
-    if (session_get_bytes(c, bytes, short(available), 0) != 0) return false;
-    const unsigned length = uint8_t(bytes[0]);
-    if (1 + length + ((length + 1) % 2) != available) return false;
-    text.assign(bytes + 1, length);
-    return true;
-}
-
-void put16(token_put_proc put, session_channel* c, short value) {
-    put(c, reinterpret_cast<const char*>(&value), 2, 1);
-}
 void putHeader(token_put_proc put, session_channel* c, uint16_t token, uint16_t flags, uint32_t length) {
     const token_header h{token, flags, length};
     put(c, reinterpret_cast<const char*>(&h), 8, 6);
@@ -82,91 +58,83 @@ void putHeader(token_put_proc put, session_channel* c, uint16_t token, uint16_t 
 void putBare(token_put_proc put, session_channel* c, uint16_t token) {
     putHeader(put, c, token, 0, 8);
 }
-bool get16(session_channel* c, short& value) {
-    return session_get_bytes(c, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-std::string inQuotes(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 // ---- new documents ----
 
-uint32_t packedColour(short red, short green, short blue) {
-    return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-}
+// "new width W height H resolution R width_unit U height_unit U
+// resolution_unit V paper_color red R green G blue B"; "new_3" begins with
+// the document's name and adds "movie M frames F". The token keeps the
+// width's unit for the height's too (the line's height unit is read and not
+// kept) and the name last, which fills the token.
+struct NewLine {
+    int16_t width = 0, height = 0;
+    double resolution = 0;
+    int16_t sizeUnit = 0, heightUnit = 0, resolutionUnit = 0;
+    uint32_t paper = 0;
+    int16_t movie = 0, frames = 0;
+    std::string name;
+};
 
-void putNewDocument(token_put_proc put, session_channel* c, const NewDocumentSettings& s, bool withMovie) {
-    std::vector<char> name;
+void keepWidthUnit(NewLine& l) { l.heightUnit = l.sizeUnit; }
+
+Script::TokenDescriptor<NewLine> newDocumentLine(bool withMovie) {
+    using Script::kAnyValue;
+    const double least = withMovie ? 0 : 1;
+    const auto unit = [&](const char* name, int16_t NewLine::*member, double most, short label, short listMost) {
+        return Script::TokenField<NewLine>{name,    member, {least, withMovie ? 32767 : most}, kAnyValue, "%d",
+                                           Script::ShortValue(label, 1, listMost)};
+    };
+    Script::TokenField<NewLine> heightUnit = unit("height_unit", &NewLine::heightUnit, 7, 554, 6);
+    heightUnit.written_from = 3; // the width's unit
+    Script::TokenField<NewLine> paper{"red green blue", &NewLine::paper, kAnyValue, kAnyValue, "%d", Script::Pixel(90)};
+    paper.group = "paper_color";
+    std::vector<Script::TokenField<NewLine>> fields{
+        {"width", &NewLine::width, {least, 32767}, kAnyValue, "%d", Script::ShortValue(87, 1, 32767)},
+        {"height", &NewLine::height, {least, 32767}, kAnyValue, "%d", Script::ShortValue(88, 1, 32767)},
+        {"resolution", &NewLine::resolution, {1.0, 10000.0}, kAnyValue, "%10.5f", Script::DoubleValue(89, 1.0, 10000.0)},
+        unit("width_unit", &NewLine::sizeUnit, 7, 553, 6),
+        heightUnit,
+        unit("resolution_unit", &NewLine::resolutionUnit, 2, 555, 2),
+        paper};
     if (withMovie) {
-        name = storedText(s.name);
-        if (name.empty()) name = storedText(std::string());
+        Script::TokenField<NewLine> movie{"movie", &NewLine::movie, {0, 1}, kAnyValue, "%d", Script::CheckBox(91)};
+        movie.written_as_truth = true;
+        Script::TokenField<NewLine> name{"", &NewLine::name, {0, 255}, kAnyValue, "%d", Script::PascalString(93)};
+        name.refuses_outside = true;
+        name.lists_rest = true;
+        fields.push_back(movie);
+        fields.push_back({"frames", &NewLine::frames, {0, 32767}, kAnyValue, "%d", Script::ShortValue(92, 1, 0)});
+        fields.push_back(name);
     }
-    putHeader(put, c, withMovie ? kNewDocumentToken : kNewToken, 0,
-              withMovie ? kNewDocumentFixedLength + uint32_t(name.size()) : kNewLength);
-    put16(put, c, s.width);
-    put16(put, c, s.height);
-    put(c, reinterpret_cast<const char*>(&s.resolution), 8, 5);
-    put16(put, c, s.sizeUnit);
-    put16(put, c, s.sizeUnit);
-    put16(put, c, s.resolutionUnit);
-    const int32_t paper = int32_t(s.paper & 0x00FFFFFFu);
-    put(c, reinterpret_cast<const char*>(&paper), 4, 2);
-    if (!withMovie) return;
-    put16(put, c, short(s.movie ? 1 : 0));
-    put16(put, c, s.frames);
-    put(c, name.data(), short(name.size()), 0);
+    Script::TokenDescriptor<NewLine> d{short(withMovie ? kNewDocumentToken : kNewToken), withMovie ? "new_3" : "new",
+                                       std::move(fields)};
+    if (withMovie) d.text_order = {9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    d.values_fill = withMovie;
+    d.lists_ahead = true;
+    d.recorded = keepWidthUnit;
+    return d;
+}
+const Script::TokenDescriptor<NewLine> kNewLine = newDocumentLine(false);
+const Script::TokenDescriptor<NewLine> kNewDocumentLine = newDocumentLine(true);
+
+NewDocumentSettings settingsOf(const NewLine& l) {
+    NewDocumentSettings s;
+    s.width = l.width;
+    s.height = l.height;
+    s.resolution = l.resolution;
+    s.sizeUnit = l.sizeUnit;
+    s.resolutionUnit = l.resolutionUnit;
+    s.paper = l.paper & 0x00FFFFFFu;
+    s.movie = l.movie != 0;
+    s.frames = l.frames;
+    s.name = l.name;
+    return s;
 }
 
-// Reads the fields of a "new" or "new_3" token.
-bool readNewDocument(session_channel* c, token_header* h, NewDocumentSettings& s, bool withMovie) {
-    if (h == nullptr || h->length < (withMovie ? kNewDocumentFixedLength + 2 : kNewLength)) return false;
-    short heightUnit = 0;
-    int32_t paper = 0;
-    if (!get16(c, s.width) || !get16(c, s.height)) return false;
-    if (session_get_bytes(c, reinterpret_cast<char*>(&s.resolution), 8, 5) != 0) return false;
-    if (!get16(c, s.sizeUnit) || !get16(c, heightUnit) || !get16(c, s.resolutionUnit)) return false;
-    if (session_get_bytes(c, reinterpret_cast<char*>(&paper), 4, 2) != 0) return false;
-    s.paper = uint32_t(paper) & 0x00FFFFFFu;
-    if (!withMovie) return true;
-    short movie = 0;
-    if (!get16(c, movie) || !get16(c, s.frames)) return false;
-    s.movie = movie != 0;
-    return readStoredText(c, h->length - kNewDocumentFixedLength, s.name);
-}
-
-bool parseNewDocument(char** text, NewDocumentSettings& s, bool withMovie) {
-    const short least = withMovie ? 0 : 1;
-    short red = 0, green = 0, blue = 0, heightUnit = 0;
-    if (withMovie && !input_qstring(text, s.name)) return false;
-    if (s.name.size() > 255) return false;
-    if (!kw_short(text, "width", &s.width, least, 32767) || !kw_short(text, "height", &s.height, least, 32767) ||
-        !kw_double(text, "resolution", &s.resolution, 1.0, 10000.0) ||
-        !kw_short(text, "width_unit", &s.sizeUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
-        !kw_short(text, "height_unit", &heightUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
-        !kw_short(text, "resolution_unit", &s.resolutionUnit, withMovie ? 0 : 1, withMovie ? 32767 : 2) ||
-        !kw_next(text, "paper_color") || !kw_short(text, "red", &red, 0, 255) ||
-        !kw_short(text, "green", &green, 0, 255) || !kw_short(text, "blue", &blue, 0, 255))
-        return false;
-    s.paper = packedColour(red, green, blue);
-    if (withMovie) {
-        short movie = 0;
-        if (!kw_short(text, "movie", &movie, 0, 1) || !kw_short(text, "frames", &s.frames, 0, 32767)) return false;
-        s.movie = movie != 0;
-    }
-    return assure_eol(text);
-}
-
-void writeNewDocument(const NewDocumentSettings& s, bool withMovie) {
-    char line[320];
-    std::snprintf(line, sizeof line,
-                  "width %d height %d resolution %10.5f width_unit %d height_unit %d resolution_unit %d "
-                  "paper_color red %u green %u blue %u",
-                  s.width, s.height, s.resolution, s.sizeUnit, s.sizeUnit, s.resolutionUnit,
-                  unsigned(s.paper >> 16 & 0xFF), unsigned(s.paper >> 8 & 0xFF), unsigned(s.paper & 0xFF));
-    std::string text = withMovie ? "new_3 " + inQuotes(s.name) + " " + line : std::string("new ") + line;
-    if (withMovie) text += " movie " + std::to_string(s.movie ? 1 : 0) + " frames " + std::to_string(s.frames);
-    script_output((text + "\n").c_str());
+NewLine lineOf(const NewDocumentSettings& s) {
+    // A name too long to record is recorded empty.
+    return NewLine{s.width,         s.height,           s.resolution, s.sizeUnit, s.sizeUnit, s.resolutionUnit,
+                   s.paper & 0x00FFFFFFu, int16_t(s.movie ? 1 : 0), s.frames, s.name.size() > 255 ? "" : s.name};
 }
 
 void setPaperSource(uint32_t paper) {
@@ -187,183 +155,101 @@ bool replayNewDocument(const NewDocumentSettings& recorded) {
     return ok;
 }
 
-bool newHandler(short request, session_channel* c, token_header* h, char** text, bool withMovie) {
-    NewDocumentSettings settings;
-    switch (request) {
-    case kRequestParse:
-        if (!parseNewDocument(text, settings, withMovie)) return false;
-        putNewDocument(token_put_inner, c, settings, withMovie);
-        return true;
-    case kRequestWrite:
-        if (!readNewDocument(c, h, settings, withMovie)) return false;
-        writeNewDocument(settings, withMovie);
-        return true;
-    case kRequestReplay:
-        if (!readNewDocument(c, h, settings, withMovie)) return false;
-        return replayNewDocument(settings);
-    case kRequestList: {
-        const int start = get_session_offset(c);
-        add_sl_short(87, start, 1, 32767);
-        add_sl_short(88, start + 2, 1, 32767);
-        add_sl_double(89, start + 4, 1.0, 10000.0);
-        add_sl_short(553, start + 16, 1, 6);
-        add_sl_short(554, start + 18, 1, 6);
-        add_sl_short(555, start + 20, 1, 2);
-        add_sl_Pixel(90, start + 22);
-        if (withMovie) {
-            add_sl_check_box(91, start + 26);
-            add_sl_short(92, start + 28, 1, 0);
-            add_sl_pascal_string(93, start + 30, short(h ? h->length - kNewDocumentFixedLength : 0));
-        }
-        return readNewDocument(c, h, settings, withMovie);
-    }
-    default:
-        return true;
-    }
-}
+bool playNewDocument(const NewLine& l) { return replayNewDocument(settingsOf(l)); }
 
-bool proc_new_file(short request, session_channel* c, token_header* h, char** text, bool) {
-    return newHandler(request, c, h, text, false);
+bool proc_new_file(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kNewLine, playNewDocument, request, c, h, text, alternate);
 }
-bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool) {
-    return newHandler(request, c, h, text, true);
+bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kNewDocumentLine, playNewDocument, request, c, h, text, alternate);
 }
 
 // ---- open ----
 
-void putOpen(token_put_proc put, session_channel* c, short convertPaths, const std::vector<char>& path) {
-    putHeader(put, c, kOpenToken, 1, kOpenFixedLength + uint32_t(path.size()));
-    put16(put, c, convertPaths);
-    put(c, path.data(), short(path.size()), 0);
-}
+// "orvella5_open convert_paths N "path"" (or "open "path"", without the
+// answer): the token's header bit 0 says the answer is there, as it is in
+// every read line's; the path fills the token.
+struct OpenLine {
+    bool answered = false;
+    int16_t convertPaths = 0;
+    std::string encoded;
+};
 
-bool readOpen(session_channel* c, token_header* h, short& convertPaths, std::string& encoded) {
-    if (h == nullptr) return false;
-    const bool withAnswer = (h->flags & 1) != 0;
-    const uint32_t fixed = withAnswer ? kOpenFixedLength : 8;
-    convertPaths = 0;
-    if (h->length < fixed + 2) return false;
-    if (withAnswer && (!get16(c, convertPaths) || convertPaths < 0 || convertPaths > kMostConvertPaths)) return false;
-    return readStoredText(c, h->length - fixed, encoded);
+void answerOpen(OpenLine& l) { l.answered = true; }
+
+const Script::TokenDescriptor<OpenLine> kOpenLine = [] {
+    Script::TokenField<OpenLine> answer{"convert_paths", &OpenLine::convertPaths, {0, kMostConvertPaths},
+                                        {0, kMostConvertPaths}, "%d", Script::RadioButtons(435, 3)};
+    answer.flagged = true;
+    Script::TokenField<OpenLine> path{"", &OpenLine::encoded, {0, 255}, Script::kAnyValue, "%d",
+                                      Script::PascalString(93)};
+    path.refuses_outside = true;
+    // Written with the answer always.
+    Script::TokenDescriptor<OpenLine> d{kOpenToken, "orvella5_open", {answer, path}};
+    d.alternate_keyword = "orvella5_open";
+    d.alternate = &OpenLine::answered;
+    d.recorded = answerOpen;
+    d.values_fill = true;
+    d.lists_checked = true;
+    d.lists_texts_read = true;
+    return d;
+}();
+
+bool replayOpen(const OpenLine& l) {
+    if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
+    const std::string path = replayed_script_path(l.encoded, Use::Read);
+    return !path.empty() && TheFileCommands().openPath(path);
 }
 
 bool proc_open(short request, session_channel* c, token_header* h, char** text, bool alternate) {
-    short convertPaths = 0;
-    std::string encoded;
-    switch (request) {
-    case kRequestParse: {
-        if (alternate && !kw_short(text, "convert_paths", &convertPaths, 0, kMostConvertPaths)) return false;
-        if (!input_qstring(text, encoded) || !assure_eol(text)) return false;
-        const std::vector<char> path = storedText(encoded);
-        if (path.empty()) return false;
-        putOpen(token_put_inner, c, convertPaths, path);
-        return true;
-    }
-    case kRequestWrite:
-        if (!readOpen(c, h, convertPaths, encoded)) return false;
-        script_output(("orvella5_open convert_paths " + std::to_string(convertPaths) + " " + inQuotes(encoded) + "\n").c_str());
-        return true;
-    case kRequestReplay: {
-        if (!readOpen(c, h, convertPaths, encoded)) return false;
-        if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
-        const std::string path = replayed_script_path(encoded, Use::Read);
-        return !path.empty() && TheFileCommands().openPath(path);
-    }
-    case kRequestList: {
-        int offset = get_session_offset(c);
-        if (h != nullptr && (h->flags & 1) != 0) {
-            add_sl_radio_buttons(435, offset, 3);
-            offset += 2;
-        }
-        const bool ok = readOpen(c, h, convertPaths, encoded);
-        if (ok) add_sl_pascal_string(93, offset, short(get_session_offset(c) - offset));
-        return ok;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kOpenLine, replayOpen, request, c, h, text, alternate);
 }
 
 // ---- save as, save as EPS ----
 
+// "save_as "path" type T flags F" (and the EPS line's "flags2 E spot_type
+// S"): the path as a script stores it, then the numbers. The token ends
+// where its path and numbers do.
 struct SaveAsFields {
     std::string encoded;
-    short type = 0, flags = 0, epsFlags = 0, spotType = 0;
+    int16_t type = 0, flags = 0, epsFlags = 0, spotType = 0;
 };
 
-void putSaveAs(token_put_proc put, session_channel* c, const std::vector<char>& path, const SaveAsFields& f, bool eps) {
-    putHeader(put, c, eps ? kSaveAsEpsToken : kSaveAsToken, 0,
-              (eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength) + uint32_t(path.size()));
-    put(c, path.data(), short(path.size()), 0);
-    put16(put, c, f.type);
-    put16(put, c, f.flags);
-    if (!eps) return;
-    put16(put, c, f.epsFlags);
-    put16(put, c, f.spotType);
+Script::TokenDescriptor<SaveAsFields> SaveAsLine(bool eps) {
+    const Script::FieldRange number{-32767, 32767};
+    Script::TokenField<SaveAsFields> path{"", &SaveAsFields::encoded, {0, 255}, Script::kAnyValue, "%d",
+                                          Script::PascalString(93)};
+    path.refuses_outside = true;
+    std::vector<Script::TokenField<SaveAsFields>> fields{
+        path,
+        {"type", &SaveAsFields::type, number, Script::kAnyValue, "%d", Script::ShortValue(eps ? 94 : 545, 1, eps ? 0 : 10)},
+        {"flags", &SaveAsFields::flags, number, Script::kAnyValue, "%d", Script::ShortValue(95, 1, 0)}};
+    if (eps) {
+        fields.push_back({"flags2", &SaveAsFields::epsFlags, number, Script::kAnyValue, "%d", Script::ShortValue(343, 1, 0)});
+        fields.push_back(
+            {"spot_type", &SaveAsFields::spotType, number, Script::kAnyValue, "%d", Script::ShortValue(344, 1, 0)});
+    }
+    Script::TokenDescriptor<SaveAsFields> d{short(eps ? kSaveAsEpsToken : kSaveAsToken), eps ? "save_as_eps" : "save_as",
+                                            std::move(fields)};
+    d.values_fill = true;
+    d.lists_read = true;
+    return d;
+}
+const Script::TokenDescriptor<SaveAsFields> kSaveAsLine = SaveAsLine(false);
+const Script::TokenDescriptor<SaveAsFields> kSaveAsEpsLine = SaveAsLine(true);
+
+bool replaySaveAs(const SaveAsFields& f) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return true;
+    const std::string path = replayed_script_path(f.encoded, Use::Write);
+    return !path.empty() && TheFileCommands().saveTo(document, path);
 }
 
-bool readSaveAs(session_channel* c, token_header* h, SaveAsFields& f, bool eps) {
-    const uint32_t fixed = eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength;
-    if (h == nullptr || h->length < fixed + 2) return false;
-    if (!readStoredText(c, h->length - fixed, f.encoded) || !get16(c, f.type) || !get16(c, f.flags)) return false;
-    return !eps || (get16(c, f.epsFlags) && get16(c, f.spotType));
+bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kSaveAsLine, replaySaveAs, request, c, h, text, alternate);
 }
-
-bool saveAsHandler(short request, session_channel* c, token_header* h, char** text, bool eps) {
-    SaveAsFields f;
-    switch (request) {
-    case kRequestParse: {
-        if (!input_qstring(text, f.encoded) || !kw_short(text, "type", &f.type, -32767, 32767) ||
-            !kw_short(text, "flags", &f.flags, -32767, 32767))
-            return false;
-        if (eps && (!kw_short(text, "flags2", &f.epsFlags, -32767, 32767) ||
-                    !kw_short(text, "spot_type", &f.spotType, -32767, 32767)))
-            return false;
-        if (!assure_eol(text)) return false;
-        const std::vector<char> path = storedText(f.encoded);
-        if (path.empty()) return false;
-        putSaveAs(token_put_inner, c, path, f, eps);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!readSaveAs(c, h, f, eps)) return false;
-        std::string line = std::string(eps ? "save_as_eps " : "save_as ") + inQuotes(f.encoded) + " type " +
-                           std::to_string(f.type) + " flags " + std::to_string(f.flags);
-        if (eps) line += " flags2 " + std::to_string(f.epsFlags) + " spot_type " + std::to_string(f.spotType);
-        script_output((line + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        if (!readSaveAs(c, h, f, eps)) return false;
-        canvas* document = canvas::GetCanvasMainBuffer();
-        if (document == nullptr) return true;
-        const std::string path = replayed_script_path(f.encoded, Use::Write);
-        return !path.empty() && TheFileCommands().saveTo(document, path);
-    }
-    case kRequestList: {
-        const int offset = get_session_offset(c);
-        if (!readSaveAs(c, h, f, eps)) return false;
-        const int end = get_session_offset(c);
-        const int fields = eps ? 8 : 4;
-        add_sl_pascal_string(93, offset, short(end - fields - offset));
-        add_sl_short(eps ? 94 : 545, end - fields, 1, eps ? 0 : 10);
-        add_sl_short(95, end - fields + 2, 1, 0);
-        if (eps) {
-            add_sl_short(343, end - 4, 1, 0);
-            add_sl_short(344, end - 2, 1, 0);
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
-}
-
-bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool) {
-    return saveAsHandler(request, c, h, text, false);
-}
-bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool) {
-    return saveAsHandler(request, c, h, text, true);
+bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kSaveAsEpsLine, replaySaveAs, request, c, h, text, alternate);
 }
 
 // ---- save, revert, close: tokens without fields ----
@@ -424,13 +310,13 @@ namespace Zantiq::Orvella::App {
 
 void RecordNewDocument(const NewDocumentSettings& settings) {
     if (!script_sessions().broadcasting_suspended)
-        putNewDocument(token_put_broadcast, nullptr, settings, true);
+        Script::PutToken(kNewDocumentLine, nullptr, lineOf(settings));
 }
 
 void RecordOpen(const std::string& path) {
     if (script_sessions().broadcasting_suspended) return;
-    const std::vector<char> stored = recordedPath(path);
-    if (!stored.empty()) putOpen(token_put_broadcast, nullptr, 0, stored);
+    if (!recordedPath(path).empty())
+        Script::PutToken(kOpenLine, nullptr, OpenLine{true, 0, pathname_to_script_encoded_path(path)});
 }
 
 void RecordSave() {
@@ -439,14 +325,14 @@ void RecordSave() {
 
 void RecordSaveAs(const std::string& path, short fileType) {
     if (script_sessions().broadcasting_suspended) return;
-    const std::vector<char> stored = recordedPath(path);
-    if (stored.empty()) return;
+    if (recordedPath(path).empty()) return;
     SaveAsFields fields;
+    fields.encoded = pathname_to_script_encoded_path(path);
     fields.type = fileType;
     fields.flags = kSaveMaskFlag;
     const bool eps = fileType == kEpsFileType;
     if (eps) fields.epsFlags = kEpsHexData;
-    putSaveAs(token_put_broadcast, nullptr, stored, fields, eps);
+    Script::PutToken(eps ? kSaveAsEpsLine : kSaveAsLine, nullptr, fields);
 }
 
 void RecordRevert() {

@@ -37,7 +37,6 @@ namespace {
 using namespace Codes;
 constexpr int kMaxPathSize = 100000000;
 constexpr short kErrBadPathCharacter = 22;
-constexpr size_t kPathChunk = 64;
 
 // ---------------------------------------------------------------- paths
 
@@ -88,23 +87,6 @@ void PutHeader(session_channel* channel, short token, uint16_t flags, size_t len
     Put(channel, &h, 8, 6);
 }
 
-void PutAttributes(session_channel* channel, uint8_t open, uint8_t visible, const std::string& path) {
-    PutHeader(channel, kAttributesToken, 0, 14 + path.size());
-    const uint8_t flags[2] = {open, visible};
-    Put(channel, flags, 2, 0);
-    const int32_t size = int32_t(path.size());
-    Put(channel, &size, 4, 2);
-    Put(channel, path.data(), path.size(), 0);
-}
-
-void PutMove(session_channel* channel, const std::string& item, const std::string& target) {
-    PutHeader(channel, kMoveToken, 0, 16 + item.size() + target.size());
-    const int32_t sizes[2] = {int32_t(item.size()), int32_t(target.size())};
-    Put(channel, sizes, 8, 2);
-    Put(channel, item.data(), item.size(), 0);
-    Put(channel, target.data(), target.size(), 0);
-}
-
 // "floating_select "path"": the chosen layers' path, cut to 255 bytes.
 struct SelectLine {
     std::string path;
@@ -135,43 +117,57 @@ const Script::TokenDescriptor<NameLine> kNameLine = [] {
     return d;
 }();
 
-// ---------------------------------------------------------------- reading tokens
-
-bool ReadPath(session_channel* channel, int32_t size, std::string& path) {
-    if (size < 0 || size > kMaxPathSize) return false;
-    path.assign(size_t(size), '\0');
-    for (int32_t at = 0; at < size;) {
-        const short n = short(std::min<int32_t>(32766, size - at));
-        if (session_get_bytes(channel, path.data() + at, n, 0) != 0) return false;
-        at += n;
-    }
-    return true;
+// A path's size in its line and its token; the path's own bytes follow in
+// "string_data" lines.
+template <class Record> Script::TokenField<Record> PathSize(const char* name, int32_t Record::*size) {
+    return {name, size, {0, kMaxPathSize}, {0, kMaxPathSize}};
+}
+template <class Record> Script::TokenField<Record> PathLines(std::string Record::*path, int sizeField) {
+    return Script::SizedTextLines(path, sizeField, "string_data", kErrBadPathCharacter);
 }
 
-// The path lines of a text token: exactly `size` characters from lines that
-// start with "string_data", blanks between them skipped.
-bool ParsePathLines(int size, std::string& path) {
-    path.clear();
-    char buffer[260];
-    while (int(path.size()) < size) {
-        char* cursor = nullptr;
-        if (!continuation_line(&cursor, buffer, "string_data")) return false;
-        for (; *cursor != 0 && *cursor != '\r' && *cursor != '\n' && int(path.size()) < size; ++cursor) {
-            const unsigned char ch = static_cast<unsigned char>(*cursor);
-            if (ch == ' ' || ch == '\t') continue;
-            if (ch < 32) return script_parse_fail(kErrBadPathCharacter);
-            path.push_back(char(ch));
-        }
-    }
-    return true;
+// "floater_list_attributes open O visible V item_size N" and its path's
+// lines: a group's open state and an item's visibility.
+struct AttributesLine {
+    uint8_t open = 0, visible = 0;
+    int32_t size = 0;
+    std::string path;
+};
+const Script::TokenDescriptor<AttributesLine> kAttributesLine = [] {
+    Script::TokenDescriptor<AttributesLine> d{kAttributesToken,
+                                              "floater_list_attributes",
+                                              {{"open", &AttributesLine::open, {0, 1}},
+                                               {"visible", &AttributesLine::visible, {0, 1}},
+                                               PathSize("item_size", &AttributesLine::size),
+                                               PathLines(&AttributesLine::path, 2)}};
+    d.unlisted = true;
+    d.padded_even = true;
+    return d;
+}();
+
+AttributesLine Attributes(uint8_t open, uint8_t visible, const std::string& path) {
+    return {open, visible, int32_t(path.size()), path};
 }
 
-void WritePathLines(const std::string& path) {
-    for (size_t at = 0; at < path.size(); at += kPathChunk) {
-        const std::string line = "  string_data  " + path.substr(at, kPathChunk) + "\n";
-        script_output(line.c_str());
-    }
-}
+// "floater_move item_size N", the item's path lines, "floater_move2
+// to_size M" and the target's: the token holds both sizes before the paths.
+struct MoveLine {
+    int32_t itemSize = 0, targetSize = 0;
+    std::string item, target;
+};
+const Script::TokenDescriptor<MoveLine> kMoveLine = [] {
+    Script::TokenField<MoveLine> to = PathSize("to_size", &MoveLine::targetSize);
+    to.continued = "floater_move2";
+    to.continued_indent = "  ";
+    Script::TokenDescriptor<MoveLine> d{kMoveToken,
+                                        "floater_move",
+                                        {PathSize("item_size", &MoveLine::itemSize), to,
+                                         PathLines(&MoveLine::item, 0), PathLines(&MoveLine::target, 1)}};
+    d.text_order = {0, 2, 1, 3};
+    d.unlisted = true;
+    d.padded_even = true;
+    return d;
+}();
 
 // ---------------------------------------------------------------- playback helpers
 
@@ -249,7 +245,7 @@ void rec_floater_list_attributes(canvas* c, cruiser* item) {
     if (path.empty()) return;
     const uint8_t open = item->kind == kCruiserGroup && item->is_open ? 1 : 0;
     const uint8_t visible = (item->flags & kCruiserHidden) == 0 ? 1 : 0;
-    PutAttributes(nullptr, open, visible, path);
+    Script::PutToken(kAttributesLine, nullptr, Attributes(open, visible, path));
 }
 
 void rec_floating_select(canvas* c) {
@@ -387,102 +383,56 @@ bool proc_float_group(short request, session_channel* channel, token_header* hea
 
 // ---------------------------------------------------------------- floater_move (150)
 
-bool proc_floater_move(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        int itemSize = 0, targetSize = 0;
-        std::string item, target;
-        char buffer[260];
-        char* cursor = nullptr;
-        if (!kw_long(text, "item_size", &itemSize, 0, kMaxPathSize) || !assure_eol(text) ||
-            !ParsePathLines(itemSize, item) || !continuation_line(&cursor, buffer, "floater_move2") ||
-            !kw_long(&cursor, "to_size", &targetSize, 0, kMaxPathSize) || !assure_eol(&cursor) ||
-            !ParsePathLines(targetSize, target))
-            return false;
-        PutMove(channel, item, target);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay: {
-        int32_t sizes[2] = {};
-        std::string item, target;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(sizes), 8, 2) != 0 ||
-            !ReadPath(channel, sizes[0], item) || !ReadPath(channel, sizes[1], target))
-            return false;
-        if (request == kRequestWrite) {
-            script_output(("floater_move item_size " + std::to_string(item.size()) + "\n").c_str());
-            WritePathLines(item);
-            script_output(("  floater_move2 to_size " + std::to_string(target.size()) + "\n").c_str());
-            WritePathLines(target);
-            return true;
-        }
-        canvas* c = MainCanvas();
-        cruiser* moved = layer_at_path(c, item);
-        cruiser* above = layer_at_path(c, target);
-        // Paths that name no layer are refused and not recorded again.
-        if (moved == nullptr || above == nullptr || moved == above || Holds(moved, above)) return false;
-        MoveAbove(c, moved, above);
-        PutMove(nullptr, item, target);
-        return true;
-    }
-    default:
-        return true;
-    }
+namespace {
+
+bool PlayMove(const MoveLine& l) {
+    canvas* c = MainCanvas();
+    cruiser* moved = layer_at_path(c, l.item);
+    cruiser* above = layer_at_path(c, l.target);
+    // Paths that name no layer are refused and not recorded again.
+    if (moved == nullptr || above == nullptr || moved == above || Holds(moved, above)) return false;
+    MoveAbove(c, moved, above);
+    Script::PutToken(kMoveLine, nullptr, l);
+    return true;
+}
+
+} // namespace
+
+bool proc_floater_move(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Script::HandleToken(kMoveLine, PlayMove, request, channel, header, text, alternate);
 }
 
 // ---------------------------------------------------------------- floater_list_attributes (256)
 
-bool proc_floater_list_attributes(short request, session_channel* channel, token_header*, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        short open = 0, visible = 0;
-        int size = 0;
-        std::string path;
-        if (!kw_short(text, "open", &open, 0, 1) || !kw_short(text, "visible", &visible, 0, 1) ||
-            !kw_long(text, "item_size", &size, 0, kMaxPathSize) || !assure_eol(text) || !ParsePathLines(size, path))
-            return false;
-        PutAttributes(channel, uint8_t(open), uint8_t(visible), path);
-        return true;
+namespace {
+
+bool PlayAttributes(const AttributesLine& l) {
+    canvas* c = MainCanvas();
+    cruiser* item = layer_at_path(c, l.path);
+    // A path that names no layer is refused and not recorded again.
+    if (item == nullptr) return false;
+    const bool open = l.open != 0, visible = l.visible != 0;
+    if (item->kind == kCruiserGroup && item->is_open != open) {
+        item->is_open = open;
+        refresh_layer_panels(true);
     }
-    case kRequestWrite:
-    case kRequestReplay: {
-        uint8_t flags[2] = {};
-        int32_t size = 0;
-        std::string path;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(flags), 2, 0) != 0 ||
-            session_get_bytes(channel, reinterpret_cast<char*>(&size), 4, 2) != 0 || !ReadPath(channel, size, path))
-            return false;
-        if (request == kRequestWrite) {
-            char line[120];
-            std::snprintf(line, sizeof line, "floater_list_attributes open %d visible %d item_size %d\n", flags[0],
-                          flags[1], int(path.size()));
-            script_output(line);
-            WritePathLines(path);
-            return true;
-        }
-        canvas* c = MainCanvas();
-        cruiser* item = layer_at_path(c, path);
-        // A path that names no layer is refused and not recorded again.
-        if (item == nullptr) return false;
-        const bool open = flags[0] != 0, visible = flags[1] != 0;
-        if (item->kind == kCruiserGroup && item->is_open != open) {
-            item->is_open = open;
-            refresh_layer_panels(true);
-        }
-        const bool suspended = temp_suspend_broadcasting();
-        if (((item->flags & kCruiserHidden) == 0) != visible) {
-            SetVisibility operation(c, item, visible);
-            OrvellaLayersDataSource()->PerformOperation(operation);
-        }
-        temp_resume_broadcasting(suspended);
-        c->changes = true;
-        Neighbour<IUndoServices>::get().menu_update();
-        PutAttributes(nullptr, flags[0], flags[1], path);
-        return true;
+    const bool suspended = temp_suspend_broadcasting();
+    if (((item->flags & kCruiserHidden) == 0) != visible) {
+        SetVisibility operation(c, item, visible);
+        OrvellaLayersDataSource()->PerformOperation(operation);
     }
-    default:
-        return true;
-    }
+    temp_resume_broadcasting(suspended);
+    c->changes = true;
+    Neighbour<IUndoServices>::get().menu_update();
+    Script::PutToken(kAttributesLine, nullptr, l);
+    return true;
+}
+
+} // namespace
+
+bool proc_floater_list_attributes(short request, session_channel* channel, token_header* header, char** text,
+                                  bool alternate) {
+    return Script::HandleToken(kAttributesLine, PlayAttributes, request, channel, header, text, alternate);
 }
 
 void put_token(session_channel* channel, short token, uint16_t flags, const void* payload, short length, short kind) {

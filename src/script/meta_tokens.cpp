@@ -26,23 +26,6 @@ using Zantiq::Orvella::Script::PlaybackHost;
 
 namespace {
 
-// Writes a token's pieces into the channel, or broadcasts them when there is none.
-void put(session_channel* channel, const void* data, short n, short code) {
-    if (channel)
-        token_put_inner(channel, static_cast<const char*>(data), n, code);
-    else if (!script_sessions().broadcasting_suspended)
-        token_put(static_cast<const char*>(data), n, code);
-}
-
-void putHeader(session_channel* channel, short token, uint32_t length) {
-    token_header h{uint16_t(token), 0, length};
-    put(channel, &h, 8, 6);
-}
-
-bool readLong(session_channel* c, int* out) {
-    return session_get_bytes(c, reinterpret_cast<char*>(out), 4, 3) == 0;
-}
-
 playback_state* stateOf(char** text) { return text ? reinterpret_cast<playback_state*>(*text) : nullptr; }
 
 using Zantiq::Orvella::Script::fromPascal;
@@ -238,74 +221,78 @@ bool proc_view_rot_angle(short r, session_channel* c, token_header* h, char** t,
                                                 t, alternate);
 }
 
-bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool) {
-    switch (r) {
-    case kRequestRegister:
+namespace {
+
+// "start_random SEED [BRUSH]": the random streams' seed and the brush's. The
+// token keeps the brush seed of the moment (the line's own when it gives
+// one); an older token, or one of any other length, holds the seed alone.
+struct RandomSeedLine {
+    int32_t seed = 0, brush = 0;
+    bool brushGiven = false;
+    uint8_t form = 0;
+};
+
+// The brush seed: a second number, when the line goes on after the first.
+bool ParseBrushSeed(char** t, RandomSeedLine& l) {
+    if (**t == '\r' || **t == 0) return true;
+    err_abort = false;
+    err_code = 0;
+    l.brushGiven = kw_long(t, nullptr, &l.brush, 1, 0);
+    return l.brushGiven;
+}
+
+std::string BrushSeedText(const RandomSeedLine& l) { return l.form == 0 ? " " + std::to_string(l.brush) : ""; }
+
+// A read line starts the streams at once, and its token keeps the brush seed
+// that then holds.
+void StartRandom(RandomSeedLine& l) {
+    seed = l.seed;
+    random_going = true;
+    if (l.brushGiven) BrushSeed().set_new_brush_seed(l.brush);
+    l.brush = BrushSeed().get_new_brush_seed();
+}
+
+const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine = [] {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldListing listed = Script::LongValue(246, 1, 0);
+    Script::TokenField<RandomSeedLine> brush{"", &RandomSeedLine::brush, Script::kAnyValue, Script::kAnyValue, "%d",
+                                             listed};
+    brush.unwritten = true; // read and written by the line's own text
+    Script::TokenDescriptor<RandomSeedLine> d{
+        105, "start_random",
+        {{"", &RandomSeedLine::seed, Script::kAnyValue, Script::kAnyValue, "%d", listed}, brush}};
+    d.parse_text = ParseBrushSeed;
+    d.text_form = BrushSeedText;
+    d.recorded = StartRandom;
+    d.older_forms = {{12, {0}}};
+    d.form = &RandomSeedLine::form;
+    d.whole_form_exact = true;
+    return d;
+}();
+
+bool PlayRandomSeed(const RandomSeedLine& l) {
+    seed = l.seed;
+    random_going = true;
+    restart_brush_random_streams();
+    if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
+    if (!script_sessions().broadcasting_suspended) {
+        RandomSeedLine recorded = l;
+        recorded.form = 0;
+        recorded.brush = BrushSeed().get_new_brush_seed();
+        Zantiq::Orvella::Script::PutToken(kRandomSeedLine, nullptr, recorded);
+    }
+    return true;
+}
+
+} // namespace
+
+bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool alternate) {
+    if (r == kRequestRegister) {
         register_keyword("start_random", proc_start_rnd);
         register_token(105, proc_start_rnd, 0x0101);
         return true;
-    case kRequestParse: {
-        int s = 0, brush = 0;
-        if (!kw_long(t, nullptr, &s, 1, 0)) return false;
-        bool haveBrush = false;
-        if (**t != '\r' && **t != 0) {
-            err_abort = false;
-            err_code = 0;
-            if (!kw_long(t, nullptr, &brush, 1, 0)) return false;
-            haveBrush = true;
-        }
-        if (!assure_eol(t)) return false;
-        seed = s;
-        random_going = true;
-        if (haveBrush) BrushSeed().set_new_brush_seed(brush);
-        const int current = BrushSeed().get_new_brush_seed();
-        putHeader(c, 105, 16);
-        put(c, &s, 4, 3);
-        put(c, &current, 4, 3);
-        return true;
     }
-    case kRequestWrite: {
-        int s = 0, brush = 0;
-        char line[64];
-        if (!readLong(c, &s)) return false;
-        if (h && h->length == 16) {
-            if (!readLong(c, &brush)) return false;
-            std::snprintf(line, sizeof line, "start_random %d %d\n", s, brush);
-        } else {
-            std::snprintf(line, sizeof line, "start_random %d\n", s);
-        }
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        int s = 0, brush = 0;
-        const bool longForm = h && h->length == 16;
-        if (!readLong(c, &s)) return false;
-        if (longForm && !readLong(c, &brush)) return false;
-        seed = s;
-        random_going = true;
-        restart_brush_random_streams();
-        if (longForm) BrushSeed().set_new_brush_seed(brush);
-        if (!script_sessions().broadcasting_suspended) {
-            const int current = BrushSeed().get_new_brush_seed();
-            putHeader(nullptr, 105, 16);
-            put(nullptr, &s, 4, 3);
-            put(nullptr, &current, 4, 3);
-        }
-        return true;
-    }
-    case kRequestList: {
-        const int count = h && h->length == 16 ? 2 : 1;
-        for (int i = 0; i < count; ++i) {
-            add_sl_long(246, get_session_offset(c), 1, 0);
-            int v;
-            if (!readLong(c, &v)) return false;
-        }
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kRandomSeedLine, PlayRandomSeed, r, c, h, t, alternate);
 }
 
 namespace {

@@ -308,8 +308,60 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
     return !f.slider || slider_unit(text, f.slider);
 }
 
+namespace {
+
+constexpr std::size_t kTextLineCharacters = 64;
+// The most bytes one stream call moves.
+constexpr std::size_t kStreamPiece = 32766;
+
+} // namespace
+
+bool ParseTextLines(const FieldProps& f, FieldValue value, int size) {
+    if (value.type != FieldType::kText || size < 0) return false;
+    auto& text = *static_cast<std::string*>(value.at);
+    text.clear();
+    char buffer[260];
+    while (int(text.size()) < size) {
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, f.text_lines)) return false;
+        for (; *cursor != 0 && *cursor != '\r' && *cursor != '\n' && int(text.size()) < size; ++cursor) {
+            const unsigned char ch = static_cast<unsigned char>(*cursor);
+            if (ch == ' ' || ch == '\t') continue;
+            if (ch < 32) return script_parse_fail(f.refusal);
+            text.push_back(char(ch));
+        }
+    }
+    return true;
+}
+
+bool ReadSizedText(FieldValue value, session_channel* channel, int size, int64_t rest) {
+    // Checked before anything is allocated: a damaged size may be large.
+    if (value.type != FieldType::kText || size < 0 || (rest >= 0 && size > rest)) return false;
+    auto& text = *static_cast<std::string*>(value.at);
+    text.assign(size_t(size), '\0');
+    for (size_t at = 0; at < text.size();) {
+        const short n = short(std::min(kStreamPiece, text.size() - at));
+        if (session_get_bytes(channel, text.data() + at, n, 0) != 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+void PutSizedText(ConstFieldValue value, session_channel* channel) {
+    if (value.type != FieldType::kText) return;
+    const std::string& text = *static_cast<const std::string*>(value.at);
+    for (size_t at = 0; at < text.size(); at += kStreamPiece)
+        token_put_to(channel, text.data() + at, short(std::min(kStreamPiece, text.size() - at)), 0);
+}
+
 void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) {
     if (f.unwritten) return;
+    if (f.text_lines && value.type == FieldType::kText) {
+        const std::string& text = *static_cast<const std::string*>(value.at);
+        for (size_t at = 0; at < text.size(); at += kTextLineCharacters)
+            line += std::string("\n  ") + f.text_lines + "  " + text.substr(at, kTextLineCharacters);
+        return;
+    }
     if (f.flag_word) {
         if (WithValue(value, [](const auto& member) { return member != 0; })) {
             line += ' ';

@@ -204,6 +204,26 @@ struct FieldProps {
     bool unsigned_text = false;
     // A number written as 1 for any value but 0.
     bool written_as_truth = false;
+    // Written before a continuation line's keyword (see `continued`).
+    const char* continued_indent = nullptr;
+    // A text field whose bytes stand in the token as they are (no length
+    // byte, no pad), as many as the 32-bit field at index `sized_by` (earlier
+    // in both the line and the token) holds; a stored token's bytes left
+    // must hold them. The line gives them after its end in lines that begin
+    // with this keyword, blanks between them skipped and a control character
+    // refused with `refusal`; the text form writes them 64 to a line.
+    // Made by SizedTextLines.
+    const char* text_lines = nullptr;
+    int sized_by = -1;
+    // The text form writes the value of the field at this index in place of
+    // this one's (a value the token keeps twice, whose line's second is not
+    // kept).
+    int written_from = -1;
+    // The field is in a token only when its header's bit 0 is set (the
+    // record's `alternate` keeps it), and in a line only after the alternate
+    // keyword; the text form writes it always (its default when the token
+    // lacks it).
+    bool flagged = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -410,6 +430,9 @@ template <class Record> struct TokenDescriptor {
     // one, 1 the first older form, and so on.
     std::vector<TokenForm> older_forms = {};
     uint8_t Record::*form = nullptr;
+    // Only a token of exactly the whole form's length holds it: a longer one
+    // is read in the first older form it is at least as long as.
+    bool whole_form_exact = false;
     // The line's own text after the fields' (a form no field gives, such as
     // a date and time): read into the record before the line's end, and
     // written after the fields.
@@ -427,6 +450,13 @@ template <class Record> struct TokenDescriptor {
     // header's), once its fields are read and before any repeated record:
     // false refuses it for playback, writing and the list.
     bool (*holds)(const Record&, uint32_t length) = nullptr;
+    // Values that end at an odd length are followed by a zero byte: a
+    // stream's token lengths are even, and an odd one reads as damaged.
+    bool padded_even = false;
+    // The script list shows each number's control as it reads it and each
+    // text's once the whole token is read (and fills it, with
+    // `values_fill`), over the text's size.
+    bool lists_texts_read = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -450,6 +480,17 @@ template <class Record> TokenField<Record> TableField(std::string Record::*membe
     TokenField<Record> f{"", member, kAnyValue};
     f.unwritten = true;
     f.block = size;
+    return f;
+}
+
+// A text kept in `member` as many bytes as the field at index `size_field`
+// holds, given in lines that begin with `keyword` (see `text_lines`).
+template <class Record>
+TokenField<Record> SizedTextLines(std::string Record::*member, int size_field, const char* keyword, short refusal) {
+    TokenField<Record> f{"", member, kAnyValue};
+    f.text_lines = keyword;
+    f.sized_by = size_field;
+    f.refusal = refusal;
     return f;
 }
 
@@ -562,6 +603,13 @@ void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
 // A table's bytes (see `block`), cut or filled with zeros to its size.
 void PutBlock(const FieldProps& f, ConstFieldValue v, session_channel* channel);
+// A sized text's lines after its line: exactly `size` characters.
+bool ParseTextLines(const FieldProps& f, FieldValue v, int size);
+// A sized text's `size` bytes, which must lie in the token's `rest` bytes
+// (unless negative: not known).
+bool ReadSizedText(FieldValue v, session_channel* channel, int size, int64_t rest);
+// A sized text's bytes as they stand.
+void PutSizedText(ConstFieldValue v, session_channel* channel);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
@@ -597,11 +645,12 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
-    return f.block ? f.block : FieldSizeOf(f.type());
+    return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
@@ -609,6 +658,8 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
     if (f.block)
         PutBlock(f, f.in(r), channel);
+    else if (f.text_lines)
+        PutSizedText(f.in(r), channel);
     else
         PutValue(f.in(r), channel);
 }
@@ -624,15 +675,39 @@ template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     return n;
 }
 
-// The length of the token of record `r`, its header included.
-template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
+template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
+
+namespace descriptor_detail {
+
+// Whether field `f` is in the token of record `r` (see `flagged`).
+template <class Record>
+bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    return !f.flagged || RecordFlag(r, d.alternate);
+}
+
+// The length of record `r`'s header and values, without a pad.
+template <class Record> uint32_t ValuesLength(const TokenDescriptor<Record>& d, const Record& r) {
     uint32_t n = 8;
-    for (const auto& f : d.fields) n += descriptor_detail::FieldValueSize(f, r);
+    for (const auto& f : d.fields)
+        if (InToken(d, f, r)) n += FieldValueSize(f, r);
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
+// Whether the token of record `r` ends with a pad byte.
+template <class Record> bool Padded(const TokenDescriptor<Record>& d, const Record& r) {
+    return d.padded_even && ValuesLength(d, r) % 2 != 0;
+}
+
+} // namespace descriptor_detail
+
+// The length of the token of record `r`, its header included.
+template <class Record> uint32_t RecordLength(const TokenDescriptor<Record>& d, const Record& r) {
+    return descriptor_detail::ValuesLength(d, r) + (descriptor_detail::Padded(d, r) ? 1 : 0);
+}
+
 template <class Record> size_t FormOf(const TokenDescriptor<Record>& d, const token_header* header) {
-    if (d.older_forms.empty() || !header || header->length >= TokenLength(d)) return 0;
+    if (d.older_forms.empty() || !header) return 0;
+    if (d.whole_form_exact ? header->length == TokenLength(d) : header->length >= TokenLength(d)) return 0;
     for (size_t i = 0; i < d.older_forms.size(); ++i)
         if (header->length >= d.older_forms[i].length) return i + 1;
     return d.older_forms.size();
@@ -689,6 +764,12 @@ template <class Record> bool RecordFlag(const Record& r, bool Record::*flag) {
 
 namespace descriptor_detail {
 
+// The size a sized text's field holds in `r`.
+template <class Record> int SizeOf(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    if (f.sized_by < 0 || size_t(f.sized_by) >= d.fields.size()) return -1;
+    return WholeValue(d.fields[size_t(f.sized_by)].in(r));
+}
+
 // The token's header and its fields' values, without its repeated records.
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
@@ -697,7 +778,8 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (!bare)
-        for (const auto& f : d.fields) PutField(f, channel, r);
+        for (const auto& f : d.fields)
+            if (InToken(d, f, r)) PutField(f, channel, r);
 }
 
 } // namespace descriptor_detail
@@ -706,6 +788,7 @@ template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     descriptor_detail::PutHead(d, channel, r, length);
     if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
+    if (descriptor_detail::Padded(d, r)) token_put_to(channel, "", 1, 0);
 }
 
 // Reads the token's fields after its header into `r`; false when one is
@@ -721,11 +804,15 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     const size_t form = FormOf(d, header);
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
-        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
+        if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
         if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
             if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
+        } else if (f.text_lines) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            if (!descriptor_detail::ReadSizedText(f.in(r), channel, descriptor_detail::SizeOf(d, f, r), rest))
+                return false;
         } else if (!descriptor_detail::ReadField(f, channel, r, true))
             return false;
     }
@@ -734,6 +821,10 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         const int64_t rest =
             d.values_fill && header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
         if (!d.repeated->read(channel, r, rest)) return false;
+    }
+    if (descriptor_detail::Padded(d, r)) {
+        char pad = 0;
+        if (session_get_bytes(channel, &pad, 1, 0) != 0) return false;
     }
     return !d.values_fill || (header && header->length == RecordLength(d, r));
 }
@@ -780,8 +871,15 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             text = &continuation;
         }
-        if (!FieldApplies(d, f, r)) continue;
+        if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (f.text_lines) {
+            // The text's lines follow the line's end.
+            if (err_abort || !assure_eol(text) ||
+                !descriptor_detail::ParseTextLines(f, f.in(r), descriptor_detail::SizeOf(d, f, r)))
+                return false;
+            continue;
+        }
         if (!descriptor_detail::ParseField(f, text, r)) return false;
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
@@ -803,6 +901,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         const TokenField<Record>& f = TextField(d, i);
         if (f.continued) {
             line += '\n';
+            if (f.continued_indent) line += f.continued_indent;
             line += f.continued;
         }
         if (!FieldApplies(d, f, r)) continue;
@@ -810,7 +909,10 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
             line += ' ';
             line += f.group;
         }
-        descriptor_detail::AppendField(f, r, line);
+        if (f.written_from >= 0 && size_t(f.written_from) < d.fields.size())
+            descriptor_detail::AppendValue(f, d.fields[size_t(f.written_from)].in(r), line);
+        else
+            descriptor_detail::AppendField(f, r, line);
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
@@ -838,23 +940,36 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         return true;
     }
     if (d.lists_ahead) {
-        int at = get_session_offset(channel);
+        const int start = get_session_offset(channel);
+        int at = start;
         for (const auto& f : d.fields) {
-            descriptor_detail::ListField(f, at, descriptor_detail::FieldSize(f));
+            // A field over the token's rest covers what the header says is left.
+            const uint32_t size = f.lists_rest && header ? uint32_t(int64_t(header->length) - 8 - (at - start))
+                                                         : descriptor_detail::FieldSize(f);
+            descriptor_detail::ListField(f, at, size);
             at += int(descriptor_detail::FieldSize(f));
         }
         for (const auto& f : d.fields)
             if (!descriptor_detail::ReadField(f, channel, r, false)) return false;
-        return true;
+        return !d.values_fill || (header && header->length == RecordLength(d, r));
     }
     const size_t form = FormOf(d, header);
+    if (d.alternate) r.*d.alternate = header && (header->flags & 1);
+    std::vector<std::pair<const TokenField<Record>*, int>> texts; // listed once read (see `lists_texts_read`)
     for (const auto& f : d.fields) {
-        if (!FormHolds(d, form, size_t(&f - d.fields.data()))) continue;
-        descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
+        if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (d.lists_texts_read && f.type() == FieldType::kText)
+            texts.emplace_back(&f, get_session_offset(channel));
+        else
+            descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
         if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
     }
     if (d.holds && (!header || !d.holds(r, header->length))) return false;
+    if (d.lists_texts_read) {
+        if (d.values_fill && !(header && header->length == RecordLength(d, r))) return false;
+        for (const auto& [f, at] : texts) descriptor_detail::ListField(*f, at, descriptor_detail::FieldValueSize(*f, r));
+    }
     return !d.repeated || d.repeated->list(channel, r);
 }
 
@@ -865,7 +980,7 @@ namespace descriptor_detail {
 
 template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
     for (const auto& f : d.fields)
-        if (f.continued) return true;
+        if (f.continued || f.text_lines) return true;
     return false;
 }
 

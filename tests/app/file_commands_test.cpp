@@ -502,6 +502,139 @@ TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
         // The reader reports the line and records nothing of it.
         EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(bad)), "") << bad;
     }
+
+    // The save lines' tokens: the path's padded string, then the type and
+    // the flags (and the EPS options); the script list shows each in place.
+    struct Case {
+        std::string line, hex, listed;
+    };
+    const Case cases[] = {
+        {"save_as \":tmp:out.png\" type 3 flags 1\n", "008D00000000001A0C3A746D703A6F75742E706E670000030001",
+         "15@8+14 0..0 0..0 0..0 ;4@22+2 1..10 0..0 0..0 ;4@24+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as \"ab\" type -32767 flags 32767\n", "008D0000000000100261620080017FFF",
+         "15@8+4 0..0 0..0 0..0 ;4@12+2 1..10 0..0 0..0 ;4@14+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as \"\" type 0 flags -1\n", "008D00000000000E00000000FFFF",
+         "15@8+2 0..0 0..0 0..0 ;4@10+2 1..10 0..0 0..0 ;4@12+2 1..0 0..0 0..0 Flags;\n"},
+        {"save_as_eps \":tmp:o.eps\" type 10 flags 1 flags2 1 spot_type -2\n",
+         "00AB00000000001C0A3A746D703A6F2E65707300000A00010001FFFE",
+         "15@8+12 0..0 0..0 0..0 ;4@20+2 1..0 0..0 0..0 ;4@22+2 1..0 0..0 0..0 Flags;4@24+2 1..0 0..0 0..0 ;4@26+2 "
+         "1..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.line);
+    }
+    // A path longer than a length byte counts, or a number beyond 16 bits, is refused.
+    for (const std::string& refused : {"save_as \"" + std::string(256, 'a') + "\" type 3 flags 1\n",
+                                       std::string("save_as \"\" type 40000 flags 1\n")}) {
+        bool read = true;
+        orvella_test::session_from_text(refused, &read);
+        EXPECT_FALSE(read) << refused;
+    }
+    // A path that does not fill its place, or runs past it, is damaged.
+    for (const std::vector<unsigned char>& damaged :
+         {std::vector<unsigned char>{0, 141, 0, 0, 0, 0, 0, 18, 2, 'a', 'b', 0, 0, 3, 0, 1, 0, 0},
+          std::vector<unsigned char>{0, 141, 0, 0, 0, 0, 0, 14, 4, 'a', 'b', 0, 0, 3}}) {
+        ScriptWriteResult result{};
+        orvella_test::session_to_text(damaged, &result);
+        EXPECT_EQ(result, kWriteHandlerFailed) << orvella_test::session_hex(damaged);
+        EXPECT_EQ(orvella_test::session_list_text(damaged), "refused\n") << orvella_test::session_hex(damaged);
+    }
+
+    // The new document lines' tokens: the size, the resolution as a 12-byte
+    // real, the units (the width's twice: the line's height unit is read and
+    // not kept) and the paper; "new_3" adds the movie, the frames and the
+    // name. The list shows each control in place before it reads the token.
+    const std::string fixedControls = "4@8+2 1..32767 0..0 0..0 ;4@10+2 1..32767 0..0 0..0 ;13@12+12 0..0 0..0 1..10000 ;"
+                                      "4@24+2 1..6 0..0 0..0 ;4@26+2 1..6 0..0 0..0 ;4@28+2 1..2 0..0 0..0 ;"
+                                      "14@30+4 90..0 0..0 0..0 ;";
+    const std::string movieControls = fixedControls + "2@34+2 0..0 0..0 0..0 ;4@36+2 1..0 0..0 0..0 ;";
+    struct NewCase {
+        std::string line, hex, listed, written;
+    };
+    const NewCase newCases[] = {
+        {"new width 30 height 20 resolution   72.00000 width_unit 1 height_unit 3 resolution_unit 2 "
+         "paper_color red 1 green 2 blue 3\n",
+         "0013000000000022001E001405400540009000000000000000010001000200010203", fixedControls + "\n",
+         "new width 30 height 20 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 2 "
+         "paper_color red 1 green 2 blue 3\n"},
+        {"new_3 \"Night\" width 0 height 48 resolution 300 width_unit 0 height_unit 9 resolution_unit 7 "
+         "paper_color red 0 green 0 blue 255 movie 1 frames 0\n",
+         "008B00000000002C00000030074007400096000000000000000000000007000000FF00010000054E69676874",
+         movieControls + "15@38+6 0..0 0..0 0..0 ;\n",
+         "new_3 \"Night\" width 0 height 48 resolution  300.00000 width_unit 0 height_unit 0 resolution_unit 7 "
+         "paper_color red 0 green 0 blue 255 movie 1 frames 0\n"},
+        {"new_3 \"\" width 64 height 48 resolution 1 width_unit 2 height_unit 2 resolution_unit 1 "
+         "paper_color red 255 green 128 blue 0 movie 0 frames 32767\n",
+         "008B00000000002800400030FF3FFF3F008000000000000000020002000100FF800000007FFF0000",
+         movieControls + "15@38+2 0..0 0..0 0..0 ;\n",
+         "new_3 \"\" width 64 height 48 resolution    1.00000 width_unit 2 height_unit 2 resolution_unit 1 "
+         "paper_color red 255 green 128 blue 0 movie 0 frames 32767\n"},
+    };
+    for (const NewCase& c : newCases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.written) << c.line;
+    }
+    bool longNameRead = true;
+    orvella_test::session_from_text("new_3 \"" + std::string(256, 'a') +
+                                        "\" width 64 height 48 resolution 1 width_unit 2 height_unit 2 "
+                                        "resolution_unit 1 paper_color red 255 green 128 blue 0 movie 0 frames 1\n",
+                                    &longNameRead);
+    EXPECT_FALSE(longNameRead);
+    // Stored tokens of other lengths: a longer "new" writes its fields and
+    // what follows them reads as damaged; a "new_3" name must fill the rest
+    // exactly. The paper's top byte is not kept.
+    std::vector<unsigned char> longer = orvella_test::session_from_text(newCases[0].line);
+    longer[7] = 40;
+    longer[30] = 0x7F;
+    longer.resize(40, 0);
+    std::vector<unsigned char> padded = orvella_test::session_from_text(newCases[2].line);
+    padded[7] = 42;
+    padded.resize(42, 0);
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::string text;
+        ScriptWriteResult result;
+        std::string listed;
+    } stored[] = {
+        {longer, newCases[0].written, kWriteDamaged, fixedControls + "\n"},
+        {padded, "", kWriteHandlerFailed, movieControls + "15@38+4 0..0 0..0 0..0 ;refused\n"},
+    };
+    for (const auto& k : stored) {
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), k.text) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(result, k.result) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed) << orvella_test::session_hex(k.bytes);
+    }
+
+    // The open line's token: the convert-paths answer (when its header's
+    // bit 0 says so, as every read line's does), then the path's padded
+    // string, which fills the token.
+    const Case openCases[] = {
+        {"orvella5_open convert_paths 1 \":tmp:a.rif\"\n", "003700010000001600010A3A746D703A612E72696600",
+         "3@8+2 435..3 0..0 0..0 ;15@10+12 0..0 0..0 0..0 ;\n"},
+        {"open \"ab\"\n", "003700010000000E000002616200", "3@8+2 435..3 0..0 0..0 ;15@10+4 0..0 0..0 0..0 ;\n"},
+    };
+    for (const Case& c : openCases)
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::string text, listed;
+    } openTokens[] = {
+        // An older token without the answer writes it as 0. A path that does
+        // not fill the token, an answer beyond 2 or a token without a path is
+        // damaged; the list shows the answer's control before it reads.
+        {{0, 55, 0, 0, 0, 0, 0, 12, 2, 'a', 'b', 0}, "orvella5_open convert_paths 0 \"ab\"\n",
+         "15@8+4 0..0 0..0 0..0 ;\n"},
+        {{0, 55, 0, 0, 0, 0, 0, 14, 2, 'a', 'b', 0, 0, 0}, "", "refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 14, 0, 3, 2, 'a', 'b', 0}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 16, 0, 1, 2, 'a', 'b', 0, 0, 0}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+        {{0, 55, 0, 1, 0, 0, 0, 10, 0, 1}, "", "3@8+2 435..3 0..0 0..0 ;refused\n"},
+    };
+    for (const auto& k : openTokens) {
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes), k.text) << orvella_test::session_hex(k.bytes);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed) << orvella_test::session_hex(k.bytes);
+    }
 }
 
 TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {

@@ -55,6 +55,63 @@ TEST_F(LayerTokens, ValuesAreLimitedToTheirRangesAndMalformedLinesRefused) {
     }
 }
 
+// The path lines' tokens: the flags and sizes first, then each path's bytes
+// as they stand (no length byte, no pad); the script list shows none of it.
+TEST_F(LayerTokens, PathTokensHoldTheSizesThenTheBytes) {
+    struct Case {
+        std::string line, hex, written;
+    };
+    const Case cases[] = {
+        {"floater_list_attributes open 1 visible 0 item_size 4\n  string_data  /1/0\n", "01000000000000120100000000042F312F30", ""},
+        // Blanks inside a path line are skipped; a path may take several lines.
+        {"floater_list_attributes open 0 visible 1 item_size 4\n  string_data  / 1\n string_data /0 9\n", "01000000000000120001000000042F312F30",
+         "floater_list_attributes open 0 visible 1 item_size 4\n  string_data  /1/0\n"},
+        {"floater_move item_size 2\n  string_data  /1\n  floater_move2 to_size 0\n", "009600000000001200000002000000002F31", ""},
+        {"floater_move item_size 0\n  floater_move2 to_size 4\n  string_data  /0/1\n", "009600000000001400000000000000042F302F31", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, "\n"})) << c.line;
+        const std::string written = orvella_test::session_to_text(orvella_test::session_from_text(c.line));
+        EXPECT_EQ(written, c.written.empty() ? c.line : c.written);
+    }
+    // Damaged tokens: a size beyond the token's bytes, a negative one, one
+    // beyond the largest path, are neither written nor played.
+    const std::vector<unsigned char> damaged[] = {
+        {0x01, 0x00, 0, 0, 0, 0, 0, 16, 1, 0, 0, 0, 0x10, 0, '/', '1'},
+        {0x01, 0x00, 0, 0, 0, 0, 0, 16, 1, 0, 0xFF, 0xFF, 0xFF, 0xFE, '/', '1'},
+        {0x01, 0x00, 0, 0, 0, 0, 0, 16, 1, 0, 0x7F, 0, 0, 0, '/', '1'},
+        {0, 150, 0, 0, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 9, '/', '1'},
+    };
+    for (const auto& bytes : damaged) {
+        ScriptWriteResult result{};
+        orvella_test::session_to_text(bytes, &result);
+        EXPECT_EQ(result, kWriteHandlerFailed) << orvella_test::session_hex(bytes);
+    }
+}
+
+// A path of odd length (an eleventh layer's "/10") ends its token with a
+// zero byte, so the token's length stays even and the lines after it are
+// read too.
+TEST_F(LayerTokens, OddPathsArePaddedAndTheLinesAfterThemKept) {
+    struct Case {
+        std::string line, hex;
+    };
+    const Case cases[] = {
+        {"floater_list_attributes open 1 visible 1 item_size 3\n  string_data  /10\n",
+         "01000000000000120101000000032F313000"},
+        {"floater_move item_size 3\n  string_data  /10\n  floater_move2 to_size 4\n  string_data  /0/1\n",
+         "00960000000000180000000300000004" "2F3130" "2F302F31" "00"},
+    };
+    const std::string after = "floating_group_items\n";
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, "\n"})) << c.line;
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line + after), &result),
+                  c.line + after);
+        EXPECT_EQ(result, kWriteComplete) << c.line;
+    }
+}
+
 TEST_F(LayerTokens, PathsNameLayersAtEveryDepthAndNothingElse) {
     canvas* c = Document(16, 16);
     layer* bottom = Layer(c);

@@ -126,12 +126,15 @@ TEST_F(MetaTokens, TextLinesWriteTheirBody) {
     EXPECT_EQ(result, kWriteHandlerFailed);
 }
 
+// The brush's seed, as the seed line sets and reads it.
+struct SeedProbe : Zantiq::Orvella::Script::IBrushSeed {
+    void set_new_brush_seed(int s) override { value = s; }
+    int get_new_brush_seed() override { return value; }
+    int value = 99;
+};
+
 TEST_F(MetaTokens, RandomSeedForms) {
-    struct Probe : Zantiq::Orvella::Script::IBrushSeed {
-        void set_new_brush_seed(int s) override { value = s; }
-        int get_new_brush_seed() override { return value; }
-        int value = 99;
-    } probe;
+    SeedProbe probe;
     orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
     auto one = fromText("start_random 5\n");
     EXPECT_EQ(seed, 5);
@@ -159,6 +162,46 @@ TEST_F(MetaTokens, RandomSeedForms) {
         EXPECT_EQ(jitterRandomHelper.thread_cursor(), jitterRandomHelper.m_airrand);
         EXPECT_EQ(eng_seed, 77);
     }
+    Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
+}
+
+// The seed line's two forms: the token keeps the brush seed of the moment
+// (the line's own when it gives one), an older token only the seed.
+TEST_F(MetaTokens, RandomSeedLineForms) {
+    SeedProbe probe;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Script::BrushSeedSlot> restoreBrushSeed(&probe);
+    struct Case {
+        const char* line;
+        const char* hex;
+        const char* listed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"start_random 5\n", "00690000000000100000000500000063", "10@8+4 0..0 1..0 0..0 Seed;10@12+4 0..0 1..0 0..0 Seed;\n", "start_random 5 99\n"},
+        {"start_random -3 0x10\n", "0069000000000010FFFFFFFD00000010", "10@8+4 0..0 1..0 0..0 Seed;10@12+4 0..0 1..0 0..0 Seed;\n", "start_random -3 16\n"},
+    };
+    for (const Case& c : cases) {
+        probe.value = 99;
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), (orvella_test::LineForms{true, c.hex, c.listed})) << c.line;
+        EXPECT_EQ(toText(fromText(c.line)), c.written) << c.line;
+    }
+    for (const char* bad : {"start_random\n", "start_random 1 2 3\n", "start_random 1 x\n"}) {
+        bool ok = true;
+        fromText(bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    // The older form lists its one seed, as does a token of another length;
+    // a token of its header alone is not written, and its list stops after
+    // the seed's control.
+    const auto older = hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8});
+    EXPECT_EQ(orvella_test::session_list_text(older), "10@8+4 0..0 1..0 0..0 Seed;\n");
+    const auto longer = hex({0, 105, 0, 0, 0, 0, 0, 20, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10});
+    EXPECT_EQ(orvella_test::session_list_text(longer), "10@8+4 0..0 1..0 0..0 Seed;\n");
+    EXPECT_EQ(toText(longer), "start_random 8\n");
+    ScriptWriteResult result{};
+    toText(hex({0, 105, 0, 0, 0, 0, 0, 8}), &result);
+    EXPECT_EQ(result, kWriteHandlerFailed);
+    EXPECT_EQ(orvella_test::session_list_text(hex({0, 105, 0, 0, 0, 0, 0, 8})), "10@8+4 0..0 1..0 0..0 Seed;refused\n");
     Zantiq::Orvella::Script::BrushSeedSlot::set(nullptr);
 }
 
