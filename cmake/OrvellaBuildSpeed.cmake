@@ -67,10 +67,11 @@ function(orvella_batch_sources target size out)
   endif()
   set(alone)
   set(batched)
-  # The pixel kernels (ORVELLA_KERNEL, src/CMakeLists.txt) are batched apart,
-  # one set of batches for each list of options their files share: parsing
-  # their headers once per batch instead of once per file saves a third of
-  # their compile time.
+  # The pixel kernels (ORVELLA_KERNEL, src/CMakeLists.txt; also the tests'
+  # optimised sweeps, tests/CMakeLists.txt) are batched apart, one set of
+  # batches for each list of options their files share: parsing their headers
+  # once per batch instead of once per file saves a third of their compile
+  # time.
   set(kernel_groups)
   foreach(source IN LISTS ARGN)
     get_filename_component(source ${source} ABSOLUTE)
@@ -102,7 +103,8 @@ function(orvella_batch_sources target size out)
   foreach(group IN LISTS kernel_groups)
     orvella_batch_includes(${dir}/kernels_${group} includes ${kernel_files_${group}})
     orvella_write_batches(${dir}/kernels_${group} ${size}
-                          "// Generated: one batch of ${target}'s pixel kernels." kernel_batches ${includes})
+                          "// Generated: one batch of ${target}'s files that share options of their own."
+                          kernel_batches ${includes})
     set_source_files_properties(${kernel_batches} PROPERTIES COMPILE_OPTIONS "${kernel_options_${group}}"
                                 SKIP_PRECOMPILE_HEADERS ON)
     # Noted for the kernels' precompiled headers (orvella_add_kernel_pchs).
