@@ -67,10 +67,11 @@ function(orvella_batch_sources target size out)
   endif()
   set(alone)
   set(batched)
-  # The pixel kernels (ORVELLA_KERNEL, src/CMakeLists.txt) are batched apart,
-  # one set of batches for each list of options their files share: parsing
-  # their headers once per batch instead of once per file saves a third of
-  # their compile time.
+  # The pixel kernels (ORVELLA_KERNEL, src/CMakeLists.txt; also the tests'
+  # optimised sweeps, tests/CMakeLists.txt) are batched apart, one set of
+  # batches for each list of options their files share: parsing their headers
+  # once per batch instead of once per file saves a third of their compile
+  # time.
   set(kernel_groups)
   foreach(source IN LISTS ARGN)
     get_filename_component(source ${source} ABSOLUTE)
@@ -102,9 +103,16 @@ function(orvella_batch_sources target size out)
   foreach(group IN LISTS kernel_groups)
     orvella_batch_includes(${dir}/kernels_${group} includes ${kernel_files_${group}})
     orvella_write_batches(${dir}/kernels_${group} ${size}
-                          "// Generated: one batch of ${target}'s pixel kernels." kernel_batches ${includes})
+                          "// Generated: one batch of ${target}'s files that share options of their own."
+                          kernel_batches ${includes})
     set_source_files_properties(${kernel_batches} PROPERTIES COMPILE_OPTIONS "${kernel_options_${group}}"
                                 SKIP_PRECOMPILE_HEADERS ON)
+    # Noted for the kernels' precompiled headers (orvella_add_kernel_pchs).
+    set_property(GLOBAL APPEND PROPERTY ORVELLA_KERNEL_GROUPS ${group})
+    set_property(GLOBAL PROPERTY ORVELLA_KERNEL_OPTIONS_${group} "${kernel_options_${group}}")
+    foreach(batch IN LISTS kernel_batches)
+      set_property(GLOBAL APPEND PROPERTY ORVELLA_KERNEL_BATCHES_${group} "${target}|${CMAKE_CURRENT_SOURCE_DIR}|${batch}")
+    endforeach()
     list(APPEND files ${kernel_batches})
     list(APPEND batched ${kernel_files_${group}})
   endforeach()
@@ -197,3 +205,49 @@ if(ORVELLA_SOURCE_PCH)
   target_compile_options(orvella_source_pch PRIVATE -Werror=unused-result)
   target_precompile_headers(orvella_source_pch PRIVATE ${orvella_pch_std_headers})
 endif()
+
+
+# orvella_add_kernel_pchs(): called once every library is defined. The pixel
+# kernels' batches are compiled with options of their own (-O2 and the like),
+# so they cannot reuse the libraries' precompiled header; the option lists
+# that several batches share get one of their own, with the same standard
+# library headers, which spares each of those batches a second of parsing
+# (a header used by fewer batches costs more to make than it saves). clang
+# only: GCC builds the kernels outside the sanitized configuration.
+function(orvella_add_kernel_pchs)
+  if(NOT ORVELLA_SOURCE_PCH OR NOT ORVELLA_UNITY_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  get_property(groups GLOBAL PROPERTY ORVELLA_KERNEL_GROUPS)
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    get_property(batches GLOBAL PROPERTY ORVELLA_KERNEL_BATCHES_${group})
+    list(LENGTH batches count)
+    if(count LESS 3)
+      continue()
+    endif()
+    get_property(options GLOBAL PROPERTY ORVELLA_KERNEL_OPTIONS_${group})
+    set(pch_target orvella_kernel_pch_${group})
+    set(stub ${PROJECT_BINARY_DIR}/${pch_target}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// holds a precompiled header of the pixel kernels\n")
+    add_library(${pch_target} OBJECT ${stub})
+    target_link_libraries(${pch_target} PRIVATE OpenMP::OpenMP_CXX)
+    target_compile_options(${pch_target} PRIVATE -Werror=unused-result ${options})
+    target_precompile_headers(${pch_target} PRIVATE ${orvella_pch_std_headers})
+    # Where CMake makes the header and its precompiled form for clang; a
+    # batch names them as REUSE_FROM would, and waits for them.
+    set(pch_dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${pch_target}.dir)
+    set(use_pch -Winvalid-pch -Xclang -include-pch -Xclang ${pch_dir}/cmake_pch.hxx.pch
+                -Xclang -include -Xclang ${pch_dir}/cmake_pch.hxx)
+    foreach(entry IN LISTS batches)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 target)
+      list(GET entry 1 dir)
+      list(GET entry 2 batch)
+      set_source_files_properties(${batch} DIRECTORY ${dir} PROPERTIES
+                                  COMPILE_OPTIONS "${options};${use_pch}"
+                                  OBJECT_DEPENDS "${pch_dir}/cmake_pch.hxx;${pch_dir}/cmake_pch.hxx.pch")
+      add_dependencies(${target} ${pch_target})
+    endforeach()
+  endforeach()
+endfunction()

@@ -70,6 +70,9 @@ std::wstring SwitchProblem(const TKvoStringUTF8& workspacesFolder, const TKvoStr
 
 using Zantiq::Orvella::Workspace::IWorkspaceSwitchHost;
 using Zantiq::Orvella::Workspace::WorkspaceSwitchHost;
+using Zantiq::Orvella::Workspace::switchBytes;
+using Zantiq::Orvella::Workspace::switchMessage;
+using Zantiq::Orvella::Workspace::switchTitle;
 using Zantiq::Orvella::UI::Palettes::CustomPalettes;
 
 void CWorkspaceManager::leaveWorkspace() {

@@ -804,10 +804,10 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     for (const char* identifier : {"XQZ WQK Comb Brush", "XQZ WQK Relief Brush"}) reworks(identifier, striped, true);
     // The panel's method popups list the plug-in brushes by name: picking
     // one makes it the brush, recorded as its script line.
-    auto* methods = dynamic_cast<DataBinding::IListDataSource*>(
-        DataBinding::BindingServices()->findDataSource("brush-methods", false));
-    auto* subMethods = dynamic_cast<DataBinding::IListDataSource*>(
-        DataBinding::BindingServices()->findDataSource("brush-submethods", false));
+    auto* methods = dynamic_cast<DB::IListDataSource*>(
+        DB::BindingServices()->findDataSource("brush-methods", false));
+    auto* subMethods = dynamic_cast<DB::IListDataSource*>(
+        DB::BindingServices()->findDataSource("brush-submethods", false));
     ASSERT_NE(methods, nullptr);
     ASSERT_NE(subMethods, nullptr);
     methods->setSelectedIndex(uint32_t(Brushes::kPluginMethodCategory));

@@ -12,6 +12,7 @@
 #include "app/file_commands.h"
 #include "app/image_plugin_menus.h"
 #include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
 #include "commands/command_table.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_commit.h"

@@ -3,7 +3,9 @@
 // joined end to end or closed, their undo steps and recorded lines.
 #include "../layerops/layer_script_fixture.h"
 
+#include "layerops/panel_mirroring.h"
 #include "picture/undo.h"
+#include "script/builtin_vocabulary.h"
 #include "shapes/point_selection.h"
 #include "shapes/shape_average.h"
 #include "shapes/shape_compound.h"
@@ -11,6 +13,7 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
 #include "support/alert_recorder.h"
+#include "tools/shape_tool.h"
 
 namespace shape_compound_cases {
 

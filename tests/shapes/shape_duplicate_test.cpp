@@ -5,13 +5,16 @@
 
 #include <cstring>
 
+#include "layerops/panel_mirroring.h"
 #include "layerops/reference_layers.h"
 #include "layers/duplicate_layers.h"
 #include "picture/undo.h"
+#include "script/builtin_vocabulary.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_duplicate.h"
 #include "shapes/shape_walk.h"
 #include "support/alert_recorder.h"
+#include "tools/shape_tool.h"
 
 namespace shape_duplicate_cases {
 

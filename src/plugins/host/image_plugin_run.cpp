@@ -15,6 +15,7 @@
 #include "picture/undo.h"
 #include "platform/core/main_thread.h"
 #include "plugins/host/image_callbacks.h"
+#include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_strips.h"
 #include "plugins/host/pixel_copy.h"
 #include "resources/alerts.h"
@@ -720,7 +721,6 @@ int32_t DoExport(sPluginInfo* plugin, canvas* document) {
 
 } // namespace Zantiq::Orvella::PluginHost
 
-#include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_plugin_install.h"
 
 namespace Zantiq::Orvella::PluginHost {
