@@ -31,7 +31,7 @@ constexpr const wchar_t* kSeparatorItem = L"MenuFile|(-";
 constexpr uint32_t kDocumentChange = 842;
 constexpr int kDefaultTemplateNameLength = 25;
 
-bool isSelection(const DataBinding::IEventArguments* arguments) {
+bool isWindowListPick(const DataBinding::IEventArguments* arguments) {
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
     return changed == nullptr || changed->propertyName() == DataBinding::ListProperty::kSelection;
 }
@@ -94,7 +94,7 @@ public:
 
 private:
     void onWindowPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
-        if (building || !isSelection(arguments)) return;
+        if (building || !isWindowListPick(arguments)) return;
         const unsigned long k = windows.getSelectedIndex();
         const auto& views = Document::windows_on_menu();
         if (k == NoSelection || k == 0 || k > views.size()) return;
@@ -106,7 +106,7 @@ private:
     }
 
     void onTemplatePicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
-        if (building || !isSelection(arguments)) return;
+        if (building || !isWindowListPick(arguments)) return;
         const unsigned long k = templates.getSelectedIndex();
         if (k == NoSelection || k > templates.count()) return;
         const auto& items = template_vector();
@@ -126,7 +126,7 @@ private:
     bool building = false;
 };
 
-WindowMenus& Menus() {
+WindowMenus& WindowMenuLists() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The lists live as long as the menus that show them: to the end.
     static WindowMenus* const menus = new WindowMenus;
@@ -153,12 +153,12 @@ void CMDTemplateClick(const CMDParams& params) {
 
 } // namespace
 
-ListDataSource<short>& WindowDocumentList() { return Menus().windows; }
-ListDataSource<short>& TemplateFileList() { return Menus().templates; }
+ListDataSource<short>& WindowDocumentList() { return WindowMenuLists().windows; }
+ListDataSource<short>& TemplateFileList() { return WindowMenuLists().templates; }
 
-void redo_windows_menu() { Menus().rebuildWindows(); }
+void redo_windows_menu() { WindowMenuLists().rebuildWindows(); }
 
-void build_templates_menu() { Menus().rebuildTemplates(); }
+void build_templates_menu() { WindowMenuLists().rebuildTemplates(); }
 
 bool open_template_with_path(const TKvoStringUTF8& path) {
     canvas* before = canvas::GetCanvasMainBuffer();
@@ -184,7 +184,7 @@ bool open_template_with_path(const TKvoStringUTF8& path) {
 
 void init_window_menus() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    WindowMenus& menus = Menus();
+    WindowMenus& menus = WindowMenuLists();
     static WindowListServices services;
     // Once in the chain, even behind those who registered after a first
     // start: a second link would make a loop.
