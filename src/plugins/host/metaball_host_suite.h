@@ -1,6 +1,8 @@
 // The metal map suite ("XQZ Metal Map Suite"): the environment maps the
 // metal layer reflects, each a sphere map of a metal lit through the
-// program's environment lighting, and a map made from the clone source.
+// program's environment lighting, and a map made from the clone source;
+// and the metal dialog suite ("XQZ Metal Dialog Suite"), through which the
+// plug-in shows the layer's dialog with its tools.
 #pragma once
 
 #include <cstdint>
