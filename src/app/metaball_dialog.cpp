@@ -30,6 +30,12 @@ enum : size_t {
 };
 // The maps the host offers and, after them, the clone source.
 constexpr short kMetalMostType = 5;
+// The tool radio's values, 1 to 5, as the tools they name.
+constexpr int16_t kMetalRadioTools[6] = {0, kXqzMetalToolBrush, kXqzMetalToolEraser, kXqzMetalToolCircle,
+                                         kXqzMetalToolSelect, kXqzMetalToolMove};
+
+// The radio value showing the block's tool byte: circle 3, select 4, brush 1.
+short metal_radio_of(int8_t stored) { return stored == 1 ? 3 : stored == 2 ? 4 : 1; }
 constexpr int32_t kMetalMostRainDrops = 10000;
 constexpr int32_t kMetalFullPressure = 65536;
 
@@ -56,11 +62,11 @@ bool metal_empty_rect(const Rect& r) { return r.top == 0 && r.left == 0 && r.bot
 } // namespace
 
 MetalLayerDialog::MetalLayerDialog()
-    : tool(kMetalToolName, short(2), false), size(kMetalSizeName, 10.0f, false),
-      smoothness(kMetalSmoothnessName, 1.0f, false), amount(kMetalAmountName, 1.0f, false),
-      spacing(kMetalSpacingName, 0.5f, false), relief(kMetalReliefName, 1.0f, false),
-      refraction(kMetalRefractionName, 0.0f, false), metal(kMetalTypeName, short(1), false),
-      handles(kMetalHandlesName, true, false), tension(kMetalTensionName, false, false),
+    : tool(kMetalToolName, short(1), false), size(kMetalSizeName, 10.0f, false),
+      smoothness(kMetalSmoothnessName, 0.6f, false), volume(kMetalVolumeName, 1.0f, false),
+      spacing(kMetalSpacingName, 0.808f, false), relief(kMetalReliefName, 1.0f, false),
+      refraction(kMetalRefractionName, 0.0f, false), metal(kMetalTypeName, short(0), false),
+      handles(kMetalHandlesName, false, false), tension(kMetalTensionName, true, false),
       rainResponder(kMetalRainName, this, &MetalLayerDialog::onRain),
       clearResponder(kMetalClearName, this, &MetalLayerDialog::onClear),
       deleteResponder(kMetalDeleteName, this, &MetalLayerDialog::onDelete),
@@ -70,7 +76,7 @@ MetalLayerDialog::MetalLayerDialog()
 
 MetalLayerDialog::~MetalLayerDialog() {
     stopRain();
-    DataBinding::IDataSource* sources[10] = {&tool, &size, &smoothness, &amount, &spacing,
+    DataBinding::IDataSource* sources[10] = {&tool, &size, &smoothness, &volume, &spacing,
                                              &relief, &refraction, &metal, &handles, &tension};
     for (int i = 0; i < 10; ++i) sources[i]->unregisterForChangeNotifications(&listeners[i]);
     rainResponder.clear();
@@ -87,13 +93,11 @@ void MetalLayerDialog::setTarget(void* target, char** copy, const XqzMetalDialog
 
 bool MetalLayerDialog::initialize() {
     if (!FloaterBasedDialog::initialize() || working.size() != kMetalCopySize || layer == nullptr) return false;
-    DataBinding::IDataSource* sources[10] = {&tool, &size, &smoothness, &amount, &spacing,
+    DataBinding::IDataSource* sources[10] = {&tool, &size, &smoothness, &volume, &spacing,
                                              &relief, &refraction, &metal, &handles, &tension};
     for (int i = 0; i < 10; ++i) listeners[i].bind(sources[i], this, &MetalLayerDialog::onValueChanged, false);
-    // The block's tool byte: 1 circle, 2 select, 3 brush.
-    const int8_t stored = int8_t(working[kMetalAtTool]);
     loading = true;
-    tool.setValue(short(stored >= 1 && stored <= 3 ? stored - 1 : 2), nullptr);
+    tool.setValue(metal_radio_of(int8_t(working[kMetalAtTool])), nullptr);
     loading = false;
     show_working();
     return true;
@@ -103,11 +107,11 @@ void MetalLayerDialog::show_working() {
     loading = true;
     size.setValue(metal_fixed_at(working, kMetalAtSize), nullptr);
     smoothness.setValue(metal_fixed_at(working, kMetalAtSmoothness), nullptr);
-    amount.setValue(metal_fixed_at(working, kMetalAtAmount), nullptr);
+    volume.setValue(metal_fixed_at(working, kMetalAtAmount), nullptr);
     spacing.setValue(metal_fixed_at(working, kMetalAtSpacing), nullptr);
     relief.setValue(metal_fixed_at(working, kMetalAtRelief), nullptr);
     refraction.setValue(metal_fixed_at(working, kMetalAtRefraction), nullptr);
-    metal.setValue(LensBytes::get16(&working[kMetalAtMetal]), nullptr);
+    metal.setValue(short(LensBytes::get16(&working[kMetalAtMetal]) - 1), nullptr);
     handles.setValue(working[kMetalAtHandles] != 0, nullptr);
     tension.setValue(working[kMetalAtTension] != 0, nullptr);
     loading = false;
@@ -135,7 +139,7 @@ void MetalLayerDialog::onValueChanged(const DataBinding::IDataSource* source) {
     } sliders[] = {
         {&size, kMetalAtSize, 0.0, 2000.0, kXqzMetalSizes},
         {&smoothness, kMetalAtSmoothness, 0.0, 4.0, kXqzMetalSizes},
-        {&amount, kMetalAtAmount, -16.0, 16.0, kXqzMetalSizes},
+        {&volume, kMetalAtAmount, -16.0, 16.0, kXqzMetalSizes},
         {&spacing, kMetalAtSpacing, 0.0, 16.0, 0},
         {&relief, kMetalAtRelief, -100.0, 100.0, kXqzMetalRedrawAll},
         {&refraction, kMetalAtRefraction, 0.0, 1.0, kXqzMetalRedrawAll},
@@ -149,8 +153,9 @@ void MetalLayerDialog::onValueChanged(const DataBinding::IDataSource* source) {
         then = slider.then;
     }
     if (source == &metal) {
-        const short chosen = metal.getValue();
-        if (chosen < 1 || chosen > kMetalMostType) return;
+        // The list's index; none or one outside it is metal 1.
+        short chosen = short(metal.getValue() + 1);
+        if (chosen < 1 || chosen > kMetalMostType) chosen = 1;
         LensBytes::put16(&working[kMetalAtMetal], chosen);
         then = kXqzMetalMapChanged;
     } else if (source == &handles || source == &tension) {
@@ -208,10 +213,14 @@ void MetalLayerDialog::onDelete(const DataBinding::IEventSender*, const DataBind
 void MetalLayerDialog::onResetButton(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
     stopRain();
     command(kXqzMetalReset);
-    const int8_t stored = working.size() == kMetalCopySize ? int8_t(working[kMetalAtTool]) : 3;
     loading = true;
-    tool.setValue(short(stored >= 1 && stored <= 3 ? stored - 1 : 2), nullptr);
+    tool.setValue(metal_radio_of(working.size() == kMetalCopySize ? int8_t(working[kMetalAtTool]) : 3), nullptr);
     loading = false;
+}
+
+int16_t MetalLayerDialog::currentTool() const {
+    const short radio = tool.getValue();
+    return radio >= 1 && radio <= 5 ? kMetalRadioTools[radio] : 0;
 }
 
 void MetalLayerDialog::track(int16_t phase, const Document::DocEvent& event) {
@@ -253,7 +262,7 @@ void MetalLayerDialog::track(int16_t phase, const Document::DocEvent& event) {
 bool MetalLayerDialog::onDocumentMouseDown(const Document::DocEvent& event) {
     Document::EditArea* area = event.GetArea();
     if ((documentArea != nullptr && area != nullptr && area != documentArea) || layer == nullptr ||
-        tools.Track == nullptr)
+        tools.Track == nullptr || currentTool() == 0)
         return false;
     stopRain();
     pressModifiers = uint16_t(event.modifiers & 0xFFFFu);

@@ -1,6 +1,6 @@
 // The dialog of a metal (dodovi varud) layer, open beside the document
 // while the user draws metaballs on it: the tool (circle, select, brush,
-// move, eraser), the size, smoothness, amount, spacing, relief and
+// move, eraser), the size, smoothness, volume (amount), spacing, relief and
 // refraction sliders, the metal, handles and surface tension, and the Rain,
 // Clear, Delete and Reset buttons. A drag on the document runs the tool;
 // the circle being dragged out and the selection rectangle are drawn over
@@ -19,21 +19,25 @@
 
 namespace Zantiq::Orvella::App {
 
-inline constexpr const wchar_t* kMetalLayerLayout = L"EffectsManager/PluginsDialogs/FX Dodovi Varud";
-inline constexpr const char* kMetalToolName = "dodovi-varud-tool";
-inline constexpr const char* kMetalSizeName = "dodovi-varud-size";
-inline constexpr const char* kMetalSmoothnessName = "dodovi-varud-smoothness";
-inline constexpr const char* kMetalAmountName = "dodovi-varud-amount";
-inline constexpr const char* kMetalSpacingName = "dodovi-varud-spacing";
-inline constexpr const char* kMetalReliefName = "dodovi-varud-relief";
-inline constexpr const char* kMetalRefractionName = "dodovi-varud-refraction";
-inline constexpr const char* kMetalTypeName = "dodovi-varud-metal";
-inline constexpr const char* kMetalHandlesName = "dodovi-varud-show-handles";
-inline constexpr const char* kMetalTensionName = "dodovi-varud-surface-tension";
-inline constexpr const char* kMetalRainName = "dodovi-varud-rain";
-inline constexpr const char* kMetalClearName = "dodovi-varud-clear";
-inline constexpr const char* kMetalDeleteName = "dodovi-varud-delete";
-inline constexpr const char* kMetalResetName = "dodovi-varud-reset";
+inline constexpr const wchar_t* kMetalLayerLayout = L"EffectsManager/PluginsDialogs/Dodovi Varud Dialog";
+// The tool radio: 1 brush, 2 eraser, 3 circle, 4 select, 5 move.
+inline constexpr const char* kMetalToolName = "dodovi-varud-selected-tool-radio";
+inline constexpr const char* kMetalSizeName = "dodovi-varud-size-slider";
+inline constexpr const char* kMetalSpacingName = "dodovi-varud-spacing-slider";
+// The metaballs' amount.
+inline constexpr const char* kMetalVolumeName = "dodovi-varud-volume-slider";
+inline constexpr const char* kMetalSmoothnessName = "dodovi-varud-smooth-slider";
+// The metal's relief.
+inline constexpr const char* kMetalReliefName = "dodovi-varud-amount-slider";
+inline constexpr const char* kMetalRefractionName = "dodovi-varud-refraction-slider";
+// The metal type less one.
+inline constexpr const char* kMetalTypeName = "dodovi-varud-map-combobox";
+inline constexpr const char* kMetalHandlesName = "dodovi-varud-display-handles-checkbox";
+inline constexpr const char* kMetalTensionName = "dodovi-varud-surface-tension-checkbox";
+inline constexpr const char* kMetalRainName = "dodovi-varud-rain-button";
+inline constexpr const char* kMetalClearName = "dodovi-varud-clear-button";
+inline constexpr const char* kMetalDeleteName = "dodovi-varud-delete-button";
+inline constexpr const char* kMetalResetName = "dodovi-varud-reset-button";
 // Drops one press of Rain lets fall where there is no event loop to rain
 // from.
 inline constexpr int32_t kMetalRainDrops = 24;
@@ -59,8 +63,9 @@ public:
     bool onDocumentMouseUp(const Document::DocEvent& event) override;
     void onDocumentOverlay(Document::IOverlayContext& context, Document::EditArea* area) override;
 
-    // The tool a drag works with (1 circle .. 5 eraser).
-    int16_t currentTool() const { return short(tool.getValue() + 1); }
+    // The tool a drag works with (kXqzMetalToolCircle ..), 0 for a radio
+    // value that names none.
+    int16_t currentTool() const;
     // The drag's outline in window coordinates (0 none, 1 circle, 2
     // rectangle).
     Rect overlayRect() const { return overlay; }
@@ -77,7 +82,7 @@ private:
     void tellFinish(bool ok);
 
     DataBinding::ResettableDataSource<short> tool;
-    DataBinding::ResettableDataSource<float> size, smoothness, amount, spacing, relief, refraction;
+    DataBinding::ResettableDataSource<float> size, smoothness, volume, spacing, relief, refraction;
     DataBinding::ResettableDataSource<short> metal;
     DataBinding::ResettableDataSource<bool> handles, tension;
     DataBinding::ReflectBinding<MetalLayerDialog> listeners[10];

@@ -70,7 +70,9 @@ void Fire(const char* name) {
     app_test::PressAnswer(responder);
 }
 
-void Tool(short index) { app_test::RegisteredSource<short>(App::kMetalToolName)->setValue(index, nullptr); }
+// The tool radio's values.
+constexpr short kBrush = 1, kEraser = 2, kCircle = 3, kSelect = 4, kMove = 5;
+void Tool(short radio) { app_test::RegisteredSource<short>(App::kMetalToolName)->setValue(radio, nullptr); }
 
 App::MetalLayerDialog* OpenDialog() {
     using Shell = Zantiq::Orvella::Effects::SemiModalFloaterBasedPluginDialog<App::MetalLayerDialog>;
@@ -107,7 +109,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
 
     // The circle: a press alone makes nothing; a drag shows its circle over
     // the document and makes one selected metaball of the dragged radius.
-    Tool(0);
+    Tool(kCircle);
     Drag({{60, 60}});
     EXPECT_EQ(Read(metal), clear) << "a click makes no metaball";
     Doc::ISemiModalPointer& pointer = Doc::SemiModalPointer::get();
@@ -122,11 +124,18 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     EXPECT_EQ(At(metal, 60, 60) >> 24, 0u) << "opaque metal at the centre";
     EXPECT_EQ(At(metal, 60, 85), kClear) << "nothing past the radius";
     EXPECT_FLOAT_EQ(size()->getValue(), 20.0f) << "the size shows the selected metaball";
+    app_test::RegisteredSource<short>(App::kMetalTypeName)->setValue(short(2), nullptr);
+    EXPECT_EQ(BlockOf(metal), made) << "the map applies on OK";
+    app_test::RegisteredSource<float>(App::kMetalReliefName)->setValue(500.0f, nullptr); // outside -100..100
     EXPECT_EQ(BlockOf(metal), made) << "the layer's block until OK";
     ASSERT_NO_FATAL_FAILURE(press(true));
     EXPECT_EQ(Steps(), steps + 1) << "the making is the one step";
     std::vector<Ball> balls = BallsOf(BlockOf(metal));
     ASSERT_EQ(balls.size(), 1u);
+    MetaballSettings stored = metaball_initial_settings();
+    metaball_read_settings(BlockOf(metal).data(), BlockOf(metal).size(), &stored);
+    EXPECT_EQ(stored.metal_type, 3) << "the map list's third item";
+    EXPECT_EQ(stored.global_scale, 65536) << "a relief outside its range is not taken";
     EXPECT_FLOAT_EQ(balls[0].x, 60.0f);
     EXPECT_FLOAT_EQ(balls[0].radius, 20.0f);
     const std::vector<uint8_t> one = BlockOf(metal);
@@ -139,20 +148,22 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     // out-of-range sizes are not taken; Cancel puts everything back.
     ASSERT_EQ(Command("MenuLayers|Options"), "");
     ASSERT_NE(OpenDialog(), nullptr);
+    EXPECT_EQ(app_test::RegisteredSource<short>(App::kMetalTypeName)->getValue(), 2) << "the stored map shown";
+    EXPECT_EQ(app_test::RegisteredSource<short>(App::kMetalToolName)->getValue(), kCircle) << "the stored tool";
     app_test::RegisteredSource<float>(App::kMetalSpacingName)->setValue(0.5f, nullptr);
     size()->setValue(6.0f, nullptr);
     size()->setValue(5000.0f, nullptr);
-    Tool(2);
+    Tool(kBrush);
     Drag({{30, 130}, {80, 130}, {130, 130}, {200, 130}});
     EXPECT_EQ(At(metal, 100, 130) >> 24, 0u) << "the trail";
     EXPECT_EQ(At(metal, 100, 150), kClear);
-    Tool(1);
+    Tool(kSelect);
     Drag({{20, 110}, {120, 140}, {220, 150}});
     EXPECT_EQ(OpenDialog()->overlayShape(), 0);
     Fire(App::kMetalDeleteName);
     EXPECT_EQ(At(metal, 100, 130), kClear) << "the selected trail deleted";
     EXPECT_EQ(At(metal, 60, 60) >> 24, 0u) << "the circle outside the rectangle stays";
-    Tool(4);
+    Tool(kEraser);
     Drag({{20, 40}, {40, 40}});
     ASSERT_NO_FATAL_FAILURE(press(false));
     EXPECT_EQ(BlockOf(metal), one);
@@ -163,12 +174,12 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     // Options: select the circle, halve it with the size slider, move it
     // by a drag; OK is one step and undo gives the circle back.
     ASSERT_EQ(Command("MenuLayers|Options"), "");
-    Tool(1);
+    Tool(kSelect);
     Drag({{40, 40}, {70, 70}, {90, 90}});
     EXPECT_FLOAT_EQ(size()->getValue(), 20.0f);
     size()->setValue(10.0f, nullptr);
     EXPECT_EQ(At(metal, 60, 75), kClear) << "scaled to half its radius";
-    Tool(3);
+    Tool(kMove);
     std::vector<std::pair<int, int>> path;
     for (int x = 60; x <= 180; x += 10) path.push_back({x, 60});
     Drag(path);
