@@ -4,6 +4,7 @@
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
 #include "app/glass_dialog.h"
+#include "app/metaball_dialog.h"
 
 #include <string_view>
 
@@ -92,6 +93,7 @@ void attach_lens_layer_commands() {
     attach_command("Plugins|Brightness_and_Contrast", &CMDMakeLensLayer<&kBrightnessContrastId>, nullptr);
     attach_command("Plugins|Rorora_Revaz", &CMDMakeLensLayer<&kDodoviVarudId>, nullptr);
     attach_glass_layer_dialog();
+    attach_metal_layer_dialog();
     attach_command("Plugins|Glass_Distortion", &CMDMakeLensLayer<&kGlassDistortionId>, nullptr);
 }
 

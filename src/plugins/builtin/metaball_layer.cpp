@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "plugins/builtin/metaball_tools.h"
 #include "plugins/builtin/plugin_shell.h"
 
 namespace Zantiq::Orvella::Builtin::DodoviVarud {
@@ -203,6 +204,309 @@ int32_t fill_new_layer(WorkingSet& set) {
     return result;
 }
 
+// ---- The dialog: an edit of one layer's metaballs while it is open.
+
+int32_t track_on(void*, void* layer, int16_t tool, int16_t phase, int32_t x, int32_t y, int32_t pressure,
+                 uint16_t modifiers);
+int32_t command_on(void*, void* layer, int16_t what, uint32_t seed, uint16_t modifiers);
+int32_t outline_on(void*, void* layer, XqzRect* rect, int16_t* shape);
+void finish_on(void*, void* layer, uint8_t ok);
+
+// The dialog open on a layer (one at a time): its metaballs, bound and
+// kept for the whole edit, the copy of the settings the dialog shows, the
+// settings it opened with (for Reset), and the suites its calls need.
+struct Session {
+    bool open = false;
+    void* layer = nullptr;
+    XqzHandle copy = nullptr;
+    // Before the layer was made (a new one), or before the named step that
+    // keeps the block, the field and the pixels (an existing one).
+    void* checkpoint = nullptr;
+    bool is_new = false;
+    // Set by the first edit the dialog asks for.
+    bool edited = false;
+    WorkingSet set;
+    MetaballEdit edit{};
+    MetaballSettings saved{};
+    XqzBasicSuite* basic = nullptr;
+    const void* held[5] = {};
+};
+Session session;
+
+bool dialog_layer(const void* layer) { return session.open && layer != nullptr && layer == session.layer; }
+
+// The size of the copy: a block of no metaballs.
+constexpr int64_t kCopySize = kMetaballHeaderSize + kMetaballTrailerSize;
+
+void write_copy() {
+    if (session.copy == nullptr || *session.copy == nullptr) return;
+    MetaballLinks none;
+    metaball_list_init(&none);
+    metaball_write_block(&settings, &none, reinterpret_cast<uint8_t*>(*session.copy));
+}
+
+// The dialog's settings taken from the copy, checked first; 'PARM' for a
+// copy that cannot be read.
+int32_t take_copy() {
+    int64_t size = 0;
+    if (session.copy == nullptr || *session.copy == nullptr || sHost->GetHandleSize(session.copy, &size) != kXqzNoError ||
+        size != kCopySize)
+        return kXqzBadParameter;
+    const auto* block = reinterpret_cast<const uint8_t*>(*session.copy);
+    if (metaball_block_fault(block, size_t(size)) != nullptr || metaball_block_count(block) != 0)
+        return kXqzBadParameter;
+    metaball_read_settings(block, size_t(size), &settings);
+    return kXqzNoError;
+}
+
+// What the last edit changed drawn and shown; the copy shows the sliders'
+// new values.
+int32_t show_changes(int32_t result) {
+    MetaballEdit& e = session.edit;
+    session.edited = true;
+    if (e.changed_any) {
+        const int32_t drawn = draw(session.set, e.changed);
+        if (drawn == kXqzNoError) (void)sFloater->Redraw(session.layer, &e.changed);
+        if (result == kXqzNoError) result = drawn;
+        e.changed_any = 0;
+    }
+    write_copy();
+    return result;
+}
+
+const struct {
+    const char* name;
+    int32_t version;
+} kHeldSuites[5] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
+                    {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
+                    {kXqzPictureSuite, kXqzPictureSuiteVersion},
+                    {kXqzLensHostSuite, kXqzLensHostSuiteVersion},
+                    {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion}};
+
+// The suites the dialog's calls need stay acquired while it is open, past
+// the handler that opened it.
+void hold_suites(XqzBasicSuite* basic) {
+    session.basic = basic;
+    for (int i = 0; i < 5; ++i)
+        if (basic->AcquireSuite(kHeldSuites[i].name, kHeldSuites[i].version, &session.held[i]) != kXqzNoError)
+            session.held[i] = nullptr;
+}
+
+void let_suites_go() {
+    for (const void*& suite : session.held) {
+        if (suite != nullptr && session.basic != nullptr) (void)session.basic->ReleaseSuite(suite);
+        suite = nullptr;
+    }
+    session.basic = nullptr;
+}
+
+// An existing layer's edit is one undo step named for the layer, opened
+// before anything changes: it keeps the block, the field and the pixels, so
+// that undo after OK and Cancel (reverting past it) give all three back.
+bool open_named_step(void* layer, const uint8_t* stored, size_t size) {
+    XqzHandle old_block = nullptr;
+    if (sMemory->NewHandle(int64_t(size), &old_block) != kXqzNoError || old_block == nullptr) return false;
+    std::memcpy(*old_block, stored, size);
+    XqzFloaterControlUndo step{};
+    step.layer = layer;
+    step.pack_data = old_block;
+    step.name = kName;
+    if (sFloater->InitUndo(&step) != kXqzNoError) {
+        (void)sMemory->DisposHandle(old_block);
+        return false;
+    }
+    XqzPicture base = nullptr, result = nullptr;
+    int16_t rows = 0, columns = 0;
+    if (sPicture->GetFloaterBasePicture(layer, &base) != kXqzNoError || base == nullptr ||
+        sPicture->GetFloaterResultPicture(layer, &result) != kXqzNoError ||
+        sPicture->GetPictureSize(result, &rows, &columns) != kXqzNoError)
+        return false;
+    XqzFloaterPictureUndo pixels{};
+    pixels.picture = base;
+    pixels.rect = XqzRect{0, 0, rows, columns};
+    pixels.save_now = 1;
+    pixels.plane0 = 1;
+    if (sFloater->PicUndo(&pixels, nullptr) != kXqzNoError) return false;
+    pixels.picture = layer;
+    return sFloater->PicUndo(&pixels, nullptr) == kXqzNoError;
+}
+
+// The dialog's end. OK stores the metaballs and settings in the layer (the
+// step is open already, or the making is the step); Cancel goes back to
+// the checkpoint, which takes a new layer away and gives an existing one
+// its block, field and pixels back.
+void finish_session(bool ok) {
+    if (!session.open) return;
+    session.open = false;
+    if (ok && take_copy() != kXqzNoError) ok = false;
+    // OK with nothing edited keeps the layer as it is: a new layer stays,
+    // an existing one leaves no step.
+    const bool unchanged = ok && !session.edited;
+    XqzHandle block = ok && !unchanged ? new_block(session.set) : nullptr;
+    if (ok && !unchanged && (block == nullptr || sFloater->Pack(session.layer, block, nullptr) != kXqzNoError)) {
+        if (block != nullptr) (void)sMemory->DisposHandle(block);
+        ok = false;
+    }
+    if (unchanged) {
+        settings = session.saved;
+        if (!session.is_new && session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+    } else if (ok) {
+        (void)sFloater->SetInterestRect(session.layer, &session.set.canvas.interest);
+    } else {
+        settings = session.saved;
+        if (session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+    }
+    (void)close_set(session.set, kXqzNoError);
+    if (session.copy != nullptr) (void)sMemory->DisposHandle(session.copy);
+    session.copy = nullptr;
+    session.layer = nullptr;
+    nested_drawing = 0;
+    let_suites_go();
+}
+
+void finish_on(void*, void* layer, uint8_t ok) {
+    if (dialog_layer(layer)) finish_session(ok != 0);
+}
+
+// A document position in 16.16 made the layer's own pixels, held to the
+// layer's coordinate range.
+float layer_pixel(int32_t document, int16_t origin) {
+    double v = double(document) / 65536.0 - double(origin);
+    return float(v < -32767.0 ? -32767.0 : v > 32767.0 ? 32767.0 : v);
+}
+
+int32_t track_on(void*, void* layer, int16_t tool, int16_t phase, int32_t x, int32_t y, int32_t pressure,
+                 uint16_t modifiers) {
+    if (!dialog_layer(layer) || phase < 0 || phase > 2) return kXqzBadParameter;
+    if (phase == 0 && (tool < kMetaballCircle || tool > kMetaballEraser)) return kXqzBadParameter;
+    MetaballEdit& e = session.edit;
+    if (phase != 0 && e.drag == 0) return kXqzNoError;
+    if (int32_t refused = take_copy()) return refused;
+    const MetaballCanvas& c = session.set.canvas;
+    const float h = layer_pixel(x, c.origin_left), v = layer_pixel(y, c.origin_top);
+    // Pressure between none and full; anything else (a bad reading) is full.
+    const float p = pressure >= 0 && pressure <= 65536 ? float(pressure / 65536.0) : 1.0f;
+    int32_t result = kXqzNoError;
+    if (phase == 0) result = metaball_edit_press(&e, tool, h, v, p, modifiers);
+    else if (phase == 1) result = metaball_edit_drag(&e, h, v, p);
+    else result = metaball_edit_release(&e, h, v);
+    return show_changes(result);
+}
+
+int32_t command_on(void*, void* layer, int16_t what, uint32_t seed, uint16_t modifiers) {
+    if (!dialog_layer(layer) || what < kXqzMetalRainDrop || what > kXqzMetalRedrawAll) return kXqzBadParameter;
+    MetaballEdit& e = session.edit;
+    if (e.drag != 0) return kXqzCannot;
+    if (what != kXqzMetalReset && what != kXqzMetalClear && what != kXqzMetalDelete && what != kXqzMetalRainDrop)
+        if (int32_t refused = take_copy()) return refused;
+    int32_t result = kXqzNoError;
+    const int16_t had_map = settings.metal_type;
+    switch (what) {
+    case kXqzMetalRainDrop: {
+        uint32_t state = seed;
+        result = metaball_edit_rain_drop(&e, &state, modifiers);
+        break;
+    }
+    case kXqzMetalClear: result = metaball_edit_clear(&e); break;
+    case kXqzMetalDelete: result = metaball_edit_delete_selected(&e); break;
+    case kXqzMetalReset: result = metaball_edit_reset(&e, &session.saved); break;
+    case kXqzMetalSizes:
+        for (int which = 0; which < 3 && result == kXqzNoError; ++which) result = metaball_edit_scale(&e, which);
+        break;
+    default: metaball_edit_touch_all(&e); break;
+    }
+    if (settings.metal_type != had_map || what == kXqzMetalReset || what == kXqzMetalMapChanged) {
+        // A map that cannot be had for the type shows map 1's.
+        if (session.set.map_handle != nullptr) (void)sMemory->DisposHandle(session.set.map_handle);
+        session.set.map_handle = nullptr;
+        session.set.canvas.map = nullptr;
+        if (setup_map(session.set) != kXqzNoError) {
+            settings.metal_type = 1;
+            (void)setup_map(session.set);
+        }
+        metaball_edit_touch_all(&e);
+    }
+    return show_changes(result);
+}
+
+int32_t outline_on(void*, void* layer, XqzRect* rect, int16_t* shape) {
+    if (!dialog_layer(layer) || rect == nullptr || shape == nullptr) return kXqzBadParameter;
+    const MetaballEdit& e = session.edit;
+    const MetaballCanvas& c = session.set.canvas;
+    *shape = e.outline_shape;
+    *rect = XqzRect{0, 0, 0, 0};
+    if (e.outline_shape == 0) return kXqzNoError;
+    auto held = [](int32_t v) { return int16_t(v < -32767 ? -32767 : v > 32767 ? 32767 : v); };
+    *rect = XqzRect{held(e.outline.top + c.origin_top), held(e.outline.left + c.origin_left),
+                    held(e.outline.bottom + c.origin_top), held(e.outline.right + c.origin_left)};
+    return kXqzNoError;
+}
+
+// Opens the edit and shows the dialog on it. 0 when it was shown (it may
+// still be open: its end comes through finish_on), 'STOP' when it was
+// cancelled before the call returned, or the code of what failed.
+int32_t run_dialog(XqzFloaterMessage* message, void* layer, bool is_new, void* creation_checkpoint) {
+    if (session.open) return kXqzCannot;
+    const uint8_t* block = nullptr;
+    size_t size = 0;
+    if (int32_t result = stored_block(layer, block, size)) return result;
+    session.layer = layer;
+    session.is_new = is_new;
+    session.edit = MetaballEdit{};
+    session.edited = false;
+    session.checkpoint = creation_checkpoint;
+    if (!is_new) {
+        session.checkpoint = nullptr;
+        (void)sHost->GetUndoCheckpoint(&session.checkpoint);
+        if (!open_named_step(layer, block, size)) {
+            // Without a step to hold the field the edit could not be put back.
+            if (session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+            session.layer = nullptr;
+            return kXqzCannot;
+        }
+        if (stored_block(layer, block, size) != kXqzNoError) return kXqzCannot;
+    }
+    MetaballSettings read = settings;
+    metaball_read_settings(block, size, &read);
+    settings = read;
+    session.saved = settings;
+    nested_drawing = 1;
+    session.open = true;
+    int32_t result = open_set(layer, session.set, 1000);
+    if (result == kXqzNoError) result = setup_map(session.set);
+    if (result == kXqzNoError) result = unpack_metaballs(session.set, block);
+    MetaballCanvas& c = session.set.canvas;
+    if (result == kXqzNoError && sFloater->GetInterestRect(layer, &c.interest) != kXqzNoError)
+        c.interest = XqzRect{0, 0, c.field.rows, c.field.columns};
+    if (result == kXqzNoError && (sMemory->NewHandle(kCopySize, &session.copy) != kXqzNoError || session.copy == nullptr))
+        result = kXqzOutOfMemory;
+    hold_suites(message->header.basic);
+    if (result != kXqzNoError) {
+        finish_session(false);
+        return result;
+    }
+    metaball_edit_open(&session.edit, &c, &session.set.balls, session.set.pool, &settings);
+    write_copy();
+    const XqzMetalDialogSuite* dialogs = nullptr;
+    result = message->header.basic->AcquireSuite(kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion,
+                                                 reinterpret_cast<const void**>(&dialogs));
+    if (result == kXqzNoError && dialogs != nullptr) {
+        const XqzMetalDialogTools tools{nullptr, track_on, command_on, outline_on, finish_on};
+        result = dialogs->ShowMetalDialog(layer, session.copy, is_new ? 1 : 0, &tools);
+        (void)message->header.basic->ReleaseSuite(dialogs);
+    }
+    if (result == kXqzMetalDialogStillOpen && session.open) return kXqzNoError;
+    const bool cancelled = result == kXqzUserCancelled;
+    finish_session(!cancelled);
+    return cancelled ? kXqzUserCancelled : kXqzNoError;
+}
+
+int32_t Options(XqzFloaterMessage* message) {
+    if (message->layer == nullptr) return kXqzBadParameter;
+    const int32_t result = run_dialog(message, message->layer, false, nullptr);
+    return result == kXqzUserCancelled ? kXqzNoError : result;
+}
+
 int32_t MenuHit(XqzFloaterMessage* message) {
     void* checkpoint = nullptr;
     (void)sHost->GetUndoCheckpoint(&checkpoint);
@@ -227,7 +531,11 @@ int32_t MenuHit(XqzFloaterMessage* message) {
     }
     message->layer = layer;
     (void)sFloater->Redraw(layer, nullptr);
-    return kXqzNoError;
+    // The new layer's dialog; cancelled, the layer goes (back to the
+    // checkpoint).
+    if (run_dialog(message, layer, true, checkpoint) != kXqzUserCancelled) return kXqzNoError;
+    message->layer = nullptr;
+    return kXqzUserCancelled;
 }
 
 // The layer's metaballs drawn over the asked area (the whole layer without
@@ -285,16 +593,15 @@ int32_t ENTRYPOINT(const char* selector, void* raw) {
     if (selector == nullptr || header == nullptr) return kXqzBadParameter;
     const bool menu_hit = same(selector, kXqzFloaterMenuHitSelector), render = same(selector, kXqzFloaterRenderSelector);
     const bool update = same(selector, kXqzFloaterUpdateRectSelector);
-    // Options belong to the layer's dialog; lock and unlock (a stroke on
-    // the layer) need nothing.
-    if (same(selector, kXqzFloaterOptionsSelector) || same(selector, kXqzLockSelector) ||
-        same(selector, kXqzUnlockSelector))
-        return kXqzNoError;
-    if (!(menu_hit || render || update)) return shell.entry(selector, raw);
+    const bool options = same(selector, kXqzFloaterOptionsSelector);
+    // Lock and unlock (a stroke on the layer) need nothing.
+    if (same(selector, kXqzLockSelector) || same(selector, kXqzUnlockSelector)) return kXqzNoError;
+    if (!(menu_hit || render || update || options)) return shell.entry(selector, raw);
     if (header->basic == nullptr) return kXqzBadParameter;
     if (int32_t result = shell.acquireSuites(header->basic)) return result;
     int32_t result = kXqzNoError;
     if (menu_hit) result = MenuHit(static_cast<XqzFloaterMessage*>(raw));
+    else if (options) result = Options(static_cast<XqzFloaterMessage*>(raw));
     else if (render) result = Render(static_cast<XqzFloaterMessage*>(raw));
     else result = UpdateRect(static_cast<XqzFloaterUpdateMessage*>(raw));
     (void)shell.releaseSuites(header->basic);

@@ -113,6 +113,18 @@ int32_t get_clone_source_map(XqzHandle* out) {
 const XqzMetalMapSuite kMetalMapFunctions = {count_maps, get_map, get_clone_source_map};
 static_assert(sizeof(XqzMetalMapSuite) == 3 * sizeof(void*));
 
+int32_t show_metal_dialog(void* layer, char** settings, uint8_t is_new, const XqzMetalDialogTools* tools) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (layer == nullptr || settings == nullptr || *settings == nullptr || tools == nullptr ||
+        tools->Track == nullptr || tools->Command == nullptr || tools->Outline == nullptr || tools->Finish == nullptr)
+        return kXqzBadParameter;
+    return MetalLayerDialog::get().show(layer, settings, is_new != 0, *tools);
+}
+
+const XqzMetalDialogSuite kMetalDialogFunctions = {show_metal_dialog};
+XqzMetalDialogSuite* gMetalDialogSuite = nullptr;
+XqzMetalDialogSuite* gMetalDialogSuiteCFM = nullptr;
+
 XqzMetalMapSuite* gMetalMapSuite = nullptr;
 XqzMetalMapSuite* gMetalMapSuiteCFM = nullptr;
 
@@ -129,5 +141,7 @@ const std::vector<uint32_t>& metal_map_pixels(int16_t number) {
 
 const void* xqzMetalMapInit() { return keep_table(gMetalMapSuite, kMetalMapFunctions); }
 const void* xqzMetalMapInitCFM() { return keep_table(gMetalMapSuiteCFM, kMetalMapFunctions); }
+const void* xqzMetalDialogInit() { return keep_table(gMetalDialogSuite, kMetalDialogFunctions); }
+const void* xqzMetalDialogInitCFM() { return keep_table(gMetalDialogSuiteCFM, kMetalDialogFunctions); }
 
 } // namespace Zantiq::Orvella::PluginHost

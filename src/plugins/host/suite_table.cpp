@@ -51,6 +51,7 @@ const SuiteRow kRows[kSuiteRows] = {
     {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
     {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, 3, xqzMetalMapInit, xqzMetalMapInitCFM},
     {kXqzGlassDialogSuite, kXqzGlassDialogSuiteVersion, 1, xqzGlassDialogInit, xqzGlassDialogInitCFM},
+    {kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion, 1, xqzMetalDialogInit, xqzMetalDialogInitCFM},
 };
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {

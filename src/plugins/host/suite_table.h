@@ -22,7 +22,7 @@ struct SuiteRow {
 };
 
 // The rows in the order names are tried.
-inline constexpr int kSuiteRows = 28;
+inline constexpr int kSuiteRows = 29;
 const SuiteRow* suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)
