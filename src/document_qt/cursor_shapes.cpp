@@ -47,6 +47,7 @@ constexpr CursorShape kShapes[] = {
     {143, Qt::SizeAllCursor, G::None, M::None},      // dragging a path's segment
     {144, Qt::ArrowCursor, G::None, M::None},        // direct selection
     {145, Qt::ArrowCursor, G::None, M::None},        // layer tools
+    {146, Qt::CrossCursor, G::None, M::None},        // scissors over a path they can cut
     {147, Qt::ArrowCursor, G::None, M::None},        // layer tools
     {149, Qt::SplitHCursor, G::None, M::None},       // a vertical guide
     {150, Qt::SplitVCursor, G::None, M::None},       // a horizontal guide
