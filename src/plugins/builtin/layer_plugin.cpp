@@ -170,4 +170,20 @@ bool lens_settings_usable(const LensSettingsKind& kind, const uint8_t* block, si
     return block != nullptr && size == kind.size && kind.usable(block);
 }
 
+void HeldSuites::hold(XqzBasicSuite* basic, std::span<const Wanted> wanted) {
+    release();
+    mBasic = basic;
+    for (size_t i = 0; i < wanted.size() && i < std::size(mHeld); ++i)
+        if (basic == nullptr || basic->AcquireSuite(wanted[i].name, wanted[i].version, &mHeld[i]) != kXqzNoError)
+            mHeld[i] = nullptr;
+}
+
+void HeldSuites::release() {
+    for (const void*& suite : mHeld) {
+        if (suite != nullptr && mBasic != nullptr) (void)mBasic->ReleaseSuite(suite);
+        suite = nullptr;
+    }
+    mBasic = nullptr;
+}
+
 } // namespace Zantiq::Orvella::Builtin

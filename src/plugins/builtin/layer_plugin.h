@@ -24,6 +24,24 @@ struct LensSuites {
     const XqzLensHostSuite* host = nullptr;
 };
 
+// The suites a dialog's calls need, kept acquired while the dialog is open,
+// past the handler that opened it (at most eight).
+class HeldSuites {
+public:
+    struct Wanted {
+        const char* name;
+        int32_t version;
+    };
+    // Acquires each wanted suite (one that cannot be had is held as null).
+    void hold(XqzBasicSuite* basic, std::span<const Wanted> wanted);
+    // Gives every held suite back.
+    void release();
+
+private:
+    XqzBasicSuite* mBasic = nullptr;
+    const void* mHeld[8] = {};
+};
+
 // The handlers of the layer selectors; the shell's selectors go to the shell.
 struct LensHandlers {
     int32_t (*menu_hit)(XqzFloaterMessage* message);

@@ -236,35 +236,21 @@ struct Session {
     // pixels too. Without it the field is kept here for Cancel.
     bool step_begun = false, step_whole = false;
     SavedField saved;
-    XqzBasicSuite* basic = nullptr;
-    const void* held[4] = {};
+    HeldSuites suites;
     LiquidStroke stroke{};
 };
 Session session;
 
 // The suites a dialog's calls need stay acquired while it is open, past the
 // handler that opened it.
-const struct {
-    const char* name;
-    int32_t version;
-} kHeldSuites[4] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
-                    {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
-                    {kXqzPictureSuite, kXqzPictureSuiteVersion},
-                    {kXqzLensHostSuite, kXqzLensHostSuiteVersion}};
+constexpr HeldSuites::Wanted kHeldSuites[] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
+                                              {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
+                                              {kXqzPictureSuite, kXqzPictureSuiteVersion},
+                                              {kXqzLensHostSuite, kXqzLensHostSuiteVersion}};
 
-void hold_suites(XqzBasicSuite* basic) {
-    session.basic = basic;
-    for (int i = 0; i < 4; ++i)
-        if (basic->AcquireSuite(kHeldSuites[i].name, kHeldSuites[i].version, &session.held[i]) != kXqzNoError)
-            session.held[i] = nullptr;
-}
+void hold_suites(XqzBasicSuite* basic) { session.suites.hold(basic, kHeldSuites); }
 
-void let_suites_go() {
-    for (const void*& suite : session.held)
-        if (suite != nullptr && session.basic != nullptr) (void)session.basic->ReleaseSuite(suite);
-    for (const void*& suite : session.held) suite = nullptr;
-    session.basic = nullptr;
-}
+void let_suites_go() { session.suites.release(); }
 
 // One undo step named for the layer, opened before the dialog changes
 // anything: it keeps the block, the whole field and the pixels as they are,

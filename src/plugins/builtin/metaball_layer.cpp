@@ -228,8 +228,7 @@ struct Session {
     WorkingSet set;
     MetaballEdit edit{};
     MetaballSettings saved{};
-    XqzBasicSuite* basic = nullptr;
-    const void* held[5] = {};
+    HeldSuites suites;
 };
 Session session;
 
@@ -274,31 +273,17 @@ int32_t show_changes(int32_t result) {
     return result;
 }
 
-const struct {
-    const char* name;
-    int32_t version;
-} kHeldSuites[5] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
-                    {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
-                    {kXqzPictureSuite, kXqzPictureSuiteVersion},
-                    {kXqzLensHostSuite, kXqzLensHostSuiteVersion},
-                    {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion}};
+constexpr HeldSuites::Wanted kHeldSuites[] = {{kXqzBlockSuite, kXqzBlockSuiteVersion},
+                                              {kXqzFloaterSuite, kXqzFloaterSuiteVersion},
+                                              {kXqzPictureSuite, kXqzPictureSuiteVersion},
+                                              {kXqzLensHostSuite, kXqzLensHostSuiteVersion},
+                                              {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion}};
 
 // The suites the dialog's calls need stay acquired while it is open, past
 // the handler that opened it.
-void hold_suites(XqzBasicSuite* basic) {
-    session.basic = basic;
-    for (int i = 0; i < 5; ++i)
-        if (basic->AcquireSuite(kHeldSuites[i].name, kHeldSuites[i].version, &session.held[i]) != kXqzNoError)
-            session.held[i] = nullptr;
-}
+void hold_suites(XqzBasicSuite* basic) { session.suites.hold(basic, kHeldSuites); }
 
-void let_suites_go() {
-    for (const void*& suite : session.held) {
-        if (suite != nullptr && session.basic != nullptr) (void)session.basic->ReleaseSuite(suite);
-        suite = nullptr;
-    }
-    session.basic = nullptr;
-}
+void let_suites_go() { session.suites.release(); }
 
 // An existing layer's edit is one undo step named for the layer, opened
 // before anything changes: it keeps the block, the field and the pixels, so
