@@ -141,7 +141,7 @@ void LayerDialog::onNameFilterChanged(const DataBinding::IDataSource* source) {
     okEnabled.setValue(false, nullptr);
 }
 
-bool LayerDialog::showModal(const wchar_t* layout) { return RunFrameworkDialogOr(layout, 0) == 1; }
+bool LayerDialog::showModal(const wchar_t* layout) { return App::RunFrameworkDialogOr(layout, 0) == 1; }
 
 bool LayerDialog::run(const wchar_t* layout, TKvoStringUTF8& nameIn, short& top, short& left, TKvoStringUTF8& note) {
     name.setValue(nameIn, nullptr);
@@ -307,7 +307,7 @@ canvas* get_picture_info() {
     DataBinding::DataSource<std::wstring> info(
         "get-info-dialog-info", c->note.GetUTF8() ? utf8_to_w(c->note.GetUTF8()) : std::wstring(), false);
     DataBinding::DataSource<bool> wwwMap("get-info-dialog-www-map", (c->flags & kImageMapDefault) != 0, false);
-    if (RunFrameworkDialogOr(L"File Info", 0) != 1) return c;
+    if (App::RunFrameworkDialogOr(L"File Info", 0) != 1) return c;
     c->AddNote(TKvoStringUTF8(info.getValue()));
     c->flags = wwwMap.getValue() ? c->flags | kImageMapDefault : c->flags & ~kImageMapDefault;
     c->changes = true;

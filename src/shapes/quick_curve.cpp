@@ -32,6 +32,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "shapes/packed_shapes.h"
+#include "shapes/pen_digitise.h"
 #include "shapes/pen_paths.h"
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
@@ -46,6 +47,8 @@
 #include "utility/queues.h"
 
 namespace shapes {
+
+namespace Script = Zantiq::Orvella::Script;
 
 namespace {
 

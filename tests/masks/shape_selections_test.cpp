@@ -2,6 +2,8 @@
 // their holes under either fill rule, the conversion of the selected shapes
 // of a document (open ones kept and reported, undo), and its script line.
 #include "masks/shape_selections.h"
+#include "masks/frisket_bezier.h"
+#include "shapes/shape_create.h"
 #include "masks/shape_to_layer.h"
 
 #include "document/edit_area.h"

@@ -3,6 +3,8 @@
 // open shapes), and a shape converted into an image layer hands the layer
 // the path selections of its fill and stroke, moved into the layer.
 #include "masks/shape_to_layer.h"
+#include "masks/frisket_bezier.h"
+#include "shapes/shape_create.h"
 
 #include <cstring>
 #include <vector>

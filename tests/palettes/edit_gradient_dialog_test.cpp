@@ -6,6 +6,7 @@
 // the spread slider and the blend radio, and OK and Cancel.
 #include "palettes/edit_gradient_dialog.h"
 
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_points.h"

@@ -5,6 +5,7 @@
 // room cannot be had.
 #include "palettes/gradient_point_table.h"
 
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"

@@ -4,6 +4,7 @@
 #include "../layerops/layer_script_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "databinding/data_source_registry.h"

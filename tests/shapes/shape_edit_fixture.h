@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "polygon_fixture.h"
+#include "layerops/panel_mirroring.h"
+#include "shapes/pen_digitise.h"
 #include "shapes/pen_paths.h"
 #include "shapes/point_editing.h"
 #include "shapes/shape_create.h"

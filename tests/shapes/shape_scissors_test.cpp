@@ -3,6 +3,10 @@
 // the default-colour lines given to the selected shapes.
 #include "../layerops/layer_script_fixture.h"
 
+#include "layerops/panel_mirroring.h"
+#include "script/builtin_vocabulary.h"
+#include "tools/shape_tool.h"
+
 #include "polygon_fixture.h"
 
 #include <cstring>

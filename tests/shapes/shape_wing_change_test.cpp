@@ -4,6 +4,10 @@
 // token or its point path is damaged.
 #include "../layerops/layer_script_fixture.h"
 
+#include "layerops/panel_mirroring.h"
+#include "script/builtin_vocabulary.h"
+#include "tools/shape_tool.h"
+
 #include "polygon_fixture.h"
 
 #include <cmath>

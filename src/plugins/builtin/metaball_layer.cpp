@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/metaball_tools.h"
 #include "plugins/builtin/plugin_shell.h"
 
