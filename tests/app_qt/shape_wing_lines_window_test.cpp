@@ -12,6 +12,7 @@
 #include "shapes/shape_walk.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
+#include "tools/direct_selection_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
