@@ -16,6 +16,10 @@ PACKAGES=(
   libutf8proc-dev libexpat1-dev zlib1g-dev libsqlite3-dev
   # workspace archives (.pws, ZIP)
   libzip-dev
+  # audio input for audio expression (ALSA capture)
+  libasound2-dev
+  # the remote connection: its web server and its announcement on the local network
+  libcivetweb-dev libavahi-client-dev
   # fonts, glyph outlines and the font the tests use
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # the drawing layer (Cairo, also the stroke the line renderer is measured
