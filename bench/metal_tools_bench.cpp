@@ -17,6 +17,7 @@
 #include "picture/picture_create.h"
 #include "plugins/builtin/metaball_layer.h"
 #include "plugins/host/metaball_host_suite.h"
+#include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "rip/orvella_rip.h"

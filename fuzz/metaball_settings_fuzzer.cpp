@@ -10,6 +10,7 @@
 #include "plugins/builtin/metaball_field.h"
 #include "plugins/builtin/metaball_layer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

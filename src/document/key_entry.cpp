@@ -28,6 +28,19 @@ constexpr char kLeftArrow = 0x1C;
 constexpr char kDownArrow = 0x1F;
 constexpr int kShapeSelectionTool = 2;
 
+// Home, End, Page Up and Page Down with no shortcut of their own run their
+// commands: the frame keys of a movie, the point keys of a shape.
+struct PagingKey {
+    char character;
+    const char* command;
+};
+constexpr PagingKey kPagingKeys[] = {
+    {0x01, "MenuOther|First_FrameNode"},
+    {0x04, "MenuOther|Last_FrameNode"},
+    {0x0B, "MenuOther|Next_FrameNode"},
+    {0x0C, "MenuOther|Previous_FrameNode"},
+};
+
 KeyEvent FromEvent(const EventRecord& event) {
     KeyEvent key;
     key.modifiers = event.modifiers;
@@ -122,6 +135,15 @@ void edit_key(KeyEvent& key) {
         static constexpr int32_t kSteps[4][2] = {{-0x10000, 0}, {0x10000, 0}, {0, -0x10000}, {0, 0x10000}};
         const int32_t* step = kSteps[c - kLeftArrow];
         ProcessArrowKeys(key, step[0], step[1], (key.modifiers & kShiftKey) != 0);
+    } else if (document) {
+        for (const PagingKey& paging : kPagingKeys) {
+            if (c != paging.character) continue;
+            if (!host.commandEnabled(paging.command)) return;
+            CMDParams params;
+            params.uiName = params.name = paging.command;
+            host.runCommand(params);
+            return;
+        }
     }
 }
 

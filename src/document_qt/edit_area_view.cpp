@@ -312,8 +312,12 @@ EventRecord KeyRecord(const QKeyEvent& e, uint16_t what) {
     r.what = what;
     const QString text = e.text();
     uint32_t ch = text.isEmpty() ? 0u : uint32_t(text.at(0).unicode() & 0xff);
-    // The arrow keys carry their classic characters: left, right, up, down.
+    // The arrow and paging keys carry their classic characters.
     switch (e.key()) {
+    case Qt::Key_Home: ch = 0x01; break;
+    case Qt::Key_End: ch = 0x04; break;
+    case Qt::Key_PageUp: ch = 0x0B; break;
+    case Qt::Key_PageDown: ch = 0x0C; break;
     case Qt::Key_Left: ch = 0x1C; break;
     case Qt::Key_Right: ch = 0x1D; break;
     case Qt::Key_Up: ch = 0x1E; break;

@@ -18,6 +18,7 @@
 #include "plugins/builtin/glass_layer.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layers.h"
+#include "answering_dialogs.h"
 #include "program_reference_layers_fixture.h"
 #include "semi_modal_answers.h"
 #include "support/data_source_lookup.h"
@@ -34,6 +35,7 @@ namespace {
 namespace Fx = Zantiq::Orvella::Effects;
 namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
 namespace DB = Zantiq::Orvella::DataBinding;
+namespace PluginHost = Zantiq::Orvella::PluginHost;
 using Bytes = std::vector<uint8_t>;
 
 Bytes BlockOf(const cruiser_plugin* p) {

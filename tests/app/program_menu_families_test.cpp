@@ -351,12 +351,11 @@ bool InFamilies(const std::string& key) {
 // Every row of these families runs from a command request, or is plainly not
 // available: its item disabled, the request refused and the user told.
 TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
-    // Areas still to come: the shape point and compound edits, the movie and
-    // node keys, plug-in layers, the symmetry, guide and composition items,
+    // Areas still to come: the shape point and compound edits,
+    // plug-in layers, the symmetry, guide and composition items,
     // and the effects without a dialog yet.
     const std::set<std::string> toCome = {
-        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
-        "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
+        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|Lighting_Mover",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
         "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode"};

@@ -9,6 +9,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "platform/classic/memory.h"
 #include "plugins/builtin/metaball_field.h"
+#include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_layers.h"
 #include "picture/layers_neighbour.h"
 #include "answering_dialogs.h"

@@ -256,4 +256,27 @@ TEST_F(KeyEntryTest, AnArrowKeyWithoutAShortcutNudgesTheSelectedLayers) {
     EXPECT_EQ(host.calls, Calls{});
 }
 
+TEST_F(KeyEntryTest, PagingKeysWithoutAShortcutRunTheirFrameAndPointCommands) {
+    const std::pair<char, const char*> cases[] = {{0x01, "MenuOther|First_FrameNode"},
+                                                  {0x04, "MenuOther|Last_FrameNode"},
+                                                  {0x0B, "MenuOther|Next_FrameNode"},
+                                                  {0x0C, "MenuOther|Previous_FrameNode"}};
+    for (const auto& [character, command] : cases) {
+        host.calls.clear();
+        handleKeyDownEvent(Key(character, 0x73));
+        EXPECT_EQ(host.calls, (Calls{"semi-modal down", "tool down", std::string("run ") + command + " as " + command}))
+            << int(character);
+    }
+    // A disabled command and a key with no document run nothing.
+    host.enabled = false;
+    host.calls.clear();
+    handleKeyDownEvent(Key(0x01, 0x73));
+    EXPECT_EQ(host.calls, (Calls{"semi-modal down", "tool down"}));
+    host.enabled = true;
+    host.document = false;
+    host.calls.clear();
+    handleKeyDownEvent(Key(0x0C, 0x79));
+    EXPECT_EQ(host.calls, Calls{});
+}
+
 } // namespace
