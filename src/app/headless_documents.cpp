@@ -848,12 +848,20 @@ bool saveThroughPlugin(PluginHost::AI_plugin_instance* plugin, const std::string
 
 } // namespace
 
+JpegWriterSettings& JpegSettings() {
+    static JpegWriterSettings settings;
+    return settings;
+}
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
+    return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
+}
+
+bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFormat format) {
     if (document == nullptr) {
         report("no document to save as " + path);
         return false;
     }
-    const PictureFormat format = PictureFormatOf(path);
     if (format == PictureFormat::None) {
         if (PluginHost::AI_plugin_instance* plugin = PluginHost::plugin_export_for(path))
             return saveThroughPlugin(plugin, path);
@@ -897,6 +905,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     layers.composite_start();
     bool unreadable = false;
     Formats::WriteOptions options;
+    options.jpegQuality = JpegSettings().quality;
+    options.jpegSmoothing = JpegSettings().smoothing;
     options.bandRows = kTileSize;
     options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* to) {
         for (uint32_t y = top; y < top + rows; ++y) {

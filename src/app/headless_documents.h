@@ -107,6 +107,17 @@ bool SaveKeepsLayers(const canvas* document, PictureFormat format);
 // the format cannot keep (SaveKeepsLayers): those are still only in the
 // document, which stays changed.
 bool SaveDocumentPicture(canvas* document, const std::string& path);
+// The same in the format given, whatever the name ends in (None: a
+// plug-in's format found by the name).
+bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFormat format);
+
+// The JPEG writer's quality and smoothing (fractions from 0 to 1), kept for
+// every JPEG the program writes until changed.
+struct JpegWriterSettings {
+    float quality = 0.75f;
+    float smoothing = 0.0f;
+};
+JpegWriterSettings& JpegSettings();
 
 // Files the default file opener could not open, since the process started.
 int FailedOpens();

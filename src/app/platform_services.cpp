@@ -94,6 +94,10 @@ bool IDesktopLauncher::launch(const std::vector<std::string>& argv) {
     return Platform::Linux::RunAndWait(argv);
 }
 
+Platform::Linux::RunOutcome IDesktopLauncher::launchAtMost(const std::vector<std::string>& argv, double seconds) {
+    return Platform::Linux::RunAndWaitAtMost(argv, seconds);
+}
+
 bool OpenWithDesktop(const std::string& path) {
     // Only absolute paths: xdg-open then never reads the argument as one of
     // its options or as an address.

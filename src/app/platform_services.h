@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "platform/linux/lnx_spawn.h"
 
 #include <map>
 #include <string>
@@ -46,6 +47,9 @@ class IDesktopLauncher {
 public:
     virtual ~IDesktopLauncher() = default;
     virtual bool launch(const std::vector<std::string>& argv);
+    // The same, waiting at most `seconds`: a program that stays open (a mail
+    // program showing its new message) is left running.
+    virtual Platform::Linux::RunOutcome launchAtMost(const std::vector<std::string>& argv, double seconds);
 };
 
 // Opens a local file or folder with the user's preferred program

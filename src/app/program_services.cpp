@@ -2,6 +2,7 @@
 
 #include "app/missing_services.h"
 #include "app/platform_services.h"
+#include "app/send_email.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dadu.h"
 #include "brush/engine/drop_stores.h"
@@ -53,6 +54,8 @@ struct ProgramServices::Held {
     // updater of its own (the package manager updates the program).
     HeldRegistration<IDesktopLauncher> launcher;
     HeldRegistration<IUpdater> updater;
+    // E-mailed attachments wait in a private folder until the program quits.
+    HeldRegistration<IMailOutbox, PrivateMailOutbox> mailOutbox;
     // The system's tick count and number format, and paths shown as they are.
     HeldRegistration<masks::IMarqueeClock> marqueeClock;
     HeldRegistration<Framework::IUserNumberFormat> numberFormat;

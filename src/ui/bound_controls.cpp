@@ -473,18 +473,22 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto shown = std::make_shared<std::function<void()>>([] {});
         if (!control.source.empty()) {
             const int scale = control.scale;
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale, shown](IDataSource* s) {
+            // A 16.16 source counts 65536 a unit.
+            const double unit = control.fixed ? 65536.0 : 1.0;
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale, unit, shown](IDataSource* s) {
                 double value = 0;
                 const QSignalBlocker quiet(guard.data());
-                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value * scale)));
+                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value * scale / unit)));
                 (*shown)();
             });
             SourceBinding* raw = binding.get();
-            QObject::connect(slider, &QSlider::valueChanged, [raw, scale](int value) {
+            QObject::connect(slider, &QSlider::valueChanged, [raw, scale, unit](int value) {
                 IDataSource* s = raw->target();
                 if (s == nullptr) return;
+                if (unit != 1.0)
+                    writeNumber(s, int(std::lround(double(value) * unit / scale)), raw);
                 // A scaled slider hands its source fractions (0.01 steps at 100).
-                if (scale == 1)
+                else if (scale == 1)
                     writeNumber(s, value, raw);
                 else
                     writeNumber(s, double(value) / scale, raw);

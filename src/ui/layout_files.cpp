@@ -216,6 +216,9 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.scale = number<int>(node, "scale", 1, 1, 10000);
         control.percent = flag(node, "percent", false);
         if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
+        // fixed="true": the source holds 16.16 and the slider's position is
+        // value / scale (max 4, scale 4: five steps from 0 to 1).
+        control.fixed = flag(node, "fixed", false);
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {

@@ -45,7 +45,7 @@ struct ControlLayout {
     std::string sizeSource; // a channel list: the short source of its thumbnail size in pixels; a colour wheel: its size (1 small)
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     int chars = 0;        // a drop-down list: sized to show this many characters, not its longest entry (0)
-    bool fixed = false;   // a text field over a whole-number source that holds 16.16 fixed point
+    bool fixed = false;   // a text field or slider over a whole-number source that holds 16.16 fixed point
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range

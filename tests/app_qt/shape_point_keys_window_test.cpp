@@ -7,6 +7,7 @@
 #include "shapes/point_selection.h"
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
+#include "tools/direct_selection_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 

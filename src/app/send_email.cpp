@@ -1,0 +1,140 @@
+#include "app/send_email.h"
+
+#include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
+#include "app/platform_services.h"
+#include "commands/command_table.h"
+#include "fileio/file_types.h"
+#include "picture/canvas.h"
+#include "platform/core/registered.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long xdg-email is waited for: a mail program it starts may stay open
+// with the new message, which counts as taken.
+constexpr double kMailProgramWait = 10.0;
+
+std::wstring Text(const char* key) { return TableText(std::string("SendEmail|") + key); }
+
+} // namespace
+
+SendEmailDialogData::SendEmailDialogData(const canvas* document)
+    : mImageName("Dialog-SendEmail-ImageName", document ? document->file_name : TKvoStringUTF8(), false),
+      mFileType("Dialog-SendEmail-FileType", L"PNG", false), mJpegQuality("Dialog-SendEmail-JPEGQuality", 0, false),
+      mJpegSelected("JPEG-file-type-selected", false, false) {
+    mFileTypeListener.bind(&mFileType, this, &SendEmailDialogData::onFileTypeChanged, false);
+}
+
+void SendEmailDialogData::onFileTypeChanged(const DataBinding::IDataSource*) {
+    mJpegSelected.setValue(mFileType.getValue() == L"JPEG", nullptr);
+}
+
+EmailAttachment EmailAttachmentFor(const std::string& name, const std::wstring& format) {
+    if (format == L"JPEG") return {name + ".jpg", fileio::kJpegFileType};
+    if (format == L"PNG") return {name + ".png", fileio::kPngFileType};
+    if (format == L"TIFF") return {name + ".tif", fileio::kTiffFileType};
+    return {name, fileio::kPngFileType};
+}
+
+bool ApplyJpegQualityStep(int32_t quality) {
+    const double x = double(quality) / 65536.0;
+    float chosen;
+    if (x < 0.01) chosen = 0.3f;
+    else if (x > 0.24 && x < 0.26) chosen = 0.5f;
+    else if (x > 0.49 && x < 0.51) chosen = 0.65f;
+    else if (x > 0.74 && x < 0.76) chosen = 0.8f;
+    else if (x > 0.99) chosen = 1.0f;
+    else return false;
+    JpegSettings().quality = chosen;
+    JpegSettings().smoothing = chosen;
+    return true;
+}
+
+std::wstring AttachmentNameProblem(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return Text("NameEmpty");
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return Text("NameSeparator");
+    return {};
+}
+
+PrivateMailOutbox::~PrivateMailOutbox() {
+    if (mFolder.empty()) return;
+    std::error_code error;
+    fs::remove_all(mFolder, error);
+}
+
+std::string PrivateMailOutbox::folder() {
+    if (!mFolder.empty()) return mFolder;
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    if (error) return {};
+    std::string pattern = (temporary / "orvella-mail-XXXXXX").string();
+    // mkdtemp makes the folder for this user alone (mode 0700).
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    mFolder = pattern + "/";
+    return mFolder;
+}
+
+bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& name) {
+    const std::string path = std::string(folder) + std::string(name);
+    // An absolute path: xdg-email never reads it as one of its options.
+    if (path.empty() || path[0] != '/') return false;
+    return Registered<IDesktopLauncher>::get().launchAtMost({"xdg-email", "--attach", path}, kMailProgramWait) !=
+           Platform::Linux::RunOutcome::kFailed;
+}
+
+bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType) {
+    if (document == nullptr || !AttachmentNameProblem(name).empty()) return false;
+    const std::string folder = Registered<IMailOutbox>::get().folder();
+    if (folder.empty()) return false;
+    const std::string path = folder + std::string(name);
+    PictureFormat format = PictureFormat::PNG;
+    if (fileType == fileio::kJpegFileType) format = PictureFormat::JPEG;
+    else if (fileType == fileio::kTiffFileType) format = PictureFormat::TIFF;
+    // A copy is written: the document keeps its folder, name, format and
+    // whether it has changes to save.
+    const bool changes = document->changes;
+    const bool written = SaveDocumentPictureAs(document, path, format);
+    document->changes = changes;
+    const bool sent = written && send_file_via_email(TKvoStringUTF8(folder), name);
+    if (!sent) {
+        std::error_code error;
+        fs::remove(path, error);
+    }
+    return sent;
+}
+
+void send_via_email(canvas* document) {
+    if (document == nullptr) return;
+    SendEmailDialogData data(document);
+    if (RunFrameworkDialog(L"Send Email Dialog") != 1) return;
+    const std::string name = data.imageName();
+    const std::wstring problem = AttachmentNameProblem(name);
+    if (!problem.empty()) {
+        TellUser(problem);
+        return;
+    }
+    const std::wstring format = data.fileType();
+    if (format == L"JPEG") (void)ApplyJpegQualityStep(data.jpegQuality());
+    const EmailAttachment attachment = EmailAttachmentFor(name, format);
+    if (!send_via_email(document, TKvoStringUTF8(attachment.fileName), attachment.fileType))
+        TellUser(Text("NotSent"));
+}
+
+void attach_email_command() {
+    (void)attach_command(
+        "MenuFile|Email", [](const CMDParams&) { send_via_email(canvas::GetCanvasMainBuffer()); }, nullptr);
+}
+
+} // namespace Zantiq::Orvella::App
