@@ -1,4 +1,5 @@
 #include "app/headless_documents.h"
+#include "app/printing.h"
 
 #include "autopaint/underpainting_behavior.h"
 
@@ -1010,14 +1011,21 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
 }
 
 bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool* firstDocument) {
-    if (print) {
-        report("printing is not available: " + path + " is not printed");
-        ++gFailedOpens;
-        return false;
-    }
     // Files handed over while the window's script plays wait for it.
     if (gPlayback && WindowScriptBusy()) {
         gPlayback->waitingOpens.push_back({path, print});
+        return true;
+    }
+    // A file opened to be printed: opened, printed through the print dialog,
+    // closed again (unasked: it was not changed).
+    if (print) {
+        if (OpenFileByContent(path) != OpenedAs::Document) {
+            ++gFailedOpens;
+            return false;
+        }
+        canvas* printed = canvas::GetCanvasMainBuffer();
+        (void)printloop(true, false, false, false);
+        if (printed != nullptr) CloseHeadlessDocument(printed);
         return true;
     }
     const bool opened = OpenFileByContent(path) != OpenedAs::Nothing;

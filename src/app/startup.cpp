@@ -73,6 +73,7 @@
 #include "app/selection_commands.h"
 #include "app/toolbox_commands.h"
 #include "app/editing_key_commands.h"
+#include "app/printing.h"
 #include "app/send_email.h"
 #include "app/clone_source_commands.h"
 #include "app/align_commands.h"
@@ -483,6 +484,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_toolbox_commands();
     Zantiq::Orvella::App::attach_editing_key_commands();
     Zantiq::Orvella::App::attach_email_command();
+    Zantiq::Orvella::App::attach_print_commands();
     Zantiq::Orvella::App::attach_clone_source_commands();
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();

@@ -5,6 +5,7 @@
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
+#include "app_qt/print_dialog.h"
 #include "app_qt/custom_palette_windows.h"
 #include "app_qt/customize_keys_window.h"
 #include "app_qt/keyboard_state.h"
@@ -502,6 +503,8 @@ void RegisterOnScreenParts() {
     RegisterCustomPaletteWindows();
     // The menus' shortcuts follow the shortcut table; Customize Keys edits it.
     RegisterCustomizeKeys();
+    // File > Print: Qt's print dialog with the program's options.
+    RegisterPrintDialog();
 }
 
 void RegisterHeadlessJobParts() {

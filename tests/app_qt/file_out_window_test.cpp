@@ -1,37 +1,48 @@
-// File > E-mail in the program on screen, with a stand-in xdg-email on PATH
+// File > E-mail and File > Print in the program on screen.
+//
+// E-mail, with a stand-in xdg-email on PATH
 // that keeps its arguments and a copy of the attachment: the dialog's name,
 // format and quality decide the file handed over; the document keeps its
 // name and changed state; a mail program that fails shows "Email Not Sent"
 // and leaves no file behind; a name with "/" is refused before anything is
 // written.
+//
+// Print, to a PDF file through Qt's print dialog with the program's options:
+// the picture comes back from the file (drawn by Ghostscript) filling the
+// page's width, in colour or, when asked, in grey.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
 #include "app/send_email.h"
 #include "platform/core/registered.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
-namespace send_email_window_test {
+namespace file_out_window_test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace App = Zantiq::Orvella::App;
 using window_test::WindowTest;
 
-class SendEmailWindow : public WindowTest {
+class FileOutWindow : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
@@ -87,10 +98,34 @@ protected:
         in.read(bytes.data(), std::streamsize(n));
         return bytes.substr(0, size_t(in.gcount()));
     }
+    // Prints the document to `pdf` through the dialog, the program's options as
+    // given; false when the dialog did not show its options.
+    bool PrintTo(const std::string& pdf, bool gray) {
+        bool shown = false;
+        WhenDialogShows([&](QDialog& d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&d);
+            auto* fit = d.findChild<QCheckBox*>(QStringLiteral("fitToPage"));
+            auto* grey = d.findChild<QCheckBox*>(QStringLiteral("printGrayscale"));
+            auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+            shown = dialog && fit && grey && fit->isChecked() && !grey->isChecked() && printers && file;
+            if (!shown) {
+                d.reject();
+                return;
+            }
+            grey->setChecked(gray);
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QStringLiteral("PDF"))) printers->setCurrentIndex(i);
+            file->setText(QString::fromStdString(pdf));
+            d.accept();
+        });
+        Menu("MenuFile|Print");
+        return shown;
+    }
     std::string bin, log, copy, oldPath;
 };
 
-TEST_F(SendEmailWindow, TheDialogChoosesWhatTheMailProgramGets) {
+TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
     NewDocumentInView(60, 40);
     document->setFileName(TKvoStringUTF8(std::string("Sketch")));
     document->changes = true;
@@ -154,5 +189,54 @@ TEST_F(SendEmailWindow, TheDialogChoosesWhatTheMailProgramGets) {
     EXPECT_FALSE(fs::exists(log));
 }
 
+
+// The first page of a PDF drawn at 36 dots an inch by Ghostscript.
+app_test::SavedRgb Rasterised(const std::string& pdf, const std::string& png) {
+    app_test::SavedRgb page;
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r36 -o '" + png + "' '" + pdf + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    EXPECT_TRUE(page.read(png)) << png;
+    return page;
+}
+
+TEST_F(FileOutWindow, PrintPutsThePictureOnOnePageAsTheOptionsAsk) {
+    NewDocumentInView(300, 200);
+    // Left half red, right half blue.
+    std::vector<unsigned int> row(300);
+    for (int x = 0; x < 300; ++x) row[size_t(x)] = x < 150 ? 0xFF0000u : 0x0000FFu;
+    for (int y = 0; y < 200; ++y) ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 300, row.data()));
+
+    const std::string pdf = scratch.path() + "/printed.pdf";
+    ASSERT_TRUE(PrintTo(pdf, false));
+    ASSERT_TRUE(fs::exists(pdf));
+    app_test::SavedRgb page = Rasterised(pdf, scratch.path() + "/printed.png");
+    ASSERT_GT(page.width, 0);
+    // Fitted to the page's width and centred: red left of the middle, blue
+    // right of it, paper above and below the picture.
+    const int middle = page.height / 2, quarter = page.width / 4;
+    const uint8_t* red = page.at(quarter, middle);
+    const uint8_t* blue = page.at(page.width - quarter, middle);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 60);
+    EXPECT_GT(blue[2], 200);
+    EXPECT_LT(blue[0], 60);
+    EXPECT_GT(page.lightness(page.width / 2, 2), 240) << "paper above the picture";
+
+    // In grey: red and blue become greys of their own lightness.
+    ASSERT_TRUE(PrintTo(pdf, true));
+    page = Rasterised(pdf, scratch.path() + "/grey.png");
+    const uint8_t* grey = page.at(quarter, middle);
+    EXPECT_NEAR(grey[0], grey[1], 2);
+    EXPECT_NEAR(grey[1], grey[2], 2);
+    EXPECT_LT(grey[0], 200);
+
+    // Cancelled: nothing printed.
+    fs::remove(pdf);
+    WhenDialogShows([](QDialog& d) { d.reject(); });
+    Menu("MenuFile|Print");
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
 } // namespace
-} // namespace send_email_window_test
+} // namespace file_out_window_test
