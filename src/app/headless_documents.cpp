@@ -1019,6 +1019,14 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     // A file opened to be printed: opened, printed through the print dialog,
     // closed again (unasked: it was not changed).
     if (print) {
+        const FileKind kind = KindOfFile(path);
+        if (kind != FileKind::Picture && kind != FileKind::Document) {
+            report(kind == FileKind::Script || kind == FileKind::Binary || kind == FileKind::Empty
+                       ? path + " is not a picture or a document: only those are printed"
+                       : FileKindProblem(path, kind));
+            ++gFailedOpens;
+            return false;
+        }
         if (OpenFileByContent(path) != OpenedAs::Document) {
             ++gFailedOpens;
             return false;

@@ -480,7 +480,7 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     EXPECT_EQ(shell->handle({"command", "Menu|NoSuchItem"}), "no command Menu|NoSuchItem");
     // A command of an area the program does not have is not reported as run.
     EXPECT_EQ(shell->handle({"command", "MenuEdit|Copy"}), "the command MenuEdit|Copy did not run");
-    EXPECT_EQ(shell->handle({"command", "MenuFile|Page_Setup"}), "the command MenuFile|Page_Setup did not run");
+    EXPECT_EQ(shell->handle({"command", "MenuOther|Lighting_Mover"}), "the command MenuOther|Lighting_Mover did not run");
     // The panel's display-mode commands.
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Large"}), "");
     EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(3));
