@@ -9,6 +9,7 @@
 #include "databinding/data_formatter_locale.h"
 #include "databinding/text_formatters.h"
 #include "document/neutral/neutral_pens.h"
+#include "document/screen_modes.h"
 #include "document/zoom.h"
 #include "masks/clone_span.h"
 #include "masks/marquee_display.h"
@@ -74,6 +75,8 @@ struct ProgramServices::Held {
     HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;
     HeldRegistration<ISimpleParamSet> simpleParams;
+    // The toolbox's screen-mode choice and its click.
+    Document::ScreenModeSwitching::FlyoutHandler screenModeFlyout;
 };
 
 ProgramServices::ProgramServices() : mHeld(std::make_unique<Held>()) {}

@@ -8,6 +8,7 @@
 #include "document/grid.h"
 #include "document/guides.h"
 #include "document/rulers.h"
+#include "document/screen_modes.h"
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
@@ -163,12 +164,10 @@ void CMDToggleSingleDocumentView(const CMDParams&) {
     if (Document::DocWindow* w = windowInSystemFullScreen())
         w->togglePresentationMode();
     else
-        Document::toggle_sinle_document_view();
+        Document::ScreenModeSwitching::toggleSingleDocumentView();
 }
 
-void CMDTogglePresentationMode(const CMDParams&) {
-    if (Document::DocWindow* w = Document::DocWindow::GetCurrent()) w->togglePresentationMode();
-}
+void CMDTogglePresentationMode(const CMDParams&) { Document::ScreenModeSwitching::togglePresentationMode(); }
 
 bool CMDTogglePresentationModeUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <set>
 
+#include "document/edit_commands.h"
 #include "document/edit_area.h"
 #include "document_qt/edit_area_view.h"
 #include "document_qt/qt_edit_area.h"
@@ -252,6 +253,10 @@ void DocWindow::togglePresentationMode() {
     if (mWidget == nullptr) return;
     if (mPresenting || qobject_cast<QMdiSubWindow*>(mWidget->parentWidget()) != nullptr) {
         const bool on = !mPresenting;
+        // The presentation mode ends the single-document view first: leaving
+        // the presentation then gives the window its frame from before.
+        if (on && Document::single_document_view_source().getValue())
+            Document::single_document_view_source().setValue(false, nullptr);
         if (!PresentationHost::get().present(mWidget, on)) return;
         mPresenting = on;
         // The scroll bars go while the document fills the screen.

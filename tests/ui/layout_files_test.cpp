@@ -174,11 +174,17 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     EXPECT_EQ(toolbox->category, 148); // "Current Tool"
     EXPECT_EQ(toolbox->function, "Set Tool");
     std::set<short> tools;
+    std::vector<std::string> others;
     for (const ControlLayout& c : toolbox->controls) {
-        ASSERT_EQ(c.kind, ControlLayout::Kind::Tool);
         EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
-        tools.insert(c.tool);
+        if (c.kind == ControlLayout::Kind::Tool)
+            tools.insert(c.tool);
+        else
+            others.push_back(c.kind == ControlLayout::Kind::Popup ? "popup " + c.source : "button " + c.event);
     }
+    // Below the tools, the screen-mode choice and the button that switches it.
+    EXPECT_EQ(others, (std::vector<std::string>{"popup current-screen-mode-flyout-button",
+                                                "button on-screen-mode-flyout-clicked"}));
     // The tools with behaviour of their own: brush, layer adjuster, layer
     // transform, the rectangle, oval, lasso and polygon selections, magic wand, crop, path
     // adjuster, rectangle and oval shapes, text, pen, direct selection, add,
@@ -188,7 +194,8 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     EXPECT_EQ(tools, (std::set<short>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 26, 27,
                                       28, 29, 30, 31, 32, 33, 35, 36, 37}));
     EXPECT_TRUE(toolbox->barTools.empty());
-    for (const ControlLayout& c : toolbox->controls) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
+    for (const ControlLayout& c : toolbox->controls)
+        if (c.kind == ControlLayout::Kind::Tool) EXPECT_EQ(c.shortcut.size(), 1u) << c.key;
     const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
     ASSERT_TRUE(workspaces) << error;
     EXPECT_GE(workspaces->size(), 2u);
