@@ -95,7 +95,10 @@ std::string KeptName(std::string_view text) {
 }
 
 int32_t fixedOf(double value) {
-    const double scaled = value * 65536.0 + 0.5;
+    // A value written from a 16.16 word reads back as that word exactly.
+    const double exact = value * 65536.0;
+    if (std::isfinite(exact) && exact == std::floor(exact) && std::fabs(exact) < 2147483647.0) return int32_t(exact);
+    const double scaled = exact + 0.5;
     if (!std::isfinite(scaled) || scaled >= 2147483647.0 || scaled <= -2147483648.0) return 0;
     return int32_t(scaled);
 }
@@ -155,11 +158,15 @@ std::string ColorSetItem::SaveToString() const {
     std::snprintf(numbers, sizeof numbers, "R:%03d, G:%03d, B:%03d", int(colour >> 16 & 0xFF),
                   int(colour >> 8 & 0xFF), int(colour & 0xFF));
     // The variances are written without the locale: always a full stop.
+    // Two decimals when they give the word back, else every digit needed.
     const auto fixed2 = [](int32_t value) {
         char text[48];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2)
-                .ptr;
+        const double v = value / 65536.0;
+        auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+        double back = 0;
+        (void)std::from_chars(text, end, back);
+        if (fixedOf(back) != value)
+            end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
         return std::string(text, end);
     };
     return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) +
@@ -380,7 +387,7 @@ void ColorSetLibrary::Clear() {
     UpdateList();
 }
 
-int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
+int ColorSetLibrary::SaveToTextFile(const std::wstring& path, bool withName) const {
     const std::filesystem::path file = Paths::FsPath(path);
     if (file.has_parent_path() && !Paths::MakeFolder(file.parent_path().wstring())) return -1;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -391,7 +398,7 @@ int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
             out << item->SaveToString();
             ++count;
         }
-    if (NameChanged() && !Name().empty() && Name() != GetKey())
+    if ((withName || NameChanged()) && !Name().empty() && (withName || Name() != GetKey()))
         out << kNameTag << w_to_utf8(Name()) << '\n';
     out.close();
     return out ? count : -1;
