@@ -71,7 +71,7 @@ std::string CutUtf8(std::string text, std::size_t most) {
 // The key a file imported from `path` gets: its name without extension,
 // numbered while the collection holds it or the folder has a file of it.
 std::wstring ImportKey(const std::wstring& path, const std::wstring& folder) {
-    std::wstring base = Content::Paths::FsPath(path).stem().wstring();
+    std::wstring base = utf8_to_w(Content::Paths::FsPath(path).stem().string());
     if (!ColorSetLibrary::ValidKey(base)) base = ColorSetKey(base);
     const auto taken = [&folder](const std::wstring& key) {
         return ColorSetLibrary::Collection().GetLibraryByKey(key) != nullptr ||

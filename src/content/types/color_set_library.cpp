@@ -94,6 +94,14 @@ std::string KeptName(std::string_view text) {
     return std::string(text.substr(0, size));
 }
 
+// A name as one line of the file: a line break in it would end the colour's
+// line, so it is written as a blank.
+std::string OneLineName(std::string name) {
+    for (char& c : name)
+        if (c == '\r' || c == '\n') c = ' ';
+    return name;
+}
+
 int32_t fixedOf(double value) {
     // A value written from a 16.16 word reads back as that word exactly.
     const double exact = value * 65536.0;
@@ -170,7 +178,7 @@ std::string ColorSetItem::SaveToString() const {
         return std::string(text, end);
     };
     return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) +
-           ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : w_to_utf8(GetKey())) + "\n";
+           ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : OneLineName(w_to_utf8(GetKey()))) + "\n";
 }
 
 void ColorSetItem::LoadFromString(std::string_view line) {
@@ -190,6 +198,12 @@ void ColorSetItem::LoadFromString(std::string_view line) {
                 readShortField(line, at, shorts[tag]);
             else
                 reals[tag - 6] = readRealField(line, at);
+            // The name follows the last variance after one blank, exactly as
+            // written: blanks, commas or tags at its start are its own.
+            if (tag == 8 && at < line.size() && line[at] == ' ') {
+                name = KeptName(line.substr(at + 1));
+                break;
+            }
         } else if (line[at] == ' ' || line[at] == ',') {
             ++at;
         } else {
@@ -389,7 +403,7 @@ void ColorSetLibrary::Clear() {
 
 int ColorSetLibrary::SaveToTextFile(const std::wstring& path, bool withName) const {
     const std::filesystem::path file = Paths::FsPath(path);
-    if (file.has_parent_path() && !Paths::MakeFolder(file.parent_path().wstring())) return -1;
+    if (file.has_parent_path() && !Paths::MakeFolder(utf8_to_w(file.parent_path().string()))) return -1;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
     int count = 0;
@@ -398,8 +412,9 @@ int ColorSetLibrary::SaveToTextFile(const std::wstring& path, bool withName) con
             out << item->SaveToString();
             ++count;
         }
-    if ((withName || NameChanged()) && !Name().empty() && (withName || Name() != GetKey()))
-        out << kNameTag << w_to_utf8(Name()) << '\n';
+    const std::wstring name = withName ? GetLibraryName() : Name();
+    if ((withName || NameChanged()) && !name.empty() && (withName || name != GetKey()))
+        out << kNameTag << w_to_utf8(name) << '\n';
     out.close();
     return out ? count : -1;
 }
