@@ -10,7 +10,7 @@ namespace Zantiq::Orvella::Color {
 
 // The file type of an exported colour set ('DWXJ') and of the sets kept in
 // the colour-set folder ('TEXT'); both carry the creator 'HTRQ'.
-inline constexpr unsigned kExportedColorSetType = 0x44574A58u;
+inline constexpr unsigned kExportedColorSetType = 0x4457584Au;
 inline constexpr unsigned kColorSetFolderType = 0x54455854u;
 inline constexpr unsigned kColorSetCreator = 0x48545251u;
 
