@@ -23,14 +23,7 @@ constexpr int kSetPosterizeWidth = 4000, kSetPosterizeHeight = 3000;
 constexpr double kSetPosterizeMegapixels = double(kSetPosterizeWidth) * kSetPosterizeHeight / 1e6;
 
 const std::vector<uint32_t>& SetPosterizePhotograph() {
-    static const std::vector<uint32_t> pixels = [] {
-        std::vector<uint32_t> out(size_t(kSetPosterizeWidth) * kSetPosterizeHeight);
-        uint32_t seed = 2463534242u;
-        for (int y = 0; y < kSetPosterizeHeight; ++y)
-            for (int x = 0; x < kSetPosterizeWidth; ++x)
-                out[size_t(y) * kSetPosterizeWidth + size_t(x)] = photograph_pixel(kSetPosterizeWidth, x, y, seed);
-        return out;
-    }();
+    static const std::vector<uint32_t> pixels = photograph_pixels(kSetPosterizeWidth, kSetPosterizeHeight);
     return pixels;
 }
 

@@ -88,6 +88,7 @@ SetColourMap::SetColourMap(const std::vector<uint32_t>& colours) : mWords(colour
         mBlue.push_back(int32_t(c & 0xFF));
     }
     mDistances.resize(colours.size());
+    mFound.assign(std::size_t(1) << kFoundBits, 0);
 }
 
 uint32_t SetColourMap::nearest(uint32_t source) const {
@@ -113,7 +114,9 @@ uint32_t SetColourMap::map(uint32_t source) {
             ++mRecent[i].hits;
             return mRecent[i].mapped;
         }
-    const uint32_t m = nearest(s);
+    uint64_t& found = mFound[(s * 2654435761u) >> (32 - kFoundBits)];
+    if (uint32_t(found >> 32) != (s | 0x01000000u)) found = uint64_t(s | 0x01000000u) << 32 | nearest(s);
+    const uint32_t m = uint32_t(found);
     int slot = mRecentCount;
     if (mRecentCount < 4) {
         ++mRecentCount;

@@ -12,6 +12,10 @@ namespace Zantiq::Orvella::Color {
 // The nearest-colour mapping of one run: the set's colours and a cache of
 // the four most recent source colours with their hit counts, kept from row
 // to row, so flat areas and repeated colours never scan the set again.
+// Behind it a larger table remembers the colours found for earlier source
+// colours (one per slot, the latest wins), so a grainy picture scans the set
+// once per distinct colour rather than once per pixel; both give exactly
+// what a scan gives.
 class SetColourMap {
 public:
     // `colours` are 0x??RRGGBB words of the set, in its order; not empty.
@@ -33,6 +37,9 @@ private:
     std::vector<int32_t> mRed, mGreen, mBlue;
     std::vector<uint32_t> mWords;
     mutable std::vector<int32_t> mDistances;
+    // Slot: the source colour with bit 24 set once filled, and its colour.
+    static constexpr int kFoundBits = 18;
+    std::vector<uint64_t> mFound;
     Recent mRecent[4]{};
     int mRecentCount = 0;
 };
