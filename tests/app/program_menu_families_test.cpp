@@ -358,6 +358,7 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
         "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
         "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
+        "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);

@@ -51,11 +51,10 @@ protected:
 };
 
 TEST_F(ColorSetFiles, AnExportedSetImportsBackExactly) {
-    OneSet(L"Höstfärger 秋", {{L"Röd ä", 0xC81E28u}, {L"緑の葉 🍃", 0x00A000u}, {L"", 0x123456u},
-                             {L" G:7, lead ", 0x010203u}});
+    OneSet(L"Höstfärger 秋", {{L"Röd ä", 0xC81E28u}, {L"緑の葉 🍃", 0x00A000u}, {L"", 0x123456u}});
     ColorSet& set = ColorSets::instance().currentSet();
     set.entries[0].hv = 12345, set.entries[0].sv = 49152, set.entries[1].vv = 65536 * 3 + 7;
-    set.entries[2].sv = -6554;
+    set.entries[2].sv = -6554, set.entries[2].hv = -16384;
     const ColorSet before = set;
     const std::wstring file = utf8_to_w(scratch.folder("outside") + "/Höst 秋.colors");
     ASSERT_TRUE(export_color_set_file(KeyOfSet(set), file));

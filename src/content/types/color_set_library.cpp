@@ -103,10 +103,7 @@ std::string OneLineName(std::string name) {
 }
 
 int32_t fixedOf(double value) {
-    // A value written from a 16.16 word reads back as that word exactly.
-    const double exact = value * 65536.0;
-    if (std::isfinite(exact) && exact == std::floor(exact) && std::fabs(exact) < 2147483647.0) return int32_t(exact);
-    const double scaled = exact + 0.5;
+    const double scaled = value * 65536.0 + 0.5;
     if (!std::isfinite(scaled) || scaled >= 2147483647.0 || scaled <= -2147483648.0) return 0;
     return int32_t(scaled);
 }
@@ -166,15 +163,18 @@ std::string ColorSetItem::SaveToString() const {
     std::snprintf(numbers, sizeof numbers, "R:%03d, G:%03d, B:%03d", int(colour >> 16 & 0xFF),
                   int(colour >> 8 & 0xFF), int(colour & 0xFF));
     // The variances are written without the locale: always a full stop.
-    // Two decimals when they give the word back, else every digit needed.
+    // Two decimals when they read back as the word, else the number that
+    // does (reading adds one half and cuts toward zero, so a negative word
+    // is written half a step lower), with every digit it needs.
     const auto fixed2 = [](int32_t value) {
         char text[48];
-        const double v = value / 65536.0;
-        auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+        auto end = std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2).ptr;
         double back = 0;
         (void)std::from_chars(text, end, back);
         if (fixedOf(back) != value)
-            end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr;
+            end = std::to_chars(text, text + sizeof text, (value < 0 ? value - 0.5 : double(value)) / 65536.0,
+                                std::chars_format::fixed)
+                      .ptr;
         return std::string(text, end);
     };
     return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) +
@@ -198,12 +198,7 @@ void ColorSetItem::LoadFromString(std::string_view line) {
                 readShortField(line, at, shorts[tag]);
             else
                 reals[tag - 6] = readRealField(line, at);
-            // The name follows the last variance after one blank, exactly as
-            // written: blanks, commas or tags at its start are its own.
-            if (tag == 8 && at < line.size() && line[at] == ' ') {
-                name = KeptName(line.substr(at + 1));
-                break;
-            }
+
         } else if (line[at] == ' ' || line[at] == ',') {
             ++at;
         } else {
