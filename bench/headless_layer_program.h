@@ -49,6 +49,14 @@ inline uint32_t photograph_pixel(int width, int x, int y, uint32_t& seed) {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
+// The pixels of a stand-in photograph, row by row, from the seed.
+inline std::vector<uint32_t> photograph_pixels(int width, int height, uint32_t seed = 2463534242u) {
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out[size_t(y) * size_t(width) + size_t(x)] = photograph_pixel(width, x, y, seed);
+    return out;
+}
+
 class HeadlessLayerProgram {
 public:
     using PixelOf = std::function<uint32_t(int x, int y, uint32_t& seed)>;

@@ -23,14 +23,7 @@ constexpr int kPosterizeWidth = 4000, kPosterizeHeight = 3000, kPosterizeLevels 
 constexpr double kPosterizeMegapixels = double(kPosterizeWidth) * kPosterizeHeight / 1e6;
 
 const std::vector<uint32_t>& PosterizePhotograph() {
-    static const std::vector<uint32_t> pixels = [] {
-        std::vector<uint32_t> out(size_t(kPosterizeWidth) * kPosterizeHeight);
-        uint32_t seed = 2463534242u;
-        for (int y = 0; y < kPosterizeHeight; ++y)
-            for (int x = 0; x < kPosterizeWidth; ++x)
-                out[size_t(y) * kPosterizeWidth + size_t(x)] = photograph_pixel(kPosterizeWidth, x, y, seed);
-        return out;
-    }();
+    static const std::vector<uint32_t> pixels = photograph_pixels(kPosterizeWidth, kPosterizeHeight);
     return pixels;
 }
 

@@ -1,6 +1,10 @@
 #include "color/color_area.h"
 #include "color/weave_color_sets.h"
 #include "color/color_set_commands.h"
+#include "color/color_find.h"
+#include "color/color_set_files.h"
+#include "color/color_set_scripts.h"
+#include "color/posterize_color_set.h"
 #include "color/program_color_set_sources.h"
 
 #include "app/current_colours.h"
@@ -86,18 +90,11 @@ public:
 };
 
 // Changed colour sets are written when the program quits, and the mixer's
-// swatches and pad are kept (a failed save stops the quit); at the end the
+// swatches and pad are kept (a failed write or save stops the quit); at the end the
 // mixer's pad goes.
 class AreaColorState : public App::IColorState {
 public:
-    bool test_color_set_changes() override {
-        ColorSets& sets = ColorSets::instance();
-        if (sets.color_set_changes) {
-            StoreAllColorSets();
-            sets.color_set_changes = false;
-        }
-        return true;
-    }
+    bool test_color_set_changes() override { return ::test_color_set_changes(); }
     bool ColorMixPersistData() override { return ::ColorMixPersistData(); }
     void finalizeColors() override { CColorMixCanvas::Finalize(); }
     void toggleMixerBrushLoading() override { ToggleUseMixerBrushLoading(); }
@@ -148,6 +145,10 @@ void RegisterColorArea() {
     attach_color_commands();
     attach_color_set_commands();
     attach_color_set_display_commands();
+    attach_color_set_file_commands();
+    attach_find_color_command();
+    attach_posterize_color_set_command();
+    attach_color_set_script_handlers();
     AddColorCommandNames();
     AddColorPaletteActionRows();
     attach_printable_color_check();

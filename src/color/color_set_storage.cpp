@@ -133,6 +133,20 @@ int LoadStoredColorSets() {
     return int(sets.sets.size());
 }
 
+ColorSet& AdoptColorSetLibrary(const ColorSetLibrary& library) {
+    ColorSets& sets = ColorSets::instance();
+    ColorSet adopted = SetOf(library);
+    std::size_t at = 0;
+    while (at < sets.sets.size() && KeyOfSet(sets.sets[at]) != library.GetKey()) ++at;
+    if (at == sets.sets.size())
+        sets.sets.push_back(std::move(adopted));
+    else
+        sets.sets[at] = std::move(adopted);
+    sets.current = at;
+    sets.publish();
+    return sets.currentSet();
+}
+
 namespace {
 
 class AreaColorSetsFollow : public Content::IColorSetReloaded {

@@ -31,6 +31,10 @@ int StoreAllColorSets();
 int LoadStoredColorSets();
 // The library key of the set: its own key, else one made from its name.
 std::wstring KeyOfSet(const ColorSet& set);
+// Takes the set the collection holds under the library's key into the
+// colour area (replacing the area's set of that key) and makes it the set
+// the area edits; its colours are shown.
+ColorSet& AdoptColorSetLibrary(const Content::ColorSetLibrary& library);
 // Makes the colour area follow its libraries: a set read again replaces
 // the area's set of that key, a removed set leaves it. Called once at start.
 void FollowColorSetLibraries();

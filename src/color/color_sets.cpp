@@ -296,6 +296,16 @@ ColorSet* NewColorSet(std::wstring name) {
     return &s.currentSet();
 }
 
+void publish_color_set_display_state() { publishDisplayState(); }
+
+void grow_color_set_grid(int count) {
+    growGrid(count);
+    ColorSets& s = ColorSets::instance();
+    update_short_dispatcher(121, s.ct_rows, false);
+    update_short_dispatcher(116, s.ct_cols, false);
+    update_void_dispatcher(113, false);
+}
+
 } // namespace Zantiq::Orvella::Color
 
 using namespace Zantiq::Orvella;

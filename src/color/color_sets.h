@@ -139,6 +139,12 @@ void attach_color_set_commands();
 // The nearest colour of the set by squared RGB distance (the first of
 // equally near ones), or -1 for an empty set; exact when the distance is 0.
 int32_t nearest_color_index(const ColorSet& set, uint32_t colour, bool* exact);
+// The grid of swatches grown for a set of `count` colours (a one-row or
+// one-column grid follows the count, a taller one grows by rows), told to
+// the panel.
+void grow_color_set_grid(int count);
+// Tells the panel the whole display state of the colour-set view.
+void publish_color_set_display_state();
 // Makes and switches to a new empty set, its name made unique; records it.
 ColorSet* NewColorSet(std::wstring name);
 } // namespace Zantiq::Orvella::Color

@@ -371,16 +371,11 @@ const InterfaceSlot kInterfaceSlots[] = {
 // Script handlers without an implementation in the started program, with
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
-    {"proc_add_color_to_color_set", "colour selection"},
-    {"proc_color_set_change", "colour selection"},
-    {"proc_color_set_square_store", "colour selection"},
     {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_new_color_set", "colour selection"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
-    {"proc_posterize_using_color_set", "colour selection"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built

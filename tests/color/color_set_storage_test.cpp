@@ -3,7 +3,7 @@
 // reading them back at start-up, writing changed sets at quit, a set's
 // colour chosen through its library, and the colour selection dispatchers
 // that dialogs use to pick a setting's colour from the current set.
-#include "color_fixture.h"
+#include "color_set_workspace.h"
 
 #include "app/current_colours.h"
 #include "app/missing_services.h"
@@ -28,36 +28,6 @@ using orvella_test::ScopedSlot;
 using orvella_test::ScratchFolder;
 using Zantiq::Orvella::Content::ColorSetLibrary;
 
-namespace {
-
-std::wstring Wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void OneSet(const wchar_t* name, std::initializer_list<std::pair<const wchar_t*, uint32_t>> colours,
-            long selected = -1) {
-    ColorSets& s = ColorSets::instance();
-    s.sets.assign(1, ColorSet{});
-    s.current = 0;
-    s.currentSet().name = name;
-    for (auto [colourName, colour] : colours) {
-        ColorSetEntry entry;
-        entry.name = colourName;
-        entry.colour = colour;
-        s.currentSet().addAndIndex(entry);
-    }
-    s.currentSet().selected = selected;
-    s.color_set_changes = false;
-    s.publish();
-}
-
-} // namespace
-
 TEST(ColorSetKeys, NamesBecomeOneFileName) {
     const struct {
         const wchar_t* name;
@@ -71,33 +41,6 @@ TEST(ColorSetKeys, NamesBecomeOneFileName) {
         EXPECT_TRUE(ColorSetLibrary::ValidKey(ColorSetKey(c.name)));
     }
 }
-
-class ColorSetStorage : public ColorTest {
-protected:
-    void SetUp() override {
-        ColorTest::SetUp();
-        RegisterColorArea();
-    }
-    void TearDown() override {
-        OneSet(L"Start", {});
-        ColorSetLibrary::Collection().ClearCollection();
-        ColorTest::TearDown();
-    }
-    void OpenWorkspace() {
-        Content::ContentRoots roots{Wide(scratch.folder("app") + "/"),
-                                    Wide(scratch.folder("app/Resources") + "/"),
-                                    Wide(scratch.folder("data") + "/")};
-        ASSERT_EQ(manager.Initialize(roots, Content::kResetNone), 0);
-    }
-    std::string UserSets() { return w_to_utf8(ColorSetLibrary().GetDefaultWritePath()); }
-    std::string ProgramSets() { return w_to_utf8(ColorSetLibrary().GetDefaultReadPath()); }
-    static std::string w_to_utf8(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
-    ScratchFolder scratch{"orvella-colour-sets-"};
-    Content::ContentsManager manager;
-    orvella_test::ScopedLoan<Content::ContentPart<Content::ContentsManager>> managerSlot{
-        Content::ContentOfProgram().folders, &manager};
-};
 
 TEST_F(ColorSetStorage, EditsAreWrittenIntoTheWorkspace) {
     OpenWorkspace();

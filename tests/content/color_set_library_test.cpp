@@ -47,7 +47,12 @@ TEST(ColorSetLine, WrittenForm) {
     grey.colour = 0x808080;
     grey.hv = 32768;
     grey.vv = -65536 * 2;
-    EXPECT_EQ(grey.SaveToString(), "R:128, G:128, B:128 HV:0.50, SV:0.00, VV:-2.00 \n");
+    // Two decimals only where they read back as the same word: reading adds
+    // one half and cuts toward zero, so -2.00 would come back as -131071.
+    EXPECT_EQ(grey.SaveToString(), "R:128, G:128, B:128 HV:0.50, SV:0.00, VV:-2.0000076293945312 \n");
+    ColorSetItem back;
+    back.LoadFromString("R:128, G:128, B:128 HV:0.50, SV:0.00, VV:-2.0000076293945312 ");
+    EXPECT_EQ(back.vv, grey.vv);
 }
 
 TEST(ColorSetLine, ReadForms) {

@@ -94,6 +94,14 @@ std::string KeptName(std::string_view text) {
     return std::string(text.substr(0, size));
 }
 
+// A name as one line of the file: a line break in it would end the colour's
+// line, so it is written as a blank.
+std::string OneLineName(std::string name) {
+    for (char& c : name)
+        if (c == '\r' || c == '\n') c = ' ';
+    return name;
+}
+
 int32_t fixedOf(double value) {
     const double scaled = value * 65536.0 + 0.5;
     if (!std::isfinite(scaled) || scaled >= 2147483647.0 || scaled <= -2147483648.0) return 0;
@@ -155,15 +163,22 @@ std::string ColorSetItem::SaveToString() const {
     std::snprintf(numbers, sizeof numbers, "R:%03d, G:%03d, B:%03d", int(colour >> 16 & 0xFF),
                   int(colour >> 8 & 0xFF), int(colour & 0xFF));
     // The variances are written without the locale: always a full stop.
+    // Two decimals when they read back as the word, else the number that
+    // does (reading adds one half and cuts toward zero, so a negative word
+    // is written half a step lower), with every digit it needs.
     const auto fixed2 = [](int32_t value) {
         char text[48];
-        const auto end =
-            std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2)
-                .ptr;
+        auto end = std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2).ptr;
+        double back = 0;
+        (void)std::from_chars(text, end, back);
+        if (fixedOf(back) != value)
+            end = std::to_chars(text, text + sizeof text, (value < 0 ? value - 0.5 : double(value)) / 65536.0,
+                                std::chars_format::fixed)
+                      .ptr;
         return std::string(text, end);
     };
     return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) +
-           ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : w_to_utf8(GetKey())) + "\n";
+           ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : OneLineName(w_to_utf8(GetKey()))) + "\n";
 }
 
 void ColorSetItem::LoadFromString(std::string_view line) {
@@ -183,6 +198,7 @@ void ColorSetItem::LoadFromString(std::string_view line) {
                 readShortField(line, at, shorts[tag]);
             else
                 reals[tag - 6] = readRealField(line, at);
+
         } else if (line[at] == ' ' || line[at] == ',') {
             ++at;
         } else {
@@ -380,9 +396,9 @@ void ColorSetLibrary::Clear() {
     UpdateList();
 }
 
-int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
+int ColorSetLibrary::SaveToTextFile(const std::wstring& path, bool withName) const {
     const std::filesystem::path file = Paths::FsPath(path);
-    if (file.has_parent_path() && !Paths::MakeFolder(file.parent_path().wstring())) return -1;
+    if (file.has_parent_path() && !Paths::MakeFolder(utf8_to_w(file.parent_path().string()))) return -1;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
     int count = 0;
@@ -391,8 +407,9 @@ int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
             out << item->SaveToString();
             ++count;
         }
-    if (NameChanged() && !Name().empty() && Name() != GetKey())
-        out << kNameTag << w_to_utf8(Name()) << '\n';
+    const std::wstring name = withName ? GetLibraryName() : Name();
+    if ((withName || NameChanged()) && !name.empty() && (withName || name != GetKey()))
+        out << kNameTag << w_to_utf8(name) << '\n';
     out.close();
     return out ? count : -1;
 }

@@ -167,9 +167,10 @@ public:
     }
     // Removes every colour.
     void Clear();
-    // Writes the set as colour lines (and its saved name); the lines written,
-    // -1 when the file could not be written.
-    int SaveToTextFile(const std::wstring& path) const;
+    // Writes the set as colour lines (and its saved name, or with
+    // `withName` its name whatever it is); the lines written, -1 when the
+    // file could not be written.
+    int SaveToTextFile(const std::wstring& path, bool withName = false) const;
     // Appends the colours of the file and applies its name line; the colour
     // lines read (0 when nothing could be read, or the file is larger than
     // kMostFileBytes).
