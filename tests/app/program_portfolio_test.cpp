@@ -3,6 +3,7 @@
 // line and by a double click, with one undo step each; path selections
 // loaded from a selection portfolio item, items without usable data leaving
 // the selection alone; and an old selection portfolio file converted.
+#include "app/icon_capture.h"
 #include "app/legacy_import_commands.h"
 #include "app/portfolio_commands.h"
 #include "content/content_services.h"
@@ -15,7 +16,9 @@
 #include "masks/frisket_pack.h"
 #include "platform/classic/memory.h"
 #include "program_reference_layers_fixture.h"
+#include "platform/image/image_buffer.h"
 #include "resources/resource_fork.h"
+#include "selection/rect_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +266,55 @@ TEST_F(ProgramReferenceLayers, AnOldSelectionPortfolioOpensAsTheCurrentLibrary) 
     const Rect& b = doc->selection_bounds;
     EXPECT_NEAR((b.left + b.right) / 2, doc->width / 2, 1);
     EXPECT_NEAR((b.top + b.bottom) / 2, doc->height / 2, 1);
+}
+
+TEST_F(ProgramReferenceLayers, IconPixelsKeepTheirTransparencyOrAreLaidOntoWhite) {
+    struct Case {
+        unsigned int composite;
+        bool keepAlpha;
+        unsigned int icon;
+    };
+    const Case cases[] = {
+        {0xFF123456u, false, 0xFFFFFFFFu}, // fully transparent: white
+        {0xFF123456u, true, 0x00123456u},  // or alpha 0
+        {0x7F000000u, false, 0xFF7F7F7Fu}, // alpha 128 of black: 127
+        {0x00FF8000u, false, 0xFFFF8000u}, // opaque stays
+        {0x00FF8000u, true, 0xFFFF8000u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(App::IconPixel(c.composite, c.keepAlpha), c.icon) << std::hex << c.composite;
+}
+
+// A selection of 256 x 64 becomes a square icon, each axis scaled on its own;
+// nothing selected makes none and leaves the picture given alone.
+TEST_F(ProgramReferenceLayers, AnIconIsCapturedFromTheSelectedAreaAsASquare) {
+    std::vector<unsigned int> row(256);
+    for (int x = 0; x < 256; ++x) row[std::size_t(x)] = x < 128 ? 0x00FF0000u : 0x000000FFu;
+    for (int y = 0; y < 64; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), 100 + y, 50, 256, row.data()));
+    Zantiq::Orvella::Utility::ImageBuffer icon;
+    icon.makeSolidPicture(2, 2, 0xFF00FF00u);
+    const unsigned long size = 128;
+    EXPECT_FALSE(App::CaptureIcon(&icon, size, false));
+    EXPECT_EQ(icon.width, 2u);
+    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{100, 50, 164, 306}, false));
+    ASSERT_TRUE(App::CaptureIcon(&icon, size, false));
+    ASSERT_EQ(icon.width, 128u);
+    ASSERT_EQ(icon.height, 128u);
+    // The picture's own pixel form of red and blue.
+    const auto stored = [](unsigned int argb) {
+        Zantiq::Orvella::Utility::ImageBuffer one;
+        one.fromRawPixels(1, 1, &argb, 0u);
+        return one.getPixels()[0];
+    };
+    const unsigned int* pixels = icon.getPixels();
+    for (int y : {0, 64, 127}) {
+        EXPECT_EQ(pixels[y * 128 + 10], stored(0xFFFF0000u)) << y;
+        EXPECT_EQ(pixels[y * 128 + 63], stored(0xFFFF0000u)) << y;
+        EXPECT_EQ(pixels[y * 128 + 64], stored(0xFF0000FFu)) << y;
+        EXPECT_EQ(pixels[y * 128 + 120], stored(0xFF0000FFu)) << y;
+    }
+    const unsigned long none = 0;
+    EXPECT_FALSE(App::CaptureIcon(&icon, none, false));
+    EXPECT_EQ(icon.width, 128u);
 }
 
 } // namespace
