@@ -20,6 +20,7 @@
 #include "fileio/dialog_locations.h"
 #include "layerops/duplicate_operations.h"
 #include "masks/frisket_pack.h"
+#include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/image_buffer.h"
@@ -34,6 +35,7 @@
 #include "utility/queues.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -170,6 +172,13 @@ bool save_frisket(canvas* document, std::string& error) {
     item->SetKey(library->GetUniqueKeySimilarTo(L"Selection"));
     item->SetFileName(L"AddedItems." + library->getDefaultExt());
     item->SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    // The item keeps the size of the selections' bounds.
+    int32_t bounds[4] = {0, 0, 0, 0};
+    if (auto* kept = dynamic_cast<Content::PortfolioSelection*>(item);
+        kept && masks::compute_frisket_queue_bounds(&document->frisket_queue, bounds)) {
+        kept->width = int16_t(std::clamp(((bounds[2] + 0xFFFF) >> 16) - (bounds[0] >> 16), 0, 32767));
+        kept->height = int16_t(std::clamp(((bounds[3] + 0xFFFF) >> 16) - (bounds[1] >> 16), 0, 32767));
+    }
     GiveSelectionIcon(*item);
     library->Add(made.release(), false);
     library->UpdateList();
