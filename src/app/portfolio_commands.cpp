@@ -405,8 +405,10 @@ public:
     }
     bool Store(const std::string& name, cruiser* layer) override {
         PortfolioImageLibrary* library = PortfolioImageLibrary::Current();
+        // Without any image portfolio the first layer kept makes the default one.
+        if (library == nullptr) library = DefaultLibrary();
         if (library == nullptr) {
-            Missing<IShellReporter>().report("the layer was not stored: no image portfolio is open");
+            Missing<IShellReporter>().report("the layer was not stored: no image portfolio could be opened");
             return false;
         }
         const std::wstring key = utf8_to_w(name);
@@ -423,7 +425,23 @@ public:
         library->Add(added, false);
         library->UpdateList();
         added->Save();
+        if (PortfolioImageLibrary::Current() != library) (void)library->MakeCurrentWithoutSelect();
         return true;
+    }
+
+private:
+    static PortfolioImageLibrary* DefaultLibrary() {
+        std::wstring key = Content::StartupDefaultKey<Content::PortfolioImageLibraryTraits>();
+        if (key.empty()) key = L"Orvella Portfolio";
+        if (auto* open = dynamic_cast<PortfolioImageLibrary*>(PortfolioImageLibrary::Collection().GetLibraryByKey(key)))
+            return open;
+        try {
+            return PortfolioImageLibrary::Open(PortfolioImageLibrary().GetDefaultWritePath(), key, true, true);
+        } catch (const std::exception& failure) {
+            Missing<IShellReporter>().report("the image portfolio \"" + w_to_utf8(key) + "\" could not be made: " +
+                                             failure.what());
+            return nullptr;
+        }
     }
 };
 
