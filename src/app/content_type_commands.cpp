@@ -8,6 +8,7 @@
 #include "app/paper_binding.h"
 #include "app/paper_commands.h"
 #include "app/platform_services.h"
+#include "app/portfolio_commands.h"
 #include "commands/command_table.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
@@ -156,8 +157,10 @@ void GiveSelectionIcon(LibraryItem& item) {
 // portfolio, its icon taken from the picture.
 bool save_frisket(canvas* document, std::string& error) {
     PortfolioSelectionLibrary* library = PortfolioSelectionLibrary::Current();
+    // Without any selection portfolio the first item makes the default one.
+    if (!library) library = dynamic_cast<PortfolioSelectionLibrary*>(OpenDefaultPortfolio(false));
     if (!library) {
-        error = "no selection portfolio is open";
+        error = "no selection portfolio could be opened";
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -183,6 +186,7 @@ bool save_frisket(canvas* document, std::string& error) {
     library->Add(made.release(), false);
     library->UpdateList();
     item->Save();
+    if (PortfolioSelectionLibrary::Current() != library) (void)library->MakeCurrentWithoutSelect();
     return true;
 }
 

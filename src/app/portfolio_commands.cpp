@@ -385,6 +385,29 @@ bool LoadPortfolioSelectionCentred(PortfolioSelection& item, std::string& error)
 
 namespace {
 
+template <class Traits> Content::Library* OpenDefaultOf(const wchar_t* otherwise) {
+    using L = Content::TypedLibrary<Traits>;
+    std::wstring key = Content::StartupDefaultKey<Traits>();
+    if (key.empty()) key = otherwise;
+    if (Content::Library* open = L::Collection().GetLibraryByKey(key)) return open;
+    try {
+        return L::Open(L().GetDefaultWritePath(), key, true, true);
+    } catch (const std::exception& failure) {
+        Missing<IShellReporter>().report("the portfolio \"" + w_to_utf8(key) + "\" could not be made: " +
+                                         failure.what());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+Content::Library* OpenDefaultPortfolio(bool images) {
+    return images ? OpenDefaultOf<Content::PortfolioImageLibraryTraits>(L"Orvella Portfolio")
+                  : OpenDefaultOf<Content::PortfolioSelectionLibraryTraits>(L"Orvella Selections");
+}
+
+namespace {
+
 constexpr const wchar_t* kPortfolioNameDialog = L"Libraries/Save Portfolio Image";
 
 class ProgramImagePortfolio final : public LayerOperations::IImagePortfolio {
@@ -431,17 +454,7 @@ public:
 
 private:
     static PortfolioImageLibrary* DefaultLibrary() {
-        std::wstring key = Content::StartupDefaultKey<Content::PortfolioImageLibraryTraits>();
-        if (key.empty()) key = L"Orvella Portfolio";
-        if (auto* open = dynamic_cast<PortfolioImageLibrary*>(PortfolioImageLibrary::Collection().GetLibraryByKey(key)))
-            return open;
-        try {
-            return PortfolioImageLibrary::Open(PortfolioImageLibrary().GetDefaultWritePath(), key, true, true);
-        } catch (const std::exception& failure) {
-            Missing<IShellReporter>().report("the image portfolio \"" + w_to_utf8(key) + "\" could not be made: " +
-                                             failure.what());
-            return nullptr;
-        }
+        return dynamic_cast<PortfolioImageLibrary*>(OpenDefaultPortfolio(true));
     }
 };
 

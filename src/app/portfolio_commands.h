@@ -14,6 +14,7 @@ class cruiser;
 struct queue;
 
 namespace Zantiq::Orvella::Content {
+class Library;
 class PortfolioImage;
 class PortfolioSelection;
 } // namespace Zantiq::Orvella::Content
@@ -48,6 +49,11 @@ bool LoadPortfolioSelection(Content::PortfolioSelection& item, canvas* document,
                             std::string& error);
 // Loads it centred in the view (the document without one).
 bool LoadPortfolioSelectionCentred(Content::PortfolioSelection& item, std::string& error);
+
+// The default image (or selection) portfolio, opened or made in the user's
+// folder: where the first item goes when no portfolio is open. Null when it
+// cannot be made (said).
+Content::Library* OpenDefaultPortfolio(bool images);
 
 // Registers the portfolios' program services and attaches their script lines.
 void AttachPortfolios();
