@@ -8,6 +8,7 @@
 #include "app/paper_binding.h"
 #include "app/paper_commands.h"
 #include "app/platform_services.h"
+#include "app/portfolio_commands.h"
 #include "commands/command_table.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
@@ -20,6 +21,7 @@
 #include "fileio/dialog_locations.h"
 #include "layerops/duplicate_operations.h"
 #include "masks/frisket_pack.h"
+#include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/image_buffer.h"
@@ -34,6 +36,7 @@
 #include "utility/queues.h"
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -154,8 +157,10 @@ void GiveSelectionIcon(LibraryItem& item) {
 // portfolio, its icon taken from the picture.
 bool save_frisket(canvas* document, std::string& error) {
     PortfolioSelectionLibrary* library = PortfolioSelectionLibrary::Current();
+    // Without any selection portfolio the first item makes the default one.
+    if (!library) library = dynamic_cast<PortfolioSelectionLibrary*>(OpenDefaultPortfolio(false));
     if (!library) {
-        error = "no selection portfolio is open";
+        error = "no selection portfolio could be opened";
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -170,10 +175,18 @@ bool save_frisket(canvas* document, std::string& error) {
     item->SetKey(library->GetUniqueKeySimilarTo(L"Selection"));
     item->SetFileName(L"AddedItems." + library->getDefaultExt());
     item->SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    // The item keeps the size of the selections' bounds.
+    int32_t bounds[4] = {0, 0, 0, 0};
+    if (auto* kept = dynamic_cast<Content::PortfolioSelection*>(item);
+        kept && masks::compute_frisket_queue_bounds(&document->frisket_queue, bounds)) {
+        kept->width = int16_t(std::clamp(((bounds[2] + 0xFFFF) >> 16) - (bounds[0] >> 16), 0, 32767));
+        kept->height = int16_t(std::clamp(((bounds[3] + 0xFFFF) >> 16) - (bounds[1] >> 16), 0, 32767));
+    }
     GiveSelectionIcon(*item);
     library->Add(made.release(), false);
     library->UpdateList();
     item->Save();
+    if (PortfolioSelectionLibrary::Current() != library) (void)library->MakeCurrentWithoutSelect();
     return true;
 }
 

@@ -2,6 +2,8 @@
 // them, and the Window menu's command that shows or hides one.
 #include "app/custom_palettes_app.h"
 
+#include "app/icon_capture.h"
+
 #include "app/docking_offsets.h"
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
@@ -74,7 +76,8 @@ public:
     bool captureIcon(Utility::ImageBuffer& icon, int size) override {
         const canvas* document = canvas::GetCanvasMainBuffer();
         if (document == nullptr || !selection::is_selection(document) || size <= 0) return false;
-        return CaptureIconOfPicture(icon) && resample::Resample(icon, unsigned(size), unsigned(size));
+        // The palettes' buttons keep the area's transparency.
+        return CaptureIcon(&icon, (unsigned long)size, true);
     }
     std::wstring askIconFile(const std::wstring& title) override {
         Framework::IFileDialogLocations* location = fileio::FileLocation(fileio::DialogLocation::CustomPaletteIcons);

@@ -2,6 +2,8 @@
 // operation over the type's library class, attached from one table per type.
 #include "app/library_commands.h"
 
+#include "app/icon_capture.h"
+
 #include "app/framework_dialogs.h"
 
 #include "app/missing_services.h"
@@ -70,8 +72,14 @@ public:
     Framework::IFileDialogLocations* iconLocation() override {
         return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
     }
-    // The whole icon is shrunk by the item to the size asked for.
-    bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
+    // A selection gives a square icon of the size asked, laid onto white;
+    // without one the whole picture is taken, shrunk by the item.
+    bool captureIcon(Utility::ImageBuffer& icon, int size) override {
+        const canvas* document = canvas::GetCanvasMainBuffer();
+        if (document != nullptr && size > 0 && selection::is_selection(document))
+            return CaptureIcon(&icon, (unsigned long)size, false);
+        return CaptureIconOfPicture(icon);
+    }
 };
 
 // What the content libraries report goes to the shell's reporter; what the

@@ -36,6 +36,7 @@
 #include "script/gradient_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/nozzle_tokens.h"
+#include "script/portfolio_tokens.h"
 #include "script/pattern_tokens.h"
 #include "layerops/layer_picking.h"
 #include "tools/tool_numbers.h"
@@ -165,6 +166,8 @@ public:
         RecordWeaveState(channel);
         Script::RecordPatternState(channel);
         RecordNozzleState(channel);
+        // The image portfolio whose items the recording places.
+        RecordPortfolioState(channel);
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);

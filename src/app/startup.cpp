@@ -89,6 +89,7 @@
 #include "autopaint/autopainting.h"
 #include "app/monitors.h"
 #include "app/content_type_commands.h"
+#include "app/portfolio_commands.h"
 #include "app/gradient_pictures.h"
 #include "app/layer_attribute_dialogs.h"
 #include "app/paper_binding.h"
@@ -735,6 +736,10 @@ bool main_init2() {
     AttachLayerAttributeDialogs();
     // The look, portfolio, flow map and colour-set commands of the palettes.
     AttachContentTypeCommands();
+    // Layers stored in and placed from the image portfolio, path selections
+    // loaded from the selection portfolio, old selection portfolios and the
+    // portfolio script lines.
+    Zantiq::Orvella::App::AttachPortfolios();
     BrushLibrary::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();

@@ -2,7 +2,7 @@
 // in the same list, takes over its selection (and its place as the current
 // layer), and the whole duplication is one undo step recorded as
 // floating_duplicate_selection. Also the image portfolio a layer is saved
-// into, reached through IImagePortfolio (the content area registers it).
+// into, reached through IImagePortfolio (the program registers it).
 #pragma once
 
 #include <string>
@@ -43,9 +43,8 @@ bool proc_float_duplicate(short request, session_channel* channel, token_header*
                           bool alternate);
 
 // The image portfolio: the user's name for the item, whether to replace an
-// item of that name, and storing a layer under it. Without the content
-// area's portfolio no name is given, so nothing is saved.
-// Waiting for: the image portfolio.
+// item of that name, and storing a layer under it; the program registers
+// it. Without it no name is given, so nothing is saved.
 class IImagePortfolio {
 public:
     virtual ~IImagePortfolio() = default;

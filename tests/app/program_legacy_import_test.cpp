@@ -106,12 +106,12 @@ TEST_F(ProgramLegacyImport, WeaveAndGradientLibrariesOfOlderReleasesBecomeCurren
     EXPECT_EQ(Content::WeaveLibrary::Collection().GetLibraryByKey(L"Notes"), nullptr);
     EXPECT_EQ(Content::WeaveLibrary::Current(), weaves);
 
-    // Selection portfolios cannot be converted yet: said, nothing added.
+    // A file that is no old selection portfolio: said, nothing added.
     answers.fileName = utf8_to_w("Masks.frs");
     scratch.write("old/Masks.frs", "old portfolio");
     ASSERT_EQ(shell->handle({"command", "MenuSelectionsPal|ImportLegacyLib"}), "");
     ASSERT_FALSE(contentAlerts.messages.empty());
-    EXPECT_NE(contentAlerts.messages.back().find("cannot be imported yet"), std::string::npos);
+    EXPECT_NE(contentAlerts.messages.back().find("no selection portfolio that can be read"), std::string::npos);
     EXPECT_EQ(Content::PortfolioSelectionLibrary::Collection().GetLibraryByKey(L"Masks.frs"), nullptr);
 
     // Opening an old weave library as a file imports it; no document opens.

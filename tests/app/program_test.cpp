@@ -1599,15 +1599,17 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(icon.height, 80u);
     EXPECT_EQ(icon.pixels[0] & 0xFFFFFFu, 0x0000FFu) << "red, in the image's byte order";
 
-    // The panel's capture-icon command gives the selected paper that icon.
-    // (The paper's own icon is 64 pixels wide; the selection is 100.)
+    // The panel's capture-icon command gives the selected paper an icon of
+    // the selection made square, 128 pixels a side (the paper's own icon is
+    // 64 pixels wide; the selection is 100 by 80).
     unsigned long iconSize = 0;
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|CaptureCustomIcon"}), "");
     const unsigned char* after = paper->GetIcon(iconSize);
     ASSERT_NE(after, nullptr);
     Utility::ImageBuffer shown;
     shown.fromJpegEncodedBuffer(after, iconSize);
-    EXPECT_EQ(shown.width, 100u);
+    EXPECT_EQ(shown.width, 128u);
+    EXPECT_EQ(shown.height, 128u);
 
     // The command asks for the name in the Save Paper dialog: nobody to ask
     // captures nothing; confirmed, the paper takes the name typed.

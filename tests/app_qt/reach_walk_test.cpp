@@ -28,6 +28,8 @@
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
+#include "content/types/legacy_library_converter.h"
+#include "content/types/portfolio_items.h"
 #include "brushparams/color_variability.h"
 #include "brushparams/substitution_values.h"
 #include "canvasedit/pasteboard_platform.h"
@@ -260,6 +262,8 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IGuideTools", &OnItsDefault<::IGuideTools>},
     {"IHoseClipHost", &OnItsDefault<::IHoseClipHost>},
     {"Zantiq::Orvella::LayerOperations::IImagePortfolio", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IImagePortfolio>},
+    {"Zantiq::Orvella::Content::IPortfolioPlacement", &OnItsDefault<::Zantiq::Orvella::Content::IPortfolioPlacement>},
+    {"Zantiq::Orvella::Content::ILegacySelectionPortfolioConverter", &OnItsDefault<::Zantiq::Orvella::Content::ILegacySelectionPortfolioConverter>},
     {"Zantiq::Orvella::Document::IKeyEntryHost", &OnItsDefault<::Zantiq::Orvella::Document::IKeyEntryHost>},
     {"ILatticeBrush", &OnItsDefault<::ILatticeBrush>},
     {"ILatticeGrain", &OnItsDefault<::ILatticeGrain>},
@@ -371,11 +375,8 @@ const InterfaceSlot kInterfaceSlots[] = {
 // Script handlers without an implementation in the started program, with
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
-    {"proc_floater_body", "content libraries"},
     {"proc_frisket_library_change", "layer masks"},
     {"proc_frisket_place", "layer masks"},
-    {"proc_portfolio_change", "content libraries"},
-    {"proc_portfolio_place", "content libraries"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built

@@ -5,6 +5,8 @@
 
 #include "content/content_services.h"
 #include "content/types/gradient_ramp.h"
+#include "content/types/stored_libraries.h"
+#include "platform/image/image_buffer.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/native_picture.h"
 #include "platform/strings/kvo_string.h"
@@ -370,5 +372,82 @@ template <class Traits> bool LegacyLibraryConverter<Traits>::ConvertAndLoad(cons
 
 template class LegacyLibraryConverter<LegacyWeaveTraits>;
 template class LegacyLibraryConverter<LegacyGradientTraits>;
+
+// ---- selection portfolios ----
+
+bool LegacyPortfolioSelectionConverter::GetData(const std::vector<unsigned char>& stored, PortfolioSelection& item) {
+    if (stored.empty()) return false;
+    std::vector<unsigned char> bytes = stored;
+    // Path selections stored most significant byte first begin "FSKT".
+    if (bytes.size() % 4 == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), "FSKT", 4) == 0)
+        for (std::size_t at = 0; at < bytes.size(); at += 4) std::reverse(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+    int16_t width = 0, height = 0;
+    Utility::ImageBuffer icon;
+    if (!mPacked.measure(bytes.data(), bytes.size(), width, height, &icon)) return false;
+    item.width = width;
+    item.height = height;
+    item.SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (icon.pixels != nullptr) (void)item.SetIconFromImage(icon, 128);
+    return true;
+}
+
+bool LegacyPortfolioSelectionConverter::GetIcon(const unsigned char* record, std::size_t size,
+                                                PortfolioSelection& item) const {
+    const std::vector<unsigned char> jpeg = LegacyIconJpeg(record, size);
+    if (!jpeg.empty()) item.SetIcon(jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    return false;
+}
+
+PortfolioSelection* LegacyPortfolioSelectionConverter::GetPortfolioSelection(unsigned long index) {
+    if (index == 0 || index > 32767) return nullptr;
+    const LegacyResource resource = mFile.ByIndex(kItemType, int(index));
+    if (!resource.found) return nullptr;
+    auto item = std::make_unique<PortfolioSelection>(resource.name);
+    if (!GetData(resource.bytes, *item))
+        mProblems.push_back("\"" + w_to_utf8(resource.name) + "\" holds no path selections that can be read");
+    return item.release();
+}
+
+bool LegacyPortfolioSelectionConverter::Convert(const std::wstring& name) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    mProblems.clear();
+    if (!IsOpen()) return false;
+    if (!UsableLegacyLibraryKey(name)) {
+        mProblems.push_back("\"" + w_to_utf8(name) + "\" cannot name a library folder");
+        ContentReporter().alert("The old selection portfolio was not converted: " + mProblems.back() + ".");
+        return false;
+    }
+    const int count = int(GetCount());
+    wk_start("Content|Import PortfolioSelection Library");
+    try {
+        PortfolioSelectionLibrary library;
+        if (!library.Create(name)) {
+            wk_done();
+            mProblems.push_back("the library folder " + w_to_utf8(library.GetWritePath()) + " could not be made");
+            ContentReporter().alert("The old selection portfolio was not converted: " + mProblems.back() + ".");
+            return false;
+        }
+        ConvertLegacyEntries(library, kStoreFile, count,
+                             [this](int index) { return GetPortfolioSelection((unsigned long)index); });
+    } catch (const std::exception& failure) {
+        mProblems.push_back(std::string("the converted items could not be stored: ") + failure.what());
+    }
+    wk_done();
+    AlertLegacyProblems(name, mProblems);
+    return count > 0;
+}
+
+bool LegacyPortfolioSelectionConverter::ConvertAndLoad(const std::wstring& name) {
+    if (!Convert(name)) return false;
+    try {
+        PortfolioSelectionLibrary* library =
+            PortfolioSelectionLibrary::Open(PortfolioSelectionLibrary().GetDefaultWritePath(), name, false, true);
+        return library && library->ItemCount() > 0 && library->MakeCurrentAndSelectItem();
+    } catch (const std::exception& failure) {
+        ContentReporter().report("the converted library \"" + w_to_utf8(name) + "\" could not be opened: " +
+                                 failure.what());
+        return false;
+    }
+}
 
 } // namespace Zantiq::Orvella::Content

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "content/types/gradient_item.h"
+#include "content/types/portfolio_items.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/weave_item.h"
 #include "platform/classic/mac_types.h"
@@ -94,10 +95,9 @@ std::size_t ConvertLegacyEntries(Library& library, const std::wstring& fileName,
 // when there is nothing to tell.
 void AlertLegacyProblems(const std::wstring& key, const std::vector<std::string>& problems);
 
-// The converter of old selection-portfolio files, which the selection
-// portfolios bring. Default: there is none yet; Convert says so in an alert
-// and makes nothing.
-// Waiting for: the selection portfolios.
+// The converter of old selection-portfolio files, which the program
+// registers (it reads their path selections). Default: none; Convert says
+// so in an alert and makes nothing.
 class ILegacySelectionPortfolioConverter {
 public:
     virtual ~ILegacySelectionPortfolioConverter() = default;
@@ -189,6 +189,57 @@ class LegacyGradientConverter : public LegacyLibraryConverter<LegacyGradientTrai
 public:
     using LegacyLibraryConverter::LegacyLibraryConverter;
     Gradient* GetGradient(int index) { return GetItem(index); }
+};
+
+// What the selection-portfolio converter needs of the path selections:
+// whether packed bytes unpack, the size of their bounds and their picture
+// (black on white) as an icon.
+class IPackedSelections {
+public:
+    virtual ~IPackedSelections() = default;
+    // False when the bytes are no path selections that unpack.
+    virtual bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
+                         Utility::ImageBuffer* icon) = 0;
+};
+
+// A selection-portfolio file of an older release ('FSPF', a classic
+// resource file): each 'FSKT' resource is one item, its name the item's
+// key, its bytes packed path selections (a file storing them most
+// significant byte first is turned around word by word).
+class LegacyPortfolioSelectionConverter {
+public:
+    static constexpr ResType kFileType = FourCC("FSPF");
+    static constexpr ResType kItemType = FourCC("FSKT");
+    static constexpr const wchar_t* kStoreFile = L"Converted.portfolioselection";
+
+    LegacyPortfolioSelectionConverter(const std::wstring& path, IPackedSelections& packed)
+        : mFile(path), mPacked(packed) {}
+
+    bool IsOpen() const { return mFile.IsOpen(); }
+    // Every item into a new selection-portfolio library of the name, in one
+    // store file; true when the file holds at least one item (also when the
+    // user cancelled part-way).
+    bool Convert(const std::wstring& name);
+    // Convert, then opens the library and makes it current with its
+    // selection; false otherwise.
+    bool ConvertAndLoad(const std::wstring& name);
+    long GetCount() const { return mFile.Count(kItemType); }
+    // The item of the index-th resource (from 1), owned by the caller; null
+    // when the resource is missing. Bytes that do not unpack leave it
+    // without data (the reason in Problems()).
+    PortfolioSelection* GetPortfolioSelection(unsigned long index);
+    // Fills the item's size, data and icon from packed bytes; false for no
+    // bytes or bytes that do not unpack (the item unchanged).
+    bool GetData(const std::vector<unsigned char>& bytes, PortfolioSelection& item);
+    // Sets the item's icon from an old icon record (bounds, then pixels);
+    // answers false, as the old reader did.
+    bool GetIcon(const unsigned char* record, std::size_t size, PortfolioSelection& item) const;
+    const std::vector<std::string>& Problems() const { return mProblems; }
+
+private:
+    LegacyResourceFile mFile;
+    IPackedSelections& mPacked;
+    std::vector<std::string> mProblems;
 };
 
 extern template class LegacyLibraryConverter<LegacyWeaveTraits>;

@@ -7,6 +7,7 @@
 #include "content/content_library.h"
 #include "content/types/lighting_item.h"
 #include "content/types/look_item.h"
+#include "content/types/portfolio_items.h"
 #include "content/types/typed_libraries.h"
 
 #include <string>
@@ -48,7 +49,7 @@ struct LightingLibraryTraits {
 };
 
 struct PortfolioImageLibraryTraits {
-    using Item = StoredItem<PortfolioImageLibraryTraits>;
+    using Item = PortfolioImage;
     static constexpr const char* kItemType = "PORTFOLIOIMAGE";
     static constexpr const char* kCollection = "portfolio-image-library-list";
     static constexpr const wchar_t* kFolder = L"Portfolio Images";
@@ -65,7 +66,7 @@ struct PortfolioImageLibraryTraits {
 };
 
 struct PortfolioSelectionLibraryTraits {
-    using Item = StoredItem<PortfolioSelectionLibraryTraits>;
+    using Item = PortfolioSelection;
     static constexpr const char* kItemType = "PORTFOLIOSELECTION";
     static constexpr const char* kCollection = "portfolio-selection-library-list";
     static constexpr const wchar_t* kFolder = L"Portfolio Selections";
