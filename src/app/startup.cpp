@@ -68,6 +68,7 @@
 #include "app/shape_blend_commands.h"
 #include "app/shape_dialog_commands.h"
 #include "app/auto_playback_host.h"
+#include "app/saved_strokes_binding.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
@@ -702,6 +703,8 @@ bool main_init2() {
     // behind those auto-painting puts in front and takes back at the end.
     Zantiq::Orvella::Transform::RegisterSymmetryTools();
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    // The saved strokes that auto-painting and the Strokes menu offer.
+    Zantiq::Orvella::App::install_saved_strokes();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
     // Brush strokes snap to the perspective guides while they are on.

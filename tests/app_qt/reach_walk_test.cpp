@@ -29,6 +29,7 @@
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/color_variability.h"
+#include "brushparams/saved_strokes.h"
 #include "brushparams/substitution_values.h"
 #include "canvasedit/pasteboard_platform.h"
 #include "color/color_neighbours.h"
@@ -346,6 +347,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IUIItemStrings", &OnItsDefault<::IUIItemStrings>},
     {"Zantiq::Orvella::AutoPaint::IAutoPaintingEvents", &OnItsDefault<::Zantiq::Orvella::AutoPaint::IAutoPaintingEvents>},
     {"Zantiq::Orvella::AutoPaint::ISavedStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISavedStrokes>},
+    {"Zantiq::Orvella::BrushParams::ISavedStrokesHost", &OnItsDefault<::Zantiq::Orvella::BrushParams::ISavedStrokesHost>},
     {"Zantiq::Orvella::AutoPaint::ISmartStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISmartStrokes>},
     {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingColorMatch>},
     {"Zantiq::Orvella::Effects::IUnderpaintingEdge", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingEdge>},
