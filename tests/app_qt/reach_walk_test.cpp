@@ -29,6 +29,7 @@
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/color_variability.h"
+#include "brushparams/property_panels.h"
 #include "brushparams/saved_strokes.h"
 #include "brushparams/substitution_values.h"
 #include "canvasedit/pasteboard_platform.h"
@@ -348,6 +349,8 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::AutoPaint::IAutoPaintingEvents", &OnItsDefault<::Zantiq::Orvella::AutoPaint::IAutoPaintingEvents>},
     {"Zantiq::Orvella::AutoPaint::ISavedStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISavedStrokes>},
     {"Zantiq::Orvella::BrushParams::ISavedStrokesHost", &OnItsDefault<::Zantiq::Orvella::BrushParams::ISavedStrokesHost>},
+    {"Zantiq::Orvella::IBrushPanelPalette", &OnItsDefault<::Zantiq::Orvella::IBrushPanelPalette>},
+    {"Zantiq::Orvella::IBrushPanelTools", &OnItsDefault<::Zantiq::Orvella::IBrushPanelTools>},
     {"Zantiq::Orvella::AutoPaint::ISmartStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISmartStrokes>},
     {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingColorMatch>},
     {"Zantiq::Orvella::Effects::IUnderpaintingEdge", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingEdge>},
