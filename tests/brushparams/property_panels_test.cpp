@@ -149,6 +149,13 @@ TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
     EXPECT_TRUE(palette.open.getValue()) << "reopened with the same panels";
     EXPECT_EQ(palette.Shown(), shownBefore);
 
+    // The stroke type's setter (a control or its script line) brings the
+    // image hose's panels.
+    ASSERT_TRUE(set_stroke_type(3));
+    EXPECT_TRUE(palette.shown["BDPanel|ImageHose"]);
+    ASSERT_TRUE(set_stroke_type(0));
+    EXPECT_FALSE(palette.shown["BDPanel|ImageHose"]);
+
     // Off, then a brush with another set: every listed panel is hidden.
     bdp.toggleBDPVisibility();
     glbOrvella.bdef.stroke_type = 3;
