@@ -8,6 +8,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
 #include "brushlib/brush_methods.h"
+#include "brushparams/saved_strokes.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/menu_refresh.h"
 #include "commands/menu_update_manager.h"
@@ -49,6 +50,9 @@ Rect clipped(const Rect& r, const picture& p) {
 } // namespace
 
 canvas* ProgramAutoPlaybackHost::ActiveDocument() { return current(); }
+
+// A new recorded stroke is no longer the saved stroke chosen in the list.
+void ProgramAutoPlaybackHost::ClearSelectedPlaybackStroke() { BrushParams::ClearSelectedPlaybackStroke(); }
 
 void ProgramAutoPlaybackHost::MenuUpdate() { menu_update(); }
 

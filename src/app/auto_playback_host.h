@@ -14,6 +14,7 @@ namespace Zantiq::Orvella::App {
 class ProgramAutoPlaybackHost : public Script::IAutoPlaybackHost {
 public:
     canvas* ActiveDocument() override;
+    void ClearSelectedPlaybackStroke() override;
     void MenuUpdate() override;
     void SetMenuCheck(short category, bool checked) override;
 

@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include "app/file_scripts.h"
+#include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/place_dialog.h"
@@ -8,12 +9,14 @@
 #include "app/shell_folders.h"
 #include "layers/layer_tree.h"
 #include "commands/command_table.h"
+#include "databinding/data_source.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/open_dispatch.h"
 #include "layerops/place_reference.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "script/replay_paths.h"
+#include "shapes/shape_walk.h"
 
 #include <strings.h>
 
@@ -94,39 +97,74 @@ canvas* OpenDocumentOfFile(const std::string& path) {
     return nullptr;
 }
 
-Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
-    // Layer flags of clickable regions and their kinds; a shape layer's kind.
-    constexpr uint32_t kClickable = 0x400, kRectangle = 0x800, kCircle = 0x1000, kOutline = 0x2000;
+namespace {
+
+// Layer flags of clickable regions and their kinds.
+constexpr uint32_t kMapClickable = 0x400, kMapRectangle = 0x800, kMapCircle = 0x1000, kMapOutline = 0x2000;
+
+std::string ImageMapText(const TKvoStringUTF8& value) {
+    const char* utf8 = value.GetUTF8();
+    return utf8 ? std::string(utf8) : std::string();
+}
+
+// The layer's region, when it takes part: a note and the clickable flag.
+bool ImageMapRegionOf(cruiser* layer, Formats::MapRegion& region) {
     using Kind = Formats::MapRegion::Kind;
+    region.url = ImageMapText(layer->note);
+    if (region.url.empty() || (layer->flags & kMapClickable) == 0) return false;
+    region.name = ImageMapText(layer->name);
+    region.left = layer->bounds.left;
+    region.top = layer->bounds.top;
+    region.right = layer->bounds.right;
+    region.bottom = layer->bounds.bottom;
+    region.kind = (layer->flags & kMapRectangle) ? Kind::Rectangle
+                  : (layer->flags & kMapCircle)  ? Kind::Circle
+                  : (layer->flags & kMapOutline) ? Kind::Polygon
+                                                 : Kind::None;
+    // A shape's outline is its points; any other layer has none.
+    if (region.kind == Kind::Polygon && layer->kind == kCruiserShape) {
+        int count = 0;
+        if (const shapes::control_point* points = shapes::shape_points(static_cast<shape*>(layer), count))
+            for (int i = 0; i < count; ++i)
+                region.points.emplace_back(Formats::MapCoordinate(points[i].point.x),
+                                           Formats::MapCoordinate(points[i].point.y));
+    }
+    return true;
+}
+
+} // namespace
+
+bool AskImageMaps(unsigned& kinds) {
+    namespace DB = DataBinding;
+    DB::DataSource<bool> ncsa("image-map-ncsa", (kinds & Formats::kNcsaMap) != 0, false);
+    DB::DataSource<bool> cern("image-map-cern", (kinds & Formats::kCernMap) != 0, false);
+    DB::DataSource<bool> clientSide("image-map-client-side", (kinds & Formats::kClientSideMap) != 0, false);
+    if (RunFrameworkDialogOr(L"Image Maps", 1) != 1) return false;
+    kinds = (ncsa.getValue() ? unsigned(Formats::kNcsaMap) : 0u) | (cern.getValue() ? unsigned(Formats::kCernMap) : 0u) |
+            (clientSide.getValue() ? unsigned(Formats::kClientSideMap) : 0u);
+    return true;
+}
+
+Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
     Formats::ImageMap map;
     map.imageName = imageName;
     map.productName = getEnvVariable("GeneralProductName");
     if (document == nullptr) return map;
-    auto text = [](const TKvoStringUTF8& value) {
-        const char* utf8 = value.GetUTF8();
-        return utf8 ? std::string(utf8) : std::string();
-    };
-    if ((document->flags & kRectangle) != 0) map.defaultUrl = text(document->note);
-    layers::CruiserIterator layers(&document->children, true, true);
-    for (cruiser* layer = layers.next_item(); layer != nullptr; layer = layers.next_item()) {
+    if ((document->flags & kMapRectangle) != 0) map.defaultUrl = ImageMapText(document->note);
+    // The server-side forms visit the layers from the first on, the
+    // client-side form from the last back; both count every entry.
+    layers::CruiserIterator forward(&document->children, true, true);
+    for (cruiser* layer = forward.next_item(); layer != nullptr; layer = forward.next_item()) {
         ++map.total;
-        const std::string url = text(layer->note);
-        if (url.empty() || (layer->flags & kClickable) == 0) continue;
-        ++map.withUrls;
         Formats::MapRegion region;
-        region.name = text(layer->name);
-        region.url = url;
-        region.left = layer->bounds.left;
-        region.top = layer->bounds.top;
-        region.right = layer->bounds.right;
-        region.bottom = layer->bounds.bottom;
-        // No layer has an outline while there are no shape layers: an
-        // outline region is written as the maps write a layer without one.
-        region.kind = (layer->flags & kRectangle) ? Kind::Rectangle
-                      : (layer->flags & kCircle)  ? Kind::Circle
-                      : (layer->flags & kOutline) ? Kind::Polygon
-                                                  : Kind::None;
+        if (!ImageMapRegionOf(layer, region)) continue;
+        ++map.withUrls;
         map.regions.push_back(std::move(region));
+    }
+    layers::CruiserIterator backward(&document->children, true, false);
+    for (cruiser* layer = backward.prev_item(); layer != nullptr; layer = backward.prev_item()) {
+        Formats::MapRegion region;
+        if (ImageMapRegionOf(layer, region)) map.clientSideRegions.push_back(std::move(region));
     }
     return map;
 }
@@ -242,6 +280,11 @@ bool FileCommands::saveAsFrom(canvas* document, std::string suggested) {
         const std::string path = FilePanels::get().chooseFileToSave(suggested);
         if (path.empty()) return false;
         noteChosen(path);
+        // A GIF or JPEG picture offers its image maps before it is written.
+        const PictureFormat format = PictureFormatOf(path);
+        if ((format == PictureFormat::GIF || format == PictureFormat::JPEG) &&
+            !FilePanels::get().askImageMaps(path, mImageMaps))
+            return false;
         switch (writeTo(document, path)) {
         case Written::Saved: return true;
         case Written::Cancelled: return false;
@@ -272,12 +315,15 @@ FileCommands::Written FileCommands::writeTo(canvas* document, const std::string&
     // The window is named after the file the document now has.
     document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
     document->UpdateWindowTitle();
-    RecordSaveAs(path, short(PictureFormatOf(path)));
     const PictureFormat format = PictureFormatOf(path);
-    if (mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG)) {
+    const bool withMaps = mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG);
+    RecordSaveAs(path, short(format), withMaps ? mImageMaps : 0);
+    if (withMaps) {
         const std::size_t slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        const Formats::WriteResult maps = Formats::WriteImageMaps(ImageMapOf(document, name), folderOf(path), mImageMaps);
+        // A JPEG picture's maps stop at the first that fails; a GIF's are each tried.
+        const Formats::WriteResult maps = Formats::WriteImageMaps(ImageMapOf(document, name), folderOf(path),
+                                                                  mImageMaps, format == PictureFormat::JPEG);
         // The picture is saved; a map that could not be is said.
         if (!maps.ok) FilePanels::get().tell(maps.error);
     }

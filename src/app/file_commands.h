@@ -70,6 +70,10 @@ public:
     virtual LayeredSave askLayeredSave(const std::string& /*name*/, const std::string& /*path*/) {
         return LayeredSave::Flatten;
     }
+    // The image maps (formats/image_maps.h MapKinds) to write beside the GIF
+    // or JPEG picture at `path`, starting from `kinds`; false when the person
+    // cancelled the save. Nobody to ask: the maps chosen before.
+    virtual bool askImageMaps(const std::string& /*path*/, unsigned& /*kinds*/) { return true; }
     // Tells the person why a command did nothing (headless: the shell's
     // report).
     virtual void tell(const std::string& message);
@@ -123,6 +127,7 @@ public:
     // The image maps (formats/image_maps.h MapKinds) written beside a GIF
     // or JPEG picture that saveTo writes; none at first.
     void setImageMaps(unsigned kinds) { mImageMaps = kinds; }
+    unsigned imageMaps() const { return mImageMaps; }
 
     // A path the person chose in a panel in this session (its folder then
     // becomes one scripts may use).
@@ -156,6 +161,10 @@ FileCommands& TheFileCommands();
 // its bounds, a circle in them or its outline; the document's own note is
 // the default address when it has the clickable flag's neighbour 0x800.
 Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
+
+// The Image Maps dialog, its boxes set from `kinds`; true with the chosen
+// maps in it, false when cancelled. Nobody to ask: `kinds` as it is.
+bool AskImageMaps(unsigned& kinds);
 
 // The native document's name for a picture's path: its ending replaced by
 // ".rif" ("/a/b.v2/view.png" gives "/a/b.v2/view.rif", "view" "view.rif").

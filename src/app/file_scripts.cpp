@@ -39,6 +39,10 @@ constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
 constexpr short kSaveMaskFlag = 1;
+// The save_as flags from bit 2 on: the image maps written beside the picture.
+constexpr int kImageMapShift = 2;
+constexpr unsigned kImageMapKinds = Zantiq::Orvella::Formats::kNcsaMap | Zantiq::Orvella::Formats::kCernMap |
+                                    Zantiq::Orvella::Formats::kClientSideMap;
 constexpr short kMostConvertPaths = 2;
 
 // A text as a length-prefixed string padded to an even length; empty when
@@ -242,7 +246,14 @@ bool replaySaveAs(const SaveAsFields& f) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return true;
     const std::string path = replayed_script_path(f.encoded, Use::Write);
-    return !path.empty() && TheFileCommands().saveTo(document, path);
+    if (path.empty()) return false;
+    // The maps the line names go beside this picture only.
+    FileCommands& files = TheFileCommands();
+    const unsigned before = files.imageMaps();
+    files.setImageMaps((unsigned(uint16_t(f.flags)) >> kImageMapShift) & kImageMapKinds);
+    const bool saved = files.saveTo(document, path);
+    files.setImageMaps(before);
+    return saved;
 }
 
 bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool alternate) {
@@ -323,13 +334,13 @@ void RecordSave() {
     if (!script_sessions().broadcasting_suspended) putBare(token_put_broadcast, nullptr, kSaveToken);
 }
 
-void RecordSaveAs(const std::string& path, short fileType) {
+void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps) {
     if (script_sessions().broadcasting_suspended) return;
     if (recordedPath(path).empty()) return;
     SaveAsFields fields;
     fields.encoded = pathname_to_script_encoded_path(path);
     fields.type = fileType;
-    fields.flags = kSaveMaskFlag;
+    fields.flags = int16_t(kSaveMaskFlag | (imageMaps & kImageMapKinds) << kImageMapShift);
     const bool eps = fileType == kEpsFileType;
     if (eps) fields.epsFlags = kEpsHexData;
     Script::PutToken(eps ? kSaveAsEpsLine : kSaveAsLine, nullptr, fields);

@@ -16,7 +16,9 @@ namespace Zantiq::Orvella::App {
 void RecordNewDocument(const NewDocumentSettings& settings);
 void RecordOpen(const std::string& path);
 void RecordSave();
-void RecordSaveAs(const std::string& path, short fileType);
+// The image maps written beside the picture (formats/image_maps.h MapKinds)
+// ride in the line's flags, from bit 2 on.
+void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps = 0);
 void RecordRevert();
 
 // Attaches the handlers to the script vocabulary.

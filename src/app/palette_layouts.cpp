@@ -3,6 +3,8 @@
 // saving and deleting user layouts.
 #include "app/palette_layouts.h"
 
+#include "app/brush_panel_palette.h"
+
 #include "app/docking_offsets.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -67,6 +69,8 @@ std::wstring keyAt(const PaletteLayoutStore::Set& set, size_t position) {
 void afterArrangement(bool resetInterface) {
     adjust_docking_windows(true);
     if (resetInterface) reset_interface_datasources();
+    // The brush control panels take their switch over from the new arrangement.
+    brush_panel_palette_ready();
     LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
     if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
         layers->PerformOperation(rebuild);

@@ -68,6 +68,8 @@
 #include "app/shape_blend_commands.h"
 #include "app/shape_dialog_commands.h"
 #include "app/auto_playback_host.h"
+#include "app/saved_strokes_binding.h"
+#include "app/brush_panel_palette.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
@@ -707,6 +709,10 @@ bool main_init2() {
     // behind those auto-painting puts in front and takes back at the end.
     Zantiq::Orvella::Transform::RegisterSymmetryTools();
     Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    // The saved strokes that auto-painting and the Strokes menu offer.
+    Zantiq::Orvella::App::install_saved_strokes();
+    // The brush control panels that apply to the current brush, and their switch.
+    Zantiq::Orvella::App::install_brush_panel_palette();
     // Native documents store the perspective guides through their owner.
     Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
     // Brush strokes snap to the perspective guides while they are on.
@@ -807,6 +813,8 @@ bool main_init2() {
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspacePresets()) return false;
     Zantiq::Orvella::AutoPaint::AutoPaintingFinishedLoading();
+    // The palettes exist: the brush control panels take their switch over.
+    Zantiq::Orvella::App::brush_panel_palette_ready();
     if (Feature::Enabled("HideLegacyPalettes")) s.hidePalettes();
     // The palettes are up: the layout lists show the stock and the user's layouts.
     rebuild_palette_layout_menu();

@@ -114,6 +114,8 @@ public:
         return path.toStdString();
     }
 
+    bool askImageMaps(const std::string&, unsigned& kinds) override { return AskImageMaps(kinds); }
+
     bool confirmRevert(const std::string& name) override {
         if (UI::IsUnattended()) return false;
         const QString text = QStringLiteral("Go back to the saved “%1”? The changes made since will be lost.")

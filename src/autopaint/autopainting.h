@@ -39,8 +39,8 @@ public:
 };
 using AutoPaintingEvents = Registered<IAutoPaintingEvents>;
 
-// The saved stroke shapes the strokes list offers. Default: none saved.
-// Waiting for: the saved stroke shapes of auto-painting.
+// The saved stroke shapes the strokes list offers; the program registers the
+// preset store's (app/saved_strokes_binding.cpp). Default: none saved.
 class ISavedStrokes {
 public:
     virtual ~ISavedStrokes() = default;

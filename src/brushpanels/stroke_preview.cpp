@@ -4,6 +4,8 @@
 // the composited copy the panels and the preview files show.
 #include "brushpanels/stroke_preview.h"
 
+#include "brushparams/saved_strokes.h"
+
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -48,12 +50,6 @@ constexpr const char* kBlankCanvasName = "Stroke Preview";
 bool classicDab(long dab) { return dab >= 0 && dab < 6; }
 bool speckleDab(long dab) { return dab == 48 || dab == 49 || dab == 50 || dab == 52; }
 bool liquidInkDab(long dab) { return (dab >= 20 && dab <= 24) || (dab >= 40 && dab <= 42); }
-
-int32_t readWord(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // The program's stroke replay state while the preview borrows it: the
 // recorded stroke, the stroke driver's state, the document, the current
@@ -111,37 +107,16 @@ std::wstring BackgroundPath(const std::wstring& name) {
 
 bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<BrushSavePnt>& points,
                           std::string* why) {
-    points.clear();
-    auto refuse = [&](const std::string& reason) {
-        if (why) *why = reason;
+    points.assign(std::size_t(kStrokeResourceMostPoints), BrushSavePnt{});
+    int16_t count = 0;
+    std::string reason;
+    if (!BrushParams::decode_stroke_record(body, size, points.data(), kStrokeResourceMostPoints, count, reason) ||
+        count < 1) {
+        points.clear();
+        if (why) *why = reason.empty() ? "the stroke has no points" : reason;
         return false;
-    };
-    if (body == nullptr || size < 2) return refuse("the stroke has no point count");
-    int16_t count;
-    std::memcpy(&count, body, 2);
-    if (count < 1) return refuse("the stroke has no points");
-    if (count > kStrokeResourceMostPoints)
-        return refuse("the stroke has " + std::to_string(count) + " points; a stroke holds at most " +
-                      std::to_string(kStrokeResourceMostPoints));
-    const std::size_t whole = 2 + 36 * std::size_t(count);
-    const std::size_t entry = size == whole ? 36 : 28;
-    if (size < 2 + entry * std::size_t(count)) return refuse("the stroke is shorter than its points");
-    points.resize(std::size_t(count));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const uint8_t* p = body + 2 + i * entry;
-        BrushSavePnt& point = points[i];
-        point.x = readWord(p);
-        point.y = readWord(p + 4);
-        point.time = readWord(p + 8);
-        point.pressure = readWord(p + 12);
-        point.tilt = readWord(p + 16);
-        point.bearing = readWord(p + 20);
-        point.wheel = readWord(p + 24);
-        if (entry == 36) {
-            point.rotation = readWord(p + 28);
-            std::memcpy(&point.audio_level, p + 32, 4);
-        }
     }
+    points.resize(std::size_t(count));
     return true;
 }
 

@@ -3,6 +3,8 @@
 // brush settings table's rows describe.
 #include "brushparams/brush_interface_reset.h"
 
+#include "brushparams/property_panels.h"
+
 #include "brushparams/tracking_disabled.h"
 
 #include "brushparams/brush_calibration.h"
@@ -336,6 +338,8 @@ void reset_interface() {
     dynamic_stamp_ui().Update();
     jitter_ui().Update();
     BrushPanels::get().update_panels();
+    // The brush control panels that apply to the new brush are the ones shown.
+    Zantiq::Orvella::BrushDynamicProperties::getInstance()->updateBDP(false);
     brush_definition_sources().Update();
     brush_calibration_ui().Update();
     controls.method_update();

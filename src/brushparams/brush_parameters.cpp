@@ -3,6 +3,7 @@
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/pen_picture.h"
+#include "brushparams/property_panels.h"
 #include "brushparams/deformable_media.h"
 #include "brushparams/feature_sliders.h"
 #include "brushparams/substitution_values.h"
@@ -406,6 +407,9 @@ bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type 
 
 bool valid_method(int32_t method) { return (method >= 1 && method <= 46) || (method >= 100 && method <= 200); }
 
+// The brush control panels follow a new dab type, stroke type or method.
+static void follow_brush_context() { Zantiq::Orvella::BrushDynamicProperties::getInstance()->updateBDP(false); }
+
 bool set_dab_type(int16_t type) {
     if (!valid_dab_type(type)) return false;
     BrushDefinition& b = current();
@@ -419,6 +423,7 @@ bool set_dab_type(int16_t type) {
     if (status <= 0) {
         rec_short_parameter_change(kParamDabType, type);
         controls().method_update();
+        follow_brush_context();
         return true;
     }
     // The dab could not be built: the previous type comes back.
@@ -437,6 +442,7 @@ bool set_stroke_type(int16_t type) {
     controls().update_short(kCategoryStrokeType, type, true);
     set_pen_type();
     controls().method_update();
+    follow_brush_context();
     return true;
 }
 
@@ -446,5 +452,6 @@ bool set_method(int16_t method) {
     set_pen_type();
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
+    follow_brush_context();
     return true;
 }

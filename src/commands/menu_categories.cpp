@@ -216,7 +216,7 @@ short get_update_cat_value(short category) {
     case 100: return doc ? flag(listFilled(doc->get_redo_stack())) : 2;
     case 101: return facts.ReportRGBMode();
     case 102: return flag(brush.clone_sample != 0);
-    case 103: return flag(facts.UseStrokeData());
+    case 103: return flag(recorded_stroke().use_stroke_data);
     case 104: return doc ? flag(doc->is_pattern) : 2;
     case 105:
         if (!doc || !current || current->kind != kCruiserText) return 2;

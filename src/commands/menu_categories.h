@@ -96,7 +96,6 @@ public:
     // ---- brush and dab
     virtual bool DabNeedsRebuild() { return false; }
     virtual int MethodsCategory() { return 0; }
-    virtual bool UseStrokeData() { return false; }
     virtual bool PluginBrushHasOptions() { return false; }
     // ---- plug-in layers
     virtual bool PluginsEnabled() { return false; }

@@ -1,3 +1,5 @@
+// The three image-map forms written line by line, each text escaped for
+// where it goes, and their files beside the exported picture.
 #include "formats/image_maps.h"
 
 #include "platform/linux/lnx_replace_file.h"
@@ -156,7 +158,7 @@ std::string ClientSideMapText(const ImageMap& map) {
                       commentText(map.productName) + "\r\r-->\r";
     out += "<img src=\"" + image + "\" usemap=\"#" + image + "\">\r\r\r";
     out += "<map name=\"" + image + "\">\r";
-    for (const MapRegion& r : map.regions) {
+    for (const MapRegion& r : map.clientSideRegions) {
         const std::string href = EscapeHtml(oneLine(r.url));
         auto rectangle = [&] {
             out += "<area shape=\"rect\" href=\"" + href + "\" coords=\"" + num(r.left) + "," + num(r.top) + "," +
@@ -204,7 +206,7 @@ std::string MapFileName(const std::string& imageName, MapKinds kind) {
     return imageName;
 }
 
-WriteResult WriteImageMaps(const ImageMap& map, const std::string& folder, unsigned kinds) {
+WriteResult WriteImageMaps(const ImageMap& map, const std::string& folder, unsigned kinds, bool stopAtFirst) {
     WriteResult result;
     result.ok = true;
     // The image's name is a file name: a folder part could write elsewhere.
@@ -218,7 +220,8 @@ WriteResult WriteImageMaps(const ImageMap& map, const std::string& folder, unsig
             kind == kNcsaMap ? NcsaMapText(map) : kind == kCernMap ? CernMapText(map) : ClientSideMapText(map);
         const std::string path = folder + "/" + MapFileName(map.imageName, kind);
         if (const int error = Platform::Linux::ReplaceFileContents(path, text)) {
-            return {false, "the image map " + path + " cannot be written (" + std::strerror(error) + ")"};
+            if (result.ok) result = {false, "the image map " + path + " cannot be written (" + std::strerror(error) + ")"};
+            if (stopAtFirst) break;
         }
     }
     return result;

@@ -10,6 +10,7 @@
 
 #include "formats/picture_description.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,10 @@ struct ImageMap {
     std::string defaultUrl;  // empty: none
     int total = 0;           // layers visited
     int withUrls = 0;        // layers with a note and the clickable flag
+    // The regions of the server-side forms, from the first layer on, and of
+    // the client-side form, which visits the layers from the last back.
     std::vector<MapRegion> regions;
+    std::vector<MapRegion> clientSideRegions;
 };
 
 enum MapKinds : unsigned { kNcsaMap = 1, kCernMap = 2, kClientSideMap = 4 };
@@ -46,9 +50,15 @@ std::string ClientSideMapText(const ImageMap& map);
 // ".CS.htm").
 std::string MapFileName(const std::string& imageName, MapKinds kind);
 
+// A 16.16 outline coordinate as a map writes it: to the nearest integer,
+// halves up.
+inline int MapCoordinate(int32_t fixed) { return int((int64_t(fixed) + 0x8000) >> 16); }
+
 // Writes the chosen maps into the folder, each safely replacing any old
-// one; stops at the first that fails, with its reason.
-WriteResult WriteImageMaps(const ImageMap& map, const std::string& folder, unsigned kinds);
+// one; a map that fails leaves no file behind. With stopAtFirst (a JPEG
+// picture's maps) the maps after a failed one are not written; otherwise
+// (a GIF picture's) each is tried. The first failure's reason is given.
+WriteResult WriteImageMaps(const ImageMap& map, const std::string& folder, unsigned kinds, bool stopAtFirst = true);
 
 // Text escaped for HTML text and attribute values (& < > " ').
 std::string EscapeHtml(const std::string& text);

@@ -16,7 +16,9 @@
 #include "picture/tile_store.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
+#include "layers/layer_tree.h"
 #include "script/replay_paths.h"
+#include "shapes/shape_walk.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 #include "program_fixture.h"
@@ -61,6 +63,12 @@ struct QueuedPanels : IFilePanels {
         replaceAsked.push_back(path);
         return replaceAnswer;
     }
+    bool askImageMaps(const std::string& path, unsigned& kinds) override {
+        mapsAsked.push_back(path);
+        if (!mapsAnswer) return false;
+        kinds = *mapsAnswer;
+        return true;
+    }
     void tell(const std::string& message) override { told.push_back(message); }
 
     static std::string next(std::deque<std::string>& queue) {
@@ -82,6 +90,8 @@ struct QueuedPanels : IFilePanels {
     std::deque<LayeredSave> layersAnswers;
     bool revertAnswer = false;
     bool replaceAnswer = false;
+    std::vector<std::string> mapsAsked;
+    std::optional<unsigned> mapsAnswer = 0u;
 };
 
 const std::string kFileStrokes = orvella_test::test_data_path("script/strokes/three_strokes.txt");
@@ -727,20 +737,34 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     cruiser* plain = new cruiser();
     plain->kind = kCruiserText;
     plain->note = TKvoStringUTF8("http://x.example/unflagged");
+    // An outline asked of a layer that is no shape: a polygon without points.
+    cruiser* flat = new cruiser();
+    flat->kind = kCruiserText;
+    flat->flags = 0x400 | 0x2000;
+    flat->note = TKvoStringUTF8("http://x.example/flat");
+    flat->name = TKvoStringUTF8("Flat");
     append_cruiser(&painted->children, link);
     append_cruiser(&painted->children, plain);
+    append_cruiser(&painted->children, flat);
     const Formats::ImageMap map = ImageMapOf(painted, "p.gif");
-    remqueue(&link->link);
-    remqueue(&plain->link);
-    dispose_cruiser(link);
-    dispose_cruiser(plain);
-    EXPECT_EQ(map.total, 2);
-    EXPECT_EQ(map.withUrls, 1);
-    ASSERT_EQ(map.regions.size(), 1u);
+    for (cruiser* layer : {link, plain, flat}) {
+        remqueue(&layer->link);
+        dispose_cruiser(layer);
+    }
+    EXPECT_EQ(map.total, 3);
+    EXPECT_EQ(map.withUrls, 2);
+    ASSERT_EQ(map.regions.size(), 2u);
     EXPECT_EQ(map.regions[0].kind, Formats::MapRegion::Kind::Circle);
     EXPECT_EQ(map.regions[0].name, "Sun");
     EXPECT_EQ(map.regions[0].left, 20);
     EXPECT_EQ(map.regions[0].bottom, 50);
+    EXPECT_EQ(map.regions[1].kind, Formats::MapRegion::Kind::Polygon);
+    EXPECT_TRUE(map.regions[1].points.empty());
+    // The client-side map visits the layers from the last back.
+    ASSERT_EQ(map.clientSideRegions.size(), 2u);
+    EXPECT_EQ(map.clientSideRegions[0].name, "Flat");
+    EXPECT_EQ(map.clientSideRegions[1].name, "Sun");
+
 
     TheFileCommands().setImageMaps(Formats::kNcsaMap | Formats::kClientSideMap);
     orvella_test::AtScopeExit noMaps([] { TheFileCommands().setImageMaps(0); });
@@ -751,6 +775,51 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     EXPECT_FALSE(std::filesystem::exists(allowed + "/p.gif.CERN.map"));
     ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/p.png"));
     EXPECT_FALSE(std::filesystem::exists(allowed + "/p.png.NCSA.map"));
+
+    // The save panel asks which maps go beside a JPEG picture; the line it
+    // records names them, and played it writes those maps only.
+    panels.savePaths = {allowed + "/q.jpg"};
+    panels.mapsAnswer = unsigned(Formats::kCernMap);
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_TRUE(TheFileCommands().saveAs(painted));
+        EXPECT_EQ(panels.mapsAsked, std::vector<std::string>{allowed + "/q.jpg"});
+        EXPECT_NE(recording.text().find("\" type 9 flags 9\n"), std::string::npos) << recording.text();
+    }
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/q.jpg.CERN.map"));
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/q.jpg.NCSA.map"));
+    TheFileCommands().setImageMaps(0);
+    ASSERT_TRUE(Play("save_as \"" + Encoded(allowed + "/r.gif") + "\" type 8 flags 21\n"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/r.gif.NCSA.map"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/r.gif.CS.htm"));
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/r.gif.CERN.map"));
+    EXPECT_EQ(TheFileCommands().imageMaps(), 0u) << "the line's maps are for its picture only";
+    // Cancelled in the image-map question, nothing is saved.
+    panels.savePaths = {allowed + "/s.gif"};
+    panels.mapsAnswer.reset();
+    EXPECT_FALSE(TheFileCommands().saveAs(painted));
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/s.gif"));
+
+    // A shape layer's outline is its points, to the nearest pixel.
+    ASSERT_TRUE(Play("make_shape type 101 top 10 left 20 bottom 50 right 61 flags 0\n"));
+    shape* outline = nullptr;
+    layers::CruiserIterator walk(&painted->children, true, true);
+    for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item())
+        if (layer->kind == kCruiserShape) outline = static_cast<shape*>(layer);
+    ASSERT_NE(outline, nullptr);
+    outline->flags |= 0x400 | 0x2000;
+    outline->note = TKvoStringUTF8("http://x.example/shape");
+    int count = 0;
+    const shapes::control_point* points = shapes::shape_points(outline, count);
+    ASSERT_NE(points, nullptr);
+    ASSERT_GE(count, 3);
+    const Formats::ImageMap withShape = ImageMapOf(painted, "p.gif");
+    ASSERT_EQ(withShape.regions.size(), 1u);
+    ASSERT_EQ(withShape.regions[0].points.size(), size_t(count));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(withShape.regions[0].points[size_t(i)].first, (points[i].point.x + 0x8000) >> 16) << i;
+        EXPECT_EQ(withShape.regions[0].points[size_t(i)].second, (points[i].point.y + 0x8000) >> 16) << i;
+    }
 }
 
 } // namespace

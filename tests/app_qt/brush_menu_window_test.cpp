@@ -14,7 +14,7 @@
 #include "color/current_color.h"
 #include "color/mixer/color_mix_canvas.h"
 
-#include "window_fixture.h"
+#include "brush_menu_window_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,30 +29,7 @@
 namespace {
 
 using namespace Zantiq::Orvella;
-
-class BrushMenuOnScreen : public window_test::WindowTest {
-protected:
-    QAction* Action(const std::string& key) {
-        window().refreshCommandStates();
-        QAction* action = window().action(key);
-        EXPECT_NE(action, nullptr) << key;
-        return action;
-    }
-    bool Checked(const std::string& key) {
-        QAction* action = Action(key);
-        return action != nullptr && action->isCheckable() && action->isChecked();
-    }
-    std::string Text(const std::string& key) {
-        QAction* action = Action(key);
-        return action == nullptr ? std::string() : action->text().toStdString();
-    }
-    std::string Request(const std::string& key) {
-        App::Request request;
-        std::string error;
-        if (!App::ParseRequest("command " + key, request, error)) return error;
-        return shell->handle(request);
-    }
-};
+using brush_menu_window_test::BrushMenuOnScreen;
 
 // Each switch of the menu, clicked twice: the state flips and comes back,
 // and the check mark shows it each time the menu opens.

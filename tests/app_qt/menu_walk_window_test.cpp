@@ -188,6 +188,7 @@ const std::set<std::string> kTogglesWithoutUndo = {
     "MenuMixerPal|Dirty_Brush_Mode",
     "MenuBrushPalette|ShowRecent",
     "MenuBrushPalette|ShowPreview",
+    "MenuBrushPalette|Use_Stroke_Data",
     "MenuWindow|Hide_Application_UI",
     "MenuWindow|Presentation_Mode",
     "MenuOther|ShowHide_TemporalColors",
@@ -201,6 +202,10 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|HideOthers", "an X desktop has no service that hides other programs' windows"},
     {"MenuFile|ShowAll", "nothing was hidden by Hide Others"},
     {"MenuEdit|Redo", "nothing was taken back"},
+    {"MenuBrushPalette|Playback_Stroke", "no stroke is recorded"},
+    {"MenuBrushPalette|Auto_Playback", "no stroke is recorded"},
+    {"MenuBrushPalette|Save_Stroke", "no stroke is recorded to save"},
+    {"MenuUnknown|DeleteStroke", "no stroke is saved"},
     {"MenuOrientation|ResetRef", "no transform is open: the transform tool is not current"},
     {"MenuOrientation|Commit", "no transform is open and the current layer is no reference layer"},
     {"MenuOther|CancelTransformation", "no transform is open: the transform tool is not current"},
@@ -415,6 +420,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuInfoRGB|Actual_Values", "the info panel shows actual values already"},
         {"MenuColorsPal|Standard_Colors", "the colour panel has its standard size already"},
         {"MenuInfoPal|Canvas_Preview", "the info panel previews the canvas already"},
+        {"MenuBrushPalette|Record_Stroke", "the next stroke becomes the recorded one, which nothing shows"},
     };
     for (const std::string& name : silent)
         EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";

@@ -31,6 +31,8 @@
 #include "content/types/legacy_library_converter.h"
 #include "content/types/portfolio_items.h"
 #include "brushparams/color_variability.h"
+#include "brushparams/property_panels.h"
+#include "brushparams/saved_strokes.h"
 #include "brushparams/substitution_values.h"
 #include "canvasedit/pasteboard_platform.h"
 #include "color/color_neighbours.h"
@@ -350,6 +352,9 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IUIItemStrings", &OnItsDefault<::IUIItemStrings>},
     {"Zantiq::Orvella::AutoPaint::IAutoPaintingEvents", &OnItsDefault<::Zantiq::Orvella::AutoPaint::IAutoPaintingEvents>},
     {"Zantiq::Orvella::AutoPaint::ISavedStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISavedStrokes>},
+    {"Zantiq::Orvella::BrushParams::ISavedStrokesHost", &OnItsDefault<::Zantiq::Orvella::BrushParams::ISavedStrokesHost>},
+    {"Zantiq::Orvella::IBrushPanelPalette", &OnItsDefault<::Zantiq::Orvella::IBrushPanelPalette>},
+    {"Zantiq::Orvella::IBrushPanelTools", &OnItsDefault<::Zantiq::Orvella::IBrushPanelTools>},
     {"Zantiq::Orvella::AutoPaint::ISmartStrokes", &OnItsDefault<::Zantiq::Orvella::AutoPaint::ISmartStrokes>},
     {"Zantiq::Orvella::Effects::IUnderpaintingColorMatch", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingColorMatch>},
     {"Zantiq::Orvella::Effects::IUnderpaintingEdge", &OnItsDefault<::Zantiq::Orvella::Effects::IUnderpaintingEdge>},

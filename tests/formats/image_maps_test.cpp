@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -27,7 +29,112 @@ ImageMap SampleMap() {
         {Kind::Polygon, "Hill", "http://x.example/hill", 0, 0, 0, 0, {{1, 2}, {30, 4}, {15, 40}}},
         {Kind::Polygon, "Flat", "http://x.example/flat", 0, 0, 0, 0, {}},
     };
+    map.clientSideRegions = map.regions;
     return map;
+}
+
+// One region as a map file gives it back: its kind, address and numbers
+// (a circle's centre and radius, a polygon's points).
+struct ReadRegion {
+    std::string kind, url;
+    std::vector<int> numbers;
+    bool operator==(const ReadRegion&) const = default;
+};
+
+std::vector<int> NumbersIn(const std::string& text) {
+    std::vector<int> out;
+    const std::regex number("-?[0-9]+");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stoi(it->str()));
+    return out;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.back(), '\r');
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c != '\r') {
+            line += c;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+// The regions of a server-side map, read the way an HTTP server reads them,
+// and its default address.
+std::vector<ReadRegion> ReadServerMap(const std::string& text, bool cern, std::string& fallback) {
+    std::vector<ReadRegion> out;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.empty() || line[0] == '#' || line == "default") continue;
+        const std::string word = line.substr(0, line.find(' '));
+        if (word == "default") {
+            fallback = line.substr(8);
+            continue;
+        }
+        ReadRegion r;
+        r.kind = word == "rectangle" ? "rect" : word == "polygon" ? "poly" : word;
+        if (cern) {
+            r.url = line.substr(line.rfind(' ') + 1);
+            r.numbers = NumbersIn(line.substr(0, line.rfind(' ')));
+            if (r.kind == "circle") r.numbers.push_back(r.numbers.back()); // radius twice, as NCSA below
+        } else {
+            const std::size_t urlEnd = line.find(' ', word.size() + 1);
+            r.url = line.substr(word.size() + 1, urlEnd - word.size() - 1);
+            r.numbers = NumbersIn(line.substr(urlEnd));
+            // NCSA gives the circle's edge point: its radius is the distance.
+            if (r.kind == "circle") r.numbers = {r.numbers[0], r.numbers[1], r.numbers[2] - r.numbers[0],
+                                                 r.numbers[2] - r.numbers[0]};
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::string Unescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, c] : entities)
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), c);
+    return text;
+}
+
+std::vector<ReadRegion> ReadClientSideMap(const std::string& text, std::string& fallback) {
+    std::vector<ReadRegion> out;
+    const std::regex area("<area shape=\"([a-z]+)\" href=\"([^\"]*)\"(?: coords=\"([-0-9,]*)\")?>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), area); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] == "default") {
+            fallback = Unescaped((*it)[2]);
+            continue;
+        }
+        ReadRegion r{(*it)[1], Unescaped((*it)[2]), NumbersIn((*it)[3])};
+        if (r.kind == "circle") r.numbers.push_back(r.numbers.back());
+        out.push_back(r);
+    }
+    return out;
+}
+
+// What a map should give back for a region.
+ReadRegion Expected(const MapRegion& r) {
+    switch (r.kind) {
+    case Kind::Rectangle: return {"rect", r.url, {r.left, r.top, r.right, r.bottom}};
+    case Kind::Circle: {
+        const int radius = std::min(std::abs((r.bottom - r.top) / 2), (r.right - r.left) / 2);
+        return {"circle", r.url, {(r.left + r.right) / 2, (r.top + r.bottom) / 2, radius, radius}};
+    }
+    case Kind::Polygon: {
+        ReadRegion read{"poly", r.url, {}};
+        for (const auto& [x, y] : r.points) read.numbers.insert(read.numbers.end(), {x, y});
+        return read;
+    }
+    case Kind::None: break;
+    }
+    return {};
 }
 
 TEST(ImageMaps, TheThreeFormsLineByLine) {
@@ -64,7 +171,7 @@ TEST(ImageMaps, CirclesOfLongBoundsAreRectanglesInTheClientSideMap) {
         bool circle;
     } cases[] = {{40, 40, true}, {40, 34, true}, {40, 30, false}, {40, 0, false}, {40, 1, false}};
     for (const auto& c : cases) {
-        map.regions = {{Kind::Circle, "c", "u", 0, 0, c.right, c.bottom, {}}};
+        map.clientSideRegions = {{Kind::Circle, "c", "u", 0, 0, c.right, c.bottom, {}}};
         const std::string text = ClientSideMapText(map);
         EXPECT_EQ(text.find("shape=\"circle\"") != std::string::npos, c.circle) << c.right << "x" << c.bottom;
         EXPECT_EQ(text.find("shape=\"rect\"") != std::string::npos, !c.circle) << c.right << "x" << c.bottom;
@@ -78,6 +185,7 @@ TEST(ImageMaps, LayerTextsCannotBreakOutOfWhereTheyAreWritten) {
     map.defaultUrl = "javascript:x' onclick='y";
     map.regions = {{Kind::Rectangle, "Name\rrect evil 0,0 9,9\n", "http://x.example/a b\"><script>alert(1)</script>", 0,
                     0, 1, 1, {}}};
+    map.clientSideRegions = map.regions;
     const std::string cs = ClientSideMapText(map);
     EXPECT_EQ(cs.find("<script"), std::string::npos) << cs;
     EXPECT_EQ(cs.find("\"><"), std::string::npos) << cs;
@@ -117,4 +225,58 @@ TEST(ImageMaps, WrittenBesideTheImageAndOnlyThere) {
     EXPECT_NE(failed.error.find("cannot be written"), std::string::npos);
 }
 
+
+TEST(ImageMaps, EachFormReadBackGivesItsRegionsAndDefault) {
+    ImageMap map;
+    map.imageName = "scene.jpg";
+    map.productName = "Orvella";
+    map.defaultUrl = "http://x.example/home?a=1&b=2";
+    map.regions = {
+        {Kind::Rectangle, "Door", "http://x.example/door", 5, 6, 70, 90, {}},
+        {Kind::Circle, "Moon", "http://x.example/moon", 100, 10, 140, 50, {}},
+        {Kind::Polygon, "Roof", "http://x.example/roof?x=\"1\"", 0, 0, 0, 0, {{0, 50}, {60, 0}, {120, 50}}},
+    };
+    // The client-side form visits the layers from the last back.
+    map.clientSideRegions.assign(map.regions.rbegin(), map.regions.rend());
+    for (const bool cern : {false, true}) {
+        std::string fallback;
+        const std::vector<ReadRegion> read = ReadServerMap(cern ? CernMapText(map) : NcsaMapText(map), cern, fallback);
+        ASSERT_EQ(read.size(), map.regions.size()) << cern;
+        // A server-side address is one word; a quote in it stays as it is.
+        for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], Expected(map.regions[i])) << cern << " " << i;
+        EXPECT_EQ(fallback, map.defaultUrl) << cern;
+    }
+    std::string fallback;
+    const std::vector<ReadRegion> read = ReadClientSideMap(ClientSideMapText(map), fallback);
+    ASSERT_EQ(read.size(), map.clientSideRegions.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], Expected(map.clientSideRegions[i])) << i;
+    EXPECT_EQ(fallback, map.defaultUrl) << "the escaped ampersand reads back";
+}
+
+TEST(ImageMaps, OutlinePointsRoundHalvesUp) {
+    const struct {
+        int32_t fixed;
+        int whole;
+    } cases[] = {{0x000A8000, 11}, {0x000A7D70, 10}, {0x000A0000, 10}, {-0x00008000, 0}, {-0x00018000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(MapCoordinate(c.fixed), c.whole) << c.fixed;
+}
+
+TEST(ImageMaps, AGifsMapsAreEachTriedAJpegsStopAtTheFirstFailure) {
+    orvella_test::ScratchFolder folder;
+    const ImageMap map = SampleMap();
+    // A folder where the NCSA map's file would go keeps it from being written.
+    std::filesystem::create_directory(folder / "pic.gif.NCSA.map");
+    const unsigned all = kNcsaMap | kCernMap | kClientSideMap;
+    const WriteResult jpeg = WriteImageMaps(map, folder.path(), all, true);
+    EXPECT_FALSE(jpeg.ok);
+    EXPECT_NE(jpeg.error.find("pic.gif.NCSA.map"), std::string::npos) << jpeg.error;
+    EXPECT_FALSE(std::filesystem::exists(folder / "pic.gif.CERN.map"));
+    const WriteResult gif = WriteImageMaps(map, folder.path(), all, false);
+    EXPECT_FALSE(gif.ok);
+    EXPECT_NE(gif.error.find("pic.gif.NCSA.map"), std::string::npos) << gif.error;
+    EXPECT_EQ(orvella_test::ScratchFolder::read(folder / "pic.gif.CERN.map"), CernMapText(map));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(folder / "pic.gif.CS.htm"), ClientSideMapText(map));
+}
+
 } // namespace
+

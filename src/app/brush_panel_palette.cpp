@@ -1,0 +1,76 @@
+// The brush control panels' palette as data sources the Brush Controls
+// palette binds to: a panel shows while its "<guid> shown" switch is on, and
+// the palette while "brush-controls-visible" is, which its close button
+// turns off.
+#include "app/brush_panel_palette.h"
+
+#include "brushparams/property_panels.h"
+#include "commands/command_table.h"
+#include "databinding/data_source.h"
+#include "tools/tool.h"
+#include "tools/tool_selector.h"
+
+#include <map>
+#include <memory>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+namespace DB = DataBinding;
+
+class DataSourcePanelPalette final : public IBrushPanelPalette {
+public:
+    DataSourcePanelPalette() {
+        for (const BDPanel_Data& panel : bdp_table())
+            shown[panel.panelGuid] = std::make_unique<DB::DataSource<bool>>(panel.panelGuid + " shown", false, false);
+    }
+    bool isPanelVisible(const std::string& guid) override {
+        const auto found = shown.find(guid);
+        return found != shown.end() && found->second->getValue();
+    }
+    void showHidePanels(const std::vector<std::string>& guids, bool show, bool, bool, bool) override {
+        for (const std::string& guid : guids)
+            if (const auto found = shown.find(guid); found != shown.end()) found->second->setValue(show, nullptr);
+    }
+    void setPanelPaletteVisible(const std::string& guid, bool visible) override {
+        if (shown.count(guid)) palette.setValue(visible, nullptr);
+    }
+    DB::IDataSource* findPanelPaletteSource(const std::string& guid) override {
+        return shown.count(guid) ? &palette : nullptr;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<DB::DataSource<bool>>> shown;
+    DB::DataSource<bool> palette{"brush-controls-visible", false, false};
+};
+
+class ProgramBrushPanelTools final : public IBrushPanelTools {
+public:
+    bool currentToolSubstitutesBrush() override {
+        Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        return tool != nullptr && tool->IsSubstitutedBrushTool();
+    }
+};
+
+void CMDToggleDynamicBrushProperties(const CMDParams&) { BrushDynamicProperties::getInstance()->toggleBDPVisibility(); }
+bool CMDToggleDynamicBrushPropertiesUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    params.checkState = BrushDynamicProperties::getInstance()->getBDPVisible() ? 1 : 2;
+    return true;
+}
+
+} // namespace
+
+void install_brush_panel_palette() {
+    static DataSourcePanelPalette palette;
+    static ProgramBrushPanelTools tools;
+    BrushPanelPalette::set(&palette);
+    BrushPanelTools::set(&tools);
+    (void)attach_command("Palette|DynamicBrushProperties", &CMDToggleDynamicBrushProperties,
+                         &CMDToggleDynamicBrushPropertiesUpdate);
+}
+
+void brush_panel_palette_ready() { BrushDynamicProperties::getInstance()->initialize(); }
+
+} // namespace Zantiq::Orvella::App
