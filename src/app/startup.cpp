@@ -115,6 +115,7 @@
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
+#include "brushlib/brush_search_controller.h"
 #include "brushlib/current_variant.h"
 #include "document/brush_ghost.h"
 #include "document/edit_area.h"
@@ -593,6 +594,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
     static ShellBrushControls controls;
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
+    // The search index files follow the brushes from the library's opening on.
+    Search::InstallBrushSearch();
     // Without a brush library the program does not start; the step said why.
     if (!CWorkspaceManager::InitBrushWorkspace()) return false;
     // The selector and the recent brushes exist with or without a library.
