@@ -112,6 +112,7 @@
 #include "brushpanels/dab_techs_ui.h"
 #include "brushpanels/media_controls.h"
 #include "brushpanels/particles_ui.h"
+#include "brushpanels/settings_presets.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -689,6 +690,7 @@ bool main_init2() {
     media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
+    (void)Zantiq::Orvella::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
     // The well controls and the alpha wells and stroke attributes panels.

@@ -4,6 +4,8 @@
 // the recording follow as if each control had been changed in turn.
 #pragma once
 
+#include "brushpanels/settings_presets.h"
+
 #include <string>
 #include <vector>
 
@@ -42,8 +44,8 @@ private:
 // Reads one preset file's text: the first "brush-settings-name" and
 // "brush-settings-parameters" children of the document element. False (and
 // why, in error) for a text that is not XML, lacks either element or is
-// larger than kMaxPresetFileBytes.
-inline constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
+// too large (settings_presets.h).
+inline constexpr std::size_t kMaxPresetFileBytes = kMaxPresetBytes;
 bool read_well_preset(const std::string& text, WellSettingsPreset* out, std::string* error);
 
 class WellSettingsPresetList {
