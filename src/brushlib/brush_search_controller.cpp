@@ -17,7 +17,6 @@
 #include "platform/strings/kvo_string.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <map>
@@ -106,7 +105,7 @@ const unsigned char* BrushSearchItem::GetIcon(unsigned long& size) const {
         unsigned long length = 0;
         if (!mIcon.saveToJPG(&bytes, &length) || bytes == nullptr) return nullptr;
         mIconBytes.assign(bytes, bytes + length);
-        std::free(bytes);
+        delete[] bytes;
     }
     size = static_cast<unsigned long>(mIconBytes.size());
     return mIconBytes.data();
@@ -129,7 +128,7 @@ SearchController::SearchController()
     mNibSource.getValueDirect() = &mNibImage;
     mResults.PropertyChanged()->registerForEvent(&mSelectionHandler);
     mQueryBinding.bind(&mQuery, this, &SearchController::OnQueryStringChanged, false);
-    mResults.addBack(&mNoResults, L"_");
+    mResults.addBack(&mNoResults, mNoResults.GetDisplayName());
 }
 
 SearchController::~SearchController() { mResults.PropertyChanged()->unregisterForEvent(&mSelectionHandler, false); }

@@ -10,6 +10,7 @@
 #include "brushlib/library_opening.h"
 #include "brushlib/variant_header.h"
 #include "brushlib_fixture.h"
+#include "platform/image/image_buffer.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
 
@@ -238,7 +239,10 @@ TEST_F(BrushSearch, ResultsOneItemPerVariantOrderedHiddenCategoriesLeftOut) {
     AppFile("Lib/Pens/Wide.xml", VariantText(5));
     AppFile("Lib/acrylics/Dry.xml", VariantText(5));
     AppFile("Lib/Secret/Sly.xml", VariantText(5));
-    for (const char* icon : {"Lib/Pens.jpg", "Lib/acrylics.jpg", "Lib/Secret.jpg"}) AppFile(icon, "icon");
+    for (const char* icon : {"Lib/Pens.jpg", "Lib/Secret.jpg"}) AppFile(icon, "not a picture");
+    Zantiq::Orvella::Utility::ImageBuffer picture;
+    picture.makeSolidPicture(4, 4, 0xFF336699u);
+    ASSERT_TRUE(picture.saveToJPG(TKvoStringUTF8(W(scratch.folder("app/Resources/Brushes/Lib") + "/acrylics.jpg"))));
     UserFile("Lib/Pens/c_Fine.xml", VariantText(6));
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
@@ -280,6 +284,14 @@ TEST_F(BrushSearch, ResultsOneItemPerVariantOrderedHiddenCategoriesLeftOut) {
     search.query().setValue(L"Dry", nullptr);
     ASSERT_EQ(list.count(), 1u);
     ASSERT_NE(search.GetSearchItem(L"brush-variants|Lib|acrylics|Dry"), nullptr);
+    // The category's icon, encoded once; a category without a readable one has none.
+    unsigned long size = 0;
+    const unsigned char* icon = list.getKeyAtIndex(0)->GetIcon(size);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(size, 2u);
+    EXPECT_EQ(icon[0], 0xFF);
+    EXPECT_EQ(list.getKeyAtIndex(0)->GetIcon(size), icon);
+    EXPECT_EQ(BrushSearchItem(W(userBrushes + "Lib/Pens/c_Fine.txt")).GetIcon(size), nullptr);
     list.setSelectedIndex(0);
     EXPECT_TRUE(host.reports.empty()) << host.reports.front();
     EXPECT_EQ(U(state.installed_category), "acrylics");
