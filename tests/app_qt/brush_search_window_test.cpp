@@ -6,6 +6,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
+#include "support/session_text.h"
 
 #include <QComboBox>
 #include <QDockWidget>
@@ -28,7 +29,13 @@ TEST_F(WellWindow, TheBrushSearchFindsAndChoosesAVariant) {
     for (int row = 0; row < results->count(); ++row) shown << results->item(row)->text();
     ASSERT_EQ(shown, (QStringList{QStringLiteral("Grainy Pencil (Pencils)"), QStringLiteral("Soft Pencil (Pencils)")}));
     EXPECT_FALSE(results->item(0)->icon().isNull()) << "the category's icon";
-    results->setCurrentRow(1);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        results->setCurrentRow(1);
+        recorded = channel.text();
+    }
+    EXPECT_NE(recorded.find("Soft Pencil"), std::string::npos) << "the switch is recorded:\n" << recorded;
     EXPECT_EQ(Zantiq::Orvella::BrushLibrary::State().installed_category, L"Pencils");
     EXPECT_EQ(Zantiq::Orvella::BrushLibrary::State().installed_variant, L"Soft Pencil");
 
@@ -50,7 +57,13 @@ TEST_F(WellWindow, ADynamicSpecklePresetSetsTheSpeckles) {
     ASSERT_NE(presets, nullptr);
     ASSERT_GE(presets->count(), 2);
     EXPECT_EQ(presets->itemText(1), QStringLiteral("Soft Clumps"));
-    presets->setCurrentIndex(1);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        presets->setCurrentIndex(1);
+        recorded = channel.text();
+    }
+    EXPECT_NE(recorded.find("ds_speckle_thickness"), std::string::npos) << recorded;
     EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness, 0.6f);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness_clumpiness, 0.8f);
     EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_hard_edge, 0);
