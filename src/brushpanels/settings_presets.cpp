@@ -107,6 +107,10 @@ std::vector<std::wstring> preset_files_in(const std::wstring& folder) {
     return paths;
 }
 
+std::string file_name_of(const std::wstring& path) {
+    return std::filesystem::path(w_to_utf8(path)).filename().string();
+}
+
 bool read_preset_file(const std::wstring& path, std::string& text, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -168,29 +172,6 @@ void DynamicDabsSettingsPreset::apply() const {
     panel.SetFloat(kSpOpacityClumpinessScale, v.opacity_clumpiness_scale);
     Script::PlaybackHost().SuppressStrokePreview(false);
     BrushLibrary::UpdateCurrentBrushVariantPreview(true);
-}
-
-void DynamicDabsSettingsPresetList::init() {
-    for (const std::wstring& path : preset_files_in(preset_folder(kPresetFolderKey))) {
-        const std::string file = std::filesystem::path(w_to_utf8(path)).filename().string();
-        std::string text, why;
-        DynamicDabsSettingsPreset preset(L"", {});
-        if (!read_preset_file(path, text, &why) || !read_dynamic_dabs_preset(text, &preset, &why)) {
-            mErrors.push_back(file + ": " + why);
-            continue;
-        }
-        mPresets.push_back(std::move(preset));
-    }
-}
-
-std::wstring DynamicDabsSettingsPresetList::getName(unsigned long index) const {
-    return index < mPresets.size() ? mPresets[index].name() : std::wstring();
-}
-
-bool DynamicDabsSettingsPresetList::apply(unsigned long index) const {
-    if (index >= mPresets.size()) return false;
-    mPresets[index].apply();
-    return true;
 }
 
 DynamicDabsSettingsPresetList& dynamic_speckle_presets() {

@@ -40,8 +40,47 @@ std::wstring preset_folder(int kindFolderKey);
 // The folder's ".xml" files (extension compared exactly), not those of its
 // sub-folders, in name order.
 std::vector<std::wstring> preset_files_in(const std::wstring& folder);
+// The last component of a path, in UTF-8.
+std::string file_name_of(const std::wstring& path);
 // A file's text, at most kMaxPresetBytes; false, and why, otherwise.
 bool read_preset_file(const std::wstring& path, std::string& text, std::string* error);
+
+// The presets of one kind in load order. Read is the kind's reader of a
+// file's text (false, and why, for a file it refuses).
+template <class Preset, bool (*Read)(const std::string&, Preset*, std::string*)> class SettingsPresetList {
+public:
+    // Appends the presets of one folder's files (see preset_files_in); a file
+    // that cannot be read is skipped and its reason kept in errors().
+    void addPresetsFrom(const std::wstring& folder) {
+        for (const std::wstring& path : preset_files_in(folder)) {
+            std::string text, why;
+            Preset preset(L"", {});
+            if (!read_preset_file(path, text, &why) || !Read(text, &preset, &why)) {
+                mErrors.push_back(file_name_of(path) + ": " + why);
+                continue;
+            }
+            mPresets.push_back(std::move(preset));
+        }
+    }
+    void add(Preset preset) { mPresets.push_back(std::move(preset)); }
+    unsigned long count() const { return static_cast<unsigned long>(mPresets.size()); }
+    // The preset's name; empty for an index outside the list.
+    std::wstring getName(unsigned long index) const {
+        return index < mPresets.size() ? mPresets[index].name() : std::wstring();
+    }
+    // Applies the preset at the index; an index outside the list (a cleared
+    // selection included) applies nothing. True when one was applied.
+    bool apply(unsigned long index) const {
+        if (index >= mPresets.size()) return false;
+        mPresets[index].apply();
+        return true;
+    }
+    const std::vector<std::string>& errors() const { return mErrors; }
+
+private:
+    std::vector<Preset> mPresets;
+    std::vector<std::string> mErrors;
+};
 
 // The values of a dynamic speckle preset, in the order they are applied.
 struct DynamicDabsSettingsValues {
@@ -76,26 +115,14 @@ private:
 // Reads a preset from its file's text; false, and why, as read_preset_document.
 bool read_dynamic_dabs_preset(const std::string& text, DynamicDabsSettingsPreset* out, std::string* error);
 
-class DynamicDabsSettingsPresetList {
+class DynamicDabsSettingsPresetList
+    : public SettingsPresetList<DynamicDabsSettingsPreset, read_dynamic_dabs_preset> {
 public:
     // The content folder number of "Dynamic Speckles".
     static constexpr int kPresetFolderKey = 36;
-
-    // Appends the presets of the kind's folder; a file that cannot be read is
-    // skipped and its reason kept in errors().
-    void init();
+    // Appends the presets of the kind's folder.
+    void init() { addPresetsFrom(preset_folder(kPresetFolderKey)); }
     void addPresets() { init(); }
-    void add(DynamicDabsSettingsPreset preset) { mPresets.push_back(std::move(preset)); }
-    unsigned long count() const { return static_cast<unsigned long>(mPresets.size()); }
-    // Empty for an index outside the list.
-    std::wstring getName(unsigned long index) const;
-    // Nothing for an index outside the list; true when one was applied.
-    bool apply(unsigned long index) const;
-    const std::vector<std::string>& errors() const { return mErrors; }
-
-private:
-    std::vector<DynamicDabsSettingsPreset> mPresets;
-    std::vector<std::string> mErrors;
 };
 
 // The dynamic speckle panel's presets behind its list source

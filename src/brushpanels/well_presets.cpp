@@ -9,19 +9,8 @@
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
 #include "brushparams/feature_sliders.h"
-#include "content/content_folders.h"
 #include "platform/core/main_thread.h"
-#include "platform/strings/string_conversions.h"
-#include "platform/strings/string_table.h"
-#include "platform/xml/xml_document.h"
 #include "script/playback.h"
-
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 namespace Zantiq::Orvella::BrushSettingsPreset {
 
@@ -100,31 +89,6 @@ void WellSettingsPreset::apply() const {
     wells.Set_use_alpha_dryout(v.use_alpha_dryout);
     Script::PlaybackHost().SuppressStrokePreview(false);
     BrushLibrary::UpdateCurrentBrushVariantPreview(true);
-}
-
-void WellSettingsPresetList::init() { addPresetsFrom(preset_folder(kPresetFolderKey)); }
-
-void WellSettingsPresetList::addPresetsFrom(const std::wstring& folder) {
-    for (const std::wstring& path : preset_files_in(folder)) {
-        const std::string file = std::filesystem::path(w_to_utf8(path)).filename().string();
-        std::string text, why;
-        WellSettingsPreset preset(L"", {});
-        if (!read_preset_file(path, text, &why) || !read_well_preset(text, &preset, &why)) {
-            mErrors.push_back(file + ": " + why);
-            continue;
-        }
-        mPresets.push_back(std::move(preset));
-    }
-}
-
-std::wstring WellSettingsPresetList::getName(unsigned long index) const {
-    return index < mPresets.size() ? mPresets[index].name() : std::wstring();
-}
-
-bool WellSettingsPresetList::apply(unsigned long index) const {
-    if (index >= mPresets.size()) return false;
-    mPresets[index].apply();
-    return true;
 }
 
 } // namespace Zantiq::Orvella::BrushSettingsPreset
