@@ -6,12 +6,15 @@
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 
@@ -23,9 +26,37 @@ namespace fs = std::filesystem;
 
 bool sq_IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The whole file when it is at most kMaxSearchedFileBytes long.
+bool sq_ReadSmall(const char* path, std::string& text) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              size_t(info.st_size) <= kMaxSearchedFileBytes;
+    if (ok) {
+        text.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (ok && done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 bool FoldForSearch(const std::string& utf8, std::u32string& out) {
+    // Plain ASCII (the metadata files are, mostly) folds by lowering letters.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (unsigned char)c < 0x80; })) {
+        out.resize(utf8.size());
+        std::transform(utf8.begin(), utf8.end(), out.begin(),
+                       [](char c) { return char32_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+        return true;
+    }
     utf8proc_uint8_t* folded = nullptr;
     const auto options = utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD |
                                            UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
@@ -104,16 +135,20 @@ bool TextMatchesKeywords(const std::string& text, const std::vector<KeywordPatte
 std::vector<std::wstring> RunMetadataQuery(const std::vector<std::wstring>& scopes, const std::string& query) {
     std::vector<KeywordPattern> keywords;
     for (const std::string& word : SplitKeywords(query)) keywords.emplace_back(word);
-    std::set<fs::path> seen;
+    std::set<std::string> seen;
     struct Found {
         std::u32string name;
         std::wstring path;
     };
     std::vector<Found> found;
+    std::string text;
     for (const std::wstring& scope : scopes) {
         std::error_code ec;
-        const fs::path root = Content::Paths::FsPath(scope);
-        if (scope.empty() || !fs::is_directory(root, ec)) continue;
+        if (scope.empty()) continue;
+        // From a canonical root the walk gives canonical paths (it does not
+        // follow links to folders), so overlapping scopes give each file once.
+        const fs::path root = fs::canonical(Content::Paths::FsPath(scope), ec);
+        if (ec || !fs::is_directory(root, ec)) continue;
         for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec)) {
             std::error_code kind;
@@ -122,14 +157,8 @@ std::vector<std::wstring> RunMetadataQuery(const std::vector<std::wstring>& scop
             if (name.size() < 3) continue;
             std::string tail = name.substr(name.size() - 3);
             std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-            if (tail != "txt") continue;
-            const auto size = it->file_size(kind);
-            if (kind || size > kMaxSearchedFileBytes) continue;
-            const fs::path canonical = fs::weakly_canonical(it->path(), kind);
-            if (!seen.insert(kind ? it->path() : canonical).second) continue;
-            std::ifstream in(it->path(), std::ios::binary);
-            std::string text(static_cast<size_t>(size), '\0');
-            if (!in.read(text.data(), std::streamsize(size)) || !TextMatchesKeywords(text, keywords)) continue;
+            if (tail != "txt" || !seen.insert(it->path().string()).second) continue;
+            if (!sq_ReadSmall(it->path().c_str(), text) || !TextMatchesKeywords(text, keywords)) continue;
             Found f;
             if (!FoldForSearch(name, f.name)) f.name.assign(name.begin(), name.end());
             f.path = utf8_to_w(it->path().string());
