@@ -47,22 +47,22 @@ bool read_preset_file(const std::wstring& path, std::string& text, std::string* 
 
 // The presets of one kind in load order. Read is the kind's reader of a
 // file's text (false, and why, for a file it refuses).
-template <class Preset, bool (*Read)(const std::string&, Preset*, std::string*)> class SettingsPresetList {
+template <class Kind, bool (*Read)(const std::string&, Kind*, std::string*)> class SettingsPresetList {
 public:
     // Appends the presets of one folder's files (see preset_files_in); a file
     // that cannot be read is skipped and its reason kept in errors().
     void addPresetsFrom(const std::wstring& folder) {
         for (const std::wstring& path : preset_files_in(folder)) {
             std::string text, why;
-            Preset preset(L"", {});
-            if (!read_preset_file(path, text, &why) || !Read(text, &preset, &why)) {
+            Kind loaded(L"", {});
+            if (!read_preset_file(path, text, &why) || !Read(text, &loaded, &why)) {
                 mErrors.push_back(file_name_of(path) + ": " + why);
                 continue;
             }
-            mPresets.push_back(std::move(preset));
+            mPresets.push_back(std::move(loaded));
         }
     }
-    void add(Preset preset) { mPresets.push_back(std::move(preset)); }
+    void add(Kind preset) { mPresets.push_back(std::move(preset)); }
     unsigned long count() const { return static_cast<unsigned long>(mPresets.size()); }
     // The preset's name; empty for an index outside the list.
     std::wstring getName(unsigned long index) const {
@@ -78,7 +78,7 @@ public:
     const std::vector<std::string>& errors() const { return mErrors; }
 
 private:
-    std::vector<Preset> mPresets;
+    std::vector<Kind> mPresets;
     std::vector<std::string> mErrors;
 };
 
