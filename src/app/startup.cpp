@@ -117,9 +117,11 @@
 #include "brushpanels/dab_techs_ui.h"
 #include "brushpanels/media_controls.h"
 #include "brushpanels/particles_ui.h"
+#include "brushpanels/settings_presets.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
+#include "brushlib/brush_search_controller.h"
 #include "brushlib/current_variant.h"
 #include "document/brush_ghost.h"
 #include "document/edit_area.h"
@@ -600,6 +602,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
     static ShellBrushControls controls;
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
+    // The search index files follow the brushes from the library's opening on.
+    Search::InstallBrushSearch();
     // Without a brush library the program does not start; the step said why.
     if (!CWorkspaceManager::InitBrushWorkspace()) return false;
     // The selector and the recent brushes exist with or without a library.
@@ -693,6 +697,7 @@ bool main_init2() {
     media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
+    (void)Zantiq::Orvella::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
     // The well controls and the alpha wells and stroke attributes panels.

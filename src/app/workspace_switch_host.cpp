@@ -9,7 +9,9 @@
 #include "app/paper_binding.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
+#include "brushlib/brush_paths.h"
 #include "brushlib/brush_pictures.h"
+#include "brushlib/brush_search_metadata.h"
 #include "brushlib/brush_selector.h"
 #include "brushlib/library_opening.h"
 #include "brushlib/recent_brushes.h"
@@ -132,6 +134,13 @@ public:
         rebuild_palette_layout_menu();
         if (canvas* front = canvas::GetCanvasMainBuffer()) front->OnColorManagementChanged();
         TabletPrefs::validateState();
+    }
+    void rebuildBrushSearch() override {
+        std::wstring user;
+        if (BrushLibrary::compute_library_path(BrushLibrary::GetCurrentBrushLibraryName(), user,
+                                               BrushLibrary::kUserDomain))
+            (void)BrushLibrary::BrushMetadata::createCurrentUserBrushLibraryMetadata(user);
+        (void)BrushLibrary::BrushMetadata::createCurrentInstalledBrushLibraryMetadata();
     }
     void endSwitch() override {
         wk_suppress_progress = false;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
 namespace Zantiq::Orvella::BrushLibrary {
 
 // The variant preview pictures of the brush control panels, which register
@@ -30,6 +34,9 @@ public:
     }
     // Redraws the selector's preview of the current brush.
     virtual void updateCurrentPreview(bool /*force*/) {}
+    // Reads a variant's ".stk" or ".nib" preview file into the picture;
+    // headless none is read.
+    virtual bool readPreview(const std::wstring& /*path*/, Utility::ImageBuffer& /*image*/) { return false; }
 };
 
 // The selected area of the front document. Headless there is no document.
@@ -43,9 +50,9 @@ public:
     virtual bool selectedArea(int /*side*/, std::vector<uint32_t>& /*pixels*/) { return false; }
 };
 
-// The brush search index. Headless there is no index: nothing is written,
-// and as nothing is needed nothing fails.
-// Waiting for: brush search.
+// The brush search index: the search metadata files, which the brush search
+// registers. Headless there is no index: nothing is written, and as nothing
+// is needed nothing fails.
 class IBrushSearchIndex {
 public:
     virtual ~IBrushSearchIndex() = default;

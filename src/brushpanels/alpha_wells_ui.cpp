@@ -71,6 +71,7 @@ void BrushSettingsPresetController<PresetList>::onPresetChanged(const DataBindin
 }
 
 template class BrushSettingsPresetController<BrushSettingsPreset::WellSettingsPresetList>;
+template class BrushSettingsPresetController<BrushSettingsPreset::DynamicDabsSettingsPresetList>;
 
 AlphaWellsUI& AlphaWellsUI::instance() {
     static AlphaWellsUI panel;

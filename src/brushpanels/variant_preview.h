@@ -70,6 +70,9 @@ public:
     // only while something shows it (a panel bound to it): a headless run,
     // or a start-up before the panels exist, paints no previews.
     void updateCurrentPreview(bool force) override;
+    bool readPreview(const std::wstring& path, Utility::ImageBuffer& image) override {
+        return read_variant_preview(path, image);
+    }
     // Makes the named variant current and paints its sample stroke; a copy
     // of the picture the caller owns, null when the variant cannot be chosen.
     std::unique_ptr<Utility::ImageBuffer> create_variant_stroke(const std::wstring& category,

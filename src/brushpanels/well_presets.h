@@ -4,6 +4,8 @@
 // the recording follow as if each control had been changed in turn.
 #pragma once
 
+#include "brushpanels/settings_presets.h"
+
 #include <string>
 #include <vector>
 
@@ -42,33 +44,16 @@ private:
 // Reads one preset file's text: the first "brush-settings-name" and
 // "brush-settings-parameters" children of the document element. False (and
 // why, in error) for a text that is not XML, lacks either element or is
-// larger than kMaxPresetFileBytes.
-inline constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
+// too large (settings_presets.h).
+inline constexpr std::size_t kMaxPresetFileBytes = kMaxPresetBytes;
 bool read_well_preset(const std::string& text, WellSettingsPreset* out, std::string* error);
 
-class WellSettingsPresetList {
+class WellSettingsPresetList : public SettingsPresetList<WellSettingsPreset, read_well_preset> {
 public:
-    // The content folders' numbers of "Brush Settings" and of this kind's folder.
-    static constexpr int kSettingsFolderKey = 34, kPresetFolderKey = 35;
-
-    // Appends every preset of the folder's ".xml" files, in file name order;
-    // a file that cannot be read is skipped and its reason kept in errors().
-    void init();
-    // Appends the presets of one folder (its path ends with the separator).
-    void addPresetsFrom(const std::wstring& folder);
-    void add(WellSettingsPreset preset) { mPresets.push_back(std::move(preset)); }
-
-    unsigned long count() const { return static_cast<unsigned long>(mPresets.size()); }
-    // The preset's name; empty for an index outside the list.
-    std::wstring getName(unsigned long index) const;
-    // Applies the preset at the index; an index outside the list (a cleared
-    // selection included) applies nothing. True when one was applied.
-    bool apply(unsigned long index) const;
-    const std::vector<std::string>& errors() const { return mErrors; }
-
-private:
-    std::vector<WellSettingsPreset> mPresets;
-    std::vector<std::string> mErrors;
+    // The content folder number of "Blending".
+    static constexpr int kPresetFolderKey = 35;
+    // Appends every preset of the kind's folder.
+    void init() { addPresetsFrom(preset_folder(kPresetFolderKey)); }
 };
 
 } // namespace Zantiq::Orvella::BrushSettingsPreset

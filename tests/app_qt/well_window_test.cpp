@@ -15,7 +15,8 @@ namespace {
 
 using window_test::WindowTest;
 
-class WellWindow : public WindowTest {};
+// Shared with the other brush settings windows (one launch for the suite).
+using WellWindow = window_test::WindowTest;
 
 TEST_F(WellWindow, ThePaletteChangesTheWellOfTheVariant) {
     QDockWidget* dock = window().palette("Well");

@@ -1,0 +1,395 @@
+#include "brushlib/brush_search_metadata.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brushlib/brush_library_state.h"
+#include "brushlib/brush_methods.h"
+#include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
+#include "brushlib/brush_services.h"
+#include "brushlib/category_data.h"
+#include "brushlib/variant_header.h"
+#include "content/content_paths.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "script/playback.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Utility::String::Table;
+
+constexpr const char kBom[] = "\xEF\xBB\xBF";
+// The largest file the display-name readers take; a category data file or
+// header beyond it is treated as missing.
+constexpr std::uintmax_t kMetaMaxSideFile = 1u << 20;
+
+std::string bm_Lookup(const wchar_t* category, uint32_t id) {
+    return w_to_utf8(Table::instance()->getString(category, id));
+}
+std::string bm_LookupKey(const wchar_t* category, const std::string& key) {
+    return w_to_utf8(Table::instance()->getString(category, utf8_to_w(key)));
+}
+
+// The file's name, its folder's name and that folder's folder's name.
+struct bm_PathNames {
+    std::wstring base, file, category, library;
+};
+bm_PathNames bm_Names(const std::wstring& path) {
+    const fs::path p = Content::Paths::FsPath(path);
+    bm_PathNames n;
+    n.file = p.stem().wstring();
+    n.category = p.parent_path().filename().wstring();
+    n.library = p.parent_path().parent_path().filename().wstring();
+    n.base = (p.parent_path() / p.stem()).wstring();
+    return n;
+}
+
+std::wstring bm_StripCached(const std::wstring& name) {
+    return name.rfind(L"c_", 0) == 0 ? name.substr(2) : name;
+}
+
+bool bm_ReadSmallFile(const std::wstring& path, std::string& text) {
+    std::error_code ec;
+    const fs::path p = Content::Paths::FsPath(path);
+    const auto size = fs::file_size(p, ec);
+    if (ec || size > kMetaMaxSideFile) return false;
+    std::ifstream in(p, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The category data file of a category of the current library, silently:
+// a file that cannot be used counts as missing.
+bool bm_CategoryData(const std::wstring& category, CategoryData& data) {
+    std::wstring path;
+    if (!compute_existing_brush_file_path(category, L"Category", L".data", path)) return false;
+    std::string text;
+    if (!bm_ReadSmallFile(path, text)) return false;
+    unsigned long line = 0, column = 0;
+    return parse_category_data(text, data, line, column) == CategoryDataResult::kRead;
+}
+
+bool bm_Header(const std::wstring& category, const std::wstring& variant, BrushVariantHeader& header) {
+    std::wstring path;
+    if (!IsSafeBrushName(variant) || !compute_existing_brush_file_path(category, variant, L".header", path))
+        return false;
+    return header.fromXML(path) && header.hasNameOverride;
+}
+
+struct bm_PluginName {
+    const char* identifier;
+    const char* key;
+};
+constexpr bm_PluginName kBmPluginKeys[] = {
+    {"XQZ VKJ Glow Brush", "Plugins|Glow_Brush"},
+    {"XQZ WQK Graphic Print Brush", "Plugins|Graphic_Print_Brush"},
+    {"XQZ VKJ Overlay Brush", "Plugins|Overlay_Brush"},
+    {"XQZ VKJ Hue Brush", "Plugins|Hue_Brush"},
+    {"XQZ VKJ Hue Add Brush", "Plugins|Hue_Add_Brush"},
+    {"XQZ VKJ Hue Sat Brush", "Plugins|Hue_Sat_Brush"},
+    {"XQZ VKJ Sat Add Brush", "Plugins|Sat_Add_Brush"},
+    {"XQZ VKJ Val Add Brush", "Plugins|Val_Add_Brush"},
+    {"XQZ VKJ Val Add Sat Sub Brush", "Plugins|Val_Add_Sat_Sub_Brush"},
+    {"XQZ WQK Bulge Brush", "Plugins|Bulge_Brush"},
+    {"XQZ WQK Deep Well Brush", "Plugins|Deep_Well_Brush"},
+    {"XQZ WQK Diffuse Motion Brush", "Plugins|Diffuse_Motion_Brush"},
+    {"XQZ WQK Diffuse Pull Brush", "Plugins|Diffuse_Pull_Brush"},
+    {"XQZ WQK Horizontal Crease Brush", "Plugins|Horizontal_Crease_Brush"},
+    {"XQZ WQK Left Twirl Brush", "Plugins|Left_Twirl_Brush"},
+    {"XQZ WQK Liquid Brush", "Plugins|Liquid_Brush"},
+    {"XQZ WQK Pinch Brush", "Plugins|Pinch_Brush"},
+    {"XQZ WQK Right Twirl Brush", "Plugins|Right_Twirl_Brush"},
+    {"XQZ WQK Simple Diffuse Brush", "Plugins|Simple_Diffuse_Brush"},
+    {"XQZ WQK Vertical Crease Brush", "Plugins|Vertical_Crease_Brush"},
+    {"XQZ WQK Add Grain Brush", "Plugins|Add_Grain_Brush"},
+    {"XQZ WQK Blur Brush", "Plugins|Blur_Brush"},
+    {"XQZ WQK Comb Brush", "Plugins|Comb_Brush"},
+    {"XQZ WQK Relief Brush", "Plugins|Relief_Brush"},
+    {"XQZ WQK Sharpen Brush", "Plugins|Sharpen_Brush"},
+    {"XQZ WQK Confusion Brush", "Plugins|Confusion_Brush"},
+    {"XQZ WQK Scratch Remover Brush", "Plugins|Scratch_Remover_Brush"},
+};
+
+// The submethod keys by method type (index 0 and the types 34 to 39 have none).
+constexpr const char* kBmSubMethodKeys[46] = {
+    "",
+    "Flat Cover", "Soft Cover", "Soft Buildup", "Grainy Flat Cover", "Grainy Soft Cover",
+    "Grainy Soft Buildup", "Grainy Edge Flat Cover", "Grainy Hard Cover", "Grainy Hard Buildup",
+    "Soft Variable Buildup", "Soft Cover Cloning", "Grainy Soft Cover Cloning", "Hard Cover Cloning",
+    "Grainy Hard Cover Cloning", "Soft Paper Color", "Soft Alpha Colorize", "Drip", "Drip Cloning",
+    "Soft Paint Remover", "Soft Paint Thickener", "Grainy Edge Flat Buildup", "Grainy Wet Abrasive",
+    "Wet Remove Density", "Grainy Wet Buildup", "Real Wet Buildup", "Real Wet Cover", "Real Wet Replace",
+    "Real Dry Buildup", "Real Dry Cover", "Real Oil", "Grainy Drip", "Hard Drip", "Grainy Hard Drip",
+    "", "", "", "", "", "",
+    "Soft Grain Colorize", "Grainy Digital Wet Abrasive", "Digital Wet Remove Density",
+    "Grainy Digital Wet Buildup", "Grainy Marker Abrasive", "Grainy Marker Soft Cover",
+};
+
+constexpr const char* kBmExpressionKeys[] = {"Velocity", "Direction", "Pressure", "Wheel", "Tilt",
+                                             "Bearing", "Rotation", "Source", "Random", "Sequential"};
+
+bool bm_OneOf(int value, std::initializer_list<int> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+void bm_Line(std::string& out, int tabs, const std::string& text) {
+    out.append(size_t(tabs), '\t');
+    out += text;
+    out += "\t\n";
+}
+
+} // namespace
+
+std::wstring BrushMetadata::MetadataPathOf(const std::wstring& variantFile) {
+    return bm_Names(variantFile).base + L".txt";
+}
+
+std::vector<std::string> BrushMetadata::getBrushExpressions(const BrushDefinition& d) {
+    std::vector<std::string> list;
+    for (int source = 2; source <= 11; ++source)
+        if (d.using_animator(source)) list.push_back(bm_LookupKey(L"BrushExpression", kBmExpressionKeys[source - 2]));
+    return list;
+}
+
+std::vector<std::string> BrushMetadata::getBrushBehaviors(const BrushDefinition& d) {
+    std::vector<std::string> list;
+    auto add = [&list](const char* key) { list.push_back(bm_LookupKey(L"BrushBehaviorsMetadata", key)); };
+    const int dab = d.dab_type, pen = d.pen_type;
+    if ((d.behavior_flags & 0x400000) &&
+        bm_OneOf(dab, {8, 9, 10, 11, 20, 21, 22, 23, 26, 27, 28, 29, 32, 33, 52}))
+        add("RealBristle");
+    if (d.uses_stroke_attributes() && d.use_stroke_attributes) add("Stroke Attributes");
+    if (d.uses_grain()) add("Grain");
+    if (d.use_flowmap_as_source &&
+        (d.is_LBM_watercolor() || (pen == 30 && (dab < 6 || bm_OneOf(dab, {48, 49, 50, 52})))))
+        add("Flow Map");
+    if (d.clone_sample || bm_OneOf(pen, {11, 12, 13, 14, 18})) add("Clone Color");
+    if (bm_OneOf(dab, {0, 4, 6}) && d.stroke_type != 3 &&
+        (d.max_x_squeeze < 1.0f || d.max_y_squeeze < 1.0f || d.min_x_squeeze < 1.0f || d.min_y_squeeze < 1.0f))
+        add("Hard Media");
+    if (d.is_impasto_depth_only() || d.is_impasto_color_and_depth()) add("Impasto");
+    if (d.using_jitter_or_jitter_animators()) add("Jitter");
+    if (d.isUsingAudioExpression()) add("Audio");
+    return list;
+}
+
+std::string BrushMetadata::getPluginKey(const BrushDefinition& d) {
+    const size_t length = std::min<size_t>(d.identifier[0], sizeof d.identifier - 1);
+    const std::string id(reinterpret_cast<const char*>(d.identifier + 1), length);
+    for (const bm_PluginName& name : kBmPluginKeys)
+        if (id == name.identifier) return name.key;
+    return std::string();
+}
+
+std::string BrushMetadata::getBrushSubMethodKey(const BrushDefinition& d) {
+    const int pen = d.pen_type;
+    if (pen <= 0 || pen > 45) return std::string();
+    return kBmSubMethodKeys[pen];
+}
+
+std::string BrushMetadata::metadataText(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
+                                        const BrushDefinition& d) {
+    char number[64];
+    const std::string version = format_float(d.version_number, "%5.1f", number);
+    Table& table = *Table::instance();
+    bool found = false;
+    const std::wstring appName = table.getString(L"SearchMetadataKeyMap", utf8_to_w(version), found);
+    std::string method, submethod;
+    if (d.uses_methods()) {
+        int16_t methodIndex = 0, submethodIndex = 0;
+        type_to_method_indexes(d.pen_type, methodIndex, submethodIndex);
+        method = bm_Lookup(L"Method", uint32_t(uint16_t(methodIndex)));
+        if (d.is_plugin_brush())
+            submethod = w_to_utf8(table.getString(utf8_to_w(getPluginKey(d)), '|'));
+        else
+            submethod = bm_LookupKey(L"SubMethod", getBrushSubMethodKey(d));
+    }
+    struct Value {
+        const char* key;
+        std::vector<std::string> items;
+        bool list;
+    };
+    const Value values[] = {
+        {"bffversion", {version}, false},
+        {"bfflanguage", {"en"}, false}, // the language of the only localised resources
+        {"bffappName", {" " + (found ? w_to_utf8(appName) : std::string())}, false},
+        {"bffcategory", {w_to_utf8(categoryDisplay)}, false},
+        {"bffvariant", {w_to_utf8(variantDisplay)}, false},
+        {"bffdabtype", {bm_Lookup(L"DabType", uint32_t(d.dab_type))}, false},
+        {"bffstroketype", {d.uses_stroke_type() ? bm_Lookup(L"StrokeType", uint32_t(uint16_t(d.stroke_type))) : ""}, false},
+        {"bffmethod", {method}, false},
+        {"bffsubcategory", {submethod}, false},
+        {"bffsource", {d.uses_brush_source() ? bm_Lookup(L"Source", uint32_t(uint16_t(d.brush_source))) : ""}, false},
+        {"bffexpressions", getBrushExpressions(d), true},
+        {"bffbehaviors", getBrushBehaviors(d), true},
+    };
+    std::string out = kBom;
+    out += "{\t\n";
+    bm_Line(out, 1, "BrushFinderFile");
+    bm_Line(out, 1, "{");
+    for (const Value& v : values) {
+        bm_Line(out, 2, v.key);
+        bm_Line(out, 2, "[");
+        if (v.items.empty()) bm_Line(out, 0, "");
+        for (const std::string& item : v.items) bm_Line(out, 3, item);
+        bm_Line(out, 2, "]");
+    }
+    bm_Line(out, 1, "}");
+    out += "}";
+    return out;
+}
+
+bool BrushMetadata::writeBDefMetadataJSON(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
+                                          const BrushDefinition& definition, const std::wstring& output) {
+    std::ofstream out(Content::Paths::FsPath(output), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const std::string text = metadataText(categoryDisplay, variantDisplay, definition);
+    out.write(text.data(), std::streamsize(text.size()));
+    return true;
+}
+
+bool BrushMetadata::writeVariantMetadataJSON(const std::wstring& variantFile, const std::wstring& output) {
+    const bm_PathNames n = bm_Names(variantFile);
+    const std::wstring target = output.empty() ? n.base + L".txt" : output;
+    const std::wstring variant = bm_StripCached(n.file);
+    if (IsVariantHidden(n.category, variant)) {
+        std::ofstream out(Content::Paths::FsPath(target), std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(kBom, 3);
+        return true;
+    }
+    const std::wstring variantDisplay = GetVariantDisplayName(n.category, variant);
+    const std::wstring categoryDisplay = GetCategoryDisplayName(n.library, n.category);
+    std::ifstream in(Content::Paths::FsPath(variantFile), std::ios::binary);
+    if (!in) return false;
+    BrushDefinition definition;
+    if (!definition.open_from_XML(in, variantFile)) return false;
+    return writeBDefMetadataJSON(categoryDisplay, variantDisplay, definition, target);
+}
+
+bool BrushMetadata::writeCachedVariantMetadataJSON(const std::wstring& category, const std::wstring& variant) {
+    std::wstring cached;
+    if (!compute_cached_variant_path(category, variant, cached)) return false;
+    if (Content::Paths::FileExists(cached)) return writeVariantMetadataJSON(cached, std::wstring());
+    std::wstring source;
+    if (!compute_base_variant_path(category, variant, source, kUserDomain) || !Content::Paths::FileExists(source))
+        if (!compute_base_variant_path(category, variant, source, kApplicationDomain)) return false;
+    return writeVariantMetadataJSON(source, MetadataPathOf(cached));
+}
+
+int BrushMetadata::createCurrentUserBrushLibraryMetadata(const std::wstring& libraryFolder) {
+    int written = 0;
+    const std::wstring library = Content::Paths::WithSeparator(libraryFolder);
+    for (const std::wstring& category : FolderEntries(library, true)) {
+        const std::wstring folder = library + category + L"/";
+        for (const std::wstring& file : FolderEntries(folder, false)) {
+            if (ExtensionOf(file) != L"xml" || file.rfind(L"c_", 0) == 0) continue;
+            if (writeVariantMetadataJSON(folder + file, std::wstring())) ++written;
+        }
+    }
+    return written;
+}
+
+int BrushMetadata::createCurrentInstalledBrushLibraryMetadata() {
+    const std::wstring index = GetBrushLibraryInstalledSearchIndexPath();
+    std::wstring source;
+    if (index.empty() || !compute_library_path(GetCurrentBrushLibraryName(), source, kApplicationDomain)) return 0;
+    Script::PlaybackHost().SuppressStrokePreview(true);
+    const std::wstring target = index + L"/" + GetCurrentBrushLibraryName();
+    if (Content::Paths::FolderExists(target)) Content::Paths::RemoveAll(target);
+    int count = 0;
+    if (Content::Paths::MakeFolder(target)) {
+        for (const std::wstring& category : FolderEntries(source, true)) {
+            const std::wstring folder = target + L"/" + category;
+            if (!Content::Paths::MakeFolder(folder)) continue;
+            const std::wstring from = source + category + L"/";
+            for (const std::wstring& file : FolderEntries(from, false)) {
+                std::wstring lower = file;
+                std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+                if (lower == L"categorydata.xml" || ExtensionOf(file) != L"xml") continue;
+                (void)writeVariantMetadataJSON(from + file, folder + L"/" + WithoutExtension(file) + L".txt");
+                ++count;
+            }
+        }
+    }
+    Script::PlaybackHost().SuppressStrokePreview(false);
+    return count;
+}
+
+std::wstring BrushMetadata::GetBrushLibraryInstalledSearchIndexPath() {
+    // The user's content root is the current workspace's folder; its
+    // configuration lives beside the workspaces folder as "<workspaces> Config".
+    std::wstring root;
+    if (!DomainRoot(kUserDomain, root)) return std::wstring();
+    fs::path workspace = Content::Paths::FsPath(root);
+    if (!workspace.has_filename()) workspace = workspace.parent_path();
+    const fs::path workspaces = workspace.parent_path();
+    const Table& table = *Table::instance();
+    return workspaces.wstring() + L" Config/" + table.getString(L"NTS Search", L"InstallFolder") + L"/" +
+           table.getString(L"NTS Search", L"BrushesFolder");
+}
+
+std::wstring BrushMetadata::GetCurrentBrushLibraryInstalledSearchIndexPath() {
+    const std::wstring index = GetBrushLibraryInstalledSearchIndexPath();
+    return index.empty() ? index : index + L"/" + GetCurrentBrushLibraryName();
+}
+
+std::wstring BrushMetadata::GetVariantDisplayName(const std::wstring& category, const std::wstring& variant) {
+    BrushVariantHeader header;
+    if (bm_Header(category, variant, header) && !header.nameOverride.empty()) return header.nameOverride;
+    return variant;
+}
+
+std::wstring BrushMetadata::GetCategoryDisplayName(const std::wstring& library, const std::wstring& category) {
+    CategoryData data;
+    if (bm_CategoryData(category, data) && !data.nameOverride.empty()) return data.nameOverride;
+    bool found = false;
+    const std::wstring localised = Table::instance()->getString(library + L" - Brush Categories", category, found);
+    return found ? localised : category;
+}
+
+bool BrushMetadata::IsVariantHidden(const std::wstring& category, const std::wstring& variant) {
+    CategoryData data;
+    if (!bm_CategoryData(category, data)) return false;
+    return std::find(data.hiddenKeys.begin(), data.hiddenKeys.end(), variant) != data.hiddenKeys.end();
+}
+
+bool BrushMetadata::IsVariantRenamed(const std::wstring& category, const std::wstring& variant) {
+    BrushVariantHeader header;
+    return bm_Header(category, variant, header);
+}
+
+bool BrushMetadata::IsCategoryRenamed(const std::wstring& category) {
+    CategoryData data;
+    return bm_CategoryData(category, data) && !data.nameOverride.empty();
+}
+
+namespace {
+
+class MetadataSearchIndex final : public IBrushSearchIndex {
+public:
+    bool writeVariantMetadata(const std::wstring& variantFile, const std::wstring& output) override {
+        return BrushMetadata::writeVariantMetadataJSON(variantFile, output);
+    }
+    bool writeCachedVariantMetadata(const std::wstring& category, const std::wstring& variant) override {
+        return BrushMetadata::writeCachedVariantMetadataJSON(category, variant);
+    }
+    void writeInstalledLibraryMetadata() override { (void)BrushMetadata::createCurrentInstalledBrushLibraryMetadata(); }
+};
+
+} // namespace
+
+void RegisterBrushSearchIndex() {
+    static MetadataSearchIndex index;
+    if (!Registered<IBrushSearchIndex>::isRegistered()) Registered<IBrushSearchIndex>::set(&index);
+}
+
+} // namespace Zantiq::Orvella::BrushLibrary
