@@ -17,6 +17,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
+#include "brushparams/audio_expression.h"
 #include "brushparams/brush_options.h"
 #include "brushlib/current_variant.h"
 #include "app/current_colours.h"
@@ -131,6 +132,9 @@ class ShellGhostServices : public Document::IGhostServices {
 public:
     void substituteToolBrush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
     void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
+    // The ring shows the sound's level while audio expression is on.
+    bool audioExpressionEnabled() override { return AudioExpression::isEnabled(); }
+    float audioLevel() override { return std::max(0.0f, AudioExpression::currentAudioLevel()); }
 };
 
 // The current tool's marks, its shapes' control points and the brush ghost

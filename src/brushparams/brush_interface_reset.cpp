@@ -5,6 +5,7 @@
 
 #include "brushparams/tracking_disabled.h"
 
+#include "brushparams/audio_expression_panel.h"
 #include "brushparams/brush_calibration.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
@@ -338,6 +339,7 @@ void reset_interface() {
     BrushPanels::get().update_panels();
     brush_definition_sources().Update();
     brush_calibration_ui().Update();
+    if (Zantiq::Orvella::AudioExpressionUI* audio = Zantiq::Orvella::AudioExpressionUI::existing()) audio->update();
     controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);

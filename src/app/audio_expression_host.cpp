@@ -1,0 +1,87 @@
+#include "app/audio_expression_host.h"
+
+#include "app/application_defaults.h"
+#include "app/color_themes.h"
+#include "app/framework_dialogs.h"
+#include "brushparams/audio_expression.h"
+#include "brushparams/audio_expression_panel.h"
+#include "commands/command_table.h"
+#include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
+#include "platform/linux/lnx_alsa_capture.h"
+#include "platform/strings/string_conversions.h"
+#include "tools/brush_tool.h"
+
+#include <memory>
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+class ShellAudioExpressionHost : public AudioExpression::IAudioExpressionHost {
+public:
+    float floatDefault(const std::string& key, float fallback) override {
+        ApplicationDefaults* d = ApplicationDefaults::Instance();
+        return d ? d->ValueForKey_Internal<float>(key, fallback) : fallback;
+    }
+    std::string textDefault(const std::string& key) override {
+        ApplicationDefaults* d = ApplicationDefaults::Instance();
+        const std::string* text = d ? d->Find(key) : nullptr;
+        return text ? *text : std::string();
+    }
+    bool loadSettingsFile(const std::string& resource) override {
+        return ApplicationDefaults::LoadSettingsFromResourcesFile(TKvoStringUTF8(resource));
+    }
+    void reloadColorScheme() override { (void)LoadCurrentColorScheme(); }
+    bool runDialog(const std::string& name) override {
+        return RunFrameworkDialogOr(utf8_to_w(name), -1) >= 0;
+    }
+};
+
+// Stroke points take the level of the sound at their time.
+class ShellStrokeAudio : public Tools::IStrokeAudio {
+public:
+    float LevelAt(double seconds) override { return AudioExpression::audioLevelAt(seconds); }
+};
+
+void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
+
+bool CMDEnableAudioExpressionUpdate(CMDUpdateParams& params) {
+    params.checkState = AudioExpression::isEnabled() ? 1 : 2;
+    return CMDGenericUpdate(params);
+}
+
+// The ghost of the document in front starts or stops its ring's redraws.
+void follow_audio_expression_in_ghost() {
+    Document::EditArea* area = Document::EditArea::GetCurrent();
+    auto* ghost = dynamic_cast<Document::CEnhancedBrushGhost*>(Document::GetAreaGhost(area));
+    if (ghost == nullptr) return;
+    if (AudioExpression::isEnabled()) ghost->onAudioExpressionEnabled();
+    else ghost->onAudioExpressionDisabled();
+}
+
+std::unique_ptr<CallbackRegistry::Listener>& ghost_listener() {
+    static std::unique_ptr<CallbackRegistry::Listener> listener;
+    return listener;
+}
+
+} // namespace
+
+void install_audio_expression() {
+    Platform::install_alsa_capture();
+    static ShellAudioExpressionHost host;
+    AudioExpression::AudioExpressionHost::set(&host);
+    static ShellStrokeAudio strokes;
+    Tools::StrokeAudio::set(&strokes);
+    // The panel starts the service and lists the inputs.
+    AudioExpressionUI::instance();
+    ghost_listener() =
+        std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(), &follow_audio_expression_in_ghost);
+    attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
+}
+
+void finalize_audio_expression() {
+    ghost_listener().reset();
+    if (AudioExpressionUI* panel = AudioExpressionUI::existing()) panel->finalize();
+}
+
+} // namespace Zantiq::Orvella::App
