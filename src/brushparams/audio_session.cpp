@@ -92,6 +92,7 @@ void AudioCaptureSession::startSession() {
         std::lock_guard<std::mutex> hold(wakeLock_);
         stopRequested_ = false;
     }
+    ++threadsStarted_;
     thread_ = std::thread([this] { samplingLoop(); });
 }
 
@@ -173,12 +174,15 @@ void AudioCaptureSession::sampleTick(double now) {
     }
     // Without an input there is no reading to store.
     if (!open) return;
-    const double d = currentDecibelsValue();
-    if (std::isnan(d)) {
+    saveAudioLevel(now, currentDecibelsValue());
+}
+
+void AudioCaptureSession::saveAudioLevel(double now, double decibels) {
+    if (std::isnan(decibels)) {
         refused_.fetch_add(1);
         return;
     }
-    queue_.push(now, float(d));
+    queue_.push(now, float(decibels));
 }
 
 // ---- device manager

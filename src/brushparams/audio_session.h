@@ -75,8 +75,12 @@ public:
     // A loudness of exactly 0 dB is stored as it is; one that is no number is
     // refused and logged.
     void sampleTick(double now);
-    // Entries refused as no number so far.
+    // Stores one reading: exactly 0 dB is kept, a reading that is no number
+    // is refused (and counted).
+    void saveAudioLevel(double now, double decibels);
     unsigned long refusedSamples() const { return refused_.load(); }
+    // Sampling threads started so far.
+    unsigned long samplingThreadsStarted() const { return threadsStarted_; }
 
     const AmplitudeQueue& queue() const { return queue_; }
     // The bytes one period holds, for tests of the work buffer.
@@ -109,6 +113,7 @@ private:
     std::atomic<unsigned long> refused_{0};
 
     std::thread thread_;
+    unsigned long threadsStarted_ = 0;
     std::mutex wakeLock_;
     std::condition_variable wake_;
     bool stopRequested_ = false;
