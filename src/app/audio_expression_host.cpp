@@ -10,6 +10,7 @@
 #include "document/enhanced_ghost.h"
 #include "platform/linux/lnx_alsa_capture.h"
 #include "platform/strings/string_conversions.h"
+#include "script/builtin_vocabulary.h"
 #include "tools/brush_tool.h"
 
 #include <memory>
@@ -41,6 +42,26 @@ public:
 class ShellStrokeAudio : public Tools::IStrokeAudio {
 public:
     float LevelAt(double seconds) override { return AudioExpression::audioLevelAt(seconds); }
+};
+
+// The played-back switches of the sound's targets (parameters 284 to 304)
+// go through the panel's check boxes, which write and record the brush;
+// others go on to the receiver before.
+class AudioTargetSettings : public Script::IBuiltinSettings {
+public:
+    void SetFloat(short number, float value) override {
+        if (next) next->SetFloat(number, value);
+    }
+    void SetShort(short number, short value) override {
+        if (next) next->SetShort(number, value);
+    }
+    void SetBool(short number, bool value) override {
+        const int target = number - AudioExpressionUI::kFirstTargetParameter;
+        if (AudioExpressionUI* panel = AudioExpressionUI::existing(); panel && panel->setTargetEnabled(target, value))
+            return;
+        if (next) next->SetBool(number, value);
+    }
+    Script::IBuiltinSettings* next = nullptr;
 };
 
 void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
@@ -76,6 +97,10 @@ void install_audio_expression() {
     AudioExpressionUI::instance();
     ghost_listener() =
         std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(), &follow_audio_expression_in_ghost);
+    static AudioTargetSettings played;
+    using Settings = Registered<Script::IBuiltinSettings>;
+    played.next = Settings::isRegistered() ? &Settings::get() : nullptr;
+    Settings::set(&played);
     attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
 }
 

@@ -223,7 +223,7 @@ void AudioExpressionUI::selectInList(size_t index) {
 void AudioExpressionUI::showDeviceMessage() {
     std::wstring text;
     if (deviceList.count() == 0) {
-        text = L"No audio input found: audio expression has nothing to listen to.";
+        text = L"No audio input found.";
     } else if (!AudioExpression::currentDeviceIsValid()) {
         text = L"Choose an audio input.";
     } else if (const std::string& error = AudioExpression::AudioCaptureSession::shared().lastError(); !error.empty()) {

@@ -1,7 +1,7 @@
 // Audio expression in the started program: with no sound card the input list
 // is empty and says so; a recorded buffer fed through the capture interface
 // reaches the ghost's ring and the stroke points once the menu command has
-// switched it on; the panel follows the variant and the brush expression
+// switched it on; a played line ticks a target and the brush expression
 // panel changes the current brush.
 #include "brush/engine/engine_context.h"
 #include "brushpanels/expression_panel.h"
@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace program_audio_expression_test {
 
@@ -83,12 +86,12 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
     Platform::AudioCapture::set(before);
     session.refreshDevices();
 
-    // A variant's target reaches the panel at the next reset.
-    glbOrvella.bdef.audio.size.enabled = true;
-    panel->update();
+    // The played line ticks the target's check box, which writes the brush.
+    ASSERT_EQ(Play("audio.txt", "size_audio_expression_enabled checked\n"), "");
     EXPECT_TRUE(panel->targets[0]->getValue());
-    glbOrvella.bdef.audio.size.enabled = false;
-    panel->update();
+    EXPECT_TRUE(glbOrvella.bdef.audio.size.enabled);
+    ASSERT_EQ(Play("audio.txt", "size_audio_expression_enabled unchecked\n"), "");
+    EXPECT_FALSE(glbOrvella.bdef.audio.size.enabled);
 
     // The brush expression panel's size list sets the size controller.
     Zantiq::Orvella::BrushExpressionUI* expressions = Zantiq::Orvella::BrushExpressionUI::instance();
@@ -97,6 +100,27 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
     ASSERT_GT(expressions->selector(6).count(), 3u);
     (void)expressions->selector(6).setSelectedIndex(3);
     EXPECT_EQ(glbOrvella.bdef.radius_animator, 4) << "Pressure, stored as its position + 1";
+}
+
+// A played stroke whose points carry their recorded audio levels paints the
+// same pixels on every run; another recorded level paints another stroke.
+TEST_F(ProgramWaterControls, AStrokeWithRecordedAudioLevelsPaintsTheSameEveryTime) {
+    auto paint = [&](const char* level) {
+        EXPECT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
+        doc = canvas::GetCanvasMainBuffer();
+        std::string lines = "opacity_audio_expression_enabled checked\nstroke_start\n";
+        for (int i = 0; i < 30; ++i)
+            lines += "pnt x " + std::to_string(40 + 6 * i) + ".000000 y 60.000000 time " + std::to_string(100 + i) +
+                     " prs 1.000000 tlt 0.000000 brg 0.000000 whl 0.000000 rot 0.000000 aud " + level + "\n";
+        lines += "stroke_end\nopacity_audio_expression_enabled unchecked\n";
+        EXPECT_EQ(Play("audio_stroke.txt", lines), "");
+        return Read(doc);
+    };
+    const std::vector<uint32_t> loud = paint("1.0");
+    EXPECT_NE(std::count(loud.begin(), loud.end(), loud.front()), std::ptrdiff_t(loud.size())) << "the stroke paints";
+    EXPECT_EQ(paint("1.0"), loud) << "the same recorded levels, the same pixels";
+    EXPECT_NE(paint("0.1"), loud) << "the recorded level drives the opacity";
+    EXPECT_FALSE(glbOrvella.bdef.audio.opacity.enabled);
 }
 
 } // namespace program_audio_expression_test
