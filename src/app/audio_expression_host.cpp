@@ -64,6 +64,11 @@ public:
     Script::IBuiltinSettings* next = nullptr;
 };
 
+AudioTargetSettings& played_targets() {
+    static AudioTargetSettings played;
+    return played;
+}
+
 void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
 
 bool CMDEnableAudioExpressionUpdate(CMDUpdateParams& params) {
@@ -97,16 +102,23 @@ void install_audio_expression() {
     AudioExpressionUI::instance();
     ghost_listener() =
         std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(), &follow_audio_expression_in_ghost);
-    static AudioTargetSettings played;
     using Settings = Registered<Script::IBuiltinSettings>;
-    played.next = Settings::isRegistered() ? &Settings::get() : nullptr;
-    Settings::set(&played);
+    AudioTargetSettings& played = played_targets();
+    if (&Settings::get() != &played) {
+        played.next = Settings::isRegistered() ? &Settings::get() : nullptr;
+        Settings::set(&played);
+    }
     attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
 }
 
 void finalize_audio_expression() {
     ghost_listener().reset();
-    if (AudioExpressionUI* panel = AudioExpressionUI::existing()) panel->finalize();
+    using Settings = Registered<Script::IBuiltinSettings>;
+    AudioTargetSettings& played = played_targets();
+    if (&Settings::get() == &played) Settings::set(played.next);
+    played.next = nullptr;
+    // A later start in the same process builds the panel and the service anew.
+    AudioExpressionUI::destroy();
 }
 
 } // namespace Zantiq::Orvella::App

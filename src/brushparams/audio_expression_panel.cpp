@@ -52,6 +52,11 @@ AudioExpressionUI*& built_panel() {
     return panel;
 }
 
+std::unique_ptr<AudioExpressionUI>& panel_holder() {
+    static std::unique_ptr<AudioExpressionUI> holder;
+    return holder;
+}
+
 template <class T> void show_value(DataBinding::DataSource<T>& source, const T& value) {
     if (!(source.getValue() == value)) source.setValue(value, nullptr);
 }
@@ -67,8 +72,14 @@ struct RaisedFlag {
 } // namespace
 
 AudioExpressionUI& AudioExpressionUI::instance() {
-    static AudioExpressionUI panel;
-    return panel;
+    if (!panel_holder()) panel_holder().reset(new AudioExpressionUI());
+    return *panel_holder();
+}
+
+void AudioExpressionUI::destroy() {
+    if (!panel_holder()) return;
+    panel_holder()->finalize();
+    panel_holder().reset();
 }
 
 AudioExpressionUI* AudioExpressionUI::existing() { return built_panel(); }

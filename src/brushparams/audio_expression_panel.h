@@ -32,6 +32,8 @@ public:
     static AudioExpressionUI& instance();
     // The panel if it was built, else null.
     static AudioExpressionUI* existing();
+    // Ends the panel (finalized first); the next instance() builds it anew.
+    static void destroy();
     ~AudioExpressionUI();
     AudioExpressionUI(const AudioExpressionUI&) = delete;
     AudioExpressionUI& operator=(const AudioExpressionUI&) = delete;

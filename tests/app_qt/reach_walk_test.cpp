@@ -26,6 +26,7 @@
 #include "brushlib/brush_services.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/audio_levels.h"
+#include "platform/audio/audio_capture.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"

@@ -72,7 +72,7 @@ protected:
         session().setThreaded(false);
     }
     void TearDown() override {
-        if (Zantiq::Orvella::AudioExpressionUI* panel = Zantiq::Orvella::AudioExpressionUI::existing()) panel->finalize();
+        Zantiq::Orvella::AudioExpressionUI::destroy();
         AE::deinitialize();
         session().stopSession();
         session().setThreaded(true);
