@@ -14,6 +14,7 @@
 #include "tools/brush_tool.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -103,7 +104,8 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
 }
 
 // A played stroke whose points carry their recorded audio levels paints the
-// same pixels on every run; another recorded level paints another stroke.
+// same pixels on every run and at any thread count; another recorded level
+// paints another stroke.
 TEST_F(ProgramWaterControls, AStrokeWithRecordedAudioLevelsPaintsTheSameEveryTime) {
     auto paint = [&](const char* level) {
         EXPECT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
@@ -119,6 +121,10 @@ TEST_F(ProgramWaterControls, AStrokeWithRecordedAudioLevelsPaintsTheSameEveryTim
     const std::vector<uint32_t> loud = paint("1.0");
     EXPECT_NE(std::count(loud.begin(), loud.end(), loud.front()), std::ptrdiff_t(loud.size())) << "the stroke paints";
     EXPECT_EQ(paint("1.0"), loud) << "the same recorded levels, the same pixels";
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    EXPECT_EQ(paint("1.0"), loud) << "on one thread too";
+    omp_set_num_threads(threads);
     EXPECT_NE(paint("0.1"), loud) << "the recorded level drives the opacity";
     EXPECT_FALSE(glbOrvella.bdef.audio.opacity.enabled);
 }
