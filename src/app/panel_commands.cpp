@@ -92,7 +92,7 @@ constexpr const char* kPanelItems[] = {
     "Panel|Mouse", "Panel|Cloning", "Panel|Impasto", "Panel|ImageHose", "Panel|Airbrush", "Panel|Water",
     "Panel|Liquid Ink", "Panel|DigitalWatercolor", "Panel|ArtistsOils", "Panel|LBMWatercolor",
     "Panel|LBMLiquidOil", "Panel|Random", "Panel|RealBristle", "Panel|HardMedia", "Panel|Color Variability",
-    "Panel|Color Expression", "Panel|ComputedCircular", "Panel|DabPreview", "Panel|StrokePreview",
+    "Panel|Color Expression", "Panel|Expression", "Panel|ComputedCircular", "Panel|DabPreview", "Panel|StrokePreview",
     "Panel|DabProfile", "Panel|BrushCalibration", "Panel|ParticlesGeneral", "Panel|ParticlesThinLines",
     "Panel|ParticlesFlow", "Panel|ParticlesGravity", "Panel|ParticlesSpring",
 };

@@ -7,6 +7,7 @@
 #include "colormgmt/cm_proofing.h"
 #include "colormgmt/cm_settings.h"
 #include "app/app_object.h"
+#include "app/audio_expression_host.h"
 #include "palettes/palette_startup.h"
 #include "workspace/workspace_manager.h"
 #include "app/current_colours.h"
@@ -113,6 +114,7 @@ void finalize_application(bool appStarted) {
     CloseContentLibraries();
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
+    finalize_audio_expression();
     // The remembered quick-switch layouts are stored for the next run.
     finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();

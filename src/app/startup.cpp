@@ -11,6 +11,7 @@
 #include "app/lens_layer_commands.h"
 #include "app/plugin_layer_commands.h"
 #include "brushpanels/brush_control_commands.h"
+#include "brushpanels/expression_panel.h"
 #include "brushpanels/water_controls.h"
 #include "brushpanels/well_controls.h"
 #include "fileio/dialog_locations.h"
@@ -62,6 +63,7 @@
 #include "app/brush_menu_commands.h"
 #include "app/clone_source_documents.h"
 #include "app/selection_channel_commands.h"
+#include "app/audio_expression_host.h"
 #include "app/brush_tracking_commands.h"
 #include "app/colour_select_commands.h"
 #include "app/shape_attribute_commands.h"
@@ -420,6 +422,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initFrisket() {
     Zantiq::Orvella::App::install_selection_channel_commands();
     Zantiq::Orvella::App::install_colour_select_commands();
     Zantiq::Orvella::App::install_brush_tracking_commands();
+    Zantiq::Orvella::App::install_audio_expression();
     Zantiq::Orvella::App::install_shape_attribute_commands();
     Zantiq::Orvella::App::install_shape_blend_commands();
     Zantiq::Orvella::App::install_shape_dialog_commands();
@@ -647,6 +650,7 @@ void DisplayWelcomeBook() {
 void detach_brush_panels() {
     Zantiq::Orvella::detach_variant_preview();
     well_controls_detach();
+    Zantiq::Orvella::DetachBrushExpressionPanel();
     Zantiq::Orvella::DetachDabTechsPanel();
     Zantiq::Orvella::DetachParticlesPanel();
     media_controls_detach();
@@ -700,6 +704,8 @@ bool main_init2() {
     (void)Zantiq::Orvella::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
+    // The expression panel's lists follow the brush.
+    Zantiq::Orvella::AttachBrushExpressionPanel();
     // The well controls and the alpha wells and stroke attributes panels.
     well_controls_init();
     AttachPaperScripts();

@@ -7,6 +7,7 @@
 #include "canvasedit/clipboard_holder.h"
 #include <cctype>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "app/feature.h"
@@ -17,6 +18,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
+#include "brushparams/audio_expression.h"
 #include "brushparams/brush_options.h"
 #include "brushlib/current_variant.h"
 #include "app/current_colours.h"
@@ -131,6 +133,15 @@ class ShellGhostServices : public Document::IGhostServices {
 public:
     void substituteToolBrush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
     void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
+    // The ring shows the sound's level while audio expression is on.
+    bool audioExpressionEnabled() override { return AudioExpression::isEnabled(); }
+    float audioLevel() override { return std::max(0.0f, AudioExpression::currentAudioLevel()); }
+    // The ring's gradient at the level now, taken at its start.
+    uint32_t audioRingColor() override {
+        const std::array<float, 8> c = AudioExpression::getCursorColorComponents(audioLevel());
+        auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+        return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
+    }
 };
 
 // The current tool's marks, its shapes' control points and the brush ghost

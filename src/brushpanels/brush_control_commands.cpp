@@ -308,6 +308,12 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
 } // namespace
 } // namespace brush_control_commands
 
+void choose_expression_popup(int16_t setting, int16_t item) {
+    for (const brush_control_commands::PlainPopup& p : brush_control_commands::kPlainPopups)
+        if (p.setting == setting && p.store == brush_control_commands::PopupStore::kItemPlusOne)
+            brush_control_commands::plain_popup_choose(p, item);
+}
+
 std::span<const BrushControlLeftOut> brush_controls_left_out() { return brush_control_commands::kLeftOut; }
 
 void attach_brush_control_commands() {

@@ -16,5 +16,10 @@ struct BrushControlLeftOut {
 };
 std::span<const BrushControlLeftOut> brush_controls_left_out();
 
+// An expression popup's item chosen (the item from 0, the controller + 1
+// stored): the brush settings row of the controller field, as the popup's
+// command does it. A row that is no expression popup does nothing.
+void choose_expression_popup(int16_t setting, int16_t item);
+
 // Attaches the controls' palette actions and procedures; once at start-up.
 void attach_brush_control_commands();

@@ -7,6 +7,7 @@
 
 #include "brushparams/tracking_disabled.h"
 
+#include "brushparams/audio_expression_panel.h"
 #include "brushparams/brush_calibration.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
@@ -342,6 +343,7 @@ void reset_interface() {
     Zantiq::Orvella::BrushDynamicProperties::getInstance()->updateBDP(false);
     brush_definition_sources().Update();
     brush_calibration_ui().Update();
+    if (Zantiq::Orvella::AudioExpressionUI* audio = Zantiq::Orvella::AudioExpressionUI::existing()) audio->update();
     controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);

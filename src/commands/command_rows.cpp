@@ -892,6 +892,7 @@ UIITEM_DATA gItemData[] = {
     {"Panel|HardMedia", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Color Variability", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Color Expression", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
+    {"Panel|Expression", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Color", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},
     {"Panel|Mixer", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},
     {"Panel|ColorSetLibrary", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},

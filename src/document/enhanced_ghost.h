@@ -24,6 +24,8 @@ public:
     virtual ~IGhostServices() = default;
     virtual bool audioExpressionEnabled() { return false; }
     virtual float audioLevel() { return 0.0f; }
+    // The audio ring's colour for the level now, 0xAARRGGBB.
+    virtual uint32_t audioRingColor() { return 0xffffffffu; }
     virtual float floatDefault(const char* /*key*/, float fallback) { return fallback; }
     // Starts a timer of the main loop, repeating or firing once; returns an
     // id for stopTimer (0: none made).

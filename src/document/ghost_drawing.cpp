@@ -229,7 +229,7 @@ void COverlayBrushGhost::drawGhost(IOverlayContext& context, float cx, float cy)
     const bool indicator = tiltDegrees != 0.0f || bearingDegrees != 0.0f;
     const bool ring = shouldDrawAudioExpressionRing();
     const float m = audioRingRadiusIncrement();
-    const uint32_t audioColor = 0xff000000u | 0x00ffffffu;
+    const uint32_t audioColor = ring ? GhostServices::get().audioRingColor() : 0xffffffffu;
     if (is_particle_dab(glbOrvella.bdef.dab_type) && !adjustmentMode) {
         drawEllipse(context, cx, cy, centerDotRadius, centerDotRadius, 0.0f, 0, 0, kParticleColor);
         if (indicator)

@@ -137,6 +137,9 @@ void snap_fixed_to_nearest_octant(int32_t& px, int32_t& py) {
     py = -int32_t(std::trunc((l * s - oy) * 65536.0 + 0.5));
 }
 
+// The sound's level at the point's time joins the point (ticks are 1/60 s).
+void stampAudioLevel(BrushSavePnt& p) { p.audio_level = StrokeAudio::get().LevelAt(double(uint32_t(p.time)) / 60.0); }
+
 // The stroke point (picture 16.16) onto the guides' line while they snap the
 // stroke; false while the stroke is held at its start.
 bool snapStrokePoint(BrushSavePnt& p, bool force) {
@@ -537,6 +540,7 @@ bool CBrushTool::track_down(const DocEvent& event) {
         first.time = int32_t(event.when);
         first.pressure = Script::SpoolerHost().MousePressure();
     }
+    stampAudioLevel(first);
     IStrokeGuides& guides = StrokeGuides::get();
     strokeSnaps = guides.SnappingEnabled();
     if (strokeSnaps) guides.StrokeDown(event);
@@ -590,6 +594,7 @@ void CBrushTool::track_move(const DocEvent& event) {
     BrushSavePnt s{};
     bool rested = false;
     while (samples.Next(event, s)) {
+        stampAudioLevel(s);
         if (s.x == last_fx && s.y == last_fy) {
             // A resting pointer: the stroke is drawn up to it.
             catchUpAtRest(area);

@@ -53,6 +53,16 @@ protected:
 };
 using StrokeSamples = Registered<IStrokeSamples>;
 
+// The audio level a stroke point takes (0 to 1), asked with the point's time
+// in seconds of the tick clock; -1 while audio expression is off, and
+// headless.
+class IStrokeAudio {
+public:
+    virtual ~IStrokeAudio() = default;
+    virtual float LevelAt(double /*seconds*/) { return -1.0f; }
+};
+using StrokeAudio = Registered<IStrokeAudio>;
+
 // Guides that bend the points of a brush stroke onto a line (the perspective
 // guides' snapping), registered by the tools that draw them. Headless: no
 // guides, every point drawn where it is.

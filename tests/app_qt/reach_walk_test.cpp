@@ -25,6 +25,8 @@
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_services.h"
 #include "brushlib/current_variant.h"
+#include "brushparams/audio_levels.h"
+#include "platform/audio/audio_capture.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
@@ -197,6 +199,9 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Document::IAdjustmentHost", &OnItsDefault<::Zantiq::Orvella::Document::IAdjustmentHost>},
     {"Zantiq::Orvella::App::IApplicationTermination", &OnItsDefault<::Zantiq::Orvella::App::IApplicationTermination>},
     {"Zantiq::Orvella::App::IAttendance", &OnItsDefault<::Zantiq::Orvella::App::IAttendance>},
+    {"Zantiq::Orvella::Platform::IAudioCapture", &OnItsDefault<::Zantiq::Orvella::Platform::IAudioCapture>},
+    {"Zantiq::Orvella::AudioExpression::IAudioExpressionHost", &OnItsDefault<::Zantiq::Orvella::AudioExpression::IAudioExpressionHost>},
+    {"Zantiq::Orvella::Tools::IStrokeAudio", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeAudio>},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
     {"IBrushChangeRecorder", &OnItsDefault<::IBrushChangeRecorder>},
     {"IBrushControls", &OnItsDefault<::IBrushControls>},
