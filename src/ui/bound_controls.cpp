@@ -643,7 +643,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text
         // that is no number is put back to the source's value.
-        QObject::connect(field, &QLineEdit::editingFinished, [raw, guard, unit] {
+        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit] {
             IDataSource* s = raw->target();
             double old = 0;
             if (!guard || !readNumber(s, old)) return;
@@ -883,7 +883,7 @@ QWidget* ControlBindings::buildFormattedField(const ControlLayout& control, QWid
     // The typed text is taken when the line is done; the formatter brings it
     // into its range and scale. The line then shows the value the source
     // holds, which its listeners may have changed again.
-    QObject::connect(field, &QLineEdit::editingFinished, [state] {
+    QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [state] {
         IDataSource* s = state->value->target();
         Framework::IDataFormatter* f = state->formatter();
         if (s == nullptr || !state->field) return;

@@ -117,6 +117,10 @@ private:
     std::vector<std::unique_ptr<ControlUpdateObject>> mUpdateObjects;
     std::vector<std::unique_ptr<DataBinding::Event>> mEvents;
     std::vector<std::unique_ptr<DataBinding::IEventResponder>> mResponders;
+    // The context of connections that can fire while the widgets are torn
+    // down (a line losing the focus reports that it is done): declared last,
+    // it goes first and takes them with it before the bindings go.
+    std::unique_ptr<QObject> mAlive = std::make_unique<QObject>();
 
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
