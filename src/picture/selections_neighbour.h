@@ -19,6 +19,9 @@ public:
     virtual void destroy_wand_info(canvas*) {}
     virtual void delete_frisket_backup(frisket_backup*) {}
     virtual void do_selection_none(canvas*) {}
+    // Whether the canvas has a selection (a rectangle, a mask or path
+    // selections shown).
+    virtual bool is_selection(canvas*) { return false; }
     // Drops every floating object of the canvas into it.
     virtual void drop_all(canvas*, bool, bool) {}
     // Whether an effect would apply to a selection; sets the canvas's

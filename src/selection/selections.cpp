@@ -35,10 +35,12 @@ void Selections::copy_frisket_queue(queue* from, queue* to) { PathSelections::ge
 
 void Selections::do_selection_none(canvas* c) { deselect_step(c); }
 
+bool Selections::is_selection(canvas* c) { return selection::is_selection(c); }
+
 bool Selections::is_selection_effect(canvas* c) {
     if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas) return false;
     bool rectangle = false;
-    if (!is_selection(c, &rectangle)) {
+    if (!selection::is_selection(c, &rectangle)) {
         c->effect_rect = whole_canvas(c);
         return false;
     }

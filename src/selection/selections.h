@@ -27,6 +27,7 @@ public:
     void dirty_selection(Rect* r) override;
     void drop_all(canvas* c, bool undo, bool whole) override;
     bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) override;
+    bool is_selection(canvas* c) override;
     // Redraws the part of the canvas's view a layer covers (with its
     // members), or the given canvas rectangle of it; the canvas itself (or
     // no layer) redraws the whole picture.

@@ -185,6 +185,7 @@ shape* AttachQuickCurve(EditArea* area, shape* made, shape* cont, bool reverse, 
     if (join) {
         (void)init_operations_undo(kQuickCurveJoinUndo, c);
         add_shape_data_swap(cont);
+        save_frisket_undo(c);
         RemoveSelectionQuietly(c);
         if (reverse) reverse_edges(cont);
         const int cc = cont->point_count, nc = made->point_count, total = cc + nc - 1;
@@ -207,6 +208,7 @@ shape* AttachQuickCurve(EditArea* area, shape* made, shape* cont, bool reverse, 
     } else {
         (void)init_operations_undo(kQuickCurveNewUndo, c);
         add_undo_insert(made, nullptr, c);
+        save_frisket_undo(c);
         RemoveSelectionQuietly(c);
     }
     control_point* r = QcRecords(result);
@@ -249,10 +251,17 @@ void EndGesture(qc_state& st) {
     menu_update();
 }
 
+// A click or a gesture too short for a path deselects: the floating layer,
+// the selection (one undo step) and the selected control points.
 void TooFewPoints(canvas* c) {
     if (c == nullptr) return;
     if (c->selected_cruiser != nullptr) Neighbour<ILayersModel>::get().deselect_floater(c, true);
-    Neighbour<ISelections>::get().do_selection_none(c);
+    ISelections& selections = Neighbour<ISelections>::get();
+    if (selections.is_selection(c)) {
+        const bool saved = !c->undo_suspended && save_selection_undo(c, nullptr, kQuickCurveDeselectUndo);
+        selections.do_selection_none(c);
+        if (saved) done_with_undo();
+    }
     clear_all_selected_bits(c);
 }
 
@@ -358,6 +367,9 @@ void quick_curve_down_start(const DocEvent& event) {
     st.cont = nullptr;
     if (st.area == nullptr) return;
     canvas* c = st.area->GetCanvas();
+    // A floating selection over an image layer goes into that layer first.
+    if (c != nullptr && c->selected_cruiser != nullptr && c->selected_cruiser->kind == kCruiserImage)
+        (void)Neighbour<ISelections>::get().drop_floater_on_layer(c, c->selected_cruiser, false);
     qc_sample first;
     first.x = int32_t(uint32_t(event.windowPoint.h) << 16);
     first.y = int32_t(uint32_t(event.windowPoint.v) << 16);

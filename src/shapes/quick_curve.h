@@ -31,6 +31,8 @@ constexpr short kQuickCurveCloseToken = 188;
 // Undo steps: a joined path, a new path, a closed path.
 constexpr short kQuickCurveJoinUndo = 186;
 constexpr short kQuickCurveNewUndo = 187;
+// The selection taken away by a click too short for a path.
+constexpr short kQuickCurveDeselectUndo = 30;
 constexpr short kQuickCurveCloseUndo = 188;
 // The most points one drag collects, and the most bytes a script line's
 // packed shape may announce.

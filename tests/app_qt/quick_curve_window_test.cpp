@@ -3,12 +3,16 @@
 // the same path back; a click makes nothing), Close Shape closes it, and the
 // scissors tool cuts a closed path open at a clicked anchor. Bad quick-curve
 // lines are refused. A brush stroke near a shape follows its path while
-// aligning is on.
+// aligning is on. A click takes the selection away as one undo step.
 #include "shapes_on_screen_fixture.h"
+
+#include "commands/command_table.h"
+#include "picture/selections_neighbour.h"
 
 #include "picture/undo.h"
 #include "shapes/shape_walk.h"
 #include "support/session_text.h"
+#include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 #include <QToolButton>
@@ -155,6 +159,30 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     EXPECT_EQ(DocumentPixel(160, 202), paper) << "not where the pointer went";
     ASSERT_TRUE(execute_command("MenuOther|Toggle_Snap_To_Path",
                                 CMDParams(0, 0, "MenuOther|Toggle_Snap_To_Path", "", "MenuOther|Toggle_Snap_To_Path")));
+}
+
+
+TEST_F(ShapesOnScreen, QuickCurveClickTakesTheSelectionAwayAsOneUndoStep) {
+    NewDocumentInView(200, 160);
+    ISelections& selections = Neighbour<ISelections>::get();
+    QToolButton* button = window().toolButton(12);
+    ASSERT_NE(button, nullptr);
+
+    ASSERT_TRUE(execute_command("MenuSelect|All", CMDParams{}));
+    ASSERT_TRUE(selections.is_selection(document));
+    button->click();
+    const int depth = countqueue(document->get_undo_stack());
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(100, 80));
+    screen_check::Settle();
+    EXPECT_FALSE(selections.is_selection(document)) << "a click deselects";
+    EXPECT_EQ(countqueue(document->get_undo_stack()), depth + 1);
+    ASSERT_TRUE(Undo());
+    EXPECT_TRUE(selections.is_selection(document)) << "Undo brings the selection back";
+
+    // The screen shows the document once the tool's overlay is put away.
+    EXPECT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
+    screen_check::Settle();
+    EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 }
 
 } // namespace quick_curve_window_test
