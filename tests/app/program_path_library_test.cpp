@@ -170,6 +170,28 @@ TEST_F(ProgramPathLibrary, SavingKeepsTheSelectedPathsUnderTheirNameAndARefusedR
     ASSERT_EQ(Run("MenuSelectionsPal|Capture"), "");
     EXPECT_EQ(library->ItemCount(), count);
     EXPECT_EQ(std::wstring(chosen->name), key);
+
+    // "place_path" loads the item moved by its point, the old path
+    // selections kept but no longer rendered.
+    free_frisket_queue(&doc->frisket_queue);
+    append_frisket(&doc->frisket_queue, Square(50, 50, 4, FRI_RENDERED));
+    const std::string line = "place_path \"" + w_to_utf8(key) + "\" x    5.000 y   -2.000\n";
+    ASSERT_EQ(Play(line), "");
+    ASSERT_EQ(countqueue(&doc->frisket_queue), 2);
+    const frisket* old = frisket::of(doc->frisket_queue.next);
+    const frisket* placed = frisket::of(doc->frisket_queue.prev);
+    EXPECT_EQ(old->flags & FRI_RENDERED, 0);
+    EXPECT_NE(placed->flags & FRI_RENDERED, 0);
+    EXPECT_EQ(placed->point_array()[0].x, 15 * 65536);
+    EXPECT_EQ(placed->point_array()[0].y, 8 * 65536);
+    EXPECT_TRUE(doc->has_path_selection);
+    // One undo step takes it back.
+    ASSERT_EQ(Run("MenuEdit|Undo"), "");
+    EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
+    // An item no library has asks; giving up aborts the script and changes nothing.
+    questions.answer = 2;
+    EXPECT_NE(Play("missing.txt", "place_path \"Nowhere\" x 0 y 0\n"), "");
+    EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
 }
 
 } // namespace program_path_library_test
