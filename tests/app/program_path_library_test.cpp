@@ -1,5 +1,6 @@
 // Path selections combined and saved in the started program: the Select
-// menu's Merge and Subtract Selected Path, and Save Selection into the current selection library (its name,
+// menu's Merge and Subtract Selected Path and their "path_set_operation"
+// line, and Save Selection into the current selection library (its name,
 // the replace question, the stored bytes and thumbnail).
 #include "content/content_services.h"
 #include "content/db_library_item.h"
@@ -101,7 +102,7 @@ protected:
     Questions questions;
 };
 
-TEST_F(ProgramPathLibrary, TheSelectMenuMergesAndSubtractsTheSelectedPathInOneUndoStep) {
+TEST_F(ProgramPathLibrary, TheSelectMenuAndItsLineMergeAndSubtractTheSelectedPath) {
     TwoSquares();
     ASSERT_EQ(Run("MenuSelect|Merge_Paths"), "");
     EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
@@ -115,8 +116,20 @@ TEST_F(ProgramPathLibrary, TheSelectMenuMergesAndSubtractsTheSelectedPathInOneUn
     TwoSquares();
     ASSERT_EQ(Run("MenuSelect|Subtract_Paths"), "");
     EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300) << "the selected square taken from the other";
-    // The result is recorded as a selection line that plays back to the same outline.
-    EXPECT_TRUE(questions.asked.empty()) << questions.asked.front();
+
+    // The same through the script line.
+    free_frisket_queue(&doc->frisket_queue);
+    TwoSquares();
+    ASSERT_EQ(Play("path_set_operation mode 1\n"), "");
+    EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 700);
+    free_frisket_queue(&doc->frisket_queue);
+    TwoSquares();
+    ASSERT_EQ(Play("path_set_operation mode 2\n"), "");
+    EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300);
+    EXPECT_NE(Play("bad.txt", "path_set_operation mode 3\n"), "") << "a mode out of range is refused";
+    EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300);
+    ASSERT_EQ(questions.asked.size(), 1u) << "only the refused line is told";
+    EXPECT_NE(questions.asked[0].find("outside the range"), std::string::npos) << questions.asked[0];
 }
 
 TEST_F(ProgramPathLibrary, SavingKeepsTheSelectedPathsUnderTheirNameAndARefusedReplaceRenamesNothing) {
