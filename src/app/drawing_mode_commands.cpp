@@ -1,5 +1,6 @@
 // The Select menu's drawing modes (paint anywhere, outside or inside the
-// selection), Clear Path and Mask Colour, and how strokes meet the selection.
+// selection), Clear Path, Mask Colour, Merge and Subtract Selected Path, and
+// how strokes meet the selection.
 #include "app/selection_commands.h"
 
 #include <string>

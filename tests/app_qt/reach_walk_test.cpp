@@ -375,8 +375,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_color_set_change", "colour selection"},
     {"proc_color_set_square_store", "colour selection"},
     {"proc_floater_body", "content libraries"},
-    {"proc_frisket_library_change", "layer masks"},
-    {"proc_frisket_place", "layer masks"},
     {"proc_new_color_set", "colour selection"},
     {"proc_portfolio_change", "content libraries"},
     {"proc_portfolio_place", "content libraries"},
