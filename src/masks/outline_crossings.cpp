@@ -6,6 +6,7 @@
 
 #include <new>
 #include <tuple>
+#include <vector>
 
 #include "resources/alerts.h"
 #include "utility/tile_memory.h"
@@ -80,18 +81,25 @@ bool crossing_file_pair(const crossing_end& a, const crossing_end& b, pt at) {
     return true;
 }
 
-// The outline's own edges against another's, both with points.
+struct crossing_box {
+    int32_t v[4];
+};
+
+// The outline's own edges against another's, both with points. The other's
+// edge boxes are made once; the pairs are still visited in edge order.
 bool crossing_edges(frisket* a, frisket* b) {
     const frisket_point* pa = a->point_array();
     const frisket_point* pb = b->point_array();
+    std::vector<crossing_box> boxes(size_t(b->point_count));
+    for (int j = 0; j < b->point_count; ++j)
+        crossing_edge_box(pb[j], pb[j + 1], boxes[size_t(j)].v);
     for (int i = 0; i < a->point_count; ++i) {
         int32_t box_a[4];
         crossing_edge_box(pa[i], pa[i + 1], box_a);
         if (!crossing_boxes_meet(box_a, b->bounds)) continue;
         for (int j = 0; j < b->point_count; ++j) {
-            int32_t box_b[4];
-            crossing_edge_box(pb[j], pb[j + 1], box_b);
-            if (!crossing_boxes_meet(box_a, box_b)) continue;
+            const int32_t* box_b = boxes[size_t(j)].v;
+            if (box_a[0] > box_b[2] || box_b[0] > box_a[2] || box_a[1] > box_b[3] || box_b[1] > box_a[3]) continue;
             if (!add_int(a, i, b, j)) return false;
         }
     }
