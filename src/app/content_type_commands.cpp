@@ -169,11 +169,12 @@ frisket* NamedSelectedPath(canvas* document) {
 // black-and-white thumbnail as its icon. False with the reason when nothing
 // was kept; a refusal or an empty name keeps nothing and is no error.
 bool save_frisket(canvas* document, std::string& error) {
-    PortfolioSelectionLibrary* library = PortfolioSelectionLibrary::Current();
-    if (!library) {
-        error = "no selection portfolio is open";
-        return false;
-    }
+    // On a first save the user's own library is made.
+    std::wstring own = Content::StartupDefaultKey<Content::PortfolioSelectionLibraryTraits>();
+    if (own.empty()) own = L"Orvella Selections";
+    PortfolioSelectionLibrary* library =
+        Content::EnsureCurrentLibrary<Content::PortfolioSelectionLibraryTraits>(own, &error);
+    if (!library) return false;
     frisket* named = NamedSelectedPath(document);
     DataSource<std::wstring> name("save-frisket-name",
                                   named ? std::wstring(named->name) : TableText("Str#|1_6"), false);
