@@ -3,13 +3,11 @@
 #include "masks/path_combine.h"
 
 #include "masks/frisket_ops.h"
-#include "masks/frisket_render.h"
+#include "masks/widen_command.h"
 #include "masks/outline_set_ops.h"
 #include "picture/canvas.h"
-#include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo.h"
-#include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
@@ -97,19 +95,7 @@ bool combine_selected_paths(int16_t mode) {
         r->flags |= FRI_SELECTED | FRI_RENDERED;
         append_frisket(&c->frisket_queue, r);
     });
-    Rect old_area = c->selection_bounds;
-    if (!clear_friskets(c, old_area, false)) stop_alert(kOutOfMemoryAlert);
-    c->Invalidate(old_area);
-    Rect area;
-    render_frisket_queue(c, &c->frisket_queue, area);
-    c->selection_bounds = area;
-    c->selection_visible = false;
-    c->has_path_selection = true;
-    c->has_mask_selection = false;
-    c->changes = true;
-    c->Invalidate(c->selection_bounds);
-    Neighbour<IDocumentWindows>::get().set_cursor(-1);
-    if (undo_open) done_with_undo();
+    redraw_changed_paths(c, undo_open);
     Zantiq::Orvella::Script::PutToken(kPathSetLine, nullptr, PathSetLine{mode});
     Neighbour<IMasks>::get().fri_reset(true);
     return true;

@@ -126,6 +126,16 @@ void show_placed(canvas* c, const int32_t point[2], const std::wstring& name) {
     rec_frisket_place(point, TKvoStringUTF8(name));
 }
 
+// The default library's name in the platform form `to` when the name is
+// (ignoring case) its name in the form `from`; any other name as it is.
+std::wstring default_name_swapped(const std::wstring& name, int from, int to) {
+    using Zantiq::Orvella::Content::ContentsManager;
+    const std::wstring known = ContentsManager::GetDefaultFileName(kSelectionContentType, from);
+    return !known.empty() && selection_names_match(name, known)
+               ? ContentsManager::GetDefaultFileName(kSelectionContentType, to)
+               : name;
+}
+
 bool play_library_change(const LibraryChangeLine& line) {
     const std::wstring name = working_selection_library_name(utf8_to_w(line.library));
     PortfolioSelectionLibrary* current = PortfolioSelectionLibrary::Current();
@@ -172,21 +182,9 @@ bool play_place(const PlaceLine& line) {
 
 } // namespace
 
-std::wstring portable_selection_library_name(const std::wstring& name) {
-    using Zantiq::Orvella::Content::ContentsManager;
-    const std::wstring own = ContentsManager::GetDefaultFileName(kSelectionContentType, 0);
-    return !own.empty() && selection_names_match(name, own)
-               ? ContentsManager::GetDefaultFileName(kSelectionContentType, 1)
-               : name;
-}
+std::wstring portable_selection_library_name(const std::wstring& name) { return default_name_swapped(name, 0, 1); }
 
-std::wstring working_selection_library_name(const std::wstring& name) {
-    using Zantiq::Orvella::Content::ContentsManager;
-    const std::wstring portable = ContentsManager::GetDefaultFileName(kSelectionContentType, 1);
-    return !portable.empty() && selection_names_match(name, portable)
-               ? ContentsManager::GetDefaultFileName(kSelectionContentType, 0)
-               : name;
-}
+std::wstring working_selection_library_name(const std::wstring& name) { return default_name_swapped(name, 1, 0); }
 
 void rec_frisket_library_change_direct(session_channel* channel, const TKvoStringUTF8& name) {
     LibraryChangeLine line{w_to_utf8(std::wstring(name))};
