@@ -1,5 +1,4 @@
-// The merge and subtract commands on the main canvas's path selections and
-// their script line.
+// The merge and subtract commands on the main canvas's path selections.
 #include "masks/path_combine.h"
 
 #include "masks/frisket_ops.h"
@@ -8,16 +7,13 @@
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
+#include "masks/frisket_selection_script.h"
 
 namespace masks {
 
 namespace {
 
 // Undo names of merging and subtracting.
-constexpr short kPathSetOperationToken = 351;
-constexpr short kCombineModeLabel = 233;
 constexpr short kCombineUndoNames[2] = {26, 26}; // named as the selection line
 
 bool combine_usable(const frisket* f) { return !f->group && f->point_count >= 3 && f->has_points(); }
@@ -34,28 +30,6 @@ frisket* combine_incoming(const canvas* c) {
 // The records set_operation works on: rendered plain ones other than f.
 bool combine_operand(const frisket* e, const frisket* f) {
     return e != f && (e->flags & FRI_RENDERED) != 0 && combine_usable(e);
-}
-
-struct PathSetLine {
-    int16_t mode = kSetMerge;
-};
-
-// "path_set_operation mode M": 1 merges, 2 subtracts; any other mode is refused.
-const Zantiq::Orvella::Script::TokenDescriptor<PathSetLine> kPathSetLine = [] {
-    namespace S = Zantiq::Orvella::Script;
-    S::TokenDescriptor<PathSetLine> d{
-        kPathSetOperationToken,
-        "path_set_operation",
-        {{"mode", &PathSetLine::mode, {kSetMerge, kSetSubtract}, {kSetMerge, kSetSubtract}, "%d",
-          S::ShortValue(kCombineModeLabel, kSetMerge, kSetSubtract), false, true}}};
-    d.length_check = S::LengthCheck::kExact;
-    return d;
-}();
-
-bool play_path_set(const PathSetLine& line) {
-    // Nothing to combine is no error: the canvas stays as the script left it.
-    if (!can_combine_paths(canvas::GetCanvasMainBuffer())) return true;
-    return combine_selected_paths(line.mode);
 }
 
 } // namespace
@@ -96,17 +70,9 @@ bool combine_selected_paths(int16_t mode) {
         append_frisket(&c->frisket_queue, r);
     });
     redraw_changed_paths(c, undo_open);
-    Zantiq::Orvella::Script::PutToken(kPathSetLine, nullptr, PathSetLine{mode});
+    rec_frisket_selection(true);
     Neighbour<IMasks>::get().fri_reset(true);
     return true;
-}
-
-bool proc_path_set_operation(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Zantiq::Orvella::Script::HandleToken(kPathSetLine, play_path_set, request, channel, header, text);
-}
-
-void attach_path_combine_script(bool attach) {
-    attach_script_handler("proc_path_set_operation", attach ? proc_path_set_operation : nullptr);
 }
 
 } // namespace masks

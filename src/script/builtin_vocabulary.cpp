@@ -157,7 +157,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_frisket_library_change", 24, "path_library_change", -1, nullptr, -1, 238, 0x0201, 0, -1, false, nullptr},
     {"proc_frisket_place", 24, "place_path", -1, nullptr, -1, 233, 0x0202, 0, -1, false, nullptr},
     {"proc_frisket_body", 24, "path_body", -1, nullptr, -1, 236, 0x0001, 0, -1, false, nullptr},
-    {"proc_path_set_operation", 24, "path_set_operation", -1, nullptr, -1, 351, 0x0002, 0, -1, false, nullptr},
     {"proc_new_mask", 24, "new_mask", -1, nullptr, -1, 269, 0x0002, 0, -1, false, nullptr},
     {"proc_delete_mask", 24, "delete_mask", -1, nullptr, -1, 270, 0x0002, 0, -1, false, nullptr},
     {"proc_new_layer_mask", 24, "new_layer_mask", -1, nullptr, -1, 329, 0x0002, 0, -1, false, nullptr},

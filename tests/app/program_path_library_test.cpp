@@ -1,6 +1,6 @@
 // Path selections combined and saved in the started program: the Select
-// menu's Merge and Subtract Selected Path and their "path_set_operation"
-// line, and Save Selection into the current selection library (its name,
+// menu's Merge and Subtract Selected Path with the selection line they
+// record, and Save Selection into the current selection library (its name,
 // the replace question, the stored bytes and thumbnail).
 #include "content/content_services.h"
 #include "content/db_library_item.h"
@@ -13,6 +13,7 @@
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
     Questions questions;
 };
 
-TEST_F(ProgramPathLibrary, TheSelectMenuAndItsLineMergeAndSubtractTheSelectedPath) {
+TEST_F(ProgramPathLibrary, TheSelectMenuMergesAndSubtractsTheSelectedPathAndRecordsTheResult) {
     TwoSquares();
     ASSERT_EQ(Run("MenuSelect|Merge_Paths"), "");
     EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
@@ -117,19 +118,21 @@ TEST_F(ProgramPathLibrary, TheSelectMenuAndItsLineMergeAndSubtractTheSelectedPat
     ASSERT_EQ(Run("MenuSelect|Subtract_Paths"), "");
     EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300) << "the selected square taken from the other";
 
-    // The same through the script line.
+    // Merging records the result as a selection line, which plays back to it.
     free_frisket_queue(&doc->frisket_queue);
     TwoSquares();
-    ASSERT_EQ(Play("path_set_operation mode 1\n"), "");
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_EQ(Run("MenuSelect|Merge_Paths"), "");
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded.rfind("frisket_selection create_undo", 0), 0u) << recorded;
+    free_frisket_queue(&doc->frisket_queue);
+    ASSERT_EQ(Play(recorded), "");
+    EXPECT_EQ(countqueue(&doc->frisket_queue), 1);
     EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 700);
-    free_frisket_queue(&doc->frisket_queue);
-    TwoSquares();
-    ASSERT_EQ(Play("path_set_operation mode 2\n"), "");
-    EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300);
-    EXPECT_NE(Play("bad.txt", "path_set_operation mode 3\n"), "") << "a mode out of range is refused";
-    EXPECT_DOUBLE_EQ(Covered(&doc->frisket_queue), 300);
-    ASSERT_EQ(questions.asked.size(), 1u) << "only the refused line is told";
-    EXPECT_NE(questions.asked[0].find("outside the range"), std::string::npos) << questions.asked[0];
+    EXPECT_TRUE(questions.asked.empty()) << questions.asked.front();
 }
 
 TEST_F(ProgramPathLibrary, SavingKeepsTheSelectedPathsUnderTheirNameAndARefusedReplaceRenamesNothing) {
