@@ -22,6 +22,7 @@
 #include "layerops/duplicate_operations.h"
 #include "masks/frisket_pack.h"
 #include "masks/frisket_queue_ops.h"
+#include "masks/path_selection_thumbs.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 #include "platform/image/image_buffer.h"
@@ -63,6 +64,8 @@ constexpr unsigned kLookTextType = FourCC("TEXT");
 // Alerts and string-list entries of the look commands.
 constexpr short kLookStringList = 1, kLookDefaultNameEntry = 6, kLookImportPromptEntry = 240, kLookExportPromptEntry = 500,
                 kLookEditEntry = 501, kLookNeedsSelectionAlert = 622, kLookReplaceList = 111, kLookReplaceEntry = 95;
+// The question before a saved selection replaces the library item of its name.
+constexpr short kSaveSelectionReplaceList = 222, kSaveSelectionReplaceEntry = 25;
 
 void TypeNotice(const std::wstring& text) { (void)Framework::AlertPresenterSlot::get().showMessage(text, 1); }
 
@@ -153,27 +156,53 @@ void GiveSelectionIcon(LibraryItem& item) {
         TypeReport("the icon of \"" + w_to_utf8(item.GetKey()) + "\" could not be made");
 }
 
-// The document's path selections become a new item of the current selection
-// portfolio, its icon taken from the picture.
+// The name a saved selection is offered: that of the first selected path
+// selection with a name (which then takes the name given), else the table's.
+frisket* NamedSelectedPath(canvas* document) {
+    frisket* named = nullptr;
+    for_each_frisket(&document->frisket_queue, [&](frisket* f) {
+        if (named == nullptr && (f->flags & FRI_SELECTED) != 0 && !f->name.IsEmpty()) named = f;
+    });
+    return named;
+}
+
+// The selected path selections of the document saved in the current
+// selection library under a name the user gives, as a new item or over the
+// item of that name (when the user agrees), with their size and their
+// black-and-white thumbnail as its icon. False with the reason when nothing
+// was kept; a refusal or an empty name keeps nothing and is no error.
 bool save_frisket(canvas* document, std::string& error) {
-    PortfolioSelectionLibrary* library = PortfolioSelectionLibrary::Current();
-    // Without any selection portfolio the first item makes the default one.
-    if (!library) library = dynamic_cast<PortfolioSelectionLibrary*>(OpenDefaultPortfolio(false));
-    if (!library) {
-        error = "no selection portfolio could be opened";
-        return false;
-    }
+    // On a first save the user's own library is made.
+    std::wstring own = Content::StartupDefaultKey<Content::PortfolioSelectionLibraryTraits>();
+    if (own.empty()) own = L"Orvella Selections";
+    PortfolioSelectionLibrary* library =
+        Content::EnsureCurrentLibrary<Content::PortfolioSelectionLibraryTraits>(own, &error);
+    if (!library) return false;
+    frisket* named = NamedSelectedPath(document);
+    DataSource<std::wstring> name("save-frisket-name",
+                                  named ? std::wstring(named->name) : TableText("Str#|1_6"), false);
+    if (RunTypeDialog(L"Libraries/Save Selection") != 1) return true;
+    const std::wstring key = name.getValue();
+    if (key.empty()) return true;
+    LibraryItem* existing = library->LookUp(key);
+    // A refused replacement changes nothing, the path selection's name included.
+    if (existing && caution_alert(kSaveSelectionReplaceList, kSaveSelectionReplaceEntry, TKvoStringUTF8(key), 1) != 1)
+        return true;
     std::vector<uint8_t> bytes;
-    if (!pack_frisket_queue(&document->frisket_queue, 0, false, bytes, error)) return false;
+    if (!pack_frisket_queue(&document->frisket_queue, FRI_SELECTED, true, bytes, error)) return false;
     if (bytes.empty()) {
-        error = "the path selections hold nothing to keep";
+        error = "no selected path selection holds anything to keep";
         return false;
     }
-    std::unique_ptr<LibraryItem> made(library->CreateItem());
-    auto* item = dynamic_cast<Content::DBLibraryItem*>(made.get());
+    if (named) named->name = TKvoStringUTF8(key);
+    std::unique_ptr<LibraryItem> made;
+    if (!existing) {
+        made.reset(library->CreateItem());
+        made->SetKey(key);
+        made->SetFileName(L"AddedItems." + library->getDefaultExt());
+    }
+    auto* item = dynamic_cast<Content::DBLibraryItem*>(existing ? existing : made.get());
     if (!item) return false;
-    item->SetKey(library->GetUniqueKeySimilarTo(L"Selection"));
-    item->SetFileName(L"AddedItems." + library->getDefaultExt());
     item->SetData(bytes.data(), static_cast<unsigned long>(bytes.size()));
     // The item keeps the size of the selections' bounds.
     int32_t bounds[4] = {0, 0, 0, 0};
@@ -182,9 +211,13 @@ bool save_frisket(canvas* document, std::string& error) {
         kept->width = int16_t(std::clamp(((bounds[2] + 0xFFFF) >> 16) - (bounds[0] >> 16), 0, 32767));
         kept->height = int16_t(std::clamp(((bounds[3] + 0xFFFF) >> 16) - (bounds[1] >> 16), 0, 32767));
     }
-    GiveSelectionIcon(*item);
-    library->Add(made.release(), false);
-    library->UpdateList();
+    Utility::ImageBuffer thumbnail;
+    if (!masks::render_frisket_bw(bytes.data(), bytes.size(), thumbnail) || !item->SetIconFromImage(thumbnail, 128))
+        TypeReport("the thumbnail of \"" + w_to_utf8(key) + "\" could not be made");
+    if (made) {
+        library->Add(made.release(), false);
+        library->UpdateList();
+    }
     item->Save();
     if (PortfolioSelectionLibrary::Current() != library) (void)library->MakeCurrentWithoutSelect();
     return true;

@@ -1,5 +1,6 @@
 // The Select menu's drawing modes (paint anywhere, outside or inside the
-// selection), Clear Path and Mask Colour, and how strokes meet the selection.
+// selection), Clear Path, Mask Colour, Merge and Subtract Selected Path, and
+// how strokes meet the selection.
 #include "app/selection_commands.h"
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "app/current_colours.h"
 #include "commands/command_table.h"
 #include "masks/drawing_mode.h"
+#include "masks/outline_set_ops.h"
+#include "masks/path_combine.h"
 #include "picture/canvas.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -24,6 +27,16 @@ template <short Mode> bool DrawingModeUpdate(CMDUpdateParams& params) {
 }
 
 void ClearPath(const CMDParams&) { masks::frisket_clear_btn_proc(); }
+
+template <short Mode> void CombinePaths(const CMDParams&) {
+    // Running out of memory was told by the operation; the canvas is as it was.
+    (void)masks::combine_selected_paths(Mode);
+}
+
+// Offered while the main canvas has a selected path selection and another rendered one.
+bool CombinePathsUpdate(CMDUpdateParams& params) {
+    return CMDNoDocumentUpdate(params) && masks::can_combine_paths(canvas::GetCanvasMainBuffer());
+}
 
 // Offered while the document has a selection in its mask or path selections.
 bool ClearPathUpdate(CMDUpdateParams& params) {
@@ -48,6 +61,8 @@ void attach_drawing_mode_commands() {
                    &DrawingModeUpdate<masks::kDrawOutside>);
     attach_command("MenuDrawingMode|Inside", &SetDrawingMode<masks::kDrawInside>, &DrawingModeUpdate<masks::kDrawInside>);
     attach_command("MenuSelect|Clear_Path", &ClearPath, &ClearPathUpdate);
+    attach_command("MenuSelect|Merge_Paths", &CombinePaths<masks::kSetMerge>, &CombinePathsUpdate);
+    attach_command("MenuSelect|Subtract_Paths", &CombinePaths<masks::kSetSubtract>, &CombinePathsUpdate);
     attach_command("MenuSelect|Mask_Color", &ChooseMaskColor, &CMDNoDocumentUpdate);
 }
 

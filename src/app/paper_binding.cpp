@@ -25,6 +25,7 @@
 #include "fileio/dialog_locations.h"
 #include "content/types/script_item.h"
 #include "content/types/stored_libraries.h"
+#include "masks/selection_library_scripts.h"
 #include "content/types/typed_libraries.h"
 #include "picture/canvas.h"
 #include "platform/image/image_buffer.h"
@@ -168,6 +169,8 @@ public:
         RecordNozzleState(channel);
         // The image portfolio whose items the recording places.
         RecordPortfolioState(channel);
+        if (auto* selections = Content::PortfolioSelectionLibrary::Current())
+            masks::rec_frisket_library_change_direct(channel, TKvoStringUTF8(selections->GetKey()));
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);

@@ -699,6 +699,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuSelect|NewLayer_Copy", 7777, &CMDNotAvailable, &CMDLayerViaCopyCutSelectionUpdate},
     {"MenuSelect|NewLayer_Cut", 7777, &CMDNotAvailable, &CMDLayerViaCopyCutSelectionUpdate},
     {"MenuSelect|Clear_Path", 53, &CMDNotAvailable, &CMDNoDocumentUpdate},
+    {"MenuSelect|Merge_Paths", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
+    {"MenuSelect|Subtract_Paths", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuSelect|Mask_Color", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuSelectionsPal|NewLibrary", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelectionsPal|Capture", 7777, &CMDNotAvailable, &CMDSelectionUpdate},

@@ -7,6 +7,7 @@
 
 #include "masks/frisket_ops.h"
 #include "masks/frisket_pack.h"
+#include "masks/selection_library_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/item_body_tokens.h"
 
@@ -29,8 +30,9 @@ bool readable_paths(const std::string& bytes) {
     return ok;
 }
 
+// Scripts carry the default library under its portable name.
 std::wstring same_name(const std::wstring& library) {
-    return library;
+    return portable_selection_library_name(library);
 }
 
 // Playing only checks the bytes again; nothing changes.

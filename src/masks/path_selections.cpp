@@ -9,6 +9,7 @@
 #include "masks/frisket_selection_script.h"
 #include "masks/incremental_selection_script.h"
 #include "masks/path_body_script.h"
+#include "masks/selection_library_scripts.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
@@ -68,6 +69,7 @@ bool paths_init() {
     selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
+    attach_selection_library_scripts(true);
     attach_frisket_selection_script(true);
     attach_incremental_selection_scripts(true);
     attach_drawing_mode_scripts(true);

@@ -80,6 +80,14 @@ void widen_selected(canvas* c, short mode, bool warn, bool* undo_open) {
 // Draws the mask again from the changed path selections as one undo step
 // (`undo_open`: the entry to close) and records the new selection.
 void rerender(canvas* c, bool undo_open) {
+    redraw_changed_paths(c, undo_open);
+    rec_frisket_selection(true);
+    Neighbour<IMasks>::get().fri_reset(true);
+}
+
+} // namespace
+
+void redraw_changed_paths(canvas* c, bool undo_open) {
     Rect old_area = c->selection_bounds;
     if (!clear_friskets(c, old_area, false)) stop_alert(11);
     c->has_path_selection = false;
@@ -94,11 +102,7 @@ void rerender(canvas* c, bool undo_open) {
     c->Invalidate(c->selection_bounds);
     Neighbour<IDocumentWindows>::get().set_cursor(-1);
     if (undo_open) done_with_undo();
-    rec_frisket_selection(true);
-    Neighbour<IMasks>::get().fri_reset(true);
 }
-
-} // namespace
 
 bool selection_can_be_modified(const canvas* c) {
     return c != nullptr && (has_selected_paths(c) || traceable_pixel_selection(c));

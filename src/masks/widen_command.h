@@ -30,6 +30,9 @@ using WidenDialogs = Registered<IWidenDialogs>;
 // magic wand's, a colour range, Select All) with no path selections beside
 // it, which they trace into path selections first.
 bool selection_can_be_modified(const canvas* c);
+// Draws the canvas's mask again from its changed path selections and closes
+// the undo entry when `undo_open`; the caller records the change.
+void redraw_changed_paths(canvas* c, bool undo_open);
 
 // Runs `change` on the canvas's selected path selections, a pixel selection
 // traced into them first (recorded as its transform_selection line); the

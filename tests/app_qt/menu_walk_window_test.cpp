@@ -198,6 +198,8 @@ const std::set<std::string> kTogglesWithoutUndo = {
 const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
     {"MenuFile|Revert", "the document has no saved file to go back to"},
+    {"MenuSelect|Merge_Paths", "the selection is no selected path selection beside another rendered one"},
+    {"MenuSelect|Subtract_Paths", "the selection is no selected path selection beside another rendered one"},
     {"MenuFile|Print", "printing: not built yet"},
     {"MenuFile|HideOthers", "an X desktop has no service that hides other programs' windows"},
     {"MenuFile|ShowAll", "nothing was hidden by Hide Others"},

@@ -385,8 +385,6 @@ const InterfaceSlot kInterfaceSlots[] = {
 // Script handlers without an implementation in the started program, with
 // the area that will build them.
 const std::map<std::string, std::string> kHandlersNotBuilt = {
-    {"proc_frisket_library_change", "layer masks"},
-    {"proc_frisket_place", "layer masks"},
 };
 
 // The interfaces src/INTERFACES.md marks as waiting for an area not built
