@@ -74,6 +74,7 @@
 #include "app/toolbox_commands.h"
 #include "app/editing_key_commands.h"
 #include "app/clone_source_commands.h"
+#include "app/frame_stack_commands.h"
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
@@ -327,12 +328,13 @@ void RegisterWorkspaceStartupHost() {
 } // namespace
 
 namespace {
-// Quitting waits while an underpainting or an auto-painting run plays; movies stay headless.
+// Quitting waits while an underpainting or an auto-painting run plays, or a movie.
 class AutoPaintPlaybackState : public IPlaybackState {
 public:
     bool autopaintingOrUnderpaintingPlaying() override {
         return Effects::UnderpaintingRunning() || AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying();
     }
+    bool moviePlaying() override { return Zantiq::Orvella::App::MoviePlaying(); }
 };
 } // namespace
 
@@ -482,6 +484,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_toolbox_commands();
     Zantiq::Orvella::App::attach_editing_key_commands();
     Zantiq::Orvella::App::attach_clone_source_commands();
+    Zantiq::Orvella::App::AttachFrameStackCommands();
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::attach_brush_menu_commands();

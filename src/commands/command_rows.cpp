@@ -925,6 +925,7 @@ UIITEM_DATA gItemData[] = {
     {"Panel|DivineProportion", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|LayoutGrid", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|Scripts", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},
+    {"Panel|Frames", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},
     {"Panel|Text", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|ComputedCircular", 7777, &CMDNotAvailable, &CMDTogglePanelUpdate},
     {"Panel|DabPreview", 7777, &CMDTogglePanel, &CMDTogglePanelUpdate},

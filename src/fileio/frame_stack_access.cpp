@@ -28,7 +28,6 @@ constexpr uint32_t kProRatedWhite[kMostSlots + 1] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0
 constexpr int kProRataFactor[kMostSlots + 1] = {1, 1, 1, 4, 6, 8};
 
 struct FrameStackState {
-    multiframe_file* active = nullptr;
     std::vector<multiframe_file*> open;
 };
 FrameStackState& frameState() {
@@ -115,7 +114,6 @@ void disposeSheets(multiframe_file* file) {
 void forgetFile(multiframe_file* file) {
     auto& open = frameState().open;
     open.erase(std::remove(open.begin(), open.end(), file), open.end());
-    if (frameState().active == file) frameState().active = nullptr;
 }
 
 // The new order of a stack's records: its own record, one of another stack,
@@ -208,8 +206,11 @@ void IFrameStackHost::frame_switched(canvas* c) {
     c->UpdateWindowTitle();
 }
 
-multiframe_file* frame_chan() { return frameState().active; }
-void set_frame_chan(multiframe_file* file) { frameState().active = file; }
+// The movie in front: the frame commands act on the document the person sees.
+multiframe_file* frame_chan() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr ? c->frame_stack : nullptr;
+}
 const std::vector<multiframe_file*>& movies() { return frameState().open; }
 
 bool doing_frame_stack() {
@@ -236,16 +237,15 @@ void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames)
     c->frame_stack = file;
     c->is_frame_stack = true;
     frameState().open.push_back(file);
-    frameState().active = file;
     for (int s = 0; s + 1 < file->slot_count; ++s) {
         file->sheets[size_t(s)] = make_picture_scrap(c->height, c->width, 0, true);
-        file->slots[size_t(s)].shown = file->sheets[size_t(s)];
+        file->shown_slots[size_t(s)].shown = file->sheets[size_t(s)];
         fillPicture(file->sheets[size_t(s)], kProRatedWhite[file->slot_count]);
-        std::fill(file->slots[size_t(s)].thumbnail.begin(), file->slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
+        std::fill(file->shown_slots[size_t(s)].thumbnail.begin(), file->shown_slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
     }
-    file->slots[size_t(file->current_slot)].shown = c;
+    file->shown_slots[size_t(file->current_slot)].shown = c;
     if (file->header.frame_count > 0) (void)load_frame_from_file(file, 0, c);
-    makeThumbnail(file, file->slots[size_t(file->current_slot)], c);
+    makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
 }
 
 bool end_frame_access(canvas* c) {
@@ -269,7 +269,7 @@ void establish_frame(multiframe_file* file, int frame, bool clear) {
     const bool onion = is_movie_onion_skinning_enabled();
     const int slots = file->slot_count;
     for (int s = 0; s < slots; ++s) {
-        FrameSlot& slot = file->slots[size_t(s)];
+        FrameSlot& slot = file->shown_slots[size_t(s)];
         const int n = frame - (file->current_slot - s);
         if (s == file->current_slot) {
             canvas* c = file->canvas_shown;

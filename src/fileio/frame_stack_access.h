@@ -26,9 +26,8 @@ public:
 };
 using FrameStackHost = Registered<IFrameStackHost>;
 
-// The frame stack of the active document, or null.
+// The frame stack of the document in front, or null.
 multiframe_file* frame_chan();
-void set_frame_chan(multiframe_file* file);
 // Every open frame stack, in the order opened.
 const std::vector<multiframe_file*>& movies();
 // A main canvas with a frame stack that is the active one.
@@ -39,8 +38,7 @@ bool is_movie_onion_skinning_enabled();
 void toggle_movie_onion_skinning();
 
 // Attaches an open file to the canvas: the sheets of the earlier slots, the
-// canvas as the current slot, frame `frame`; the file joins movies() and
-// becomes frame_chan().
+// canvas as the current slot, its first frame; the file joins movies().
 void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames);
 // Saves the current frame, then lets the file go: sheets, thumbnails,
 // stream; the canvas no longer has a frame stack. Nothing for a canvas

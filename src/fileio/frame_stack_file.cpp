@@ -301,7 +301,7 @@ multiframe_file* open_multiframe_file(const std::string& path, bool thumbnails, 
     if (thumbnails) {
         frame_thumbnail_size(h.height, h.width, file->thumb_height, file->thumb_width);
         for (int s = 0; s < slot_count; ++s)
-            file->slots[size_t(s)].thumbnail.assign(size_t(file->thumb_height) * size_t(file->thumb_width),
+            file->shown_slots[size_t(s)].thumbnail.assign(size_t(file->thumb_height) * size_t(file->thumb_width),
                                                     0xFFFFFFFFu);
     }
     return file;
@@ -309,7 +309,7 @@ multiframe_file* open_multiframe_file(const std::string& path, bool thumbnails, 
 
 void close_multiframe_file(multiframe_file* file) {
     if (file == nullptr) return;
-    for (FrameSlot& s : file->slots) s.thumbnail.clear();
+    for (FrameSlot& s : file->shown_slots) s.thumbnail.clear();
     file->frame_buffer.clear();
     if (file->stream != nullptr) std::fclose(file->stream);
     file->stream = nullptr;

@@ -88,7 +88,7 @@ struct multiframe_file {
     int16_t thumb_height = 0, thumb_width = 0;
     canvas* canvas_shown = nullptr;
     std::array<layer*, fileio::kMostSlots - 1> sheets{};
-    std::array<FrameSlot, fileio::kMostSlots> slots;
+    std::array<FrameSlot, fileio::kMostSlots> shown_slots;
     std::vector<uint8_t> frame_buffer;
     std::string path;
     int32_t current_frame = 0;

@@ -246,7 +246,7 @@ TEST_F(FrameStackTest, OnionSkinSheetsShowEarlierFramesDimmed) {
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), exactColour(1, 1));
     fileio::toggle_movie_onion_skinning();
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), (exactColour(1, 1) >> 2) & 0x3F3F3F3Fu);
-    EXPECT_EQ(file->slots[1].thumbnail[0], exactColour(1, 1)); // thumbnails stay undimmed
+    EXPECT_EQ(file->shown_slots[1].thumbnail[0], exactColour(1, 1)); // thumbnails stay undimmed
     fileio::toggle_movie_onion_skinning();
     EXPECT_FALSE(fileio::frame_page_down() && fileio::frame_page_down() && fileio::frame_page_down());
 }

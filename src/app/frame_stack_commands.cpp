@@ -1,0 +1,400 @@
+// Movies in the program: making and opening frame stacks as documents, the
+// Movie menu with its Add Frames and Delete Frames dialogs, the frame keys,
+// the Frames panel and the frames a playing script saves.
+#include "app/frame_stack_commands.h"
+
+#include "app/file_scripts.h"
+#include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "document/new_movie_dialog.h"
+#include "fileio/frame_stack_access.h"
+#include "masks/frisket_queue_ops.h"
+#include "picture/canvas.h"
+#include "picture/display_services.h"
+#include "platform/strings/string_conversions.h"
+
+#include <sys/statvfs.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using DataBinding::DataSource;
+
+bool gMoviePlaying = false;
+
+void tellFrames(const std::string& message) { FilePanels::get().tell(message); }
+
+// The Frames panel's sources: whether a movie is in front and its current
+// frame's number among how many.
+struct FramesPanelSources {
+    DataSource<bool> shown{"movie-frames-shown", false, false};
+    DataSource<std::wstring> text{"movie-frame-count-text", L"", false};
+    void refresh() {
+        multiframe_file* file = fileio::doing_frame_stack() ? fileio::frame_chan() : nullptr;
+        const bool on = file != nullptr;
+        if (shown.getValue() != on) shown.setValue(on, nullptr);
+        std::wstring now;
+        if (on) {
+            const int count = std::max<int>(file->header.frame_count, file->current_frame + 1);
+            now = std::to_wstring(file->current_frame + 1) + L" of " + std::to_wstring(count);
+            if (file->current_frame == file->header.frame_count) now += L" (new)";
+        }
+        if (text.getValue() != now) text.setValue(now, nullptr);
+    }
+};
+FramesPanelSources& framesPanel() {
+    static FramesPanelSources sources;
+    return sources;
+}
+
+// A frame switch throws the canvas's path selections and history away and
+// shows the new frame; the panel follows.
+class ProgramFrameStackHost : public fileio::IFrameStackHost {
+public:
+    void frame_switched(canvas* c) override {
+        masks::derender_all_friskets(c);
+        masks::delete_all_friskets(c);
+        fileio::IFrameStackHost::frame_switched(c);
+        framesPanel().refresh();
+    }
+    void menu_update() override { framesPanel().refresh(); }
+};
+
+// The canvas display asks whether earlier frames are dimmed.
+class MovieDisplay final : public ForwardingCanvasDisplay {
+public:
+    bool is_movie_onion_skinning_enabled(multiframe_file*) override {
+        return fileio::is_movie_onion_skinning_enabled();
+    }
+};
+
+bool endsWithFrm(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Shows the stack's first frame with its sheets; the history starts empty.
+void showFirstFrame(multiframe_file* file) {
+    fileio::establish_frame(file, 0, true);
+    fileio::FrameStackHost::get().frame_switched(file->canvas_shown);
+}
+
+// Room on the disk for `frames` frames of the stack; told when there is not.
+bool roomFor(const std::string& path, int64_t frames, int64_t frameSize) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct statvfs fs {};
+    if (statvfs(folder.c_str(), &fs) != 0) return true; // the write itself will tell
+    const int64_t free = int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
+    if (frames * frameSize <= free) return true;
+    tellFrames("there is room on the disk for only " + std::to_string(frameSize > 0 ? free / frameSize : 0) +
+               " frames of this movie");
+    return false;
+}
+
+// Makes the stack file for a canvas and attaches it: the canvas is frame 0.
+multiframe_file* attachNewStack(canvas* c, const std::string& path, int storage, int slots) {
+    std::string problem;
+    if (!fileio::make_multiframe_file(path, c->height, c->width, storage, 0, problem)) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
+    if (file == nullptr) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    fileio::attach_frame_stack(file, c, true);
+    c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
+    c->name = TKvoStringUTF8(fileNameOf(path).c_str());
+    return file;
+}
+
+// ---- the Add Frames dialog's data
+
+class AddFrameDialogData {
+public:
+    explicit AddFrameDialogData(int frameCount) {
+        // The target field takes 1 to the number of frames.
+        mFormatter.setMax(double(std::max(frameCount, 1)));
+        mFormatter.setMin(1.0);
+        mFormatter.setStep(1.0);
+        mFormatter.setPrecision(0);
+        mBinding.bind(&mRadio, this, &AddFrameDialogData::onAddingTypeChanged, false);
+    }
+    ~AddFrameDialogData() { mRadio.unregisterForChangeNotifications(&mBinding); }
+    void onAddingTypeChanged(const DataBinding::IDataSource*) {
+        const std::wstring choice = mRadio.getValue();
+        if (choice == L"0" || choice == L"1") mEnable.setValue(true, nullptr);
+        else if (choice == L"2" || choice == L"3") mEnable.setValue(false, nullptr);
+    }
+    float count() const { return mBlank.getValue(); }
+    float target() const { return mTarget.getValue(); }
+    int location() const {
+        const std::wstring choice = mRadio.getValue();
+        return choice.size() == 1 && choice[0] >= L'0' && choice[0] <= L'3' ? int(choice[0] - L'0') : 3;
+    }
+
+private:
+    DataSource<float> mBlank{"Dlg-Add-Frame-Blank", 1.0f, false};
+    DataSource<float> mTarget{"Dlg-Add-Frame-Target", 1.0f, false};
+    Framework::UnsignedIntegerDataFormatter mFormatter;
+    DataSource<Framework::IDataFormatter*> mMaxDecider{"Dlg-Add-Frame-Target-Max-Decider", &mFormatter, false};
+    DataSource<bool> mEnable{"Dlg-Add-Frame-Target-Enable", false, false};
+    DataSource<std::wstring> mRadio{"Dlg-Add-Frame-Radio", L"3", false};
+    DataBinding::ReflectBinding<AddFrameDialogData> mBinding;
+};
+
+// ---- Movie menu and frame keys
+
+void CMDAddFrames(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    multiframe_file* file = fileio::frame_chan();
+    const int frames = file->header.frame_count;
+    int count = 0, first = 0;
+    {
+        AddFrameDialogData data(frames);
+        if (RunFrameworkDialog(L"Add Frame") != 1) return;
+        const float c = data.count(), t = data.target();
+        if (!std::isfinite(c) || c < 1.0f || c > 32767.0f || !std::isfinite(t) || t < 1.0f || t > float(frames)) {
+            tellFrames("Add Frames adds 1 to 32767 frames at frame 1 to " + std::to_string(frames));
+            return;
+        }
+        count = int(c);
+        first = fileio::add_frames_first(data.location(), int(t), frames);
+    }
+    std::string problem;
+    if (!fileio::add_blank_frames(count, first, problem)) tellFrames("no frames were added: " + problem);
+}
+
+void CMDDeleteFrames(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    multiframe_file* file = fileio::frame_chan();
+    DataSource<float> start("delete-frame-start", float(file->current_frame + 1), false);
+    DataSource<float> stop("delete-frame-stop", float(file->current_frame + 1), false);
+    // A range outside the stack is said and the dialog shows again.
+    for (;;) {
+        if (RunFrameworkDialog(L"Delete Frames") != 1) return;
+        const float a = start.getValue(), b = stop.getValue();
+        if (std::isfinite(a) && std::isfinite(b) && a >= 1.0f && a <= b && b <= float(file->header.frame_count)) break;
+        TellUser(L"Enter frames from 1 to " + std::to_wstring(file->header.frame_count) +
+                 L", the first no later than the last.");
+    }
+    const int first = int(start.getValue()) - 1, last = int(stop.getValue()) - 1;
+    std::string problem;
+    if (!fileio::delete_frames(first, last - first + 1, problem)) tellFrames("no frames were deleted: " + problem);
+}
+
+void CMDInsertMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    const std::string path = TheFileCommands().chooseFileToOpen();
+    if (path.empty()) return;
+    multiframe_file* file = fileio::frame_chan();
+    std::string problem;
+    // The frames go after the current frame.
+    const int position = std::min<int>(file->current_frame + 1, file->header.frame_count);
+    if (!fileio::insert_movie(path, position, problem)) tellFrames("no frames were inserted: " + problem);
+}
+
+void CMDToggleClearNewFrames(const CMDParams&) {
+    if (fileio::doing_frame_stack()) fileio::frame_chan()->clear_new_frames = !fileio::frame_chan()->clear_new_frames;
+}
+
+void CMDToggleOnionSkin(const CMDParams&) { fileio::toggle_movie_onion_skinning(); }
+
+bool CMDOnionSkinUpdate(CMDUpdateParams& p) {
+    const bool enabled = CMDNoMovieUpdate(p);
+    p.checkState = fileio::is_movie_onion_skinning_enabled() ? 1 : 2;
+    return enabled;
+}
+
+void CMDNewMovie(const CMDParams&) { (void)NewMovie(true); }
+
+// Play Movie shows nothing more than the frame in front: the movie counts
+// as playing while it runs.
+void CMDPlayMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    gMoviePlaying = true;
+    gMoviePlaying = false;
+}
+
+// Home, End, Page Up and Page Down step through the frames of a movie; the
+// curve points they step through otherwise are not built here.
+template <bool (*Step)()> void CMDFrameKey(const CMDParams& params) {
+    if (!fileio::doing_frame_stack()) {
+        CMDNotAvailable(params);
+        return;
+    }
+    (void)Step();
+}
+bool nextFrameKey() { return fileio::frame_page_up(true); }
+
+bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && fileio::doing_frame_stack(); }
+
+struct FrameRow {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+const FrameRow kFrameRows[] = {
+    {"MenuMovie|NewMovie", &CMDNewMovie, nullptr},
+    {"MenuMovie|Add_Frames", &CMDAddFrames, nullptr},
+    {"MenuMovie|Delete_Frames", &CMDDeleteFrames, nullptr},
+    {"MenuMovie|Insert_Movie", &CMDInsertMovie, nullptr},
+    {"MenuMovie|Clear_New_Frames", &CMDToggleClearNewFrames, nullptr},
+    {"MenuMovie|Toggle_Onion_Skin", &CMDToggleOnionSkin, &CMDOnionSkinUpdate},
+    {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
+    {"MenuOther|First_FrameNode", &CMDFrameKey<&fileio::frame_goto_start>, &CMDFrameKeyUpdate},
+    {"MenuOther|Last_FrameNode", &CMDFrameKey<&fileio::frame_goto_end>, &CMDFrameKeyUpdate},
+    {"MenuOther|Next_FrameNode", &CMDFrameKey<&nextFrameKey>, &CMDFrameKeyUpdate},
+    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&fileio::frame_page_down>, &CMDFrameKeyUpdate},
+};
+
+} // namespace
+
+bool IsFrameStackFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff length = in.tellg();
+    uint8_t bytes[fileio::kFrameStackHeaderBytes] = {};
+    in.seekg(0);
+    if (length < fileio::kFrameStackHeaderBytes || !in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+    fileio::FrameStackHeader header;
+    return fileio::decode_frame_stack_header(bytes, sizeof bytes, uint64_t(length), header).empty();
+}
+
+bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell) {
+    std::string problem;
+    multiframe_file* file = fileio::open_multiframe_file(path, true, 2, 1, problem);
+    if (file == nullptr) {
+        (tell ? tell : tellFrames)(problem);
+        return false;
+    }
+    canvas* c = NewHeadlessDocument(file->header.width, file->header.height, fileNameOf(path), 0x00FFFFFFu);
+    if (c == nullptr) {
+        fileio::close_multiframe_file(file);
+        delete file;
+        return false;
+    }
+    c->resolution = 72.0f;
+    fileio::attach_frame_stack(file, c, false);
+    c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
+    showFirstFrame(file);
+    return true;
+}
+
+canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
+    const int bpp = fileio::frame_bytes_per_pixel(s.storage);
+    const NewDocumentSettings& d = s.document;
+    std::string problem;
+    if (bpp == 0) problem = "frames are stored in 32, 16 or 8 bits (storage 1 to 4), not storage " + std::to_string(s.storage);
+    else if (d.width < 1 || d.height < 1 || d.width > kNewDocumentMostSide || d.height > kNewDocumentMostSide)
+        problem = "a movie's frames are 1 to " + std::to_string(kNewDocumentMostSide) + " pixels a side";
+    else if (s.frames < 1) problem = "a movie starts with 1 to 32767 frames";
+    else if (s.onionSkin < Document::kLeastOnionSkinLayers || s.onionSkin > Document::kMostOnionSkinLayers)
+        problem = "a movie shows 2 to 5 onion-skin layers";
+    else if (20 + int64_t(s.frames) * d.width * d.height * bpp > fileio::kFrameStackMostBytes)
+        problem = "a frame stack file is at most 2 GiB";
+    if (!problem.empty()) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    if (!roomFor(path, s.frames, int64_t(d.width) * d.height * bpp)) return nullptr;
+    canvas* c = NewHeadlessDocument(d.width, d.height, d.name, d.paper);
+    if (c == nullptr) return nullptr;
+    c->resolution = float(d.resolution);
+    c->resolution_units = d.resolutionUnit;
+    multiframe_file* file = attachNewStack(c, path, s.storage, s.onionSkin);
+    if (file == nullptr) {
+        CloseHeadlessDocument(c);
+        return nullptr;
+    }
+    // Frame 0 is the new canvas, every later one its paper colour.
+    for (int i = 0; i < s.frames; ++i)
+        if (fileio::save_current_frame(file)) fileio::establish_frame(file, i, true);
+    if (fileio::save_current_frame(file)) showFirstFrame(file);
+    framesPanel().refresh();
+    return c;
+}
+
+canvas* NewMovie(bool ask) {
+    NewMovieSettings settings;
+    settings.document = TheFileCommands().newSettings();
+    settings.document.paper = NewPicturePaperColor();
+    if (ask) {
+        Document::NewMovieAnswers answers;
+        std::string problem;
+        if (!Document::new_movie_dialog(answers, problem)) {
+            if (!problem.empty()) tellFrames("no movie was made: " + problem);
+            return nullptr;
+        }
+        settings.document.width = answers.document.width;
+        settings.document.height = answers.document.height;
+        settings.document.resolution = answers.document.resolution;
+        settings.document.sizeUnit = answers.document.dimUnit;
+        settings.document.resolutionUnit = answers.document.resUnit;
+        settings.document.paper = answers.document.paperColor & 0x00FFFFFFu;
+        settings.document.name = w_to_utf8(answers.document.name);
+        settings.frames = answers.frames;
+        settings.onionSkin = answers.onionSkinLayers;
+        settings.storage = answers.storage;
+    }
+    const std::string named = settings.document.name.empty() ? "Untitled" : settings.document.name;
+    const std::string path = FilePanels::get().chooseFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    if (path.empty()) return nullptr;
+    TheFileCommands().noteChosen(path);
+    canvas* c = MakeMovie(settings, path);
+    if (c == nullptr) return nullptr;
+    NewDocumentSettings recorded = settings.document;
+    recorded.movie = true;
+    recorded.frames = settings.frames;
+    recorded.name = fileNameOf(path);
+    RecordNewDocument(recorded);
+    return c;
+}
+
+bool ReplayNewMovie(const NewDocumentSettings& recorded) {
+    NewMovieSettings settings;
+    settings.document = recorded;
+    settings.document.movie = false;
+    settings.frames = recorded.frames;
+    const std::string named = recorded.name.empty() ? "Untitled.frm" : recorded.name;
+    const std::string path = FilePanels::get().chooseFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    if (path.empty()) {
+        tellFrames("the script makes a movie, and no file was chosen for it");
+        return false;
+    }
+    TheFileCommands().noteChosen(path);
+    return MakeMovie(settings, path) != nullptr;
+}
+
+bool MoviePlaying() { return gMoviePlaying; }
+
+void AttachFrameStackCommands() {
+    static ProgramFrameStackHost host;
+    fileio::FrameStackHost::set(&host);
+    static MovieDisplay display;
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    if (!ForwardingCanvasDisplay::in_chain(current, &display)) {
+        display.behind = current;
+        Neighbour<ICanvasDisplay>::set(&display);
+    }
+    framesPanel().refresh();
+    for (const FrameRow& row : kFrameRows) (void)attach_command(row.key, row.handler, row.update);
+}
+
+} // namespace Zantiq::Orvella::App

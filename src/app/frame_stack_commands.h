@@ -1,0 +1,47 @@
+// Movies in the program: File > New Movie and opening a frame stack file as
+// a document, the Movie menu (adding, deleting and inserting frames, clear
+// new frames, onion skinning), the frame keys and the Frames panel, frames
+// saved while a script plays, and the new-document script line that makes a
+// movie. What the person is asked goes through the file panels and the
+// framework's dialogs; headless every question is cancelled.
+#pragma once
+
+#include "app/file_commands.h"
+
+#include <functional>
+#include <string>
+
+class canvas;
+
+namespace Zantiq::Orvella::App {
+
+// What a new movie is made of besides its document settings.
+struct NewMovieSettings {
+    NewDocumentSettings document;
+    short frames = 1;
+    short storage = 1;      // 1 32-bit, 2 16-bit, 3 colour cube, 4 grey
+    short onionSkin = 2;    // frames shown at once, 2 to 5
+};
+
+// Whether the file holds a frame stack header that fits the file.
+bool IsFrameStackFile(const std::string& path);
+// Opens the frame stack file as a new current document on its first frame;
+// false, told through `tell`, when it cannot be.
+bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell);
+// Makes a new movie document with its frame stack file at `path`; null,
+// told, when a value is out of range, the disk has no room or the file
+// cannot be made.
+canvas* MakeMovie(const NewMovieSettings& settings, const std::string& path);
+// File > New Movie: the dialog when `ask`, the save panel for the file,
+// then MakeMovie; recorded as "new_3" with its frames.
+canvas* NewMovie(bool ask);
+// A played "new_3" line that makes a movie: the save panel names its file.
+bool ReplayNewMovie(const NewDocumentSettings& recorded);
+// While Play Movie runs.
+bool MoviePlaying();
+
+// Attaches the Movie menu, the frame keys and the Frames panel's sources,
+// and registers the frame stacks' host, display and playback steps.
+void AttachFrameStackCommands();
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,124 @@
+// Movies through the started program: a played "new_3" line makes a frame
+// stack in the file the save panel names, the frame keys step through it and
+// add a cleared frame after the last, onion skinning dims the earlier frame,
+// closing writes the frame in front back, File Open reopens the stack, Insert
+// Movie adds another stack's frames, and a damaged stack file is refused.
+#include "program_reference_layers_fixture.h"
+
+#include "app/file_commands.h"
+#include "app/missing_services.h"
+#include "fileio/frame_stack_access.h"
+#include "picture/display_services.h"
+
+#include <deque>
+#include <fstream>
+
+namespace program_reference_layers_test {
+
+namespace {
+
+// Names the file of a new movie and answers the open panel from a queue.
+struct MoviePanels : Zantiq::Orvella::App::IFilePanels {
+    std::string chooseFileToSave(const std::string&) override { return saveAs; }
+    std::string chooseFileToOpen(const std::string&) override {
+        if (open.empty()) return {};
+        std::string front = open.front();
+        open.pop_front();
+        return front;
+    }
+    void tell(const std::string& message) override { told.push_back(message); }
+    std::string saveAs;
+    std::deque<std::string> open;
+    std::vector<std::string> told;
+};
+
+std::string movieLine(int frames) {
+    return "new_3 \"Walk\" width 40 height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+           "paper_color red 255 green 255 blue 255 movie 1 frames " + std::to_string(frames) + "\n";
+}
+
+// The frame count of a stack file, read from its header.
+int framesInFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[4] = {};
+    in.read(reinterpret_cast<char*>(b), 4);
+    return in ? int(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24) : -1;
+}
+
+} // namespace
+
+TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("movies");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/walk.frm";
+
+    ASSERT_EQ(Play(movieLine(2)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->frame_stack, nullptr);
+    EXPECT_EQ(movie->width, 40);
+    EXPECT_EQ(framesInFile(panels.saveAs), 2);
+    EXPECT_TRUE(is_command_enabled("MenuMovie|Add_Frames", ""));
+
+    // Frame 0 painted red, then the next frame key: frame 1 is the paper.
+    const uint32_t red = 0xFFFF0000u;
+    std::vector<uint32_t> row(40, red);
+    for (int y = 0; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(movie->pixel_db.get(), y, 0, 40, row.data()));
+    movie->changes = true;
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
+    EXPECT_EQ(At(movie, 5, 5) & 0x00FFFFFFu, 0x00FFFFFFu);
+    // The earlier frame shows in the sheet; with two frames shown it is not dimmed.
+    EXPECT_EQ(At(movie->frame_stack->sheets[0], 5, 5), red);
+    EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
+    EXPECT_TRUE(Neighbour<ICanvasDisplay>::get().is_movie_onion_skinning_enabled(movie->frame_stack));
+    EXPECT_EQ(Command("MenuMovie|Toggle_Onion_Skin"), "");
+    // Past the last frame: a new frame, cleared to the paper colour.
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 3);
+    EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
+    EXPECT_EQ(At(movie, 5, 5), red);
+    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+
+    // Closing writes the frames; Open reads the stack again.
+    EXPECT_EQ(Command("MenuOther|Last_FrameNode"), "");
+    ASSERT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
+    EXPECT_EQ(framesInFile(panels.saveAs), 4);
+    EXPECT_EQ(fileio::movies().size(), 0u);
+    panels.open = {panels.saveAs};
+    EXPECT_EQ(Command("MenuFile|Open"), "");
+    canvas* reopened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->frame_stack, nullptr);
+    EXPECT_EQ(reopened->frame_stack->header.frame_count, 4);
+    EXPECT_EQ(At(reopened, 39, 29), red);
+
+    // Another movie's two frames go in after the current frame.
+    panels.saveAs = folder + "/other.frm";
+    ASSERT_EQ(Play(movieLine(2)), "");
+    canvas* other = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(other, reopened);
+    Zantiq::Orvella::App::CloseHeadlessDocument(other);
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(reopened);
+    panels.open = {folder + "/other.frm"};
+    EXPECT_EQ(Command("MenuMovie|Insert_Movie"), "");
+    EXPECT_EQ(reopened->frame_stack->header.frame_count, 6);
+    EXPECT_EQ(framesInFile(folder + "/walk.frm"), 6);
+
+    // A stack file whose header does not fit the file is refused, said.
+    std::ofstream(folder + "/bad.frm", std::ios::binary) << std::string(20, '\x01');
+    panels.open = {folder + "/bad.frm"};
+    const size_t told = panels.told.size();
+    (void)Command("MenuFile|Open");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), reopened);
+    ASSERT_GT(panels.told.size(), told);
+    EXPECT_NE(panels.told.back().find("not a frame stack"), std::string::npos) << panels.told.back();
+
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+} // namespace program_reference_layers_test
