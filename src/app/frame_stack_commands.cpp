@@ -14,11 +14,14 @@
 #include "fileio/frame_stack_access.h"
 #include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
+#include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "picture/tile_store.h"
 #include "platform/strings/string_conversions.h"
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -45,7 +48,7 @@ struct FramesPanelSources {
         std::wstring now;
         if (on) {
             const int count = std::max<int>(file->header.frame_count, file->current_frame + 1);
-            now = std::to_wstring(file->current_frame + 1) + L" of " + std::to_wstring(count);
+            now = L"Frame " + std::to_wstring(file->current_frame + 1) + L" of " + std::to_wstring(count);
             if (file->current_frame == file->header.frame_count) now += L" (new)";
         }
         if (text.getValue() != now) text.setValue(now, nullptr);
@@ -69,11 +72,71 @@ public:
     void menu_update() override { framesPanel().refresh(); }
 };
 
-// The canvas display asks whether earlier frames are dimmed.
+// With onion skinning on the canvas shows the current frame over a faint
+// average of the earlier frames: their sheets are divided so that together
+// they weigh a half (the one earlier frame of two shown is not divided), the
+// average is lightened halfway to white and the darker of it and the
+// current frame shows.
 class MovieDisplay final : public ForwardingCanvasDisplay {
 public:
     bool is_movie_onion_skinning_enabled(multiframe_file*) override {
         return fileio::is_movie_onion_skinning_enabled();
+    }
+    void combine_onion_skin(canvas* c, uint32_t* buffer, const Rect& area, const CanvasTransforms& view) override {
+        multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        if (file == nullptr || buffer == nullptr || width <= 0 || height <= 0) return;
+        std::vector<picture*> sheets;
+        for (int s = 0; s + 1 < file->slot_count; ++s)
+            if (file->sheets[size_t(s)] != nullptr) sheets.push_back(file->sheets[size_t(s)]);
+        if (sheets.empty()) return;
+        const bool single = file->slot_count == 2;
+        std::vector<uint32_t> row(size_t(c->width));
+        std::vector<uint32_t> sum(static_cast<size_t>(width));
+        std::vector<int> columns(static_cast<size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            // The picture pixel under each window pixel's centre.
+            int pictureRow = -1;
+            bool oneRow = true;
+            for (int x = 0; x < width; ++x) {
+                int in[2] = {((area.left + x) << 16) + 0x8000, ((area.top + y) << 16) + 0x8000}, out[2];
+                view.window_fixed_to_picture_fixed(in, out);
+                const int px = out[0] >> 16, py = out[1] >> 16;
+                const bool inside = px >= 0 && px < c->width && py >= 0 && py < c->height;
+                columns[size_t(x)] = inside ? px : -1;
+                if (!inside) continue;
+                if (pictureRow < 0) pictureRow = py;
+                else if (py != pictureRow) oneRow = false;
+            }
+            if (pictureRow < 0 || !oneRow) continue; // a turned view shows the frame alone
+            std::fill(sum.begin(), sum.end(), 0u);
+            for (picture* sheet : sheets) {
+                if (!tile_store::get_row(sheet->pixel_db.get(), pictureRow, 0, c->width, row.data())) continue;
+                for (int x = 0; x < width; ++x)
+                    if (columns[size_t(x)] >= 0) sum[size_t(x)] = addChannels(sum[size_t(x)], row[size_t(columns[size_t(x)])]);
+            }
+            uint32_t* out = buffer + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                if (columns[size_t(x)] >= 0) {
+                    const uint32_t average = single ? sum[size_t(x)] : addChannels(sum[size_t(x)], sum[size_t(x)]);
+                    const uint32_t faint = addChannels((average >> 1) & 0x007F7F7Fu, 0x007F7F7Fu);
+                    out[x] = (out[x] & 0xFF000000u) | darkerChannels(out[x], faint);
+                }
+        }
+    }
+
+private:
+    static uint32_t addChannels(uint32_t a, uint32_t b) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min<uint32_t>(255, ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) << shift;
+        return out;
+    }
+    static uint32_t darkerChannels(uint32_t a, uint32_t b) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
+        return out;
     }
 };
 
@@ -353,7 +416,7 @@ canvas* NewMovie(bool ask) {
         settings.storage = answers.storage;
     }
     const std::string named = settings.document.name.empty() ? "Untitled" : settings.document.name;
-    const std::string path = FilePanels::get().chooseFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
     if (path.empty()) return nullptr;
     TheFileCommands().noteChosen(path);
     canvas* c = MakeMovie(settings, path);
@@ -372,7 +435,7 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded) {
     settings.document.movie = false;
     settings.frames = recorded.frames;
     const std::string named = recorded.name.empty() ? "Untitled.frm" : recorded.name;
-    const std::string path = FilePanels::get().chooseFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
     if (path.empty()) {
         tellFrames("the script makes a movie, and no file was chosen for it");
         return false;

@@ -4,6 +4,7 @@
 #include "fileio/frame_stack_access.h"
 
 #include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -35,9 +36,21 @@ FrameStackState& frameState() {
     return state;
 }
 
+void refreshOnionSkin();
+void fillEarlierSlots(multiframe_file* file);
+
+// The onion-skin switch, however it is turned (the menu, the panel's box):
+// the sheets of the movie in front are filled again, dimmed or not.
+struct OnionSkinSwitch {
+    Zantiq::Orvella::DataBinding::DataSource<bool> source{"multiframe-onionskin-visible", false, false};
+    Zantiq::Orvella::DataBinding::ReflectBinding<OnionSkinSwitch> binding;
+    OnionSkinSwitch() { binding.bind(&source, this, &OnionSkinSwitch::changed, false); }
+    ~OnionSkinSwitch() { source.unregisterForChangeNotifications(&binding); }
+    void changed(const Zantiq::Orvella::DataBinding::IDataSource*) { refreshOnionSkin(); }
+};
 Zantiq::Orvella::DataBinding::DataSource<bool>& onionSkinSource() {
-    static Zantiq::Orvella::DataBinding::DataSource<bool> source("multiframe-onionskin-visible", false, false);
-    return source;
+    static OnionSkinSwitch onionSwitch;
+    return onionSwitch.source;
 }
 
 void dimPixels(uint32_t* px, int count, int factor) {
@@ -220,15 +233,18 @@ bool doing_frame_stack() {
 
 bool is_movie_onion_skinning_enabled() { return onionSkinSource().getValue(); }
 
-void toggle_movie_onion_skinning() {
-    onionSkinSource().setValue(!onionSkinSource().getValue(), nullptr);
-    // The sheets are dimmed as they are filled: fill them again.
-    if (doing_frame_stack()) {
-        multiframe_file* file = frame_chan();
-        establish_frame(file, file->current_frame, false);
-        if (canvas* c = canvas::GetCanvasMainBuffer()) c->Invalidate();
-    }
+void toggle_movie_onion_skinning() { onionSkinSource().setValue(!onionSkinSource().getValue(), nullptr); }
+
+namespace {
+// The sheets are dimmed as they are filled: fill them again; the canvas
+// keeps what is painted on it.
+void refreshOnionSkin() {
+    if (!doing_frame_stack()) return;
+    multiframe_file* file = frame_chan();
+    fillEarlierSlots(file);
+    if (file->canvas_shown != nullptr) file->canvas_shown->Invalidate();
 }
+} // namespace
 
 void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames) {
     file->canvas_shown = c;
@@ -263,32 +279,36 @@ bool end_frame_access(canvas* c) {
     return saved;
 }
 
-void establish_frame(multiframe_file* file, int frame, bool clear) {
-    if (file == nullptr) return;
-    file->current_frame = frame;
+namespace {
+// The earlier slots of the current frame: their frames, or pro-rated white
+// before the first frame.
+void fillEarlierSlots(multiframe_file* file) {
     const bool onion = is_movie_onion_skinning_enabled();
     const int slots = file->slot_count;
-    for (int s = 0; s < slots; ++s) {
+    for (int s = 0; s < file->current_slot; ++s) {
         FrameSlot& slot = file->shown_slots[size_t(s)];
-        const int n = frame - (file->current_slot - s);
-        if (s == file->current_slot) {
-            canvas* c = file->canvas_shown;
-            if (c == nullptr) continue;
-            if (frame != file->header.frame_count) (void)load_frame_from_file(file, frame, c);
-            else if (clear && file->clear_new_frames) fillPicture(c, c->paper_color | 0xFF000000u);
-            makeThumbnail(file, slot, c);
-            continue;
-        }
         picture* sheet = slot.shown;
         if (sheet == nullptr) continue;
+        const int n = file->current_frame - (file->current_slot - s);
         if (n < 0 || n >= file->header.frame_count) {
             fillPicture(sheet, kProRatedWhite[slots]);
             std::fill(slot.thumbnail.begin(), slot.thumbnail.end(), 0xFFFFFFFFu);
             continue;
         }
-        const int factor = onion ? kProRataFactor[slots] : 1;
-        loadSheet(file, n, sheet, slot, factor);
+        loadSheet(file, n, sheet, slot, onion ? kProRataFactor[slots] : 1);
     }
+}
+} // namespace
+
+void establish_frame(multiframe_file* file, int frame, bool clear) {
+    if (file == nullptr) return;
+    file->current_frame = frame;
+    if (canvas* c = file->canvas_shown) {
+        if (frame != file->header.frame_count) (void)load_frame_from_file(file, frame, c);
+        else if (clear && file->clear_new_frames) fillPicture(c, c->paper_color | 0xFF000000u);
+        makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
+    }
+    fillEarlierSlots(file);
 }
 
 bool goto_frame(multiframe_file* file, int frame, bool clear) {

@@ -355,8 +355,8 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
     // node keys, plug-in layers, the symmetry, guide and composition items,
     // and the effects without a dialog yet.
     const std::set<std::string> toCome = {
-        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|First_FrameNode", "MenuOther|Last_FrameNode",
-        "MenuOther|Lighting_Mover", "MenuOther|Next_FrameNode", "MenuOther|Previous_FrameNode",
+        "MenuColorSetPal|New_Color_Set_Sel",
+        "MenuOther|Lighting_Mover",
         "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
         "MenuTonalControl|Posterize_Color_Set",
         "MenuUnknown|EscapeMode"};

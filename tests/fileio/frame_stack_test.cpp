@@ -244,7 +244,10 @@ TEST_F(FrameStackTest, OnionSkinSheetsShowEarlierFramesDimmed) {
     ASSERT_TRUE(fileio::frame_goto_end());
     EXPECT_EQ(stackPixel(file->sheets[0], 1, 1), exactColour(1, 0));
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), exactColour(1, 1));
+    // Turning onion skinning on dims the sheets and keeps what is painted.
+    stackFill(c, 0xFF123456u);
     fileio::toggle_movie_onion_skinning();
+    EXPECT_EQ(stackPixel(c, 2, 2), 0xFF123456u);
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), (exactColour(1, 1) >> 2) & 0x3F3F3F3Fu);
     EXPECT_EQ(file->shown_slots[1].thumbnail[0], exactColour(1, 1)); // thumbnails stay undimmed
     fileio::toggle_movie_onion_skinning();
