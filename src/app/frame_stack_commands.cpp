@@ -8,6 +8,7 @@
 #include "app/headless_documents.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "content/types/script_item.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "document/new_movie_dialog.h"
@@ -17,6 +18,8 @@
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
 #include "picture/tile_store.h"
+#include "script/playback.h"
+#include "script/script_commands.h"
 #include "platform/strings/string_conversions.h"
 
 #include <sys/statvfs.h>
@@ -286,6 +289,13 @@ bool CMDOnionSkinUpdate(CMDUpdateParams& p) {
 
 void CMDNewMovie(const CMDParams&) { (void)NewMovie(true); }
 
+void CMDApplyScriptToMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    const short number = slib_dialog();
+    if (number == -1) return;
+    (void)ApplyScriptToMovie(number);
+}
+
 // Play Movie shows nothing more than the frame in front: the movie counts
 // as playing while it runs.
 void CMDPlayMovie(const CMDParams&) {
@@ -319,6 +329,7 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Insert_Movie", &CMDInsertMovie, nullptr},
     {"MenuMovie|Clear_New_Frames", &CMDToggleClearNewFrames, nullptr},
     {"MenuMovie|Toggle_Onion_Skin", &CMDToggleOnionSkin, &CMDOnionSkinUpdate},
+    {"MenuMovie|Apply_Script_To_Movie", &CMDApplyScriptToMovie, nullptr},
     {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
     {"MenuOther|First_FrameNode", &CMDFrameKey<&fileio::frame_goto_start>, &CMDFrameKeyUpdate},
     {"MenuOther|Last_FrameNode", &CMDFrameKey<&fileio::frame_goto_end>, &CMDFrameKeyUpdate},
@@ -442,6 +453,36 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded) {
     }
     TheFileCommands().noteChosen(path);
     return MakeMovie(settings, path) != nullptr;
+}
+
+bool ApplyScriptToMovie(short number) {
+    multiframe_file* file = fileio::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr) return false;
+    const std::vector<unsigned char> bytes = Content::ScriptStore::ReadScriptBytes(number);
+    if (bytes.empty()) {
+        tellFrames("there is no script to apply to the movie: choose one in the scripts panel");
+        return false;
+    }
+    // The script paints each frame once; it does not advance the movie itself.
+    script_playback_state& playback = script_playback();
+    const bool savedFrames = playback.save_frames_on_playback;
+    playback.save_frames_on_playback = false;
+    canvas* c = file->canvas_shown;
+    bool ok = fileio::save_current_frame(file);
+    const int home = file->current_frame;
+    for (int i = 0; ok && i < file->header.frame_count; ++i) {
+        ok = fileio::goto_frame(file, i, false) &&
+             playback_session(bytes.data(), bytes.size(), "movie script", false);
+        c->Invalidate();
+        if (!ok) break;
+        c->changes = true;
+        ok = fileio::save_current_frame(file);
+    }
+    (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    playback.save_frames_on_playback = savedFrames;
+    framesPanel().refresh();
+    if (!ok) tellFrames("the script stopped before it was applied to every frame");
+    return ok;
 }
 
 bool MoviePlaying() { return gMoviePlaying; }

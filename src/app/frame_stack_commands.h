@@ -37,6 +37,10 @@ canvas* MakeMovie(const NewMovieSettings& settings, const std::string& path);
 canvas* NewMovie(bool ask);
 // A played "new_3" line that makes a movie: the save panel names its file.
 bool ReplayNewMovie(const NewDocumentSettings& recorded);
+// Plays script `number` of the script library once on every frame of the
+// movie in front, saving each, then shows the frame it started on again.
+// False, told, when there is no such script or it stopped.
+bool ApplyScriptToMovie(short number);
 // While Play Movie runs.
 bool MoviePlaying();
 

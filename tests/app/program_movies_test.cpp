@@ -2,7 +2,8 @@
 // stack in the file the save panel names, the frame keys step through it and
 // add a cleared frame after the last, onion skinning dims the earlier frame,
 // closing writes the frame in front back, File Open reopens the stack, Insert
-// Movie adds another stack's frames, and a damaged stack file is refused.
+// Movie adds another stack's frames, a damaged stack file is refused, and a
+// recorded script applied to the movie paints every frame.
 #include "program_reference_layers_fixture.h"
 
 #include "app/file_commands.h"
@@ -117,6 +118,37 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     ASSERT_GT(panels.told.size(), told);
     EXPECT_NE(panels.told.back().find("not a frame stack"), std::string::npos) << panels.told.back();
 
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// A script recorded in the scripts panel, applied to a movie from the Movie
+// menu, paints every frame, and the movie shows the frame it started on.
+TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("scripted");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/scripted.frm";
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    ASSERT_EQ(Play("stroke_start\npnt x 2.0 y 15.0 time 100 prs 1.0\npnt x 20.0 y 15.0 time 101 prs 1.0\n"
+                   "pnt x 38.0 y 15.0 time 102 prs 1.0\nstroke_end\n"),
+              "");
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie->frame_stack, nullptr);
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    const uint32_t paper = At(movie, 20, 15) & 0x00FFFFFFu;
+    EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
+    EXPECT_EQ(movie->frame_stack->header.frame_count, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Command(k == 0 ? "MenuOther|First_FrameNode" : "MenuOther|Next_FrameNode"), "");
+        EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper) << "frame " << k;
+        EXPECT_EQ(At(movie, 20, 2) & 0x00FFFFFFu, paper) << "frame " << k;
+    }
     Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
     Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
