@@ -94,79 +94,6 @@ protected:
     orvella_test::ScratchFolder scratch{"orvella-frames-"};
 };
 
-TEST(FrameStackPixels, StoragesConvertAsStored) {
-    const struct {
-        uint32_t in;
-        int storage;
-        uint32_t stored, back;
-    } cases[] = {
-        {0x00FFFFFFu, 3, 0, 0xFFFFFFFFu},     {0x00000000u, 3, 255, 0xFF000000u},
-        {0x00FF0000u, 3, 35, 0xFFFF0000u},    {0x00191919u, 3, 255, 0xFF000000u},
-        {0x001A1A1Au, 3, 172, 0xFF333333u},   {0x7FFFFFFFu, 2, 0x7FFF, 0x00FFFFFFu},
-        {0x80000000u, 2, 0x8000, 0xFF000000u}, {0x00010100u, 4, 1, 0x00010101u},
-        {0x00010000u, 4, 0, 0x00000000u},
-    };
-    for (const auto& c : cases) {
-        uint8_t bytes[4] = {};
-        uint32_t back = 0;
-        fileio::encode_frame_row(c.storage, false, &c.in, bytes, 1);
-        const uint32_t stored = c.storage == 2 ? uint32_t(bytes[0] | bytes[1] << 8) : bytes[0];
-        EXPECT_EQ(stored, c.stored) << std::hex << c.in;
-        fileio::decode_frame_row(c.storage, false, bytes, &back, 1);
-        EXPECT_EQ(back, c.back) << std::hex << c.in;
-    }
-    const struct {
-        int h, w, th, tw;
-    } thumbs[] = {{480, 640, 66, 89}, {640, 480, 67, 50}, {1, 1000, 1, 89}, {1, 1, 67, 67}};
-    for (const auto& t : thumbs) {
-        int16_t th = 0, tw = 0;
-        fileio::frame_thumbnail_size(t.h, t.w, th, tw);
-        EXPECT_EQ(th, t.th);
-        EXPECT_EQ(tw, t.tw);
-    }
-}
-
-TEST(FrameStackHeaderCheck, RefusesBeforeAnything) {
-    const auto header = [](int32_t count, int16_t storage, int32_t offset, int32_t size, uint16_t order) {
-        fileio::FrameStackHeader h;
-        h.frame_count = count;
-        h.height = 100;
-        h.width = 100;
-        h.byte_order = order;
-        h.storage = storage;
-        h.data_offset = offset;
-        h.frame_size = size;
-        return fileio::encode_frame_stack_header(h);
-    };
-    const struct {
-        std::array<uint8_t, 20> bytes;
-        uint64_t length;
-        bool ok;
-    } cases[] = {
-        {header(2, 1, 20, 40000, 0xFFFF), 80020, true},
-        {header(2, 2, 20, 20000, 0), 40020, true},
-        {header(3, 1, 20, 40000, 0xFFFF), 80020, false},    // a frame beyond the file
-        {header(0, 0, 20, 0, 0xFFFF), 20, false},           // storage 0
-        {header(0, 5, 20, 10000, 0xFFFF), 20, false},       // storage 5
-        {header(1, 4, 24, 10000, 0xFFFF), 10024, false},    // frames not after the header
-        {header(1, 4, 20, 9999, 0xFFFF), 10020, false},     // size not height x width
-        {header(-1, 4, 20, 10000, 0xFFFF), 20, false},      // negative count
-        {header(0x7FFFFFFF, 1, 20, 40000, 0), 80020, false}, // count x size beyond 32 bits
-        {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
-    };
-    for (const auto& c : cases) {
-        fileio::FrameStackHeader out;
-        EXPECT_EQ(fileio::decode_frame_stack_header(c.bytes.data(), 20, c.length, out).empty(), c.ok)
-            << int(c.bytes[10]) << " " << c.length;
-    }
-    fileio::FrameStackHeader out;
-    EXPECT_FALSE(fileio::decode_frame_stack_header(cases[0].bytes.data(), 19, 80020, out).empty());
-    EXPECT_TRUE(fileio::decode_frame_stack_header(cases[1].bytes.data(), 20, 40020, out).empty());
-    EXPECT_TRUE(out.big_endian());
-    EXPECT_EQ(out.frame_count, 2);
-    EXPECT_EQ(out.storage, 2);
-}
-
 TEST_F(FrameStackTest, FramesKeepThroughEditsInEveryStorage) {
     for (int storage = 1; storage <= 4; ++storage) {
         SCOPED_TRACE(storage);
@@ -281,6 +208,79 @@ TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
     EXPECT_FALSE(fileio::make_multiframe_file("/dev/full", 4, 4, 1, 0, problem));
     EXPECT_NE(problem.find("header"), std::string::npos);
     EXPECT_FALSE(fileio::make_multiframe_file(At("bad.frm"), 4, 4, 5, 0, problem));
+}
+
+TEST_F(FrameStackTest, StoragesConvertAsStored) {
+    const struct {
+        uint32_t in;
+        int storage;
+        uint32_t stored, back;
+    } cases[] = {
+        {0x00FFFFFFu, 3, 0, 0xFFFFFFFFu},     {0x00000000u, 3, 255, 0xFF000000u},
+        {0x00FF0000u, 3, 35, 0xFFFF0000u},    {0x00191919u, 3, 255, 0xFF000000u},
+        {0x001A1A1Au, 3, 172, 0xFF333333u},   {0x7FFFFFFFu, 2, 0x7FFF, 0x00FFFFFFu},
+        {0x80000000u, 2, 0x8000, 0xFF000000u}, {0x00010100u, 4, 1, 0x00010101u},
+        {0x00010000u, 4, 0, 0x00000000u},
+    };
+    for (const auto& c : cases) {
+        uint8_t bytes[4] = {};
+        uint32_t back = 0;
+        fileio::encode_frame_row(c.storage, false, &c.in, bytes, 1);
+        const uint32_t stored = c.storage == 2 ? uint32_t(bytes[0] | bytes[1] << 8) : bytes[0];
+        EXPECT_EQ(stored, c.stored) << std::hex << c.in;
+        fileio::decode_frame_row(c.storage, false, bytes, &back, 1);
+        EXPECT_EQ(back, c.back) << std::hex << c.in;
+    }
+    const struct {
+        int h, w, th, tw;
+    } thumbs[] = {{480, 640, 66, 89}, {640, 480, 67, 50}, {1, 1000, 1, 89}, {1, 1, 67, 67}};
+    for (const auto& t : thumbs) {
+        int16_t th = 0, tw = 0;
+        fileio::frame_thumbnail_size(t.h, t.w, th, tw);
+        EXPECT_EQ(th, t.th);
+        EXPECT_EQ(tw, t.tw);
+    }
+}
+
+TEST_F(FrameStackTest, RefusesBeforeAnything) {
+    const auto header = [](int32_t count, int16_t storage, int32_t offset, int32_t size, uint16_t order) {
+        fileio::FrameStackHeader h;
+        h.frame_count = count;
+        h.height = 100;
+        h.width = 100;
+        h.byte_order = order;
+        h.storage = storage;
+        h.data_offset = offset;
+        h.frame_size = size;
+        return fileio::encode_frame_stack_header(h);
+    };
+    const struct {
+        std::array<uint8_t, 20> bytes;
+        uint64_t length;
+        bool ok;
+    } cases[] = {
+        {header(2, 1, 20, 40000, 0xFFFF), 80020, true},
+        {header(2, 2, 20, 20000, 0), 40020, true},
+        {header(3, 1, 20, 40000, 0xFFFF), 80020, false},    // a frame beyond the file
+        {header(0, 0, 20, 0, 0xFFFF), 20, false},           // storage 0
+        {header(0, 5, 20, 10000, 0xFFFF), 20, false},       // storage 5
+        {header(1, 4, 24, 10000, 0xFFFF), 10024, false},    // frames not after the header
+        {header(1, 4, 20, 9999, 0xFFFF), 10020, false},     // size not height x width
+        {header(-1, 4, 20, 10000, 0xFFFF), 20, false},      // negative count
+        {header(0x7FFFFFFF, 1, 20, 40000, 0), 80020, false}, // count x size beyond 32 bits
+        {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
+    };
+    for (const auto& c : cases) {
+        fileio::FrameStackHeader out;
+        EXPECT_EQ(fileio::decode_frame_stack_header(c.bytes.data(), 20, c.length, out).empty(), c.ok)
+            << int(c.bytes[10]) << " " << c.length;
+    }
+    fileio::FrameStackHeader out;
+    EXPECT_FALSE(fileio::decode_frame_stack_header(cases[0].bytes.data(), 19, 80020, out).empty());
+    EXPECT_TRUE(fileio::decode_frame_stack_header(cases[1].bytes.data(), 20, 40020, out).empty());
+    EXPECT_TRUE(out.big_endian());
+    EXPECT_EQ(out.frame_count, 2);
+    EXPECT_EQ(out.storage, 2);
 }
 
 } // namespace
