@@ -13,6 +13,8 @@
 #include "databinding/reflect_binding.h"
 #include "document/new_movie_dialog.h"
 #include "fileio/frame_stack_access.h"
+#include "fileio/frame_stack_names.h"
+#include "formats/foreign_files.h"
 #include "masks/frisket_queue_ops.h"
 #include "picture/canvas.h"
 #include "picture/canvas_transforms.h"
@@ -289,6 +291,31 @@ bool CMDOnionSkinUpdate(CMDUpdateParams& p) {
 
 void CMDNewMovie(const CMDParams&) { (void)NewMovie(true); }
 
+// The first file's name is asked in the save panel ("walk001.png"); its
+// number counts on for every frame.
+void CMDExportNumberedFiles(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    std::string suggested = fileNameOf(fileio::frame_chan()->path);
+    suggested = suggested.substr(0, suggested.find_last_of('.')) + "_001.png";
+    const std::string path = FilePanels::get().chooseFileToSave(suggested);
+    if (path.empty()) return;
+    TheFileCommands().noteChosen(path);
+    (void)ExportNumberedFrames(path);
+}
+
+// The first and the last file of the series, then the movie's own file.
+void CMDImportNumberedFiles(const CMDParams&) {
+    const std::string first = TheFileCommands().chooseFileToOpen();
+    if (first.empty()) return;
+    const std::string last = TheFileCommands().chooseFileToOpen();
+    if (last.empty()) return;
+    const std::string name = fileNameOf(first);
+    const std::string movie = FilePanels::get().chooseMovieFileToSave(name.substr(0, name.find_last_of('.')) + ".frm");
+    if (movie.empty()) return;
+    TheFileCommands().noteChosen(movie);
+    (void)ImportNumberedFrames(first, last, movie);
+}
+
 void CMDApplyScriptToMovie(const CMDParams&) {
     if (!fileio::doing_frame_stack()) return;
     const short number = slib_dialog();
@@ -330,6 +357,8 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Clear_New_Frames", &CMDToggleClearNewFrames, nullptr},
     {"MenuMovie|Toggle_Onion_Skin", &CMDToggleOnionSkin, &CMDOnionSkinUpdate},
     {"MenuMovie|Apply_Script_To_Movie", &CMDApplyScriptToMovie, nullptr},
+    {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
+    {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
     {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
     {"MenuOther|First_FrameNode", &CMDFrameKey<&fileio::frame_goto_start>, &CMDFrameKeyUpdate},
     {"MenuOther|Last_FrameNode", &CMDFrameKey<&fileio::frame_goto_end>, &CMDFrameKeyUpdate},
@@ -483,6 +512,112 @@ bool ApplyScriptToMovie(short number) {
     framesPanel().refresh();
     if (!ok) tellFrames("the script stopped before it was applied to every frame");
     return ok;
+}
+
+bool ExportNumberedFrames(const std::string& firstPath) {
+    multiframe_file* file = fileio::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr) return false;
+    const std::size_t slash = firstPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
+    std::string name = fileNameOf(firstPath);
+    size_t at = 0;
+    int width = 0;
+    long first = 0;
+    long room = 0;
+    if (fileio::numbered_name_run(name, at, width, first)) {
+        room = 1;
+        for (int i = 0; i < width; ++i) room *= 10;
+        room -= first;
+    }
+    if (room < file->header.frame_count) {
+        tellFrames("no frames were exported: the name " + name + " needs a number with room for " +
+                   std::to_string(file->header.frame_count) + " frames (\"walk001.png\")");
+        return false;
+    }
+    if (PictureFormatOf(firstPath) == PictureFormat::None) {
+        tellFrames("no frames were exported: " + name + " names no picture format");
+        return false;
+    }
+    if (!fileio::save_current_frame(file)) return false;
+    const int home = file->current_frame;
+    canvas* c = file->canvas_shown;
+    bool ok = true;
+    for (int k = 0; ok && k < file->header.frame_count; ++k) {
+        ok = fileio::load_frame_from_file(file, k, c) && SaveDocumentPicture(c, folder + name);
+        if (ok && k + 1 < file->header.frame_count) ok = fileio::increment_numbered_name(name);
+    }
+    // The canvas shows the frame it showed before.
+    fileio::establish_frame(file, home, false);
+    fileio::FrameStackHost::get().frame_switched(c);
+    if (!ok) tellFrames("the frames were not all exported: " + folder + name + " could not be written");
+    return ok;
+}
+
+canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {
+    const std::size_t slash = firstPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
+    std::string name = fileNameOf(firstPath);
+    const long count = fileio::numbered_series_count(name, fileNameOf(lastPath));
+    if (count < 1 || folder != lastPath.substr(0, folder.size())) {
+        tellFrames("no movie was made: " + name + " and " + fileNameOf(lastPath) + " are not the first and last of one numbered series");
+        return nullptr;
+    }
+    if (count > 32767) {
+        tellFrames("no movie was made: a movie holds at most 32767 frames");
+        return nullptr;
+    }
+    canvas* c = nullptr;
+    multiframe_file* file = nullptr;
+    for (long k = 0; k < count; ++k) {
+        Formats::ReadLimits limits;
+        std::string refusal;
+        limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
+            const bool fits = c == nullptr ? w >= 1 && h >= 1 && w <= uint64_t(kNewDocumentMostSide) && h <= uint64_t(kNewDocumentMostSide)
+                                           : w == uint64_t(c->width) && h == uint64_t(c->height);
+            if (!fits) refusal = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            return fits;
+        };
+        const Formats::ReadResult read = Formats::ReadPictureFile(folder + name, limits);
+        if (!read.ok) {
+            tellFrames("the movie stops before " + name + ": " + (refusal.empty() ? read.error : refusal));
+            break;
+        }
+        const Formats::PictureDescription& picture = read.picture;
+        if (c == nullptr) {
+            NewDocumentSettings settings;
+            settings.width = short(picture.width);
+            settings.height = short(picture.height);
+            settings.name = fileNameOf(moviePath);
+            NewMovieSettings movie{settings, 1, 1, 2};
+            if (!roomFor(moviePath, count, int64_t(picture.width) * picture.height * 4)) return nullptr;
+            c = NewHeadlessDocument(settings.width, settings.height, settings.name, 0x00FFFFFFu);
+            if (c == nullptr) return nullptr;
+            file = attachNewStack(c, moviePath, movie.storage, movie.onionSkin);
+            if (file == nullptr) {
+                CloseHeadlessDocument(c);
+                return nullptr;
+            }
+        } else if (!fileio::frame_page_up(false)) {
+            break;
+        }
+        // Transparent parts over white, as a picture opens.
+        std::vector<uint32_t> row(picture.width);
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            const uint8_t* p = picture.rgba.data() + size_t(y) * picture.width * 4;
+            for (uint32_t x = 0; x < picture.width; ++x, p += 4) {
+                uint32_t word = 0;
+                for (int ch = 0; ch < 3; ++ch) word = word << 8 | uint32_t((p[ch] * p[3] + 255 * (255 - p[3]) + 127) / 255);
+                row[x] = word;
+            }
+            (void)tile_store::put_row(c->pixel_db.get(), int(y), 0, int(picture.width), row.data());
+        }
+        c->changes.setSilently(true);
+        if (k + 1 < count && !fileio::increment_numbered_name(name)) break;
+    }
+    if (file == nullptr) return nullptr;
+    (void)fileio::frame_goto_start();
+    framesPanel().refresh();
+    return c;
 }
 
 bool MoviePlaying() { return gMoviePlaying; }

@@ -41,6 +41,15 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded);
 // movie in front, saving each, then shows the frame it started on again.
 // False, told, when there is no such script or it stopped.
 bool ApplyScriptToMovie(short number);
+// Writes every frame of the movie in front as a picture file, the first
+// at `firstPath` and each next one numbered one further; the format is the
+// name's. Refused, told, when the name's number has no room for every frame.
+bool ExportNumberedFrames(const std::string& firstPath);
+// Makes a movie at `moviePath` of the numbered picture files from `firstPath`
+// to `lastPath` (one folder, names that differ only in their number), every
+// one the size of the first; a file that cannot be read, or of another size,
+// ends the movie before it (told). Null when no movie was made.
+canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
 // While Play Movie runs.
 bool MoviePlaying();
 

@@ -503,6 +503,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuMovie|Set_Grain_Position", 402, &CMDNotAvailable, &CMDNoMovieUpdate},
     {"MenuMovie|Set_Movie_Clone_Source", 420, &CMDNotAvailable, &CMDNoMovieUpdate},
     {"MenuMovie|NewMovie", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuMovie|Export_Numbered_Files", 7777, &CMDNotAvailable, &CMDNoMovieUpdate},
+    {"MenuMovie|Import_Numbered_Files", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuNavPal|Display_Grids", 7777, &CMDToggleGrid, &CMDToggleGridUpdate},
     {"MenuNavPal|Display_Impasto", 7777, &CMDToggleRenderImpasto, &CMDToggleRenderImpastoUpdate},
     {"MenuNavPal|Tracing_Paper", 7777, &CMDNotAvailable, &CMDTracingPaperUpdate},

@@ -2,8 +2,9 @@
 // stack in the file the save panel names, the frame keys step through it and
 // add a cleared frame after the last, onion skinning dims the earlier frame,
 // closing writes the frame in front back, File Open reopens the stack, Insert
-// Movie adds another stack's frames, a damaged stack file is refused, and a
-// recorded script applied to the movie paints every frame.
+// Movie adds another stack's frames, a damaged stack file is refused, a
+// recorded script applied to the movie paints every frame, and numbered
+// picture files carry a movie out and back in.
 #include "program_reference_layers_fixture.h"
 
 #include "app/file_commands.h"
@@ -148,6 +149,50 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
         EXPECT_EQ(Command(k == 0 ? "MenuOther|First_FrameNode" : "MenuOther|Next_FrameNode"), "");
         EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper) << "frame " << k;
         EXPECT_EQ(At(movie, 20, 2) & 0x00FFFFFFu, paper) << "frame " << k;
+    }
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// Export Numbered Files writes every frame as a numbered picture; Import
+// Numbered Files makes a movie of them again, frame for frame.
+TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("numbered");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/walk.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie->frame_stack, nullptr);
+    const uint32_t colours[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+        std::vector<uint32_t> row(40, colours[k]);
+        for (int y = 0; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(movie->pixel_db.get(), y, 0, 40, row.data()));
+        movie->changes = true;
+    }
+    // A number too narrow for three frames is refused.
+    panels.saveAs = folder + "/walk8.png";
+    EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
+    EXPECT_FALSE(std::ifstream(folder + "/walk8.png").good());
+    panels.saveAs = folder + "/walk_08.png";
+    EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 2);
+    EXPECT_EQ(At(movie, 3, 3) & 0x00FFFFFFu, colours[2]);
+    for (const char* name : {"walk_08.png", "walk_09.png", "walk_10.png"})
+        EXPECT_TRUE(std::ifstream(folder + "/" + name).good()) << name;
+
+    panels.open = {folder + "/walk_08.png", folder + "/walk_10.png"};
+    panels.saveAs = folder + "/back.frm";
+    EXPECT_EQ(Command("MenuMovie|Import_Numbered_Files"), "");
+    canvas* back = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(back, movie);
+    ASSERT_NE(back->frame_stack, nullptr);
+    EXPECT_EQ(back->frame_stack->header.frame_count, 3);
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+        EXPECT_EQ(At(back, 20, 20) & 0x00FFFFFFu, colours[k]) << "frame " << k;
     }
     Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
     Zantiq::Orvella::App::FilePanels::set(nullptr);

@@ -6,6 +6,7 @@
 
 #include "fileio/frame_stack_access.h"
 #include "fileio/frame_stack_file.h"
+#include "fileio/frame_stack_names.h"
 
 #include <sys/resource.h>
 
@@ -281,6 +282,26 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
     EXPECT_TRUE(out.big_endian());
     EXPECT_EQ(out.frame_count, 2);
     EXPECT_EQ(out.storage, 2);
+}
+
+TEST_F(FrameStackTest, NumberedNamesCountOnAndFormSeries) {
+    const struct {
+        const char* name;
+        const char* next; // "" when it cannot count on
+    } names[] = {{"walk08.tif", "walk09.tif"}, {"walk09.tif", "walk10.tif"}, {"a1b099.png", "a1b100.png"},
+                 {"walk99.tif", ""}, {"walk.tif", ""}};
+    for (const auto& n : names) {
+        std::string name = n.name;
+        EXPECT_EQ(fileio::increment_numbered_name(name), *n.next != '\0') << n.name;
+        if (*n.next != '\0') EXPECT_EQ(name, n.next);
+    }
+    const struct {
+        const char* first;
+        const char* last;
+        long count;
+    } series[] = {{"a001.png", "a003.png", 3}, {"a001.png", "b003.png", 0}, {"a01.png", "a001.png", 0},
+                  {"a005.png", "a003.png", 0}, {"a.png", "a.png", 0},      {"x7y09.png", "x7y12.png", 4}};
+    for (const auto& c : series) EXPECT_EQ(fileio::numbered_series_count(c.first, c.last), c.count) << c.first;
 }
 
 } // namespace
