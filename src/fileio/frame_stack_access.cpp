@@ -211,6 +211,35 @@ void resetAfterSwitch(multiframe_file* file) {
     if (file->canvas_shown != nullptr) FrameStackHost::get().frame_switched(file->canvas_shown);
 }
 
+// Room for `more` frames, and the frame in front saved before records move.
+bool readyToGrow(multiframe_file* file, int64_t more, std::string& problem) {
+    if (int64_t(file->header.frame_count) + more > 32767) {
+        problem = "a frame stack holds at most 32767 frames";
+        return false;
+    }
+    if (!save_current_frame(file)) {
+        problem = "the current frame could not be saved";
+        return false;
+    }
+    return true;
+}
+
+// The stack's records with `count` records of `kind` (blank, or the other
+// stack's in order) put in at `at`.
+std::vector<PlannedRecord> insertionPlan(multiframe_file* file, int at, int count, PlannedRecord::Kind kind) {
+    std::vector<PlannedRecord> plan;
+    for (int i = 0; i < at; ++i) plan.push_back({PlannedRecord::Own, i});
+    for (int i = 0; i < count; ++i) plan.push_back({kind, i});
+    for (int i = at; i < file->header.frame_count; ++i) plan.push_back({PlannedRecord::Own, i});
+    return plan;
+}
+
+// After an edit the canvas shows `frame` (within the stack) and the history goes.
+void showAfterEdit(multiframe_file* file, int frame) {
+    establish_frame(file, std::min(frame, file->header.frame_count - 1), false);
+    resetAfterSwitch(file);
+}
+
 } // namespace
 
 void IFrameStackHost::frame_switched(canvas* c) {
@@ -387,22 +416,11 @@ bool add_blank_frames(int count, int first, std::string& problem) {
         problem = "frames are added at 1 to " + std::to_string(file->header.frame_count + 1);
         return false;
     }
-    if (int64_t(file->header.frame_count) + count > 32767) {
-        problem = "a frame stack holds at most 32767 frames";
+    if (!readyToGrow(file, count, problem) ||
+        !rewriteStack(file, insertionPlan(file, first, count, PlannedRecord::Blank), nullptr, problem))
         return false;
-    }
-    if (!save_current_frame(file)) {
-        problem = "the current frame could not be saved";
-        return false;
-    }
-    std::vector<PlannedRecord> plan;
-    for (int i = 0; i < first; ++i) plan.push_back({PlannedRecord::Own, i});
-    for (int i = 0; i < count; ++i) plan.push_back({PlannedRecord::Blank, first + i});
-    for (int i = first; i < file->header.frame_count; ++i) plan.push_back({PlannedRecord::Own, i});
-    if (!rewriteStack(file, plan, nullptr, problem)) return false;
     // The number of the current frame stays.
-    establish_frame(file, std::min(file->current_frame, file->header.frame_count - 1), false);
-    resetAfterSwitch(file);
+    showAfterEdit(file, file->current_frame);
     return true;
 }
 
@@ -425,9 +443,7 @@ bool delete_frames(int first, int count, std::string& problem) {
     for (int i = 0; i < file->header.frame_count; ++i)
         if (i < first || i > last) plan.push_back({PlannedRecord::Own, i});
     if (!rewriteStack(file, plan, nullptr, problem)) return false;
-    const int now = old < first ? old : old > last ? old - count : (first < remaining ? first : remaining - 1);
-    establish_frame(file, std::min(now, file->header.frame_count - 1), false);
-    resetAfterSwitch(file);
+    showAfterEdit(file, old < first ? old : old > last ? old - count : (first < remaining ? first : remaining - 1));
     return true;
 }
 
@@ -456,21 +472,11 @@ bool insert_movie(const std::string& path, int position, std::string& problem) {
         problem = "its pixels are stored another way";
         return false;
     }
-    if (int64_t(file->header.frame_count) + other->header.frame_count > 32767) {
-        problem = "a frame stack holds at most 32767 frames";
+    if (!readyToGrow(file, other->header.frame_count, problem) ||
+        !rewriteStack(file, insertionPlan(file, position, other->header.frame_count, PlannedRecord::Other),
+                      other.get(), problem))
         return false;
-    }
-    if (!save_current_frame(file)) {
-        problem = "the current frame could not be saved";
-        return false;
-    }
-    std::vector<PlannedRecord> plan;
-    for (int i = 0; i < position; ++i) plan.push_back({PlannedRecord::Own, i});
-    for (int i = 0; i < other->header.frame_count; ++i) plan.push_back({PlannedRecord::Other, i});
-    for (int i = position; i < file->header.frame_count; ++i) plan.push_back({PlannedRecord::Own, i});
-    if (!rewriteStack(file, plan, other.get(), problem)) return false;
-    establish_frame(file, std::min(file->current_frame, file->header.frame_count - 1), false);
-    resetAfterSwitch(file);
+    showAfterEdit(file, file->current_frame);
     return true;
 }
 
