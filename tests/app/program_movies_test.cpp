@@ -183,6 +183,19 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
     for (const char* name : {"walk_08.png", "walk_09.png", "walk_10.png"})
         EXPECT_TRUE(std::ifstream(folder + "/" + name).good()) << name;
 
+    // The three frames as a nozzle of a 2 x 2 grid; the movie stays.
+    EXPECT_EQ(Command("MenuNozzlesPal|MakeNozzleFromMovie"), "");
+    canvas* nozzle = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(nozzle, movie);
+    EXPECT_EQ(nozzle->width, 80);
+    EXPECT_EQ(nozzle->height, 60);
+    EXPECT_EQ(At(nozzle, 45, 5) & 0x00FFFFFFu, colours[1]);
+    EXPECT_EQ(At(nozzle, 5, 35) & 0x00FFFFFFu, colours[2]);
+    EXPECT_EQ(At(nozzle, 45, 35), 0xFF000000u);
+    EXPECT_NE(std::string(nozzle->note.GetUTF8()).find("3 items"), std::string::npos) << nozzle->note.GetUTF8();
+    Zantiq::Orvella::App::CloseHeadlessDocument(nozzle);
+    EXPECT_EQ(movie->frame_stack->header.frame_count, 3);
+
     panels.open = {folder + "/walk_08.png", folder + "/walk_10.png"};
     panels.saveAs = folder + "/back.frm";
     EXPECT_EQ(Command("MenuMovie|Import_Numbered_Files"), "");
