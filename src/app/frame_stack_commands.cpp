@@ -620,6 +620,22 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
     return c;
 }
 
+bool StartFrameOutput() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    if (c->frame_stack != nullptr) return true;
+    const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + ".frm");
+    if (path.empty()) return false;
+    TheFileCommands().noteChosen(path);
+    if (!roomFor(path, 1, int64_t(c->width) * c->height * 4)) return false;
+    multiframe_file* file = attachNewStack(c, path, 1, 2);
+    // Frame 0 is the document as it is.
+    if (file == nullptr || !fileio::save_current_frame(file)) return false;
+    showFirstFrame(file);
+    framesPanel().refresh();
+    return true;
+}
+
 bool MoviePlaying() { return gMoviePlaying; }
 
 void AttachFrameStackCommands() {

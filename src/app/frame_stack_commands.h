@@ -50,6 +50,10 @@ bool ExportNumberedFrames(const std::string& firstPath);
 // one the size of the first; a file that cannot be read, or of another size,
 // ends the movie before it (told). Null when no movie was made.
 canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
+// A script starts playing with its frames saved: the document in front
+// becomes a movie whose first frame it is, in the file the movie save panel
+// names (a movie already is one). False when none was named or made.
+bool StartFrameOutput();
 // While Play Movie runs.
 bool MoviePlaying();
 

@@ -96,6 +96,7 @@ public:
     // While frames are saved on playback, a playing script advances the
     // movie in front (a document that is not one has no frames to save).
     bool FramePageUp() override { return fileio::frame_chan() == nullptr || fileio::frame_page_up(false); }
+    bool StartFrameOutput() override { return App::StartFrameOutput(); }
     // Paste steps play only while the clipboard holds a clip.
     bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
     // Symmetry played from a script lasts only as long as the playback: the

@@ -11,6 +11,7 @@
 #include "app/missing_services.h"
 #include "fileio/frame_stack_access.h"
 #include "picture/display_services.h"
+#include "script/playback.h"
 
 #include <deque>
 #include <fstream>
@@ -207,6 +208,33 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
         if (k > 0) EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
         EXPECT_EQ(At(back, 20, 20) & 0x00FFFFFFu, colours[k]) << "frame " << k;
     }
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// A script played with its frames saved turns the document into a movie:
+// the played paint is its first frame, and the end of the playback opens the
+// next frame, a copy that is counted once it is left.
+TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("saved-frames");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/played.frm";
+    const uint32_t before = At(doc, 20, 15);
+    session_options_set_data(0, false, true);
+    const std::string played = Play("stroke_start\npnt x 2.0 y 15.0 time 100 prs 1.0\npnt x 38.0 y 15.0 time 101 prs 1.0\n"
+                                    "stroke_end\n");
+    session_options_set_data(0, false, false);
+    EXPECT_EQ(played, "");
+    ASSERT_NE(doc->frame_stack, nullptr);
+    EXPECT_EQ(doc->frame_stack->current_frame, 1);
+    EXPECT_EQ(framesInFile(panels.saveAs), 1);
+    const uint32_t painted = At(doc, 20, 15);
+    EXPECT_NE(painted, before);
+    EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
+    EXPECT_EQ(framesInFile(panels.saveAs), 2);
+    EXPECT_EQ(At(doc, 20, 15), painted);
     Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
     Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
