@@ -1,8 +1,8 @@
 // The editing keys that the key bindings send as commands: Delete, and the
 // arrows that move (ten steps) or nudge (one step) the selection, its layers
-// or the shape's control points; Home, End, Page Up and Page Down, which
-// move the single selected control point along its shape; also the Shapes
-// menu's Delete Last Point.
+// or the shape's control points; also the Shapes menu's Delete Last Point.
+// (Home, End, Page Up and Page Down are the frame and node keys of
+// app/frame_stack_commands.cpp.)
 // Each chooses its action from the current tool and what the document holds.
 #include "app/editing_key_commands.h"
 
@@ -19,7 +19,6 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
-#include "shapes/quick_curve.h"
 #include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::App {
@@ -75,15 +74,6 @@ template <int DX, int DY, bool Move> void ArrowKey(const CMDParams&) {
     Document::ProcessArrowKeys(Document::KeyEvent{}, DX * step, DY * step, Move);
 }
 
-// Home, End, Page Up and Page Down: with a direct selection tool the one
-// selected control point moves to the first, last, previous or next anchor
-// of its shape. Page Up is the item named "Next" and steps back along the
-// shape, Page Down steps forward.
-template <void (*Move)()> void NodeKey(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer() == nullptr) return;
-    if (shapes::using_direct_select_tool(256)) Move();
-}
-
 struct KeyRow {
     const char* key;
     CMDHandler handler;
@@ -99,10 +89,6 @@ const KeyRow kKeyRows[] = {
     {"MenuOther|Nudge_Selection_Right", &ArrowKey<1, 0, false>},
     {"MenuOther|Nudge_Selection_Up", &ArrowKey<0, -1, false>},
     {"MenuOther|Nudge_Selection_Down", &ArrowKey<0, 1, false>},
-    {"MenuOther|First_FrameNode", &NodeKey<&shapes::quick_curve_start_point>},
-    {"MenuOther|Last_FrameNode", &NodeKey<&shapes::quick_curve_end_point>},
-    {"MenuOther|Next_FrameNode", &NodeKey<&shapes::quick_curve_prev_point>},
-    {"MenuOther|Previous_FrameNode", &NodeKey<&shapes::quick_curve_next_point>},
 };
 
 } // namespace

@@ -60,6 +60,8 @@ public:
     // The path chosen in the save panel, starting from `suggested`; "" when
     // cancelled.
     virtual std::string chooseFileToSave(const std::string& /*suggested*/) { return {}; }
+    // The file of a new movie (a frame stack, ".frm"); "" when cancelled.
+    virtual std::string chooseMovieFileToSave(const std::string& suggested) { return chooseFileToSave(suggested); }
     // Whether to throw the changes of the named document away.
     virtual bool confirmRevert(const std::string& /*name*/) { return false; }
     // Whether a played script may replace this existing file.

@@ -1,5 +1,6 @@
 #include "app/file_scripts.h"
 
+#include "app/frame_stack_commands.h"
 #include "app/headless_documents.h"
 #include "app/startup.h"
 #include "databinding/binding_services.h"
@@ -149,8 +150,9 @@ void setPaperSource(uint32_t paper) {
 
 bool replayNewDocument(const NewDocumentSettings& recorded) {
     if (recorded.movie) {
-        FilePanels::get().tell("the script makes a movie, and this program has no frame stacks");
-        return false;
+        const bool made = ReplayNewMovie(recorded);
+        setPaperSource(recorded.paper);
+        return made;
     }
     // The document is made on the line's paper, which also becomes the
     // paper of the documents made next.

@@ -23,6 +23,8 @@
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
 #include "formats/foreign_files.h"
+#include "app/frame_stack_commands.h"
+#include "fileio/frame_stack_access.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
@@ -92,6 +94,10 @@ public:
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
     // A played script paints no stroke previews while it runs.
     void SuppressStrokePreview(bool on) override { StrokePreview::SuppressStrokePreview(on); }
+    // While frames are saved on playback, a playing script advances the
+    // movie in front (a document that is not one has no frames to save).
+    bool FramePageUp() override { return fileio::frame_chan() == nullptr || fileio::frame_page_up(false); }
+    bool StartFrameOutput() override { return App::StartFrameOutput(); }
     // Paste steps play only while the clipboard holds a clip.
     bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
     // Symmetry played from a script lasts only as long as the playback: the
@@ -377,6 +383,8 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name, 
 
 void CloseHeadlessDocument(canvas* document) {
     if (document == nullptr) return;
+    // A movie's frame in front is written back and its file let go.
+    (void)fileio::end_frame_access(document);
     UntrackDocument(document);
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     if (canvas::GetCanvasMainBuffer() == document) {
@@ -993,6 +1001,11 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
         return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
                    ? OpenedAs::Library
                    : OpenedAs::Nothing;
+    // A frame stack (a movie) opens on its first frame; a ".frm" file that
+    // is not one is told why.
+    if (kind != FileKind::Missing && kind != FileKind::Unreadable &&
+        (IsFrameStackFile(path) || (path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0)))
+        return OpenFrameStack(path, tell) ? OpenedAs::Document : OpenedAs::Nothing;
     // Old weave and gradient libraries are known by their file type.
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;

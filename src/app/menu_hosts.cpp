@@ -55,6 +55,7 @@
 #include "shapes/shape_layers.h"
 #include "text/text_tool.h"
 #include "shapes/shape_blend.h"
+#include "fileio/frame_stack_access.h"
 #include "tools/brush_substitution.h"
 #include "wet/impasto_commands.h"
 #include "wet/wet_services.h"
@@ -109,6 +110,8 @@ public:
     // A dab-shaping setting changed since the dab was built.
     bool DabNeedsRebuild() override { return pdef_modified(); }
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
+    bool DoingFrameStack() override { return fileio::doing_frame_stack(); }
+    bool ClearNewFrames() override { return fileio::frame_chan() != nullptr && fileio::frame_chan()->clear_new_frames; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
         const bool has = selection::is_selection(c, &rectangle);

@@ -29,6 +29,7 @@
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
+#include "fileio/frame_stack_file.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "utility/fixed.h"
@@ -272,6 +273,51 @@ void NozzleFromGroup(cruiser_group& group) {
     Neighbour<ILayersModel>::get().update_menus();
 }
 
+// Make Nozzle From Movie: every frame of the movie in front, in order, one
+// cell each of a grid as for a group, in a new document whose note
+// describes the grid. The movie is not changed (its frame in front is saved
+// first, so the nozzle shows what is painted).
+bool NozzleFromMovie(multiframe_file& file) {
+    if (!fileio::save_current_frame(&file)) return false;
+    const int n = file.header.frame_count, w = file.header.width, h = file.header.height;
+    int rows = 0, columns = 0;
+    NozzleGridOfMembers(n, rows, columns);
+    if (n < 1 || int64_t(columns) * w > kMaxDocumentSide || int64_t(rows) * h > kMaxDocumentSide) {
+        Missing<IShellReporter>().report("no nozzle was made: the movie's frames would not fit in a document");
+        return true;
+    }
+    canvas* nozzle = NewHeadlessDocument(short(columns * w), short(rows * h), std::string(), 0x00FFFFFFu);
+    if (nozzle == nullptr) return true;
+    std::vector<unsigned int> row(size_t(columns) * size_t(w), 0xFF000000u);
+    bool written = true;
+    for (int y = 0; y < nozzle->height && written; ++y)
+        written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
+    const size_t stride = size_t(w) * size_t(file.bytes_per_pixel());
+    for (int o = 0; o < n && written; ++o) {
+        written = fileio::read_frame_record(&file, o);
+        for (int r = 0; r < h && written; ++r) {
+            fileio::decode_frame_row(file.header.storage, file.big_endian(), file.frame_buffer.data() + size_t(r) * stride,
+                                     row.data(), w);
+            written = tile_store::put_row(nozzle->pixel_db.get(), (o / columns) * h + r, (o % columns) * w, w, row.data());
+        }
+    }
+    if (!written) {
+        CloseHeadlessDocument(nozzle);
+        (void)stop_alert(kOutOfMemoryAlert);
+        return true;
+    }
+    NozzleGrid grid;
+    grid.item_width = int16_t(w);
+    grid.item_height = int16_t(h);
+    grid.rank_items[0] = int16_t(n);
+    nozzle->note.FromUTF8(NozzleNoteText(grid).c_str());
+    nozzle->changes = true;
+    nozzle->Invalidate();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<ILayersModel>::get().update_menus();
+    return true;
+}
+
 void DisposeNozzleDocument(picture* document) { fileio::dispose_document(static_cast<canvas*>(document)); }
 
 // The file name without its extension: the nozzle's name.
@@ -358,6 +404,10 @@ public:
             read = ReadNozzleFile(chosen.folder + chosen.name, chosen.name, nozzle);
         }
         return makeCurrent(std::move(nozzle), w_to_utf8(chosenName), [] { (void)stop_alert(kNotANozzleAlert); });
+    }
+    bool makeFromMovie() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && c->frame_stack != nullptr && NozzleFromMovie(*c->frame_stack);
     }
     // The current layer as a group of the items.
     bool makeFromGroup() override {
@@ -457,7 +507,7 @@ void CMDMakeNozzleFromGroup(const CMDParams&) {
 void CMDMakeNozzleFromMovie(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!Content::NozzleHose().makeFromMovie())
-        Missing<IShellReporter>().report("no nozzle was made: the image hose cannot build nozzles from movies yet");
+        Missing<IShellReporter>().report("no nozzle was made: the document in front is no movie");
 }
 
 bool HasOutsideNozzle() {

@@ -80,6 +80,7 @@
 #include "app/printing.h"
 #include "app/send_email.h"
 #include "app/clone_source_commands.h"
+#include "app/frame_stack_commands.h"
 #include "app/align_commands.h"
 #include "app/shape_commands.h"
 #include "app/layer_drag_host.h"
@@ -336,12 +337,13 @@ void RegisterWorkspaceStartupHost() {
 } // namespace
 
 namespace {
-// Quitting waits while an underpainting or an auto-painting run plays; movies stay headless.
+// Quitting waits while an underpainting or an auto-painting run plays, or a movie.
 class AutoPaintPlaybackState : public IPlaybackState {
 public:
     bool autopaintingOrUnderpaintingPlaying() override {
         return Effects::UnderpaintingRunning() || AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying();
     }
+    bool moviePlaying() override { return Zantiq::Orvella::App::MoviePlaying(); }
 };
 } // namespace
 
@@ -494,6 +496,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_email_command();
     Zantiq::Orvella::App::attach_print_commands();
     Zantiq::Orvella::App::attach_clone_source_commands();
+    Zantiq::Orvella::App::AttachFrameStackCommands();
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::attach_brush_menu_commands();

@@ -116,6 +116,17 @@ public:
 
     bool askImageMaps(const std::string&, unsigned& kinds) override { return AskImageMaps(kinds); }
 
+    std::string chooseMovieFileToSave(const std::string& suggested) override {
+        if (UI::IsUnattended()) return {};
+        QFileDialog dialog(dialogParent(), QStringLiteral("New Movie"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Movie (*.frm)")});
+        dialog.setDefaultSuffix(QStringLiteral("frm"));
+        dialog.selectFile(QString::fromStdString(suggested));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().front().toStdString();
+    }
+
     bool confirmRevert(const std::string& name) override {
         if (UI::IsUnattended()) return false;
         const QString text = QStringLiteral("Go back to the saved “%1”? The changes made since will be lost.")

@@ -3,6 +3,7 @@
 #include "app/content_type_commands.h"
 #include "app/docking_offsets.h"
 #include "app/feature.h"
+#include "fileio/frame_stack_access.h"
 #include "app/file_commands.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
@@ -194,6 +195,8 @@ public:
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
     Rect maxEditWindowRect() override { return App::GetMaxEditWindowRect(); }
+    // A movie's window closes: its frame in front is written back first.
+    void endFrameAccess(canvas* c) override { (void)fileio::end_frame_access(c); }
     bool autoPaintingPlaying() override { return AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying(); }
     void hideBrushGhost(Document::EditArea* area) override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();

@@ -880,11 +880,25 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     const bool picHidden = (pic->flags & kCruiserHidden) != 0;
 
+    // A movie's earlier frames go over the canvas once it is drawn, on every
+    // way out below.
+    struct OnionSkinAfter {
+        ICanvasDisplay& svc;
+        canvas* c;
+        uint32_t* buffer;
+        const Rect& area;
+        CanvasTransforms& view;
+        bool on;
+        ~OnionSkinAfter() {
+            if (on) svc.combine_onion_skin(c, buffer, area, view);
+        }
+    } onionSkin{svc, this, buffer, area, view,
+                pic == this && frame_stack != nullptr && !picHidden && svc.is_movie_onion_skinning_enabled(frame_stack)};
+
     // 1. Switches.
     const bool transfer = pic == this && !refresh_transfer_tables();
     if (pic == this && !transfer && ImageFromLevels(this, buffer, area, view, keep_buffer, high_quality))
         return keep_buffer;
-    if (frame_stack && !picHidden) (void)svc.is_movie_onion_skinning_enabled(frame_stack);
     const display_channel* visibleMask = svc.visible_user_mask(this);
     const channel_view_flags flags = svc.view_flags(this);
     const bool maskAlone =

@@ -19,6 +19,7 @@ class shape;
 class CText;
 class CEmap;
 struct multiframe_file;
+class CanvasTransforms;
 
 // A channel (selection mask or layer mask) as the display shows it: its
 // database of mask bytes (each word holds four pixels, so one tile covers
@@ -109,6 +110,9 @@ public:
 
     // ---- other subsystems
     virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
+    // Lays a movie's earlier frames over the window pixels of `area` that
+    // show the canvas (`buffer` holds its rows); headless nothing.
+    virtual void combine_onion_skin(canvas*, uint32_t* /*buffer*/, const Rect& /*area*/, const CanvasTransforms&) {}
     virtual bool autopainting_running() { return false; }
     // The lighting of a canvas's impasto display: the canvas's own; null for
     // the default lighting.
@@ -171,6 +175,9 @@ public:
     }
     bool is_movie_onion_skinning_enabled(multiframe_file* f) override {
         return next().is_movie_onion_skinning_enabled(f);
+    }
+    void combine_onion_skin(canvas* c, uint32_t* buffer, const Rect& area, const CanvasTransforms& view) override {
+        next().combine_onion_skin(c, buffer, area, view);
     }
     bool autopainting_running() override { return next().autopainting_running(); }
     const CEmap* impasto_lighting(canvas* c) override { return next().impasto_lighting(c); }

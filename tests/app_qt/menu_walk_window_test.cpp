@@ -197,6 +197,17 @@ const std::set<std::string> kTogglesWithoutUndo = {
 
 const std::map<std::string, const char*> kWaitsFor = {
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
+    {"MenuMovie|Add_Frames", "the document is no movie"},
+    {"MenuMovie|Delete_Frames", "the document is no movie"},
+    {"MenuMovie|Insert_Movie", "the document is no movie"},
+    {"MenuMovie|Clear_New_Frames", "the document is no movie"},
+    {"MenuMovie|Toggle_Onion_Skin", "the document is no movie"},
+    {"MenuMovie|Apply_Script_To_Movie", "the document is no movie"},
+    {"MenuMovie|Export_Numbered_Files", "the document is no movie"},
+    {"MenuOther|First_FrameNode", "the document is no movie"},
+    {"MenuOther|Previous_FrameNode", "the document is no movie"},
+    {"MenuOther|Next_FrameNode", "the document is no movie"},
+    {"MenuOther|Last_FrameNode", "the document is no movie"},
     {"MenuFile|Revert", "the document has no saved file to go back to"},
     {"MenuSelect|Merge_Paths", "the selection is no selected path selection beside another rendered one"},
     {"MenuSelect|Subtract_Paths", "the selection is no selected path selection beside another rendered one"},

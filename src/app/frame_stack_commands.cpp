@@ -1,0 +1,672 @@
+// Movies in the program: making and opening frame stacks as documents, the
+// Movie menu with its Add Frames and Delete Frames dialogs, the frame keys,
+// the Frames panel and the frames a playing script saves.
+#include "app/frame_stack_commands.h"
+
+#include "app/file_scripts.h"
+#include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
+#include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
+#include "content/types/script_item.h"
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "document/new_movie_dialog.h"
+#include "fileio/frame_stack_access.h"
+#include "fileio/frame_stack_names.h"
+#include "formats/foreign_files.h"
+#include "masks/frisket_queue_ops.h"
+#include "picture/canvas.h"
+#include "shapes/point_selection.h"
+#include "shapes/quick_curve.h"
+#include "picture/canvas_transforms.h"
+#include "picture/display_services.h"
+#include "picture/tile_store.h"
+#include "script/playback.h"
+#include "script/script_commands.h"
+#include "platform/strings/string_conversions.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using DataBinding::DataSource;
+
+bool gMoviePlaying = false;
+
+void tellFrames(const std::string& message) { FilePanels::get().tell(message); }
+
+// The Frames panel's sources: whether a movie is in front and its current
+// frame's number among how many.
+struct FramesPanelSources {
+    DataSource<bool> shown{"movie-frames-shown", false, false};
+    DataSource<std::wstring> text{"movie-frame-count-text", L"", false};
+    void refresh() {
+        multiframe_file* file = fileio::doing_frame_stack() ? fileio::frame_chan() : nullptr;
+        const bool on = file != nullptr;
+        if (shown.getValue() != on) shown.setValue(on, nullptr);
+        std::wstring now;
+        if (on) {
+            const int count = std::max<int>(file->header.frame_count, file->current_frame + 1);
+            now = L"Frame " + std::to_wstring(file->current_frame + 1) + L" of " + std::to_wstring(count);
+            if (file->current_frame == file->header.frame_count) now += L" (new)";
+        }
+        if (text.getValue() != now) text.setValue(now, nullptr);
+    }
+};
+FramesPanelSources& framesPanel() {
+    static FramesPanelSources sources;
+    return sources;
+}
+
+// A frame switch throws the canvas's path selections and history away and
+// shows the new frame; the panel follows.
+class ProgramFrameStackHost : public fileio::IFrameStackHost {
+public:
+    void frame_switched(canvas* c) override {
+        masks::derender_all_friskets(c);
+        masks::delete_all_friskets(c);
+        fileio::IFrameStackHost::frame_switched(c);
+        framesPanel().refresh();
+    }
+    void menu_update() override { framesPanel().refresh(); }
+};
+
+// With onion skinning on the canvas shows the current frame over a faint
+// average of the earlier frames: their sheets are divided so that together
+// they weigh a half (the one earlier frame of two shown is not divided), the
+// average is lightened halfway to white and the darker of it and the
+// current frame shows.
+class MovieDisplay final : public ForwardingCanvasDisplay {
+public:
+    bool is_movie_onion_skinning_enabled(multiframe_file*) override {
+        return fileio::is_movie_onion_skinning_enabled();
+    }
+    void combine_onion_skin(canvas* c, uint32_t* buffer, const Rect& area, const CanvasTransforms& view) override {
+        multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        if (file == nullptr || buffer == nullptr || width <= 0 || height <= 0) return;
+        std::vector<picture*> sheets;
+        for (int s = 0; s + 1 < file->slot_count; ++s)
+            if (file->sheets[size_t(s)] != nullptr) sheets.push_back(file->sheets[size_t(s)]);
+        if (sheets.empty()) return;
+        const bool single = file->slot_count == 2;
+        std::vector<uint32_t> row(size_t(c->width));
+        std::vector<uint32_t> sum(static_cast<size_t>(width));
+        std::vector<int> columns(static_cast<size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            // The picture pixel under each window pixel's centre.
+            int pictureRow = -1;
+            bool oneRow = true;
+            for (int x = 0; x < width; ++x) {
+                int in[2] = {((area.left + x) << 16) + 0x8000, ((area.top + y) << 16) + 0x8000}, out[2];
+                view.window_fixed_to_picture_fixed(in, out);
+                const int px = out[0] >> 16, py = out[1] >> 16;
+                const bool inside = px >= 0 && px < c->width && py >= 0 && py < c->height;
+                columns[size_t(x)] = inside ? px : -1;
+                if (!inside) continue;
+                if (pictureRow < 0) pictureRow = py;
+                else if (py != pictureRow) oneRow = false;
+            }
+            if (pictureRow < 0 || !oneRow) continue; // a turned view shows the frame alone
+            std::fill(sum.begin(), sum.end(), 0u);
+            for (picture* sheet : sheets) {
+                if (!tile_store::get_row(sheet->pixel_db.get(), pictureRow, 0, c->width, row.data())) continue;
+                for (int x = 0; x < width; ++x)
+                    if (columns[size_t(x)] >= 0) sum[size_t(x)] = addChannels(sum[size_t(x)], row[size_t(columns[size_t(x)])]);
+            }
+            uint32_t* out = buffer + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                if (columns[size_t(x)] >= 0) {
+                    const uint32_t average = single ? sum[size_t(x)] : addChannels(sum[size_t(x)], sum[size_t(x)]);
+                    const uint32_t faint = addChannels((average >> 1) & 0x007F7F7Fu, 0x007F7F7Fu);
+                    out[x] = (out[x] & 0xFF000000u) | darkerChannels(out[x], faint);
+                }
+        }
+    }
+
+private:
+    static uint32_t addChannels(uint32_t a, uint32_t b) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min<uint32_t>(255, ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) << shift;
+        return out;
+    }
+    static uint32_t darkerChannels(uint32_t a, uint32_t b) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
+        return out;
+    }
+};
+
+bool endsWithFrm(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Shows the stack's first frame with its sheets; the history starts empty.
+void showFirstFrame(multiframe_file* file) {
+    fileio::establish_frame(file, 0, true);
+    fileio::FrameStackHost::get().frame_switched(file->canvas_shown);
+}
+
+// Room on the disk for `frames` frames of the stack; told when there is not.
+bool roomFor(const std::string& path, int64_t frames, int64_t frameSize) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct statvfs fs {};
+    if (statvfs(folder.c_str(), &fs) != 0) return true; // the write itself will tell
+    const int64_t free = int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
+    if (frames * frameSize <= free) return true;
+    tellFrames("there is room on the disk for only " + std::to_string(frameSize > 0 ? free / frameSize : 0) +
+               " frames of this movie");
+    return false;
+}
+
+// Makes the stack file for a canvas and attaches it: the canvas is frame 0.
+multiframe_file* attachNewStack(canvas* c, const std::string& path, int storage, int slots) {
+    std::string problem;
+    if (!fileio::make_multiframe_file(path, c->height, c->width, storage, 0, problem)) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
+    if (file == nullptr) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    fileio::attach_frame_stack(file, c, true);
+    c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
+    c->name = TKvoStringUTF8(fileNameOf(path).c_str());
+    return file;
+}
+
+// ---- the Add Frames dialog's data
+
+class AddFrameDialogData {
+public:
+    explicit AddFrameDialogData(int frameCount) {
+        // The target field takes 1 to the number of frames.
+        mFormatter.setMax(double(std::max(frameCount, 1)));
+        mFormatter.setMin(1.0);
+        mFormatter.setStep(1.0);
+        mFormatter.setPrecision(0);
+        mBinding.bind(&mRadio, this, &AddFrameDialogData::onAddingTypeChanged, false);
+    }
+    ~AddFrameDialogData() { mRadio.unregisterForChangeNotifications(&mBinding); }
+    void onAddingTypeChanged(const DataBinding::IDataSource*) {
+        const std::wstring choice = mRadio.getValue();
+        if (choice == L"0" || choice == L"1") mEnable.setValue(true, nullptr);
+        else if (choice == L"2" || choice == L"3") mEnable.setValue(false, nullptr);
+    }
+    float count() const { return mBlank.getValue(); }
+    float target() const { return mTarget.getValue(); }
+    int location() const {
+        const std::wstring choice = mRadio.getValue();
+        return choice.size() == 1 && choice[0] >= L'0' && choice[0] <= L'3' ? int(choice[0] - L'0') : 3;
+    }
+
+private:
+    DataSource<float> mBlank{"Dlg-Add-Frame-Blank", 1.0f, false};
+    DataSource<float> mTarget{"Dlg-Add-Frame-Target", 1.0f, false};
+    Framework::UnsignedIntegerDataFormatter mFormatter;
+    DataSource<Framework::IDataFormatter*> mMaxDecider{"Dlg-Add-Frame-Target-Max-Decider", &mFormatter, false};
+    DataSource<bool> mEnable{"Dlg-Add-Frame-Target-Enable", false, false};
+    DataSource<std::wstring> mRadio{"Dlg-Add-Frame-Radio", L"3", false};
+    DataBinding::ReflectBinding<AddFrameDialogData> mBinding;
+};
+
+// ---- Movie menu and frame keys
+
+void CMDAddFrames(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    multiframe_file* file = fileio::frame_chan();
+    const int frames = file->header.frame_count;
+    int count = 0, first = 0;
+    {
+        AddFrameDialogData data(frames);
+        if (RunFrameworkDialog(L"Add Frame") != 1) return;
+        const float c = data.count(), t = data.target();
+        if (!std::isfinite(c) || c < 1.0f || c > 32767.0f || !std::isfinite(t) || t < 1.0f || t > float(frames)) {
+            tellFrames("Add Frames adds 1 to 32767 frames at frame 1 to " + std::to_string(frames));
+            return;
+        }
+        count = int(c);
+        first = fileio::add_frames_first(data.location(), int(t), frames);
+    }
+    std::string problem;
+    if (!fileio::add_blank_frames(count, first, problem)) tellFrames("no frames were added: " + problem);
+}
+
+void CMDDeleteFrames(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    multiframe_file* file = fileio::frame_chan();
+    DataSource<float> start("delete-frame-start", float(file->current_frame + 1), false);
+    DataSource<float> stop("delete-frame-stop", float(file->current_frame + 1), false);
+    // A range outside the stack is said and the dialog shows again.
+    for (;;) {
+        if (RunFrameworkDialog(L"Delete Frames") != 1) return;
+        const float a = start.getValue(), b = stop.getValue();
+        if (std::isfinite(a) && std::isfinite(b) && a >= 1.0f && a <= b && b <= float(file->header.frame_count)) break;
+        TellUser(L"Enter frames from 1 to " + std::to_wstring(file->header.frame_count) +
+                 L", the first no later than the last.");
+    }
+    const int first = int(start.getValue()) - 1, last = int(stop.getValue()) - 1;
+    std::string problem;
+    if (!fileio::delete_frames(first, last - first + 1, problem)) tellFrames("no frames were deleted: " + problem);
+}
+
+void CMDInsertMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    const std::string path = TheFileCommands().chooseFileToOpen();
+    if (path.empty()) return;
+    multiframe_file* file = fileio::frame_chan();
+    std::string problem;
+    // The frames go after the current frame.
+    const int position = std::min<int>(file->current_frame + 1, file->header.frame_count);
+    if (!fileio::insert_movie(path, position, problem)) tellFrames("no frames were inserted: " + problem);
+}
+
+void CMDToggleClearNewFrames(const CMDParams&) {
+    if (fileio::doing_frame_stack()) fileio::frame_chan()->clear_new_frames = !fileio::frame_chan()->clear_new_frames;
+}
+
+void CMDToggleOnionSkin(const CMDParams&) { fileio::toggle_movie_onion_skinning(); }
+
+bool CMDOnionSkinUpdate(CMDUpdateParams& p) {
+    const bool enabled = CMDNoMovieUpdate(p);
+    p.checkState = fileio::is_movie_onion_skinning_enabled() ? 1 : 2;
+    return enabled;
+}
+
+void CMDNewMovie(const CMDParams&) { (void)NewMovie(true); }
+
+// The first file's name is asked in the save panel ("walk001.png"); its
+// number counts on for every frame.
+void CMDExportNumberedFiles(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    std::string suggested = fileNameOf(fileio::frame_chan()->path);
+    suggested = suggested.substr(0, suggested.find_last_of('.')) + "_001.png";
+    const std::string path = FilePanels::get().chooseFileToSave(suggested);
+    if (path.empty()) return;
+    TheFileCommands().noteChosen(path);
+    (void)ExportNumberedFrames(path);
+}
+
+// The first and the last file of the series, then the movie's own file.
+void CMDImportNumberedFiles(const CMDParams&) {
+    const std::string first = TheFileCommands().chooseFileToOpen();
+    if (first.empty()) return;
+    const std::string last = TheFileCommands().chooseFileToOpen();
+    if (last.empty()) return;
+    const std::string name = fileNameOf(first);
+    const std::string movie = FilePanels::get().chooseMovieFileToSave(name.substr(0, name.find_last_of('.')) + ".frm");
+    if (movie.empty()) return;
+    TheFileCommands().noteChosen(movie);
+    (void)ImportNumberedFrames(first, last, movie);
+}
+
+void CMDApplyScriptToMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    const short number = slib_dialog();
+    if (number == -1) return;
+    (void)ApplyScriptToMovie(number);
+}
+
+// Play Movie shows nothing more than the frame in front: the movie counts
+// as playing while it runs.
+void CMDPlayMovie(const CMDParams&) {
+    if (!fileio::doing_frame_stack()) return;
+    gMoviePlaying = true;
+    gMoviePlaying = false;
+}
+
+// Home, End, Page Up and Page Down: with a direct selection tool the one
+// selected control point moves to the first, last, previous or next anchor
+// of its shape (Page Up is the item named "Next" and steps back along the
+// shape); otherwise they step through the frames of a movie.
+template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& params) {
+    if (canvas::GetCanvasMainBuffer() == nullptr) return;
+    if (shapes::using_direct_select_tool(256)) {
+        Point();
+        return;
+    }
+    if (!fileio::doing_frame_stack()) {
+        CMDNotAvailable(params);
+        return;
+    }
+    (void)Step();
+}
+bool nextFrameKey() { return fileio::frame_page_up(true); }
+
+bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && fileio::doing_frame_stack(); }
+bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
+    return CMDGenericUpdate(p) && canvas::GetCanvasMainBuffer() != nullptr &&
+           (fileio::doing_frame_stack() || shapes::using_direct_select_tool(256));
+}
+
+struct FrameRow {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+const FrameRow kFrameRows[] = {
+    {"MenuMovie|NewMovie", &CMDNewMovie, nullptr},
+    {"MenuMovie|Add_Frames", &CMDAddFrames, nullptr},
+    {"MenuMovie|Delete_Frames", &CMDDeleteFrames, nullptr},
+    {"MenuMovie|Insert_Movie", &CMDInsertMovie, nullptr},
+    {"MenuMovie|Clear_New_Frames", &CMDToggleClearNewFrames, nullptr},
+    {"MenuMovie|Toggle_Onion_Skin", &CMDToggleOnionSkin, &CMDOnionSkinUpdate},
+    {"MenuMovie|Apply_Script_To_Movie", &CMDApplyScriptToMovie, nullptr},
+    {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
+    {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
+    {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
+    {"MenuOther|First_FrameNode", &CMDFrameKey<&shapes::quick_curve_start_point, &fileio::frame_goto_start>,
+     &CMDFrameNodeKeyUpdate},
+    {"MenuOther|Last_FrameNode", &CMDFrameKey<&shapes::quick_curve_end_point, &fileio::frame_goto_end>,
+     &CMDFrameNodeKeyUpdate},
+    {"MenuOther|Next_FrameNode", &CMDFrameKey<&shapes::quick_curve_prev_point, &nextFrameKey>,
+     &CMDFrameNodeKeyUpdate},
+    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&shapes::quick_curve_next_point, &fileio::frame_page_down>,
+     &CMDFrameNodeKeyUpdate},
+};
+
+} // namespace
+
+bool IsFrameStackFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff length = in.tellg();
+    uint8_t bytes[fileio::kFrameStackHeaderBytes] = {};
+    in.seekg(0);
+    if (length < fileio::kFrameStackHeaderBytes || !in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+    fileio::FrameStackHeader header;
+    return fileio::decode_frame_stack_header(bytes, sizeof bytes, uint64_t(length), header).empty();
+}
+
+bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell) {
+    std::string problem;
+    multiframe_file* file = fileio::open_multiframe_file(path, true, 2, 1, problem);
+    if (file == nullptr) {
+        (tell ? tell : tellFrames)(problem);
+        return false;
+    }
+    canvas* c = NewHeadlessDocument(file->header.width, file->header.height, fileNameOf(path), 0x00FFFFFFu);
+    if (c == nullptr) {
+        fileio::close_multiframe_file(file);
+        delete file;
+        return false;
+    }
+    c->resolution = 72.0f;
+    fileio::attach_frame_stack(file, c, false);
+    c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
+    showFirstFrame(file);
+    return true;
+}
+
+canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
+    const int bpp = fileio::frame_bytes_per_pixel(s.storage);
+    const NewDocumentSettings& d = s.document;
+    std::string problem;
+    if (bpp == 0) problem = "frames are stored in 32, 16 or 8 bits (storage 1 to 4), not storage " + std::to_string(s.storage);
+    else if (d.width < 1 || d.height < 1 || d.width > kNewDocumentMostSide || d.height > kNewDocumentMostSide)
+        problem = "a movie's frames are 1 to " + std::to_string(kNewDocumentMostSide) + " pixels a side";
+    else if (s.frames < 1) problem = "a movie starts with 1 to 32767 frames";
+    else if (s.onionSkin < Document::kLeastOnionSkinLayers || s.onionSkin > Document::kMostOnionSkinLayers)
+        problem = "a movie shows 2 to 5 onion-skin layers";
+    else if (20 + int64_t(s.frames) * d.width * d.height * bpp > fileio::kFrameStackMostBytes)
+        problem = "a frame stack file is at most 2 GiB";
+    if (!problem.empty()) {
+        tellFrames("no movie was made: " + problem);
+        return nullptr;
+    }
+    if (!roomFor(path, s.frames, int64_t(d.width) * d.height * bpp)) return nullptr;
+    canvas* c = NewHeadlessDocument(d.width, d.height, d.name, d.paper);
+    if (c == nullptr) return nullptr;
+    c->resolution = float(d.resolution);
+    c->resolution_units = d.resolutionUnit;
+    multiframe_file* file = attachNewStack(c, path, s.storage, s.onionSkin);
+    if (file == nullptr) {
+        CloseHeadlessDocument(c);
+        return nullptr;
+    }
+    // Frame 0 is the new canvas, every later one its paper colour.
+    for (int i = 0; i < s.frames; ++i)
+        if (fileio::save_current_frame(file)) fileio::establish_frame(file, i, true);
+    if (fileio::save_current_frame(file)) showFirstFrame(file);
+    framesPanel().refresh();
+    return c;
+}
+
+canvas* NewMovie(bool ask) {
+    NewMovieSettings settings;
+    settings.document = TheFileCommands().newSettings();
+    settings.document.paper = NewPicturePaperColor();
+    if (ask) {
+        Document::NewMovieAnswers answers;
+        std::string problem;
+        if (!Document::new_movie_dialog(answers, problem)) {
+            if (!problem.empty()) tellFrames("no movie was made: " + problem);
+            return nullptr;
+        }
+        settings.document.width = answers.document.width;
+        settings.document.height = answers.document.height;
+        settings.document.resolution = answers.document.resolution;
+        settings.document.sizeUnit = answers.document.dimUnit;
+        settings.document.resolutionUnit = answers.document.resUnit;
+        settings.document.paper = answers.document.paperColor & 0x00FFFFFFu;
+        settings.document.name = w_to_utf8(answers.document.name);
+        settings.frames = answers.frames;
+        settings.onionSkin = answers.onionSkinLayers;
+        settings.storage = answers.storage;
+    }
+    const std::string named = settings.document.name.empty() ? "Untitled" : settings.document.name;
+    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    if (path.empty()) return nullptr;
+    TheFileCommands().noteChosen(path);
+    canvas* c = MakeMovie(settings, path);
+    if (c == nullptr) return nullptr;
+    NewDocumentSettings recorded = settings.document;
+    recorded.movie = true;
+    recorded.frames = settings.frames;
+    recorded.name = fileNameOf(path);
+    RecordNewDocument(recorded);
+    return c;
+}
+
+bool ReplayNewMovie(const NewDocumentSettings& recorded) {
+    NewMovieSettings settings;
+    settings.document = recorded;
+    settings.document.movie = false;
+    settings.frames = recorded.frames;
+    const std::string named = recorded.name.empty() ? "Untitled.frm" : recorded.name;
+    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    if (path.empty()) {
+        tellFrames("the script makes a movie, and no file was chosen for it");
+        return false;
+    }
+    TheFileCommands().noteChosen(path);
+    return MakeMovie(settings, path) != nullptr;
+}
+
+bool ApplyScriptToMovie(short number) {
+    multiframe_file* file = fileio::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr) return false;
+    const std::vector<unsigned char> bytes = Content::ScriptStore::ReadScriptBytes(number);
+    if (bytes.empty()) {
+        tellFrames("there is no script to apply to the movie: choose one in the scripts panel");
+        return false;
+    }
+    // The script paints each frame once; it does not advance the movie itself.
+    script_playback_state& playback = script_playback();
+    const bool savedFrames = playback.save_frames_on_playback;
+    playback.save_frames_on_playback = false;
+    canvas* c = file->canvas_shown;
+    bool ok = fileio::save_current_frame(file);
+    const int home = file->current_frame;
+    for (int i = 0; ok && i < file->header.frame_count; ++i) {
+        ok = fileio::goto_frame(file, i, false) &&
+             playback_session(bytes.data(), bytes.size(), "movie script", false);
+        c->Invalidate();
+        if (!ok) break;
+        c->changes = true;
+        ok = fileio::save_current_frame(file);
+    }
+    (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    playback.save_frames_on_playback = savedFrames;
+    framesPanel().refresh();
+    if (!ok) tellFrames("the script stopped before it was applied to every frame");
+    return ok;
+}
+
+bool ExportNumberedFrames(const std::string& firstPath) {
+    multiframe_file* file = fileio::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr) return false;
+    const std::size_t slash = firstPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
+    std::string name = fileNameOf(firstPath);
+    size_t at = 0;
+    int width = 0;
+    long first = 0;
+    long room = 0;
+    if (fileio::numbered_name_run(name, at, width, first)) {
+        room = 1;
+        for (int i = 0; i < width; ++i) room *= 10;
+        room -= first;
+    }
+    if (room < file->header.frame_count) {
+        tellFrames("no frames were exported: the name " + name + " needs a number with room for " +
+                   std::to_string(file->header.frame_count) + " frames (\"walk001.png\")");
+        return false;
+    }
+    if (PictureFormatOf(firstPath) == PictureFormat::None) {
+        tellFrames("no frames were exported: " + name + " names no picture format");
+        return false;
+    }
+    if (!fileio::save_current_frame(file)) return false;
+    const int home = file->current_frame;
+    canvas* c = file->canvas_shown;
+    bool ok = true;
+    for (int k = 0; ok && k < file->header.frame_count; ++k) {
+        ok = fileio::load_frame_from_file(file, k, c) && SaveDocumentPicture(c, folder + name);
+        if (ok && k + 1 < file->header.frame_count) ok = fileio::increment_numbered_name(name);
+    }
+    // The canvas shows the frame it showed before.
+    fileio::establish_frame(file, home, false);
+    fileio::FrameStackHost::get().frame_switched(c);
+    if (!ok) tellFrames("the frames were not all exported: " + folder + name + " could not be written");
+    return ok;
+}
+
+canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {
+    const std::size_t slash = firstPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
+    std::string name = fileNameOf(firstPath);
+    const long count = fileio::numbered_series_count(name, fileNameOf(lastPath));
+    if (count < 1 || folder != lastPath.substr(0, folder.size())) {
+        tellFrames("no movie was made: " + name + " and " + fileNameOf(lastPath) + " are not the first and last of one numbered series");
+        return nullptr;
+    }
+    if (count > 32767) {
+        tellFrames("no movie was made: a movie holds at most 32767 frames");
+        return nullptr;
+    }
+    canvas* c = nullptr;
+    multiframe_file* file = nullptr;
+    for (long k = 0; k < count; ++k) {
+        Formats::ReadLimits limits;
+        std::string refusal;
+        limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
+            const bool fits = c == nullptr ? w >= 1 && h >= 1 && w <= uint64_t(kNewDocumentMostSide) && h <= uint64_t(kNewDocumentMostSide)
+                                           : w == uint64_t(c->width) && h == uint64_t(c->height);
+            if (!fits) refusal = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
+            return fits;
+        };
+        const Formats::ReadResult read = Formats::ReadPictureFile(folder + name, limits);
+        if (!read.ok) {
+            tellFrames("the movie stops before " + name + ": " + (refusal.empty() ? read.error : refusal));
+            break;
+        }
+        const Formats::PictureDescription& picture = read.picture;
+        if (c == nullptr) {
+            NewDocumentSettings settings;
+            settings.width = short(picture.width);
+            settings.height = short(picture.height);
+            settings.name = fileNameOf(moviePath);
+            NewMovieSettings movie{settings, 1, 1, 2};
+            if (!roomFor(moviePath, count, int64_t(picture.width) * picture.height * 4)) return nullptr;
+            c = NewHeadlessDocument(settings.width, settings.height, settings.name, 0x00FFFFFFu);
+            if (c == nullptr) return nullptr;
+            file = attachNewStack(c, moviePath, movie.storage, movie.onionSkin);
+            if (file == nullptr) {
+                CloseHeadlessDocument(c);
+                return nullptr;
+            }
+        } else if (!fileio::frame_page_up(false)) {
+            break;
+        }
+        // Transparent parts over white, as a picture opens.
+        std::vector<uint32_t> row(picture.width);
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            const uint8_t* p = picture.rgba.data() + size_t(y) * picture.width * 4;
+            for (uint32_t x = 0; x < picture.width; ++x, p += 4) {
+                uint32_t word = 0;
+                for (int ch = 0; ch < 3; ++ch) word = word << 8 | uint32_t((p[ch] * p[3] + 255 * (255 - p[3]) + 127) / 255);
+                row[x] = word;
+            }
+            (void)tile_store::put_row(c->pixel_db.get(), int(y), 0, int(picture.width), row.data());
+        }
+        c->changes.setSilently(true);
+        if (k + 1 < count && !fileio::increment_numbered_name(name)) break;
+    }
+    if (file == nullptr) return nullptr;
+    (void)fileio::frame_goto_start();
+    framesPanel().refresh();
+    return c;
+}
+
+bool StartFrameOutput() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    if (c->frame_stack != nullptr) return true;
+    const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + ".frm");
+    if (path.empty()) return false;
+    TheFileCommands().noteChosen(path);
+    if (!roomFor(path, 1, int64_t(c->width) * c->height * 4)) return false;
+    multiframe_file* file = attachNewStack(c, path, 1, 2);
+    // Frame 0 is the document as it is.
+    if (file == nullptr || !fileio::save_current_frame(file)) return false;
+    showFirstFrame(file);
+    framesPanel().refresh();
+    return true;
+}
+
+bool MoviePlaying() { return gMoviePlaying; }
+
+void AttachFrameStackCommands() {
+    static ProgramFrameStackHost host;
+    fileio::FrameStackHost::set(&host);
+    static MovieDisplay display;
+    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
+    Neighbour<ICanvasDisplay>::set(current);
+    if (!ForwardingCanvasDisplay::in_chain(current, &display)) {
+        display.behind = current;
+        Neighbour<ICanvasDisplay>::set(&display);
+    }
+    framesPanel().refresh();
+    for (const FrameRow& row : kFrameRows) (void)attach_command(row.key, row.handler, row.update);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,64 @@
+// Movies in the program: File > New Movie and opening a frame stack file as
+// a document, the Movie menu (adding, deleting and inserting frames, clear
+// new frames, onion skinning), the frame keys and the Frames panel, frames
+// saved while a script plays, and the new-document script line that makes a
+// movie. What the person is asked goes through the file panels and the
+// framework's dialogs; headless every question is cancelled.
+#pragma once
+
+#include "app/file_commands.h"
+
+#include <functional>
+#include <string>
+
+class canvas;
+
+namespace Zantiq::Orvella::App {
+
+// What a new movie is made of besides its document settings.
+struct NewMovieSettings {
+    NewDocumentSettings document;
+    short frames = 1;
+    short storage = 1;      // 1 32-bit, 2 16-bit, 3 colour cube, 4 grey
+    short onionSkin = 2;    // frames shown at once, 2 to 5
+};
+
+// Whether the file holds a frame stack header that fits the file.
+bool IsFrameStackFile(const std::string& path);
+// Opens the frame stack file as a new current document on its first frame;
+// false, told through `tell`, when it cannot be.
+bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell);
+// Makes a new movie document with its frame stack file at `path`; null,
+// told, when a value is out of range, the disk has no room or the file
+// cannot be made.
+canvas* MakeMovie(const NewMovieSettings& settings, const std::string& path);
+// File > New Movie: the dialog when `ask`, the save panel for the file,
+// then MakeMovie; recorded as "new_3" with its frames.
+canvas* NewMovie(bool ask);
+// A played "new_3" line that makes a movie: the save panel names its file.
+bool ReplayNewMovie(const NewDocumentSettings& recorded);
+// Plays script `number` of the script library once on every frame of the
+// movie in front, saving each, then shows the frame it started on again.
+// False, told, when there is no such script or it stopped.
+bool ApplyScriptToMovie(short number);
+// Writes every frame of the movie in front as a picture file, the first
+// at `firstPath` and each next one numbered one further; the format is the
+// name's. Refused, told, when the name's number has no room for every frame.
+bool ExportNumberedFrames(const std::string& firstPath);
+// Makes a movie at `moviePath` of the numbered picture files from `firstPath`
+// to `lastPath` (one folder, names that differ only in their number), every
+// one the size of the first; a file that cannot be read, or of another size,
+// ends the movie before it (told). Null when no movie was made.
+canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
+// A script starts playing with its frames saved: the document in front
+// becomes a movie whose first frame it is, in the file the movie save panel
+// names (a movie already is one). False when none was named or made.
+bool StartFrameOutput();
+// While Play Movie runs.
+bool MoviePlaying();
+
+// Attaches the Movie menu, the frame keys and the Frames panel's sources,
+// and registers the frame stacks' host, display and playback steps.
+void AttachFrameStackCommands();
+
+} // namespace Zantiq::Orvella::App

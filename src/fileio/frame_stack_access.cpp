@@ -1,0 +1,483 @@
+// Frame access: the sheets and thumbnails of the frames shown at once, the
+// frame switch and its commands, and the edits that change how many frames
+// a stack holds.
+#include "fileio/frame_stack_access.h"
+
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace fileio {
+
+namespace {
+
+// White divided by the dimming factor of each slot count (2 to 5), and the
+// factors: with more frames shown each earlier one is fainter.
+constexpr uint32_t kProRatedWhite[kMostSlots + 1] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                      0x3F3F3F3Fu, 0x2A2A2A2Au, 0x1F1F1F1Fu};
+constexpr int kProRataFactor[kMostSlots + 1] = {1, 1, 1, 4, 6, 8};
+
+struct FrameStackState {
+    std::vector<multiframe_file*> open;
+};
+FrameStackState& frameState() {
+    static FrameStackState state;
+    return state;
+}
+
+void refreshOnionSkin();
+void fillEarlierSlots(multiframe_file* file);
+
+// The onion-skin switch, however it is turned (the menu, the panel's box):
+// the sheets of the movie in front are filled again, dimmed or not.
+struct OnionSkinSwitch {
+    Zantiq::Orvella::DataBinding::DataSource<bool> source{"multiframe-onionskin-visible", false, false};
+    Zantiq::Orvella::DataBinding::ReflectBinding<OnionSkinSwitch> binding;
+    OnionSkinSwitch() { binding.bind(&source, this, &OnionSkinSwitch::changed, false); }
+    ~OnionSkinSwitch() { source.unregisterForChangeNotifications(&binding); }
+    void changed(const Zantiq::Orvella::DataBinding::IDataSource*) { refreshOnionSkin(); }
+};
+Zantiq::Orvella::DataBinding::DataSource<bool>& onionSkinSource() {
+    static OnionSkinSwitch onionSwitch;
+    return onionSwitch.source;
+}
+
+void dimPixels(uint32_t* px, int count, int factor) {
+    switch (factor) {
+    case 4:
+        for (int i = 0; i < count; ++i) px[i] = (px[i] >> 2) & 0x3F3F3F3Fu;
+        break;
+    case 6:
+        for (int i = 0; i < count; ++i) {
+            const uint32_t p = px[i];
+            px[i] = (((p >> 16) & 0xFF) / 6) << 16 | (((p >> 8) & 0xFF) / 6) << 8 | (p & 0xFF) / 6;
+        }
+        break;
+    case 8:
+        for (int i = 0; i < count; ++i) px[i] = (px[i] >> 3) & 0x1F1F1F1Fu;
+        break;
+    default: break;
+    }
+}
+
+void fillPicture(picture* p, uint32_t value) {
+    if (p == nullptr) return;
+    std::vector<uint32_t> row(size_t(p->width), value);
+    for (int y = 0; y < p->height; ++y) (void)tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data());
+}
+
+// Nearest neighbour at the centres of the thumbnail's cells.
+void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
+    if (from == nullptr || slot.thumbnail.empty() || file->thumb_height < 1 || file->thumb_width < 1) return;
+    const int width = std::min<int>(file->header.width, from->width);
+    const int height = std::min<int>(file->header.height, from->height);
+    const int64_t rowStep = (int64_t(height) << 16) / file->thumb_height;
+    const int64_t colStep = (int64_t(width) << 16) / file->thumb_width;
+    std::vector<uint32_t> row(size_t(std::max(width, 1)));
+    for (int j = 0; j < file->thumb_height; ++j) {
+        const int y = int((0x8000 + j * rowStep) >> 16);
+        if (!tile_store::get_row(from->pixel_db.get(), std::min(y, height - 1), 0, width, row.data())) continue;
+        uint32_t* out = slot.thumbnail.data() + size_t(j) * size_t(file->thumb_width);
+        for (int k = 0; k < file->thumb_width; ++k) out[k] = row[size_t(std::min<int64_t>((0x8000 + k * colStep) >> 16, width - 1))];
+    }
+}
+
+// Reads an earlier frame into its sheet, dimmed when onion skinning is on;
+// its thumbnail is sampled from the rows as stored, before the dimming.
+void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot, int factor) {
+    if (!read_frame_record(file, frame)) return;
+    const FrameStackHeader& h = file->header;
+    const int width = std::min<int>(h.width, sheet->width), rows = std::min<int>(h.height, sheet->height);
+    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
+    const bool thumb = !slot.thumbnail.empty() && file->thumb_height > 0 && file->thumb_width > 0;
+    const int64_t rowStep = thumb ? (int64_t(rows) << 16) / file->thumb_height : 0;
+    const int64_t colStep = thumb ? (int64_t(width) << 16) / file->thumb_width : 0;
+    int j = 0;
+    std::vector<uint32_t> row(size_t(h.width));
+    for (int y = 0; y < rows; ++y) {
+        decode_frame_row(h.storage, h.big_endian(), file->frame_buffer.data() + size_t(y) * stride, row.data(), h.width);
+        for (; thumb && j < file->thumb_height && std::min<int64_t>((0x8000 + j * rowStep) >> 16, rows - 1) == y; ++j) {
+            uint32_t* out = slot.thumbnail.data() + size_t(j) * size_t(file->thumb_width);
+            for (int k = 0; k < file->thumb_width; ++k)
+                out[k] = row[size_t(std::min<int64_t>((0x8000 + k * colStep) >> 16, width - 1))];
+        }
+        if (factor != 1) dimPixels(row.data(), width, factor);
+        (void)tile_store::put_row(sheet->pixel_db.get(), y, 0, width, row.data());
+    }
+}
+
+void disposeSheets(multiframe_file* file) {
+    for (layer*& sheet : file->sheets) {
+        if (sheet != nullptr) dispose_picture_scrap(sheet);
+        sheet = nullptr;
+    }
+}
+
+void forgetFile(multiframe_file* file) {
+    auto& open = frameState().open;
+    open.erase(std::remove(open.begin(), open.end(), file), open.end());
+}
+
+// The new order of a stack's records: its own record, one of another stack,
+// or a blank frame of the paper colour.
+struct PlannedRecord {
+    enum Kind { Own, Other, Blank } kind = Own;
+    int index = 0;
+};
+
+bool fillBlank(multiframe_file* file, uint32_t paper) {
+    const FrameStackHeader& h = file->header;
+    std::vector<uint32_t> row(size_t(h.width), paper | 0xFF000000u);
+    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
+    for (int y = 0; y < h.height; ++y)
+        encode_frame_row(h.storage, h.big_endian(), row.data(), file->frame_buffer.data() + size_t(y) * stride, h.width);
+    return true;
+}
+
+// Writes the planned records into a new file beside the stack's and puts it
+// in the stack's place once it is complete and flushed; the stack's stream
+// then reads the new file. On any failure the old file stays as it was.
+bool rewriteStack(multiframe_file* file, const std::vector<PlannedRecord>& plan, multiframe_file* other,
+                  std::string& problem) {
+    FrameStackHeader h = file->header;
+    if (int64_t(file->length_for(int64_t(plan.size()))) > kFrameStackMostBytes) {
+        problem = "a frame stack file is at most 2 GiB";
+        return false;
+    }
+    h.frame_count = int32_t(plan.size());
+    std::string temp = file->path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        problem = "no file could be made beside " + file->path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(file->stream), &st) == 0) (void)fchmod(fd, st.st_mode & 07777);
+    std::FILE* out = fdopen(fd, "wb");
+    if (out == nullptr) {
+        ::close(fd);
+        std::remove(temp.c_str());
+        problem = "no file could be made beside " + file->path;
+        return false;
+    }
+    const auto header = encode_frame_stack_header(h);
+    bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    const uint32_t paper = file->canvas_shown ? file->canvas_shown->paper_color : 0x00FFFFFFu;
+    for (size_t i = 0; ok && i < plan.size(); ++i) {
+        const PlannedRecord& r = plan[i];
+        const std::vector<uint8_t>* bytes = &file->frame_buffer;
+        switch (r.kind) {
+        case PlannedRecord::Own: ok = read_frame_record(file, r.index); break;
+        case PlannedRecord::Other:
+            ok = other != nullptr && read_frame_record(other, r.index);
+            bytes = other ? &other->frame_buffer : bytes;
+            break;
+        case PlannedRecord::Blank: ok = fillBlank(file, paper); break;
+        }
+        if (!ok) problem = "frame " + std::to_string(r.index + 1) + " could not be read";
+        else if (std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) ok = false;
+    }
+    if (ok && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) ok = false;
+    if (std::fclose(out) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), file->path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        if (problem.empty()) problem = "the frames could not be written to " + file->path + ": the disk may be full";
+        return false;
+    }
+    std::FILE* reopened = std::fopen(file->path.c_str(), "r+b");
+    if (reopened == nullptr) {
+        problem = file->path + " was written but could not be opened again";
+        return false;
+    }
+    std::fclose(file->stream);
+    file->stream = reopened;
+    file->header.frame_count = h.frame_count;
+    return true;
+}
+
+void resetAfterSwitch(multiframe_file* file) {
+    if (file->canvas_shown != nullptr) FrameStackHost::get().frame_switched(file->canvas_shown);
+}
+
+// Room for `more` frames, and the frame in front saved before records move.
+bool readyToGrow(multiframe_file* file, int64_t more, std::string& problem) {
+    if (int64_t(file->header.frame_count) + more > 32767) {
+        problem = "a frame stack holds at most 32767 frames";
+        return false;
+    }
+    if (!save_current_frame(file)) {
+        problem = "the current frame could not be saved";
+        return false;
+    }
+    return true;
+}
+
+// The stack's records with `count` records of `kind` (blank, or the other
+// stack's in order) put in at `at`.
+std::vector<PlannedRecord> insertionPlan(multiframe_file* file, int at, int count, PlannedRecord::Kind kind) {
+    std::vector<PlannedRecord> plan;
+    for (int i = 0; i < at; ++i) plan.push_back({PlannedRecord::Own, i});
+    for (int i = 0; i < count; ++i) plan.push_back({kind, i});
+    for (int i = at; i < file->header.frame_count; ++i) plan.push_back({PlannedRecord::Own, i});
+    return plan;
+}
+
+// After an edit the canvas shows `frame` (within the stack) and the history goes.
+void showAfterEdit(multiframe_file* file, int frame) {
+    establish_frame(file, std::min(frame, file->header.frame_count - 1), false);
+    resetAfterSwitch(file);
+}
+
+} // namespace
+
+void IFrameStackHost::frame_switched(canvas* c) {
+    c->dispose_undo_redo();
+    c->Invalidate();
+    c->UpdateWindowTitle();
+}
+
+// The movie in front: the frame commands act on the document the person sees.
+multiframe_file* frame_chan() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr ? c->frame_stack : nullptr;
+}
+const std::vector<multiframe_file*>& movies() { return frameState().open; }
+
+bool doing_frame_stack() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr && c->frame_stack != nullptr && frame_chan() != nullptr;
+}
+
+bool is_movie_onion_skinning_enabled() { return onionSkinSource().getValue(); }
+
+void toggle_movie_onion_skinning() { onionSkinSource().setValue(!onionSkinSource().getValue(), nullptr); }
+
+namespace {
+// The sheets are dimmed as they are filled: fill them again; the canvas
+// keeps what is painted on it.
+void refreshOnionSkin() {
+    if (!doing_frame_stack()) return;
+    multiframe_file* file = frame_chan();
+    fillEarlierSlots(file);
+    if (file->canvas_shown != nullptr) file->canvas_shown->Invalidate();
+}
+} // namespace
+
+void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames) {
+    file->canvas_shown = c;
+    file->clear_new_frames = clear_new_frames;
+    file->current_frame = 0;
+    c->frame_stack = file;
+    c->is_frame_stack = true;
+    frameState().open.push_back(file);
+    for (int s = 0; s + 1 < file->slot_count; ++s) {
+        file->sheets[size_t(s)] = make_picture_scrap(c->height, c->width, 0, true);
+        file->shown_slots[size_t(s)].shown = file->sheets[size_t(s)];
+        fillPicture(file->sheets[size_t(s)], kProRatedWhite[file->slot_count]);
+        std::fill(file->shown_slots[size_t(s)].thumbnail.begin(), file->shown_slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
+    }
+    file->shown_slots[size_t(file->current_slot)].shown = c;
+    if (file->header.frame_count > 0) (void)load_frame_from_file(file, 0, c);
+    makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
+}
+
+bool end_frame_access(canvas* c) {
+    if (c == nullptr || c->frame_stack == nullptr) return true;
+    multiframe_file* file = c->frame_stack;
+    const bool saved = save_current_frame(file);
+    disposeSheets(file);
+    close_multiframe_file(file);
+    const bool wasActive = frame_chan() == file;
+    forgetFile(file);
+    if (wasActive) FrameStackHost::get().menu_update();
+    delete file;
+    c->frame_stack = nullptr;
+    c->is_frame_stack = false;
+    return saved;
+}
+
+namespace {
+// The earlier slots of the current frame: their frames, or pro-rated white
+// before the first frame.
+void fillEarlierSlots(multiframe_file* file) {
+    const bool onion = is_movie_onion_skinning_enabled();
+    const int slots = file->slot_count;
+    for (int s = 0; s < file->current_slot; ++s) {
+        FrameSlot& slot = file->shown_slots[size_t(s)];
+        picture* sheet = slot.shown;
+        if (sheet == nullptr) continue;
+        const int n = file->current_frame - (file->current_slot - s);
+        if (n < 0 || n >= file->header.frame_count) {
+            fillPicture(sheet, kProRatedWhite[slots]);
+            std::fill(slot.thumbnail.begin(), slot.thumbnail.end(), 0xFFFFFFFFu);
+            continue;
+        }
+        loadSheet(file, n, sheet, slot, onion ? kProRataFactor[slots] : 1);
+    }
+}
+} // namespace
+
+void establish_frame(multiframe_file* file, int frame, bool clear) {
+    if (file == nullptr) return;
+    file->current_frame = frame;
+    if (canvas* c = file->canvas_shown) {
+        if (frame != file->header.frame_count) (void)load_frame_from_file(file, frame, c);
+        else if (clear && file->clear_new_frames) fillPicture(c, c->paper_color | 0xFF000000u);
+        makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
+    }
+    fillEarlierSlots(file);
+}
+
+bool goto_frame(multiframe_file* file, int frame, bool clear) {
+    if (file == nullptr || !save_current_frame(file)) return false;
+    if (file->canvas_shown == nullptr) return true;
+    establish_frame(file, frame, clear);
+    resetAfterSwitch(file);
+    return true;
+}
+
+namespace {
+bool navigateTo(int target, bool clear) {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr || target < 0 || !save_current_frame(file)) return false;
+    // Saving a new frame after the last counts it: the frame after it is then
+    // the next new one.
+    if (target > file->header.frame_count) return false;
+    if (!goto_frame(file, target, clear)) return false;
+    FrameStackHost::get().menu_update();
+    return true;
+}
+} // namespace
+
+bool frame_page_up(bool clear) {
+    multiframe_file* file = frame_chan();
+    // Frame numbers after 32767 cannot be made current.
+    if (file == nullptr || file->current_frame > file->header.frame_count || file->current_frame >= 32767) return false;
+    return navigateTo(file->current_frame + 1, clear);
+}
+
+bool frame_page_down() {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr || file->current_frame == 0) return false;
+    return navigateTo(file->current_frame - 1, false);
+}
+
+bool frame_goto_start() { return frame_chan() != nullptr && navigateTo(0, false); }
+
+bool frame_goto_end() {
+    multiframe_file* file = frame_chan();
+    return file != nullptr && navigateTo(std::max(0, file->header.frame_count - 1), false);
+}
+
+void revert_frame() {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr) return;
+    canvas* c = file->canvas_shown;
+    if (file->current_frame >= 0 && file->current_frame < file->header.frame_count)
+        (void)load_frame_from_file(file, file->current_frame, c);
+    c->Invalidate();
+}
+
+void update_frames_for_tracing_paper() {
+    multiframe_file* file = frame_chan();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (file == nullptr || c == nullptr || c->frame_stack == nullptr) return;
+    movie_auto_drop = false;
+    const bool saved = save_current_frame(file);
+    movie_auto_drop = true;
+    if (saved) establish_frame(file, file->current_frame, false);
+}
+
+int add_frames_first(int location, int target, int frame_count) {
+    switch (location) {
+    case 0: return target - 1;
+    case 1: return target;
+    case 2: return 0;
+    default: return frame_count;
+    }
+}
+
+bool add_blank_frames(int count, int first, std::string& problem) {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr) return false;
+    if (count < 1 || first < 0 || first > file->header.frame_count) {
+        problem = "frames are added at 1 to " + std::to_string(file->header.frame_count + 1);
+        return false;
+    }
+    if (!readyToGrow(file, count, problem) ||
+        !rewriteStack(file, insertionPlan(file, first, count, PlannedRecord::Blank), nullptr, problem))
+        return false;
+    // The number of the current frame stays.
+    showAfterEdit(file, file->current_frame);
+    return true;
+}
+
+bool delete_frames(int first, int count, std::string& problem) {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr) return false;
+    const int total = file->header.frame_count;
+    const int last = first + count - 1, remaining = total - count;
+    if (first < 0 || count < 1 || last >= total || remaining < 1) {
+        problem = remaining < 1 && first >= 0 && count >= 1 ? "a frame stack keeps at least one frame"
+                                                           : "frames 1 to " + std::to_string(total) + " can be deleted";
+        return false;
+    }
+    const int old = file->current_frame;
+    if (!save_current_frame(file)) {
+        problem = "the current frame could not be saved";
+        return false;
+    }
+    std::vector<PlannedRecord> plan;
+    for (int i = 0; i < file->header.frame_count; ++i)
+        if (i < first || i > last) plan.push_back({PlannedRecord::Own, i});
+    if (!rewriteStack(file, plan, nullptr, problem)) return false;
+    showAfterEdit(file, old < first ? old : old > last ? old - count : (first < remaining ? first : remaining - 1));
+    return true;
+}
+
+bool insert_movie(const std::string& path, int position, std::string& problem) {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr) return false;
+    if (position < 0 || position > file->header.frame_count) {
+        problem = "frames are inserted at 1 to " + std::to_string(file->header.frame_count + 1);
+        return false;
+    }
+    struct stat a {}, b {};
+    if (path == file->path || (stat(path.c_str(), &a) == 0 && stat(file->path.c_str(), &b) == 0 &&
+                               a.st_dev == b.st_dev && a.st_ino == b.st_ino)) {
+        problem = "a frame stack cannot be inserted into itself";
+        return false;
+    }
+    std::unique_ptr<multiframe_file> other(open_multiframe_file(path, false, 1, 0, problem));
+    if (!other) return false;
+    if (other->header.height != file->header.height || other->header.width != file->header.width) {
+        problem = "its frames are " + std::to_string(other->header.width) + " x " +
+                  std::to_string(other->header.height) + " pixels, this stack's " +
+                  std::to_string(file->header.width) + " x " + std::to_string(file->header.height);
+        return false;
+    }
+    if (other->header.storage != file->header.storage || other->header.byte_order != file->header.byte_order) {
+        problem = "its pixels are stored another way";
+        return false;
+    }
+    if (!readyToGrow(file, other->header.frame_count, problem) ||
+        !rewriteStack(file, insertionPlan(file, position, other->header.frame_count, PlannedRecord::Other),
+                      other.get(), problem))
+        return false;
+    showAfterEdit(file, file->current_frame);
+    return true;
+}
+
+} // namespace fileio
