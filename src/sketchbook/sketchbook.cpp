@@ -140,9 +140,8 @@ std::string WithSketchbookExtension(const std::string& path) {
 Sketchbook::Sketchbook() : SketchbookSQLiteIO(kSketchbookExtension) {}
 
 Sketchbook::~Sketchbook() {
-    // The page windows are gone by now at process end; only the book's own
-    // state is written.
-    currentCanvas = nullptr;
+    if (isOpen()) saveOpenPage();
+    closeOpenPage();
     if (isOpen()) (void)saveSketchbook();
     if (mCurrentPageSource) mCurrentPageSource->finalize();
     if (mMoreThanOnePage) mMoreThanOnePage->finalize();

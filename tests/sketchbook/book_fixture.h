@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/native_documents.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -34,12 +35,14 @@ class BookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
+        ASSERT_TRUE(fileio::install_native_documents());
         before = SketchbookHost::set(&messages);
     }
     void TearDown() override {
         for (canvas* c : mCanvases) fileio::dispose_document(c);
         canvas::SetCanvasMainBuffer(nullptr);
         SketchbookHost::set(before);
+        fileio::remove_native_documents();
         mStore.end();
     }
     std::string Path(const std::string& name) const { return mStore.root() + "/" + name; }
