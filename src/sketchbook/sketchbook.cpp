@@ -307,6 +307,7 @@ bool Sketchbook::openBook(const std::string& requested) {
 
 bool Sketchbook::saveBook(bool flag) {
     Sketchbook& book = getInstance();
+    book.forgetClosedPage();
     if (!book.isOpen()) return false;
     const bool saved = book.saveSketchbook();
     const bool pageSaved = book.savePage(book.currentCanvas, "", flag);
@@ -342,7 +343,14 @@ size_t Sketchbook::positionOf(const std::string& name) const {
     return size_t(std::find(pages.begin(), pages.end(), name) - pages.begin());
 }
 
+void Sketchbook::forgetClosedPage() {
+    if (currentCanvas == nullptr) return;
+    const std::vector<canvas*>& open = Document::open_documents();
+    if (std::find(open.begin(), open.end(), currentCanvas) == open.end()) currentCanvas = nullptr;
+}
+
 void Sketchbook::closeOpenPage() {
+    forgetClosedPage();
     canvas* open = currentCanvas;
     currentCanvas = nullptr;
     if (open != nullptr && open->getWindow() != nullptr) (void)open->getWindow()->CloseFile(false);
@@ -383,6 +391,7 @@ void Sketchbook::setCurrentPage(canvas* document) {
 
 bool Sketchbook::openPage(const std::string& pageName) {
     if (!IsPageName(pageName)) return false;
+    forgetClosedPage();
     if (currentCanvas != nullptr && currentPage == pageName && positionOf(pageName) < pages.size()) return true;
     saveOpenPage();
     bool created = false;
@@ -406,6 +415,7 @@ void Sketchbook::placeNewName(const std::string& name, bool after) {
 
 int Sketchbook::newPage(bool after, bool skipDialog) {
     if (!isOpen()) return 0;
+    forgetClosedPage();
     SketchbookPersistentData format = persistentData;
     if (!skipDialog && !SketchbookHost::get().askNewPage(format)) return 0;
     if (format.width < 1 || format.height < 1 || format.width > kMostPageSide || format.height > kMostPageSide ||
@@ -448,6 +458,11 @@ void Sketchbook::insertPage(canvas* document) {
 }
 
 void Sketchbook::duplicatePage(canvas* document) {
+    forgetClosedPage();
+    if (document != nullptr && document != currentCanvas) {
+        const std::vector<canvas*>& open = Document::open_documents();
+        if (std::find(open.begin(), open.end(), document) == open.end()) return;
+    }
     if (document == nullptr || !isOpen()) return;
     (void)savePage(document, "", true);
     canvas* copy = document->duplicate();
@@ -464,6 +479,7 @@ void Sketchbook::duplicatePage(canvas* document) {
 }
 
 void Sketchbook::removeCurrentPage(bool confirm) {
+    forgetClosedPage();
     if (pages.size() <= 1) return;
     const size_t at = positionOf(currentPage);
     if (at >= pages.size()) return;
@@ -534,6 +550,7 @@ void Sketchbook::delayImportPages() {
 }
 
 bool Sketchbook::exportPage(const std::string* path) {
+    forgetClosedPage();
     canvas* document = currentCanvas;
     if (document == nullptr) return false;
     const std::string chosen =

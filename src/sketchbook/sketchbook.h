@@ -89,6 +89,9 @@ public:
     canvas* currentCanvas = nullptr;
     std::vector<std::string> pendingImports;
 
+    // Lets go of the open page when its window was closed by someone else
+    // (the user, a close-all): the book never holds a disposed document.
+    void forgetClosedPage();
     // Closes the open page's window without asking (it was written before).
     void closeOpenPage();
     // The data source "more-than-one-sketchbook-page" follows the page count.
@@ -98,7 +101,10 @@ protected:
     void currentPageChanged() override;
 
 private:
-    void saveOpenPage() { (void)savePage(currentCanvas, "", true); }
+    void saveOpenPage() {
+        forgetClosedPage();
+        (void)savePage(currentCanvas, "", true);
+    }
     bool saveTheBook() {
         const bool ok = saveSketchbook();
         saveOpenPage();
