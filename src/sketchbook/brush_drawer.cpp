@@ -6,6 +6,7 @@
 #include "commands/menu_update_rules.h"
 #include "databinding/data_source.h"
 #include "platform/strings/kvo_string.h"
+#include "sketchbook/sketchbook_host.h"
 
 #include <cstdlib>
 #include <memory>
@@ -62,9 +63,18 @@ bool SetSketchPadBrush(int number) {
 
 int CurrentSketchPadBrush() { return drawer().currentBrush.getValue(); }
 
-void OpenBrushDrawer() { drawer().state.setValue(true, nullptr); }
-void CloseBrushDrawer() { drawer().state.setValue(false, nullptr); }
-void ToggleBrushDrawer() { drawer().state.setValue(!drawer().state.getValue(), nullptr); }
+void OpenBrushDrawer() {
+    drawer().state.setValue(true, nullptr);
+    SketchbookHost::get().drawerChanged();
+}
+void CloseBrushDrawer() {
+    drawer().state.setValue(false, nullptr);
+    SketchbookHost::get().drawerChanged();
+}
+void ToggleBrushDrawer() {
+    drawer().state.setValue(!drawer().state.getValue(), nullptr);
+    SketchbookHost::get().drawerChanged();
+}
 bool BrushDrawerOpen() { return drawer().state.getValue(); }
 
 void UpdateDrawerButtons(int tool) {

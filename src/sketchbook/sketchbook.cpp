@@ -383,6 +383,11 @@ void Sketchbook::makePageActive(canvas* document) {
     else Document::make_buffer_active(document);
 }
 
+void Sketchbook::showPageTitle(canvas* document, const std::string& pageName) {
+    document->name.FromUTF8(getReadableString(pageName).c_str());
+    document->UpdateWindowTitle();
+}
+
 void Sketchbook::setCurrentPage(canvas* document) {
     if (document == currentCanvas) return;
     closeOpenPage();
@@ -401,7 +406,7 @@ bool Sketchbook::openPage(const std::string& pageName) {
     setCurrentPageName(pageName);
     if (positionOf(pageName) >= pages.size()) pages.push_back(pageName);
     makePageActive(document);
-    document->UpdateWindowTitle();
+    showPageTitle(document, pageName);
     (void)saveTheBook();
     updatePageCount();
     return true;
@@ -436,7 +441,7 @@ int Sketchbook::newPage(bool after, bool skipDialog) {
         setCurrentPage(document);
         setCurrentPageName(name);
         makePageActive(document);
-        document->UpdateWindowTitle();
+        showPageTitle(document, name);
     }
     (void)saveTheBook();
     updatePageCount();
@@ -452,7 +457,7 @@ void Sketchbook::insertPage(canvas* document) {
     setCurrentPage(document);
     setCurrentPageName(name);
     makePageActive(document);
-    document->UpdateWindowTitle();
+    showPageTitle(document, name);
     (void)saveTheBook();
     updatePageCount();
 }
@@ -473,7 +478,7 @@ void Sketchbook::duplicatePage(canvas* document) {
     setCurrentPage(copy);
     setCurrentPageName(name);
     makePageActive(copy);
-    copy->UpdateWindowTitle();
+    showPageTitle(copy, name);
     (void)saveTheBook();
     updatePageCount();
 }
@@ -491,7 +496,7 @@ void Sketchbook::removeCurrentPage(bool confirm) {
     if (!openPage(neighbour)) return;
     if (!deletePage(removed)) return;
     pages.erase(pages.begin() + long(positionOf(removed)));
-    if (currentCanvas != nullptr) currentCanvas->UpdateWindowTitle();
+    if (currentCanvas != nullptr) showPageTitle(currentCanvas, currentPage);
     (void)saveTheBook();
     updatePageCount();
 }

@@ -64,6 +64,8 @@ public:
     canvas* createPage(const std::string& pageName, bool& created);
     void makePageActive(canvas* document);
     void setCurrentPage(canvas* document);
+    // The page's window shows its display name.
+    void showPageTitle(canvas* document, const std::string& pageName);
     bool openPage(const std::string& pageName);
     // 1 when the dialog was confirmed (or skipped) and a page was added.
     int newPage(bool after, bool skipDialog);

@@ -42,6 +42,8 @@ public:
     // Told when the page list or the current page changed (the page list
     // panel redraws).
     virtual void pagesChanged() {}
+    // Told when the brush drawer opened or closed.
+    virtual void drawerChanged() {}
 };
 using SketchbookHost = Registered<ISketchbookHost>;
 
