@@ -437,15 +437,22 @@ int Sketchbook::newPage(bool after, bool skipDialog) {
     bool created = false;
     canvas* document = createPage(name, created);
     if (document != nullptr) {
-        placeNewName(name, after);
-        setCurrentPage(document);
-        setCurrentPageName(name);
-        makePageActive(document);
-        showPageTitle(document, name);
+        showAddedPage(document, name, after);
+        return 1;
     }
     (void)saveTheBook();
     updatePageCount();
-    return document != nullptr ? 1 : 0;
+    return 0;
+}
+
+void Sketchbook::showAddedPage(canvas* document, const std::string& name, bool after) {
+    placeNewName(name, after);
+    setCurrentPage(document);
+    setCurrentPageName(name);
+    makePageActive(document);
+    showPageTitle(document, name);
+    (void)saveTheBook();
+    updatePageCount();
 }
 
 void Sketchbook::insertPage(canvas* document) {
@@ -453,13 +460,7 @@ void Sketchbook::insertPage(canvas* document) {
     if (document == nullptr || !isOpen()) return;
     const std::string name = getFreePageName();
     (void)savePage(document, name, true);
-    placeNewName(name, true);
-    setCurrentPage(document);
-    setCurrentPageName(name);
-    makePageActive(document);
-    showPageTitle(document, name);
-    (void)saveTheBook();
-    updatePageCount();
+    showAddedPage(document, name, true);
 }
 
 void Sketchbook::duplicatePage(canvas* document) {
@@ -474,13 +475,7 @@ void Sketchbook::duplicatePage(canvas* document) {
     if (copy == nullptr) return;
     const std::string name = getFreePageName();
     (void)savePage(copy, name, true);
-    placeNewName(name, true);
-    setCurrentPage(copy);
-    setCurrentPageName(name);
-    makePageActive(copy);
-    showPageTitle(copy, name);
-    (void)saveTheBook();
-    updatePageCount();
+    showAddedPage(copy, name, true);
 }
 
 void Sketchbook::removeCurrentPage(bool confirm) {

@@ -117,6 +117,9 @@ private:
     bool switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error);
     size_t positionOf(const std::string& name) const;
     void placeNewName(const std::string& name, bool after);
+    // A page just written goes beside the current one, is shown and becomes
+    // current; the book is saved.
+    void showAddedPage(canvas* document, const std::string& name, bool after);
 
     std::unique_ptr<DataBinding::DataSource<std::wstring>> mCurrentPageSource;
     std::unique_ptr<DataBinding::DataSource<bool>> mMoreThanOnePage;
