@@ -237,6 +237,6 @@ void BM_open_200_page_book(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_open_200_page_book)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_open_200_page_book)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace sketchbook_bench

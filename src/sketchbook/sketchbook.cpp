@@ -131,6 +131,17 @@ std::string UntitledSketchbookName() {
     return "Sketchbook " + std::to_string(counter++);
 }
 
+std::string FreeSketchbookName(const std::string& folder) {
+    for (int tries = 0; tries < 10000; ++tries) {
+        const std::string name = UntitledSketchbookName();
+        std::error_code ec;
+        if (!std::filesystem::exists(WithSketchbookExtension(folder + name), ec) && !ec) return name;
+    }
+    SketchbookHost::get().tell("Sketchpad Location Is Not Valid",
+                               "every untitled sketchbook name is taken in " + folder + ": give the book a name");
+    return {};
+}
+
 std::string WithSketchbookExtension(const std::string& path) {
     const std::string ext = kSketchbookExtension;
     if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return path;
@@ -252,7 +263,7 @@ bool Sketchbook::newBook() {
     Sketchbook& book = getInstance();
     NewBookChoice choice;
     choice.folder = DocumentsFolder();
-    choice.name = UntitledSketchbookName();
+    choice.name = FreeSketchbookName(choice.folder);
     choice.format = book.isOpen() ? book.persistentData : DefaultPageFormat();
     for (;;) {
         if (!SketchbookHost::get().askNewBook(choice)) return false;

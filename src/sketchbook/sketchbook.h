@@ -131,6 +131,9 @@ private:
 SketchbookPersistentData DefaultPageFormat();
 // "Sketchbook N" with N counting up from 1 per process.
 std::string UntitledSketchbookName();
+// The next untitled name that names no file in folder (ending with "/");
+// "" when none is free, which is said.
+std::string FreeSketchbookName(const std::string& folder);
 // path with the sketchbook extension exactly once at its end.
 std::string WithSketchbookExtension(const std::string& path);
 

@@ -121,3 +121,18 @@ TEST_F(PagesTest, ImportsQueuedWithoutABookAreSaidNotDropped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookTest, UntitledBookNamesPassOverBooksThatAreThere) {
+    const std::string folder = Path("");
+    const std::string first = FreeSketchbookName(folder);
+    ASSERT_EQ(first.rfind("Sketchbook ", 0), 0u);
+    const int number = std::stoi(first.substr(11));
+    std::ofstream(folder + "Sketchbook " + std::to_string(number + 1) + ".sketchpad") << "taken";
+    EXPECT_EQ(FreeSketchbookName(folder), "Sketchbook " + std::to_string(number + 2));
+    EXPECT_EQ(WithSketchbookExtension("/a/b.sketchpad"), "/a/b.sketchpad");
+    EXPECT_EQ(WithSketchbookExtension("/a/b"), "/a/b.sketchpad");
+}
+
+} // namespace
