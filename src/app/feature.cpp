@@ -45,6 +45,10 @@ bool Feature::LoadSet(const TKvoStringUTF8& path) {
     return true;
 }
 
+void Feature::Enable(const std::string& name) {
+    Instance()->mNames.insert(name);
+}
+
 void Feature::Finalize() {
     instanceSlot().reset();
 }

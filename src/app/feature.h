@@ -25,6 +25,8 @@ public:
     // else removes it; later elements win). False when the file cannot be
     // read as XML, the set then unchanged.
     static bool LoadSet(const TKvoStringUTF8& path);
+    // Adds one name to the process-wide set (a mode chosen at start-up).
+    static void Enable(const std::string& name);
     // Destroys the process-wide set; the next Instance() makes an empty one.
     static void Finalize();
 

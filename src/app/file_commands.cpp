@@ -1,10 +1,12 @@
 #include "app/file_commands.h"
 
+#include "app/feature.h"
 #include "app/file_scripts.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/place_dialog.h"
+#include "sketchbook/sketchbook_commands.h"
 #include "app/platform_environment.h"
 #include "app/shell_folders.h"
 #include "layers/layer_tree.h"
@@ -221,6 +223,7 @@ std::string FileCommands::chooseFileToOpen() {
 }
 
 bool FileCommands::open() {
+    if (Feature::Enabled("Sketchbook")) return Zezezuzi::OpenSketchbookCommand();
     const std::string path = chooseFileToOpen();
     return !path.empty() && openPath(path);
 }
@@ -252,6 +255,7 @@ LayeredSave FileCommands::layersAnswer(canvas* document, const std::string& path
 }
 
 bool FileCommands::save(canvas* document) {
+    if (Feature::Enabled("Sketchbook")) return Zezezuzi::SaveSketchbookCommand();
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
     // A document that never had a file, or whose file went, is saved as.
@@ -356,6 +360,7 @@ std::string NextIterationName(const std::string& fileName) {
 }
 
 bool FileCommands::iterativeSave(canvas* document) {
+    if (Feature::Enabled("Sketchbook")) return Zezezuzi::SaveSketchbookCommand();
     if (document == nullptr || !bool(document->changes)) return false;
     const std::string path = DocumentFilePath(document);
     if (path.empty()) return saveAs(document);

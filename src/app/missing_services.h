@@ -114,7 +114,8 @@ public:
 // The tools and the subsystems that end before termination (a palette
 // layout switch still under way is finished by the quit itself). Default:
 // nothing to end.
-// Waiting for: the sketchbook and the subsystems' shut-down steps.
+// The sketchbook's step is registered by app/sketchbook_app.
+// Waiting for: the subsystems' shut-down steps.
 class IShutdownSteps {
 public:
     virtual ~IShutdownSteps() = default;

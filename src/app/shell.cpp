@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "app/sketchbook_app.h"
 
 #include "canvasedit/clipboard_holder.h"
 #include "autopaint/autopaint_startup.h"
@@ -187,6 +188,7 @@ Shell::Shell(std::function<void()> terminate)
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
     AttachFileCommands();
+    InstallSketchbook();
     AddAppCommandNames();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
@@ -284,6 +286,7 @@ std::string Shell::handle(const Request& request) {
         if (document == nullptr) return "no document to save";
         return SaveDocumentPicture(document, request.argument) ? std::string() : "could not save " + request.argument;
     }
+    if (verb == "sketchbook") return StartSketchbookMode();
     if (verb == "welcome") {
         AppleEvent event;
         event.eventClass = kOrvellaEventClass;
@@ -382,6 +385,9 @@ const char* const kUsage =
     "  FILE, --open FILE  open a native document or a picture (PNG, JPEG, TIFF, GIF, PSD, BMP,\n"
     "                     PCX, Targa) as a new document, or play a script text\n"
     "  --play SCRIPT      play a script text of strokes onto the current document\n"
+    "  --sketchbook       start in sketchbook mode: the last book (or a new one in the\n"
+    "                     documents folder) shows its current page; File Open and Save\n"
+    "                     act on the book\n"
     "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
     "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga .eps)\n"
     "  --help             show this text\n"
@@ -405,6 +411,10 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
         const std::string& argument = arguments[i];
         if (options && argument == "--") {
             options = false;
+            continue;
+        }
+        if (options && argument == "--sketchbook") {
+            requests.push_back({"sketchbook", ""});
             continue;
         }
         if (options && (argument == "--help" || argument == "-h")) {

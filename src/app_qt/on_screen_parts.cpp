@@ -1,4 +1,5 @@
 #include "app_qt/on_screen_parts.h"
+#include "app_qt/sketchbook_window.h"
 
 #include "app/content_type_commands.h"
 #include "app/docking_offsets.h"
@@ -494,6 +495,7 @@ void RegisterOnScreenParts() {
     RegisterNavigatorPanelLink();
     // The New dialog, the open and save panels and the file questions.
     RegisterOnScreenFilePanels();
+    RegisterSketchbookWindow();
     // Long work shows the busy cursor and its progress, and the windows paint.
     RegisterProgressWindow();
     // Cut, copy and paste exchange pictures and text with other applications.

@@ -264,6 +264,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuFile|Email", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuFile|NewSketchbook", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|SaveSketchbookAs", 7777, &CMDNotAvailable, &CMDNoDocDemo},
+    {"MenuFile|OpenSketchbook", 7777, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuFile|SaveSketchbook", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|ClickAcquire", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|ClickExport", 7777, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuFile|ClickFilterEffect_0", 7777, &CMDFilterPluginClickN<0>, &CMDNoDocumentUpdate},

@@ -443,6 +443,16 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_plugin", 56, "plugin_filter", -1, nullptr, -1, 77, 0x0202, 0, -1, false, nullptr},
     {"proc_commit_to_floater", 56, "commit_to_floater", -1, nullptr, -1, 284, 0x0002, 0, -1, false, nullptr},
     {"proc_revert_to_original", 56, "revert_to_original", -1, nullptr, -1, 292, 0x0002, 0, -1, false, nullptr},
+    {"proc_sketchbook_open", 59, "sketchbook_open", -1, nullptr, -1, 410, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_new_page", 59, "sketchbook_new_page", -1, nullptr, -1, 411, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_duplicate_page", 59, "sketchbook_duplicate_page", -1, nullptr, -1, 412, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_remove_page", 59, "sketchbook_remove_page", -1, nullptr, -1, 413, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_next_page", 59, "sketchbook_next_page", -1, nullptr, -1, 414, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_previous_page", 59, "sketchbook_previous_page", -1, nullptr, -1, 415, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_import", 59, "sketchbook_import", -1, nullptr, -1, 416, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_export", 59, "sketchbook_export", -1, nullptr, -1, 417, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_save", 59, "sketchbook_save", -1, nullptr, -1, 418, 0x0000, 0, -1, false, nullptr},
+    {"proc_sketchbook_save_as", 59, "sketchbook_save_as", -1, nullptr, -1, 419, 0x0000, 0, -1, false, nullptr},
 };
 
 constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];

@@ -15,7 +15,7 @@ using ScriptItemLibrary = TypedLibrary<ScriptLibraryTraits>;
 
 // One token's header; host order in memory, big-endian in the stream.
 struct token_header {
-    uint16_t token = 0;  // type 1 to 353; 0 ends a session
+    uint16_t token = 0;  // type 1 to 419; 0 ends a session
     uint16_t flags = 0;  // per-token argument word
     uint32_t length = 0; // whole token in bytes, these 8 included
 };
@@ -37,7 +37,7 @@ enum : uint16_t {
 enum : short { kSessionLibrary = 0, kSessionMemory = 1 };
 
 // Stream limits shared by every reader and writer.
-constexpr int kMaxTokenType = 353;
+constexpr int kMaxTokenType = 419;
 constexpr uint32_t kBadLengthMask = 0xFF000001u;
 constexpr int32_t kSessionPageSize = 65536;
 

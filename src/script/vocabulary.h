@@ -55,9 +55,9 @@ struct kw_table_entry {
     void setKeyword(const char* keyword);
 };
 
-constexpr int kTokenTableSize = 354;
+constexpr int kTokenTableSize = 420;
 constexpr int kParameterTableSize = 305;
-constexpr int kKeywordTableSize = 500;
+constexpr int kKeywordTableSize = 600;
 
 // The vocabulary tables (null until initialize_scripts makes them), the
 // handlers added for tokens outside the program's own vocabulary, the

@@ -45,7 +45,7 @@ protected:
 TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
-    ASSERT_EQ(count, 944u);
+    ASSERT_EQ(count, 946u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {
@@ -65,7 +65,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
     }
     EXPECT_EQ(perCategory.size(), 69u);
     const std::map<std::string, int> expected = {
-        {"Toolbox", 38}, {"Panel", 79}, {"MenuFile", 58}, {"MenuOther", 64}, {"MenuLayers", 44},
+        {"Toolbox", 38}, {"Panel", 79}, {"MenuFile", 60}, {"MenuOther", 64}, {"MenuLayers", 44},
         {"MenuWindow", 37}, {"MenuScriptsPal", 30}, {"MenuEdit", 10}, {"MenuUnkown", 1},
         {"AlignSubMenu", 6}, {"MenuTracingPaper", 9}, {"TouchSmart", 5}};
     for (const auto& [category, n] : expected) EXPECT_EQ(perCategory[category], n) << category;

@@ -81,11 +81,11 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    EXPECT_EQ(handlers.size(), 485u);
-    EXPECT_EQ(tokens.size(), 295u);
+    EXPECT_EQ(handlers.size(), 495u);
+    EXPECT_EQ(tokens.size(), 305u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 496);
-    EXPECT_EQ(vocab.n_kw_table, 496);
+    EXPECT_EQ(keywords, 506);
+    EXPECT_EQ(vocab.n_kw_table, 506);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -100,7 +100,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 295);
+    EXPECT_EQ(filledTokens, 305);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
@@ -203,7 +203,9 @@ TEST_F(BuiltinVocabulary, DocumentFlagsOfTheCommandsThatOpenCreateOrClose) {
 bool spare(short, session_channel*, token_header*, char**, bool) { return true; }
 
 TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
-    for (int i = 0; i < 4; ++i) register_keyword(("spare_" + std::to_string(i)).c_str(), spare);
+    const int room = kKeywordTableSize - vocab.n_kw_table;
+    EXPECT_GE(room, 4);
+    for (int i = 0; i < room; ++i) register_keyword(("spare_" + std::to_string(i)).c_str(), spare);
     EXPECT_TRUE(alerts.shown.empty());
     register_keyword("one_too_many", spare);
     ASSERT_EQ(alerts.shown.size(), 1u);

@@ -32,7 +32,7 @@ TEST_F(Vocabulary, TokenRangeAndReservations) {
         const char* alert; // expected text fragment when refused
     };
     const Case cases[] = {
-        {354, false, "out of range"}, {-1, false, "out of range"},   {351, true, nullptr},
+        {kTokenTableSize, false, "out of range"}, {-1, false, "out of range"},   {351, true, nullptr},
         {82, false, "already taken"}, {5, false, "already taken"},  {6, false, "already taken"},
     };
     for (const auto& k : cases) {
@@ -57,7 +57,7 @@ TEST_F(Vocabulary, SecondRegistrationKeepsTheFirstHandler) {
     EXPECT_EQ(alertCount(), 1u);
     register_token_flags(165, 9); // no handler needed
     EXPECT_EQ(script_vocabulary().to_table[165].flags, 9);
-    register_token_flags(354, 1);
+    register_token_flags(kTokenTableSize, 1);
     EXPECT_EQ(alertCount(), 2u);
 }
 

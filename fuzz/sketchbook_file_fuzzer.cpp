@@ -1,0 +1,51 @@
+// The sketchbook file: any bytes opened as a book. A file the check refuses
+// is never opened; one it accepts opens, and every page and preview in its
+// page order reads back as a document or is refused with a reason. Seeds are
+// books written with real native pages and JPEG previews.
+#include "fileio/native_documents.h"
+#include "fileio/riff_document.h"
+#include "rip/tile_manager.h"
+#include "sketchbook/book_file.h"
+
+#include "fuzz_support.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        (void)orvella_fuzz::ScratchFolder();
+        (void)fileio::install_native_documents();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        return true;
+    }();
+    (void)ready;
+    using Zantiq::Orvella::Zezezuzi::SketchbookSQLiteIO;
+    const std::string path = orvella_fuzz::ScratchFolder() + "/book.sketchpad";
+    orvella_fuzz::WriteFile(path, data, size);
+    const std::string problem = SketchbookSQLiteIO::checkBook(path);
+    SketchbookSQLiteIO book(".sketchpad");
+    book.setBusyTimeout(0);
+    std::string error;
+    const bool opened = book.createSketchbook(path, {}, error);
+    if (!problem.empty()) {
+        // A refused file is never opened.
+        if (opened || error.empty()) std::abort();
+        return 0;
+    }
+    if (!opened) {
+        if (error.empty()) std::abort();
+        return 0;
+    }
+    for (const std::string& page : book.pages) {
+        std::string why;
+        if (canvas* document = book.readPage(page, &why)) fileio::dispose_document(document);
+        Zantiq::Orvella::Zezezuzi::PagePreview preview;
+        if (book.readPreview(page, preview) &&
+            preview.rgba.size() != size_t(preview.width) * preview.height * 4)
+            std::abort();
+    }
+    book.finalizeIO();
+    return 0;
+}

@@ -1,0 +1,580 @@
+#include "sketchbook/sketchbook.h"
+
+#include "databinding/data_source.h"
+#include "document/doc_window.h"
+#include "document/documents.h"
+#include "fileio/riff_document.h"
+#include "formats/foreign_files.h"
+#include "palettes/picture_file_canvas.h"
+#include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
+#include "picture/neighbour.h"
+#include "sketchbook/book_places.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Zezezuzi;
+
+constexpr const char* kMruName = "Sketchbook-MRU-URL";
+
+std::wstring wideOf(const std::string& utf8) {
+    TKvoStringUTF8 t;
+    t.FromUTF8(utf8.c_str());
+    return std::wstring(t);
+}
+std::string utf8Of(const std::wstring& wide) { return std::string(TKvoStringUTF8(wide).GetUTF8()); }
+
+std::string lowerEnding(const std::string& path) {
+    std::string ending = std::filesystem::path(path).extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ending;
+}
+
+// The picture format an export name asks for; None for an ending we don't write.
+Formats::FileType exportTypeOf(const std::string& path) {
+    const std::string ending = lowerEnding(path);
+    if (ending == ".png") return Formats::FileType::PNG;
+    if (ending == ".jpg" || ending == ".jpeg") return Formats::FileType::JPEG;
+    if (ending == ".tif" || ending == ".tiff") return Formats::FileType::TIFF;
+    if (ending == ".bmp") return Formats::FileType::BMP;
+    if (ending == ".rif") return Formats::FileType::Native;
+    return Formats::FileType::None;
+}
+
+bool writeNativeExport(canvas* document, const std::string& path, std::string& why) {
+    std::ostringstream stream(std::ios::binary);
+    if (!fileio::write_RIFF(stream, document, fileio::RiffWriteOptions{}, why)) return false;
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << stream.str();
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            why = "it cannot be written";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        why = "it cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool writePictureExport(canvas* document, const std::string& path, Formats::FileType type, std::string& why) {
+    Formats::PictureDescription picture;
+    picture.width = uint32_t(document->width);
+    picture.height = uint32_t(document->height);
+    picture.resolution = document->resolution > 0 ? document->resolution : 72.0;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    std::vector<unsigned int> row(picture.width);
+    bool unreadable = false;
+    Formats::WriteOptions options;
+    options.giveRows = [&](uint32_t top, uint32_t rows, uint8_t* to) {
+        for (uint32_t y = top; y < top + rows; ++y) {
+            if (!layers.pb_get_composited(document, int(y), 0, int(picture.width), row.data())) {
+                unreadable = true;
+                return false;
+            }
+            Formats::OpaqueRGBAFromWords(row.data(), row.size(), to);
+            to += row.size() * 4;
+        }
+        return true;
+    };
+    const Formats::WriteResult written = Formats::WritePictureFile(picture, path, type, options);
+    if (unreadable) why = "the page's pixels cannot be read";
+    else if (!written.ok) why = written.error;
+    return written.ok && !unreadable;
+}
+
+} // namespace
+
+namespace Zantiq::Orvella::Zezezuzi {
+
+void ISketchbookHost::tell(const std::string& key, const std::string& text) {
+    std::cerr << "orvella: " << key << ": " << text << "\n";
+}
+
+SketchbookPersistentData DefaultPageFormat() {
+    static const SketchbookPersistentData format = [] {
+        int width = 1920, height = 1080;
+        double dpi = 72.0;
+        if (!SketchbookHost::get().activeScreen(width, height, dpi) || width < 2 || height < 2 || !(dpi > 0)) {
+            width = 1920;
+            height = 1080;
+            dpi = 72.0;
+        }
+        SketchbookPersistentData f;
+        f.width = int16_t(std::min(width * 3 / 4, kMostPageSide));
+        f.height = int16_t(std::min(height * 3 / 4, kMostPageSide));
+        f.resolution = dpi;
+        return f;
+    }();
+    return format;
+}
+
+std::string UntitledSketchbookName() {
+    static int counter = 1;
+    return "Sketchbook " + std::to_string(counter++);
+}
+
+std::string FreeSketchbookName(const std::string& folder) {
+    for (int tries = 0; tries < 10000; ++tries) {
+        const std::string name = UntitledSketchbookName();
+        std::error_code ec;
+        if (!std::filesystem::exists(WithSketchbookExtension(folder + name), ec) && !ec) return name;
+    }
+    SketchbookHost::get().tell("Sketchpad Location Is Not Valid",
+                               "every untitled sketchbook name is taken in " + folder + ": give the book a name");
+    return {};
+}
+
+std::string WithSketchbookExtension(const std::string& path) {
+    const std::string ext = kSketchbookExtension;
+    if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return path;
+    return path + ext;
+}
+
+Sketchbook::Sketchbook() : SketchbookSQLiteIO(kSketchbookExtension) {}
+
+Sketchbook::~Sketchbook() {
+    if (isOpen()) saveOpenPage();
+    closeOpenPage();
+    if (isOpen()) (void)saveSketchbook();
+    if (mCurrentPageSource) mCurrentPageSource->finalize();
+    if (mMoreThanOnePage) mMoreThanOnePage->finalize();
+}
+
+Sketchbook& Sketchbook::getInstance() {
+    static Sketchbook* const instance = new Sketchbook;
+    return *instance;
+}
+
+void Sketchbook::currentPageChanged() {
+    if (mCurrentPageSource) mCurrentPageSource->setValue(wideOf(currentPage), nullptr);
+    SketchbookHost::get().pagesChanged();
+}
+
+void Sketchbook::updatePageCount() {
+    if (mMoreThanOnePage) mMoreThanOnePage->setValue(pages.size() > 1, nullptr);
+    SketchbookHost::get().pagesChanged();
+}
+
+bool Sketchbook::initInstance(short mode) {
+    Sketchbook& book = getInstance();
+    if (book.mReady && !book.pages.empty()) return true;
+    if (!book.mCurrentPageSource) {
+        book.mCurrentPageSource =
+            std::make_unique<DataBinding::DataSource<std::wstring>>("current-sketchbook-page", std::wstring(), false);
+        book.mCurrentPageSource->setValue(wideOf(book.currentPage), nullptr);
+        book.mMoreThanOnePage =
+            std::make_unique<DataBinding::DataSource<bool>>("more-than-one-sketchbook-page", false, false);
+    }
+    book.mReady = true;
+    switch (mode) {
+    case 0:
+        if (!newBook()) {
+            if (!book.CreateFromMRU()) return false;
+            (void)book.openPage(book.currentPage);
+        }
+        break;
+    case 2:
+        if (!book.CreateFromMRU()) return false;
+        if (book.newPage(true, false) == 0) (void)book.openPage(book.currentPage);
+        break;
+    case 3:
+        break;
+    default:
+        if (!book.CreateFromMRU()) return false;
+        (void)book.openPage(book.currentPage);
+        break;
+    }
+    book.delayImportPages();
+    return true;
+}
+
+std::string Sketchbook::rememberedLocation() {
+    DataBinding::DataSource<std::wstring> mru(kMruName, std::wstring(), true);
+    try {
+        mru.initialize();
+    } catch (...) {
+        // An unreadable stored value counts as none.
+    }
+    const std::string path = utf8Of(mru.getValue());
+    mru.finalize();
+    return path;
+}
+
+void Sketchbook::rememberLocation(const std::string& path) {
+    DataBinding::DataSource<std::wstring> mru(kMruName, std::wstring(), true);
+    mru.setValue(wideOf(path), nullptr);
+    mru.finalize();
+}
+
+bool Sketchbook::switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error) {
+    auto other = std::make_unique<Sketchbook>();
+    if (!other->createSketchbook(path, format ? *format : DefaultPageFormat(), error)) return false;
+    if (format) {
+        other->persistentData.copyData(*format);
+        if (!other->saveSketchbook()) {
+            error = path + " cannot be written";
+            return false;
+        }
+    }
+    closeOpenPage();
+    try {
+        takeOver(*other);
+    } catch (const CppSQLite3Exception& e) {
+        error = path + " cannot be opened: " + e.errorMessage();
+        return false;
+    }
+    updatePageCount();
+    return true;
+}
+
+bool Sketchbook::CreateFromMRU() {
+    std::string path = rememberedLocation();
+    if (path.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(DocumentsFolder(), ec);
+        path = WithSketchbookExtension(DocumentsFolder() + UntitledSketchbookName());
+    }
+    std::string error;
+    if (switchTo(path, nullptr, error)) return true;
+    SketchbookHost::get().tell("Cannot find MRU Sketch Pad", error);
+    const std::string chosen = SketchbookHost::get().chooseBookToOpen(DocumentsFolder());
+    return !chosen.empty() && openBook(chosen);
+}
+
+bool Sketchbook::newBook() {
+    Sketchbook& book = getInstance();
+    NewBookChoice choice;
+    choice.folder = DocumentsFolder();
+    choice.name = FreeSketchbookName(choice.folder);
+    choice.format = book.isOpen() ? book.persistentData : DefaultPageFormat();
+    for (;;) {
+        if (!SketchbookHost::get().askNewBook(choice)) return false;
+        std::string error;
+        if (book.createBook(choice, error)) return true;
+        SketchbookHost::get().tell("Sketchpad Location Is Not Valid", error);
+    }
+}
+
+bool Sketchbook::createBook(const NewBookChoice& choice, std::string& error) {
+    if (choice.name.empty() || choice.name.find('/') != std::string::npos) {
+        error = "a sketchbook needs a name without \"/\"";
+        return false;
+    }
+    std::string folder = choice.folder.empty() ? DocumentsFolder() : choice.folder;
+    if (folder.back() != '/') folder += '/';
+    const std::string path = WithSketchbookExtension(folder + choice.name);
+    if (isOpen()) (void)saveTheBook();
+    if (!switchTo(path, &choice.format, error)) return false;
+    rememberLocation(path);
+    (void)openPage(currentPage);
+    return true;
+}
+
+bool Sketchbook::validateBookPath(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    return std::filesystem::path(path).extension().string() == kSketchbookExtension;
+}
+
+bool Sketchbook::openBook(const std::string& requested) {
+    Sketchbook& book = getInstance();
+    if (!validateBookPath(requested)) {
+        SketchbookHost::get().tell("Sketchpad Not Found", requested + " is no sketchbook file");
+        return false;
+    }
+    const std::string path = WithSketchbookExtension(requested);
+    if (book.isOpen() && book.getBookURL() == path) {
+        book.rememberLocation(path);
+        return true;
+    }
+    if (book.isOpen()) (void)book.saveTheBook();
+    std::string error;
+    if (!book.switchTo(path, nullptr, error)) {
+        SketchbookHost::get().tell("Sketchpad Not Found", error);
+        return false;
+    }
+    book.rememberLocation(path);
+    (void)book.openPage(book.currentPage);
+    return true;
+}
+
+bool Sketchbook::saveBook(bool flag) {
+    Sketchbook& book = getInstance();
+    book.forgetClosedPage();
+    if (!book.isOpen()) return false;
+    const bool saved = book.saveSketchbook();
+    const bool pageSaved = book.savePage(book.currentCanvas, "", flag);
+    return saved && pageSaved;
+}
+
+bool Sketchbook::saveAs(const std::string& requested, std::string& error) {
+    const std::string path = WithSketchbookExtension(requested);
+    if (!saveTheBook()) {
+        error = "the sketchbook cannot be written";
+        return false;
+    }
+    if (!saveBookToLocation(path, error)) return false;
+    if (!switchTo(path, nullptr, error)) return false;
+    rememberLocation(path);
+    (void)openPage(currentPage);
+    return true;
+}
+
+void Sketchbook::finalize() {
+    closeOpenPage();
+    if (isOpen()) rememberLocation(getBookURL());
+}
+
+std::string Sketchbook::getReadableString(const std::string& pageName) const {
+    const size_t at = positionOf(pageName);
+    return bookName + " - " + (at < pages.size() ? std::to_string(at + 1) : std::string("{1}"));
+}
+
+// ---- pages ----
+
+size_t Sketchbook::positionOf(const std::string& name) const {
+    return size_t(std::find(pages.begin(), pages.end(), name) - pages.begin());
+}
+
+void Sketchbook::forgetClosedPage() {
+    if (currentCanvas == nullptr) return;
+    const std::vector<canvas*>& open = Document::open_documents();
+    if (std::find(open.begin(), open.end(), currentCanvas) == open.end()) currentCanvas = nullptr;
+}
+
+void Sketchbook::closeOpenPage() {
+    forgetClosedPage();
+    canvas* open = currentCanvas;
+    currentCanvas = nullptr;
+    if (open != nullptr && open->getWindow() != nullptr) (void)open->getWindow()->CloseFile(false);
+}
+
+canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
+    created = false;
+    std::string why;
+    if (canvas* read = readPage(pageName, &why)) {
+        created = true;
+        return read;
+    }
+    if (!why.empty()) {
+        // A stored page that is refused is not replaced by a blank one.
+        SketchbookHost::get().tell("Read-only Sketchbook", why);
+        return nullptr;
+    }
+    const SketchbookPersistentData& f = persistentData;
+    canvas* blank = Document::new_canvas(f.width, f.height, f.resolution, f.dimUnit, f.resUnit, 0x00FFFFFFu,
+                                         pageName, true, true);
+    if (blank == nullptr) return nullptr;
+    (void)savePage(blank, pageName, true);
+    created = true;
+    return blank;
+}
+
+void Sketchbook::makePageActive(canvas* document) {
+    if (document == nullptr) return;
+    if (document->getWindow() == nullptr) (void)Document::make_edit_window(document, nullptr, true);
+    else Document::make_buffer_active(document);
+}
+
+void Sketchbook::showPageTitle(canvas* document, const std::string& pageName) {
+    document->name.FromUTF8(getReadableString(pageName).c_str());
+    document->UpdateWindowTitle();
+}
+
+void Sketchbook::setCurrentPage(canvas* document) {
+    if (document == currentCanvas) return;
+    closeOpenPage();
+    currentCanvas = document;
+}
+
+bool Sketchbook::openPage(const std::string& pageName) {
+    if (!IsPageName(pageName)) return false;
+    forgetClosedPage();
+    if (currentCanvas != nullptr && currentPage == pageName && positionOf(pageName) < pages.size()) return true;
+    saveOpenPage();
+    bool created = false;
+    canvas* document = createPage(pageName, created);
+    if (document == nullptr) return false;
+    setCurrentPage(document);
+    setCurrentPageName(pageName);
+    if (positionOf(pageName) >= pages.size()) pages.push_back(pageName);
+    makePageActive(document);
+    showPageTitle(document, pageName);
+    (void)saveTheBook();
+    updatePageCount();
+    return true;
+}
+
+void Sketchbook::placeNewName(const std::string& name, bool after) {
+    const size_t at = positionOf(currentPage);
+    if (at < pages.size()) pages.insert(pages.begin() + long(after ? at + 1 : at), name);
+    else pages.push_back(name);
+}
+
+int Sketchbook::newPage(bool after, bool skipDialog) {
+    if (!isOpen()) return 0;
+    forgetClosedPage();
+    SketchbookPersistentData format = persistentData;
+    if (!skipDialog && !SketchbookHost::get().askNewPage(format)) return 0;
+    if (format.width < 1 || format.height < 1 || format.width > kMostPageSide || format.height > kMostPageSide ||
+        !(format.resolution > 0 && format.resolution <= 10000)) {
+        SketchbookHost::get().tell("New Page", "a page cannot have that size");
+        return 0;
+    }
+    // The current page must stand in the list before a page goes beside it.
+    if (IsPageName(currentPage) && positionOf(currentPage) >= pages.size() && currentCanvas != nullptr)
+        pages.push_back(currentPage);
+    saveOpenPage();
+    persistentData.copyData(format);
+    const std::string name = getFreePageName();
+    bool created = false;
+    canvas* document = createPage(name, created);
+    if (document != nullptr) {
+        showAddedPage(document, name, after);
+        return 1;
+    }
+    (void)saveTheBook();
+    updatePageCount();
+    return 0;
+}
+
+void Sketchbook::showAddedPage(canvas* document, const std::string& name, bool after) {
+    placeNewName(name, after);
+    setCurrentPage(document);
+    setCurrentPageName(name);
+    makePageActive(document);
+    showPageTitle(document, name);
+    (void)saveTheBook();
+    updatePageCount();
+}
+
+void Sketchbook::insertPage(canvas* document) {
+    saveOpenPage();
+    if (document == nullptr || !isOpen()) return;
+    const std::string name = getFreePageName();
+    (void)savePage(document, name, true);
+    showAddedPage(document, name, true);
+}
+
+void Sketchbook::duplicatePage(canvas* document) {
+    forgetClosedPage();
+    if (document != nullptr && document != currentCanvas) {
+        const std::vector<canvas*>& open = Document::open_documents();
+        if (std::find(open.begin(), open.end(), document) == open.end()) return;
+    }
+    if (document == nullptr || !isOpen()) return;
+    (void)savePage(document, "", true);
+    canvas* copy = document->duplicate();
+    if (copy == nullptr) return;
+    const std::string name = getFreePageName();
+    (void)savePage(copy, name, true);
+    showAddedPage(copy, name, true);
+}
+
+void Sketchbook::removeCurrentPage(bool confirm) {
+    forgetClosedPage();
+    if (pages.size() <= 1) return;
+    const size_t at = positionOf(currentPage);
+    if (at >= pages.size()) return;
+    if (confirm && !SketchbookHost::get().confirmRemovePage()) return;
+    const std::string removed = currentPage;
+    const std::string neighbour = at + 1 == pages.size() ? pages[at - 1] : pages[at + 1];
+    // The page that goes is not written again.
+    if (currentCanvas != nullptr) currentCanvas->changes.setSilently(false);
+    if (!openPage(neighbour)) return;
+    if (!deletePage(removed)) return;
+    pages.erase(pages.begin() + long(positionOf(removed)));
+    if (currentCanvas != nullptr) showPageTitle(currentCanvas, currentPage);
+    (void)saveTheBook();
+    updatePageCount();
+}
+
+void Sketchbook::navigatePage(bool forward) {
+    saveOpenPage();
+    const size_t at = positionOf(currentPage);
+    if (at < pages.size()) {
+        if (forward) {
+            if (at + 1 == pages.size()) (void)newPage(true, false);
+            else (void)openPage(pages[at + 1]);
+        } else {
+            if (at == 0) (void)newPage(false, false);
+            else (void)openPage(pages[at - 1]);
+        }
+    }
+    (void)saveTheBook();
+}
+
+bool Sketchbook::openPageAt(size_t index) {
+    return index < pages.size() && openPage(pages[index]);
+}
+
+// ---- import and export ----
+
+bool Sketchbook::importPage(const std::string* path) {
+    const std::string chosen = path ? *path : SketchbookHost::get().chooseImageToImport();
+    if (chosen.empty()) {
+        saveOpenPage();
+        return false;
+    }
+    if (pages.empty() || !isOpen()) {
+        pendingImports.push_back(chosen);
+        return true;
+    }
+    std::string why;
+    canvas* document = Palettes::ReadPictureCanvas(chosen, why);
+    if (document == nullptr) {
+        SketchbookHost::get().tell("Page Import Error", why);
+        return false;
+    }
+    insertPage(document);
+    return true;
+}
+
+void Sketchbook::delayImportPages() {
+    std::vector<std::string> queued;
+    queued.swap(pendingImports);
+    if (queued.empty()) return;
+    if (pages.empty() || !isOpen()) {
+        SketchbookHost::get().tell("Page Import Error",
+                                   std::to_string(queued.size()) + " pictures were not imported: no sketchbook is open");
+        return;
+    }
+    for (const std::string& path : queued) (void)importPage(&path);
+}
+
+bool Sketchbook::exportPage(const std::string* path) {
+    forgetClosedPage();
+    canvas* document = currentCanvas;
+    if (document == nullptr) return false;
+    const std::string chosen =
+        path ? *path : SketchbookHost::get().chooseExportPath(getReadableString(currentPage) + ".png");
+    if (chosen.empty()) return false;
+    const Formats::FileType type = exportTypeOf(chosen);
+    std::string why;
+    bool written = false;
+    if (type == Formats::FileType::None) why = "its name has no ending of a picture format this program writes";
+    else if (type == Formats::FileType::Native) written = writeNativeExport(document, chosen, why);
+    else written = writePictureExport(document, chosen, type, why);
+    if (!written) SketchbookHost::get().tell("Page Export Error", "the page cannot be exported as " + chosen + ": " + why);
+    return written;
+}
+
+} // namespace Zantiq::Orvella::Zezezuzi

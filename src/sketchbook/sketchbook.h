@@ -1,0 +1,140 @@
+// The sketchbook: the process-wide book of pages, shown one page at a time in
+// an ordinary document window. It opens, creates, saves and switches books,
+// remembers the last one ("Sketchbook-MRU-URL"), adds, inserts, duplicates,
+// removes and turns pages, imports image files as pages and exports a page.
+//
+// Every operation leaves the file consistent: the page being left is written
+// first, and the page order and current page are written at the end. The
+// current page's name is always in `pages` once a page is shown.
+#pragma once
+
+#include "sketchbook/book_file.h"
+#include "sketchbook/sketchbook_host.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class canvas;
+
+namespace Zantiq::Orvella::DataBinding {
+template <class T> class DataSource;
+}
+
+namespace Zantiq::Orvella::Zezezuzi {
+
+// The extension of sketchbook files, with its dot.
+inline constexpr const char* kSketchbookExtension = ".sketchpad";
+
+class Sketchbook : public SketchbookSQLiteIO {
+public:
+    Sketchbook();
+    ~Sketchbook() override;
+
+    static Sketchbook& getInstance();
+    // Start-up: registers the book's data sources and opens a book by mode
+    // (0 the New Sketch Pad dialog, else the remembered book; 2 then adds a
+    // new page; 3 opens nothing). False when no book could be opened.
+    static bool initInstance(short mode);
+    // Opens the remembered book, or a new one in the documents folder.
+    bool CreateFromMRU();
+    // The New Sketch Pad dialog, then createBook. True when confirmed.
+    static bool newBook();
+    // Creates (or opens, when a sketchbook is there) the book of the
+    // choice, with the choice's page format, and switches to it.
+    bool createBook(const NewBookChoice& choice, std::string& error);
+    // Switches to the book at path. False (said) when it is no sketchbook
+    // file, or cannot be opened; the open book then stays.
+    static bool openBook(const std::string& path);
+    static bool validateBookPath(const std::string& path);
+    // Writes the page format, order and the open page; false when the book
+    // could not be written (its last good state stays on disk).
+    static bool saveBook(bool flag);
+    // Copies the book to path and goes on with the copy.
+    bool saveAs(const std::string& path, std::string& error);
+    // Shut-down: the open page closed, the location remembered.
+    void finalize();
+    std::string getSketchbookFileName() const { return bookName + fileExtension; }
+    // "<book> - <position>" of a page; the position stays a placeholder for
+    // a name that is not in the book.
+    std::string getReadableString(const std::string& pageName) const;
+    std::string getPageName(const std::string& pageName) const { return getReadableString(pageName); }
+
+    // ---- pages ----
+    canvas* createPage(const std::string& pageName, bool& created);
+    void makePageActive(canvas* document);
+    void setCurrentPage(canvas* document);
+    // The page's window shows its display name.
+    void showPageTitle(canvas* document, const std::string& pageName);
+    bool openPage(const std::string& pageName);
+    // 1 when the dialog was confirmed (or skipped) and a page was added.
+    int newPage(bool after, bool skipDialog);
+    void insertPage(canvas* document);
+    void duplicatePage(canvas* document);
+    bool isAllowedToRemoveCurrentPage() const { return pages.size() > 1; }
+    void removeCurrentPage(bool confirm);
+    void navigatePage(bool forward);
+    std::string getPageByIndex(size_t index) const { return allocatePageByIndex(index); }
+    // Opens the page at a position of the page list (from 0).
+    bool openPageAt(size_t index);
+
+    // ---- import and export ----
+    // Imports the picture at path (null: the user is asked) as a new page
+    // after the current one; queued while the book has no pages.
+    bool importPage(const std::string* path);
+    // Imports what was queued; paths that cannot be imported are said.
+    void delayImportPages();
+    // Writes the current page as a picture to path (null: the user is
+    // asked); its format from the name's ending.
+    bool exportPage(const std::string* path);
+
+    canvas* currentCanvas = nullptr;
+    std::vector<std::string> pendingImports;
+
+    // Lets go of the open page when its window was closed by someone else
+    // (the user, a close-all): the book never holds a disposed document.
+    void forgetClosedPage();
+    // Closes the open page's window without asking (it was written before).
+    void closeOpenPage();
+    // The data source "more-than-one-sketchbook-page" follows the page count.
+    void updatePageCount();
+
+protected:
+    void currentPageChanged() override;
+
+private:
+    void saveOpenPage() {
+        forgetClosedPage();
+        (void)savePage(currentCanvas, "", true);
+    }
+    bool saveTheBook() {
+        const bool ok = saveSketchbook();
+        saveOpenPage();
+        return ok;
+    }
+    void rememberLocation(const std::string& path);
+    std::string rememberedLocation();
+    bool switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error);
+    size_t positionOf(const std::string& name) const;
+    void placeNewName(const std::string& name, bool after);
+    // A page just written goes beside the current one, is shown and becomes
+    // current; the book is saved.
+    void showAddedPage(canvas* document, const std::string& name, bool after);
+
+    std::unique_ptr<DataBinding::DataSource<std::wstring>> mCurrentPageSource;
+    std::unique_ptr<DataBinding::DataSource<bool>> mMoreThanOnePage;
+    bool mReady = false;
+};
+
+// The page format of a new book: three quarters of the screen and its
+// resolution, both unit codes 0.
+SketchbookPersistentData DefaultPageFormat();
+// "Sketchbook N" with N counting up from 1 per process.
+std::string UntitledSketchbookName();
+// The next untitled name that names no file in folder (ending with "/");
+// "" when none is free, which is said.
+std::string FreeSketchbookName(const std::string& folder);
+// path with the sketchbook extension exactly once at its end.
+std::string WithSketchbookExtension(const std::string& path);
+
+} // namespace Zantiq::Orvella::Zezezuzi

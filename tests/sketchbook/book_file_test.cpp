@@ -1,0 +1,240 @@
+// The sketchbook file: its four tables, pages and previews written and read
+// back exactly, files that are no sketchbook refused and left alone, saves
+// that fail leaving the last good state, removed pages going to the Trash.
+#include "book_fixture.h"
+
+#include "prefs/sqlite_wrapper.h"
+#include "sketchbook/book_places.h"
+
+#include <filesystem>
+
+namespace {
+
+long long Count(const std::string& path, const char* sql) {
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    CppSQLite3Query q = db.execQuery(sql);
+    return q.eof() ? -1 : q.getInt64Field(0);
+}
+
+void RunSql(const std::string& path, const char* sql) {
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    db.execDML(sql);
+}
+
+} // namespace
+
+TEST_F(BookTest, NewBookHoldsExactlyFourTablesAndItsFormat) {
+    const std::string path = Path("a.sketchpad");
+    {
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+        EXPECT_TRUE(book.pages.empty());
+        EXPECT_EQ(book.currentPage, "1");
+        EXPECT_EQ(book.getFreePageName(), "1");
+        EXPECT_EQ(book.getBookName(), "a");
+        EXPECT_EQ(book.persistentData, Format());
+    }
+    EXPECT_EQ(Count(path, "select count(*) from sqlite_master where type='table'"), 4);
+    EXPECT_EQ(Count(path, "select count(*) from sqlite_master where type='table' and name in "
+                          "('book_params','page_order','image_data','meta_data')"), 4);
+    EXPECT_EQ(Count(path, "select count(*) from book_params where revision=0 and cur_page=0 and width=40 and height=30"), 1);
+    EXPECT_EQ(SketchbookSQLiteIO::checkBook(path), "");
+}
+
+TEST_F(BookTest, PagesOrderFormatAndPreviewsReopenExactly) {
+    const std::string path = Path("pages.sketchpad");
+    std::vector<std::vector<unsigned int>> painted;
+    {
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+        for (int seed = 1; seed <= 5; ++seed) {
+            canvas* page = Page(seed, 40 + seed, 30);
+            const std::string name = book.getFreePageName();
+            ASSERT_TRUE(book.savePage(page, name, false));
+            EXPECT_FALSE(page->changes) << "a written page counts as saved";
+            book.pages.insert(book.pages.begin(), name); // newest first
+            painted.insert(painted.begin(), Pixels(page));
+        }
+        book.currentPage = "3";
+        book.persistentData.width = 77;
+        ASSERT_TRUE(book.saveSketchbook());
+    }
+    SketchbookSQLiteIO again(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(again.createSketchbook(path, Format(), error)) << error;
+    EXPECT_EQ(again.pages, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+    EXPECT_EQ(again.currentPage, "3");
+    EXPECT_EQ(again.persistentData.width, 77);
+    EXPECT_EQ(again.persistentData.resolution, 150.25);
+    for (size_t i = 0; i < again.pages.size(); ++i) {
+        canvas* read = Keep(again.readPage(again.pages[i]));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Pixels(read), painted[i]) << "page " << again.pages[i];
+        EXPECT_FALSE(read->changes);
+        PagePreview preview;
+        ASSERT_TRUE(again.readPreview(again.pages[i], preview));
+        EXPECT_EQ(preview.width, uint32_t(kPreviewSide));
+        EXPECT_LT(preview.height, uint32_t(kPreviewSide));
+    }
+    // A page in the order that was never written has no document and no preview.
+    again.pages.push_back("9");
+    PagePreview none;
+    EXPECT_EQ(again.readPage("9"), nullptr);
+    EXPECT_FALSE(again.readPreview("9", none));
+}
+
+TEST_F(BookTest, AnUnchangedPageIsNotWrittenAndANamedOneAlwaysIs) {
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(Path("b.sketchpad"), Format(), error));
+    canvas* page = Page(1);
+    page->changes.setSilently(false);
+    ASSERT_TRUE(book.savePage(page, "", false));
+    EXPECT_EQ(Count(Path("b.sketchpad"), "select count(*) from image_data"), 0);
+    ASSERT_TRUE(book.savePage(page, "1", false));
+    EXPECT_EQ(Count(Path("b.sketchpad"), "select count(*) from image_data"), 1);
+    EXPECT_EQ(Count(Path("b.sketchpad"), "select count(*) from meta_data"), 1);
+}
+
+TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> damage; // statements run on a fresh book
+        const char* text;                // else: the file holds this text
+    };
+    const std::vector<Case> cases{
+        {"plain text", {}, "not a database at all"},
+        {"a missing table", {"drop table meta_data"}, nullptr},
+        {"an extra table", {"create table extra( a )"}, nullptr},
+        {"a renamed column", {"alter table image_data rename column riff_blob to other"}, nullptr},
+        {"no page format row", {"delete from book_params"}, nullptr},
+        {"a page id of 0", {"insert into page_order values( 0 )"}, nullptr},
+        {"a page id as text", {"insert into page_order values( 'x' )"}, nullptr},
+        {"a page twice", {"insert into page_order values( 4 )", "insert into page_order values( 4 )"}, nullptr},
+        {"a page id too large", {"insert into image_data values( 99999999, x'00' )"}, nullptr},
+        {"a page size of 0", {"update book_params set width=0"}, nullptr},
+        {"a page too wide", {"update book_params set height=40000"}, nullptr},
+        {"a resolution of text", {"update book_params set resolution='much'"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string("bad ") + c.what + ".sketchpad");
+        if (c.text) {
+            std::ofstream(path) << c.text;
+        } else {
+            {
+                SketchbookSQLiteIO fresh(".sketchpad");
+                std::string error;
+                ASSERT_TRUE(fresh.createSketchbook(path, Format(), error));
+            }
+            for (const char* sql : c.damage) RunSql(path, sql);
+        }
+        const std::string bytes = Bytes(path);
+        EXPECT_NE(SketchbookSQLiteIO::checkBook(path), "");
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        EXPECT_FALSE(book.createSketchbook(path, Format(), error));
+        EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        EXPECT_FALSE(book.isOpen());
+        EXPECT_EQ(Bytes(path), bytes) << "the file is untouched";
+        EXPECT_FALSE(std::filesystem::exists(path + ".invalid"));
+    }
+}
+
+TEST_F(BookTest, AFailedSaveKeepsTheLastGoodState) {
+    const std::string path = Path("keep.sketchpad");
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error));
+    book.pages = {"1", "2"};
+    ASSERT_TRUE(book.saveSketchbook());
+    // Another program took the page format row away: the save must not
+    // half-happen.
+    RunSql(path, "delete from book_params");
+    book.pages = {"2", "1", "3"};
+    EXPECT_FALSE(book.saveSketchbook());
+    EXPECT_EQ(Count(path, "select count(*) from page_order"), 2);
+    EXPECT_EQ(Count(path, "select page_id from page_order limit 1"), 1);
+}
+
+TEST_F(BookTest, ARemovedPageGoesToTheTrashWithAllItsRows) {
+    const std::string path = Path("trash.sketchpad");
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error));
+    for (const char* name : {"1", "2", "5"}) {
+        ASSERT_TRUE(book.savePage(Page(std::atoi(name)), name, false));
+        book.pages.push_back(name);
+    }
+    ASSERT_TRUE(book.saveSketchbook());
+    EXPECT_EQ(book.getFreePageName(), "6");
+    std::string blob;
+    {
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        CppSQLite3Query q = db.execQuery("select riff_blob from image_data where page_id=5");
+        int length = 0;
+        const unsigned char* bytes = q.getBlobField(0, length);
+        blob.assign(reinterpret_cast<const char*>(bytes), size_t(length));
+    }
+    ASSERT_TRUE(book.deletePage("5"));
+    book.pages.pop_back();
+    EXPECT_EQ(book.getFreePageName(), "3"); // one more than the largest id left
+    EXPECT_EQ(Count(path, "select count(*) from meta_data where page_id=5"), 0);
+    EXPECT_EQ(Count(path, "select count(*) from image_data where page_id=5"), 0);
+    EXPECT_EQ(Count(path, "select count(*) from page_order where page_id=5"), 0);
+    const std::string trash = TrashFolder();
+    EXPECT_EQ(Bytes(trash + "/files/trash page 5.rif"), blob);
+    const std::string info = Bytes(trash + "/info/trash page 5.rif.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=/", 0), 0u) << info;
+    EXPECT_NE(info.find("trash%20page%205.rif\nDeletionDate="), std::string::npos) << info;
+    // A second removal of a page of that name is kept beside the first.
+    ASSERT_TRUE(book.savePage(Page(7), "5", false));
+    ASSERT_TRUE(book.deletePage("5"));
+    EXPECT_TRUE(std::filesystem::exists(trash + "/files/trash page 5 2.rif"));
+}
+
+TEST_F(BookTest, ACopyIsAWholeBookAndAFailedCopyChangesNothing) {
+    const std::string path = Path("copy.sketchpad");
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error));
+    ASSERT_TRUE(book.savePage(Page(3), "1", false));
+    book.pages = {"1"};
+    ASSERT_TRUE(book.saveSketchbook());
+    EXPECT_FALSE(book.saveBookToLocation(Path("no such folder/copy.sketchpad"), error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(book.saveBookToLocation(Path("copied.sketchpad"), error)) << error;
+    EXPECT_EQ(SketchbookSQLiteIO::checkBook(Path("copied.sketchpad")), "");
+    EXPECT_EQ(Count(Path("copied.sketchpad"), "select count(*) from image_data"), 1);
+    EXPECT_FALSE(std::filesystem::exists(Path("copied.sketchpad.saving")));
+    EXPECT_TRUE(book.isOpen());
+}
+
+TEST_F(BookTest, AReadOnlyBookIsSaidOnceAndItsPageStaysChanged) {
+    const std::string path = Path("locked.sketchpad");
+    {
+        SketchbookSQLiteIO fresh(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(fresh.createSketchbook(path, Format(), error));
+    }
+    // Another connection holds the write lock: every write fails at once.
+    CppSQLite3DB other;
+    other.open(path.c_str());
+    other.execDML("begin immediate transaction;");
+    SketchbookSQLiteIO book(".sketchpad");
+    book.setBusyTimeout(0);
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+    messages.told.clear();
+    canvas* page = Page(2);
+    EXPECT_FALSE(book.savePage(page, "1", false));
+    EXPECT_TRUE(page->changes) << "a page that was not written stays changed";
+    EXPECT_FALSE(book.savePage(page, "1", false));
+    EXPECT_EQ(messages.told.size(), 1u);
+    other.execDML("rollback;");
+}
