@@ -17,6 +17,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
+#include "resources/alerts.h"
 
 #include <vector>
 
@@ -64,6 +65,10 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
 
 bool SavesColours() { return (glbOrvella.bdef.pen_control_flags & kSaveColorsFlag) != 0; }
 
+// What the user asked for and did not get, shown as an alert (logged with
+// alerts off).
+void TellRefused(const std::string& message) { error(message.c_str()); }
+
 } // namespace
 
 bool IsValidCategoryName(const std::wstring& name) {
@@ -90,7 +95,7 @@ std::wstring SaveCategoryDialog::ensureCategoryNameIsUnique() {
     if (categories && IsValidCategoryName(mName.getValue()) &&
         categories->generateCategoryUniqueName(mName.getValue(), key) && IsValidCategoryName(key))
         return key;
-    Host().report("No category can be made of the name \"" + w_to_utf8(mName.getValue()) + "\".");
+    TellRefused("No category can be made of the name \"" + w_to_utf8(mName.getValue()) + "\".");
     SetText(mName, std::wstring());
     return std::wstring();
 }
@@ -154,7 +159,7 @@ bool SaveVariantDialog::showUI(const std::wstring& proposed, std::wstring& categ
         return false;
     }
     if (category.empty()) {
-        Host().report("No category was chosen; the variant was not saved.");
+        TellRefused("No category was chosen; the variant was not saved.");
         return false;
     }
     (void)createNewCategory();
@@ -225,13 +230,13 @@ void do_save_brush() {
         // The brush is still saved into the new category, without the
         // pictures and previews the copy would have brought.
         copied = variant;
-        Host().report("The files of the brush variant \"" + w_to_utf8(variant) +
-                      "\" could not be copied to the category \"" + w_to_utf8(name) +
-                      "\"; only its settings are saved there.");
+        TellRefused("The files of the brush variant \"" + w_to_utf8(variant) +
+                    "\" could not be copied to the category \"" + w_to_utf8(name) +
+                    "\"; only its settings are saved there.");
     }
     if (!save_variant(key, copied, SavesColours(), false, true)) {
-        Host().report("The brush variant \"" + w_to_utf8(copied) + "\" could not be saved into the category \"" +
-                      w_to_utf8(name) + "\".");
+        TellRefused("The brush variant \"" + w_to_utf8(copied) + "\" could not be saved into the category \"" +
+                    w_to_utf8(name) + "\".");
         return;
     }
     if (BrushVariantLibrary* variants = SavingVariantsOf(key)) variants->Reload();
@@ -268,8 +273,8 @@ void do_copy_variant() {
     const unsigned long row = list.getSelectedIndex();
     if (row >= keys.size()) return;
     if (!CopyBrushToCategory(fromCategory, variant, keys[row], false)) {
-        Host().report("The brush variant \"" + w_to_utf8(variant) + "\" was not copied to the category \"" +
-                      w_to_utf8(list.getValueAtIndex(row)) + "\".");
+        TellRefused("The brush variant \"" + w_to_utf8(variant) + "\" was not copied to the category \"" +
+                    w_to_utf8(list.getValueAtIndex(row)) + "\".");
         return;
     }
     ShowCurrentVariantInSelector(State());

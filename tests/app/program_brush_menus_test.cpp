@@ -621,12 +621,12 @@ TEST_F(ProgramBrushMenus, SaveVariantRefusesANewCategoryWithoutAKey) {
         UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Keyless Round");
         return 1;
     };
-    const std::size_t told = reporter.lines.size();
+    const std::size_t told = alerts.texts.size();
     ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
     EXPECT_EQ(listed.size(), Categories().ItemCount()) << "no entry for the refused category";
     EXPECT_EQ(std::count(listed.begin(), listed.end(), std::wstring()), 0);
     EXPECT_EQ(selected, Zantiq::Orvella::DataBinding::NoSelection);
-    EXPECT_GE(reporter.lines.size(), told + 2) << "the refused name and the unsaved variant are told";
+    EXPECT_EQ(alerts.texts.size(), told + 2) << "the refused name and the unsaved variant are told";
     EXPECT_FALSE(std::filesystem::exists(UserFile(category, L"Keyless Round", L"", L".xml")));
     EXPECT_FALSE(std::filesystem::exists(UserFile(L"bad", L"name", L"", L".xml").parent_path()));
     EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), category);
@@ -657,20 +657,20 @@ TEST_F(ProgramBrushMenus, AFailedCopyIsTold) {
         target = list->getValueAtIndex(0);
         return 1;
     };
-    std::size_t told = reporter.lines.size();
+    std::size_t told = alerts.texts.size();
     ASSERT_EQ(Request("MenuFile|Copy_Variant"), "");
     ASSERT_FALSE(target.empty());
-    ASSERT_GT(reporter.lines.size(), told);
-    EXPECT_NE(reporter.lines.back().find("Lost Round"), std::string::npos) << reporter.lines.back();
+    ASSERT_EQ(alerts.texts.size(), told + 1);
+    EXPECT_NE(alerts.texts.back().find("Lost Round"), std::string::npos) << alerts.texts.back();
     Categories().ForEachItem([&](Zantiq::Orvella::Content::LibraryItem* item) {
         if (item->GetKey() != category)
             EXPECT_FALSE(std::filesystem::exists(UserFile(item->GetKey(), L"Lost Round", L"", L".xml")));
     });
 
-    told = reporter.lines.size();
+    told = alerts.texts.size();
     NameNewCategory(dialogs, L"Lost");
     ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
-    EXPECT_GT(reporter.lines.size(), told) << "the files left behind are told";
+    EXPECT_EQ(alerts.texts.size(), told + 1) << "the files left behind are told";
     ASSERT_NE(Categories().GetItem(L"Lost"), nullptr);
     EXPECT_TRUE(std::filesystem::exists(UserFile(L"Lost", L"Lost Round", L"", L".xml"))) << "its settings are saved";
     EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), L"Lost");
