@@ -336,7 +336,7 @@ std::wstring BrushMetadata::GetBrushLibraryInstalledSearchIndexPath() {
     if (!workspace.has_filename()) workspace = workspace.parent_path();
     const fs::path workspaces = workspace.parent_path();
     const Table& table = *Table::instance();
-    return workspaces.wstring() + L" Config/" + table.getString(L"NTS Search", L"InstallFolder") + L"/" +
+    return utf8_to_w(workspaces.string()) + L" Config/" + table.getString(L"NTS Search", L"InstallFolder") + L"/" +
            table.getString(L"NTS Search", L"BrushesFolder");
 }
 
