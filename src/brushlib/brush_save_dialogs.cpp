@@ -17,6 +17,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
+#include "resources/alerts.h"
 
 #include <vector>
 
@@ -64,6 +65,10 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
 
 bool SavesColours() { return (glbOrvella.bdef.pen_control_flags & kSaveColorsFlag) != 0; }
 
+// What the user asked for and did not get, shown as an alert (logged with
+// alerts off).
+void TellRefused(const std::string& message) { error(message.c_str()); }
+
 } // namespace
 
 bool IsValidCategoryName(const std::wstring& name) {
@@ -90,18 +95,21 @@ std::wstring SaveCategoryDialog::ensureCategoryNameIsUnique() {
     if (categories && IsValidCategoryName(mName.getValue()) &&
         categories->generateCategoryUniqueName(mName.getValue(), key) && IsValidCategoryName(key))
         return key;
-    Host().report("No category can be made of the name \"" + w_to_utf8(mName.getValue()) + "\".");
+    TellRefused("No category can be made of the name \"" + w_to_utf8(mName.getValue()) + "\".");
     SetText(mName, std::wstring());
     return std::wstring();
 }
 
 bool SaveCategoryDialog::execute(std::wstring& key, std::wstring& name) {
+    mRefused = false;
     SetText(mName, mInitialName);
     ShowHint(mHint, true);
     if (Content::LibraryDialogs().runDialog(kAddCategoryLayout) != kOK) return false;
     key = ensureCategoryNameIsUnique();
     name = mName.getValue();
-    return true;
+    // No key, no category: the confirmation is refused (told already).
+    mRefused = key.empty();
+    return !mRefused;
 }
 
 // ---- the save variant dialog ----
@@ -151,7 +159,7 @@ bool SaveVariantDialog::showUI(const std::wstring& proposed, std::wstring& categ
         return false;
     }
     if (category.empty()) {
-        Host().report("No category was chosen; the variant was not saved.");
+        TellRefused("No category was chosen; the variant was not saved.");
         return false;
     }
     (void)createNewCategory();
@@ -176,7 +184,12 @@ bool SaveVariantDialog::createNewCategory() {
 void SaveVariantDialog::addCategoryDialog(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
     auto dialog = std::make_unique<SaveCategoryDialog>();
     std::wstring key, name;
-    if (!dialog->execute(key, name) || key.empty()) return;
+    if (!dialog->execute(key, name)) {
+        // The new category asked for could not be made: nothing is chosen,
+        // so that confirming saves nowhere the user did not pick.
+        if (dialog->refused()) mCategories.setSelectedIndex(DataBinding::NoSelection);
+        return;
+    }
     mCategories.addBack(key, name, true);
     (void)mCategories.setSelectedKey(key);
 }
@@ -213,8 +226,19 @@ void do_save_brush() {
     // The variant's pictures and previews come along; its definition is the
     // brush as it is set up now.
     std::wstring copied = variant;
-    if (!CopyBrushToCategory(fromCategory, variant, key, false, &copied)) copied = variant;
-    if (!save_variant(key, copied, SavesColours(), false, true)) return;
+    if (!CopyBrushToCategory(fromCategory, variant, key, false, &copied)) {
+        // The brush is still saved into the new category, without the
+        // pictures and previews the copy would have brought.
+        copied = variant;
+        TellRefused("The files of the brush variant \"" + w_to_utf8(variant) +
+                    "\" could not be copied to the category \"" + w_to_utf8(name) +
+                    "\"; only its settings are saved there.");
+    }
+    if (!save_variant(key, copied, SavesColours(), false, true)) {
+        TellRefused("The brush variant \"" + w_to_utf8(copied) + "\" could not be saved into the category \"" +
+                    w_to_utf8(name) + "\".");
+        return;
+    }
     if (BrushVariantLibrary* variants = SavingVariantsOf(key)) variants->Reload();
     // The typed name is kept beside a numbered key.
     if (BrushVariantLibrary* variants = SavingVariantsOf(key); variants && name != key)
@@ -248,8 +272,11 @@ void do_copy_variant() {
     if (Content::LibraryDialogs().runDialog(kCopyVariantLayout) != kOK) return;
     const unsigned long row = list.getSelectedIndex();
     if (row >= keys.size()) return;
-    // A failed copy is told by the copy itself.
-    (void)CopyBrushToCategory(fromCategory, variant, keys[row], false);
+    if (!CopyBrushToCategory(fromCategory, variant, keys[row], false)) {
+        TellRefused("The brush variant \"" + w_to_utf8(variant) + "\" was not copied to the category \"" +
+                    w_to_utf8(list.getValueAtIndex(row)) + "\".");
+        return;
+    }
     ShowCurrentVariantInSelector(State());
 }
 

@@ -36,10 +36,13 @@ bool IsValidVariantName(const std::wstring& name);
 class SaveCategoryDialog {
 public:
     explicit SaveCategoryDialog(const std::wstring& initialName = std::wstring());
-    // Runs the dialog; true when confirmed. The key is free among the
-    // library's categories (the name, else the name and " 002", " 003"...);
-    // both outputs are empty when no key could be made from the name.
+    // Runs the dialog; true when confirmed with a name a key could be made
+    // of. The key is free among the library's categories (the name, else the
+    // name and " 002", " 003"...). A name no key can be made of is told and
+    // refuses the confirmation (false, refused() true).
     bool execute(std::wstring& key, std::wstring& name);
+    // Whether the last confirmation was refused for its name.
+    bool refused() const { return mRefused; }
     // The key made from the typed name; empty (told) when none can be.
     std::wstring ensureCategoryNameIsUnique();
 
@@ -50,6 +53,7 @@ private:
     DataBinding::DataSource<std::wstring> mHint;
     DataBinding::ReflectBinding<SaveCategoryDialog> mNameListener;
     std::wstring mInitialName;
+    bool mRefused = false;
 };
 
 class SaveVariantDialog {

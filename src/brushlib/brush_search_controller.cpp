@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 using Utility::String::Table;
 
 // A text of the "Search" table, looked up once for the process.
+// A part of a path as a wide name, from its UTF-8 bytes: the path's own
+// conversion follows the locale and throws on names outside ASCII under "C".
+std::wstring sc_WideName(const fs::path& part) { return utf8_to_w(part.string()); }
+
 const std::wstring& sc_SearchText(const wchar_t* key, std::wstring& kept) {
     if (kept.empty()) kept = Table::instance()->getString(L"Search", key);
     return kept;
@@ -62,10 +66,10 @@ std::wstring InProgressSearchItem::GetDisplayName() const {
 
 BrushSearchItem::BrushSearchItem(const std::wstring& metadataPath) : SearchItem(metadataPath) {
     const fs::path p = Content::Paths::FsPath(metadataPath);
-    mVariant = p.stem().wstring();
+    mVariant = sc_WideName(p.stem());
     if (mVariant.rfind(L"c_", 0) == 0) mVariant.erase(0, 2);
-    mCategory = p.parent_path().filename().wstring();
-    mLibrary = p.parent_path().parent_path().filename().wstring();
+    mCategory = sc_WideName(p.parent_path().filename());
+    mLibrary = sc_WideName(p.parent_path().parent_path().filename());
 }
 
 std::wstring BrushSearchItem::GetKey() const { return mCategory + L"|" + mVariant; }
@@ -163,10 +167,10 @@ void SearchController::SearchResultSetFound(const std::vector<std::wstring>& pat
     std::map<std::wstring, std::wstring> chosen;
     for (const std::wstring& path : paths) {
         const fs::path p = Content::Paths::FsPath(path);
-        std::wstring name = p.stem().wstring();
+        std::wstring name = sc_WideName(p.stem());
         const bool cached = name.rfind(L"c_", 0) == 0;
         if (cached) name.erase(0, 2);
-        const std::wstring category = p.parent_path().filename().wstring();
+        const std::wstring category = sc_WideName(p.parent_path().filename());
         if (library) {
             if (Content::LibraryItem* item = library->GetItem(category); item && !item->IsVisible()) continue;
         }

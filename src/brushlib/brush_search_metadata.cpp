@@ -44,11 +44,14 @@ struct bm_PathNames {
 };
 bm_PathNames bm_Names(const std::wstring& path) {
     const fs::path p = Content::Paths::FsPath(path);
+    // Back from the UTF-8 bytes on disk: the path's own wide conversion
+    // follows the locale and throws on names outside ASCII under "C".
+    const auto wide = [](const fs::path& part) { return utf8_to_w(part.string()); };
     bm_PathNames n;
-    n.file = p.stem().wstring();
-    n.category = p.parent_path().filename().wstring();
-    n.library = p.parent_path().parent_path().filename().wstring();
-    n.base = (p.parent_path() / p.stem()).wstring();
+    n.file = wide(p.stem());
+    n.category = wide(p.parent_path().filename());
+    n.library = wide(p.parent_path().parent_path().filename());
+    n.base = wide(p.parent_path() / p.stem());
     return n;
 }
 
@@ -333,7 +336,7 @@ std::wstring BrushMetadata::GetBrushLibraryInstalledSearchIndexPath() {
     if (!workspace.has_filename()) workspace = workspace.parent_path();
     const fs::path workspaces = workspace.parent_path();
     const Table& table = *Table::instance();
-    return workspaces.wstring() + L" Config/" + table.getString(L"NTS Search", L"InstallFolder") + L"/" +
+    return utf8_to_w(workspaces.string()) + L" Config/" + table.getString(L"NTS Search", L"InstallFolder") + L"/" +
            table.getString(L"NTS Search", L"BrushesFolder");
 }
 

@@ -19,6 +19,7 @@
 #include "platform/file/file_iterator.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
+#include "resources/common_routines.h"
 
 namespace Zantiq::Orvella::BrushLibrary {
 
@@ -205,7 +206,8 @@ void remove_user_variant(uint16_t modifiers, bool confirm) {
     bool dabChanged = false, nameOverride = false;
     std::wstring category, variant;
     if (modifiers & kRestoreAllVariants) {
-        if (confirm && !Asked(kRestoreAllVariantsBox, kYesNo)) return;
+        // With alerts off nobody is asked, and nobody agreeing is a no.
+        if (confirm && (NoAlerts() || !Asked(kRestoreAllVariantsBox, kYesNo))) return;
         std::wstring library;
         if (!compute_library_path(GetCurrentBrushLibraryName(), library, kUserDomain)) return;
         const std::wstring base = Content::Paths::WithSeparator(library);

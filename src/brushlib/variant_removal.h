@@ -39,7 +39,8 @@ bool do_delete_category(bool useSelected);
 bool delete_category(const std::wstring& category);
 // Restore Default Variant: throws away the user's cached edits of the
 // current variant (or, with kRestoreAllVariants, of every variant of the
-// library, asked first when confirm is set) and reads the variant again.
+// library, asked first when confirm is set; with alerts off that question
+// is not asked and nothing is restored) and reads the variant again.
 void remove_user_variant(uint16_t modifiers, bool confirm);
 
 } // namespace Zantiq::Orvella::BrushLibrary

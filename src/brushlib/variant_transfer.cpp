@@ -10,9 +10,12 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 
+#include "brush/definition/brush_definition.h"
+#include "brushlib/brush_services.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +84,20 @@ bool ReadVariantFile(const std::wstring& category, const std::wstring& variant, 
     return true;
 }
 
+// A copy stands on its own: a definition that names a substitution entry
+// is written again without it; one that does not read is copied unchanged.
+void DetachCopiedDefinition(std::string& bytes) {
+    BrushDefinition definition;
+    std::istringstream in(bytes);
+    if (!definition.open_from_XML(in, std::wstring())) return;
+    if (definition.substitution_table == -1 && definition.substitution_index == -1) return;
+    definition.substitution_table = definition.substitution_index = -1;
+    std::ostringstream out;
+    if (definition.save_to_XML(out, false, true)) bytes = out.str();
+}
+
+bool IsDefinitionFile(const VariantFile& file) { return std::wstring(file.extension) == L".xml"; }
+
 } // namespace
 
 bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& variant,
@@ -107,6 +124,7 @@ bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& v
         }
         const std::wstring to = FilePath(toCategory, name, file, kUserDomain);
         if (to.empty()) return false;
+        if (IsDefinitionFile(file)) DetachCopiedDefinition(bytes);
         writes.emplace_back(to, std::move(bytes));
     }
     std::vector<std::wstring> written;
@@ -120,6 +138,10 @@ bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& v
         }
         written.push_back(path);
     }
+    // The search finds the copy under its own name; a metadata file that
+    // cannot be written leaves the copy whole.
+    const std::wstring definition = FilePath(toCategory, name, kVariantFiles[0], kUserDomain);
+    if (Content::Paths::FileExists(definition)) (void)SearchIndex().writeVariantMetadata(definition, std::wstring());
     target->Reload();
     if (newKey) *newKey = name;
     return true;

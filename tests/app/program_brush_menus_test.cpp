@@ -40,6 +40,7 @@
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/picture_suite.h"
 #include "program_fixture.h"
+#include "resources/common_routines.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 #include "utility/pixel.h"
@@ -286,7 +287,7 @@ std::filesystem::path UserFile(const std::wstring& category, const std::wstring&
     std::wstring path;
     EXPECT_TRUE(Brushes::compute_library_variant_file_path(Brushes::GetCurrentBrushLibraryName(), category, variant,
                                                            prefix, extension, path, Brushes::kUserDomain));
-    return std::filesystem::path(path);
+    return std::filesystem::path(w_to_utf8(path)); // the bytes on disk, whatever the locale
 }
 
 // Names the new category in the Add Category dialog.
@@ -534,16 +535,21 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         uint32_t held;
         int answer;
         bool restored;
+        bool alertsOff;
     };
     const Case cases[] = {
-        {"MenuFile|Restore_Default_Variant", 0, 0, true},        // asks nothing
-        {"MenuFile|Restore_Default_Variant", kOption, 0, false}, // every variant: asked, declined
-        {"MenuFile|Restore_All_Variants", 0, 0, false},          // declined
-        {"MenuFile|Restore_All_Variants", 0, 1, true},
-        {"MenuFile|Restore_All_Variants", kOption, 1, true},     // still every variant
+        {"MenuFile|Restore_Default_Variant", 0, 0, true, false},        // asks nothing
+        {"MenuFile|Restore_Default_Variant", kOption, 0, false, false}, // every variant: asked, declined
+        {"MenuFile|Restore_All_Variants", 0, 0, false, false},          // declined
+        {"MenuFile|Restore_All_Variants", 0, 1, true, false},
+        {"MenuFile|Restore_All_Variants", kOption, 1, true, false},     // still every variant
+        {"MenuFile|Restore_All_Variants", 0, 1, false, true},           // nobody asked: no
+        {"MenuFile|Restore_Default_Variant", 0, 0, true, true},         // asks nothing, alerts or not
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " held " + std::to_string(c.held) + " answered " + std::to_string(c.answer));
+        SCOPED_TRACE(std::string(c.key) + " held " + std::to_string(c.held) + " answered " + std::to_string(c.answer) +
+                     (c.alertsOff ? " alerts off" : ""));
+        SetNoAlerts(c.alertsOff);
         keys.held = c.held;
         glbOrvella.bdef.opacity = edited;
         Brushes::update_brush_cache(true);
@@ -559,6 +565,7 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         EXPECT_EQ(std::filesystem::exists(cached), !c.restored);
         EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
     }
+    SetNoAlerts(false);
     EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 4);
 }
 
@@ -592,6 +599,121 @@ TEST_F(ProgramBrushMenus, SaveVariantMakesItsNewCategoryOnlyOnOK) {
     }
     EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), category) << "saving does not switch the brush";
     ASSERT_TRUE(Brushes::delete_category(L"Fresh"));
+}
+
+// A new category asked for in the Save Variant dialog under a name no
+// category can be made of is told and leaves nothing chosen: confirming then
+// saves nothing anywhere, and no folder is made.
+TEST_F(ProgramBrushMenus, SaveVariantRefusesANewCategoryWithoutAKey) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    NameNewCategory(dialogs, L"bad/name");
+    std::vector<std::wstring> listed;
+    unsigned long selected = 0;
+    dialogs.fill["Brushes/Save Variant"] = [&] {
+        DB::IEventResponder* add = DB::EventResponderRegistry::instance()->find("add-new-category");
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("category-list");
+        if (!add || !list) return 0;
+        add->onEvent(nullptr, nullptr, nullptr);
+        for (unsigned long i = 0; i < list->count(); ++i) listed.push_back(list->getKeyAtIndex(i));
+        selected = list->getSelectedIndex();
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Keyless Round");
+        return 1;
+    };
+    const std::size_t told = alerts.texts.size();
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    EXPECT_EQ(listed.size(), Categories().ItemCount()) << "no entry for the refused category";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), std::wstring()), 0);
+    EXPECT_EQ(selected, Zantiq::Orvella::DataBinding::NoSelection);
+    EXPECT_EQ(alerts.texts.size(), told + 2) << "the refused name and the unsaved variant are told";
+    EXPECT_FALSE(std::filesystem::exists(UserFile(category, L"Keyless Round", L"", L".xml")));
+    EXPECT_FALSE(std::filesystem::exists(UserFile(L"bad", L"name", L"", L".xml").parent_path()));
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), category);
+}
+
+// A variant whose files cannot be copied is told: Copy Variant leaves the
+// target without it, New Brush Category still saves the brush's settings
+// into the new category and says that its files did not come along.
+TEST_F(ProgramBrushMenus, AFailedCopyIsTold) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    dialogs.fill["Brushes/Save Variant"] = [] {
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", L"Lost Round");
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Lost Round"));
+    // Its definition goes behind the program's back; the list still has it.
+    const std::filesystem::path file = UserFile(category, L"Lost Round", L"", L".xml");
+    const std::filesystem::path aside = file.string() + ".aside";
+    std::filesystem::rename(file, aside);
+
+    std::wstring target;
+    dialogs.fill["Brushes/Copy Variant"] = [&target] {
+        auto* list = UserDialogs::Source<DB::ListDataSource<short>>("Dialog-Copy-Variant-Brush");
+        if (!list || list->count() == 0) return 0;
+        target = list->getValueAtIndex(0);
+        return 1;
+    };
+    std::size_t told = alerts.texts.size();
+    ASSERT_EQ(Request("MenuFile|Copy_Variant"), "");
+    ASSERT_FALSE(target.empty());
+    ASSERT_EQ(alerts.texts.size(), told + 1);
+    EXPECT_NE(alerts.texts.back().find("Lost Round"), std::string::npos) << alerts.texts.back();
+    Categories().ForEachItem([&](Zantiq::Orvella::Content::LibraryItem* item) {
+        if (item->GetKey() != category)
+            EXPECT_FALSE(std::filesystem::exists(UserFile(item->GetKey(), L"Lost Round", L"", L".xml")));
+    });
+
+    told = alerts.texts.size();
+    NameNewCategory(dialogs, L"Lost");
+    ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
+    EXPECT_EQ(alerts.texts.size(), told + 1) << "the files left behind are told";
+    ASSERT_NE(Categories().GetItem(L"Lost"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(UserFile(L"Lost", L"Lost Round", L"", L".xml"))) << "its settings are saved";
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), L"Lost");
+
+    // Put back as it was for the tests after.
+    ASSERT_TRUE(Brushes::delete_category(L"Lost"));
+    std::filesystem::rename(aside, file);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Lost Round"));
+    ASSERT_TRUE(Brushes::delete_current_variant(false));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A category and a variant named outside ASCII are written under those
+// names and read back the same when the library is opened again.
+TEST_F(ProgramBrushMenus, NamesOutsideAsciiSaveAndReopen) {
+    UserDialogs dialogs;
+    const DialogsSlot answering(&dialogs);
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
+    const std::wstring folderName = L"\u00d6lfarben \u6c34\u5f69", variantName = L"Runder Pinsel \u00fc";
+    NameNewCategory(dialogs, folderName);
+    ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
+    ASSERT_NE(Categories().GetItem(folderName), nullptr);
+    dialogs.fill["Brushes/Save Variant"] = [&variantName] {
+        UserDialogs::Type("Save-Variant-Dialog-Variant-Name", variantName);
+        return 1;
+    };
+    ASSERT_EQ(Request("MenuFile|Save_Variant"), "");
+    const std::filesystem::path saved = UserFile(folderName, variantName, L"", L".xml");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(saved.parent_path().filename().string(), w_to_utf8(folderName)) << "the folder bears the name";
+    const std::string before = orvella_test::ScratchFolder::read(saved.string());
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(Brushes::open_brush_library(Brushes::GetCurrentBrushLibraryName(), false));
+    ASSERT_NE(Categories().GetItem(folderName), nullptr);
+    EXPECT_EQ(Categories().GetItem(folderName)->GetDisplayName(), folderName);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(folderName, variantName));
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), variantName);
+    EXPECT_EQ(orvella_test::ScratchFolder::read(saved.string()), before) << "reading changes nothing";
+
+    ASSERT_TRUE(Brushes::delete_category(folderName));
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, variant));
 }
 
 // A category that came with the program is hidden, not deleted, by Remove

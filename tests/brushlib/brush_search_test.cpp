@@ -292,6 +292,9 @@ TEST_F(BrushSearch, ResultsOneItemPerVariantOrderedHiddenCategoriesLeftOut) {
     EXPECT_EQ(icon[0], 0xFF);
     EXPECT_EQ(list.getKeyAtIndex(0)->GetIcon(size), icon);
     EXPECT_EQ(BrushSearchItem(W(userBrushes + "Lib/Pens/c_Fine.txt")).GetIcon(size), nullptr);
+    // Names outside ASCII are read from the path's bytes, whatever the locale.
+    EXPECT_EQ(BrushSearchItem(W(userBrushes + "Lib/\u00d6lfarben/c_Pinsel \u00fc.txt")).GetKey(),
+              L"\u00d6lfarben|Pinsel \u00fc");
     list.setSelectedIndex(0);
     EXPECT_TRUE(host.reports.empty()) << host.reports.front();
     EXPECT_EQ(U(state.installed_category), "acrylics");

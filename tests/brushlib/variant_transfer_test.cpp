@@ -9,6 +9,7 @@
 #include "brushlib_fixture.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace brushlib_test {
 namespace {
@@ -55,6 +56,27 @@ TEST_F(VariantTransfer, ACopyCarriesTheFilesUnderAFreeName) {
     // Kept names are never taken over.
     EXPECT_FALSE(CopyBrushToCategory(L"Alpha", L"One", L"Beta", true, &made));
     EXPECT_FALSE(Exists("Beta/One 3.xml"));
+}
+
+// A copy stands on its own: the substitution entry its original names is
+// not carried over, everything else is; the original keeps it.
+TEST_F(VariantTransfer, ACopyDropsTheSubstitutionLink) {
+    AppFile("Lib/Alpha/Linked.xml", VariantText(6, [](BrushDefinition& b) {
+                b.substitution_table = 3;
+                b.substitution_index = 2;
+            }));
+    Variants(L"Alpha")->Reload();
+    ASSERT_TRUE(CopyBrushToCategory(L"Alpha", L"Linked", L"Beta", false));
+    for (const std::string& file : {User("Beta/Linked.xml"), appResources + "/Brushes/Lib/Alpha/Linked.xml"}) {
+        SCOPED_TRACE(file);
+        std::istringstream in(Read(file));
+        BrushDefinition read;
+        ASSERT_TRUE(read.open_from_XML(in, std::wstring()));
+        const bool original = file.find("Alpha") != std::string::npos;
+        EXPECT_EQ(read.substitution_table, original ? 3 : -1);
+        EXPECT_EQ(read.substitution_index, original ? 2 : -1);
+        EXPECT_FLOAT_EQ(read.radius, 6.0f);
+    }
 }
 
 // Names that could leave the brush tree, unknown categories and unknown
