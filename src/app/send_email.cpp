@@ -1,5 +1,6 @@
 #include "app/send_email.h"
 
+#include "app/feature.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "app/platform_services.h"
@@ -7,6 +8,7 @@
 #include "fileio/file_types.h"
 #include "picture/canvas.h"
 #include "platform/core/registered.h"
+#include "sketchbook/sketchbook.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,8 +30,20 @@ std::wstring Text(const char* key) { return TableText(std::string("SendEmail|") 
 
 } // namespace
 
+namespace {
+
+// The attachment's first name: the document's file name, or in sketchbook
+// mode the page's name in its book.
+TKvoStringUTF8 FirstAttachmentName(const canvas* document) {
+    if (document == nullptr) return TKvoStringUTF8();
+    if (!Feature::Enabled("Sketchbook")) return document->file_name;
+    return TKvoStringUTF8(Zezezuzi::Sketchbook::getInstance().getPageName(std::string(document->file_name)));
+}
+
+} // namespace
+
 SendEmailDialogData::SendEmailDialogData(const canvas* document)
-    : mImageName("Dialog-SendEmail-ImageName", document ? document->file_name : TKvoStringUTF8(), false),
+    : mImageName("Dialog-SendEmail-ImageName", FirstAttachmentName(document), false),
       mFileType("Dialog-SendEmail-FileType", L"PNG", false), mJpegQuality("Dialog-SendEmail-JPEGQuality", 0, false),
       mJpegSelected("JPEG-file-type-selected", false, false) {
     mFileTypeListener.bind(&mFileType, this, &SendEmailDialogData::onFileTypeChanged, false);

@@ -8,6 +8,7 @@
 #include "content/types/portfolio_items.h"
 #include "content/types/stored_libraries.h"
 #include "platform/strings/string_conversions.h"
+#include "script/builtin_vocabulary.h"
 #include "script/geometry_mapping.h"
 #include "script/item_body_tokens.h"
 #include "script/paper_tokens.h"
