@@ -175,8 +175,10 @@ public:
     // that cannot be made is reported and the program goes on without content.
     virtual int initializeContents(int16_t main_rsrcid, bool reset);
     virtual void internetDetection() {}
-    virtual void showSplash() {}
-    virtual void disposeSplash() {}
+    // The splash screen with the start-up message, and its removal once the
+    // user interface is up (app/splash_screen.h).
+    virtual void showSplash();
+    virtual void disposeSplash();
     virtual void prepareColorPicker() {}
     // The shape kernel's scan converter and Bezier evaluators (init_object_procs).
     virtual bool initObjectProcs();

@@ -4,6 +4,8 @@
 #include "app/docking_offsets.h"
 #include "app/feature.h"
 #include "app/file_commands.h"
+#include "app/welcome_urls.h"
+#include "app_qt/branded_window_screen.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
 #include "app_qt/custom_palette_windows.h"
@@ -281,6 +283,12 @@ public:
                                  QString::fromStdWString(message));
     }
     bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
+    // The language map's code of the interface language; without an entry
+    // for it, the desktop's language.
+    std::string LanguageCode() override {
+        const std::string code = getUILanguageTwoLetterCode();
+        return code.find(".lproj") == std::string::npos ? code : ILinkOpener::LanguageCode();
+    }
 };
 
 // Hide and Show All minimise and restore the program's windows; an X
@@ -505,6 +513,8 @@ void RegisterOnScreenParts() {
     RegisterCustomizeKeys();
     // File > Print: Qt's print dialog with the program's options.
     RegisterPrintDialog();
+    // The splash screen's window.
+    RegisterBrandedWindowScreen();
 }
 
 void RegisterHeadlessJobParts() {
