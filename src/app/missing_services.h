@@ -221,8 +221,9 @@ public:
     // buffered). On screen the window system's tablet is installed with the
     // document windows before start-up; headless there is no pen to read.
     virtual void openTablet(int /*packetRate*/, int /*bufferPoints*/) {}
-    // Multi-touch, the clipboard and the menus' state.
-    virtual void initInputDevices() {}
+    // Starts two-finger navigation when a touch framework is registered
+    // (document/multi_touch.h).
+    virtual void initInputDevices();
     virtual bool initWorkspacePresets();
     virtual void hidePalettes() {}
     virtual void delayedImports() {}

@@ -6,6 +6,7 @@
 #include "app/file_commands.h"
 #include "app/welcome_urls.h"
 #include "app_qt/branded_window_screen.h"
+#include "document_qt/touch_frames.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
 #include "app_qt/custom_palette_windows.h"
@@ -455,6 +456,8 @@ void RegisterOnScreenParts() {
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
     Document::QtUi::EditArea::RegisterGhosts();
+    // Two fingers on a touch screen or pad steer the document view.
+    Document::QtUi::RegisterTouchFramework();
     // The cursors the tools ask for show over the edit area.
     Document::QtUi::InstallCursorDisplay();
     // The picture model's redraws and window questions reach the windows.
