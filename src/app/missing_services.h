@@ -176,8 +176,10 @@ public:
     // that cannot be made is reported and the program goes on without content.
     virtual int initializeContents(int16_t main_rsrcid, bool reset);
     virtual void internetDetection() {}
-    virtual void showSplash() {}
-    virtual void disposeSplash() {}
+    // The splash screen with the start-up message, and its removal once the
+    // user interface is up (app/splash_screen.h).
+    virtual void showSplash();
+    virtual void disposeSplash();
     virtual void prepareColorPicker() {}
     // The shape kernel's scan converter and Bezier evaluators (init_object_procs).
     virtual bool initObjectProcs();
@@ -220,8 +222,9 @@ public:
     // buffered). On screen the window system's tablet is installed with the
     // document windows before start-up; headless there is no pen to read.
     virtual void openTablet(int /*packetRate*/, int /*bufferPoints*/) {}
-    // Multi-touch, the clipboard and the menus' state.
-    virtual void initInputDevices() {}
+    // Starts two-finger navigation when a touch framework is registered
+    // (document/multi_touch.h).
+    virtual void initInputDevices();
     virtual bool initWorkspacePresets();
     virtual void hidePalettes() {}
     virtual void delayedImports() {}

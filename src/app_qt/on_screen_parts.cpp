@@ -6,6 +6,9 @@
 #include "app/feature.h"
 #include "fileio/frame_stack_access.h"
 #include "app/file_commands.h"
+#include "app/welcome_urls.h"
+#include "app_qt/branded_window_screen.h"
+#include "document_qt/touch_frames.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
 #include "app_qt/custom_palette_windows.h"
@@ -285,6 +288,12 @@ public:
                                  QString::fromStdWString(message));
     }
     bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
+    // The language map's code of the interface language; without an entry
+    // for it, the desktop's language.
+    std::string LanguageCode() override {
+        const std::string code = getUILanguageTwoLetterCode();
+        return code.find(".lproj") == std::string::npos ? code : ILinkOpener::LanguageCode();
+    }
 };
 
 // Hide and Show All minimise and restore the program's windows; an X
@@ -451,6 +460,8 @@ void RegisterOnScreenParts() {
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
     Document::QtUi::EditArea::RegisterGhosts();
+    // Two fingers on a touch screen or pad steer the document view.
+    Document::QtUi::RegisterTouchFramework();
     // The cursors the tools ask for show over the edit area.
     Document::QtUi::InstallCursorDisplay();
     // The picture model's redraws and window questions reach the windows.
@@ -510,6 +521,8 @@ void RegisterOnScreenParts() {
     RegisterCustomizeKeys();
     // File > Print: Qt's print dialog with the program's options.
     RegisterPrintDialog();
+    // The splash screen's window.
+    RegisterBrandedWindowScreen();
 }
 
 void RegisterHeadlessJobParts() {

@@ -24,6 +24,7 @@
 #include "document_qt/idle_work.h"
 #include "document_qt/qt_edit_area.h"
 #include "document_qt/tablet_bridge.h"
+#include "document_qt/touch_frames.h"
 #include "document/rulers.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
@@ -96,6 +97,7 @@ EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), m
 }
 
 EditAreaView::~EditAreaView() {
+    mTouchTarget.reset();
     EditAreaIdle::Unregister(this);
     releaseFrame();
 }
@@ -125,6 +127,7 @@ bool EditAreaView::ensureFrame() {
 void EditAreaView::detach() {
     EditAreaIdle::Unregister(this);
     mGesture.forget(mArea);
+    mTouchTarget.reset();
     mArea = nullptr;
     mDelayedTimer.stop();
     mSynchronousTimer.stop();
@@ -378,6 +381,14 @@ bool EditAreaView::event(QEvent* e) {
 
 bool EditAreaView::touched(QEvent* e) {
     auto* touch = static_cast<QTouchEvent*>(e);
+    // With touch started, the fingers' frames steer the view.
+    if (mArea != nullptr && TouchFrameworkOnScreen().started()) {
+        if (!mTouchTarget) mTouchTarget = std::make_unique<EditAreaTouchTarget>(*mArea, *this);
+        if (TouchFrameworkOnScreen().deliver(*touch, *mTouchTarget)) {
+            e->accept();
+            return true;
+        }
+    }
     const auto& points = touch->points();
     const bool two = points.size() == 2 && e->type() != QEvent::TouchEnd && e->type() != QEvent::TouchCancel;
     if (!two || mArea == nullptr) {

@@ -26,6 +26,7 @@
 namespace Zantiq::Orvella::Document::QtUi {
 
 class EditArea;
+class EditAreaTouchTarget;
 
 // Qt's modifiers as the classic modifier word: Ctrl is the command key, Alt
 // the option key, Meta the control key.
@@ -121,6 +122,8 @@ private:
 
     EditArea* mArea;
     TwoFingerGesture mGesture;
+    // The edit area as two-finger navigation drives it, made at the first touch.
+    std::unique_ptr<EditAreaTouchTarget> mTouchTarget;
     QElapsedTimer mGestureClock;
     // The two fingers' distance and angle when the touch began.
     double mTouchDistance = 0.0, mTouchAngle = 0.0;
