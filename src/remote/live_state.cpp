@@ -10,6 +10,7 @@
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 
 #include <set>
 
@@ -42,7 +43,10 @@ std::shared_ptr<const ApiState> copy_program_state() {
     ORVELLA_ASSERT_MAIN_THREAD();
     auto state = std::make_shared<ApiState>();
     state->productName = getEnvVariable("GeneralProductName");
+    // The host version: its dotted file version (nothing else fills the
+    // entry the replies once read).
     state->version = getEnvVariable("QuilletVersion");
+    if (state->version.empty()) state->version = getEnvVariable("FileVersionStr");
     BrushLibrary::BrushLibraryState& brushes = BrushLibrary::State();
     for (const std::wstring& key : brushes.categories.GetAllKeys()) {
         ApiState::BrushLibrary library{w_to_utf8(key), {}};
@@ -69,9 +73,16 @@ std::shared_ptr<const ApiState> copy_program_state() {
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> guids;
     for (size_t i = 0; i < count; ++i)
-        if (rows[i].guid && *rows[i].guid && rows[i].handler) guids.insert(rows[i].guid);
-    for (const std::string& guid : guids)
-        state->commands.push_back({w_to_utf8(get_command_caption(guid, "")), guid});
+        if (rows[i].guid && *rows[i].guid && rows[i].handler && rows[i].handler != &CMDNotAvailable)
+            guids.insert(rows[i].guid);
+    // Commands a row only names (not built) are left out; the caption is the
+    // string table's text of the identifier.
+    Utility::String::Table* strings = Utility::String::Table::instance();
+    for (const std::string& guid : guids) {
+        std::wstring caption = get_command_caption(guid, "");
+        if (caption.empty()) caption = strings->getString(guid);
+        state->commands.push_back({w_to_utf8(caption), guid});
+    }
     return state;
 }
 
