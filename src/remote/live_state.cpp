@@ -10,9 +10,13 @@
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"
+#include "workspace/custom_palettes.h"
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 
 namespace Zantiq::Orvella::Connect {
 
@@ -35,6 +39,46 @@ template <class Traits> ApiState::ContentType contentOf(const char* type) {
         content.libraries.push_back(std::move(library));
     }
     return content;
+}
+
+} // namespace
+
+std::string icon_png(const Utility::ImageBuffer& icon) {
+    if (!icon.pixels || icon.width == 0 || icon.height == 0) return {};
+    Utility::ImageBuffer small;
+    const Utility::ImageBuffer* sent = &icon;
+    const unsigned long larger = std::max(icon.width, icon.height);
+    if (larger > 256) {
+        const unsigned long w = std::max(1ul, icon.width * 128 / larger), h = std::max(1ul, icon.height * 128 / larger);
+        small.makeBlankPicture(w, h);
+        if (small.pixels) {
+            for (unsigned long y = 0; y < h; ++y)
+                for (unsigned long x = 0; x < w; ++x)
+                    small.pixels[y * w + x] = icon.pixels[(y * icon.height / h) * icon.width + x * icon.width / w];
+            sent = &small;
+        }
+    }
+    unsigned char* png = nullptr;
+    unsigned long length = 0;
+    if (!sent->saveToPNG(&png, &length) || !png) return {};
+    std::string bytes(reinterpret_cast<const char*>(png), length);
+    delete[] png;
+    return bytes;
+}
+
+namespace {
+
+void copyCustomPalettes(ApiState& state) {
+    UI::Palettes::CustomPalettes& palettes = UI::Palettes::CustomPalettes::instance();
+    for (const auto& palette : palettes.palettes()) {
+        if (!palette) continue;
+        std::ostringstream xml;
+        UI::Palettes::CustomPalettes::WriteCustomPaletteData(*palette, xml, true);
+        state.palettes.push_back({w_to_utf8(palette->title), palette->id, xml.str()});
+        for (const std::string& id : palette->items)
+            if (Utility::ImageBuffer* icon = palettes.getIcon(id))
+                if (std::string png = icon_png(*icon); !png.empty()) state.iconPngs[id] = std::move(png);
+    }
 }
 
 } // namespace
@@ -76,13 +120,10 @@ std::shared_ptr<const ApiState> copy_program_state() {
         if (rows[i].guid && *rows[i].guid && rows[i].handler && rows[i].handler != &CMDNotAvailable)
             guids.insert(rows[i].guid);
     // Commands a row only names (not built) are left out; the caption is the
-    // string table's text of the identifier.
+    // string table's text of the identifier (no update function is run).
     Utility::String::Table* strings = Utility::String::Table::instance();
-    for (const std::string& guid : guids) {
-        std::wstring caption = get_command_caption(guid, "");
-        if (caption.empty()) caption = strings->getString(guid);
-        state->commands.push_back({w_to_utf8(caption), guid});
-    }
+    for (const std::string& guid : guids) state->commands.push_back({w_to_utf8(strings->getString(guid)), guid});
+    copyCustomPalettes(*state);
     return state;
 }
 

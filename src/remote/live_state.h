@@ -6,8 +6,17 @@
 #include "remote/api_replies.h"
 
 #include <memory>
+#include <string>
+
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
 
 namespace Zantiq::Orvella::Connect {
+
+// The icon as PNG; one whose larger side is above 256 pixels is sent with a
+// larger side of 128 (nearest pixel). Empty when it cannot be encoded.
+std::string icon_png(const Utility::ImageBuffer& icon);
 
 // Main thread only.
 std::shared_ptr<const ApiState> copy_program_state();

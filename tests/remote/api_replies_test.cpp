@@ -1,6 +1,8 @@
 // The request router and its XML replies.
 #include "remote/api_replies.h"
 #include "remote/connect_api.h"
+#include "remote/live_state.h"
+#include "platform/image/image_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,31 @@ TEST(RemoteQuery, VariablesAndPaletteIds) {
     } ids[] = {{"abc", 0}, {"70000", 32767}, {"-70000", -32768}, {"  12x", 12}, {"   ", -1}, {"-", 0},
                {"99999999999999999999", 32767}};
     for (const Id& c : ids) EXPECT_EQ(palette_id_from_text(c.text), c.id) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+// The width and height a PNG's header gives.
+std::pair<unsigned, unsigned> PngSize(const std::string& png) {
+    auto word = [&](size_t at) {
+        return unsigned(uint8_t(png[at])) << 24 | unsigned(uint8_t(png[at + 1])) << 16 |
+               unsigned(uint8_t(png[at + 2])) << 8 | unsigned(uint8_t(png[at + 3]));
+    };
+    return png.size() < 24 ? std::pair<unsigned, unsigned>{0, 0} : std::pair{word(16), word(20)};
+}
+
+TEST(RemoteIcons, LargeIconsAreSentAt128AndOthersUnchanged) {
+    struct Size {
+        unsigned w, h, sentW, sentH;
+    } sizes[] = {{512, 300, 128, 75}, {256, 256, 256, 256}, {32, 32, 32, 32}};
+    for (const Size& s : sizes) {
+        Zantiq::Orvella::Utility::ImageBuffer icon;
+        icon.makeSolidPicture(s.w, s.h, 0xFF00FF00u);
+        EXPECT_EQ(PngSize(icon_png(icon)), std::pair(s.sentW, s.sentH)) << s.w << "x" << s.h;
+    }
+    EXPECT_TRUE(icon_png(Zantiq::Orvella::Utility::ImageBuffer()).empty());
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
         "GET /api/12.1/cp/select?guid=%%%%%% HTTP/1.1\r\nHost: x\r\n\r\n",
         "GET /authorize?accesscode=" + std::string(5000, 'z') + " HTTP/1.1\r\n\r\n",
     };
+    const size_t heapBefore = orvella_test::HeapBytesInUse();
     std::atomic<int> wrongAnswers{0};
     std::vector<std::thread> clients;
     for (int t = 0; t < 8; ++t)
@@ -203,6 +204,8 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
     for (auto& client : clients) client.join();
     EXPECT_EQ(wrongAnswers.load(), 0);
     EXPECT_LE(server.sessionCount(), 1u);
+    // Nothing of the flood is kept: no per-request memory outlives its reply.
+    EXPECT_LT(orvella_test::HeapBytesInUse(), heapBefore + (1u << 20));
     EXPECT_NE(httpExchange(port, list).find("</brush-list>"), std::string::npos);
     server.Stop();
     EXPECT_TRUE(httpExchange(port, list).empty());
