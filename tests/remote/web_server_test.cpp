@@ -4,16 +4,12 @@
 #include "remote/access_code.h"
 #include "remote/connect_api.h"
 #include "remote/web_server.h"
+#include "support/loopback_http.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <set>
@@ -137,25 +133,7 @@ TEST(RemoteServerStart, RefusesBadSettingsAndABusyPort) {
     EXPECT_FALSE(second.Start(error));
 }
 
-// A plain client: sends bytes, reads until the server closes (or 5 s pass).
-std::string httpExchange(int port, const std::string& bytes) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        shutdown(fd, SHUT_WR);
-        char buffer[4096];
-        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return reply;
-}
+using orvella_test::LoopbackExchange;
 
 std::string status(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
 
@@ -172,12 +150,12 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
     const int port = server.port();
     ASSERT_GT(port, 0);
 
-    std::string login = httpExchange(port, "GET /authorize?accesscode=loop-code HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string login = LoopbackExchange(port, "GET /authorize?accesscode=loop-code HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_EQ(status(login), "HTTP/1.1 200 OK");
     std::string cookie = login.substr(login.find("session="), 8 + 32);
     std::string list = "GET /api/12.1/brushes/list HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\n\r\n";
-    EXPECT_NE(httpExchange(port, list).find("<variant name=\"var\" key=\"v\"/>"), std::string::npos);
-    EXPECT_EQ(status(httpExchange(port, "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n")), "HTTP/1.1 404 Not Found");
+    EXPECT_NE(LoopbackExchange(port, list).find("<variant name=\"var\" key=\"v\"/>"), std::string::npos);
+    EXPECT_EQ(status(LoopbackExchange(port, "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n")), "HTTP/1.1 404 Not Found");
 
     const std::string malformed[] = {
         "\r\n\r\n",
@@ -195,8 +173,8 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
         clients.emplace_back([&, t] {
             for (int i = 0; i < 25; ++i) {
                 if ((i + t) % 2) {
-                    (void)httpExchange(port, malformed[static_cast<size_t>(i + t) % std::size(malformed)]);
-                } else if (httpExchange(port, list).find("</brush-list>") == std::string::npos) {
+                    (void)LoopbackExchange(port, malformed[static_cast<size_t>(i + t) % std::size(malformed)]);
+                } else if (LoopbackExchange(port, list).find("</brush-list>") == std::string::npos) {
                     ++wrongAnswers;
                 }
             }
@@ -206,9 +184,9 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
     EXPECT_LE(server.sessionCount(), 1u);
     // Nothing of the flood is kept: no per-request memory outlives its reply.
     EXPECT_LT(orvella_test::HeapBytesInUse(), heapBefore + (1u << 20));
-    EXPECT_NE(httpExchange(port, list).find("</brush-list>"), std::string::npos);
+    EXPECT_NE(LoopbackExchange(port, list).find("</brush-list>"), std::string::npos);
     server.Stop();
-    EXPECT_TRUE(httpExchange(port, list).empty());
+    EXPECT_TRUE(LoopbackExchange(port, list).empty());
 }
 
 } // namespace
