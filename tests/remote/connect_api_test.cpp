@@ -92,3 +92,42 @@ TEST_F(CommandQueue, ShutdownDestroysQueuedCommandsUnrunAndIsRepeatable) {
 }
 
 } // namespace
+
+#include "commands/menu_state.h"
+#include "remote/remote_connection.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(RemoteBusy, AMenuShownOrTornOffCountsAsBusy) {
+    EXPECT_FALSE(Connect::program_is_busy());
+    in_modal_menu_state = true;
+    EXPECT_TRUE(Connect::program_is_busy());
+    in_modal_menu_state = false;
+    tearing_off_menu = true;
+    EXPECT_TRUE(Connect::program_is_busy());
+    tearing_off_menu = false;
+}
+
+TEST(RemoteSettingsFile, OffByDefaultAndBadFilesOrPortsAreRefusedWithoutChange) {
+    orvella_test::ScratchFolder scratch;
+    const std::string path = scratch / "orvella/remote-connection";
+    Connect::RemoteSettings settings;
+    std::string error;
+    ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
+    EXPECT_FALSE(settings.enabled);
+    EXPECT_EQ(settings.port, 26735);
+    ASSERT_TRUE(Connect::write_remote_settings(path, {true, 8080}, error)) << error;
+    ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
+    EXPECT_TRUE(settings.enabled);
+    EXPECT_EQ(settings.port, 8080);
+    for (const char* text : {"port=1024\n", "port=65536\n", "port=99999999999\n", "port=-5\n", "port=80x\n",
+                             "enabled=yes\n", "passcode=1234\n"}) {
+        scratch.write("bad", text);
+        EXPECT_FALSE(Connect::read_remote_settings(scratch / "bad", settings, error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(settings.port, 8080) << text; // left as it was
+    }
+}
+
+} // namespace
