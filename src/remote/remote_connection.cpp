@@ -127,6 +127,7 @@ void RemoteConnection::connect() {
         return;
     }
     if (settings.enabled && !start(settings, error)) tellUser("The remote connection could not start: " + error);
+    else if (running() && !mAnnounceError.empty()) tellUser(describe());
 }
 
 void RemoteConnection::disconnect() {
@@ -164,10 +165,30 @@ bool RemoteConnection::start(const RemoteSettings& settings, std::string& error)
     // The lists follow the program while it runs: copied on the main thread
     // every second, and after each remote command.
     mRefresh = Platform::RunLoop::current().scheduleTimer(1.0, true, [this] { refreshState(); });
+    // A connection that devices cannot find still runs: it is reached by
+    // its address, and the user is told why it is not announced.
+    mAnnounceError.clear();
+    if (!mAnnouncer) {
+        mAnnounceError = "nothing announces it";
+    } else if (!mAnnouncer->publish("", static_cast<uint16_t>(mServer.port()), mAnnounceError)) {
+        if (mAnnounceError.empty()) mAnnounceError = "the announcement failed";
+    }
     return true;
 }
 
+std::string RemoteConnection::describe() const {
+    std::string address = host_ipv4_address();
+    std::string text = "The remote connection is on, at " + (address.empty() ? std::string("port ") : address + ":") +
+                       std::to_string(port()) + ". Its access code is " + mCode + ".";
+    if (!mAnnounceError.empty())
+        text += "\n\nIt is not announced on the local network (" + mAnnounceError +
+                "): enter the address on the device.";
+    return text;
+}
+
 void RemoteConnection::stop() {
+    if (mAnnouncer) mAnnouncer->withdraw();
+    mAnnounceError.clear();
     if (mRefresh) mRefresh->invalidate();
     mRefresh.reset();
     mServer.Stop();
@@ -178,8 +199,7 @@ void show_remote_connection_dialog() {
     if (!connection || !App::UXBridge::sInstance) return;
     std::string error;
     if (connection->running()) {
-        std::wstring text = utf8_to_w("The remote connection is on, at port " + std::to_string(connection->port()) +
-                                      ", with the access code " + connection->accessCode() + ".\n\nKeep it on?");
+        std::wstring text = utf8_to_w(connection->describe() + "\n\nKeep it on?");
         if (App::Gantry<Framework::IMessageBox>()->ask(text, 5) != 1 && !connection->setEnabled(false, error))
             tellUser("The remote connection setting could not be saved: " + error);
         return;
@@ -191,8 +211,7 @@ void show_remote_connection_dialog() {
         tellUser("The remote connection could not start: " + error);
         return;
     }
-    tellUser("The remote connection is on, at port " + std::to_string(connection->port()) +
-             ". Its access code is " + connection->accessCode() + ".");
+    tellUser(connection->describe());
 }
 
 } // namespace Zantiq::Orvella::Connect

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/missing_services.h"
+#include "remote/service_announcement.h"
 #include "remote/web_server.h"
 
 #include <memory>
@@ -50,6 +51,13 @@ public:
     void setBindAddress(const std::string& address) { mBindAddress = address; }
     // A port for this run, overriding the settings (tests: 0 for any free one).
     void setPortOverride(int port) { mPortOverride = port; }
+    // Replaces the announcer (tests); null announces nothing.
+    void setAnnouncer(std::unique_ptr<IServiceAnnouncer> announcer) { mAnnouncer = std::move(announcer); }
+    // Why the running connection is not announced; empty when it is.
+    const std::string& announceError() const { return mAnnounceError; }
+    // What the user is told of the running connection: address, port, code
+    // and whether devices can find it.
+    std::string describe() const;
     // Copies the program's lists for the replies (main thread).
     void refreshState();
 
@@ -64,6 +72,8 @@ private:
     std::string mBindAddress;
     int mPortOverride = -1;
     std::shared_ptr<Platform::RunLoopTimer> mRefresh;
+    std::unique_ptr<IServiceAnnouncer> mAnnouncer = make_avahi_announcer();
+    std::string mAnnounceError;
 };
 
 // The Companion Apps question: shows the state and the access code and asks

@@ -131,3 +131,50 @@ TEST(RemoteSettingsFile, OffByDefaultAndBadFilesOrPortsAreRefusedWithoutChange) 
 }
 
 } // namespace
+
+#include "remote/service_announcement.h"
+
+namespace {
+
+struct AnnouncerLog {
+    std::vector<int> published;
+    int withdrawn = 0;
+};
+
+class RecordingAnnouncer : public Connect::IServiceAnnouncer {
+public:
+    RecordingAnnouncer(AnnouncerLog& log, bool works) : mLog(log), mWorks(works) {}
+    bool publish(const std::string&, uint16_t port, std::string& error) override {
+        mLog.published.push_back(port);
+        if (!mWorks) error = "no daemon";
+        return mWorks;
+    }
+    void withdraw() override { ++mLog.withdrawn; }
+
+private:
+    AnnouncerLog& mLog;
+    bool mWorks;
+};
+
+TEST(RemoteConnectionSwitch, AnnouncesTheServersPortAndTellsWhenItCannot) {
+    orvella_test::ScratchFolder scratch;
+    orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
+    for (bool works : {true, false}) {
+        AnnouncerLog log;
+        Connect::RemoteConnection connection;
+        connection.setBindAddress("127.0.0.1");
+        connection.setPortOverride(0);
+        connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, works));
+        std::string error;
+        ASSERT_TRUE(connection.setEnabled(true, error)) << error;
+        ASSERT_TRUE(connection.running());
+        EXPECT_EQ(log.published, std::vector<int>{connection.port()}); // in host order
+        EXPECT_EQ(connection.describe().find("not announced") == std::string::npos, works);
+        EXPECT_NE(connection.describe().find(connection.accessCode()), std::string::npos);
+        ASSERT_TRUE(connection.setEnabled(false, error)) << error;
+        EXPECT_FALSE(connection.running());
+        EXPECT_GE(log.withdrawn, 1);
+    }
+}
+
+} // namespace
