@@ -132,6 +132,16 @@ public:
     virtual void finalizeApplication(bool) {}
 };
 
+// The remote connection: started by the last start-up step when the user
+// turned it on, stopped once the quit is accepted. The program registers it
+// (remote/remote_connection.h); the headless default connects nothing.
+class IRemoteConnection {
+public:
+    virtual ~IRemoteConnection() = default;
+    virtual void connect() {}
+    virtual void disconnect() {}
+};
+
 // Default file names of content kinds (the content library). Default: the
 // colour-set kind (14) answers "Orvella Colors", the presets kind (28)
 // "Presets", the templates kind (20) entry 5 of string list 9880
@@ -229,7 +239,8 @@ public:
     virtual void hidePalettes() {}
     virtual void delayedImports() {}
     virtual void checkCrashReport() {}
-    virtual void connectRemote() {}
+    // The remote connection (IRemoteConnection), when the user turned it on.
+    virtual void connectRemote();
 };
 
 // The document-window side of the event dispatcher and the system-event

@@ -89,6 +89,8 @@ bool quit_check() {
     AutoPaint::SaveAutoPaintingStyle();
 
     steps.endSubsystems();
+    // No remote command may arrive once the subsystems have ended.
+    Missing<IRemoteConnection>().disconnect();
     were_done = true;
     // Another application can still paste the last clip after we are gone.
     CanvasEdit::finalize_mac_scrap();

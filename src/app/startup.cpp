@@ -372,6 +372,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
     (void)Zantiq::Orvella::Transform::SymmetryToolSources::instance();
     Zantiq::Orvella::Transform::PerspectiveGuidesPresets::getInstance().initialize();
 }
+void Zantiq::Orvella::App::IStartupSubsystems::connectRemote() { Missing<IRemoteConnection>().connect(); }
 void Zantiq::Orvella::App::IStartupSubsystems::afterFirstActivation() { adjust_docking_windows(true); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspaceFiles() { return CWorkspaceManager::InitWorkspaceFiles(); }
 bool Zantiq::Orvella::App::IStartupSubsystems::initWorkspacePrefs() { return CWorkspaceManager::InitWorkspacePrefs(); }

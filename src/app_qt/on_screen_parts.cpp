@@ -53,6 +53,8 @@
 #include "palettes/channels_palette.h"
 #include "picture/canvas.h"
 #include "platform/linux/lnx_xinput_tablet_source.h"
+#include "remote/connect_api.h"
+#include "remote/remote_connection.h"
 #include "resources/event_clock.h"
 #include "script/stroke_driver.h"
 #include "tools/context_menus.h"
@@ -480,6 +482,15 @@ void RegisterOnScreenParts() {
     Registered<IOpenDocuments>::set(&openDocuments);
     static OnScreenWindowSystem windowSystem;
     Registered<IWindowSystem>::set(&windowSystem);
+    // The remote connection: its commands reach the main thread through Qt's
+    // event queue (safe from any thread); it starts with the last start-up
+    // step when the user turned it on.
+    static Connect::RemoteConnection remoteConnection;
+    Registered<IRemoteConnection>::set(&remoteConnection);
+    Connect::API::setMainThreadPost([](std::function<void()> call) {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+    });
     static OnScreenWetIdle wetIdle;
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
     static OnScreenAutoPaintingEvents autoPaintingEvents;

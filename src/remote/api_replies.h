@@ -1,0 +1,75 @@
+// The remote-control requests under /api/: the host version, the brush,
+// content, command and custom-palette lists, one custom palette, an icon,
+// and the selections that become queued commands. The lists are read from a
+// copy of the program's state made on the main thread (ApiState), so that a
+// worker thread never reads what the main thread changes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zantiq::Orvella::Connect {
+
+class API;
+
+struct ApiState {
+    struct Named {
+        std::string name, key;
+    };
+    struct Category {
+        std::string name, key;
+        std::vector<Named> variants;
+    };
+    struct BrushLibrary {
+        std::string key;
+        std::vector<Category> categories;
+    };
+    struct ContentLibrary {
+        std::string key;
+        std::vector<Named> items;
+    };
+    struct ContentType {
+        std::string type;
+        std::vector<ContentLibrary> libraries;
+    };
+    struct Palette {
+        std::string name;
+        int id = 0;
+        std::string xml; // the palette as its serializer writes it
+    };
+    std::string productName, version;
+    std::vector<BrushLibrary> brushes;
+    std::vector<ContentType> content;
+    std::vector<Named> commands; // name is the caption, key the command's guid
+    std::vector<Palette> palettes;
+    std::map<std::string, std::string> iconPngs; // item id -> PNG bytes
+};
+
+// Longest path and query the router reads; longer ones are not handled.
+constexpr size_t kMaxApiPath = 1024;
+constexpr size_t kMaxApiQuery = 8192;
+// Longest URL-encoded query value; longer values count as absent.
+constexpr size_t kMaxQueryValue = 2046;
+
+struct ApiReply {
+    bool handled = false;
+    std::string bytes; // the whole HTTP response
+};
+
+// Routes one request: path is URL-decoded, without the query; query is the
+// text after "?" as sent. Not handled: nothing to write.
+ApiReply route_api_request(std::string_view path, std::string_view query, const ApiState& state, API& api);
+
+// The text made safe inside a double-quoted XML attribute: < > & " ' and
+// control characters escaped.
+std::string xml_attribute_safe(std::string_view text);
+// One query variable, URL-decoded; false when absent or too long. The name
+// matches without regard to case, at the start or after "&".
+bool query_variable(std::string_view query, std::string_view name, std::string& value);
+// A palette id read as a stream reads a short into a variable holding -1.
+short palette_id_from_text(std::string_view text);
+
+} // namespace Zantiq::Orvella::Connect

@@ -1,0 +1,221 @@
+#include "remote/web_server.h"
+#include "remote/access_code.h"
+#include "remote/connect_api.h"
+
+#include <civetweb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace Zantiq::Orvella::Connect {
+
+const char kNotAuthorisedReply[] = "HTTP/1.1 401 Unauthorized\r\nSet-Cookie: session=; max-age=0;\r\n"
+                                   "Set-Cookie: original_uri=/; max-age=0\r\nConnection: close\r\n"
+                                   "Content-Length: 0\r\n\r\n";
+const char kNotFoundReply[] = "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+const char kTooManyReply[] = "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nRetry-After: 60\r\n"
+                             "Content-Length: 0\r\n\r\n";
+
+namespace {
+
+bool cookieSession(const std::string& cookie, std::string& id) {
+    size_t at = 0;
+    while (at < cookie.size()) {
+        while (at < cookie.size() && (cookie[at] == ' ' || cookie[at] == ';')) ++at;
+        size_t end = cookie.find(';', at);
+        if (end == std::string::npos) end = cookie.size();
+        std::string_view pair(cookie.data() + at, end - at);
+        if (pair.substr(0, 8) == "session=") {
+            id = std::string(pair.substr(8));
+            return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                   });
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string boundedText(const char* text, size_t limit, bool& fits) {
+    if (!text) return {};
+    size_t length = strnlen(text, limit + 1);
+    if (length > limit) {
+        fits = false;
+        return {};
+    }
+    return std::string(text, length);
+}
+
+} // namespace
+
+WebServer::WebServer() = default;
+
+WebServer::~WebServer() { Stop(); }
+
+int64_t WebServer::now() const { return mClock ? mClock() : static_cast<int64_t>(std::time(nullptr)); }
+
+void WebServer::publishState(std::shared_ptr<const ApiState> state) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mState = std::move(state);
+}
+
+size_t WebServer::sessionCount() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mSessions.size();
+}
+
+bool WebServer::applyConfiguration(std::string& error) {
+    const WebServerConfiguration& c = mConfig;
+    if (c.port < 0 || c.port > 65535) {
+        error = "the port " + std::to_string(c.port) + " is outside 1 to 65535";
+        return false;
+    }
+    if (c.workerThreadCount < 1 || c.workerThreadCount > 16) {
+        error = "the worker thread count must be 1 to 16";
+        return false;
+    }
+    if (c.simultaneousSessionCount < 1 || c.simultaneousSessionCount > 64) {
+        error = "the session count must be 1 to 64";
+        return false;
+    }
+    if (c.passcode.empty() || c.passcode.size() > kMaxAccessCode) {
+        error = "the remote connection needs an access code";
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPasscode = c.passcode;
+    mSessionCap = c.simultaneousSessionCount;
+    return true;
+}
+
+bool WebServer::Start(std::string& error) {
+    Stop();
+    if (!applyConfiguration(error)) return false;
+    const WebServerConfiguration& c = mConfig;
+    std::string ports = (c.bindAddress.empty() ? std::string() : c.bindAddress + ":") + std::to_string(c.port);
+    std::string threads = std::to_string(c.workerThreadCount);
+    // No document root: nothing is ever served from files.
+    const char* options[] = {"listening_ports", ports.c_str(), "num_threads", threads.c_str(),
+                             "request_timeout_ms", "10000", "enable_keep_alive", "no",
+                             "max_request_size", "16384", "connection_queue", "32",
+                             "listen_backlog", "32", nullptr};
+    mg_init_library(0);
+    mg_callbacks callbacks{};
+    callbacks.log_message = [](const mg_connection*, const char*) { return 1; }; // keep stderr quiet
+    mContext = mg_start(&callbacks, this, options);
+    if (!mContext) {
+        error = "cannot listen on port " + std::to_string(c.port);
+        return false;
+    }
+    mg_set_request_handler(mContext, "/", &WebServer::handleRequest, this);
+    mg_server_port served[4] = {};
+    int count = mg_get_server_ports(mContext, 4, served);
+    mPort = count > 0 ? served[0].port : c.port;
+    return true;
+}
+
+void WebServer::Stop() {
+    if (mContext) {
+        mg_stop(mContext); // returns once the worker threads have finished
+        mContext = nullptr;
+        mg_exit_library();
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSessions.clear();
+    mFailures.clear();
+    mPort = 0;
+}
+
+int WebServer::handleRequest(mg_connection* connection, void* self) {
+    auto* server = static_cast<WebServer*>(self);
+    const mg_request_info* info = mg_get_request_info(connection);
+    std::string reply;
+    bool fits = info != nullptr;
+    HttpRequest request;
+    if (info) {
+        request.method = boundedText(info->request_method, 16, fits);
+        request.path = boundedText(info->local_uri, kMaxApiPath, fits);
+        request.query = boundedText(info->query_string, kMaxApiQuery, fits);
+        request.cookie = boundedText(mg_get_header(connection, "Cookie"), kMaxHeader, fits);
+        request.remoteAddress = boundedText(info->remote_addr, 47, fits);
+    }
+    reply = fits ? server->answer(request) : kNotFoundReply;
+    mg_write(connection, reply.data(), reply.size());
+    return 200;
+}
+
+bool WebServer::hasSession(const HttpRequest& request) {
+    std::string id;
+    if (!cookieSession(request.cookie, id)) return false;
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto found = mSessions.find(id);
+    if (found == mSessions.end()) return false;
+    if (found->second.expire <= now()) {
+        mSessions.erase(found);
+        return false;
+    }
+    return found->second.address == request.remoteAddress;
+}
+
+std::string WebServer::authorize(const HttpRequest& request) {
+    int64_t t = now();
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto failures = mFailures.find(request.remoteAddress);
+    if (failures != mFailures.end() && failures->second.lockedUntil > t) return kTooManyReply;
+    std::string code;
+    bool given = query_variable(request.query, "accesscode", code) && code.size() <= kMaxAccessCode;
+    if (!given || !same_code(code, mPasscode)) {
+        if (failures == mFailures.end()) {
+            if (mFailures.size() >= kMaxAddresses) {
+                auto oldest = std::min_element(mFailures.begin(), mFailures.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastSeen < b.second.lastSeen;
+                });
+                mFailures.erase(oldest);
+            }
+            failures = mFailures.emplace(request.remoteAddress, Failures{}).first;
+        }
+        Failures& f = failures->second;
+        f.lastSeen = t;
+        if (++f.count >= kFailuresBeforeLockout) {
+            f.count = 0;
+            f.lockedUntil = t + kLockoutSeconds;
+        }
+        return kNotAuthorisedReply;
+    }
+    if (failures != mFailures.end()) mFailures.erase(failures);
+    std::string id = random_session_id();
+    if (id.empty()) return kNotAuthorisedReply;
+    for (auto it = mSessions.begin(); it != mSessions.end();)
+        it = it->second.expire <= t ? mSessions.erase(it) : std::next(it);
+    while (mSessions.size() >= static_cast<size_t>(mSessionCap)) {
+        auto oldest = std::min_element(mSessions.begin(), mSessions.end(),
+                                       [](const auto& a, const auto& b) { return a.second.expire < b.second.expire; });
+        mSessions.erase(oldest);
+    }
+    mSessions[id] = Session{request.remoteAddress, t + kSessionSeconds};
+    return "HTTP/1.1 200 OK\r\nSet-Cookie: session=" + id +
+           "; max-age=240; HttpOnly; SameSite=Strict\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+}
+
+std::string WebServer::answer(const HttpRequest& request) {
+    if (request.method != "GET") return kNotFoundReply;
+    if (request.path.size() > kMaxApiPath || request.query.size() > kMaxApiQuery ||
+        request.cookie.size() > kMaxHeader || request.remoteAddress.empty())
+        return kNotFoundReply;
+    if (request.path == "/authorize") return authorize(request);
+    bool open = request.path.rfind("/api/version", 0) == 0;
+    if (!open && request.path.rfind("/api/", 0) != 0) return kNotFoundReply;
+    if (!open && !hasSession(request)) return kNotAuthorisedReply;
+    std::shared_ptr<const ApiState> state;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        state = mState;
+    }
+    static const ApiState kNoState;
+    ApiReply reply = route_api_request(request.path, request.query, state ? *state : kNoState, *API::Instance());
+    return reply.handled ? reply.bytes : kNotFoundReply;
+}
+
+} // namespace Zantiq::Orvella::Connect

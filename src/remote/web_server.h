@@ -1,0 +1,109 @@
+// The remote connection's HTTP front end over civetweb: a device logs in at
+// /authorize with the access code and gets a session cookie bound to its
+// address; requests with a valid session go to the API router; everything
+// else gets 401 or 404. Failed logins are limited per address, and the
+// sessions, the address table, the request size and the waiting connections
+// are capped.
+#pragma once
+
+#include "remote/api_replies.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct mg_context;
+struct mg_connection;
+
+namespace Zantiq::Orvella::Connect {
+
+struct WebServerConfiguration {
+    static constexpr int DefaultPort = 26735;
+    static constexpr int DefaultWorkerThreadCount = 2;
+    static constexpr int DefaultSimultaneousSessionCount = 5;
+    int port = DefaultPort;                   // 1..65535; 0 asks for any free port
+    int workerThreadCount = DefaultWorkerThreadCount;
+    int simultaneousSessionCount = DefaultSimultaneousSessionCount; // sessions kept at most
+    std::string bindAddress;                  // empty: every IPv4 interface
+    std::string passcode;                     // required: the server never starts without one
+};
+
+// One request as the server checks it; every field already length-checked.
+struct HttpRequest {
+    std::string method;
+    std::string path;  // URL-decoded, without the query
+    std::string query; // as sent
+    std::string cookie; // the Cookie header
+    std::string remoteAddress;
+};
+
+class WebServer {
+public:
+    static constexpr int64_t kSessionSeconds = 240;
+    static constexpr int kFailuresBeforeLockout = 5;
+    static constexpr int64_t kLockoutSeconds = 60;
+    static constexpr size_t kMaxAddresses = 256;
+    static constexpr size_t kMaxHeader = 4096;
+
+    WebServer();
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    WebServerConfiguration& Configuration() { return mConfig; }
+    // Starts listening; false, with error set, when the configuration is
+    // out of range, has no access code, or the port cannot be opened.
+    bool Start(std::string& error);
+    // Checks the configuration and takes its access code and session cap
+    // for the answers (Start does this first); false, with error set, when
+    // out of range.
+    bool applyConfiguration(std::string& error);
+    // Stops listening (waits for the worker threads) and forgets the sessions.
+    void Stop();
+    bool running() const { return mContext != nullptr; }
+    // The port listened on (the one chosen when 0 was asked).
+    int port() const { return mPort; }
+
+    // The lists the replies read, copied on the main thread; any thread.
+    void publishState(std::shared_ptr<const ApiState> state);
+    // The answer to one request (the whole HTTP response); any thread.
+    std::string answer(const HttpRequest& request);
+    // Seconds since the epoch; tests set their own clock.
+    void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
+    size_t sessionCount();
+
+private:
+    struct Session {
+        std::string address;
+        int64_t expire = 0;
+    };
+    struct Failures {
+        int count = 0;
+        int64_t lockedUntil = 0;
+        int64_t lastSeen = 0;
+    };
+    static int handleRequest(mg_connection* connection, void* self);
+    std::string authorize(const HttpRequest& request);
+    bool hasSession(const HttpRequest& request);
+    int64_t now() const;
+
+    WebServerConfiguration mConfig;
+    std::string mPasscode; // copied at start
+    int mSessionCap = WebServerConfiguration::DefaultSimultaneousSessionCount;
+    mg_context* mContext = nullptr;
+    int mPort = 0;
+    std::mutex mMutex; // guards the sessions, the failures and the state
+    std::map<std::string, Session> mSessions;
+    std::map<std::string, Failures> mFailures;
+    std::shared_ptr<const ApiState> mState;
+    std::function<int64_t()> mClock;
+};
+
+extern const char kNotAuthorisedReply[];
+extern const char kNotFoundReply[];
+extern const char kTooManyReply[];
+
+} // namespace Zantiq::Orvella::Connect

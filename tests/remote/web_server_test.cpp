@@ -1,0 +1,192 @@
+// The remote connection's HTTP server: the access code file, logins,
+// sessions bound to the address, failed attempts limited, 404 for the rest,
+// and a real server on an ephemeral loopback port under a bounded flood.
+#include "remote/access_code.h"
+#include "remote/connect_api.h"
+#include "remote/web_server.h"
+#include "support/loopback_http.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zantiq::Orvella::Connect;
+using orvella_test::ScratchFolder;
+
+namespace {
+
+TEST(RemoteAccessCode, MadeAtRandomOnceKeptPrivateAndRefusedWhenOthersMayRead) {
+    ScratchFolder scratch;
+    std::string path = scratch / "orvella/remote-access-code";
+    std::string error;
+    std::string code = load_or_make_access_code(path, error);
+    ASSERT_EQ(code.size(), kAccessCodeLength) << error;
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(load_or_make_access_code(path, error), code);
+    std::set<std::string> codes{code};
+    for (int i = 0; i < 20; ++i) codes.insert(random_access_code());
+    EXPECT_EQ(codes.size(), 21u);
+    chmod(path.c_str(), 0644);
+    EXPECT_TRUE(load_or_make_access_code(path, error).empty());
+    EXPECT_FALSE(error.empty());
+    scratch.write("blank", "\n");
+    chmod((scratch / "blank").c_str(), 0600);
+    EXPECT_TRUE(load_or_make_access_code(scratch / "blank", error).empty());
+}
+
+TEST(RemoteAccessCode, ComparedOverEveryByte) {
+    EXPECT_TRUE(same_code("abc", "abc"));
+    EXPECT_FALSE(same_code("abc", "abd"));
+    EXPECT_FALSE(same_code("abc", "abcd"));
+    EXPECT_FALSE(same_code(std::string("ab\0", 3), "ab"));
+    EXPECT_FALSE(same_code("", ""));
+    EXPECT_EQ(random_session_id().size(), 32u);
+}
+
+class RemoteServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.Configuration().passcode = "right-code";
+        server.setClock([this] { return clock.load(); });
+        auto state = std::make_shared<ApiState>();
+        state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+        server.publishState(state);
+        std::string error;
+        ASSERT_TRUE(server.applyConfiguration(error)) << error;
+    }
+    void TearDown() override { API::Shutdown(); }
+    HttpRequest get(const std::string& path, const std::string& query = {}, const std::string& cookie = {},
+                    const std::string& address = "10.0.0.1") {
+        return HttpRequest{"GET", path, query, cookie, address};
+    }
+    std::string login(const std::string& address = "10.0.0.1") {
+        std::string reply = server.answer(get("/authorize", "accesscode=right-code", {}, address));
+        size_t at = reply.find("session=");
+        return at == std::string::npos ? std::string() : reply.substr(at, 8 + 32);
+    }
+    WebServer server;
+    std::atomic<int64_t> clock{1000};
+};
+
+TEST_F(RemoteServer, LoginGivesASessionBoundToTheAddressThatExpires) {
+    EXPECT_EQ(server.answer(get("/api/12.1/brushes/list")), kNotAuthorisedReply);
+    std::string cookie = login();
+    ASSERT_FALSE(cookie.empty());
+    EXPECT_NE(server.answer(get("/api/12.1/brushes/list", {}, "x=1; " + cookie)).find("<brush-list>"),
+              std::string::npos);
+    EXPECT_EQ(server.answer(get("/api/12.1/brushes/list", {}, cookie, "10.0.0.2")), kNotAuthorisedReply);
+    EXPECT_NE(login(), cookie.substr(8)); // every login a new random id
+    clock += WebServer::kSessionSeconds;
+    EXPECT_EQ(server.answer(get("/api/12.1/brushes/list", {}, cookie)), kNotAuthorisedReply);
+}
+
+TEST_F(RemoteServer, WrongCodesAreLimitedPerAddress) {
+    for (int i = 0; i < WebServer::kFailuresBeforeLockout; ++i)
+        EXPECT_EQ(server.answer(get("/authorize", i % 2 ? "accesscode=wrong" : "")), kNotAuthorisedReply);
+    // Locked out: even the right code waits, while another address logs in.
+    EXPECT_EQ(server.answer(get("/authorize", "accesscode=right-code")), kTooManyReply);
+    EXPECT_FALSE(login("10.0.0.9").empty());
+    clock += WebServer::kLockoutSeconds;
+    EXPECT_FALSE(login().empty());
+}
+
+TEST_F(RemoteServer, OnlyTheApiIsServedAndEverythingElseIsNotFound) {
+    std::string cookie = login();
+    for (const char* path : {"/", "/index.html", "/../etc/passwd", "/api/12.1/nothing", "/api/12.1/image/list"})
+        EXPECT_EQ(server.answer(get(path, {}, cookie)), kNotFoundReply) << path;
+    EXPECT_EQ(server.answer(HttpRequest{"POST", "/api/version", "", "", "10.0.0.1"}), kNotFoundReply);
+    EXPECT_NE(server.answer(get("/api/version")).find("<host-info"), std::string::npos); // no session needed
+    EXPECT_EQ(server.answer(get("/api/12.1/brushes/list", {}, "session=" + std::string(32, 'G'))),
+              kNotAuthorisedReply);
+}
+
+TEST_F(RemoteServer, SessionsAreCapped) {
+    for (int i = 0; i < 20; ++i) ASSERT_FALSE(login("10.0.1." + std::to_string(i)).empty());
+    EXPECT_EQ(server.sessionCount(), static_cast<size_t>(WebServerConfiguration::DefaultSimultaneousSessionCount));
+}
+
+TEST(RemoteServerStart, RefusesBadSettingsAndABusyPort) {
+    WebServer server;
+    std::string error;
+    EXPECT_FALSE(server.Start(error)); // no access code
+    server.Configuration().passcode = "code";
+    for (int port : {-1, 65536, 65535 + 26735}) {
+        server.Configuration().port = port;
+        EXPECT_FALSE(server.Start(error)) << port;
+        EXPECT_NE(error.find("port"), std::string::npos);
+    }
+    server.Configuration().port = 0;
+    server.Configuration().bindAddress = "127.0.0.1";
+    ASSERT_TRUE(server.Start(error)) << error;
+    WebServer second;
+    second.Configuration() = server.Configuration();
+    second.Configuration().port = server.port();
+    EXPECT_FALSE(second.Start(error));
+}
+
+using orvella_test::LoopbackExchange;
+
+std::string status(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
+
+TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMessages) {
+    WebServer server;
+    server.Configuration().passcode = "loop-code";
+    server.Configuration().port = 0;
+    server.Configuration().bindAddress = "127.0.0.1";
+    auto state = std::make_shared<ApiState>();
+    state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+    server.publishState(state);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const int port = server.port();
+    ASSERT_GT(port, 0);
+
+    std::string login = LoopbackExchange(port, "GET /authorize?accesscode=loop-code HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(status(login), "HTTP/1.1 200 OK");
+    std::string cookie = login.substr(login.find("session="), 8 + 32);
+    std::string list = "GET /api/12.1/brushes/list HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\n\r\n";
+    EXPECT_NE(LoopbackExchange(port, list).find("<variant name=\"var\" key=\"v\"/>"), std::string::npos);
+    EXPECT_EQ(status(LoopbackExchange(port, "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n")), "HTTP/1.1 404 Not Found");
+
+    const std::string malformed[] = {
+        "\r\n\r\n",
+        "GARBAGE\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nCookie: " + std::string(20000, 'x') + "\r\n\r\n",
+        "GET /" + std::string(30000, 'a') + " HTTP/1.1\r\n\r\n",
+        std::string("GET /api/version\0 HTTP/1.1\r\n\r\n", 31),
+        "GET /api/12.1/cp/select?guid=%%%%%% HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET /authorize?accesscode=" + std::string(5000, 'z') + " HTTP/1.1\r\n\r\n",
+    };
+    const size_t heapBefore = orvella_test::HeapBytesInUse();
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8; ++t)
+        clients.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                if ((i + t) % 2) {
+                    (void)LoopbackExchange(port, malformed[static_cast<size_t>(i + t) % std::size(malformed)]);
+                } else if (LoopbackExchange(port, list).find("</brush-list>") == std::string::npos) {
+                    ++wrongAnswers;
+                }
+            }
+        });
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    EXPECT_LE(server.sessionCount(), 1u);
+    // Nothing of the flood is kept: no per-request memory outlives its reply.
+    EXPECT_LT(orvella_test::HeapBytesInUse(), heapBefore + (1u << 20));
+    EXPECT_NE(LoopbackExchange(port, list).find("</brush-list>"), std::string::npos);
+    server.Stop();
+    EXPECT_TRUE(LoopbackExchange(port, list).empty());
+}
+
+} // namespace
