@@ -2,6 +2,7 @@
 // Movie menu with its Add Frames and Delete Frames dialogs, the frame keys,
 // the Frames panel and the frames a playing script saves.
 #include "app/frame_stack_commands.h"
+#include "app/missing_services.h"
 
 #include "app/file_scripts.h"
 #include "app/framework_dialogs.h"

@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/neighbour.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/image/image_buffer.h"
 #include "resample/resizepic.h"
 #include "resources/alerts.h"

@@ -8,6 +8,7 @@
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
+#include "sketchbook/book_places.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 

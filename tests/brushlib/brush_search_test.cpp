@@ -14,6 +14,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace brushlib_test {
