@@ -190,6 +190,8 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
     const Case cases[] = {
         {"golden size not a number", kGoldenGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 8, std::nan(""), true); }},
+        {"golden orientation 8", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 8); }},
+        {"golden orientation -1", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 0xFFFFFFFFu); }},
         {"layout angle infinite", kLayoutGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 48, INFINITY, false); }},
         {"negative point count", kPerspectiveGridType,
