@@ -3,6 +3,7 @@
 #include "palettes/composition_grids.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "commands/command_table.h"
@@ -25,9 +26,28 @@ constexpr double kGridPi = std::numbers::pi;
 constexpr double kGridPhi = 1.618033989;
 constexpr double kAnglePiFixed = 205888.0;
 
+// A picture coordinate as 16.16, held to the range of the type (stored
+// locations and sizes may lie far outside any picture).
+int32_t GridFixed(double v) {
+    const double fixed = v * 65536.0 + 0.5;
+    if (!(fixed > -2147483648.0)) return INT32_MIN;
+    if (!(fixed < 2147483647.0)) return INT32_MAX;
+    return int32_t(fixed);
+}
+// Truncates toward zero into 32 bits, held to the range.
+int32_t GridWhole(double v) {
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return int32_t(v);
+}
+
+
+// The document whose grids the setters change: the current view's, else the
+// current document (a program without windows has documents but no views).
 canvas* GridCanvas() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
-    return area != nullptr ? area->GetCanvas() : nullptr;
+    if (area != nullptr && area->GetCanvas() != nullptr) return area->GetCanvas();
+    return canvas::GetCanvasMainBuffer();
 }
 
 void InvalidateGridView() {
@@ -110,7 +130,7 @@ int16_t RoundedFromFixed(uint32_t v) { return int16_t(uint16_t((v + 0x8000u) >> 
 int16_t OpacityFromFixed(int v) { return RoundedFromFixed(uint32_t(v) * 100u); }
 int16_t CountFromFixed(int v) { return RoundedFromFixed(uint32_t(v)); }
 double AngleFromFixed(int v) { return normalize_guide_angle(double(v) * kGridPi / kAnglePiFixed); }
-int32_t FixedFromAngle(double a) { return int32_t(kAnglePiFixed * a / kGridPi); }
+int32_t FixedFromAngle(double a) { return GridWhole(kAnglePiFixed * a / kGridPi); }
 int32_t FixedFromOpacity(int opacity) { return int32_t(opacity * 65536 / 100); }
 
 // Write a segment through `line` after rotating it about the centre.
@@ -122,14 +142,14 @@ struct GridSegments {
     void draw(double x0, double y0, double x1, double y1, uint32_t colour) const {
         rotate.Rotate(x0, y0);
         rotate.Rotate(x1, y1);
-        const int32_t from[2] = {int32_t(x0 * 65536.0 + 0.5), int32_t(y0 * 65536.0 + 0.5)};
-        const int32_t to[2] = {int32_t(x1 * 65536.0 + 0.5), int32_t(y1 * 65536.0 + 0.5)};
+        const int32_t from[2] = {GridFixed(x0), GridFixed(y0)};
+        const int32_t to[2] = {GridFixed(x1), GridFixed(y1)};
         line(*context, from, to, colour, opacity);
     }
 };
 
-int16_t Trunc16(double v) { return int16_t(int32_t(std::trunc(v))); }
-int16_t CutFromPhi(int v) { return int16_t(int32_t(std::floor(double(v) / kGridPhi + 0.5))); }
+int16_t Trunc16(double v) { return int16_t(GridWhole(v)); }
+int16_t CutFromPhi(int v) { return int16_t(GridWhole(std::floor(double(v) / kGridPhi + 0.5))); }
 
 // The golden-ratio grid's bar colour sources, by colour.
 enum class GoldenColour { grid, spiral, axis };
@@ -278,7 +298,7 @@ void update_golden_grid_controls(bool) {
     enable_disable_objects_in_updt_cat(shown && g.spiral_on, 449, false);
     enable_disable_objects_in_updt_cat(shown && g.axis_on, 451, false);
     update_short_dispatcher(444, g.orientation, false);
-    g_golden_size_value = int32_t(65536.0 * g.size / 100.0);
+    g_golden_size_value = GridWhole(65536.0 * g.size / 100.0);
     g_golden_opacity_value = FixedFromOpacity(g.opacity);
     g_golden_levels_value = int32_t(g.levels) * 65536;
     g_golden_angle_value = FixedFromAngle(g.angle);
@@ -583,9 +603,9 @@ void update_layout_grid_controls(bool) {
     update_fixed_dispatcher(457, g_layout_opacity_value, false);
     update_fixed_dispatcher(458, g_layout_vert_value, false);
     update_fixed_dispatcher(459, g_layout_horz_value, false);
-    g_layout_size_vert_value = int32_t(l.vertical_size / 100.0 * 65536.0 + 0.5);
+    g_layout_size_vert_value = GridWhole(l.vertical_size / 100.0 * 65536.0 + 0.5);
     g_layout_size_horz_value =
-        l.size_linked ? g_layout_size_vert_value : int32_t(l.horizontal_size / 100.0 * 65536.0 + 0.5);
+        l.size_linked ? g_layout_size_vert_value : GridWhole(l.horizontal_size / 100.0 * 65536.0 + 0.5);
     g_layout_angle_value = FixedFromAngle(l.angle);
     update_fixed_dispatcher(467, g_layout_angle_value, false);
     update_fixed_dispatcher(465, g_layout_size_vert_value, false);

@@ -11,10 +11,16 @@ namespace Zantiq::Orvella::Transform {
 
 namespace {
 
+// The current view's document, else the current document.
+canvas* GridToolCurrentCanvas() {
+    Document::EditArea* area = Document::EditArea::GetCurrent();
+    if (area != nullptr && area->GetCanvas() != nullptr) return area->GetCanvas();
+    return canvas::GetCanvasMainBuffer();
+}
+
 canvas* GridToolCanvas(const Tools::DocEvent& event) {
     if (canvas* c = event.GetCanvas()) return c;
-    Document::EditArea* area = Document::EditArea::GetCurrent();
-    return area != nullptr ? area->GetCanvas() : nullptr;
+    return GridToolCurrentCanvas();
 }
 
 } // namespace
@@ -67,8 +73,7 @@ void CCompositionGridTool::OnTrackCursor(const Tools::DocEvent& event) {
 }
 
 void CCompositionGridTool::ResetTool() {
-    Document::EditArea* area = Document::EditArea::GetCurrent();
-    canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
+    canvas* c = GridToolCurrentCanvas();
     if (c == nullptr) return;
     ICompositionGrids& grids = Neighbour<ICompositionGrids>::get();
     if (mGrid == Grid::golden) {
