@@ -444,82 +444,78 @@ void set_enable_layout_grid(bool on) {
 
 void toggle_enable_layout_grid() { set_enable_layout_grid(!active_layout_grid_enabled()); }
 
-void set_layout_grid_vertdiv(int fixed) {
+namespace {
+
+// One of a linked pair of layout values (the division counts, the sizes):
+// the control value and the record field of this side, then the other
+// side's, which follows while `linked` is set and is published to its
+// category.
+template <class Field, class Convert>
+void SetLinkedLayoutValue(int fixed, int32_t& value, Field& field, int32_t& otherValue, Field& otherField,
+                          bool linked, short otherCategory, Convert convert) {
     LayoutChangeGuard guard;
-    LayoutGridSettings& l = active_layout_grid();
-    g_layout_vert_value = fixed;
-    l.vertical_divisions = CountFromFixed(fixed);
-    if (l.divisions_linked) {
-        g_layout_horz_value = fixed;
-        l.horizontal_divisions = l.vertical_divisions;
-        update_fixed_dispatcher(459, g_layout_horz_value, true);
+    value = fixed;
+    field = convert(fixed);
+    if (linked) {
+        otherValue = fixed;
+        otherField = field;
+        update_fixed_dispatcher(otherCategory, otherValue, true);
     }
     InvalidateGridView();
+}
+
+// Turning a link on copies the vertical value onto the horizontal one.
+template <class Field>
+void SetLayoutLink(bool LayoutGridSettings::*link, bool on, int32_t vertValue, int32_t& horzValue,
+                   const Field& vertField, Field& horzField, short horzCategory, short linkCategory) {
+    LayoutChangeGuard guard;
+    LayoutGridSettings& l = active_layout_grid();
+    l.*link = on;
+    if (on) {
+        horzValue = vertValue;
+        horzField = vertField;
+        update_fixed_dispatcher(horzCategory, horzValue, true);
+    }
+    update_bool_dispatcher(linkCategory, l.*link, false);
+    InvalidateGridView();
+}
+
+} // namespace
+
+void set_layout_grid_vertdiv(int fixed) {
+    LayoutGridSettings& l = active_layout_grid();
+    SetLinkedLayoutValue(fixed, g_layout_vert_value, l.vertical_divisions, g_layout_horz_value,
+                         l.horizontal_divisions, l.divisions_linked, 459, CountFromFixed);
 }
 
 void set_layout_grid_horzdiv(int fixed) {
-    LayoutChangeGuard guard;
     LayoutGridSettings& l = active_layout_grid();
-    g_layout_horz_value = fixed;
-    l.horizontal_divisions = CountFromFixed(fixed);
-    if (l.divisions_linked) {
-        g_layout_vert_value = fixed;
-        l.vertical_divisions = l.horizontal_divisions;
-        update_fixed_dispatcher(458, g_layout_vert_value, true);
-    }
-    InvalidateGridView();
+    SetLinkedLayoutValue(fixed, g_layout_horz_value, l.horizontal_divisions, g_layout_vert_value,
+                         l.vertical_divisions, l.divisions_linked, 458, CountFromFixed);
 }
 
 void set_enable_layout_div_sync(bool on) {
-    LayoutChangeGuard guard;
     LayoutGridSettings& l = active_layout_grid();
-    l.divisions_linked = on;
-    if (on) {
-        g_layout_horz_value = g_layout_vert_value;
-        l.horizontal_divisions = l.vertical_divisions;
-        update_fixed_dispatcher(459, g_layout_horz_value, true);
-    }
-    update_bool_dispatcher(463, l.divisions_linked, false);
-    InvalidateGridView();
+    SetLayoutLink(&LayoutGridSettings::divisions_linked, on, g_layout_vert_value, g_layout_horz_value,
+                  l.vertical_divisions, l.horizontal_divisions, 459, 463);
 }
 
 void set_layout_grid_vert_size(int fixed) {
-    LayoutChangeGuard guard;
     LayoutGridSettings& l = active_layout_grid();
-    g_layout_size_vert_value = fixed;
-    l.vertical_size = PercentFromFixed(fixed);
-    if (l.size_linked) {
-        g_layout_size_horz_value = fixed;
-        l.horizontal_size = l.vertical_size;
-        update_fixed_dispatcher(466, g_layout_size_horz_value, true);
-    }
-    InvalidateGridView();
+    SetLinkedLayoutValue(fixed, g_layout_size_vert_value, l.vertical_size, g_layout_size_horz_value,
+                         l.horizontal_size, l.size_linked, 466, PercentFromFixed);
 }
 
 void set_layout_grid_horz_size(int fixed) {
-    LayoutChangeGuard guard;
     LayoutGridSettings& l = active_layout_grid();
-    g_layout_size_horz_value = fixed;
-    l.horizontal_size = PercentFromFixed(fixed);
-    if (l.size_linked) {
-        g_layout_size_vert_value = fixed;
-        l.vertical_size = l.horizontal_size;
-        update_fixed_dispatcher(465, g_layout_size_vert_value, true);
-    }
-    InvalidateGridView();
+    SetLinkedLayoutValue(fixed, g_layout_size_horz_value, l.horizontal_size, g_layout_size_vert_value,
+                         l.vertical_size, l.size_linked, 465, PercentFromFixed);
 }
 
 void set_enable_layout_size_sync(bool on) {
-    LayoutChangeGuard guard;
     LayoutGridSettings& l = active_layout_grid();
-    l.size_linked = on;
-    if (on) {
-        g_layout_size_horz_value = g_layout_size_vert_value;
-        l.horizontal_size = l.vertical_size;
-        update_fixed_dispatcher(466, g_layout_size_horz_value, true);
-    }
-    update_bool_dispatcher(464, l.size_linked, false);
-    InvalidateGridView();
+    SetLayoutLink(&LayoutGridSettings::size_linked, on, g_layout_size_vert_value, g_layout_size_horz_value,
+                  l.vertical_size, l.horizontal_size, 466, 464);
 }
 
 void set_layout_grid_opacity(int fixed) {

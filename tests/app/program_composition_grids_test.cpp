@@ -29,10 +29,12 @@ std::vector<uint8_t> GridBytes(canvas& c, FourCharCode type) {
 class ProgramCompositionGrids : public DocumentProgramTest {};
 
 TEST_F(ProgramCompositionGrids, MenuToggleToolsAndResetReachTheCurrentDocument) {
+    const std::vector<uint32_t> pixels = Read(doc);
     EXPECT_EQ(shell->handle({"command", "MenuCompositionLayouts|SHDivProp"}), "");
     EXPECT_TRUE(doc->golden_grid_enabled);
     EXPECT_EQ(shell->handle({"command", "MenuCompositionLayouts|SHLayout_Grid"}), "");
     EXPECT_TRUE(doc->layout_grid_enabled);
+    EXPECT_EQ(Read(doc), pixels) << "the grids are drawn over the view, never into the picture";
 
     namespace T = Zantiq::Orvella::Transform;
     Zantiq::Orvella::Tools::set_tool(T::kGoldenGridToolNumber);
