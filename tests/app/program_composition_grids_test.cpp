@@ -3,6 +3,7 @@
 // numbers with their reset, and both grids saved in a native document and
 // opened again exactly.
 #include "commands/palette_dispatch.h"
+#include "commands/update_dispatch.h"
 #include "palettes/composition_grids.h"
 #include "picture/canvas.h"
 #include "picture/guide_settings.h"
@@ -71,6 +72,8 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     const std::string path = scratch / "grids.rif";
     ASSERT_EQ(shell->handle({"save", path}), "");
     ASSERT_EQ(shell->handle({"close-all", "without-asking"}), "");
+    update_bool_dispatcher(443, false, false);
+    update_bool_dispatcher(464, false, false);
     ASSERT_EQ(shell->handle({"open", path}), "");
     canvas* opened = canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, nullptr);
@@ -78,6 +81,10 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     EXPECT_EQ(GridBytes(*opened, kLayoutGridType), layout);
     EXPECT_EQ(opened->golden_grid.spiral_color, 0x123456u);
     EXPECT_EQ(opened->layout_grid.vertical_divisions, 7);
+    // The controls follow the document made current.
+    Zantiq::Orvella::DispatchCache* shown = Zantiq::Orvella::DispatchCache::instance();
+    EXPECT_TRUE(shown->getBoolValue(443));
+    EXPECT_TRUE(shown->getBoolValue(464)) << "the size link is published too";
 
     // A hidden grid is not kept: the document opens with the defaults.
     Pal::set_enable_golden_grid(false);
