@@ -1,5 +1,6 @@
 #include "app/headless_documents.h"
 #include "app/printing.h"
+#include "picture/composition_grids_neighbour.h"
 
 #include "autopaint/underpainting_behavior.h"
 
@@ -344,10 +345,17 @@ canvas* makeDocumentPicture(short width, short height, const std::string& name, 
     return document;
 }
 
+// The grids' controls show the settings of the document made current.
+void RefreshCompositionGridControls() {
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
+}
+
 // Makes the picture the current document and shows it.
 void attachDocument(canvas* document) {
     canvas::SetCanvasMainBuffer(document);
     Neighbour<IDocumentParts>::get().current_document_changed(document);
+    RefreshCompositionGridControls();
     TrackDocument(document);
     setUpDefaultBrush();
     Missing<IDocumentWindowOpener>().openWindow(document);
@@ -758,6 +766,7 @@ bool OpenNativeDocument(const std::string& path) {
     canvas* document = opened.document;
     canvas::SetCanvasMainBuffer(document);
     Neighbour<IDocumentParts>::get().current_document_changed(document);
+    RefreshCompositionGridControls();
     TrackDocument(document);
     setUpDefaultBrush();
     Missing<IDocumentWindowOpener>().openWindow(document);

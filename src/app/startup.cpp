@@ -205,6 +205,7 @@
 #include "transform/perspective_guide_settings.h"
 #include "transform/perspective_guide_snapping.h"
 #include "transform/perspective_guide_toggles.h"
+#include "transform/composition_grid_tools.h"
 #include "transform/perspective_guides_tool.h"
 #include "transform/transform_script.h"
 #include "transform/symmetry_script.h"
@@ -451,6 +452,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
     Zantiq::Orvella::Transform::RegisterPerspectiveGuidesTool();
+    // The golden-ratio and layout grid tools.
+    Zantiq::Orvella::Transform::RegisterCompositionGridTools();
     // The effects by name, with their menu items and script commands.
     Zantiq::Orvella::Effects::effects_init();
     // Documents made from the clip are named and shown as other new ones.

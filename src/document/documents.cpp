@@ -1,4 +1,5 @@
 #include "document/documents.h"
+#include "picture/composition_grids_neighbour.h"
 
 #include <algorithm>
 
@@ -196,6 +197,9 @@ void goto_buffer(canvas* c) {
     rot_angle_update_proc(false);
     DocumentHost::get().currentDocumentChanged(c);
     CloneSourcePanelFollow(c);
+    // The grids' controls show the settings of the document now current.
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
     Neighbour<ICloneSourceServices>::get().redo_windows_menu();
     DocumentHost::get().menusChanged();
 }

@@ -4,6 +4,7 @@
 #include "palettes/change_flag.h"
 #include "palettes/channels_palette.h"
 #include "palettes/clone_source_palette.h"
+#include "palettes/composition_grids.h"
 #include "palettes/content_panels.h"
 #include "palettes/edit_gradient_dialog.h"
 #include "palettes/flowmap_palette.h"
@@ -100,6 +101,8 @@ void InitializePaletteDataSources() {
     InitializeCloneSourcePanel();
     // The reference image panel, empty, with its title and commands.
     RefImage_Init();
+    // The golden-ratio and layout grids, their commands and bars.
+    AttachCompositionGrids();
 }
 
 void WritePaletteSettings() {

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "picture/canvas.h"
+#include "picture/composition_grids_neighbour.h"
 #include "picture/guide_tools_neighbour.h"
 #include "picture/ui_neighbour.h"
 #include "platform/classic/quickdraw.h"
@@ -207,8 +208,9 @@ void enumerate_grid_lines(const canvas& area, guide_draw_context& context,
     }
     IGuideTools& tools = Neighbour<IGuideTools>::get();
     if (Neighbour<IUserInterface>::get().feature_enabled("Zezezuzi-UI")) return;
-    if (area.layout_grid_enabled) tools.draw_layout_grid(area, context, render_line_proc_prgrid);
-    if (area.golden_grid_enabled) tools.draw_golden_grid(area, context, render_line_proc_prgrid);
+    ICompositionGrids& grids = Neighbour<ICompositionGrids>::get();
+    if (area.layout_grid_enabled) grids.draw_layout_grid(area, context, render_line_proc_prgrid);
+    if (area.golden_grid_enabled) grids.draw_golden_grid(area, context, render_line_proc_prgrid);
     if (area.symmetry.planesVisibility) draw_symmetry_planes(area, context, render_line_proc_prgrid);
     if (tools.perspective_guides_visible(area))
         draw_perspective_guides(area, context, render_line_proc_prgrid);

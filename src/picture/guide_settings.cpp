@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "picture/canvas.h"
-#include "picture/guide_tools_neighbour.h"
+#include "picture/composition_grids_neighbour.h"
 #include "utility/rotate_helper.h"
 
 namespace {
@@ -269,7 +269,7 @@ void canvas::PadGoldenGrid(short top, short left, short bottom, short right) {
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
     golden_grid.location_h = MoveLocation(golden_grid.location_h, left, oldW, width);
     golden_grid.location_v = MoveLocation(golden_grid.location_v, top, oldH, height);
-    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::PadLayoutGrid(short top, short left, short bottom, short right) {
@@ -278,7 +278,7 @@ void canvas::PadLayoutGrid(short top, short left, short bottom, short right) {
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
     layout_grid.location_h = MoveLocation(layout_grid.location_h, left, oldW, width);
     layout_grid.location_v = MoveLocation(layout_grid.location_v, top, oldH, height);
-    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 void canvas::FlipGoldenGrid(bool horizontal) {
@@ -288,7 +288,7 @@ void canvas::FlipGoldenGrid(bool horizontal) {
     else
         golden_grid.location_v = -golden_grid.location_v;
     golden_grid.orientation = flip_golden_orientation(golden_grid.orientation, horizontal);
-    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::FlipLayoutGrid(bool horizontal) {
@@ -297,7 +297,7 @@ void canvas::FlipLayoutGrid(bool horizontal) {
         layout_grid.location_h = -layout_grid.location_h;
     else
         layout_grid.location_v = -layout_grid.location_v;
-    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 namespace {
@@ -329,7 +329,7 @@ void canvas::RotateGoldenGrid(double angle, short old_width, short old_height) {
     else
         golden_grid.size = KeepLength(golden_grid.size, int16_t(width - 2 * dx), width);
     golden_grid.angle = normalize_guide_angle(golden_grid.angle + angle);
-    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::RotateLayoutGrid(double angle, short old_width, short old_height) {
@@ -344,7 +344,7 @@ void canvas::RotateLayoutGrid(double angle, short old_width, short old_height) {
     if (layout_grid.size_linked && layout_grid.horizontal_size != layout_grid.vertical_size)
         layout_grid.size_linked = false;
     layout_grid.angle = normalize_guide_angle(layout_grid.angle + angle);
-    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 // ---------------------------------------------------------------- stored form
@@ -368,7 +368,9 @@ guide_record_status ReadGolden(canvas& c, const Reader& r) {
     g.location_v = r.f64(56);
     g.opacity = int16_t(r.u16(64));
     g.levels = int16_t(r.u16(66));
-    if (!Finite({g.size, g.angle, g.location_h, g.location_v}))
+    // Only orientations 0 to 7 name a spiral layout.
+    const uint32_t orientation = r.u32(4);
+    if (!Finite({g.size, g.angle, g.location_h, g.location_v}) || orientation > 7)
         return guide_record_status::out_of_range;
     c.RestoreGoldenGridSettings(&record);
     return guide_record_status::ok;

@@ -1,4 +1,4 @@
-// What the picture model asks of the composition guides and the symmetry tool.
+// What the picture model asks of the perspective guides tool.
 // The headless default does nothing and answers "none"; the neighbour
 // registers its own (Neighbour<I>::set).
 #pragma once
@@ -10,19 +10,12 @@
 
 class canvas;
 
-// Composition guides and the perspective guides: control refreshes and
-// drawing. (The symmetry record derives its own planes.) The perspective
-// guides tool registers it; the composition guides' operations keep their
-// defaults until those guides are built.
+// The perspective guides' drawing state. (The symmetry record derives its
+// own planes; the composition grids have ICompositionGrids.) The perspective
+// guides tool registers it.
 class IGuideTools {
 public:
     virtual ~IGuideTools() = default;
-    virtual void update_golden_grid_controls(bool) {}
-    virtual void update_layout_grid_controls(bool) {}
-    // The golden-ratio and layout grids draw themselves over the view
-    // through the line procedure they are given.
-    virtual void draw_golden_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
-    virtual void draw_layout_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
     // Whether the document's perspective guides are shown.
     virtual bool perspective_guides_visible(const canvas&);
     // True while the perspective-guides tool is the current tool, with what

@@ -7,7 +7,7 @@
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
-#include "picture/guide_tools_neighbour.h"
+#include "picture/composition_grids_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/selections_neighbour.h"
@@ -69,11 +69,11 @@ bool KeepsFriskets(const picture_data_swap* record) {
 void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record, bool friskets) {
     if (record->has_golden_grid) {
         std::swap(c->golden_grid, record->golden_grid);
-        Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+        Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
     }
     if (record->has_layout_grid) {
         std::swap(c->layout_grid, record->layout_grid);
-        Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+        Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
     }
     if (!KeepsFriskets(record)) return;
     if (friskets) undo_swap_queue_contents(&record->friskets, &p->frisket_queue);

@@ -21,7 +21,7 @@
 #include "layerops/layer_operation.h"
 #include "layerops/panel_responders.h"
 #include "picture/canvas.h"
-#include "picture/guide_tools_neighbour.h"
+#include "picture/composition_grids_neighbour.h"
 #include "picture/undo.h"
 #include "platform/classic/mac_types.h"
 #include "platform/classic/memory.h"
@@ -448,8 +448,8 @@ bool CWorkspaceManager::ReinitializeBrushLibrary() {
 
 bool CWorkspaceManager::InitWorkspacePresets() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
-    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
+    Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
     Host().initUnderpaintingStyles();
     return true;
 }

@@ -53,7 +53,7 @@ TEST_F(GuideSettingsTest, DisabledGuidesAreNotStoredAndNewCanvasesKeepTheirDefau
 
 TEST_F(GuideSettingsTest, RecordsReadBackUnchanged) {
     doc.golden_grid_enabled = true;
-    doc.golden_grid.orientation = -3;
+    doc.golden_grid.orientation = 5;
     doc.golden_grid.size = 61.8;
     doc.golden_grid.location_h = -0.25;
     doc.golden_grid.spiral_on = false;
@@ -77,7 +77,7 @@ TEST_F(GuideSettingsTest, RecordsReadBackUnchanged) {
                   guide_record_status::ok);
     }
     EXPECT_TRUE(copy.golden_grid_enabled);
-    EXPECT_EQ(copy.golden_grid.orientation, -3);
+    EXPECT_EQ(copy.golden_grid.orientation, 5);
     EXPECT_EQ(copy.golden_grid.size, 61.8);
     EXPECT_EQ(copy.golden_grid.location_h, -0.25);
     EXPECT_FALSE(copy.golden_grid.spiral_on);
@@ -190,6 +190,8 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
     const Case cases[] = {
         {"golden size not a number", kGoldenGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 8, std::nan(""), true); }},
+        {"golden orientation 8", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 8); }},
+        {"golden orientation -1", kGoldenGridType, [](std::vector<uint8_t>& b) { PutU32(b, 4, 0xFFFFFFFFu); }},
         {"layout angle infinite", kLayoutGridType,
          [](std::vector<uint8_t>& b) { PutDouble(b, 48, INFINITY, false); }},
         {"negative point count", kPerspectiveGridType,

@@ -285,7 +285,7 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
         EXPECT_EQ(button->text().toStdWString(), text);
         EXPECT_TRUE(button->toolTip().endsWith(QString("(%1)").arg(t.shortcut))) << t.key;
     }
-    EXPECT_EQ(window.toolButton(23), nullptr) << "a tool the toolbox does not list has no button";
+    EXPECT_EQ(window.toolButton(34), nullptr) << "a tool the toolbox does not list has no button";
     EXPECT_TRUE(window.toolButton(1)->isChecked());
 
     // Another control of the current-tool category hears the change.

@@ -189,9 +189,10 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     // transform, the rectangle, oval, lasso and polygon selections, magic wand, crop, path
     // adjuster, rectangle and oval shapes, text, pen, direct selection, add,
     // remove and convert point, dodge, burn, cloner, rubber stamp, eraser, dropper,
-    // paint bucket, magnifier, hand, rotate, the perspective grid, mirror
-    // painting, kaleidoscope and the perspective guides; each has its key.
-    EXPECT_EQ(tools, (std::set<short>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 26, 27,
+    // paint bucket, magnifier, hand, rotate, the golden-ratio and layout grids,
+    // the perspective grid, mirror painting, kaleidoscope and the perspective
+    // guides; each has its key.
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
                                       28, 29, 30, 31, 32, 33, 35, 36, 37}));
     EXPECT_TRUE(toolbox->barTools.empty());
     for (const ControlLayout& c : toolbox->controls)
