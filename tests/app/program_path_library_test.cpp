@@ -6,6 +6,7 @@
 #include "content/db_library_item.h"
 #include "content/types/stored_libraries.h"
 #include "databinding/data_source.h"
+#include "databinding/data_source_registry.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_orient.h"
 #include "masks/frisket_pack.h"
