@@ -47,8 +47,6 @@ public:
     }
 };
 
-bool gSketchbookMode = false;
-
 } // namespace
 
 void InstallSketchbook() {
@@ -66,12 +64,9 @@ void InstallSketchbook() {
     Zezezuzi::AttachSketchbookCommands();
 }
 
-bool SketchbookMode() { return gSketchbookMode; }
-
 std::string StartSketchbookMode() {
     InstallSketchbook();
     Feature::Enable("Sketchbook");
-    gSketchbookMode = true;
     if (!Sketchbook::initInstance(1)) return "no sketchbook could be opened";
     return {};
 }

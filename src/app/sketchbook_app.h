@@ -14,6 +14,5 @@ void InstallSketchbook();
 // new one in the documents folder) opened at its current page. An error
 // text when no book could be opened.
 std::string StartSketchbookMode();
-bool SketchbookMode();
 
 } // namespace Zantiq::Orvella::App

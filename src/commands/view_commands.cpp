@@ -146,23 +146,15 @@ void CMDToggleHQRendering(const CMDParams&) {
     if (EditArea* area = EditArea::GetCurrent()) area->invalidateWindow();
 }
 
-namespace {
-
-// The current document window when it is in the system's full-screen mode.
-Document::DocWindow* windowInSystemFullScreen() {
-    Document::DocWindow* w = Document::DocWindow::GetCurrent();
-    return w != nullptr && w->isInMacFullScreenMode() ? w : nullptr;
+bool current_window_in_system_full_screen() {
+    return Document::ScreenModeSwitching::isCurrentWindowInMacFullScreenMode();
 }
-
-} // namespace
-
-bool current_window_in_system_full_screen() { return windowInSystemFullScreen() != nullptr; }
 
 // In the system's full-screen mode the item takes the window out of it;
 // otherwise it switches the single-document view.
 void CMDToggleSingleDocumentView(const CMDParams&) {
-    if (Document::DocWindow* w = windowInSystemFullScreen())
-        w->togglePresentationMode();
+    if (current_window_in_system_full_screen())
+        Document::DocWindow::GetCurrent()->togglePresentationMode();
     else
         Document::ScreenModeSwitching::toggleSingleDocumentView();
 }
