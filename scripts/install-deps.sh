@@ -25,6 +25,9 @@ PACKAGES=(
   # the drawing layer (Cairo, also the stroke the line renderer is measured
   # beside) and the windows on screen (Qt 6 Widgets)
   libcairo2-dev qt6-base-dev
+  # the web views of the welcome screen, the hints panel and the companion
+  # page (Qt WebEngine)
+  qt6-webengine-dev
   # pen tablet input
   libx11-dev libxi-dev
   # image codecs (PNG, JPEG) and the foreign picture formats' libraries (TIFF, GIF)
