@@ -194,17 +194,23 @@ TEST(RemoteConnectionSwitch, AnnouncesTheServersPortAndTellsWhenItCannot) {
 
 namespace {
 
+// A connection on a free loopback port whose announcements the log records.
+void ListenOnLoopback(Connect::RemoteConnection& connection, AnnouncerLog& log) {
+    connection.setBindAddress("127.0.0.1");
+    connection.setPortOverride(0);
+    connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, true));
+}
+
 // The Preferences page's OK: a new name, code or port restarts the server
 // and the announcement once; the same settings restart nothing; a name or
 // code that cannot be used changes nothing.
+
 TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing) {
     orvella_test::ScratchFolder scratch;
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
     AnnouncerLog log;
     Connect::RemoteConnection connection;
-    connection.setBindAddress("127.0.0.1");
-    connection.setPortOverride(0);
-    connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, true));
+    ListenOnLoopback(connection, log);
     std::string error;
     ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
     ASSERT_TRUE(connection.running());
@@ -255,9 +261,7 @@ TEST(RemoteConnectionSettings, LaterAnnouncementReportsReachTheShownState) {
     AnnouncerLog log;
     {
         Connect::RemoteConnection connection;
-        connection.setBindAddress("127.0.0.1");
-        connection.setPortOverride(0);
-        connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, true));
+        ListenOnLoopback(connection, log);
         std::string error;
         ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
         EXPECT_NE(connection.describe().find("\"Studio\""), std::string::npos) << connection.describe();
