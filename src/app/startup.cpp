@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "palettes/brush_hints.h"
 
 #include "autopaint/autopaint_startup.h"
 #include "palettes/change_flag.h"
@@ -536,6 +537,8 @@ public:
     // next move of the pointer.
     void brushChanged(int category) override {
         if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        // The hints panel shows the advice of the variant now current.
+        if (category == BrushLibrary::kUpdateCurrentVariant) Palettes::UpdateBrushHints();
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
             ghost->invalidate();

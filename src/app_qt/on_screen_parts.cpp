@@ -54,6 +54,7 @@
 #include "picture/canvas.h"
 #include "platform/linux/lnx_xinput_tablet_source.h"
 #include "remote/connect_api.h"
+#include "remote/hints_panel.h"
 #include "remote/remote_connection.h"
 #include "resources/event_clock.h"
 #include "script/stroke_driver.h"
@@ -487,6 +488,8 @@ void RegisterOnScreenParts() {
     // step when the user turned it on.
     static Connect::RemoteConnection remoteConnection;
     Registered<IRemoteConnection>::set(&remoteConnection);
+    // The hints panel shows the advice page of the current tool and brush.
+    HintsPanel::RegisterHintsPanel();
     Connect::API::setMainThreadPost([](std::function<void()> call) {
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
