@@ -203,6 +203,11 @@ Shell::~Shell() {
 }
 
 bool Shell::launch(const std::vector<Request>& requests) {
+    // Sketchbook mode asked for on the command line is the start's own: the
+    // book opens during the start instead of a new document.
+    const bool sketchbook = std::any_of(requests.begin(), requests.end(),
+                                        [](const Request& r) { return r.verb == "sketchbook"; });
+    if (sketchbook) Feature::Enable("Sketchbook");
     for (const Request& request : requests)
         if (isOpenVerb(request.verb)) mDelegate.openFile(request.argument);
     const int failedBefore = FailedOpens();
@@ -214,9 +219,9 @@ bool Shell::launch(const std::vector<Request>& requests) {
     // The magic wand's property bar shows the settings the wand starts with.
     masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
-    if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
+    if (canvas::GetCanvasMainBuffer() == nullptr && !Feature::Enabled("Sketchbook")) NewHeadlessDocument();
     for (const Request& request : requests)
-        if (!isOpenVerb(request.verb)) mWaiting.push_back(request);
+        if (!isOpenVerb(request.verb) && request.verb != "sketchbook") mWaiting.push_back(request);
     runWaitingRequests();
     return true;
 }

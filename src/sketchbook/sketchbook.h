@@ -8,6 +8,8 @@
 // current page's name is always in `pages` once a page is shown.
 #pragma once
 
+#include "databinding/typed_data_source.h"
+#include "platform/binding/data_binding_events.h"
 #include "sketchbook/book_file.h"
 #include "sketchbook/sketchbook_host.h"
 
@@ -28,6 +30,31 @@ inline constexpr const char* kSketchbookExtension = ".sketchpad";
 
 class Sketchbook : public SketchbookSQLiteIO {
 public:
+    // Follows the page list "sketchbook-thumbnails-image-source": when the
+    // list changes (the user reordered the pages), the process-wide book
+    // takes a new order that holds exactly its pages, then writes its page
+    // order and the open page.
+    class SketchbookListBinding : public DataBinding::IDataListener {
+    public:
+        explicit SketchbookListBinding(Sketchbook* book) : mBook(book) {}
+        void onSourceChanged(const DataBinding::IDataSource* source) override;
+        Sketchbook* book() const { return mBook; }
+
+    private:
+        Sketchbook* mBook;
+    };
+    // "onSketchbookNavigatePage": a click in the page list whose button
+    // text is a page of the book opens that page.
+    class SketchbookNavigationResponder : public DataBinding::EventResponder {
+    public:
+        explicit SketchbookNavigationResponder(Sketchbook& book);
+        ~SketchbookNavigationResponder() override;
+        void onClick(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
+
+    private:
+        Sketchbook& mBook;
+    };
+
     Sketchbook();
     ~Sketchbook() override;
 
@@ -52,6 +79,10 @@ public:
     static bool saveBook(bool flag);
     // Copies the book to path and goes on with the copy.
     bool saveAs(const std::string& path, std::string& error);
+    // Writes every page, in book order, into one PDF file at path (each
+    // page a JPEG picture at the page's resolution); false, said, with no
+    // file left behind, when a page cannot be read or the file written.
+    bool saveAsPDF(const std::string& path);
     // Shut-down: the open page closed, the location remembered.
     void finalize();
     std::string getSketchbookFileName() const { return bookName + fileExtension; }
@@ -89,7 +120,9 @@ public:
     bool exportPage(const std::string* path);
 
     canvas* currentCanvas = nullptr;
+    std::unique_ptr<SketchbookNavigationResponder> navigationResponder;
     std::vector<std::string> pendingImports;
+    SketchbookListBinding listBinding{this};
 
     // Lets go of the open page when its window was closed by someone else
     // (the user, a close-all): the book never holds a disposed document.
@@ -112,6 +145,8 @@ private:
         saveOpenPage();
         return ok;
     }
+    // The page list source follows the process-wide book's pages.
+    void publishPageOrder();
     void rememberLocation(const std::string& path);
     std::string rememberedLocation();
     bool switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error);
@@ -129,11 +164,14 @@ private:
 // The page format of a new book: three quarters of the screen and its
 // resolution, both unit codes 0.
 SketchbookPersistentData DefaultPageFormat();
-// "Sketchbook N" with N counting up from 1 per process.
+// The page list the window shows and reorders, "sketchbook-thumbnails-
+// image-source": the book's page names in order, separated by ",". The book
+// keeps it in step with its pages; registered on first use.
+DataBinding::DataSource<std::wstring>& SketchbookThumbnailsSource();
+std::wstring PageOrderText(const std::vector<std::string>& pages);
+
+// The next untitled book name (the counter advanced).
 std::string UntitledSketchbookName();
-// The next untitled name that names no file in folder (ending with "/");
-// "" when none is free, which is said.
-std::string FreeSketchbookName(const std::string& folder);
 // path with the sketchbook extension exactly once at its end.
 std::string WithSketchbookExtension(const std::string& path);
 
