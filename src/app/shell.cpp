@@ -219,7 +219,8 @@ bool Shell::launch(const std::vector<Request>& requests) {
     // The magic wand's property bar shows the settings the wand starts with.
     masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
-    if (canvas::GetCanvasMainBuffer() == nullptr && !Feature::Enabled("Sketchbook")) NewHeadlessDocument();
+    if (Feature::Enabled("Sketchbook")) ShowSketchbookPageAfterLaunch();
+    else if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
     for (const Request& request : requests)
         if (!isOpenVerb(request.verb) && request.verb != "sketchbook") mWaiting.push_back(request);
     runWaitingRequests();

@@ -76,6 +76,8 @@ bool StartSketchbookAtLaunch() {
     return Sketchbook::initInstance(SketchbookLaunchMode());
 }
 
+void ShowSketchbookPageAfterLaunch() { Sketchbook::getInstance().reshowOpenPage(); }
+
 short SketchbookLaunchMode() {
     // The preferences restore their choices later in the start than the
     // book opens: the stored choice is read here.

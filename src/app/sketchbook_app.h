@@ -20,6 +20,8 @@ std::string StartSketchbookMode();
 // last book, 2 the last book and a new page, 3 none) says; false when none
 // could be opened.
 bool StartSketchbookAtLaunch();
+// The page the start opened, shown again in the window's final layout.
+void ShowSketchbookPageAfterLaunch();
 // The stored at-launch preference (1 when none is stored).
 short SketchbookLaunchMode();
 

@@ -61,10 +61,13 @@ public:
         mTitle = new QLabel;
         mPages = new QListWidget;
         mPages->setObjectName(QStringLiteral("SketchbookPageList"));
-        mPages->setViewMode(QListView::IconMode);
+        // Rows that wrap, so that a drag moves a page to another place in
+        // the order.
+        mPages->setViewMode(QListView::ListMode);
+        mPages->setFlow(QListView::LeftToRight);
+        mPages->setWrapping(true);
         mPages->setIconSize(QSize(96, 96));
         mPages->setResizeMode(QListView::Adjust);
-        mPages->setMovement(QListView::Snap);
         mPages->setDragDropMode(QAbstractItemView::InternalMove);
         mPages->setDefaultDropAction(Qt::MoveAction);
         // A click sends the page's name to the page-turning responder.

@@ -321,6 +321,9 @@ bool Sketchbook::switchTo(const std::string& path, const SketchbookPersistentDat
         error = path + " cannot be opened: " + e.errorMessage();
         return false;
     }
+    // The page list turns the pages of whichever book is open.
+    if (this == theSketchbook() && !navigationResponder)
+        navigationResponder = std::make_unique<SketchbookNavigationResponder>(*this);
     updatePageCount();
     return true;
 }
@@ -491,6 +494,14 @@ void Sketchbook::closeOpenPage() {
     canvas* open = currentCanvas;
     currentCanvas = nullptr;
     if (open != nullptr && open->getWindow() != nullptr) (void)open->getWindow()->CloseFile(false);
+}
+
+void Sketchbook::reshowOpenPage() {
+    forgetClosedPage();
+    if (currentCanvas == nullptr || !isOpen()) return;
+    saveOpenPage();
+    closeOpenPage();
+    (void)openPage(currentPage);
 }
 
 canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {

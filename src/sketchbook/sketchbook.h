@@ -129,6 +129,9 @@ public:
     void forgetClosedPage();
     // Closes the open page's window without asking (it was written before).
     void closeOpenPage();
+    // Shows the open page in a new window (written first): the start makes
+    // the page's window before the main window has its final layout.
+    void reshowOpenPage();
     // The data source "more-than-one-sketchbook-page" follows the page count.
     void updatePageCount();
 

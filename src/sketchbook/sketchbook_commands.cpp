@@ -238,7 +238,9 @@ namespace Zantiq::Orvella::Zezezuzi {
 // The remembered folder of a book panel, and the folder of a chosen path
 // stored back into it.
 static std::string rememberedBookFolder(fileio::DialogLocation kind) {
-    return std::string(TKvoStringUTF8(fileio::FileLocation(kind)->get()).GetUTF8());
+    std::string folder = TKvoStringUTF8(fileio::FileLocation(kind)->get()).GetUTF8();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
 }
 static void rememberBookFolder(fileio::DialogLocation kind, const std::string& chosen) {
     TKvoStringUTF8 folder;
