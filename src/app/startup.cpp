@@ -802,14 +802,14 @@ bool main_init2() {
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;
-    if (!s.initWorkspaceUI()) return false;
-    // The book opens as the at-launch preference says, once the window has
-    // its document area (its page window is sized to it); without a book
-    // the start fails (no alert).
+    // The book opens as the at-launch preference says; without one the start
+    // fails (no alert). Its page's window is made again once the window has
+    // its final layout (Shell::launch).
     if (Feature::Enabled("Sketchbook")) {
         if (!StartSketchbookAtLaunch()) return false;
         g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     }
+    if (!s.initWorkspaceUI()) return false;
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
     // New scripts carry the program's major version, and scripts of this
