@@ -109,22 +109,27 @@ public:
         mDrawer = new QWidget;
         mDrawer->setObjectName(QStringLiteral("SketchPadBrushDrawer"));
         auto* grid = new QGridLayout(mDrawer);
+        // Three buttons a row, as wide as the panel is: opening the drawer
+        // never widens the panel (nor moves the canvas).
+        constexpr int kDrawerColumns = 3;
         auto addRow = [grid](int row, const char* responder, const std::vector<QString>& texts, const QString& unit) {
             int place = 0;
             for (const QString& text : texts) {
                 auto* button = new QPushButton(text + unit);
+                button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 QObject::connect(button, &QPushButton::clicked, button, [responder, text] {
                     (void)Framework::ClickNamedResponder(responder, text.toStdWString());
                 });
-                grid->addWidget(button, row + place / 4, place % 4);
+                grid->addWidget(button, row + place / kDrawerColumns, place % kDrawerColumns);
                 ++place;
             }
+            return row + (place + kDrawerColumns - 1) / kDrawerColumns;
         };
         std::vector<QString> brushes;
         for (int i = 0; i <= 10; ++i) brushes.push_back(QString::fromLatin1(Zezezuzi::SketchPadBrushKey(i)));
-        addRow(0, "brush-selector-click", brushes, QString());
-        addRow(3, "brush-size-selector-click", {"1", "3", "6", "12", "25", "50"}, QStringLiteral(" px"));
-        addRow(5, "brush-opacity-selector-click", {"10", "25", "50", "75", "100"}, QStringLiteral(" %"));
+        int next = addRow(0, "brush-selector-click", brushes, QString());
+        next = addRow(next, "brush-size-selector-click", {"1", "3", "6", "12", "25", "50"}, QStringLiteral(" px"));
+        (void)addRow(next, "brush-opacity-selector-click", {"10", "25", "50", "75", "100"}, QStringLiteral(" %"));
         column->addWidget(mDrawer);
         setWidget(body);
         Zezezuzi::InitDrawerButtons();

@@ -147,6 +147,11 @@ DataBinding::DataSource<std::wstring>& SketchbookThumbnailsSource() {
     return *source;
 }
 
+DataBinding::DataSource<bool>& MoreThanOnePageSource() {
+    static auto* const source = new DataBinding::DataSource<bool>("more-than-one-sketchbook-page", false, false);
+    return *source;
+}
+
 std::wstring PageOrderText(const std::vector<std::string>& pages) {
     std::string text;
     for (const std::string& page : pages) text += (text.empty() ? "" : ",") + page;
@@ -189,7 +194,6 @@ Sketchbook::~Sketchbook() {
     closeOpenPage();
     if (isOpen()) (void)saveSketchbook();
     if (mCurrentPageSource) mCurrentPageSource->finalize();
-    if (mMoreThanOnePage) mMoreThanOnePage->finalize();
 }
 
 Sketchbook& Sketchbook::getInstance() {
@@ -242,7 +246,7 @@ void Sketchbook::currentPageChanged() {
 }
 
 void Sketchbook::updatePageCount() {
-    if (mMoreThanOnePage) mMoreThanOnePage->setValue(pages.size() > 1, nullptr);
+    if (this == theSketchbook()) MoreThanOnePageSource().setValue(pages.size() > 1, nullptr);
     publishPageOrder();
     SketchbookHost::get().pagesChanged();
 }
@@ -259,8 +263,6 @@ bool Sketchbook::initInstance(short mode) {
         book.mCurrentPageSource =
             std::make_unique<DataBinding::DataSource<std::wstring>>("current-sketchbook-page", std::wstring(), false);
         book.mCurrentPageSource->setValue(wideOf(book.currentPage), nullptr);
-        book.mMoreThanOnePage =
-            std::make_unique<DataBinding::DataSource<bool>>("more-than-one-sketchbook-page", false, false);
     }
     book.mReady = true;
     if (!book.navigationResponder) book.navigationResponder = std::make_unique<SketchbookNavigationResponder>(book);

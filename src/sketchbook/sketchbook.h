@@ -132,7 +132,8 @@ public:
     // Shows the open page in a new window (written first): the start makes
     // the page's window before the main window has its final layout.
     void reshowOpenPage();
-    // The data source "more-than-one-sketchbook-page" follows the page count.
+    // The data sources "more-than-one-sketchbook-page" and the page list
+    // follow the pages.
     void updatePageCount();
 
 protected:
@@ -160,7 +161,6 @@ private:
     void showAddedPage(canvas* document, const std::string& name, bool after);
 
     std::unique_ptr<DataBinding::DataSource<std::wstring>> mCurrentPageSource;
-    std::unique_ptr<DataBinding::DataSource<bool>> mMoreThanOnePage;
     bool mReady = false;
 };
 
@@ -172,6 +172,10 @@ SketchbookPersistentData DefaultPageFormat();
 // keeps it in step with its pages; registered on first use.
 DataBinding::DataSource<std::wstring>& SketchbookThumbnailsSource();
 std::wstring PageOrderText(const std::vector<std::string>& pages);
+// "more-than-one-sketchbook-page": whether the open book has two pages or
+// more; registered when the program attaches the sketchbook's commands,
+// before any book is open.
+DataBinding::DataSource<bool>& MoreThanOnePageSource();
 
 // The next untitled book name (the counter advanced).
 std::string UntitledSketchbookName();

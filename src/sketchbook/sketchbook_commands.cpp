@@ -286,6 +286,8 @@ bool SaveSketchbookAsCommand() {
 }
 
 void AttachSketchbookCommands() {
+    (void)MoreThanOnePageSource();
+    (void)SketchbookThumbnailsSource();
     attach_command("MenuPage|New_Page", &CMDNewPage, &BookOpenUpdate);
     attach_command("MenuPage|Duplicate", &CMDPageDuplicate, &BookOpenUpdate);
     attach_command("MenuPage|Remove", &CMDPageRemove, &BookPageRemoveUpdate);

@@ -196,6 +196,7 @@ TEST_F(ProgramSketchbook, DialogsTakeTheUsersFormatUnitsAndFolderAndKeepThem) {
     EXPECT_EQ(book.persistentData, (Orvella::Zezezuzi::SketchbookPersistentData{200, 150, 1, 50.0, 1}));
     ASSERT_NE(book.currentCanvas, nullptr);
     EXPECT_EQ(book.currentCanvas->width, 200);
+    EXPECT_FALSE(orvella_test::registered_source<bool>("more-than-one-sketchbook-page")->getValue());
 
     // New Page: shown in inches, doubling the resolution keeps 4 x 3 inches.
     user.user = [](const std::string& layout) {
@@ -238,6 +239,7 @@ TEST_F(ProgramSketchbook, PageListTurnsAndReordersPagesThroughItsNames) {
     ASSERT_EQ(Play("sketchbook_open \"" + Scripted(path) + "\"\nsketchbook_new_page\nsketchbook_new_page\n"), "");
     Sketchbook& book = Sketchbook::getInstance();
     ASSERT_EQ(book.pages, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(orvella_test::registered_source<bool>("more-than-one-sketchbook-page")->getValue());
     auto& list = Orvella::Zezezuzi::SketchbookThumbnailsSource();
     EXPECT_EQ(list.getValue(), L"1,2,3") << "the list follows the book";
     // A click on a page of the list shows it; other clicks change nothing.
