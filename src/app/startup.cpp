@@ -73,6 +73,7 @@
 #include "app/auto_playback_host.h"
 #include "app/saved_strokes_binding.h"
 #include "app/brush_panel_palette.h"
+#include "app/sketchbook_app.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
@@ -804,7 +805,13 @@ bool main_init2() {
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;
-    if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    // The book opens as the at-launch preference says; without one the start
+    // fails (no alert). Its page's window is made again once the window has
+    // its final layout (Shell::launch).
+    if (Feature::Enabled("Sketchbook")) {
+        if (!StartSketchbookAtLaunch()) return false;
+        g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    }
     if (!s.initWorkspaceUI()) return false;
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
