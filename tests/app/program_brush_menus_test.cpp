@@ -39,6 +39,7 @@
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/picture_suite.h"
+#include "program_brush_menus_fixture.h"
 #include "program_fixture.h"
 #include "resources/common_routines.h"
 #include "support/session_text.h"
@@ -74,18 +75,6 @@ private:
     Zantiq::Orvella::DataBinding::DataSource<bool>& mSource;
 };
 
-class ProgramBrushMenus : public app_test::DocumentProgramTest {
-protected:
-    // The request line as the socket reads it, then run by the shell.
-    std::string Request(const std::string& key) {
-        Zantiq::Orvella::App::Request request;
-        std::string error;
-        if (!ParseRequest("command " + key, request, error)) return error;
-        return shell->handle(request);
-    }
-    static bool Checked(const char* key) { return is_command_checked(key, ""); }
-    static bool Enabled(const char* key) { return is_command_enabled(key, ""); }
-};
 
 // Every item of the families is reached in the started program, is enabled
 // with and without a document, and is disabled in the modal menu state.
