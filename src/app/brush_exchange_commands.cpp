@@ -24,6 +24,7 @@ void BrushExchangeExportLibrary(const CMDParams&) { BrushExchange::ExportLibrary
 void BrushExchangeImportLibrary(const CMDParams&) { BrushExchange::ImportLibraryCommand(BrushExchangeFolder()); }
 void BrushExchangeImportCategory(const CMDParams&) { BrushExchange::ImportCategoryCommand(BrushExchangeFolder()); }
 void BrushExchangeImportVariant(const CMDParams&) { BrushExchange::ImportVariantCommand(BrushExchangeFolder()); }
+void BrushExchangeImportAbr(const CMDParams&) { BrushExchange::ImportAbrDabsCommand(BrushExchangeFolder()); }
 
 template <void (*Run)()> void BrushExchangeRun(const CMDParams&) { Run(); }
 
@@ -51,6 +52,7 @@ void attach_brush_exchange_commands() {
         {"MenuBrushPalette|ImportLibrary", &BrushExchangeImportLibrary, nullptr},
         {"MenuBrushPalette|ImportCategory", &BrushExchangeImportCategory, nullptr},
         {"MenuBrushPalette|ImportVariant", &BrushExchangeImportVariant, nullptr},
+        {"MenuBrushPalette|ImportARBBrushDab", &BrushExchangeImportAbr, nullptr},
         {"MenuBrushPalette|HideCategory", &BrushExchangeRun<&BrushExchange::HideSelectedCategory>, nullptr},
         {"MenuBrushPalette|ShowAllCategories", &BrushExchangeRun<&BrushExchange::ShowAllCategories>, nullptr},
         {"MenuBrushPalette|RenameCategory", &BrushExchangeRun<&BrushExchange::RenameSelectedCategory>, nullptr},

@@ -2,10 +2,12 @@
 #include "brushlib/brush_exchange.h"
 
 #include "brush/engine/engine_context.h"
+#include "brushlib/abr_dabs.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
+#include "brushlib/brush_pictures.h"
 #include "brushlib/brush_save_dialogs.h"
 #include "brushlib/brush_search_metadata.h"
 #include "brushlib/brush_selector.h"
@@ -547,6 +549,83 @@ bool ImportBrushLibrary(const std::wstring& file, std::string& error) {
     return true;
 }
 
+bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const std::wstring& name, int& count,
+                        std::string& error) {
+    count = 0;
+    constexpr std::size_t kLargestAbrFile = std::size_t(256) << 20;
+    constexpr int32_t kCapturedDab = 4; // the dab type that stamps the captured dab picture
+    BrushCategoryLibrary* library = BrushCategoryLibrary::Current(State());
+    if (!library) {
+        error = "no brush library is open";
+        return false;
+    }
+    std::string bytes;
+    std::vector<AbrDab> dabs;
+    if (!ReadBrushFile(file, bytes, kLargestAbrFile)) {
+        error = "the file \"" + U8(file) + "\" cannot be read";
+        return false;
+    }
+    if (!ReadAbrDabs(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), dabs, error)) return false;
+    if (dabs.empty()) {
+        error = "the file holds no sampled dab";
+        return false;
+    }
+    if (!IsSafeBrushName(key) || library->GetItem(key)) {
+        error = "no category can be named \"" + U8(key) + "\"";
+        return false;
+    }
+    const std::wstring folder = Content::Paths::WithSeparator(library->GetWritePath()) + key;
+    ImportUndo undo;
+    undo.Add(folder + L".jpg");
+    undo.Add(folder);
+    // Every variant is written before the category joins the library.
+    BrushDefinition definition = glbOrvella.bdef;
+    definition.dab_type = kCapturedDab;
+    std::vector<std::wstring> variants;
+    for (std::size_t i = 0; i < dabs.size(); ++i) {
+        wchar_t number[8];
+        std::swprintf(number, 8, L"%03d", int(i + 1));
+        const std::wstring variant = std::wstring(number) + L"-" + name;
+        std::wstring xml, jpg;
+        if (!IsSafeBrushName(variant) ||
+            !compute_library_variant_file_path(State().brush_library_name, key, variant, L"", L".xml", xml,
+                                               kUserDomain) ||
+            !compute_library_variant_file_path(State().brush_library_name, key, variant, L"", L".jpg", jpg,
+                                               kUserDomain)) {
+            error = "no variant can be named \"" + U8(variant) + "\"";
+            return false;
+        }
+        definition.radius = float(std::max(dabs[i].width, dabs[i].height)) / 2.0f;
+        const std::string text = variant_file_text(definition, true);
+        if (text.empty() || !ReplaceBrushFile(xml, text) ||
+            save_JPEG_pen_picture_from_memory(int16_t(dabs[i].height), int16_t(dabs[i].width), dabs[i].grey.data(),
+                                              jpg) != 0) {
+            error = "the variant \"" + U8(variant) + "\" cannot be written";
+            return false;
+        }
+        variants.push_back(variant);
+    }
+    if (!save_brush_style(key, DefaultCategoryIconPath(), true) || !library->AddUserCategory(key, name)) {
+        error = "the category \"" + U8(name) + "\" cannot be made";
+        return false;
+    }
+    undo.Keep();
+    if (BrushVariantLibrary* made = VariantLibraryOf(key)) {
+        made->Reload();
+        if (name != key) (void)made->SetLibraryNameAndSave(name);
+    }
+    for (const std::wstring& variant : variants) {
+        std::wstring xml;
+        if (compute_library_variant_file_path(State().brush_library_name, key, variant, L"", L".xml", xml,
+                                              kUserDomain))
+            (void)SearchIndex().writeVariantMetadata(xml, std::wstring());
+    }
+    (void)goto_brush_by_key(key, variants.front());
+    ShowCurrentInSelector();
+    count = int(variants.size());
+    return true;
+}
+
 bool ExportBrushVariant(const std::wstring& category, const std::wstring& variant, bool useCurrentBrush,
                         const std::wstring& path, std::string& error) {
     BrushVariantLibrary* variants = VariantLibraryOf(category);
@@ -760,6 +839,19 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
     }
     std::string why;
     if (!ImportBrushVariant(path, category, name, why)) TellFailure(true, why);
+}
+
+void ImportAbrDabsCommand(Framework::IFileDialogLocations& where) {
+    std::wstring path;
+    if (!ChooseImportPath("ImportABRBrushDab", kAbrBrushType, where, path)) return;
+    std::wstring key, name;
+    {
+        SaveCategoryDialog dialog(FileStem(path));
+        if (!dialog.execute(key, name) || key.empty()) return;
+    }
+    std::string why;
+    int count = 0;
+    if (!ImportAbrBrushDabs(path, key, name, count, why)) TellFailure(true, why);
 }
 
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -60,6 +60,15 @@ bool ImportBrushCategory(const std::wstring& file, std::string& error);
 // (made free among the listed libraries and the folders on disk) and opens it.
 bool ImportBrushLibrary(const std::wstring& file, std::string& error);
 
+// Makes a new category of the user's (key, shown name) holding one variant
+// per sampled dab of an ABR file: "001-<name>", "002-<name>"..., each the
+// current brush with the dab as its captured dab picture; the first becomes
+// the brush. False, with nothing left behind, when the file holds no sampled
+// dab, the category cannot be made or a variant cannot be written; count
+// receives the number of variants made.
+bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const std::wstring& name,
+                        int& count, std::string& error);
+
 // Writes the exchange files. The variant export carries the current brush
 // settings (useCurrentBrush) or the stored files, in both cases without a
 // substitution link; the category and library exports carry every visible
@@ -101,5 +110,8 @@ void ImportLibraryCommand(Framework::IFileDialogLocations& where);
 void ImportCategoryCommand(Framework::IFileDialogLocations& where);
 // The save-variant dialog names the imported variant and its category.
 void ImportVariantCommand(Framework::IFileDialogLocations& where);
+// Import Brush Dab...: an ABR file's sampled dabs as the variants of a new
+// category the save-category dialog names.
+void ImportAbrDabsCommand(Framework::IFileDialogLocations& where);
 
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -17,6 +17,8 @@
 #include "platform/strings/string_conversions.h"
 #include "program_brush_menus_fixture.h"
 #include "resources/file_dialogs.h"
+#include "brushparams/pen_picture.h"
+#include "support/abr_bytes.h"
 #include "support/test_support.h"
 
 #include <zip.h>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -296,6 +299,55 @@ TEST_F(ProgramBrushMenus, SelectorListItemsHideShowAndDelete) {
     // The suite's next cases find the brush as it was.
     variants->Reload();
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, variant));
+}
+
+// Import Brush Dab makes a category named in the save-category dialog with
+// one variant per sampled dab, "001-<name>" first, each stamping its dab; a
+// file with no sampled dab is refused with nothing made.
+TEST_F(ProgramBrushMenus, AbrDabsBecomeTheVariantsOfANewCategory) {
+    AnsweringExchange answering;
+    ExchangeAnswers& answers = answering.answers;
+    const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
+    std::wstring proposed;
+    answers.fill["Brushes/Add Category"] = [&proposed] {
+        auto* name = dynamic_cast<DB::DataSource<std::wstring>*>(
+            DB::DataSourceRegistry::instance()->find("Save-New-Category-Dialog-Category-Name", false));
+        if (!name) return 0;
+        proposed = name->getValue();
+        return 1;
+    };
+    const std::string out = scratch.folder("abr");
+    answers.file = out + "/Sampled Tips.abr";
+    std::ofstream(answers.file, std::ios::binary) << orvella_test::AbrVersion1();
+    ASSERT_EQ(Request("MenuBrushPalette|ImportARBBrushDab"), "");
+    EXPECT_EQ(proposed, L"Sampled Tips") << "the file's name proposed";
+    ASSERT_NE(OpenCategories().GetItem(L"Sampled Tips"), nullptr);
+    Brushes::BrushVariantLibrary* made = Brushes::BrushVariantLibrary::Current(Brushes::State());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetKey(), L"Sampled Tips");
+    EXPECT_EQ(made->ItemCount(), 2u) << "the computed brush is no dab";
+    EXPECT_NE(made->GetItem(L"002-Sampled Tips"), nullptr);
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), L"001-Sampled Tips");
+    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureWidth(), 4) << "the brush stamps the first dab";
+    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureHeight(), 3);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+
+    const std::size_t categories = OpenCategories().ItemCount();
+    answers.file = out + "/No Dabs.abr";
+    std::ofstream(answers.file, std::ios::binary) << orvella_test::AbrBig(1, 2) << orvella_test::AbrBig(1, 2)
+                                                  << orvella_test::AbrComputedBrush();
+    ASSERT_EQ(Request("MenuBrushPalette|ImportARBBrushDab"), "");
+    EXPECT_EQ(OpenCategories().ItemCount(), categories);
+    EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is told";
+    EXPECT_FALSE(fs::exists(UserBrushes() + "/" + w_to_utf8(Brushes::GetCurrentBrushLibraryName()) + "/No Dabs"));
+
+    // The suite's next cases find the library as it was.
+    ASSERT_TRUE(Brushes::goto_brush_by_key(category, variant));
+    EXPECT_TRUE(OpenCategories().DeleteItem(L"Sampled Tips"));
+    const std::string folder = UserBrushes() + "/" + w_to_utf8(Brushes::GetCurrentBrushLibraryName());
+    fs::remove_all(folder + "/Sampled Tips");
+    fs::remove_all(folder + "/Sampled Tips.jpg");
 }
 
 } // namespace program_brush_menus_test
