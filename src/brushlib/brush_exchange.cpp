@@ -67,6 +67,18 @@ public:
     bool Made() const { return !mRoot.empty(); }
     // A path inside the folder (ends with "/" for a folder).
     std::wstring operator/(const std::wstring& name) const { return mRoot + name; }
+    // The exchange file unpacked and checked into "in/".
+    bool Unpack(const std::wstring& file, ExchangeKind kind, ExchangeContent& content, std::string& error) const {
+        if (Made()) return ReadExchangeFile(file, kind, mRoot + L"in", content, error);
+        error = "no staging folder can be made";
+        return false;
+    }
+    // The folder "out/" an export stages its files in.
+    bool MakeOut(std::string& error) const {
+        if (Made() && Content::Paths::MakeFolder(mRoot + L"out/")) return true;
+        error = "no staging folder can be made";
+        return false;
+    }
 
 private:
     std::wstring mRoot;
@@ -390,11 +402,7 @@ bool ImportBrushVariant(const std::wstring& file, const std::wstring& categoryKe
     }
     ExchangeStaging staging;
     ExchangeContent content;
-    if (!staging.Made()) {
-        error = "no staging folder can be made";
-        return false;
-    }
-    if (!ReadExchangeFile(file, ExchangeKind::Variant, staging / L"in", content, error)) return false;
+    if (!staging.Unpack(file, ExchangeKind::Variant, content, error)) return false;
     std::wstring stem;
     if (!compute_library_variant_file_path(State().brush_library_name, category, name, L"", L"", stem, kUserDomain)) {
         error = "no variant can be named \"" + U8(name) + "\"";
@@ -438,11 +446,7 @@ bool ImportBrushCategory(const std::wstring& file, std::string& error) {
     }
     ExchangeStaging staging;
     ExchangeContent content;
-    if (!staging.Made()) {
-        error = "no staging folder can be made";
-        return false;
-    }
-    if (!ReadExchangeFile(file, ExchangeKind::Category, staging / L"in", content, error)) return false;
+    if (!staging.Unpack(file, ExchangeKind::Category, content, error)) return false;
     const std::wstring write = Content::Paths::WithSeparator(library->GetWritePath());
     std::wstring name;
     auto taken = [&](const std::wstring& candidate) {
@@ -510,13 +514,7 @@ bool ImportBrushLibrary(const std::wstring& file, std::string& error) {
     }
     ExchangeStaging staging;
     ExchangeContent content;
-    if (!staging.Made()) {
-        error = "no staging folder can be made";
-        return false;
-    }
-    // Unpacked and checked first: nothing reaches the user's brushes folder
-    // from an archive that is refused.
-    if (!ReadExchangeFile(file, ExchangeKind::Library, staging / L"in", content, error)) return false;
+    if (!staging.Unpack(file, ExchangeKind::Library, content, error)) return false;
     const std::wstring target = brushes + name;
     if (!InsideUserBrushTree(target)) {
         error = "no library can be named \"" + U8(name) + "\"";
@@ -634,10 +632,7 @@ bool ExportBrushVariant(const std::wstring& category, const std::wstring& varian
         return false;
     }
     ExchangeStaging staging;
-    if (!staging.Made() || !Content::Paths::MakeFolder(staging / L"out/")) {
-        error = "no staging folder can be made";
-        return false;
-    }
+    if (!staging.MakeOut(error)) return false;
     if (!CopyVariantFiles(category, variant, variant, staging / L"out/", {useCurrentBrush, true, false})) {
         error = "the variant \"" + U8(variant) + "\" cannot be copied";
         return false;
@@ -647,10 +642,7 @@ bool ExportBrushVariant(const std::wstring& category, const std::wstring& varian
 
 bool ExportBrushCategory(const std::wstring& category, const std::wstring& path, std::string& error) {
     ExchangeStaging staging;
-    if (!staging.Made() || !Content::Paths::MakeFolder(staging / L"out/")) {
-        error = "no staging folder can be made";
-        return false;
-    }
+    if (!staging.MakeOut(error)) return false;
     if (!StageCategory(category, staging / L"out/", error)) return false;
     return PackStaged(staging / L"out", path, kCategoryExchangeType, error);
 }
@@ -676,9 +668,7 @@ bool ExportBrushLibrary(const std::wstring& libraryKey, const std::wstring& path
     {
         ExchangeStaging staging;
         BrushCategoryLibrary* library = BrushCategoryLibrary::Current(State());
-        if (!staging.Made() || !Content::Paths::MakeFolder(staging / L"out/")) {
-            error = "no staging folder can be made";
-        } else if (library) {
+        if (staging.MakeOut(error) && library) {
             library->SaveOrdering();
             bool staged = false;
             for (std::size_t i = 0; i < library->ItemCount() && error.empty(); ++i) {

@@ -40,10 +40,11 @@ namespace Framework = Zantiq::Orvella::Framework;
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace fs = std::filesystem;
 
-// Every panel answered with `file`; every dialog by `fill` (no entry:
-// cancelled), every question with `answer`.
-class ExchangeAnswers final : public Zantiq::Orvella::Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+// Every panel answered with `file`; the dialogs and questions as a user
+// answers them, every question with yes unless told otherwise.
+class ExchangeAnswers final : public UserDialogs, public Framework::IFileDialogPanel {
 public:
+    ExchangeAnswers() { answer = 1; }
     bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& chosen) override {
         panels.push_back(request.title);
         if (file.empty()) return false;
@@ -51,20 +52,8 @@ public:
         chosen.fileName = utf8_to_w(fs::path(file).filename().string());
         return true;
     }
-    int runDialog(const std::wstring& layout) override {
-        asked.push_back(w_to_utf8(layout));
-        auto found = fill.find(w_to_utf8(layout));
-        return found == fill.end() ? 0 : found->second();
-    }
-    int ask(const std::string& box, int) override {
-        asked.push_back(box);
-        return answer;
-    }
     std::string file;
     std::vector<std::wstring> panels;
-    std::map<std::string, std::function<int()>> fill;
-    std::vector<std::string> asked;
-    int answer = 1;
 };
 
 class AnsweringExchange {
@@ -177,8 +166,7 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
 
     // A library, chosen in the dialog; the import opens it under a free name.
     answers.fill["Libraries/Select Library"] = [library] {
-        auto* list = dynamic_cast<DB::ListDataSource<std::wstring>*>(
-            DB::DataSourceRegistry::instance()->find("export-library-library-list", false));
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("export-library-library-list");
         return list && list->setSelectedKey(library) ? 1 : 0;
     };
     answers.file = out + "/" + w_to_utf8(library) + ".brushlibrary";
@@ -200,8 +188,7 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
     ASSERT_EQ(Request("MenuBrushPalette|RemoveLibrary"), "");
     EXPECT_TRUE(fs::exists(UserBrushes() + "/" + w_to_utf8(copy))) << "no alternate chosen: kept";
     answers.fill["Libraries/Select Alternate Library"] = [library] {
-        auto* list = dynamic_cast<DB::ListDataSource<std::wstring>*>(
-            DB::DataSourceRegistry::instance()->find("export-library-library-list", false));
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("export-library-library-list");
         return list && list->setSelectedKey(library) ? 1 : 0;
     };
     answers.answer = 0;
@@ -311,8 +298,7 @@ TEST_F(ProgramBrushMenus, AbrDabsBecomeTheVariantsOfANewCategory) {
     const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
     std::wstring proposed;
     answers.fill["Brushes/Add Category"] = [&proposed] {
-        auto* name = dynamic_cast<DB::DataSource<std::wstring>*>(
-            DB::DataSourceRegistry::instance()->find("Save-New-Category-Dialog-Category-Name", false));
+        auto* name = UserDialogs::Source<DB::DataSource<std::wstring>>("Save-New-Category-Dialog-Category-Name");
         if (!name) return 0;
         proposed = name->getValue();
         return 1;

@@ -240,34 +240,6 @@ namespace program_brush_menus_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
-// The brush dialogs and questions as a user answers them: a dialog's fields
-// are filled by `fill` (its answer: 1 OK, 0 Cancel, no entry: cancelled),
-// every question is answered with `answer`.
-class UserDialogs final : public Zantiq::Orvella::Content::ILibraryDialogs {
-public:
-    int runDialog(const std::wstring& layout) override {
-        asked.push_back(w_to_utf8(layout));
-        auto found = fill.find(w_to_utf8(layout));
-        return found == fill.end() ? 0 : found->second();
-    }
-    int ask(const std::string& box, int) override {
-        asked.push_back(box);
-        return answer;
-    }
-    template <class T> static T* Source(const char* name) {
-        return dynamic_cast<T*>(DB::DataSourceRegistry::instance()->find(name, false));
-    }
-    // A text field typed into.
-    static void Type(const char* name, const std::wstring& text) {
-        auto* field = Source<DB::DataSource<std::wstring>>(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->setValue(text, nullptr);
-    }
-    std::map<std::string, std::function<int()>> fill;
-    std::vector<std::string> asked;
-    int answer = 0;
-};
-
 Brushes::BrushCategoryLibrary& Categories() { return *Brushes::BrushCategoryLibrary::Current(Brushes::State()); }
 
 // A file of the user's tree of the open library.
