@@ -831,6 +831,19 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where) {
     if (!ImportBrushVariant(path, category, name, why)) TellFailure(true, why);
 }
 
+OpenedExchange OpenBrushExchangeFile(const std::wstring& path) {
+    const std::wstring extension = Lower(ExtensionOf(path));
+    std::string why;
+    bool imported = false;
+    if (extension == L"brushvariant") imported = ImportBrushVariant(path, std::wstring(), std::wstring(), why);
+    else if (extension == L"brushcategory") imported = ImportBrushCategory(path, why);
+    else if (extension == L"brushlibrary") imported = ImportBrushLibrary(path, why);
+    else return OpenedExchange::NotExchange;
+    if (imported) return OpenedExchange::Imported;
+    TellFailure(true, why);
+    return OpenedExchange::Failed;
+}
+
 void ImportAbrDabsCommand(Framework::IFileDialogLocations& where) {
     std::wstring path;
     if (!ChooseImportPath("ImportABRBrushDab", kAbrBrushType, where, path)) return;

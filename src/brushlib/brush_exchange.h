@@ -97,6 +97,13 @@ template <class Taken> bool FreeExchangeName(const std::wstring& name, Taken tak
     return false;
 }
 
+// A file the user opens: a variant file goes into the current category under
+// its own name, a category file into the open library, a library file
+// becomes a new library. NotExchange when the name has none of the three
+// extensions; Failed (told) when the import failed.
+enum class OpenedExchange { NotExchange, Imported, Failed };
+OpenedExchange OpenBrushExchangeFile(const std::wstring& path);
+
 // ---- the brush selector's import and export items (open and save panels in
 // the remembered brush-library folder, the failures told)
 

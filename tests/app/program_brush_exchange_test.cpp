@@ -151,6 +151,10 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
             << name;
     }
 
+    const std::string variantArchive = answers.file;
+    ASSERT_EQ(shell->handle({"open", variantArchive}), "");
+    EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), variant + L" 2") << "an opened variant file is imported";
+
     // A category: the files come from the archive's own folder.
     answers.file = out + "/Carried.brushcategory";
     ASSERT_EQ(Request("MenuBrushPalette|ExportCategory"), "");
@@ -208,7 +212,8 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
     for (const char* made : {"Carried", "Carried.jpg", "Carried 1", "Carried 1.jpg"})
         fs::remove_all(libraryFolder + "/" + made);
     for (const auto& entry : fs::directory_iterator(UserFolder(category)))
-        if (entry.path().filename().string().rfind(w_to_utf8(imported) + ".", 0) == 0) fs::remove(entry.path());
+        for (const std::wstring& made : {imported, variant + L" 2"})
+            if (entry.path().filename().string().rfind(w_to_utf8(made) + ".", 0) == 0) fs::remove(entry.path());
     ASSERT_TRUE(Brushes::open_brush_library(library, false));
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, variant));
 }
