@@ -612,13 +612,19 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
         made->Reload();
         if (name != key) (void)made->SetLibraryNameAndSave(name);
     }
-    for (const std::wstring& variant : variants) {
+    // Each variant made the brush once, so that its dab and stroke previews
+    // show the dab it stamps; the first is the brush in the end.
+    for (auto it = variants.rbegin(); it != variants.rend(); ++it) {
         std::wstring xml;
-        if (compute_library_variant_file_path(State().brush_library_name, key, variant, L"", L".xml", xml,
-                                              kUserDomain))
+        if (compute_library_variant_file_path(State().brush_library_name, key, *it, L"", L".xml", xml, kUserDomain))
             (void)SearchIndex().writeVariantMetadata(xml, std::wstring());
+        if (!goto_brush_by_key(key, *it)) continue;
+        (void)PreviewWriter().saveDabPreview(State().brush_library_name, key, *it);
+        (void)PreviewWriter().saveStrokePreview(key, *it);
     }
+    if (BrushVariantLibrary* made = VariantLibraryOf(key)) made->Reload();
     (void)goto_brush_by_key(key, variants.front());
+    PreviewWriter().updateCurrentPreview(true);
     ShowCurrentInSelector();
     count = int(variants.size());
     return true;
