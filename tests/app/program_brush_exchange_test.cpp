@@ -188,6 +188,15 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
     // Remove Library offers the user's own library; removing the open one
     // first opens the alternate chosen, and a cancelled choice keeps it.
     EXPECT_TRUE(Enabled("MenuBrushPalette|RemoveLibrary"));
+    // Confirmed with no library chosen: nothing is asked or deleted.
+    answers.fill["Libraries/Select Library"] = [] {
+        auto* list = UserDialogs::Source<DB::ListDataSource<std::wstring>>("export-library-library-list");
+        return list && list->setSelectedIndex(DB::NoSelection) ? 1 : 0;
+    };
+    answers.asked.clear();
+    ASSERT_EQ(Request("MenuBrushPalette|RemoveLibrary"), "");
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Libraries/Select Library"}));
+    EXPECT_TRUE(fs::exists(UserBrushes() + "/" + w_to_utf8(copy)));
     answers.fill["Libraries/Select Library"] = [] { return 1; }; // the first offered
     ASSERT_EQ(Request("MenuBrushPalette|RemoveLibrary"), "");
     EXPECT_TRUE(fs::exists(UserBrushes() + "/" + w_to_utf8(copy))) << "no alternate chosen: kept";
