@@ -4,6 +4,7 @@
 
 #include "autopaint/underpainting_behavior.h"
 
+#include "brushlib/brush_exchange.h"
 #include "brushpanels/stroke_preview.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
@@ -1010,6 +1011,13 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
         return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
                    ? OpenedAs::Library
                    : OpenedAs::Nothing;
+    // A brush exchange file is imported into the brush libraries.
+    if (kind != FileKind::Missing && kind != FileKind::Unreadable)
+        switch (Zantiq::Orvella::BrushLibrary::OpenBrushExchangeFile(utf8_to_w(path))) {
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Imported: return OpenedAs::Library;
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Failed: return OpenedAs::Nothing;
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::NotExchange: break;
+        }
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable &&

@@ -62,6 +62,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/brush_menu_commands.h"
+#include "app/brush_exchange_commands.h"
 #include "app/clone_source_documents.h"
 #include "app/selection_channel_commands.h"
 #include "app/audio_expression_host.h"
@@ -506,6 +507,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::attach_brush_menu_commands();
+    Zantiq::Orvella::App::attach_brush_exchange_commands();
     Zantiq::Orvella::App::install_clone_source_documents();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();
