@@ -106,8 +106,16 @@ void RulerOptionsDialog::onRulerUnitsChanged(const DataBinding::IEventSender*,
 }
 
 void RulerOptionsDialog::onOK() {
-    const RulerUnits chosen = UnitOfIndex(unitsList.getSelectedIndex());
-    rememberedSource.setValue(chosen <= u_picas ? chosen : u_pixels, nullptr);
+    // A list without a chosen unit (its file missing or empty) chose
+    // nothing: the remembered unit, the rulers and the document stay as they
+    // were, instead of pixels being remembered.
+    const unsigned long index = unitsList.getSelectedIndex();
+    if (index > u_picas) {
+        disconnect();
+        return;
+    }
+    const RulerUnits chosen = UnitOfIndex(index);
+    rememberedSource.setValue(chosen, nullptr);
     params.units = chosen;
     if (!preview.getValue()) apply();
     if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
