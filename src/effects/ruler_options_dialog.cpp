@@ -101,7 +101,10 @@ void RulerOptionsDialog::onRulerUnitsChanged(const DataBinding::IEventSender*,
                                              const DataBinding::IEventArguments* arguments) {
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
     if (changed == nullptr || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
-    params.units = unitsList.getSelectedKey(); // pixels when nothing is selected
+    // A selection that went (the list emptied) chose no unit: the rulers
+    // stay as they are rather than turning to pixels.
+    if (unitsList.getSelectedIndex() > u_picas) return;
+    params.units = unitsList.getSelectedKey();
     executeEffect();
 }
 
