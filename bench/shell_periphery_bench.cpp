@@ -1,0 +1,187 @@
+// The shell's periphery on one core. Folder compression: a folder of 1,000
+// files of 200 KB each (200 MB of mixed text-like and random bytes, made in
+// a scratch folder and removed again) packed into a ZIP archive and unpacked
+// again with the program's folder compression, beside libzip alone packing
+// and unpacking the same files with the same deflate (ratios: ours /
+// libzip's). Printing: a 4000 x 3000 document printed to a PDF file through
+// the page drawing File > Print uses (Qt's printer in PDF form, offscreen),
+// in ms.
+#include <benchmark/benchmark.h>
+
+#include "app/headless_documents.h"
+#include "app_qt/print_dialog.h"
+#include "bench_paths.h"
+#include "headless_layer_program.h"
+#include "picture/canvas.h"
+#include "platform/strings/kvo_string.h"
+#include "workspace/workspace_archive.h"
+
+#include <QApplication>
+#include <QPrinter>
+
+#include <zip.h>
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace shell_periphery_bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 1000;
+constexpr size_t kFileBytes = 200 * 1024;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Half of each file repeats words (compresses well), half is noise.
+bool MakeFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return false;
+    uint32_t seed = 2463534242u;
+    std::string bytes(kFileBytes, '\0');
+    for (int i = 0; i < kFiles; ++i) {
+        for (size_t b = 0; b < kFileBytes / 2; ++b) bytes[b] = "orvella paints with natural media "[(b + size_t(i)) % 34];
+        for (size_t b = kFileBytes / 2; b < kFileBytes; ++b) bytes[b] = char(next_seed(seed) >> 24);
+        std::ofstream out(folder / ("file" + std::to_string(i) + ".dat"), std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) return false;
+    }
+    return true;
+}
+
+// libzip alone: every file of the folder added with deflate, then written.
+bool LibzipPack(const fs::path& folder, const fs::path& archive) {
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (z == nullptr) return false;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        zip_source_t* source = zip_source_file(z, entry.path().c_str(), 0, -1);
+        if (source == nullptr) break;
+        const zip_int64_t index = zip_file_add(z, entry.path().filename().c_str(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            break;
+        }
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+    }
+    return zip_close(z) == 0;
+}
+
+bool LibzipUnpack(const fs::path& archive, const fs::path& folder) {
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (z == nullptr) return false;
+    fs::create_directories(folder);
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count && ok; ++i) {
+        zip_file_t* file = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (file == nullptr) {
+            ok = false;
+            break;
+        }
+        std::ofstream out(folder / zip_get_name(z, zip_uint64_t(i), 0), std::ios::binary);
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) out.write(buffer.data(), std::streamsize(n));
+        ok = n == 0 && bool(out);
+        zip_fclose(file);
+    }
+    zip_close(z);
+    return ok;
+}
+
+void BM_FolderCompression(benchmark::State& state) {
+    omp_set_num_threads(1);
+    const std::string scratch = bench_user_folders("orvella-zip-bench");
+    if (scratch.empty()) return state.SkipWithError("no scratch folder");
+    const fs::path root(scratch), folder = root / "folder";
+    if (!MakeFolder(folder)) return state.SkipWithError("the folder could not be made");
+    double ours = 0, theirs = 0, oursUnpack = 0, theirsUnpack = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove_all(root / "ours", ec);
+        fs::remove_all(root / "theirs", ec);
+        auto start = Clock::now();
+        std::string error;
+        if (Compression::Compress(TKvoStringUTF8(folder.c_str()), TKvoStringUTF8((root / "ours.zip").c_str()), nullptr,
+                                  &error) != 0)
+            return state.SkipWithError(("pack: " + error).c_str());
+        ours += MsSince(start);
+        start = Clock::now();
+        if (Compression::Decompress(TKvoStringUTF8((root / "ours.zip").c_str()), nullptr,
+                                    TKvoStringUTF8((root / "ours").c_str()), &error) != 0)
+            return state.SkipWithError(("unpack: " + error).c_str());
+        oursUnpack += MsSince(start);
+        start = Clock::now();
+        if (!LibzipPack(folder, root / "theirs.zip")) return state.SkipWithError("libzip pack");
+        theirs += MsSince(start);
+        start = Clock::now();
+        if (!LibzipUnpack(root / "theirs.zip", root / "theirs")) return state.SkipWithError("libzip unpack");
+        theirsUnpack += MsSince(start);
+        ++runs;
+    }
+    state.counters["zip_ms"] = ours / runs;
+    state.counters["libzip_zip_ms"] = theirs / runs;
+    state.counters["zip_ratio"] = ours / theirs;
+    state.counters["unzip_ms"] = oursUnpack / runs;
+    state.counters["libzip_unzip_ms"] = theirsUnpack / runs;
+    state.counters["unzip_ratio"] = oursUnpack / theirsUnpack;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+BENCHMARK(BM_FolderCompression)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QApplication& PrintingApp() {
+    static int argc = 1;
+    static char name[] = "orvella_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        // One application object per process: another benchmark's, when made.
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+void BM_PrintToPdf(benchmark::State& state) {
+    omp_set_num_threads(1);
+    (void)PrintingApp();
+    static HeadlessLayerProgram program(4000, 3000, 88172645u, [](int, int, uint32_t& seed) {
+        return 0xFF000000u | (next_seed(seed) & 0x00FFFFFFu);
+    }, false);
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const std::string scratch = bench_user_folders("orvella-print-bench");
+    const std::string pdf = scratch + "/printed.pdf";
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        if (!Zantiq::Orvella::App::PrintDocumentPage(c, printer, Zantiq::Orvella::App::PrintOptions{}))
+            return state.SkipWithError("the page was not printed");
+        total += MsSince(start);
+        ++runs;
+    }
+    state.counters["print_pdf_ms"] = total / runs;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+BENCHMARK(BM_PrintToPdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace shell_periphery_bench
