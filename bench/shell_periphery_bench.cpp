@@ -5,10 +5,15 @@
 // and unpacking the same files with the same deflate (ratios: ours /
 // libzip's). Printing: a 4000 x 3000 document printed to a PDF file through
 // the page drawing File > Print uses (Qt's printer in PDF form, offscreen),
-// in ms.
+// in ms. Start-up: the program's own binary started offscreen as a new
+// user's would be (fresh user folders each time), timed until its main
+// window takes a menu command (a request over its socket for Canvas >
+// Rulers > Show Rulers, which needs the window's document and is refused
+// before the start-up has shown it), then told to quit; in ms.
 #include <benchmark/benchmark.h>
 
 #include "app/headless_documents.h"
+#include "app/request_server.h"
 #include "app_qt/print_dialog.h"
 #include "bench_paths.h"
 #include "headless_layer_program.h"
@@ -23,12 +28,22 @@
 
 #include <omp.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace shell_periphery_bench {
 
@@ -101,9 +116,15 @@ bool LibzipUnpack(const fs::path& archive, const fs::path& folder) {
     return ok;
 }
 
+// A scratch folder of this user's own, the environment left as it is.
+std::string ScratchFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
 void BM_FolderCompression(benchmark::State& state) {
     omp_set_num_threads(1);
-    const std::string scratch = bench_user_folders("orvella-zip-bench");
+    const std::string scratch = ScratchFolder("orvella-zip-bench");
     if (scratch.empty()) return state.SkipWithError("no scratch folder");
     const fs::path root(scratch), folder = root / "folder";
     if (!MakeFolder(folder)) return state.SkipWithError("the folder could not be made");
@@ -164,7 +185,7 @@ void BM_PrintToPdf(benchmark::State& state) {
     }, false);
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    const std::string scratch = bench_user_folders("orvella-print-bench");
+    const std::string scratch = ScratchFolder("orvella-print-bench");
     const std::string pdf = scratch + "/printed.pdf";
     double total = 0;
     int runs = 0;
@@ -183,5 +204,78 @@ void BM_PrintToPdf(benchmark::State& state) {
     fs::remove_all(scratch, ec);
 }
 BENCHMARK(BM_PrintToPdf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program binary beside this benchmark's build: <build>/src/orvella.
+std::string ProgramBinary() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    path[length] = '\0';
+    return (fs::path(path).parent_path().parent_path() / "src" / "orvella").string();
+}
+
+void BM_StartupToFirstWindow(benchmark::State& state) {
+    const std::string binary = ProgramBinary();
+    if (binary.empty() || !fs::exists(binary)) return state.SkipWithError("no program binary beside the benchmark");
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const std::string users = bench_user_folders("orvella-start-bench");
+        if (users.empty()) return state.SkipWithError("no user folders");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("OMP_NUM_THREADS", "1", 1);
+        const std::string socket =
+            Zantiq::Orvella::App::RequestSocketPath(Zantiq::Orvella::App::RuntimeFolderPath());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string log = users + "/program.log";
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+        pid_t child = -1;
+        const auto start = Clock::now();
+        const int spawned = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return state.SkipWithError("the program could not be started");
+        bool shown = false;
+        std::string why = "the program ended before its window showed";
+        while (MsSince(start) < 120000) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                break;
+            }
+            std::vector<std::string> replies;
+            std::string error;
+            if (Zantiq::Orvella::App::ProgramListens(socket) &&
+                Zantiq::Orvella::App::SendRequests(socket, {{"command", "MenuRulers|Show_Rulers"}}, replies, error, 10) &&
+                replies.size() == 1 && replies[0] == "ok") {
+                shown = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            why = "no window within two minutes";
+        }
+        const double ms = MsSince(start);
+        if (child > 0) {
+            std::vector<std::string> replies;
+            std::string error;
+            // The rulers' toggle changed the new document: closed unasked, then quit.
+            const bool quit = Zantiq::Orvella::App::SendRequests(
+                                  socket, {{"close-all", "without-asking"}, {"quit", ""}}, replies, error, 30) &&
+                              replies.size() == 2 && replies[1] == "ok";
+            if (!quit) ::kill(child, SIGTERM);
+            int status = 0;
+            (void)::waitpid(child, &status, 0);
+        }
+        if (!shown) return state.SkipWithError((why + " (" + log + ")").c_str());
+        std::error_code ec;
+        fs::remove_all(users, ec);
+        total += ms;
+        ++runs;
+    }
+    state.counters["startup_to_window_ms"] = total / runs;
+}
+BENCHMARK(BM_StartupToFirstWindow)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace shell_periphery_bench
