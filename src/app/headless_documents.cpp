@@ -754,7 +754,7 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
-bool OpenNativeDocument(const std::string& path) {
+bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
         return false;
@@ -765,6 +765,11 @@ bool OpenNativeDocument(const std::string& path) {
         return false;
     }
     canvas* document = opened.document;
+    // Cancelled at the question about its paths: nothing is opened or said.
+    if (!SettleOpenedPaths(document, path, paths)) {
+        fileio::dispose_document(document);
+        return false;
+    }
     canvas::SetCanvasMainBuffer(document);
     Neighbour<IDocumentParts>::get().current_document_changed(document);
     RefreshCompositionGridControls();
@@ -1004,7 +1009,8 @@ static TKvoStringUTF8 Utf8Text(const std::string& bytes) {
     return text;
 }
 
-OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
+                           PathsQuestion paths) {
     const FileKind kind = KindOfFile(path);
     // A workspace archive is imported as a new workspace, after asking.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
@@ -1028,7 +1034,7 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;
     switch (kind) {
     case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
-    case FileKind::Document: return OpenNativeDocument(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Document: return OpenNativeDocument(path, paths) ? OpenedAs::Document : OpenedAs::Nothing;
     case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
     default: break;
     }
