@@ -19,7 +19,7 @@
 #include "headless_layer_program.h"
 #include "picture/canvas.h"
 #include "platform/strings/kvo_string.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <QApplication>
 #include <QPrinter>
