@@ -9,6 +9,9 @@
 
 #include "app/file_commands.h"
 #include "app/missing_services.h"
+#include "fileio/frame_stack_clone.h"
+#include "resources/event_clock.h"
+#include "script/recorded_stroke.h"
 #include "fileio/frame_stack_access.h"
 #include "picture/display_services.h"
 #include "script/playback.h"
@@ -36,8 +39,9 @@ struct MoviePanels : Zantiq::Orvella::App::IFilePanels {
     std::vector<std::string> told;
 };
 
-std::string movieLine(int frames) {
-    return "new_3 \"Walk\" width 40 height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+std::string movieLine(int frames, int width = 40) {
+    return "new_3 \"Walk\" width " + std::to_string(width) +
+           " height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
            "paper_color red 255 green 255 blue 255 movie 1 frames " + std::to_string(frames) + "\n";
 }
 
@@ -236,6 +240,148 @@ TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
     EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
     EXPECT_EQ(framesInFile(panels.saveAs), 2);
     EXPECT_EQ(At(doc, 20, 15), painted);
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// Record Stroke, then a stroke of 59 points across a 120 pixel wide movie
+// of three frames: Apply Stroke To Movie paints the stroke's first third on
+// frame 0, its middle on frame 1 and its end on frame 2, and shows the frame
+// it started on. Stopped after the first frame, the later frames stay blank.
+TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("stroked");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/stroked.frm";
+    ASSERT_EQ(Play(movieLine(3, 120)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie->frame_stack, nullptr);
+    EXPECT_FALSE(is_command_enabled("MenuMovie|Apply_Stroke_To_Movie", "")) << "no stroke is recorded";
+    std::string stroke = "stroke_record\nstroke_start\n";
+    for (int k = 0; k < 59; ++k)
+        stroke += "pnt x " + std::to_string(2 + 2 * k) + ".0 y 15.0 time " + std::to_string(100 + k) + " prs 1.0\n";
+    ASSERT_EQ(Play(stroke + "stroke_end\n"), "");
+    ASSERT_EQ(recorded_stroke().nstroke, 59);
+    const int32_t firstX = recorded_stroke().stroke_array[0].x;
+    // The recording painted frame 0: take it back to the paper.
+    EXPECT_EQ(Command("MenuEdit|Undo"), "");
+    const uint32_t paper = At(movie, 60, 15) & 0x00FFFFFFu;
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    ASSERT_TRUE(is_command_enabled("MenuMovie|Apply_Stroke_To_Movie", ""));
+
+    struct Painted {
+        int x;
+        bool onFrame[3];
+    };
+    const Painted kAcross[] = {{20, {true, false, false}}, {60, {false, true, false}}, {100, {false, false, true}}};
+    const auto check = [&](const char* when, bool stoppedAfterFirst) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Command(k == 0 ? "MenuOther|First_FrameNode" : "MenuOther|Next_FrameNode"), "");
+            for (const Painted& p : kAcross) {
+                const bool painted = p.onFrame[k] && !(stoppedAfterFirst && k > 0);
+                EXPECT_EQ((At(movie, p.x, 15) & 0x00FFFFFFu) != paper, painted)
+                    << when << ": frame " << k << " at x " << p.x;
+            }
+        }
+    };
+    EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
+    EXPECT_EQ(movie->frame_stack->header.frame_count, 3);
+    EXPECT_EQ(recorded_stroke().stroke_array[0].x, firstX) << "the stroke is where it was";
+    check("applied", false);
+
+    // A new movie, the stroke applied and stopped at the first report.
+    panels.saveAs = folder + "/stopped.frm";
+    ASSERT_EQ(Play(movieLine(3, 120)), "");
+    movie = canvas::GetCanvasMainBuffer();
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
+    const size_t told = panels.told.size();
+    EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
+    EventClock::set(nullptr);
+    EXPECT_EQ(movie->frame_stack->current_frame, 0);
+    ASSERT_GT(panels.told.size(), told);
+    EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
+    check("stopped", true);
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// Set Movie Clone Source on a movie shown at frame 1; the next movie's frame
+// moves take it along one frame ahead, it stays put where it has no frame,
+// and an ordinary clone source ends the following.
+TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("clone-movie");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/source.frm";
+    ASSERT_EQ(Play(movieLine(4)), "");
+    canvas* source = canvas::GetCanvasMainBuffer();
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    EXPECT_EQ(Command("MenuMovie|Set_Movie_Clone_Source"), "");
+    EXPECT_EQ(::clone_source, source);
+    EXPECT_TRUE(fileio::movie_clone().clone_movie);
+
+    panels.saveAs = folder + "/painted.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(painted, source);
+    struct Move {
+        const char* key;
+        int painted, source;
+        bool refused;
+    };
+    const Move kMoves[] = {
+        {"MenuOther|Next_FrameNode", 1, 2, false},
+        {"MenuOther|Next_FrameNode", 2, 3, false},
+        {"MenuOther|Next_FrameNode", 3, 3, true}, // the source has no frame 4
+        {"MenuOther|First_FrameNode", 0, 1, false},
+        {"MenuOther|Last_FrameNode", 3, 1, true}, // the painted movie has four frames now
+    };
+    for (const Move& m : kMoves) {
+        const size_t alerted = alerts.texts.size();
+        EXPECT_EQ(Command(m.key), "") << m.key;
+        EXPECT_EQ(painted->frame_stack->current_frame, m.painted) << m.key;
+        EXPECT_EQ(source->frame_stack->current_frame, m.source) << m.key << " to " << m.painted;
+        EXPECT_EQ(alerts.texts.size(), alerted + (m.refused ? 1 : 0)) << m.key << " to " << m.painted;
+    }
+    // The painted movie chosen as an ordinary clone source by its script line.
+    ASSERT_EQ(Play("set_clone_source \"painted.frm\"\n"), "");
+    EXPECT_FALSE(fileio::movie_clone().clone_movie);
+    EXPECT_EQ(Command("MenuOther|Previous_FrameNode"), "");
+    EXPECT_EQ(painted->frame_stack->current_frame, 2);
+    EXPECT_EQ(source->frame_stack->current_frame, 1) << "following, it would show frame 3";
+    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// Exporting numbered files stopped at its first report writes the first
+// file only, says so, and the movie shows the frame it showed.
+TEST_F(ProgramReferenceLayers, AStoppedExportWritesTheFramesBeforeIt) {
+    MoviePanels panels;
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    const std::string folder = scratch.folder("stopped-export");
+    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    panels.saveAs = folder + "/walk.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    panels.saveAs = folder + "/walk_01.png";
+    struct Cancelling : IEventClock {
+        bool user_cancelled() override { return true; }
+    } cancelling;
+    EventClock::set(&cancelling);
+    EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
+    EventClock::set(nullptr);
+    EXPECT_TRUE(std::ifstream(folder + "/walk_01.png").good());
+    EXPECT_FALSE(std::ifstream(folder + "/walk_02.png").good());
+    ASSERT_FALSE(panels.told.empty());
+    EXPECT_NE(panels.told.back().find("stopped after 1 of 3"), std::string::npos) << panels.told.back();
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
     Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
     Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
