@@ -25,6 +25,7 @@
 #include "shapes/quick_curve.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "picture/document_parts_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
@@ -87,6 +88,15 @@ public:
         framesPanel().refresh();
     }
     void menu_update() override { framesPanel().refresh(); }
+};
+
+// The Frames panel shows the movie that comes to the front.
+class FramesDocumentParts final : public ForwardingDocumentParts {
+public:
+    void current_document_changed(canvas* now) override {
+        next().current_document_changed(now);
+        framesPanel().refresh();
+    }
 };
 
 // With onion skinning on the canvas shows the current frame over a faint
@@ -852,6 +862,10 @@ bool MoviePlaying() { return gMoviePlaying; }
 void AttachFrameStackCommands() {
     static ProgramFrameStackHost host;
     fileio::FrameStackHost::set(&host);
+    // Kept to the end: the document parts stay registered while static
+    // objects are torn down.
+    static auto* parts = new FramesDocumentParts;
+    JoinDocumentParts(*parts);
     static MovieDisplay display;
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
     Neighbour<ICanvasDisplay>::set(current);

@@ -266,13 +266,15 @@ bool is_movie_onion_skinning_enabled() { return onionSkinSource().getValue(); }
 void toggle_movie_onion_skinning() { onionSkinSource().setValue(!onionSkinSource().getValue(), nullptr); }
 
 namespace {
-// The sheets are dimmed as they are filled: fill them again; the canvas
-// keeps what is painted on it.
+// The sheets are dimmed as they are filled: fill those of every open movie
+// again (a movie behind the one in front shows them when it comes to the
+// front); the canvases keep what is painted on them.
 void refreshOnionSkin() {
-    if (!doing_frame_stack()) return;
-    multiframe_file* file = frame_chan();
-    fillEarlierSlots(file);
-    if (file->canvas_shown != nullptr) file->canvas_shown->Invalidate();
+    for (multiframe_file* file : frameState().open) {
+        if (file == nullptr || file->canvas_shown == nullptr) continue;
+        fillEarlierSlots(file);
+        file->canvas_shown->Invalidate();
+    }
 }
 } // namespace
 

@@ -349,6 +349,14 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
         EXPECT_EQ(source->frame_stack->current_frame, m.source) << m.key << " to " << m.painted;
         EXPECT_EQ(alerts.texts.size(), alerted + (m.refused ? 1 : 0)) << m.key << " to " << m.painted;
     }
+    // The Frames panel tells the frame of the movie brought to the front.
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(source);
+    auto* text = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<std::wstring>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("movie-frame-count-text", false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getValue(), L"Frame 2 of 4");
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(painted);
+    EXPECT_EQ(text->getValue(), L"Frame 4 of 4");
     // The painted movie chosen as an ordinary clone source by its script line.
     ASSERT_EQ(Play("set_clone_source \"painted.frm\"\n"), "");
     EXPECT_FALSE(fileio::movie_clone().clone_movie);
