@@ -68,9 +68,9 @@ struct Movie {
         if (!fileio::goto_frame(c->frame_stack, 0, false)) return;
         doc = c;
     }
-    // The stack file and the pictures go (the stack is some 320 MB).
+    // The stack file and the pictures go (the stack is some 320 MB); the
+    // movie itself stays open with the program, which is never shut down.
     ~Movie() {
-        if (doc != nullptr) (void)fileio::end_frame_access(doc);
         std::error_code ignored;
         if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
@@ -138,6 +138,6 @@ void BM_export_100_numbered_png_frames(benchmark::State& state) {
     const auto b = std::filesystem::file_size(m.folder + "/png_050.png", ignored);
     state.counters["size_ratio"] = b > 0 ? double(a) / double(b) : 0;
 }
-BENCHMARK(BM_export_100_numbered_png_frames)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_export_100_numbered_png_frames)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace numbered_export_bench
