@@ -39,6 +39,28 @@ struct MoviePanels : Zantiq::Orvella::App::IFilePanels {
     std::vector<std::string> told;
 };
 
+// The panels of a movie test and its scratch folder, which scripts may name;
+// both put back when the test ends.
+struct MovieFolder {
+    MovieFolder(orvella_test::ScratchFolder& scratch, const std::string& name) : folder(scratch.folder(name)) {
+        Zantiq::Orvella::App::FilePanels::set(&panels);
+        Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    }
+    ~MovieFolder() {
+        Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+        Zantiq::Orvella::App::FilePanels::set(nullptr);
+    }
+    MoviePanels panels;
+    std::string folder;
+};
+
+// The user asks to stop at every report while it is registered.
+struct StopAtOnce : IEventClock {
+    StopAtOnce() { EventClock::set(this); }
+    ~StopAtOnce() override { EventClock::set(nullptr); }
+    bool user_cancelled() override { return true; }
+};
+
 std::string movieLine(int frames, int width = 40) {
     return "new_3 \"Walk\" width " + std::to_string(width) +
            " height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
@@ -56,10 +78,9 @@ int framesInFile(const std::string& path) {
 } // namespace
 
 TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("movies");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "movies");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
 
     ASSERT_EQ(Play(movieLine(2)), "");
@@ -124,18 +145,14 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), reopened);
     ASSERT_GT(panels.told.size(), told);
     EXPECT_NE(panels.told.back().find("not a frame stack"), std::string::npos) << panels.told.back();
-
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // A script recorded in the scripts panel, applied to a movie from the Movie
 // menu, paints every frame, and the movie shows the frame it started on.
 TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("scripted");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "scripted");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/scripted.frm";
     ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
     ASSERT_EQ(Play("stroke_start\npnt x 2.0 y 15.0 time 100 prs 1.0\npnt x 20.0 y 15.0 time 101 prs 1.0\n"
@@ -156,17 +173,14 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
         EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper) << "frame " << k;
         EXPECT_EQ(At(movie, 20, 2) & 0x00FFFFFFu, paper) << "frame " << k;
     }
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // Export Numbered Files writes every frame as a numbered picture; Import
 // Numbered Files makes a movie of them again, frame for frame.
 TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("numbered");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "numbered");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
     canvas* movie = canvas::GetCanvasMainBuffer();
@@ -213,18 +227,15 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
         if (k > 0) EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
         EXPECT_EQ(At(back, 20, 20) & 0x00FFFFFFu, colours[k]) << "frame " << k;
     }
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // A script played with its frames saved turns the document into a movie:
 // the played paint is its first frame, and the end of the playback opens the
 // next frame, a copy that is counted once it is left.
 TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("saved-frames");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "saved-frames");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/played.frm";
     const uint32_t before = At(doc, 20, 15);
     session_options_set_data(0, false, true);
@@ -240,8 +251,6 @@ TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
     EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
     EXPECT_EQ(framesInFile(panels.saveAs), 2);
     EXPECT_EQ(At(doc, 20, 15), painted);
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // Record Stroke, then a stroke of 59 points across a 120 pixel wide movie
@@ -249,10 +258,9 @@ TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
 // frame 0, its middle on frame 1 and its end on frame 2, and shows the frame
 // it started on. Stopped after the first frame, the later frames stay blank.
 TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("stroked");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "stroked");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/stroked.frm";
     ASSERT_EQ(Play(movieLine(3, 120)), "");
     canvas* movie = canvas::GetCanvasMainBuffer();
@@ -295,29 +303,24 @@ TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
     panels.saveAs = folder + "/stopped.frm";
     ASSERT_EQ(Play(movieLine(3, 120)), "");
     movie = canvas::GetCanvasMainBuffer();
-    struct Cancelling : IEventClock {
-        bool user_cancelled() override { return true; }
-    } cancelling;
-    EventClock::set(&cancelling);
     const size_t told = panels.told.size();
-    EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
-    EventClock::set(nullptr);
+    {
+        StopAtOnce stop;
+        EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
+    }
     EXPECT_EQ(movie->frame_stack->current_frame, 0);
     ASSERT_GT(panels.told.size(), told);
     EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
     check("stopped", true);
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // Set Movie Clone Source on a movie shown at frame 1; the next movie's frame
 // moves take it along one frame ahead, it stays put where it has no frame,
 // and an ordinary clone source ends the following.
 TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("clone-movie");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "clone-movie");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/source.frm";
     ASSERT_EQ(Play(movieLine(4)), "");
     canvas* source = canvas::GetCanvasMainBuffer();
@@ -363,35 +366,28 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
     EXPECT_EQ(Command("MenuOther|Previous_FrameNode"), "");
     EXPECT_EQ(painted->frame_stack->current_frame, 2);
     EXPECT_EQ(source->frame_stack->current_frame, 1) << "following, it would show frame 3";
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // Exporting numbered files stopped at its first report writes the first
 // file only, says so, and the movie shows the frame it showed.
 TEST_F(ProgramReferenceLayers, AStoppedExportWritesTheFramesBeforeIt) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("stopped-export");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "stopped-export");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
     canvas* movie = canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
     panels.saveAs = folder + "/walk_01.png";
-    struct Cancelling : IEventClock {
-        bool user_cancelled() override { return true; }
-    } cancelling;
-    EventClock::set(&cancelling);
-    EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
-    EventClock::set(nullptr);
+    {
+        StopAtOnce stop;
+        EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
+    }
     EXPECT_TRUE(std::ifstream(folder + "/walk_01.png").good());
     EXPECT_FALSE(std::ifstream(folder + "/walk_02.png").good());
     ASSERT_FALSE(panels.told.empty());
     EXPECT_NE(panels.told.back().find("stopped after 1 of 3"), std::string::npos) << panels.told.back();
     EXPECT_EQ(movie->frame_stack->current_frame, 1);
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 } // namespace program_reference_layers_test
