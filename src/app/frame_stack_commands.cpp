@@ -194,6 +194,8 @@ struct QuietProgress {
 
 // "The clone source movie has no frame for this one."
 constexpr short kCloneMovieNoFrameAlert = 265;
+// The playback mode of a script applied to every frame.
+constexpr short kMovieFramesPlayback = 3;
 constexpr short kApplyScriptTitle = 309, kExportFramesTitle = 165, kImportFramesTitle = 163,
                 kApplyStrokeTitle = 311;
 
@@ -619,7 +621,7 @@ bool ApplyScriptToMovie(short number) {
             }
             {
                 QuietProgress quiet;
-                ok = playback_session(bytes.data(), bytes.size(), "movie script", false);
+                ok = playback_session(bytes.data(), bytes.size(), "movie script", false, kMovieFramesPlayback);
             }
             c->Invalidate();
             if (!ok) break;

@@ -173,6 +173,25 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
         EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper) << "frame " << k;
         EXPECT_EQ(At(movie, 20, 2) & 0x00FFFFFFu, paper) << "frame " << k;
     }
+
+    // A script that makes a document is refused on the frames, said, and
+    // nothing is made.
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    ASSERT_EQ(Play("new_3 \"Other\" width 20 height 20 resolution   72.00000 width_unit 1 height_unit 1 "
+                   "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n"),
+              "");
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    canvas* other = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(other, movie);
+    Zantiq::Orvella::App::CloseHeadlessDocument(other);
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(movie);
+    const size_t alerted = alerts.texts.size(), told = panels.told.size();
+    EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), movie);
+    ASSERT_EQ(alerts.texts.size(), alerted + 1);
+    EXPECT_NE(alerts.texts.back().find("cannot be applied to the frames"), std::string::npos) << alerts.texts.back();
+    ASSERT_GT(panels.told.size(), told);
+    EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
 }
 
 // Export Numbered Files writes every frame as a numbered picture; Import
