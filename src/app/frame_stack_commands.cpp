@@ -5,6 +5,8 @@
 #include "app/missing_services.h"
 
 #include "app/file_scripts.h"
+#include "autopaint/clone_points.h"
+#include "autopaint/clone_source_line.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "commands/command_table.h"
@@ -14,6 +16,7 @@
 #include "databinding/reflect_binding.h"
 #include "document/new_movie_dialog.h"
 #include "fileio/frame_stack_access.h"
+#include "fileio/frame_stack_clone.h"
 #include "fileio/frame_stack_names.h"
 #include "formats/foreign_files.h"
 #include "masks/frisket_queue_ops.h"
@@ -22,10 +25,17 @@
 #include "shapes/quick_curve.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
+#include "picture/document_parts_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
 #include "script/playback.h"
+#include "script/recorded_stroke.h"
 #include "script/script_commands.h"
 #include "platform/strings/string_conversions.h"
+#include "wet/impasto_commands.h"
 
 #include <sys/statvfs.h>
 
@@ -78,6 +88,15 @@ public:
         framesPanel().refresh();
     }
     void menu_update() override { framesPanel().refresh(); }
+};
+
+// The Frames panel shows the movie that comes to the front.
+class FramesDocumentParts final : public ForwardingDocumentParts {
+public:
+    void current_document_changed(canvas* now) override {
+        next().current_document_changed(now);
+        framesPanel().refresh();
+    }
 };
 
 // With onion skinning on the canvas shows the current frame over a faint
@@ -147,6 +166,59 @@ private:
         return out;
     }
 };
+
+// The progress report of a command that goes through every frame: its title
+// is entry `title` of string list 1; it closes on every path.
+class FramesProgress {
+public:
+    explicit FramesProgress(short title) {
+        std::wstring text;
+        (void)GetIndexString(text, 1, title);
+        wk_start(text);
+    }
+    ~FramesProgress() { wk_done(); }
+    FramesProgress(const FramesProgress&) = delete;
+    FramesProgress& operator=(const FramesProgress&) = delete;
+    // Reports `done` of `total` (65535ths); true when the user cancelled.
+    bool cancelledAt(int64_t done, int64_t total) {
+        const int64_t value = total > 0 ? std::clamp<int64_t>(done * 65535 / total, 0, 65535) : 65535;
+        return wk_fraction(int(value), true);
+    }
+};
+
+// The reports of work nested inside a frame's step stay silent.
+struct QuietProgress {
+    QuietProgress() { wk_suppress_progress = true; }
+    ~QuietProgress() { wk_suppress_progress = false; }
+};
+
+// "The clone source movie has no frame for this one."
+constexpr short kCloneMovieNoFrameAlert = 265;
+// The playback mode of a script applied to every frame.
+constexpr short kMovieFramesPlayback = 3;
+constexpr short kApplyScriptTitle = 309, kExportFramesTitle = 165, kImportFramesTitle = 163,
+                kApplyStrokeTitle = 311;
+
+// The storage dialog of a frame stack being opened or made: how many frames
+// show at once (2 to 5) and, for a new stack, how its frames are stored (1
+// to 4). Other values leave the answers as they were. Nobody to ask: the
+// answers stay and the stack opens.
+bool AskFrameStackStorage(bool existing, short& slots, short* storage) {
+    const auto digit = [](short value, short low, short high) {
+        return value >= low && value <= high ? std::wstring(1, wchar_t(L'0' + value)) : std::wstring();
+    };
+    DataSource<std::wstring> radio("Dialog-Frame-Stack-Radio", digit(slots, 2, 5), false);
+    DataSource<std::wstring> stored("Dialog-Frame-Stack-Storage",
+                                    storage != nullptr ? digit(*storage, 1, 4) : std::wstring(), false);
+    if (RunFrameworkDialogOr(existing ? L"Open Frame Stack" : L"Open Numbered Frame Stack", 1) != 1) return false;
+    const auto read = [](const std::wstring& text, short low, short high, short& into) {
+        if (text.size() == 1 && text[0] >= wchar_t(L'0' + low) && text[0] <= wchar_t(L'0' + high))
+            into = short(text[0] - L'0');
+    };
+    read(radio.getValue(), 2, 5, slots);
+    if (!existing && storage != nullptr) read(stored.getValue(), 1, 4, *storage);
+    return true;
+}
 
 bool endsWithFrm(const std::string& path) {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0;
@@ -326,6 +398,12 @@ void CMDApplyScriptToMovie(const CMDParams&) {
     (void)ApplyScriptToMovie(number);
 }
 
+void CMDApplyBrushStrokeToMovie(const CMDParams&) {
+    if (fileio::doing_frame_stack()) (void)ApplyBrushStrokeToMovie();
+}
+
+void CMDSetMovieCloneSource(const CMDParams&) { (void)SetMovieCloneSource(); }
+
 // Play Movie shows nothing more than the frame in front: the movie counts
 // as playing while it runs.
 void CMDPlayMovie(const CMDParams&) {
@@ -371,6 +449,8 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Clear_New_Frames", &CMDToggleClearNewFrames, nullptr},
     {"MenuMovie|Toggle_Onion_Skin", &CMDToggleOnionSkin, &CMDOnionSkinUpdate},
     {"MenuMovie|Apply_Script_To_Movie", &CMDApplyScriptToMovie, nullptr},
+    {"MenuMovie|Apply_Stroke_To_Movie", &CMDApplyBrushStrokeToMovie, nullptr},
+    {"MenuMovie|Set_Movie_Clone_Source", &CMDSetMovieCloneSource, nullptr},
     {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
     {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
     {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
@@ -399,7 +479,17 @@ bool IsFrameStackFile(const std::string& path) {
 
 bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell) {
     std::string problem;
-    multiframe_file* file = fileio::open_multiframe_file(path, true, 2, 1, problem);
+    // A file that is no frame stack is told before anything is asked.
+    if (!IsFrameStackFile(path)) {
+        std::unique_ptr<multiframe_file> refused(fileio::open_multiframe_file(path, false, 1, 0, problem));
+        if (!refused) {
+            (tell ? tell : tellFrames)(problem);
+            return false;
+        }
+    }
+    short slots = 2;
+    if (!AskFrameStackStorage(true, slots, nullptr)) return false;
+    multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
     if (file == nullptr) {
         (tell ? tell : tellFrames)(problem);
         return false;
@@ -517,19 +607,103 @@ bool ApplyScriptToMovie(short number) {
     canvas* c = file->canvas_shown;
     bool ok = fileio::save_current_frame(file);
     const int home = file->current_frame;
-    for (int i = 0; ok && i < file->header.frame_count; ++i) {
-        ok = fileio::goto_frame(file, i, false) &&
-             playback_session(bytes.data(), bytes.size(), "movie script", false);
-        c->Invalidate();
-        if (!ok) break;
-        c->changes = true;
-        ok = fileio::save_current_frame(file);
+    bool cancelled = false;
+    if (ok) {
+        fileio::take_clone_movie_offset(file);
+        FramesProgress progress(kApplyScriptTitle);
+        for (int i = 0; ok && i < file->header.frame_count; ++i) {
+            ok = fileio::goto_frame(file, i, false);
+            if (!ok) break;
+            if (!fileio::follow_clone_movie(file, fileio::FollowRule::Forward)) {
+                (void)stop_alert(kCloneMovieNoFrameAlert);
+                ok = false;
+                break;
+            }
+            {
+                QuietProgress quiet;
+                ok = playback_session(bytes.data(), bytes.size(), "movie script", false, kMovieFramesPlayback);
+            }
+            c->Invalidate();
+            if (!ok) break;
+            c->changes = true;
+            ok = fileio::save_current_frame(file);
+            if (ok && progress.cancelledAt(i + 1, file->header.frame_count)) cancelled = true;
+            if (cancelled) break;
+        }
     }
     (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
     playback.save_frames_on_playback = savedFrames;
     framesPanel().refresh();
-    if (!ok) tellFrames("the script stopped before it was applied to every frame");
-    return ok;
+    if (cancelled) tellFrames("the script was stopped before it was applied to every frame");
+    else if (!ok) tellFrames("the script stopped before it was applied to every frame");
+    return ok && !cancelled;
+}
+
+bool ApplyBrushStrokeToMovie() {
+    multiframe_file* file = fileio::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr || !fileio::save_current_frame(file)) return false;
+    canvas* c = file->canvas_shown;
+    const int home = file->current_frame;
+    const int points = recorded_stroke().nstroke;
+    const int frames = int16_t(file->header.frame_count);
+    // The stroke goes back where it was drawn for the time it is spread.
+    struct Unoffset {
+        Unoffset() { unoffset_stroke(true); }
+        ~Unoffset() { unoffset_stroke(false); }
+    } unoffset;
+    const uint32_t colour = glbOrvella.BSR.cur_color;
+    // Each frame replays one span; consecutive spans overlap.
+    const double overlap = 0.25 * points / (0.25 + 1.75 * frames);
+    const double step = frames > 0 ? (points - overlap) / frames : 0.0;
+    const double length = step + overlap;
+    fileio::take_clone_movie_offset(file);
+    bool ok = true, cancelled = false;
+    {
+        FramesProgress progress(kApplyStrokeTitle);
+        double at = 0.0;
+        for (int i = 0; i < frames; ++i, at += step) {
+            if (!fileio::goto_frame(file, i, false)) {
+                ok = false;
+                break;
+            }
+            fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
+            c->Invalidate();
+            const int first = std::max(int(at) - 1, 0);
+            const int end = std::min(int(at + length), points);
+            if (!replay_stroke_span(first, end, colour)) {
+                ok = false;
+                break;
+            }
+            c->changes = true;
+            if (!fileio::save_current_frame(file)) {
+                ok = false;
+                break;
+            }
+            if (progress.cancelledAt(i + 1, frames)) {
+                cancelled = true;
+                break;
+            }
+        }
+    }
+    (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
+    framesPanel().refresh();
+    if (cancelled) tellFrames("the stroke was stopped before it was applied to every frame");
+    else if (!ok) tellFrames("the stroke could not be applied to every frame");
+    return ok && !cancelled;
+}
+
+bool SetMovieCloneSource() {
+    if (!fileio::doing_frame_stack()) return false;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ::clone_source = c;
+    Neighbour<IMediaState>::get().clone_source_changed();
+    wet::impasto_new_clone();
+    AutoPaint::set_clone_src_cp_to_corners();
+    fileio::arm_movie_clone(c->frame_stack);
+    if (const char* name = c->file_name.GetUTF8()) AutoPaint::rec_set_clone_source(name);
+    return true;
 }
 
 bool ExportNumberedFrames(const std::string& firstPath) {
@@ -559,16 +733,33 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     if (!fileio::save_current_frame(file)) return false;
     const int home = file->current_frame;
     canvas* c = file->canvas_shown;
-    bool ok = true;
-    for (int k = 0; ok && k < file->header.frame_count; ++k) {
-        ok = fileio::load_frame_from_file(file, k, c) && SaveDocumentPicture(c, folder + name);
-        if (ok && k + 1 < file->header.frame_count) ok = fileio::increment_numbered_name(name);
+    const int frames = file->header.frame_count;
+    bool ok = true, cancelled = false;
+    int written = 0;
+    {
+        FramesProgress progress(kExportFramesTitle);
+        for (int k = 0; ok && k < frames; ++k) {
+            ok = fileio::load_frame_from_file(file, k, c);
+            if (ok) {
+                QuietProgress quiet;
+                ok = SaveDocumentPicture(c, folder + name);
+            }
+            if (!ok) break;
+            ++written;
+            if (k + 1 == frames) break;
+            ok = fileio::increment_numbered_name(name);
+            if (ok && progress.cancelledAt(k, frames - 1)) cancelled = true;
+            if (cancelled) break;
+        }
     }
     // The canvas shows the frame it showed before.
     fileio::establish_frame(file, home, false);
     fileio::FrameStackHost::get().frame_switched(c);
-    if (!ok) tellFrames("the frames were not all exported: " + folder + name + " could not be written");
-    return ok;
+    if (cancelled)
+        tellFrames("the export was stopped after " + std::to_string(written) + " of " + std::to_string(frames) + " frames");
+    else if (!ok)
+        tellFrames("the frames were not all exported: " + folder + name + " could not be written");
+    return ok && !cancelled;
 }
 
 canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {
@@ -584,9 +775,16 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
         tellFrames("no movie was made: a movie holds at most 32767 frames");
         return nullptr;
     }
+    short slots = 2, storage = 1;
+    if (!AskFrameStackStorage(false, slots, &storage)) return nullptr;
     canvas* c = nullptr;
     multiframe_file* file = nullptr;
+    FramesProgress progress(kImportFramesTitle);
     for (long k = 0; k < count; ++k) {
+        if (k > 0 && progress.cancelledAt(k, count - 1)) {
+            tellFrames("the import was stopped before " + name + ": the movie holds the frames read so far");
+            break;
+        }
         Formats::ReadLimits limits;
         std::string refusal;
         limits.makeRoom = [&](uint64_t w, uint64_t h, uint64_t) {
@@ -595,7 +793,10 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
             if (!fits) refusal = "it is " + std::to_string(w) + " x " + std::to_string(h) + " pixels";
             return fits;
         };
-        const Formats::ReadResult read = Formats::ReadPictureFile(folder + name, limits);
+        const Formats::ReadResult read = [&] {
+            QuietProgress quiet;
+            return Formats::ReadPictureFile(folder + name, limits);
+        }();
         if (!read.ok) {
             tellFrames("the movie stops before " + name + ": " + (refusal.empty() ? read.error : refusal));
             break;
@@ -606,8 +807,10 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
             settings.width = short(picture.width);
             settings.height = short(picture.height);
             settings.name = fileNameOf(moviePath);
-            NewMovieSettings movie{settings, 1, 1, 2};
-            if (!roomFor(moviePath, count, int64_t(picture.width) * picture.height * 4)) return nullptr;
+            NewMovieSettings movie{settings, 1, storage, slots};
+            if (!roomFor(moviePath, count,
+                         int64_t(picture.width) * picture.height * fileio::frame_bytes_per_pixel(storage)))
+                return nullptr;
             c = NewHeadlessDocument(settings.width, settings.height, settings.name, 0x00FFFFFFu);
             if (c == nullptr) return nullptr;
             file = attachNewStack(c, moviePath, movie.storage, movie.onionSkin);
@@ -645,8 +848,10 @@ bool StartFrameOutput() {
     const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + ".frm");
     if (path.empty()) return false;
     TheFileCommands().noteChosen(path);
-    if (!roomFor(path, 1, int64_t(c->width) * c->height * 4)) return false;
-    multiframe_file* file = attachNewStack(c, path, 1, 2);
+    short slots = 2, storage = 1;
+    if (!AskFrameStackStorage(false, slots, &storage)) return false;
+    if (!roomFor(path, 1, int64_t(c->width) * c->height * fileio::frame_bytes_per_pixel(storage))) return false;
+    multiframe_file* file = attachNewStack(c, path, storage, slots);
     // Frame 0 is the document as it is.
     if (file == nullptr || !fileio::save_current_frame(file)) return false;
     showFirstFrame(file);
@@ -659,6 +864,10 @@ bool MoviePlaying() { return gMoviePlaying; }
 void AttachFrameStackCommands() {
     static ProgramFrameStackHost host;
     fileio::FrameStackHost::set(&host);
+    // Kept to the end: the document parts stay registered while static
+    // objects are torn down.
+    static auto* parts = new FramesDocumentParts;
+    JoinDocumentParts(*parts);
     static MovieDisplay display;
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
     Neighbour<ICanvasDisplay>::set(current);

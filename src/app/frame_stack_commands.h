@@ -41,6 +41,15 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded);
 // movie in front, saving each, then shows the frame it started on again.
 // False, told, when there is no such script or it stopped.
 bool ApplyScriptToMovie(short number);
+// Spreads the recorded stroke over the frames of the movie in front, one
+// overlapping span of its points on each frame, where it was drawn and in
+// the current colour, saving each frame, then shows the frame it started on
+// again. False, told, when a frame could not be painted or saved or the user
+// stopped it.
+bool ApplyBrushStrokeToMovie();
+// The movie in front becomes the clone source, and it follows the frames of
+// the movie painted next, as far apart as the two are at its first frame move.
+bool SetMovieCloneSource();
 // Writes every frame of the movie in front as a picture file, the first
 // at `firstPath` and each next one numbered one further; the format is the
 // name's. Refused, told, when the name's number has no room for every frame.

@@ -224,8 +224,7 @@ void HideCloneMarker() {
 
 CloneSession& clone_session() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static CloneSession session;
-    return session;
+    return fileio::movie_clone();
 }
 
 int clone_point_count(int type) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "fileio/frame_stack_clone.h"
 #include "platform/classic/mac_types.h"
 
 class canvas;
@@ -28,10 +29,9 @@ inline constexpr short kCloneTypeCategory = 102, kObeySourceSelectionCategory = 
                        kClonePointsCategory = 273;
 
 // What the clone mapping keeps besides the engine's record: whether the
-// source is a movie followed frame by frame.
-struct CloneSession {
-    bool clone_movie = false;
-};
+// source is a movie followed frame by frame, and how far apart (kept with
+// the frame stacks, which move the source).
+using CloneSession = fileio::MovieCloneState;
 CloneSession& clone_session();
 
 // Point pairs a clone type uses (0 for a type outside 0 to 8).

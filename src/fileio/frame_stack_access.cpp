@@ -4,6 +4,7 @@
 #include "fileio/frame_stack_access.h"
 
 #include "databinding/data_source.h"
+#include "fileio/frame_stack_clone.h"
 #include "databinding/reflect_binding.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -265,13 +266,15 @@ bool is_movie_onion_skinning_enabled() { return onionSkinSource().getValue(); }
 void toggle_movie_onion_skinning() { onionSkinSource().setValue(!onionSkinSource().getValue(), nullptr); }
 
 namespace {
-// The sheets are dimmed as they are filled: fill them again; the canvas
-// keeps what is painted on it.
+// The sheets are dimmed as they are filled: fill those of every open movie
+// again (a movie behind the one in front shows them when it comes to the
+// front); the canvases keep what is painted on them.
 void refreshOnionSkin() {
-    if (!doing_frame_stack()) return;
-    multiframe_file* file = frame_chan();
-    fillEarlierSlots(file);
-    if (file->canvas_shown != nullptr) file->canvas_shown->Invalidate();
+    for (multiframe_file* file : frameState().open) {
+        if (file == nullptr || file->canvas_shown == nullptr) continue;
+        fillEarlierSlots(file);
+        file->canvas_shown->Invalidate();
+    }
 }
 } // namespace
 
@@ -349,13 +352,18 @@ bool goto_frame(multiframe_file* file, int frame, bool clear) {
 }
 
 namespace {
-bool navigateTo(int target, bool clear) {
+// A movie clone source follows: its offset is taken against the frame left,
+// and it moves with the frame reached by the rule of the move.
+bool navigateTo(int target, bool clear, FollowRule rule) {
     multiframe_file* file = frame_chan();
-    if (file == nullptr || target < 0 || !save_current_frame(file)) return false;
+    if (file == nullptr || target < 0) return false;
+    take_clone_movie_offset(file);
+    if (!save_current_frame(file)) return false;
     // Saving a new frame after the last counts it: the frame after it is then
     // the next new one.
     if (target > file->header.frame_count) return false;
     if (!goto_frame(file, target, clear)) return false;
+    follow_clone_movie_or_tell(file, rule);
     FrameStackHost::get().menu_update();
     return true;
 }
@@ -365,20 +373,20 @@ bool frame_page_up(bool clear) {
     multiframe_file* file = frame_chan();
     // Frame numbers after 32767 cannot be made current.
     if (file == nullptr || file->current_frame > file->header.frame_count || file->current_frame >= 32767) return false;
-    return navigateTo(file->current_frame + 1, clear);
+    return navigateTo(file->current_frame + 1, clear, FollowRule::Forward);
 }
 
 bool frame_page_down() {
     multiframe_file* file = frame_chan();
     if (file == nullptr || file->current_frame == 0) return false;
-    return navigateTo(file->current_frame - 1, false);
+    return navigateTo(file->current_frame - 1, false, FollowRule::Backward);
 }
 
-bool frame_goto_start() { return frame_chan() != nullptr && navigateTo(0, false); }
+bool frame_goto_start() { return frame_chan() != nullptr && navigateTo(0, false, FollowRule::Backward); }
 
 bool frame_goto_end() {
     multiframe_file* file = frame_chan();
-    return file != nullptr && navigateTo(std::max(0, file->header.frame_count - 1), false);
+    return file != nullptr && navigateTo(std::max(0, file->header.frame_count - 1), false, FollowRule::Forward);
 }
 
 void revert_frame() {
@@ -443,7 +451,10 @@ bool delete_frames(int first, int count, std::string& problem) {
     for (int i = 0; i < file->header.frame_count; ++i)
         if (i < first || i > last) plan.push_back({PlannedRecord::Own, i});
     if (!rewriteStack(file, plan, nullptr, problem)) return false;
+    take_clone_movie_offset(file);
     showAfterEdit(file, old < first ? old : old > last ? old - count : (first < remaining ? first : remaining - 1));
+    // A movie clone source follows without a word when it has no such frame.
+    (void)follow_clone_movie(file, FollowRule::Forward);
     return true;
 }
 

@@ -4,9 +4,17 @@
 
 #include <civetweb.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace Zantiq::Orvella::Connect {
@@ -116,9 +124,41 @@ bool WebServer::Start(std::string& error) {
     return true;
 }
 
+namespace {
+
+// Opens and closes one connection to the server's own port. The server's
+// listening thread waits up to two seconds in each poll before it looks at
+// the stop request; a connection ends that wait at once.
+void WakeListener(const std::string& bindAddress, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    if (bindAddress.empty() || ::inet_pton(AF_INET, bindAddress.c_str(), &to.sin_addr) != 1)
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(fd);
+}
+
+} // namespace
+
 void WebServer::Stop() {
     if (mContext) {
+        // Quitting and a change of settings stop the server: wake its
+        // listener while the stop waits, so neither takes two seconds.
+        std::atomic<bool> stopped{false};
+        std::thread waker;
+        if (mPort > 0)
+            waker = std::thread([&stopped, address = mConfig.bindAddress, port = mPort] {
+                while (!stopped.load()) {
+                    WakeListener(address, port);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
         mg_stop(mContext); // returns once the worker threads have finished
+        stopped = true;
+        if (waker.joinable()) waker.join();
         mContext = nullptr;
         mg_exit_library();
     }

@@ -100,7 +100,7 @@ bool playback_init(short script_no, short mode) {
     return pushState(c, mode, name);
 }
 
-bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name) {
+bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name, short mode) {
     auto& host = PlaybackHost();
     if (host.ActiveDocument()) host.SaveSymmetry();
     session_channel* c = session_init(kSessionMemory, bytes, length);
@@ -109,7 +109,7 @@ bool playback_init(const unsigned char* bytes, unsigned long length, const std::
     const size_t n = name.size() < 255 ? name.size() : 255;
     pname[0] = uint8_t(n);
     std::memcpy(pname + 1, name.data(), n);
-    return pushState(c, 1, pname);
+    return pushState(c, mode, pname);
 }
 
 bool playback_step(playback_state* state, bool pump_events) {
@@ -255,8 +255,9 @@ bool playback_session(short script_no, short mode, bool pump_events) {
     return PlayNested([&] { return playback_init(script_no, mode); }, pump_events, false);
 }
 
-bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events) {
-    return PlayNested([&] { return playback_init(bytes, length, name); }, pump_events, true);
+bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events,
+                      short mode) {
+    return PlayNested([&] { return playback_init(bytes, length, name, mode); }, pump_events, true);
 }
 
 namespace {

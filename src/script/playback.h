@@ -102,11 +102,15 @@ struct script_playback_state {
 script_playback_state& script_playback();
 
 bool playback_init(short script_no, short mode);
-bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name);
+// A script held in memory; `mode` as for a library script (3: applied to
+// each frame of a movie, where lines that open, close or make documents are
+// refused).
+bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name, short mode = 1);
 bool playback_step(playback_state* state, bool pump_events);
 bool playback_stop(bool all);
 bool playback_session(short script_no, short mode, bool pump_events);
-bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events);
+bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events,
+                      short mode = 1);
 bool handleScriptStepEvent();
 void handleScriptStopEvent();
 void setFullPlayback(bool on);

@@ -6,7 +6,9 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/depth_wells.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "platform/classic/fix_math.h"
@@ -180,6 +182,36 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
         redraw_pending_extents();
     }
     return result;
+}
+
+bool replay_stroke_span(int first, int end, uint32_t colour) {
+    const recorded_stroke_state& recorded = recorded_stroke();
+    first = std::max(first, 0);
+    end = std::min<int>(end, recorded.nstroke);
+    if (!set_drawing_buffer()) return false;
+    if (first >= end) return true;
+    const bool playback = g_stroke.stroke_playback;
+    g_stroke.stroke_playback = true;
+    g_stroke.draw_in_output_point = true;
+    g_stroke.stroke_color = colour;
+    g_stroke.stroke_ox = g_stroke.stroke_oy = g_stroke.stroke_px = g_stroke.stroke_py = 0;
+    const BrushSavePnt& start = recorded.stroke_array[first];
+    g_stroke.last_dab_color = well_init(&start, colour, false, false);
+    const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
+    if (use_pixel_well()) pixel_well_init(at, 0, 0);
+    if (use_pixel_well_depth()) pixel_well_depth_init(at, 0, 0);
+    reset_stroke_extents(true);
+    g_stroke.stroke_running = true;
+    recordedPoint(recorded, first, true);
+    for (int i = first + 1; i < end; ++i) recordedPoint(recorded, i, false);
+    g_stroke.replaying_stroke = false;
+    BrushEngine_brush_draw_end(stroke_symmetry().count);
+    redraw_pending_extents();
+    g_stroke.stroke_running = false;
+    g_stroke.stroke_playback = playback;
+    if (main_drawing_undo && main_drawing_buffer != nullptr) done_with_undo();
+    main_drawing_undo = false;
+    return true;
 }
 
 void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {

@@ -56,6 +56,13 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
 // every `step`-th point, paced to `duration` ticks when above 0.
 bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool check_cancel,
                    int16_t step, int16_t duration);
+// Replays recorded points `first` to `end` - 1 where they were recorded, in
+// `colour`, into the current document as one painting operation with its own
+// undo entry (Apply Brush Stroke To Movie paints one such span on each
+// frame). The paint well starts at the span's first point and the engine's
+// stroke is ended after its last, so that every span is a whole stroke.
+// False when there is no document to paint; an empty span paints nothing.
+bool replay_stroke_span(int first, int end, uint32_t colour);
 // Draws the multi stroke's copies, moved by (ox, oy).
 void replay_multi(int32_t ox, int32_t oy, bool check_cancel);
 // The script text line of one point.

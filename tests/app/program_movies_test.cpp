@@ -9,6 +9,9 @@
 
 #include "app/file_commands.h"
 #include "app/missing_services.h"
+#include "fileio/frame_stack_clone.h"
+#include "resources/event_clock.h"
+#include "script/recorded_stroke.h"
 #include "fileio/frame_stack_access.h"
 #include "picture/display_services.h"
 #include "script/playback.h"
@@ -36,8 +39,31 @@ struct MoviePanels : Zantiq::Orvella::App::IFilePanels {
     std::vector<std::string> told;
 };
 
-std::string movieLine(int frames) {
-    return "new_3 \"Walk\" width 40 height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+// The panels of a movie test and its scratch folder, which scripts may name;
+// both put back when the test ends.
+struct MovieFolder {
+    MovieFolder(orvella_test::ScratchFolder& scratch, const std::string& name) : folder(scratch.folder(name)) {
+        Zantiq::Orvella::App::FilePanels::set(&panels);
+        Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    }
+    ~MovieFolder() {
+        Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
+        Zantiq::Orvella::App::FilePanels::set(nullptr);
+    }
+    MoviePanels panels;
+    std::string folder;
+};
+
+// The user asks to stop at every report while it is registered.
+struct StopAtOnce : IEventClock {
+    StopAtOnce() { EventClock::set(this); }
+    ~StopAtOnce() override { EventClock::set(nullptr); }
+    bool user_cancelled() override { return true; }
+};
+
+std::string movieLine(int frames, int width = 40) {
+    return "new_3 \"Walk\" width " + std::to_string(width) +
+           " height 30 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
            "paper_color red 255 green 255 blue 255 movie 1 frames " + std::to_string(frames) + "\n";
 }
 
@@ -52,10 +78,9 @@ int framesInFile(const std::string& path) {
 } // namespace
 
 TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("movies");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "movies");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
 
     ASSERT_EQ(Play(movieLine(2)), "");
@@ -120,18 +145,14 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), reopened);
     ASSERT_GT(panels.told.size(), told);
     EXPECT_NE(panels.told.back().find("not a frame stack"), std::string::npos) << panels.told.back();
-
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // A script recorded in the scripts panel, applied to a movie from the Movie
 // menu, paints every frame, and the movie shows the frame it started on.
 TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("scripted");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "scripted");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/scripted.frm";
     ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
     ASSERT_EQ(Play("stroke_start\npnt x 2.0 y 15.0 time 100 prs 1.0\npnt x 20.0 y 15.0 time 101 prs 1.0\n"
@@ -152,17 +173,33 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
         EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper) << "frame " << k;
         EXPECT_EQ(At(movie, 20, 2) & 0x00FFFFFFu, paper) << "frame " << k;
     }
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
+
+    // A script that makes a document is refused on the frames, said, and
+    // nothing is made.
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    ASSERT_EQ(Play("new_3 \"Other\" width 20 height 20 resolution   72.00000 width_unit 1 height_unit 1 "
+                   "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n"),
+              "");
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    canvas* other = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(other, movie);
+    Zantiq::Orvella::App::CloseHeadlessDocument(other);
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(movie);
+    const size_t alerted = alerts.texts.size(), told = panels.told.size();
+    EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), movie);
+    ASSERT_EQ(alerts.texts.size(), alerted + 1);
+    EXPECT_NE(alerts.texts.back().find("cannot be applied to the frames"), std::string::npos) << alerts.texts.back();
+    ASSERT_GT(panels.told.size(), told);
+    EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
 }
 
 // Export Numbered Files writes every frame as a numbered picture; Import
 // Numbered Files makes a movie of them again, frame for frame.
 TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("numbered");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "numbered");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/walk.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
     canvas* movie = canvas::GetCanvasMainBuffer();
@@ -209,18 +246,15 @@ TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
         if (k > 0) EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
         EXPECT_EQ(At(back, 20, 20) & 0x00FFFFFFu, colours[k]) << "frame " << k;
     }
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
 }
 
 // A script played with its frames saved turns the document into a movie:
 // the played paint is its first frame, and the end of the playback opens the
 // next frame, a copy that is counted once it is left.
 TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
-    MoviePanels panels;
-    Zantiq::Orvella::App::FilePanels::set(&panels);
-    const std::string folder = scratch.folder("saved-frames");
-    Zantiq::Orvella::Script::ReplayPaths().SetAllowedRoots({folder});
+    MovieFolder movies(scratch, "saved-frames");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
     panels.saveAs = folder + "/played.frm";
     const uint32_t before = At(doc, 20, 15);
     session_options_set_data(0, false, true);
@@ -236,8 +270,143 @@ TEST_F(ProgramReferenceLayers, AScriptPlayedWithFramesSavedMakesAMovie) {
     EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
     EXPECT_EQ(framesInFile(panels.saveAs), 2);
     EXPECT_EQ(At(doc, 20, 15), painted);
-    Zantiq::Orvella::Script::ReplayPaths().UseDefaultRoots();
-    Zantiq::Orvella::App::FilePanels::set(nullptr);
+}
+
+// Record Stroke, then a stroke of 59 points across a 120 pixel wide movie
+// of three frames: Apply Stroke To Movie paints the stroke's first third on
+// frame 0, its middle on frame 1 and its end on frame 2, and shows the frame
+// it started on. Stopped after the first frame, the later frames stay blank.
+TEST_F(ProgramReferenceLayers, ARecordedStrokeIsSpreadOverTheFrames) {
+    MovieFolder movies(scratch, "stroked");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
+    panels.saveAs = folder + "/stroked.frm";
+    ASSERT_EQ(Play(movieLine(3, 120)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie->frame_stack, nullptr);
+    EXPECT_FALSE(is_command_enabled("MenuMovie|Apply_Stroke_To_Movie", "")) << "no stroke is recorded";
+    std::string stroke = "stroke_record\nstroke_start\n";
+    for (int k = 0; k < 59; ++k)
+        stroke += "pnt x " + std::to_string(2 + 2 * k) + ".0 y 15.0 time " + std::to_string(100 + k) + " prs 1.0\n";
+    ASSERT_EQ(Play(stroke + "stroke_end\n"), "");
+    ASSERT_EQ(recorded_stroke().nstroke, 59);
+    const int32_t firstX = recorded_stroke().stroke_array[0].x;
+    // The recording painted frame 0: take it back to the paper.
+    EXPECT_EQ(Command("MenuEdit|Undo"), "");
+    const uint32_t paper = At(movie, 60, 15) & 0x00FFFFFFu;
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    ASSERT_TRUE(is_command_enabled("MenuMovie|Apply_Stroke_To_Movie", ""));
+
+    struct Painted {
+        int x;
+        bool onFrame[3];
+    };
+    const Painted kAcross[] = {{20, {true, false, false}}, {60, {false, true, false}}, {100, {false, false, true}}};
+    const auto check = [&](const char* when, bool stoppedAfterFirst) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Command(k == 0 ? "MenuOther|First_FrameNode" : "MenuOther|Next_FrameNode"), "");
+            for (const Painted& p : kAcross) {
+                const bool painted = p.onFrame[k] && !(stoppedAfterFirst && k > 0);
+                EXPECT_EQ((At(movie, p.x, 15) & 0x00FFFFFFu) != paper, painted)
+                    << when << ": frame " << k << " at x " << p.x;
+            }
+        }
+    };
+    EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
+    EXPECT_EQ(movie->frame_stack->header.frame_count, 3);
+    EXPECT_EQ(recorded_stroke().stroke_array[0].x, firstX) << "the stroke is where it was";
+    check("applied", false);
+
+    // A new movie, the stroke applied and stopped at the first report.
+    panels.saveAs = folder + "/stopped.frm";
+    ASSERT_EQ(Play(movieLine(3, 120)), "");
+    movie = canvas::GetCanvasMainBuffer();
+    const size_t told = panels.told.size();
+    {
+        StopAtOnce stop;
+        EXPECT_EQ(Command("MenuMovie|Apply_Stroke_To_Movie"), "");
+    }
+    EXPECT_EQ(movie->frame_stack->current_frame, 0);
+    ASSERT_GT(panels.told.size(), told);
+    EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
+    check("stopped", true);
+}
+
+// Set Movie Clone Source on a movie shown at frame 1; the next movie's frame
+// moves take it along one frame ahead, it stays put where it has no frame,
+// and an ordinary clone source ends the following.
+TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
+    MovieFolder movies(scratch, "clone-movie");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
+    panels.saveAs = folder + "/source.frm";
+    ASSERT_EQ(Play(movieLine(4)), "");
+    canvas* source = canvas::GetCanvasMainBuffer();
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    EXPECT_EQ(Command("MenuMovie|Set_Movie_Clone_Source"), "");
+    EXPECT_EQ(::clone_source, source);
+    EXPECT_TRUE(fileio::movie_clone().clone_movie);
+
+    panels.saveAs = folder + "/painted.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(painted, source);
+    struct Move {
+        const char* key;
+        int painted, source;
+        bool refused;
+    };
+    const Move kMoves[] = {
+        {"MenuOther|Next_FrameNode", 1, 2, false},
+        {"MenuOther|Next_FrameNode", 2, 3, false},
+        {"MenuOther|Next_FrameNode", 3, 3, true}, // the source has no frame 4
+        {"MenuOther|First_FrameNode", 0, 1, false},
+        {"MenuOther|Last_FrameNode", 3, 1, true}, // the painted movie has four frames now
+    };
+    for (const Move& m : kMoves) {
+        const size_t alerted = alerts.texts.size();
+        EXPECT_EQ(Command(m.key), "") << m.key;
+        EXPECT_EQ(painted->frame_stack->current_frame, m.painted) << m.key;
+        EXPECT_EQ(source->frame_stack->current_frame, m.source) << m.key << " to " << m.painted;
+        EXPECT_EQ(alerts.texts.size(), alerted + (m.refused ? 1 : 0)) << m.key << " to " << m.painted;
+    }
+    // The Frames panel tells the frame of the movie brought to the front.
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(source);
+    auto* text = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<std::wstring>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("movie-frame-count-text", false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getValue(), L"Frame 2 of 4");
+    Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IOpenDocuments>().makeCurrent(painted);
+    EXPECT_EQ(text->getValue(), L"Frame 4 of 4");
+    // The painted movie chosen as an ordinary clone source by its script line.
+    ASSERT_EQ(Play("set_clone_source \"painted.frm\"\n"), "");
+    EXPECT_FALSE(fileio::movie_clone().clone_movie);
+    EXPECT_EQ(Command("MenuOther|Previous_FrameNode"), "");
+    EXPECT_EQ(painted->frame_stack->current_frame, 2);
+    EXPECT_EQ(source->frame_stack->current_frame, 1) << "following, it would show frame 3";
+}
+
+// Exporting numbered files stopped at its first report writes the first
+// file only, says so, and the movie shows the frame it showed.
+TEST_F(ProgramReferenceLayers, AStoppedExportWritesTheFramesBeforeIt) {
+    MovieFolder movies(scratch, "stopped-export");
+    MoviePanels& panels = movies.panels;
+    const std::string& folder = movies.folder;
+    panels.saveAs = folder + "/walk.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
+    panels.saveAs = folder + "/walk_01.png";
+    {
+        StopAtOnce stop;
+        EXPECT_EQ(Command("MenuMovie|Export_Numbered_Files"), "");
+    }
+    EXPECT_TRUE(std::ifstream(folder + "/walk_01.png").good());
+    EXPECT_FALSE(std::ifstream(folder + "/walk_02.png").good());
+    ASSERT_FALSE(panels.told.empty());
+    EXPECT_NE(panels.told.back().find("stopped after 1 of 3"), std::string::npos) << panels.told.back();
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
 }
 
 } // namespace program_reference_layers_test

@@ -225,7 +225,7 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, OpenAsksAboutPathsKeepsConvertsOrCancelsAn
     canvas* converted = canvas::GetCanvasMainBuffer();
     EXPECT_EQ(Paths(converted), 0);
     EXPECT_EQ(Layers(converted).size(), 2u);
-    CloseHeadlessDocument(converted);
+    Orvella::App::CloseHeadlessDocument(converted);
     ASSERT_EQ(Play("open \"" + encoded + "\"\n"), "");
     EXPECT_EQ(Paths(canvas::GetCanvasMainBuffer()), 2);
     EXPECT_TRUE(panels.asked.empty()) << "a played open asks nothing";

@@ -5,6 +5,7 @@
 #include "fileio_fixture.h"
 
 #include "fileio/frame_stack_access.h"
+#include "fileio/frame_stack_clone.h"
 #include "fileio/frame_stack_file.h"
 #include "fileio/frame_stack_names.h"
 
@@ -209,6 +210,54 @@ TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
     EXPECT_FALSE(fileio::make_multiframe_file("/dev/full", 4, 4, 1, 0, problem));
     EXPECT_NE(problem.find("header"), std::string::npos);
     EXPECT_FALSE(fileio::make_multiframe_file(At("bad.frm"), 4, 4, 5, 0, problem));
+}
+
+// A movie clone source follows the painted movie's moves by the offset taken
+// at the first of them; where it has no such frame it stays, and moving back
+// it also stays when its own frame plus the offset is 0 or less.
+TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
+    struct Move {
+        bool (*move)();
+        int painted, source;
+    };
+    const auto up = [] { return fileio::frame_page_up(false); };
+    const auto down = [] { return fileio::frame_page_down(); };
+    const auto start = [] { return fileio::frame_goto_start(); };
+    const auto end = [] { return fileio::frame_goto_end(); };
+    const struct {
+        int sourceAt, paintedAt; // when the source is chosen
+        std::vector<Move> moves;
+        int afterDelete;         // the source's frame once the first frame is deleted
+    } kCases[] = {
+        // Offset 3 on a five-frame source.
+        {3, 0, {{up, 1, 4}, {up, 2, 4}, {down, 1, 4}, {start, 0, 3}, {end, 5, 3}}, 3},
+        // Offset -2: back from 4 to 3 would show source frame 1, refused as
+        // the source's frame 2 plus the offset is 0; forward it follows.
+        {2, 4, {{down, 3, 2}, {up, 4, 2}, {up, 5, 3}}, 2},
+    };
+    int made = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(made);
+        canvas* source = Stack(At("source" + std::to_string(made) + ".frm"), 1, 5);
+        canvas* painted = Stack(At("painted" + std::to_string(made++) + ".frm"), 1, 6);
+        canvas::SetCanvasMainBuffer(source);
+        for (int k = 0; k < c.sourceAt; ++k) ASSERT_TRUE(fileio::frame_page_up(false));
+        canvas::SetCanvasMainBuffer(painted);
+        for (int k = 0; k < c.paintedAt; ++k) ASSERT_TRUE(fileio::frame_page_up(false));
+        ::clone_source = source;
+        fileio::arm_movie_clone(source->frame_stack);
+        for (const Move& m : c.moves) {
+            EXPECT_TRUE(m.move());
+            EXPECT_EQ(painted->frame_stack->current_frame, m.painted);
+            EXPECT_EQ(source->frame_stack->current_frame, m.source) << "painted at " << m.painted;
+        }
+        // Deleting frames takes the source along too, silently where it cannot.
+        std::string problem;
+        ASSERT_TRUE(fileio::delete_frames(0, 1, problem)) << problem;
+        EXPECT_EQ(source->frame_stack->current_frame, c.afterDelete);
+        ::clone_source = nullptr;
+        fileio::movie_clone() = {};
+    }
 }
 
 TEST_F(FrameStackTest, StoragesConvertAsStored) {
