@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/missing_services.h"
 #include "commands/palette_dispatch.h"
+#include "palettes/brush_context_bar.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 #include "sketchbook/sketchbook_commands.h"
@@ -33,6 +34,7 @@ public:
 class SketchbookPalettes : public Commands::IPaletteNeighbours {
 public:
     void SetSketchPadBrush(int number) override { (void)Zezezuzi::SetSketchPadBrush(number); }
+    void UpdateBrushContextUI() override { Zantiq::Orvella::UpdateBrushContextUI(); }
 };
 
 // Without a window of its own the book uses the shell's panels and reports.

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "autopaint/autopaint_startup.h"
+#include "palettes/brush_context_bar.h"
 #include "palettes/change_flag.h"
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
@@ -536,6 +537,8 @@ public:
     // next move of the pointer.
     void brushChanged(int category) override {
         if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        // The brush bar, the brush panels and the hints follow a new variant.
+        if (category == BrushLibrary::kUpdateCurrentVariant) Zantiq::Orvella::UpdateBrushContextUI();
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
             ghost->invalidate();

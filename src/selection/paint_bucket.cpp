@@ -311,6 +311,7 @@ void external_set_fill_with(int16_t value) {
     s.fill_with = value;
     update_short_dispatcher(kFillWithCategory, value, false);
     show_on_bar();
+    PaintBucketHost::get().show_fill_with(value);
 }
 
 int16_t get_fill_with_value() { return paint_bucket().fill_with; }

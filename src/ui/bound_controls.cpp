@@ -325,7 +325,8 @@ private:
 // that a change made from inside one of their own signals is safe.
 class SlotWidget final : public QWidget {
 public:
-    explicit SlotWidget(QWidget* parent) : QWidget(parent), mColumn(new QVBoxLayout(this)) {
+    explicit SlotWidget(QWidget* parent, bool row = false)
+        : QWidget(parent), mColumn(new QVBoxLayout(this)), mRow(row) {
         mColumn->setContentsMargins(0, 0, 0, 0);
     }
     // The widgets go before the bindings that their signals call.
@@ -351,10 +352,15 @@ public:
         }
         mBindings = std::make_unique<ControlBindings>();
         mPage = new QWidget(this);
-        auto* column = new QVBoxLayout(mPage);
+        QBoxLayout* column = mRow ? static_cast<QBoxLayout*>(new QHBoxLayout(mPage)) : new QVBoxLayout(mPage);
         column->setContentsMargins(0, 0, 0, 0);
-        for (const ControlLayout& control : fragment->controls)
+        for (const ControlLayout& control : fragment->controls) {
+            // In a bar's section a slider or a pop-up has its name beside it.
+            if (mRow && !control.key.empty() &&
+                (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup))
+                column->addWidget(new QLabel(ItemText(control.key), mPage));
             if (QWidget* widget = mBindings->build(control, mPage)) column->addWidget(widget);
+        }
         mColumn->addWidget(mPage);
         mPage->show();
     }
@@ -376,6 +382,7 @@ private:
     }
 
     QVBoxLayout* mColumn;
+    bool mRow;
     QWidget* mPage = nullptr;
     std::unique_ptr<ControlBindings> mBindings;
     std::vector<QWidget*> mRetiredPages;
@@ -784,7 +791,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     }
     case Kind::Slot: {
-        auto* slot = new SlotWidget(parent);
+        auto* slot = new SlotWidget(parent, control.row);
         QPointer<SlotWidget> guard(slot);
         mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
             if (guard) guard->showFragment(readText(s).toStdString());

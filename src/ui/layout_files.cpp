@@ -352,11 +352,13 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
             control.children.push_back(std::move(choice));
         }
         if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
-    } else if (node.name == "slot" && toolsAllowed == false) {
+    } else if (node.name == "slot") {
         // An external slot: shows the fragment file its string source names
         // (below the layouts folder), swapped whenever the source changes.
+        // A property bar's sections are slots too.
         control.kind = ControlLayout::Kind::Slot;
         control.source = required(node, "source");
+        control.row = flag(node, "row", false);
     } else if (node.name == "mixerpad") {
         // The colour mixer's pad, drawn from the pad the program registers.
         control.kind = ControlLayout::Kind::MixerPad;
