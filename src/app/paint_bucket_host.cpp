@@ -38,6 +38,7 @@ public:
     uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
     void show_fill_with(int16_t fill_with) override { PaintBucketBar::set(fill_with); }
+    void show_fill_colour(uint32_t rgb) override { PaintBucketBar::Instance()->showFillColour(rgb); }
     std::unique_ptr<selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
         if (fill_with == selection::kFillWithGradient) return MakeGradientFill(c, target);
         if (fill_with == selection::kFillWithWeave) return MakeWeaveFill();

@@ -58,12 +58,20 @@ void PaintBucketBar::Initialize() {
                                              &PaintBucketCloneImageControler::onSourceTypeChanged, false);
     }
     mColour.Initialize();
+    showFillColour(selection::PaintBucketHost::get().fill_colour());
     // A colour picked in the bar is what the bucket fills with: the bucket
     // fills with the current colour, so the pick becomes it.
     (void)mColour.colourBindings().bind(this, &PaintBucketBar::onColourPicked, false);
 }
 
+void PaintBucketBar::showFillColour(uint32_t rgb) {
+    mShowing = true;
+    mColour.colour().setValue(rgb & 0x00FFFFFFu, nullptr);
+    mShowing = false;
+}
+
 void PaintBucketBar::onColourPicked(const DataBinding::IDataSource*) {
+    if (mShowing) return;
     selection::PaintBucketHost::get().set_current_colour(mColour.colour().getValue() & 0x00FFFFFFu);
 }
 

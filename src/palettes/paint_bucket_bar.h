@@ -42,6 +42,8 @@ public:
     static void update_fill_with(short key);
     // The four option flags for a source; any other key clears all four.
     void updateFillWith(short key);
+    // Shows the colour the bucket fills with (not a pick of the user's).
+    void showFillColour(uint32_t rgb);
 
     KeyBasedComboBoxHelper& fillWith() { return mFillWith; }
     DataBinding::DataSource<bool>& showCurrentColor() { return mShowCurrentColor; }
@@ -64,6 +66,7 @@ private:
     DataBinding::DataSource<bool> mShowWeaves;
     ColorSelectorHelper mColour;
     std::unique_ptr<PaintBucketCloneImageControler> mControler;
+    bool mShowing = false;
     bool mInitialized = false;
 };
 

@@ -163,6 +163,11 @@ TEST_F(ProgramCompositionGrids, PaintBucketBarListFollowsTheFillSourceBothWays) 
     // A colour picked in the bar is what the bucket fills with.
     bar->colour().colour().setValue(0x00336699u, nullptr);
     EXPECT_EQ(selection::PaintBucketHost::get().fill_colour(), 0x00336699u);
+    // Choosing the tool shows the colour it fills with.
+    selection::PaintBucketHost::get().set_current_colour(0x00C0FFEEu);
+    Zantiq::Orvella::Tools::set_tool(selection::kFillToolNumber);
+    EXPECT_EQ(bar->colour().colour().getValue(), 0x00C0FFEEu);
+    EXPECT_EQ(selection::PaintBucketHost::get().fill_colour(), 0x00C0FFEEu);
 }
 
 TEST_F(ProgramCompositionGrids, PerspectiveBarAndGridKeepOneAnotherInStep) {
