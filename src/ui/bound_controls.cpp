@@ -12,6 +12,7 @@
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
 #include "databinding/ref_data_source.h"
+#include "platform/binding/data_binding_types.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
@@ -629,10 +630,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         const int decimals = control.decimals;
         // A 16.16 source is shown and typed in whole units.
         const double unit = control.fixed ? 65536.0 : 1.0;
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit](IDataSource* s) {
+        // One coordinate of a point source, when the field names one.
+        const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
             double number = 0;
             if (!guard) return;
-            if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
+            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0)
+                guard->setText(numberText(coordinate == 1 ? p->getValue().x : p->getValue().y, decimals));
+            else if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
                 guard->setText(numberText(number / unit, decimals));
@@ -650,8 +655,19 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text
         // that is no number is put back to the source's value.
-        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit] {
+        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit, coordinate] {
             IDataSource* s = raw->target();
+            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0 && guard) {
+                bool ok = false;
+                const double entered = guard->text().trimmed().toDouble(&ok);
+                DataBinding::GoodPoint point = p->getValue();
+                (coordinate == 1 ? point.x : point.y) = entered;
+                if (ok && std::isfinite(entered))
+                    p->setValue(point, nullptr);
+                else
+                    raw->onSourceChanged(s);
+                return;
+            }
             double old = 0;
             if (!guard || !readNumber(s, old)) return;
             bool ok = false;

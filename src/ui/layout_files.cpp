@@ -294,6 +294,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // format="...": the formatter source that shows and reads the number.
         control.format = node.value("format");
         if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
+        // part="x" or "y": one coordinate of a point source.
+        control.part = node.value("part");
+        if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
+        if (!control.part.empty() && !control.format.empty()) fault(node, "a point's coordinate takes no \"format\"");
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;

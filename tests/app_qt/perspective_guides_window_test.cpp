@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QLineEdit>
 
 #include <string>
 
@@ -52,6 +53,20 @@ TEST_F(PerspectiveGuidesWindow, PerspectiveGridBarSwitchesTheGridInTheView) {
     on->click();
     EXPECT_FALSE(get_perspective_grid_on());
     EXPECT_FALSE(on->isChecked());
+    // The vanishing point typed in: whole pixels, beyond 16 bits held to the range.
+    const QList<QLineEdit*> vanish = bar->findChildren<QLineEdit*>(QStringLiteral("perspective-grid-vanish"));
+    ASSERT_EQ(vanish.size(), 2) << "x and y";
+    vanish[0]->setText(QStringLiteral("70000"));
+    emit vanish[0]->editingFinished();
+    vanish[1]->setText(QStringLiteral("-12.75"));
+    emit vanish[1]->editingFinished();
+    EXPECT_EQ(get_grid_vanish().h, 32767);
+    EXPECT_EQ(get_grid_vanish().v, -12);
+    EXPECT_EQ(vanish[0]->text(), QStringLiteral("32767"));
+    EXPECT_EQ(vanish[1]->text(), QStringLiteral("-12"));
+    vanish[1]->setText(QStringLiteral("far"));
+    emit vanish[1]->editingFinished();
+    EXPECT_EQ(vanish[1]->text(), QStringLiteral("-12")) << "no number: the point shown again";
     // The grid switched elsewhere shows in the box.
     set_perspective_grid_on(true);
     EXPECT_TRUE(on->isChecked());
