@@ -44,6 +44,15 @@ public:
         vanish ? bar->showVanish(p) : bar->showEdges(p);
     }
 
+    bool currentCanvasSize(int& height, int& width) override {
+        Document::EditArea* area = Document::EditArea::GetCurrent();
+        const canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
+        if (shown == nullptr) return false;
+        height = shown->bounds.bottom - shown->bounds.top;
+        width = shown->bounds.right - shown->bounds.left;
+        return true;
+    }
+
 private:
     static constexpr short kPerspectiveSpacingCategory = 388;
 };

@@ -242,8 +242,19 @@ void toggle_grid() {
 void set_perspective_grid_on(bool on) {
     if (get_perspective_grid_on() == on) return;
     if (grid_host().hasCurrentEditArea()) {
-        global_grid_data().perspective_on = on;
+        grid_record& g = global_grid_data();
+        g.perspective_on = on;
         grid_tracing = on;
+        // Points waiting to be placed are placed now, as the first drawing
+        // would place them, so that the bar shows the points drawn.
+        int height = 0, width = 0;
+        if (on && g.perspective_reset && grid_host().currentCanvasSize(height, width)) {
+            g.vanish = {int16_t(height / 4), int16_t(width / 4)};
+            g.edges = {int16_t(3 * (height / 4)), int16_t(3 * (width / 4))};
+            g.perspective_reset = false;
+            update_grid_vanish();
+            update_grid_edges();
+        }
         GridShownChanged(on);
         grid_host().perspectiveOnShown(on);
     }

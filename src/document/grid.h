@@ -118,6 +118,9 @@ public:
     virtual void perspectiveOnShown(bool /*on*/) {}
     virtual void perspectiveSpacingShown(int32_t /*fixed*/, bool /*passOn*/) {}
     virtual void perspectivePointShown(bool /*vanish*/, Point /*p*/) {}
+    // The bounds' height and width of the canvas the current edit area shows;
+    // false when there is none.
+    virtual bool currentCanvasSize(int& /*height*/, int& /*width*/) { return false; }
 };
 // The program registers its host; by default the headless one answers.
 using GridHost = Registered<IGridHost>;

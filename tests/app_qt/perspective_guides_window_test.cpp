@@ -49,6 +49,11 @@ TEST_F(PerspectiveGuidesWindow, PerspectiveGridBarSwitchesTheGridInTheView) {
     ASSERT_NE(on, nullptr);
     on->click();
     EXPECT_TRUE(get_perspective_grid_on());
+    // The points placed as the grid comes on show on the bar.
+    auto* shownVanish = GuideSource<Zantiq::Orvella::DataBinding::GoodPoint>("perspective-grid-vanish");
+    ASSERT_NE(shownVanish, nullptr);
+    EXPECT_EQ(shownVanish->getValue(), (Zantiq::Orvella::DataBinding::GoodPoint{double(get_grid_vanish().h),
+                                                                            double(get_grid_vanish().v)}));
     EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), kPerspectiveGridTool);
     on->click();
     EXPECT_FALSE(get_perspective_grid_on());
