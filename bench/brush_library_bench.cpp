@@ -3,10 +3,15 @@
 // closing it; and switching the current brush between the 100 variants of a
 // library of four categories (each switch caches the outgoing variant's
 // edits when there are any, reads the incoming file and makes it live).
+// Exporting a library of 500 variants as an exchange file and importing it
+// back, beside libzip alone packing and unpacking the same staged folder.
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
+#include "plain_zip.h"
 #include "brush/engine/engine_context.h"
+#include "brushlib/brush_exchange.h"
+#include "brushlib/brush_paths.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/current_variant.h"
@@ -14,6 +19,7 @@
 #include "brushlib/variant_files.h"
 #include "content/content_folders.h"
 #include "platform/strings/string_conversions.h"
+
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +40,8 @@ public:
 
 constexpr int kCategories = 4;
 constexpr int kVariantsPerCategory = 25;
+constexpr int kExchangeCategories = 5;
+constexpr int kExchangeVariantsPerCategory = 100;
 
 // A scratch application tree holding the shipped library and a library of
 // 100 variants, and a scratch user folder, with the content folders on them.
@@ -58,6 +66,21 @@ const std::string& BrushBenchFolders() {
                 b.radius = float(4 + v);
                 std::ofstream(category + "/Variant " + std::to_string(v) + ".xml")
                     << BrushLibrary::variant_file_text(b, true);
+            }
+        }
+        // The exchange library: 500 variants, each a definition and a 6 KB dab picture.
+        std::string picture(6144, '\0');
+        for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = char((i * 7919u) >> 5);
+        for (int c = 0; c < kExchangeCategories; ++c) {
+            const std::string category = brushes + "Exchange/Set " + std::to_string(c);
+            fs::create_directories(category);
+            std::ofstream(category + ".jpg") << picture;
+            for (int v = 0; v < kExchangeVariantsPerCategory; ++v) {
+                BrushDefinition b = engine_start_brush();
+                b.radius = float(2 + v);
+                const std::string stem = category + "/Brush " + std::to_string(v);
+                std::ofstream(stem + ".xml") << BrushLibrary::variant_file_text(b, true);
+                std::ofstream(stem + ".jpg") << picture;
             }
         }
         Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
@@ -115,5 +138,109 @@ void BM_SwitchBetween100Variants(benchmark::State& state) {
     Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
 }
 BENCHMARK(BM_SwitchBetween100Variants)->Unit(benchmark::kMicrosecond);
+
+// ---- exchange files
+
+std::string ExchangeArchive() { return BrushBenchFolders() + "/Exchange.brushlibrary"; }
+
+bool OpenExchangeLibrary(benchmark::State& state, QuietBrushHost& host) {
+    BrushBenchFolders();
+    Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
+    if (BrushLibrary::open_brush_library(L"Exchange", false)) return true;
+    state.SkipWithError("the exchange library does not open");
+    return false;
+}
+
+void CloseExchangeLibrary() {
+    BrushLibrary::close_brush_libraries();
+    dispose_brush();
+    Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
+}
+
+void BM_ExportBrushLibrary500(benchmark::State& state) {
+    QuietBrushHost host;
+    if (!OpenExchangeLibrary(state, host)) return;
+    std::string error;
+    for (auto _ : state)
+        if (!BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    state.SetItemsProcessed(state.iterations() * kExchangeCategories * kExchangeVariantsPerCategory);
+    CloseExchangeLibrary();
+}
+BENCHMARK(BM_ExportBrushLibrary500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportBrushLibrary500(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    QuietBrushHost host;
+    if (!OpenExchangeLibrary(state, host)) return;
+    std::string error;
+    if (!fs::exists(ExchangeArchive()) &&
+        !BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error))
+        return state.SkipWithError(error.c_str());
+    std::wstring brushes;
+    BrushLibrary::compute_brushes_path(brushes, BrushLibrary::kUserDomain);
+    for (auto _ : state) {
+        if (!BrushLibrary::ImportBrushLibrary(utf8_to_w(ExchangeArchive()), error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        (void)BrushLibrary::open_brush_library(L"Exchange", false);
+        std::error_code ignored;
+        fs::remove_all(fs::path(w_to_utf8(brushes)) / "Exchange 1", ignored);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kExchangeCategories * kExchangeVariantsPerCategory);
+    CloseExchangeLibrary();
+}
+BENCHMARK(BM_ImportBrushLibrary500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The staged folder of the export, as the archive holds it.
+std::string StagedExchangeFolder(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const std::string folder = BrushBenchFolders() + "/staged";
+    if (fs::exists(folder)) return folder;
+    QuietBrushHost host;
+    if (!OpenExchangeLibrary(state, host)) return std::string();
+    std::string error;
+    BrushLibrary::ExchangeContent content;
+    if ((!fs::exists(ExchangeArchive()) &&
+         !BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) ||
+        !BrushLibrary::ReadExchangeFile(utf8_to_w(ExchangeArchive()), BrushLibrary::ExchangeKind::Library,
+                                        utf8_to_w(folder), content, error)) {
+        state.SkipWithError(error.c_str());
+        CloseExchangeLibrary();
+        return std::string();
+    }
+    CloseExchangeLibrary();
+    return folder;
+}
+
+void BM_LibzipPackStaged500(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const std::string folder = StagedExchangeFolder(state);
+    if (folder.empty()) return;
+    const std::string target = BrushBenchFolders() + "/plain.zip";
+    for (auto _ : state) {
+        if (!plain_zip::Pack(folder, target)) state.SkipWithError("libzip could not write");
+    }
+}
+BENCHMARK(BM_LibzipPackStaged500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LibzipUnpackStaged500(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    if (StagedExchangeFolder(state).empty()) return;
+    const std::string into = BrushBenchFolders() + "/plain";
+    for (auto _ : state) {
+        if (!plain_zip::Unpack(ExchangeArchive(), into)) state.SkipWithError("write failed");
+        state.PauseTiming();
+        std::error_code ignored;
+        fs::remove_all(into, ignored);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LibzipUnpackStaged500)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

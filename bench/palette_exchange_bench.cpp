@@ -20,7 +20,7 @@
 #include "workspace/custom_palettes.h"
 #include "workspace/palette_export.h"
 #include "workspace/palette_import.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <zip.h>
 

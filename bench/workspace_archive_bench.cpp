@@ -8,11 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
+#include "plain_zip.h"
 #include "workspace/workspace_manager.h"
 
-#include <zip.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,18 +92,7 @@ void BM_LibzipPack(benchmark::State& state) {
     const fs::path folder = ArchiveRoot() + "/Workspaces/Bench";
     const std::string target = ArchiveRoot() + "/plain.zip";
     for (auto _ : state) {
-        int code = 0;
-        zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            const std::string name = entry.path().lexically_relative(folder).generic_string();
-            if (entry.is_directory()) {
-                zip_dir_add(archive, (name + "/").c_str(), 0);
-            } else {
-                zip_source_t* source = zip_source_file(archive, entry.path().c_str(), 0, -1);
-                zip_file_add(archive, name.c_str(), source, 0);
-            }
-        }
-        if (zip_close(archive) != 0) state.SkipWithError("libzip could not write");
+        if (!plain_zip::Pack(folder, target)) state.SkipWithError("libzip could not write");
     }
 }
 BENCHMARK(BM_LibzipPack)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -133,27 +120,8 @@ void BM_LibzipUnpack(benchmark::State& state) {
     if (!fs::exists(Archive()) && !manager->ExportWorkspaceTo(Text("Bench"), Text(Archive())))
         return state.SkipWithError("export failed");
     const std::string into = ArchiveRoot() + "/plain";
-    std::vector<char> buffer(64 * 1024);
     for (auto _ : state) {
-        zip_t* archive = zip_open(Archive().c_str(), ZIP_RDONLY, nullptr);
-        const zip_int64_t count = zip_get_num_entries(archive, 0);
-        fs::create_directories(into);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const std::string name = zip_get_name(archive, zip_uint64_t(i), 0);
-            const std::string path = into + "/" + name;
-            if (name.back() == '/') {
-                fs::create_directories(path);
-                continue;
-            }
-            fs::create_directories(fs::path(path).parent_path());
-            zip_file_t* in = zip_fopen_index(archive, zip_uint64_t(i), 0);
-            const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            for (zip_int64_t n; (n = zip_fread(in, buffer.data(), buffer.size())) > 0;)
-                if (::write(out, buffer.data(), std::size_t(n)) != n) state.SkipWithError("write failed");
-            ::close(out);
-            zip_fclose(in);
-        }
-        zip_discard(archive);
+        if (!plain_zip::Unpack(Archive(), into)) state.SkipWithError("write failed");
         state.PauseTiming();
         std::error_code ignored;
         fs::remove_all(into, ignored);

@@ -74,16 +74,18 @@ endfunction()
 function(orvella_test_settings target)
   # A precompiled header that does not fit is silently parsed again; say so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
-  # The tests' own code is checked by AddressSanitizer, without the
-  # undefined-behaviour checks and the stack frames kept for use after return:
-  # those cost a third of the tests' compile time and guard the code under
-  # test, which the libraries and the program keep compiled with every check.
-  # Nor do they carry line tables: a failed expectation names its own file and
-  # line, and a sanitizer report still has the function names; dropping them
-  # saves a sixth of the tests' compile time.
+  # The tests' own code is not instrumented: the sanitizers guard the code
+  # under test, which the libraries and the program keep compiled with every
+  # check, and the test programs still link the sanitizer runtimes, so every
+  # allocation, copy and free the libraries make is checked. Instrumenting the
+  # tests' expectations and fixtures as well cost a fifth of their compile
+  # time. Nor do they carry line tables: a failed expectation names its own
+  # file and line, and a sanitizer report still has the function names.
+  # ORVELLA_TEST_ASAN tells the test support that the AddressSanitizer
+  # allocator keeps the heap (its figures, not the C library's, count).
   if(ORVELLA_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined
-                           -fsanitize-address-use-after-return=never -g0)
+    target_compile_options(${target} PRIVATE -fno-sanitize=address,undefined -g0)
+    target_compile_definitions(${target} PRIVATE ORVELLA_TEST_ASAN=1)
   endif()
 endfunction()
 

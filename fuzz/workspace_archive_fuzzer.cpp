@@ -2,7 +2,7 @@
 // under tight limits. It is refused or unpacked; nothing may be written
 // outside the folder, a refused archive leaves no folder, and what is
 // unpacked is plain files and folders only.
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include "fuzz_support.h"
 

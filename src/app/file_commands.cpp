@@ -47,13 +47,13 @@ bool isRegularFile(const std::string& path) {
 // Opens a file by its content: a picture or native document as a new
 // current document, whose file becomes `path`; a script text (with
 // `playScripts`) plays. False, said, for anything else.
-OpenedAs openFileOfMenu(const std::string& path, bool playScripts) {
+OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion paths = PathsQuestion::Keep) {
     const auto tell = [](const std::string& problem) { FilePanels::get().tell(problem); };
     if (!playScripts && KindOfFile(path) == FileKind::Script) {
         tell(path + " is neither a picture nor a document");
         return OpenedAs::Nothing;
     }
-    const OpenedAs opened = OpenFileByContent(path, tell);
+    const OpenedAs opened = OpenFileByContent(path, tell, paths);
     if (opened == OpenedAs::Document)
         if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
     return opened;
@@ -225,7 +225,7 @@ std::string FileCommands::chooseFileToOpen() {
 bool FileCommands::open() {
     if (Feature::Enabled("Sketchbook")) return Zezezuzi::OpenSketchbookCommand();
     const std::string path = chooseFileToOpen();
-    return !path.empty() && openPath(path);
+    return !path.empty() && openPath(path, PathsQuestion::Ask);
 }
 
 // File > Place chooses its picture as Open does.
@@ -235,12 +235,12 @@ bool FileCommands::place() {
     return !path.empty() && place_image_reference(path);
 }
 
-bool FileCommands::openPath(const std::string& path) {
+bool FileCommands::openPath(const std::string& path, PathsQuestion paths) {
     // A file that is open already is brought forward, not read a second time.
     if (canvas* open = OpenDocumentOfFile(path)) {
         Missing<IOpenDocuments>().makeCurrent(open);
     } else {
-        const OpenedAs opened = openFileOfMenu(path, true);
+        const OpenedAs opened = openFileOfMenu(path, true, paths);
         if (opened == OpenedAs::Nothing) return false;
         // A played script records its own steps into a running recording.
         if (opened == OpenedAs::Script || opened == OpenedAs::Library) return true;

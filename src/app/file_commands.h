@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "app/open_paths_question.h"
 #include "formats/image_maps.h"
 #include "platform/core/registered.h"
 
@@ -76,6 +77,10 @@ public:
     // or JPEG picture at `path`, starting from `kinds`; false when the person
     // cancelled the save. Nobody to ask: the maps chosen before.
     virtual bool askImageMaps(const std::string& /*path*/, unsigned& /*kinds*/) { return true; }
+    // What to do with the path selections of the document `name` being
+    // opened: keep them as paths (0), convert them to shapes (1) or cancel
+    // the open (2). Nobody to ask: keep them.
+    virtual int askConvertPaths(const std::string& /*name*/) { return 0; }
     // Tells the person why a command did nothing (headless: the shell's
     // report).
     virtual void tell(const std::string& message);
@@ -96,8 +101,9 @@ public:
     // File Open: the open panel, then openPath.
     bool open();
     // Opens a file by its content as a new current document and records the
-    // open. False (said) when it cannot be opened.
-    bool openPath(const std::string& path);
+    // open. False (said) when it cannot be opened, false unsaid when the
+    // answer about its paths cancelled it (app/open_paths_question.h).
+    bool openPath(const std::string& path, PathsQuestion paths = PathsQuestion::Keep);
     // File Place: the open panel, then the chosen image placed on the
     // current document as a reference layer (recorded as "place").
     bool place();

@@ -204,7 +204,10 @@ const Script::TokenDescriptor<OpenLine> kOpenLine = [] {
 bool replayOpen(const OpenLine& l) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
     const std::string path = replayed_script_path(l.encoded, Use::Read);
-    return !path.empty() && TheFileCommands().openPath(path);
+    if (path.empty()) return false;
+    // The line's answer about paths is applied unasked ("open" lines keep them).
+    ConvertPathsReply() = l.answered ? l.convertPaths : kKeepPaths;
+    return TheFileCommands().openPath(path, PathsQuestion::Reuse);
 }
 
 bool proc_open(short request, session_channel* c, token_header* h, char** text, bool alternate) {
@@ -329,7 +332,8 @@ void RecordNewDocument(const NewDocumentSettings& settings) {
 void RecordOpen(const std::string& path) {
     if (script_sessions().broadcasting_suspended) return;
     if (!recordedPath(path).empty())
-        Script::PutToken(kOpenLine, nullptr, OpenLine{true, 0, pathname_to_script_encoded_path(path)});
+        Script::PutToken(kOpenLine, nullptr,
+                         OpenLine{true, ConvertPathsReply(), pathname_to_script_encoded_path(path)});
 }
 
 void RecordSave() {

@@ -4,6 +4,7 @@
 
 #include "autopaint/underpainting_behavior.h"
 
+#include "brushlib/brush_exchange.h"
 #include "brushpanels/stroke_preview.h"
 #include "canvasedit/clipboard_commands.h"
 #include "canvasedit/clipboard_holder.h"
@@ -753,7 +754,7 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
-bool OpenNativeDocument(const std::string& path) {
+bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
         return false;
@@ -764,6 +765,11 @@ bool OpenNativeDocument(const std::string& path) {
         return false;
     }
     canvas* document = opened.document;
+    // Cancelled at the question about its paths: nothing is opened or said.
+    if (!SettleOpenedPaths(document, path, paths)) {
+        fileio::dispose_document(document);
+        return false;
+    }
     canvas::SetCanvasMainBuffer(document);
     Neighbour<IDocumentParts>::get().current_document_changed(document);
     RefreshCompositionGridControls();
@@ -1003,13 +1009,21 @@ static TKvoStringUTF8 Utf8Text(const std::string& bytes) {
     return text;
 }
 
-OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
+                           PathsQuestion paths) {
     const FileKind kind = KindOfFile(path);
     // A workspace archive is imported as a new workspace, after asking.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
         return CWorkspaceManager::GetInstance()->OpenWorkspaceArchive(Utf8Text(path))
                    ? OpenedAs::Library
                    : OpenedAs::Nothing;
+    // A brush exchange file is imported into the brush libraries.
+    if (kind != FileKind::Missing && kind != FileKind::Unreadable)
+        switch (Zantiq::Orvella::BrushLibrary::OpenBrushExchangeFile(utf8_to_w(path))) {
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Imported: return OpenedAs::Library;
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Failed: return OpenedAs::Nothing;
+        case Zantiq::Orvella::BrushLibrary::OpenedExchange::NotExchange: break;
+        }
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable &&
@@ -1020,7 +1034,7 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;
     switch (kind) {
     case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
-    case FileKind::Document: return OpenNativeDocument(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Document: return OpenNativeDocument(path, paths) ? OpenedAs::Document : OpenedAs::Nothing;
     case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
     default: break;
     }

@@ -5,6 +5,7 @@
 // content. The default file opener of missing_services.h runs on these.
 #pragma once
 
+#include "app/open_paths_question.h"
 #include "formats/file_types.h"
 
 #include <cstdint>
@@ -82,7 +83,7 @@ uint32_t NewPicturePaperColor();
 bool OpenPictureFile(const std::string& path);
 // Opens a native document as a new current document; false, reported with
 // the reader's reason, when it is refused.
-bool OpenNativeDocument(const std::string& path);
+bool OpenNativeDocument(const std::string& path, PathsQuestion paths = PathsQuestion::Keep);
 
 // The formats a document is saved in, chosen by the name's ending (".rif"
 // or ".riff", the native document; ".png", ".jpg" or ".jpeg", ".tif" or
@@ -148,6 +149,7 @@ enum class OpenedAs { Nothing, Document, Script, Library };
 // current document, or a new one when none is open), and anything else is
 // told with what is wrong with it (Nothing) through `tell`, the shell's
 // report when it is null.
-OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell = nullptr);
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell = nullptr,
+                           PathsQuestion paths = PathsQuestion::Keep);
 
 } // namespace Zantiq::Orvella::App

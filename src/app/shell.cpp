@@ -203,6 +203,11 @@ Shell::~Shell() {
 }
 
 bool Shell::launch(const std::vector<Request>& requests) {
+    // Sketchbook mode asked for on the command line is the start's own: the
+    // book opens during the start instead of a new document.
+    const bool sketchbook = std::any_of(requests.begin(), requests.end(),
+                                        [](const Request& r) { return r.verb == "sketchbook"; });
+    if (sketchbook) Feature::Enable("Sketchbook");
     for (const Request& request : requests)
         if (isOpenVerb(request.verb)) mDelegate.openFile(request.argument);
     const int failedBefore = FailedOpens();
@@ -214,9 +219,10 @@ bool Shell::launch(const std::vector<Request>& requests) {
     // The magic wand's property bar shows the settings the wand starts with.
     masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
-    if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
+    if (Feature::Enabled("Sketchbook")) ShowSketchbookPageAfterLaunch();
+    else if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
     for (const Request& request : requests)
-        if (!isOpenVerb(request.verb)) mWaiting.push_back(request);
+        if (!isOpenVerb(request.verb) && request.verb != "sketchbook") mWaiting.push_back(request);
     runWaitingRequests();
     return true;
 }
@@ -386,8 +392,8 @@ const char* const kUsage =
     "                     PCX, Targa) as a new document, or play a script text\n"
     "  --play SCRIPT      play a script text of strokes onto the current document\n"
     "  --sketchbook       start in sketchbook mode: the last book (or a new one in the\n"
-    "                     documents folder) shows its current page; File Open and Save\n"
-    "                     act on the book\n"
+    "                     documents folder) shows its current page, as the preferences'\n"
+    "                     start choice says; File Open and Save act on the book\n"
     "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
     "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga .eps)\n"
     "  --help             show this text\n"

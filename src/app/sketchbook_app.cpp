@@ -4,10 +4,17 @@
 #include "app/file_commands.h"
 #include "app/missing_services.h"
 #include "commands/palette_dispatch.h"
+#include "databinding/data_source.h"
+#include "document/doc_window.h"
+#include "document/documents.h"
 #include "palettes/brush_context_bar.h"
+#include "picture/canvas.h"
+#include "prefs/prefs_dialog.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 #include "sketchbook/sketchbook_commands.h"
+
+#include <algorithm>
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -44,8 +51,8 @@ public:
     std::string chooseBookToOpen(const std::string& folder) override {
         return FilePanels::get().chooseFileToOpen(folder);
     }
-    std::string chooseBookToSave(const std::string& suggested) override {
-        return FilePanels::get().chooseFileToSave(suggested);
+    std::string chooseBookToSave(const std::string& folder, const std::string& suggested) override {
+        return FilePanels::get().chooseFileToSave(folder + suggested);
     }
 };
 
@@ -66,10 +73,41 @@ void InstallSketchbook() {
     Zezezuzi::AttachSketchbookCommands();
 }
 
+bool StartSketchbookAtLaunch() {
+    InstallSketchbook();
+    return Sketchbook::initInstance(SketchbookLaunchMode());
+}
+
+void ShowSketchbookPageAfterLaunch() { Sketchbook::getInstance().reshowOpenPage(); }
+
+short SketchbookLaunchMode() {
+    // The preferences restore their choices later in the start than the
+    // book opens: the stored choice is read here.
+    DataBinding::DataSource<short> atLaunch("Dialog-Prefs-AtLaunch", PreferencesData::mgAtLaunch, true);
+    try {
+        atLaunch.initialize();
+    } catch (...) {
+        // An unreadable stored choice counts as none.
+    }
+    PreferencesData::mgAtLaunch = atLaunch.getValue();
+    return PreferencesData::mgAtLaunch;
+}
+
 std::string StartSketchbookMode() {
     InstallSketchbook();
+    const std::vector<canvas*> before = Document::open_documents();
     Feature::Enable("Sketchbook");
-    if (!Sketchbook::initInstance(1)) return "no sketchbook could be opened";
+    if (!Sketchbook::initInstance(SketchbookLaunchMode())) return "no sketchbook could be opened";
+    // The book takes the place of documents: the untitled document the
+    // program started with goes when nothing was done to it.
+    const Sketchbook& book = Sketchbook::getInstance();
+    for (canvas* document : before) {
+        const std::vector<canvas*>& open = Document::open_documents();
+        if (document == book.currentCanvas || std::find(open.begin(), open.end(), document) == open.end()) continue;
+        if (bool(document->changes) || !document->path_posix.IsEmpty() || document->getWindow() == nullptr) continue;
+        (void)document->getWindow()->CloseFile(false);
+    }
+    if (book.currentCanvas != nullptr) Document::make_buffer_active(book.currentCanvas);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "palettes/brush_hints.h"
 
 #include "autopaint/autopaint_startup.h"
 #include "palettes/brush_context_bar.h"
@@ -62,6 +63,7 @@
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
 #include "app/brush_menu_commands.h"
+#include "app/brush_exchange_commands.h"
 #include "app/clone_source_documents.h"
 #include "app/selection_channel_commands.h"
 #include "app/audio_expression_host.h"
@@ -73,6 +75,7 @@
 #include "app/auto_playback_host.h"
 #include "app/saved_strokes_binding.h"
 #include "app/brush_panel_palette.h"
+#include "app/sketchbook_app.h"
 #include "app/paint_bucket_host.h"
 #include "app/weave_binding.h"
 #include "app/selection_commands.h"
@@ -505,6 +508,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_align_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::attach_brush_menu_commands();
+    Zantiq::Orvella::App::attach_brush_exchange_commands();
     Zantiq::Orvella::App::install_clone_source_documents();
     // Delete, the playback pause, the mask view and the grid paper lines.
     Zantiq::Orvella::Document::attach_document_script_handlers();
@@ -537,8 +541,12 @@ public:
     // next move of the pointer.
     void brushChanged(int category) override {
         if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
-        // The brush bar, the brush panels and the hints follow a new variant.
-        if (category == BrushLibrary::kUpdateCurrentVariant) Zantiq::Orvella::UpdateBrushContextUI();
+        // The brush bar, the brush panels and the hints follow a new variant;
+        // the hints even while a stroke preview is drawn, which the rest waits out.
+        if (category == BrushLibrary::kUpdateCurrentVariant) {
+            Zantiq::Orvella::UpdateBrushContextUI();
+            if (BrushLibrary::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
+        }
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
             ghost->invalidate();
@@ -804,7 +812,13 @@ bool main_init2() {
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;
-    if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    // The book opens as the at-launch preference says; without one the start
+    // fails (no alert). Its page's window is made again once the window has
+    // its final layout (Shell::launch).
+    if (Feature::Enabled("Sketchbook")) {
+        if (!StartSketchbookAtLaunch()) return false;
+        g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    }
     if (!s.initWorkspaceUI()) return false;
     InitializeDataSources();
     if (!InitializeBrushes()) return false;

@@ -3,6 +3,7 @@
 // attached, and the substituted brushes live in the workspace's and the
 // program's content folders.
 #include "app/tool_services.h"
+#include "palettes/brush_hints.h"
 
 #include "canvasedit/clipboard_holder.h"
 #include <cctype>
@@ -116,6 +117,8 @@ public:
     // The control points (and a text layer's curve) show or go with the new
     // tool, once it is current.
     void ToolChanged(short) override {
+        // The hints panel shows the advice of the new tool.
+        Palettes::UpdateBrushHints();
         canvas* c = canvas::GetCanvasMainBuffer();
         if (!mMarksChange || c == nullptr) return;
         mMarksChange = false;

@@ -165,6 +165,24 @@ public:
         return LayeredSave::Cancel;
     }
 
+    // Yes converts, No keeps the paths, Cancel (or closing the box) cancels
+    // the open; nobody to ask: keep them.
+    int askConvertPaths(const std::string& name) override {
+        if (UI::IsUnattended()) return App::kKeepPaths;
+        std::wstring text = App::TableText("Message Boxes|Convert Paths To Shapes");
+        if (text.empty()) text = L"This document contains paths. Convert them to shapes?";
+        QMessageBox box(QMessageBox::Question, QString::fromStdString(name), QString::fromStdWString(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, dialogParent());
+        box.setObjectName(QStringLiteral("ConvertPathsQuestion"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return App::kConvertPaths;
+        case QMessageBox::No: return App::kKeepPaths;
+        default: return App::kCancelOpen;
+        }
+    }
+
     void tell(const std::string& message) override {
         if (UI::IsUnattended()) {
             UI::Report(message);

@@ -10,6 +10,7 @@
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
+#include "app_qt/hints_panel_view.h"
 #include "app_qt/event_loop_bridge.h"
 #include "app_qt/on_screen_parts.h"
 #include "app_qt/source_resources.h"
@@ -308,6 +309,8 @@ int main(int argc, char** argv) {
         RegisterHeadlessJobParts();
     else
         RegisterOnScreenParts();
+    // The hints panel shows its pages in a web view once it is opened.
+    if (!saveAndEnd) RegisterHintsPanelView();
     application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     int exitCode = 0;

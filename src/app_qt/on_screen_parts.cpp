@@ -51,9 +51,11 @@
 #include "masks/marquee_display.h"
 #include "masks/marquee_edges.h"
 #include "palettes/channels_palette.h"
+#include "palettes/interface_helpers.h"
 #include "picture/canvas.h"
 #include "platform/linux/lnx_xinput_tablet_source.h"
 #include "remote/connect_api.h"
+#include "remote/hints_panel.h"
 #include "remote/remote_connection.h"
 #include "resources/event_clock.h"
 #include "script/stroke_driver.h"
@@ -65,6 +67,7 @@
 #include "wet/wet_services.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -128,6 +131,19 @@ public:
     bool present(QWidget* window, bool on) override {
         UI::QtUserExperience* framework = UI::CurrentFramework();
         return framework != nullptr && framework->mainWindow().setPresentation(window, on);
+    }
+};
+
+// The menu bar is the main window's, in screen pixels, while it shows one.
+class OnScreenMenuBarGeometry final : public Palettes::IMenuBarGeometry {
+public:
+    Rect menuBarRect() override {
+        UI::QtUserExperience* framework = UI::CurrentFramework();
+        const QMenuBar* bar = framework != nullptr ? framework->mainWindow().menuBar() : nullptr;
+        if (bar == nullptr || !bar->isVisible()) return IMenuBarGeometry::menuBarRect();
+        const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+        return Rect{int16_t(at.y()), int16_t(at.x()), int16_t(at.y() + bar->height()),
+                    int16_t(at.x() + bar->width())};
     }
 };
 
@@ -487,6 +503,8 @@ void RegisterOnScreenParts() {
     // step when the user turned it on.
     static Connect::RemoteConnection remoteConnection;
     Registered<IRemoteConnection>::set(&remoteConnection);
+    // The hints panel shows the advice page of the current tool and brush.
+    HintsPanel::RegisterHintsPanel();
     Connect::API::setMainThreadPost([](std::function<void()> call) {
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
@@ -507,6 +525,8 @@ void RegisterOnScreenParts() {
     // document alone) while the framework has one.
     static OnScreenPresentation presentation;
     Document::QtUi::PresentationHost::set(&presentation);
+    static OnScreenMenuBarGeometry menuBarGeometry;
+    Palettes::MenuBarGeometry::set(&menuBarGeometry);
     static UI::IFrameworkReport frameworkReport;
     UI::FrameworkReport::set(&frameworkReport);
     static OnScreenLinkOpener links;

@@ -1,6 +1,9 @@
 #include "app_qt/sketchbook_window.h"
 
 #include "app/missing_services.h"
+#include "commands/command_table.h"
+#include "databinding/button_arguments.h"
+#include "databinding/data_source_registry.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 #include "ui/user_experience.h"
@@ -9,22 +12,19 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Zantiq::Orvella::App {
@@ -34,43 +34,19 @@ using Zezezuzi::Sketchbook;
 
 QWidget* sketchbookDialogParent() { return QApplication::activeWindow(); }
 
+// A page's stored preview as an icon; none when it has no preview.
+QIcon PagePreviewIcon(Sketchbook& book, const std::string& page) {
+    Zezezuzi::PagePreview preview;
+    if (!book.readPreview(page, preview)) return {};
+    const QImage image(preview.rgba.data(), int(preview.width), int(preview.height), int(preview.width) * 4,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
 QMainWindow* sketchbookMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
     return nullptr;
-}
-
-// The page size and resolution rows the New Page and New Sketch Pad dialogs share.
-struct PageFormatRows {
-    QSpinBox* width = new QSpinBox;
-    QSpinBox* height = new QSpinBox;
-    QDoubleSpinBox* resolution = new QDoubleSpinBox;
-    void add(QFormLayout* form, const Zezezuzi::SketchbookPersistentData& f) {
-        for (QSpinBox* box : {width, height}) box->setRange(1, Zezezuzi::kMostPageSide);
-        width->setValue(f.width);
-        height->setValue(f.height);
-        resolution->setRange(1, 10000);
-        resolution->setDecimals(2);
-        resolution->setValue(f.resolution > 0 ? f.resolution : 72);
-        form->addRow(QStringLiteral("Width (pixels)"), width);
-        form->addRow(QStringLiteral("Height (pixels)"), height);
-        form->addRow(QStringLiteral("Resolution (pixels per inch)"), resolution);
-    }
-    void read(Zezezuzi::SketchbookPersistentData& f) const {
-        f.width = int16_t(width->value());
-        f.height = int16_t(height->value());
-        f.resolution = resolution->value();
-    }
-};
-
-bool runFormDialog(QDialog& dialog, QFormLayout* form) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* column = new QVBoxLayout(&dialog);
-    column->addLayout(form);
-    column->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 // The Sketchbook panel: the book's pages as previews (a click opens the
@@ -85,70 +61,152 @@ public:
         mTitle = new QLabel;
         mPages = new QListWidget;
         mPages->setObjectName(QStringLiteral("SketchbookPageList"));
-        mPages->setViewMode(QListView::IconMode);
+        // Rows that wrap, so that a drag moves a page to another place in
+        // the order.
+        mPages->setViewMode(QListView::ListMode);
+        mPages->setFlow(QListView::LeftToRight);
+        mPages->setWrapping(true);
         mPages->setIconSize(QSize(96, 96));
         mPages->setResizeMode(QListView::Adjust);
-        mPages->setMovement(QListView::Static);
+        mPages->setDragDropMode(QAbstractItemView::InternalMove);
+        mPages->setDefaultDropAction(Qt::MoveAction);
+        // A click sends the page's name to the page-turning responder.
         QObject::connect(mPages, &QListWidget::itemClicked, mPages, [this](QListWidgetItem* item) {
             if (mFilling) return;
-            (void)Sketchbook::getInstance().openPageAt(size_t(mPages->row(item)));
+            (void)Framework::ClickNamedResponder("onSketchbookNavigatePage",
+                                                 item->data(Qt::UserRole).toString().toStdWString());
+        });
+        // Pages dragged into another order: the page list source takes the
+        // order, and the book follows it.
+        QObject::connect(mPages->model(), &QAbstractItemModel::rowsMoved, mPages, [this] {
+            if (mFilling) return;
+            std::vector<std::string> order;
+            for (int i = 0; i < mPages->count(); ++i)
+                order.push_back(mPages->item(i)->data(Qt::UserRole).toString().toStdString());
+            QTimer::singleShot(0, mPages, [order] {
+                Zezezuzi::SketchbookThumbnailsSource().setValue(Zezezuzi::PageOrderText(order), nullptr);
+            });
         });
         column->addWidget(mTitle);
         column->addWidget(mPages, 1);
+        // The drawer's buttons: open, the brush tool's own and close; the
+        // rule shows one of them.
+        auto* handles = new QHBoxLayout;
+        const std::pair<const char*, const char*> kinds[] = {{"drawer-open-button-visible", "Open Brush Drawer"},
+                                                             {"drawer-active-button-visible", "Brushes"},
+                                                             {"drawer-close-button-visible", "Close Brush Drawer"}};
+        for (const auto& [source, text] : kinds) {
+            auto* button = new QPushButton(QString::fromLatin1(text));
+            button->setObjectName(QString::fromLatin1(source));
+            QObject::connect(button, &QPushButton::clicked, button, [] {
+                execute_command("MenuWindow|Toggle_Brush_Drawer",
+                                CMDParams(0, 0, "MenuWindow|Toggle_Brush_Drawer", "", "MenuWindow|Toggle_Brush_Drawer"));
+            });
+            handles->addWidget(button);
+            mHandles.push_back({source, button});
+        }
+        column->addLayout(handles);
         mDrawer = new QWidget;
         mDrawer->setObjectName(QStringLiteral("SketchPadBrushDrawer"));
         auto* grid = new QGridLayout(mDrawer);
-        for (int i = 0; i <= 10; ++i) {
-            auto* button = new QPushButton(QString::fromLatin1(Zezezuzi::SketchPadBrushKey(i)));
-            QObject::connect(button, &QPushButton::clicked, button, [i] { (void)Zezezuzi::SetSketchPadBrush(i); });
-            grid->addWidget(button, i / 4, i % 4);
-        }
-        int column2 = 0;
-        for (const char* size : {"1", "3", "6", "12", "25", "50"}) {
-            auto* button = new QPushButton(QString::fromLatin1(size) + QStringLiteral(" px"));
-            const std::wstring text = QString::fromLatin1(size).toStdWString();
-            QObject::connect(button, &QPushButton::clicked, button, [text] { Zezezuzi::ClickBrushSizeButton(text); });
-            grid->addWidget(button, 3, column2++);
-        }
-        column2 = 0;
-        for (const char* opacity : {"10", "25", "50", "75", "100"}) {
-            auto* button = new QPushButton(QString::fromLatin1(opacity) + QStringLiteral(" %"));
-            const std::wstring text = QString::fromLatin1(opacity).toStdWString();
-            QObject::connect(button, &QPushButton::clicked, button,
-                             [text] { Zezezuzi::ClickBrushOpacityButton(text); });
-            grid->addWidget(button, 4, column2++);
-        }
+        // Three buttons a row, as wide as the panel is: opening the drawer
+        // never widens the panel (nor moves the canvas).
+        constexpr int kDrawerColumns = 3;
+        auto addRow = [grid](int row, const char* responder, const std::vector<QString>& texts, const QString& unit) {
+            int place = 0;
+            for (const QString& text : texts) {
+                auto* button = new QPushButton(text + unit);
+                button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+                QObject::connect(button, &QPushButton::clicked, button, [responder, text] {
+                    (void)Framework::ClickNamedResponder(responder, text.toStdWString());
+                });
+                grid->addWidget(button, row + place / kDrawerColumns, place % kDrawerColumns);
+                ++place;
+            }
+            return row + (place + kDrawerColumns - 1) / kDrawerColumns;
+        };
+        std::vector<QString> brushes;
+        for (int i = 0; i <= 10; ++i) brushes.push_back(QString::fromLatin1(Zezezuzi::SketchPadBrushKey(i)));
+        int next = addRow(0, "brush-selector-click", brushes, QString());
+        next = addRow(next, "brush-size-selector-click", {"1", "3", "6", "12", "25", "50"}, QStringLiteral(" px"));
+        (void)addRow(next, "brush-opacity-selector-click", {"10", "25", "50", "75", "100"}, QStringLiteral(" %"));
         column->addWidget(mDrawer);
         setWidget(body);
+        Zezezuzi::InitDrawerButtons();
+        for (const auto& handle : mHandles)
+            if (auto* source = DataBinding::DataSourceRegistry::instance()->find(std::string(handle.first), false))
+                source->registerForChangeNotifications(&mButtonsFollower, false);
     }
 
     void refresh() {
         Sketchbook& book = Sketchbook::getInstance();
         mDrawer->setVisible(Zezezuzi::BrushDrawerOpen());
+        showDrawerHandles();
         mTitle->setText(book.isOpen() ? QString::fromStdString(book.getSketchbookFileName())
                                       : QStringLiteral("No sketchbook open"));
         mFilling = true;
         mPages->clear();
         for (size_t i = 0; i < book.pages.size(); ++i) {
-            Zezezuzi::PagePreview preview;
-            QIcon icon;
-            if (book.readPreview(book.pages[i], preview)) {
-                const QImage image(preview.rgba.data(), int(preview.width), int(preview.height),
-                                   int(preview.width) * 4, QImage::Format_RGBA8888);
-                icon = QIcon(QPixmap::fromImage(image.copy()));
-            }
-            auto* item = new QListWidgetItem(icon, QString::number(qulonglong(i + 1)), mPages);
+            auto* item = new QListWidgetItem(PagePreviewIcon(book, book.pages[i]), QString::number(qulonglong(i + 1)),
+                                             mPages);
+            item->setData(Qt::UserRole, QString::fromStdString(book.pages[i]));
             if (book.pages[i] == book.currentPage) item->setSelected(true);
         }
         mFilling = false;
     }
 
+    void showDrawerHandles() {
+        for (const auto& [source, button] : mHandles) button->setVisible(Zezezuzi::DrawerButtonVisible(source));
+    }
+
 private:
+    // Follows the three button-visibility sources.
+    class ButtonsFollower : public DataBinding::IDataListener {
+    public:
+        explicit ButtonsFollower(SketchbookPanel* panel) : mPanel(panel) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { mPanel->showDrawerHandles(); }
+
+    private:
+        SketchbookPanel* mPanel;
+    };
+
     QLabel* mTitle = nullptr;
     QListWidget* mPages = nullptr;
     QWidget* mDrawer = nullptr;
+    std::vector<std::pair<const char*, QPushButton*>> mHandles;
+    ButtonsFollower mButtonsFollower{this};
     bool mFilling = false;
 };
+
+// The Image Browser: the book's pages, large; a double click opens one.
+void ShowSketchbookImageBrowser(const std::vector<std::string>& pages) {
+    Sketchbook& book = Sketchbook::getInstance();
+    QDialog dialog(sketchbookDialogParent());
+    dialog.setObjectName(QStringLiteral("SketchbookImageBrowser"));
+    dialog.setWindowTitle(QStringLiteral("Image Browser - ") + QString::fromStdString(book.getSketchbookFileName()));
+    auto* list = new QListWidget;
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(256, 256));
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    for (const std::string& name : pages) {
+        auto* item = new QListWidgetItem(PagePreviewIcon(book, name),
+                                         QString::fromStdString(book.getReadableString(name)), list);
+        item->setData(Qt::UserRole, QString::fromStdString(name));
+    }
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog](QListWidgetItem* item) {
+        dialog.accept();
+        (void)Framework::ClickNamedResponder("onSketchbookNavigatePage",
+                                             item->data(Qt::UserRole).toString().toStdWString());
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(list, 1);
+    column->addWidget(buttons);
+    dialog.resize(900, 640);
+    (void)dialog.exec();
+}
 
 class OnScreenSketchbookHost : public Zezezuzi::ISketchbookHost {
 public:
@@ -165,42 +223,11 @@ public:
                                      QStringLiteral("Remove the current page? A copy goes to the Trash."),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
-    bool askNewPage(Zezezuzi::SketchbookPersistentData& format) override {
-        if (UI::IsUnattended()) return true;
-        QDialog dialog(sketchbookDialogParent());
-        dialog.setWindowTitle(QStringLiteral("New Page"));
-        auto* form = new QFormLayout;
-        PageFormatRows rows;
-        rows.add(form, format);
-        if (!runFormDialog(dialog, form)) return false;
-        rows.read(format);
-        return true;
-    }
-    bool askNewBook(Zezezuzi::NewBookChoice& choice) override {
-        if (UI::IsUnattended()) return false;
-        QDialog dialog(sketchbookDialogParent());
-        dialog.setWindowTitle(QStringLiteral("New Sketch Pad"));
-        auto* form = new QFormLayout;
-        auto* name = new QLineEdit(QString::fromStdString(choice.name));
-        auto* folder = new QLineEdit(QString::fromStdString(choice.folder));
-        auto* browse = new QPushButton(QStringLiteral("Choose..."));
-        QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, folder] {
-            const QString chosen = QFileDialog::getExistingDirectory(&dialog, QStringLiteral("Save Location"),
-                                                                     folder->text());
-            if (!chosen.isEmpty()) folder->setText(chosen + QStringLiteral("/"));
-        });
-        auto* place = new QHBoxLayout;
-        place->addWidget(folder, 1);
-        place->addWidget(browse);
-        form->addRow(QStringLiteral("Name"), name);
-        form->addRow(QStringLiteral("Save location"), place);
-        PageFormatRows rows;
-        rows.add(form, choice.format);
-        if (!runFormDialog(dialog, form)) return false;
-        choice.name = name->text().toStdString();
-        choice.folder = folder->text().toStdString();
-        rows.read(choice.format);
-        return true;
+    std::string chooseFolder(const std::string& folder) override {
+        if (UI::IsUnattended()) return {};
+        return QFileDialog::getExistingDirectory(sketchbookDialogParent(), QStringLiteral("Select the Sketchbook's Folder"),
+                                                 QString::fromStdString(folder))
+            .toStdString();
     }
     std::string chooseBookToOpen(const std::string& folder) override {
         if (UI::IsUnattended()) return {};
@@ -208,14 +235,11 @@ public:
                                             QString::fromStdString(folder), QStringLiteral("Sketchbooks (*.sketchpad)"))
             .toStdString();
     }
-    std::string chooseBookToSave(const std::string& suggested) override {
+    std::string chooseBookToSave(const std::string& folder, const std::string& suggested) override {
         if (UI::IsUnattended()) return {};
-        QString start = QString::fromStdString(suggested);
-        if (Sketchbook::getInstance().isOpen())
-            start = QFileInfo(QString::fromStdString(Sketchbook::getInstance().getBookURL())).path() +
-                    QStringLiteral("/") + start;
+        const QString start = QString::fromStdString(folder) + QString::fromStdString(suggested);
         return QFileDialog::getSaveFileName(sketchbookDialogParent(), QStringLiteral("Save Sketchbook As"), start,
-                                            QStringLiteral("Sketchbooks (*.sketchpad)"))
+                                            QStringLiteral("Sketchbooks (*.sketchpad);;PDF (*.pdf)"))
             .toStdString();
     }
     std::string chooseImageToImport() override {
@@ -240,6 +264,10 @@ public:
         height = screen->geometry().height();
         dpi = screen->logicalDotsPerInch();
         return true;
+    }
+    bool hasImageBrowser() override { return !UI::IsUnattended(); }
+    void showImageBrowser(const std::string&, const std::vector<std::string>& pages) override {
+        ShowSketchbookImageBrowser(pages);
     }
     void pagesChanged() override { refreshPanel(); }
     void drawerChanged() override { refreshPanel(); }

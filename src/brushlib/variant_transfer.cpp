@@ -84,9 +84,9 @@ bool ReadVariantFile(const std::wstring& category, const std::wstring& variant, 
     return true;
 }
 
-// A copy stands on its own: a definition that names a substitution entry
-// is written again without it; one that does not read is copied unchanged.
-void DetachCopiedDefinition(std::string& bytes) {
+} // namespace
+
+void DetachSubstitution(std::string& bytes) {
     BrushDefinition definition;
     std::istringstream in(bytes);
     if (!definition.open_from_XML(in, std::wstring())) return;
@@ -95,6 +95,8 @@ void DetachCopiedDefinition(std::string& bytes) {
     std::ostringstream out;
     if (definition.save_to_XML(out, false, true)) bytes = out.str();
 }
+
+namespace {
 
 bool IsDefinitionFile(const VariantFile& file) { return std::wstring(file.extension) == L".xml"; }
 
@@ -124,7 +126,7 @@ bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& v
         }
         const std::wstring to = FilePath(toCategory, name, file, kUserDomain);
         if (to.empty()) return false;
-        if (IsDefinitionFile(file)) DetachCopiedDefinition(bytes);
+        if (IsDefinitionFile(file)) DetachSubstitution(bytes);
         writes.emplace_back(to, std::move(bytes));
     }
     std::vector<std::wstring> written;

@@ -18,6 +18,10 @@ namespace Zantiq::Orvella::BrushLibrary {
 bool CopyBrushToCategory(const std::wstring& fromCategory, const std::wstring& variant,
                          const std::wstring& toCategory, bool keepName, std::wstring* newKey = nullptr);
 
+// A copy stands on its own: a definition that names a substitution entry is
+// written again without it; one that does not read is left unchanged.
+void DetachSubstitution(std::string& bytes);
+
 // Whether the variant can leave its category: the category knows it and
 // keeps another visible variant.
 bool CanRemoveBrush(const std::wstring& category, const std::wstring& variant);

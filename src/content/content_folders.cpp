@@ -1,6 +1,7 @@
 // The content folders: the user folder and its workspaces, the reset of
 // workspaces to their installed state, and the default content names.
 #include "content/content_folders.h"
+#include "content/hints_context.h"
 
 #include "content/content_library.h"
 #include "content/content_paths.h"
@@ -138,6 +139,8 @@ int ContentsManager::Initialize(const ContentRoots& roots, ResetWorkspacesResult
     mDomains[5] = resources + L"Support/";
     mDomains[6] = resources + L"Presets/";
     mInitialized = true;
+    // The hints panel starts on its index page with every set-up of the folders.
+    HintsPanel::startupInitialize();
     return 0;
 }
 

@@ -101,13 +101,24 @@ void RulerOptionsDialog::onRulerUnitsChanged(const DataBinding::IEventSender*,
                                              const DataBinding::IEventArguments* arguments) {
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
     if (changed == nullptr || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
-    params.units = unitsList.getSelectedKey(); // pixels when nothing is selected
+    // A selection that went (the list emptied) chose no unit: the rulers
+    // stay as they are rather than turning to pixels.
+    if (unitsList.getSelectedIndex() > u_picas) return;
+    params.units = unitsList.getSelectedKey();
     executeEffect();
 }
 
 void RulerOptionsDialog::onOK() {
-    const RulerUnits chosen = UnitOfIndex(unitsList.getSelectedIndex());
-    rememberedSource.setValue(chosen <= u_picas ? chosen : u_pixels, nullptr);
+    // A list without a chosen unit (its file missing or empty) chose
+    // nothing: the remembered unit, the rulers and the document stay as they
+    // were, instead of pixels being remembered.
+    const unsigned long index = unitsList.getSelectedIndex();
+    if (index > u_picas) {
+        disconnect();
+        return;
+    }
+    const RulerUnits chosen = UnitOfIndex(index);
+    rememberedSource.setValue(chosen, nullptr);
     params.units = chosen;
     if (!preview.getValue()) apply();
     if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;

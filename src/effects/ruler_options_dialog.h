@@ -82,7 +82,8 @@ public:
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &params; }
     // The list's unit becomes the remembered one and stays on the rulers;
-    // the document counts as changed (it keeps its unit).
+    // the document counts as changed (it keeps its unit). With no unit
+    // chosen (an empty list) nothing changes.
     void onOK() override;
     // The remembered unit back on the rulers.
     void onCancel() override;

@@ -32,6 +32,7 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_stroke_outline.h"
 #include "shapes/shape_walk.h"
+#include "utility/queues.h"
 
 namespace masks {
 
@@ -244,6 +245,17 @@ void convert_frisket_q_to_shapes(queue* q, canvas* c) {
         s->flags &= ~(kCruiserHasFill | shapes::kShapePathStroked);
         append_cruiser(&c->children, s);
     }
+}
+
+bool document_has_paths(canvas* c) { return c != nullptr && c->frisket_queue.next != nullptr && !emptyqueue(&c->frisket_queue); }
+
+bool convert_read_paths_to_shapes(canvas* c) {
+    if (!document_has_paths(c)) return true;
+    fbez_data_loss() = false;
+    convert_frisket_q_to_shapes(&c->frisket_queue, c);
+    if (!fbez_data_loss()) return true;
+    stop_alert(kNoMemoryAlert);
+    return false;
 }
 
 bool proc_convert_to_shape(short request, session_channel* channel, token_header* header, char** text, bool) {

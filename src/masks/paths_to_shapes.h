@@ -35,6 +35,14 @@ bool convert_friskets_to_shapes();
 // of the queue); the converted records leave the queue.
 void convert_frisket_q_to_shapes(queue* q, canvas* c);
 
+// Whether a document holds any path selection.
+bool document_has_paths(canvas* c);
+// The paths of a document just read become bare-outline shape layers (no
+// undo, no panel notices: the document is not shown yet); a path that could
+// not be converted stays a path. Stop alert 11 when memory ran out while
+// fitting; false then.
+bool convert_read_paths_to_shapes(canvas* c);
+
 bool proc_convert_to_shape(short request, session_channel* channel, token_header* header, char** text, bool);
 void attach_paths_to_shapes_script(bool attach);
 

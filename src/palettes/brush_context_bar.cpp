@@ -9,6 +9,7 @@
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
 #include "brushparams/property_panels.h"
+#include "palettes/brush_hints.h"
 #include "tools/brush_substitution.h"
 #include "tools/tool_selector.h"
 
@@ -22,8 +23,6 @@ constexpr const char* kBrushBarFolder = "PropertyBars/Brushes/";
 bool BrushBarNoGrainDab(int32_t d) {
     return (d >= 36 && d <= 38) || (d >= 40 && d <= 42) || (d >= 44 && d <= 46) || (d >= 48 && d <= 50);
 }
-
-bool BrushHintsClassic(int32_t d) { return d < 6 || d == 48 || d == 49 || d == 50 || d == 52; }
 
 std::string BrushWetRule(int16_t pen) {
     if (pen == 30) return "real_oil";
@@ -139,34 +138,6 @@ BrushBarSections ChooseBrushBarSections(const BrushContext& c) {
     return s;
 }
 
-HintsContext ChooseBrushHints(const BrushContext& c) {
-    using H = HintsContext;
-    if (c.tool != 1) return c.tool == 26 ? H::Cloning : H::GenericToolHints;
-    const BrushDefinition& b = *c.brush;
-    const int32_t D = b.dab_type;
-    const int16_t P = b.pen_type, S = b.stroke_type;
-    const bool classic = BrushHintsClassic(D);
-    const bool watercolourDab = (D >= 26 && D <= 29) || (D >= 44 && D <= 46);
-    if ((classic || watercolourDab) && P >= 25 && P <= 29) return H::RealWaterColor;
-    if (classic && S != 3 && P >= 22 && P <= 29) return H::RealWaterColor;
-    if ((D >= 26 && D <= 30) || (D >= 44 && D <= 46)) return H::RealWaterColor;
-    if ((D >= 20 && D <= 24) || (D >= 40 && D <= 42)) return H::LiquidInk;
-    if (b.clone_sample != 0) return H::Cloning;
-    if (((P >= 11 && P <= 14) || P == 18) && classic) return H::Cloning;
-    if (BrushBarNoGrainDab(D)) return H::Particle;
-    if (D == 48 || D == 49 || D == 50 || D == 52) return H::DynamicDabs;
-    if (b.is_impasto_depth_only() || (b.is_impasto_color_and_depth() && S != 3)) return H::Impasto;
-    if (D == 4) return H::Captured;
-    if (b.use_alpha_wells == 0) return H::GenericBrushHints;
-    static const int16_t kBlendingMethods[] = {1, 2, 4, 5, 8, 11, 12, 13, 14, 17, 18, 31, 32, 33, 46};
-    bool blending = P >= 100 || S >= 10 || (D >= 8 && D <= 11) || D == 18 || (D >= 36 && D <= 38);
-    if (classic)
-        for (int16_t m : kBlendingMethods) blending = blending || P == m;
-    return blending ? H::Blending : H::GenericBrushHints;
-}
-
-void UpdateBrushHints() { BrushHintsPanel::get().switchContext(ChooseBrushHints(CurrentBrushContext())); }
-
 void UpdateBrushContextUI() {
     if (BrushLibrary::IsDoingStrokePreview()) return;
     // The property bar: the divider starts off and each section that shows
@@ -182,7 +153,7 @@ void UpdateBrushContextUI() {
     PlaceBrushBarSection(prefix + "_stroke_attributes", s.stroke);
     PlaceBrushBarSection(prefix + "_dynamic_controls", s.controls);
     BrushDynamicProperties::getInstance()->updateBDP(false);
-    UpdateBrushHints();
+    Palettes::UpdateBrushHints();
 }
 
 } // namespace Zantiq::Orvella

@@ -54,7 +54,8 @@ void showPreferencesDialog(PreferencesPage page) {
 // ---- the main dialog's model ----
 
 PreferencesDataSources::PreferencesDataSources(PreferencesPage page)
-    : mSelector("preferences-selector-selected", 0, false) {
+    : mSelector("preferences-selector-selected", 0, false),
+      mAtLaunch("Dialog-Prefs-AtLaunch", PreferencesData::mgAtLaunch, false) {
     // The page number travels as a signed byte.
     const short selected = static_cast<short>(static_cast<std::int8_t>(static_cast<int>(page)));
     mSelector.setValue(selected, nullptr);
@@ -68,6 +69,10 @@ void PreferencesDataSources::Commit() {
     IPrefsDialogHost* host = Host();
     host->save_shape_prefs();
     host->write_prefs_records();
+    PreferencesData::mgAtLaunch = mAtLaunch.getValue();
+    mAtLaunch.finalize();
+    DataSource<short> kept("Dialog-Prefs-AtLaunch", PreferencesData::mgAtLaunch, true);
+    kept.setValue(PreferencesData::mgAtLaunch, nullptr);
 }
 
 // ---- the zezezuzi model ----

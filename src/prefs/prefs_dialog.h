@@ -42,11 +42,14 @@ public:
     PreferencesDataSources& operator=(const PreferencesDataSources&) = delete;
 
     // Commits General, Interface, Performance and Shapes in this order, then
-    // saves the shape preferences and the preference record.
+    // saves the shape preferences and the preference record, and keeps what
+    // sketchbook mode starts with ("Dialog-Prefs-AtLaunch").
     void Commit();
 
 private:
     Zantiq::Orvella::DataBinding::DataSource<short> mSelector;
+    // Edited here, kept only on OK.
+    Zantiq::Orvella::DataBinding::DataSource<short> mAtLaunch;
     GeneralDataSources mGeneral;
     InterfaceDataSources mInterface;
     PerformanceDataSources mPerformance;

@@ -116,6 +116,19 @@ std::string renew_access_code(const std::string& path, std::string& error) {
     return code;
 }
 
+bool set_access_code(const std::string& path, const std::string& code, std::string& error) {
+    if (code.size() < kMinChosenAccessCode || !validCode(code)) {
+        error = "an access code is " + std::to_string(kMinChosenAccessCode) + " to " + std::to_string(kMaxAccessCode) +
+                " letters, digits or signs, without spaces";
+        return false;
+    }
+    if (path.empty()) {
+        error = "no configuration folder for the access code";
+        return false;
+    }
+    return writeCodeFile(path, code, error);
+}
+
 std::string load_or_make_access_code(const std::string& path, std::string& error) {
     error.clear();
     if (path.empty()) {

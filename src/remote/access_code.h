@@ -17,6 +17,12 @@ std::string access_code_path();
 // Empty, with error set, when the file cannot be read or written, is not
 // the user's alone, or holds no valid code.
 std::string load_or_make_access_code(const std::string& path, std::string& error);
+// The shortest code the user may choose.
+constexpr size_t kMinChosenAccessCode = 6;
+// Keeps a code the user chose (kMinChosenAccessCode to kMaxAccessCode
+// printable characters, no spaces); false, with error set and the kept code
+// unchanged, otherwise.
+bool set_access_code(const std::string& path, const std::string& code, std::string& error);
 // Replaces the kept code with a new random one; empty on failure.
 std::string renew_access_code(const std::string& path, std::string& error);
 // A random code from the system's generator; empty when it fails.

@@ -111,6 +111,14 @@ void API::setMainThreadPost(MainThreadPost post) {
     std::lock_guard<std::mutex> lock(apiHooks().mutex);
     apiHooks().post = std::move(post);
 }
+void API::postToMainThread(std::function<void()> call) {
+    MainThreadPost post;
+    {
+        std::lock_guard<std::mutex> lock(apiHooks().mutex);
+        post = apiHooks().post;
+    }
+    if (post) post(std::move(call));
+}
 void API::setBusyTest(BusyTest test) {
     std::lock_guard<std::mutex> lock(apiHooks().mutex);
     apiHooks().busy = std::move(test);

@@ -41,6 +41,9 @@ public:
     // The hand-over and the busy test the program registers; without a
     // hand-over the commands wait in the queue.
     static void setMainThreadPost(MainThreadPost post);
+    // Hands a call to the main thread through the registered hand-over (from
+    // any thread); dropped when none is registered.
+    static void postToMainThread(std::function<void()> call);
     static void setBusyTest(BusyTest test);
     // Called on the main thread after each command has run (the program
     // refreshes the lists the replies read).

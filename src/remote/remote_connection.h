@@ -21,13 +21,23 @@ namespace Zantiq::Orvella::Connect {
 struct RemoteSettings {
     bool enabled = false;
     int port = WebServerConfiguration::DefaultPort;
+    // The name devices see the program under; empty: the host's name.
+    std::string serviceName;
+    bool operator==(const RemoteSettings&) const = default;
 };
+
+// DNS-SD names are one label of at most 63 bytes.
+constexpr size_t kMaxServiceName = 63;
+// Whether the name can be announced: at most kMaxServiceName bytes of UTF-8
+// with no control characters; why not, otherwise.
+bool valid_service_name(const std::string& name, std::string& why);
 
 // The settings file under the user's configuration folder.
 std::string remote_settings_path();
-// Reads "enabled=0|1" and "port=N" lines; a missing file gives the defaults.
-// False, with error set and settings left as they were, for a malformed
-// file or a port outside 1024 to 65535.
+// Reads "enabled=0|1", "port=N" and "name=TEXT" lines; a missing file gives
+// the defaults. False, with error set and settings left as they were, for a
+// malformed file, a port outside 1025 to 65535 or a name that cannot be
+// announced.
 bool read_remote_settings(const std::string& path, RemoteSettings& settings, std::string& error);
 bool write_remote_settings(const std::string& path, const RemoteSettings& settings, std::string& error);
 
@@ -44,6 +54,15 @@ public:
     // The user's switch: saves the setting, then starts or stops. False,
     // with error set, when saving or starting failed (the service is off).
     bool setEnabled(bool on, std::string& error);
+    // The Preferences page's OK: saves the settings and the access code
+    // (empty: kept), then starts, stops or, when the name, the code or the
+    // port changed while it runs, restarts the server and the announcement.
+    // False, with error set and nothing saved, for a name or code that
+    // cannot be used; false, with error set, when it could not start (the
+    // service is then saved as off).
+    bool applySettings(const RemoteSettings& wanted, const std::string& code, std::string& error);
+    // The settings as saved (the defaults when the file is damaged).
+    RemoteSettings savedSettings() const;
     bool running() const { return mServer.running(); }
     int port() const { return mServer.port(); }
     const std::string& accessCode() const { return mCode; }
@@ -55,6 +74,10 @@ public:
     void setAnnouncer(std::unique_ptr<IServiceAnnouncer> announcer) { mAnnouncer = std::move(announcer); }
     // Why the running connection is not announced; empty when it is.
     const std::string& announceError() const { return mAnnounceError; }
+    // The name it is announced under (after a conflict, another one).
+    const std::string& announcedName() const { return mAnnouncedName; }
+    // The announcer reported a change (main thread): the state shown follows.
+    void announcementChanged();
     // What the user is told of the running connection: address, port, code
     // and whether devices can find it.
     std::string describe() const;
@@ -66,6 +89,10 @@ public:
 private:
     bool start(const RemoteSettings& settings, std::string& error);
     void stop();
+    // The shown state: "local-host-ip", "local-host-port", "local-host-name"
+    // and "connection-state".
+    void publishShownState();
+    struct ShownState;
 
     WebServer mServer;
     std::string mCode;
@@ -74,10 +101,12 @@ private:
     std::shared_ptr<Platform::RunLoopTimer> mRefresh;
     std::unique_ptr<IServiceAnnouncer> mAnnouncer = make_avahi_announcer();
     std::string mAnnounceError;
+    std::string mAnnouncedName;
+    std::unique_ptr<ShownState> mShown;
 };
 
-// The Companion Apps question: shows the state and the access code and asks
-// to turn the connection on or off.
+// Preferences > Companion Apps: the page of the connection's settings (on or
+// off, service name, access code, port) with its state; OK applies them.
 void show_remote_connection_dialog();
 
 } // namespace Zantiq::Orvella::Connect

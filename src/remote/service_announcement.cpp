@@ -2,7 +2,9 @@
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
+#include <avahi-common/alternative.h>
 #include <avahi-common/error.h>
+#include <avahi-common/malloc.h>
 #include <avahi-common/thread-watch.h>
 
 #include <arpa/inet.h>
@@ -11,12 +13,17 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <mutex>
+
 namespace Zantiq::Orvella::Connect {
 
 const char kRemoteServiceType[] = "_zlq12._tcp";
 
 namespace {
 
+// The daemon's reports arrive on the announcement's own thread (or, while
+// publishing, on the caller's): each is noted under the lock and the
+// listener is told, which hands the news to the main thread.
 class AvahiAnnouncer : public IServiceAnnouncer {
 public:
     ~AvahiAnnouncer() override { withdraw(); }
@@ -32,21 +39,22 @@ public:
             error = "the announcement's event loop could not be made";
             return false;
         }
-        int failure = 0;
-        mClient = avahi_client_new(avahi_threaded_poll_get(mPoll), AvahiClientFlags(0), nullptr, nullptr, &failure);
-        if (!mClient) return failed(std::string("the Avahi daemon is not reachable: ") + avahi_strerror(failure), error);
-        if (avahi_client_get_state(mClient) != AVAHI_CLIENT_S_RUNNING)
-            return failed("the Avahi daemon is not running", error);
         char host[256] = {};
         std::string shown = name;
         if (shown.empty()) shown = gethostname(host, sizeof host - 1) == 0 && *host ? host : "Orvella";
-        mGroup = avahi_entry_group_new(mClient, nullptr, nullptr);
-        // The port goes in host order: the library puts it in network order itself.
-        if (!mGroup ||
-            avahi_entry_group_add_service(mGroup, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, AvahiPublishFlags(0),
-                                          shown.c_str(), kRemoteServiceType, nullptr, nullptr, port,
-                                          nullptr) < 0 ||
-            avahi_entry_group_commit(mGroup) < 0)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mState.started(shown);
+            mPort = port;
+        }
+        int failure = 0;
+        mClient = avahi_client_new(avahi_threaded_poll_get(mPoll), AvahiClientFlags(0), &AvahiAnnouncer::clientChanged,
+                                   this, &failure);
+        if (!mClient) return failed(std::string("the Avahi daemon is not reachable: ") + avahi_strerror(failure), error);
+        if (avahi_client_get_state(mClient) != AVAHI_CLIENT_S_RUNNING)
+            return failed("the Avahi daemon is not running", error);
+        mGroup = avahi_entry_group_new(mClient, &AvahiAnnouncer::groupChanged, this);
+        if (!mGroup || !addService(mGroup, shown))
             return failed(std::string("the service could not be published: ") +
                               avahi_strerror(avahi_client_errno(mClient)),
                           error);
@@ -64,9 +72,73 @@ public:
         mClient = nullptr;
         if (mPoll) avahi_threaded_poll_free(mPoll);
         mPoll = nullptr;
+        std::lock_guard<std::mutex> lock(mMutex);
+        mState = AnnouncementState();
+    }
+
+    std::string announcedName() const override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mState.name();
+    }
+    std::string problem() const override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mState.problem();
+    }
+    void setChangeListener(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mChanged = std::move(changed);
     }
 
 private:
+    // The port goes in host order: the library puts it in network order itself.
+    bool addService(AvahiEntryGroup* group, const std::string& name) {
+        return avahi_entry_group_add_service(group, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, AvahiPublishFlags(0),
+                                             name.c_str(), kRemoteServiceType, nullptr, nullptr, mPort,
+                                             nullptr) >= 0 &&
+               avahi_entry_group_commit(group) >= 0;
+    }
+
+    // Runs the state change under the lock, then tells the listener.
+    template <class Change> void note(Change change) {
+        std::function<void()> changed;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            change(mState);
+            changed = mChanged;
+        }
+        if (changed) changed();
+    }
+
+    static void groupChanged(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self) {
+        auto* announcer = static_cast<AvahiAnnouncer*>(self);
+        switch (state) {
+        case AVAHI_ENTRY_GROUP_ESTABLISHED: announcer->note([](AnnouncementState& s) { s.established(); }); break;
+        case AVAHI_ENTRY_GROUP_COLLISION: {
+            // Another device has the name: publish under the next one.
+            std::string next;
+            announcer->note([&next](AnnouncementState& s) { next = s.collided(); });
+            if (next.empty()) break;
+            avahi_entry_group_reset(group);
+            if (!announcer->addService(group, next))
+                announcer->note([](AnnouncementState& s) { s.failed("the renamed service could not be published"); });
+            break;
+        }
+        case AVAHI_ENTRY_GROUP_FAILURE: {
+            const std::string why = avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group)));
+            announcer->note([&why](AnnouncementState& s) { s.failed("the announcement failed: " + why); });
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static void clientChanged(AvahiClient*, AvahiClientState state, void* self) {
+        auto* announcer = static_cast<AvahiAnnouncer*>(self);
+        if (state == AVAHI_CLIENT_FAILURE) announcer->note([](AnnouncementState& s) { s.daemonGone(); });
+        if (state == AVAHI_CLIENT_S_COLLISION)
+            announcer->note([](AnnouncementState& s) { s.failed("the host's name conflicts with another device's"); });
+    }
+
     bool failed(const std::string& why, std::string& error) {
         error = why;
         withdraw();
@@ -77,9 +149,35 @@ private:
     AvahiClient* mClient = nullptr;
     AvahiEntryGroup* mGroup = nullptr;
     bool mRunning = false;
+    uint16_t mPort = 0;
+    mutable std::mutex mMutex;
+    AnnouncementState mState;
+    std::function<void()> mChanged;
 };
 
 } // namespace
+
+void AnnouncementState::started(const std::string& name) {
+    mName = name;
+    mProblem.clear();
+    mRenames = 0;
+}
+
+std::string AnnouncementState::collided() {
+    if (mRenames >= kMaxRenames) {
+        mProblem = "the name \"" + mName + "\" and its alternatives are taken on the network";
+        return {};
+    }
+    ++mRenames;
+    char* next = avahi_alternative_service_name(mName.c_str());
+    if (next == nullptr) {
+        mProblem = "no other name could be made for the service";
+        return {};
+    }
+    mName = next;
+    avahi_free(next);
+    return mName;
+}
 
 std::unique_ptr<IServiceAnnouncer> make_avahi_announcer() { return std::make_unique<AvahiAnnouncer>(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,35 @@ public:
     virtual bool publish(const std::string& name, uint16_t port, std::string& error) = 0;
     // Withdraws the publication; nothing when there is none.
     virtual void withdraw() = 0;
+    // What happened after publishing: the name devices see now (another one
+    // after a name conflict), and why the service is no longer announced
+    // (empty while it is).
+    virtual std::string announcedName() const { return {}; }
+    virtual std::string problem() const { return {}; }
+    // Called, from any thread, whenever either of those changes.
+    virtual void setChangeListener(std::function<void()> /*changed*/) {}
+};
+
+// The course of one publication as the daemon reports it: a name conflict
+// picks the next name ("Name #2", "Name #3", ...) up to kMaxRenames times,
+// then gives up; a failure of the publication or of the daemon is kept as
+// the problem shown to the user. Main-thread-free: the announcer guards it.
+class AnnouncementState {
+public:
+    static constexpr int kMaxRenames = 12;
+    void started(const std::string& name);
+    // The name to publish under next, or empty when it gives up.
+    std::string collided();
+    void established() { mProblem.clear(); }
+    void failed(const std::string& why) { mProblem = why; }
+    void daemonGone() { mProblem = "the Avahi daemon stopped; turn the connection off and on once it runs again"; }
+    const std::string& name() const { return mName; }
+    const std::string& problem() const { return mProblem; }
+
+private:
+    std::string mName;
+    std::string mProblem;
+    int mRenames = 0;
 };
 
 // The announcer over the Avahi client library.

@@ -132,6 +132,10 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
 
 namespace Zantiq::Orvella::Zezezuzi {
 
+bool PageComposite(canvas* document, int side, Formats::PictureDescription& out) {
+    return document != nullptr && scaledComposite(document, side, out);
+}
+
 bool IsPageName(const std::string& name) {
     if (name.empty() || name.size() > 7 || name[0] == '0') return false;
     if (!std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;

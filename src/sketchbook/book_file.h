@@ -20,6 +20,10 @@
 
 class canvas;
 
+namespace Zantiq::Orvella::Formats {
+struct PictureDescription;
+}
+
 namespace Zantiq::Orvella::Zezezuzi {
 
 // The page format of a book (the book_params row without revision and
@@ -132,6 +136,11 @@ protected:
 private:
     bool writeNewTables(const SketchbookPersistentData& format);
 };
+
+// The composited page scaled (nearest pixel) so that its longer side is
+// `side` (its own longer side: every pixel), as RGBA rows; false when it
+// cannot be composited.
+bool PageComposite(canvas* document, int side, Formats::PictureDescription& out);
 
 // Whether a page name is the decimal text of a page id in range.
 bool IsPageName(const std::string& name);

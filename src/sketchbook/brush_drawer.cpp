@@ -4,9 +4,15 @@
 #include "commands/brush_keys.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "commands/update_dispatch.h"
+#include "databinding/button_arguments.h"
 #include "databinding/data_source.h"
+#include "databinding/quiet_palette_object.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
 #include "sketchbook/sketchbook_host.h"
+#include "tools/tool.h"
+#include "tools/tool_selector.h"
 
 #include <cstdlib>
 #include <memory>
@@ -41,6 +47,61 @@ double drawerNumber(const std::wstring& text) {
 bool selectSketchPadVariant(const std::wstring& variant) {
     return BrushLibrary::goto_brush_by_key(std::wstring(TKvoStringUTF8(kSketchPadCategory)), variant);
 }
+
+// The category the drawer's brush buttons pick from: the string table's
+// "BrushDefaults|BrushCategory", else the sketch-pad category.
+std::wstring drawerBrushCategory() {
+    if (auto* table = Utility::String::Table::instance()) {
+        bool found = false;
+        const std::wstring text = table->getString(L"BrushDefaults", L"BrushCategory", found);
+        if (found && !text.empty()) return text;
+    }
+    return std::wstring(TKvoStringUTF8(kSketchPadCategory));
+}
+
+// The button text of a click; empty for any other arguments.
+std::wstring drawerButtonText(const DataBinding::IEventArguments* arguments) {
+    const auto* button = dynamic_cast<const Framework::ButtonArguments*>(arguments);
+    return button != nullptr ? button->getText() : std::wstring();
+}
+
+// The drawer's three click responders.
+class ClickBrushButtonResponder : public DataBinding::EventResponder {
+public:
+    ClickBrushButtonResponder() : EventResponder("brush-selector-click") {}
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
+        (void)Zantiq::Orvella::Zezezuzi::ClickBrushButton(drawerButtonText(arguments));
+    }
+};
+class ClickBrushSizeResponder : public DataBinding::EventResponder {
+public:
+    ClickBrushSizeResponder() : EventResponder("brush-size-selector-click") {}
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
+        Zantiq::Orvella::Zezezuzi::ClickBrushSizeButton(drawerButtonText(arguments));
+    }
+};
+class ClickBrushOpacityResponder : public DataBinding::EventResponder {
+public:
+    ClickBrushOpacityResponder() : EventResponder("brush-opacity-selector-click") {}
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
+        Zantiq::Orvella::Zezezuzi::ClickBrushOpacityButton(drawerButtonText(arguments));
+    }
+};
+
+// Runs the button-visibility rule whenever the drawer opens or closes and
+// whenever the toolbox changes the current tool (update category 148).
+class DrawerButtonStateListener : public DataBinding::IDataListener,
+                                  public DataBinding::QuietPaletteObject<> {
+public:
+    void onSourceChanged(const DataBinding::IDataSource*) override { update(); }
+    void SetShort(short, bool) override { update(); }
+    void Update(bool) override { update(); }
+    void update() {
+        const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
+        Zantiq::Orvella::Zezezuzi::UpdateDrawerButtons(tool != nullptr ? tool->toolNumber : -1);
+    }
+};
+constexpr short kCurrentToolCategory = 148;
 
 void CMDToggleBrushDrawer(const CMDParams&) { Zantiq::Orvella::Zezezuzi::ToggleBrushDrawer(); }
 
@@ -105,10 +166,23 @@ void ClickBrushOpacityButton(const std::wstring& text) {
     SetOpacityTo(float(drawerNumber(text)));
 }
 
-bool ClickBrushButton(const std::wstring& text) { return !text.empty() && selectSketchPadVariant(text); }
+bool ClickBrushButton(const std::wstring& text) {
+    return !text.empty() && BrushLibrary::goto_brush_by_key(drawerBrushCategory(), text);
+}
+
+void InitDrawerButtons() {
+    static DrawerButtonStateListener* listener = nullptr;
+    if (listener != nullptr) return;
+    listener = new DrawerButtonStateListener;
+    drawer().state.registerForChangeNotifications(listener, true);
+    (void)update_table_manager(true, kCurrentToolCategory, listener);
+}
 
 void AttachBrushDrawerCommands() {
     (void)drawer();
+    static const ClickBrushButtonResponder brushButton;
+    static const ClickBrushSizeResponder sizeButton;
+    static const ClickBrushOpacityResponder opacityButton;
     attach_command("MenuWindow|Toggle_Brush_Drawer", &CMDToggleBrushDrawer, &CMDGenericUpdate);
 }
 

@@ -1,7 +1,10 @@
 // The sketch-pad brush drawer: its data sources ("drawer-state", "category",
 // "current-brush" and the three button-visibility sources), the toggle
 // command, and what its buttons do: pick one of eleven sketch-pad brushes
-// (the "Sketch_Pad" category's variants), a brush size or an opacity.
+// (the "Sketch_Pad" category's variants), a brush size or an opacity. The
+// buttons reach it as clicks with the button's text of the responders
+// "brush-selector-click", "brush-size-selector-click" and
+// "brush-opacity-selector-click".
 #pragma once
 
 #include <string>
@@ -31,8 +34,12 @@ bool DrawerButtonVisible(const char* name);
 // to 0 to 100 percent.
 void ClickBrushSizeButton(const std::wstring& text);
 void ClickBrushOpacityButton(const std::wstring& text);
-// A brush button: its text is the variant key of the "Sketch_Pad" category.
+// A brush button: its text is the variant key of the drawer's category
+// ("BrushDefaults|BrushCategory", the "Sketch_Pad" category).
 bool ClickBrushButton(const std::wstring& text);
+// Starts the button-visibility rule: it runs now, whenever the drawer opens
+// or closes and whenever the current tool changes. Once per process.
+void InitDrawerButtons();
 
 void AttachBrushDrawerCommands();
 

@@ -1,15 +1,20 @@
 #include "sketchbook/sketchbook.h"
 
+#include "databinding/button_arguments.h"
 #include "databinding/data_source.h"
 #include "document/doc_window.h"
 #include "document/documents.h"
+#include "document/guide_options_dialog.h"
 #include "fileio/riff_document.h"
 #include "formats/foreign_files.h"
 #include "palettes/picture_file_canvas.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/neighbour.h"
+#include "platform/strings/string_table.h"
+#include "sketchbook/book_pdf.h"
 #include "sketchbook/book_places.h"
+#include "sketchbook/new_page_dialog_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,21 +131,9 @@ SketchbookPersistentData DefaultPageFormat() {
     return format;
 }
 
-std::string UntitledSketchbookName() {
-    static int counter = 1;
-    return "Sketchbook " + std::to_string(counter++);
-}
+std::string UntitledSketchbookName() { return getUntitledSketchbookName(true); }
 
-std::string FreeSketchbookName(const std::string& folder) {
-    for (int tries = 0; tries < 10000; ++tries) {
-        const std::string name = UntitledSketchbookName();
-        std::error_code ec;
-        if (!std::filesystem::exists(WithSketchbookExtension(folder + name), ec) && !ec) return name;
-    }
-    SketchbookHost::get().tell("Sketchpad Location Is Not Valid",
-                               "every untitled sketchbook name is taken in " + folder + ": give the book a name");
-    return {};
-}
+int ISketchbookHost::runDialog(const std::string& layout) { return Document::DocumentDialogs::get().runModal(layout); }
 
 std::string WithSketchbookExtension(const std::string& path) {
     const std::string ext = kSketchbookExtension;
@@ -148,29 +141,119 @@ std::string WithSketchbookExtension(const std::string& path) {
     return path + ext;
 }
 
-Sketchbook::Sketchbook() : SketchbookSQLiteIO(kSketchbookExtension) {}
+DataBinding::DataSource<std::wstring>& SketchbookThumbnailsSource() {
+    static auto* const source =
+        new DataBinding::DataSource<std::wstring>("sketchbook-thumbnails-image-source", std::wstring(), false);
+    return *source;
+}
+
+DataBinding::DataSource<bool>& MoreThanOnePageSource() {
+    static auto* const source = new DataBinding::DataSource<bool>("more-than-one-sketchbook-page", false, false);
+    return *source;
+}
+
+std::wstring PageOrderText(const std::vector<std::string>& pages) {
+    std::string text;
+    for (const std::string& page : pages) text += (text.empty() ? "" : ",") + page;
+    return wideOf(text);
+}
+
+namespace {
+
+// The page names of an order text; empty when any is no page name.
+std::vector<std::string> pageOrderOf(const std::wstring& text) {
+    std::vector<std::string> names;
+    std::string rest = utf8Of(text);
+    if (rest.empty() || rest.size() > 16u * size_t(kMostPageId)) return {};
+    for (size_t at = 0;;) {
+        const size_t comma = rest.find(',', at);
+        names.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (!IsPageName(names.back())) return {};
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return names;
+}
+
+Sketchbook*& theSketchbook() {
+    static Sketchbook* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
+Sketchbook::Sketchbook() : SketchbookSQLiteIO(kSketchbookExtension) {
+    // Registered without an immediate call: the first book is being made
+    // inside getInstance, which the binding asks for.
+    SketchbookThumbnailsSource().registerForChangeNotifications(&listBinding, false);
+}
 
 Sketchbook::~Sketchbook() {
+    navigationResponder.reset();
     if (isOpen()) saveOpenPage();
     closeOpenPage();
     if (isOpen()) (void)saveSketchbook();
     if (mCurrentPageSource) mCurrentPageSource->finalize();
-    if (mMoreThanOnePage) mMoreThanOnePage->finalize();
 }
 
 Sketchbook& Sketchbook::getInstance() {
-    static Sketchbook* const instance = new Sketchbook;
+    Sketchbook*& instance = theSketchbook();
+    if (instance == nullptr) instance = new Sketchbook;
     return *instance;
+}
+
+void Sketchbook::SketchbookListBinding::onSourceChanged(const DataBinding::IDataSource* source) {
+    Sketchbook& book = getInstance();
+    if (!book.isOpen()) return;
+    if (auto* list = dynamic_cast<const DataBinding::TypedDataSource<std::wstring>*>(source)) {
+        std::vector<std::string> order = pageOrderOf(list->getValue());
+        std::vector<std::string> sortedOrder = order, sortedPages = book.pages;
+        std::sort(sortedOrder.begin(), sortedOrder.end());
+        std::sort(sortedPages.begin(), sortedPages.end());
+        const bool samePages = sortedOrder == sortedPages &&
+                               std::adjacent_find(sortedOrder.begin(), sortedOrder.end()) == sortedOrder.end();
+        if (samePages && order != book.pages) book.pages = std::move(order);
+    }
+    (void)saveBook(true);
+    if (book.currentCanvas != nullptr) book.showPageTitle(book.currentCanvas, book.currentPage);
+    book.updatePageCount();
+}
+
+Sketchbook::SketchbookNavigationResponder::SketchbookNavigationResponder(Sketchbook& book)
+    : DataBinding::EventResponder("onSketchbookNavigatePage"), mBook(book) {}
+
+Sketchbook::SketchbookNavigationResponder::~SketchbookNavigationResponder() = default;
+
+void Sketchbook::SketchbookNavigationResponder::onClick(const DataBinding::IEventSender*,
+                                                        const DataBinding::IEventArguments* arguments) {
+    const auto* button = dynamic_cast<const Framework::ButtonArguments*>(arguments);
+    if (button == nullptr || button->getText().empty()) return;
+    const std::string name = utf8Of(button->getText());
+    // Only the book's own pages: a click never makes a page.
+    if (mBook.positionOf(name) >= mBook.pages.size()) return;
+    mBook.forgetClosedPage();
+    if (mBook.currentCanvas != nullptr && mBook.currentCanvas->changes)
+        (void)mBook.savePage(mBook.currentCanvas, std::string(mBook.currentCanvas->file_name), true);
+    (void)mBook.saveTheBook();
+    if (!mBook.openPage(name) && mBook.currentCanvas != nullptr)
+        mBook.setCurrentPageName(std::string(mBook.currentCanvas->file_name));
 }
 
 void Sketchbook::currentPageChanged() {
     if (mCurrentPageSource) mCurrentPageSource->setValue(wideOf(currentPage), nullptr);
+    publishPageOrder();
     SketchbookHost::get().pagesChanged();
 }
 
 void Sketchbook::updatePageCount() {
-    if (mMoreThanOnePage) mMoreThanOnePage->setValue(pages.size() > 1, nullptr);
+    if (this == theSketchbook()) MoreThanOnePageSource().setValue(pages.size() > 1, nullptr);
+    publishPageOrder();
     SketchbookHost::get().pagesChanged();
+}
+
+void Sketchbook::publishPageOrder() {
+    if (this != theSketchbook()) return;
+    SketchbookThumbnailsSource().setValue(isOpen() ? PageOrderText(pages) : std::wstring(), &listBinding);
 }
 
 bool Sketchbook::initInstance(short mode) {
@@ -180,10 +263,9 @@ bool Sketchbook::initInstance(short mode) {
         book.mCurrentPageSource =
             std::make_unique<DataBinding::DataSource<std::wstring>>("current-sketchbook-page", std::wstring(), false);
         book.mCurrentPageSource->setValue(wideOf(book.currentPage), nullptr);
-        book.mMoreThanOnePage =
-            std::make_unique<DataBinding::DataSource<bool>>("more-than-one-sketchbook-page", false, false);
     }
     book.mReady = true;
+    if (!book.navigationResponder) book.navigationResponder = std::make_unique<SketchbookNavigationResponder>(book);
     switch (mode) {
     case 0:
         if (!newBook()) {
@@ -241,6 +323,9 @@ bool Sketchbook::switchTo(const std::string& path, const SketchbookPersistentDat
         error = path + " cannot be opened: " + e.errorMessage();
         return false;
     }
+    // The page list turns the pages of whichever book is open.
+    if (this == theSketchbook() && !navigationResponder)
+        navigationResponder = std::make_unique<SketchbookNavigationResponder>(*this);
     updatePageCount();
     return true;
 }
@@ -261,15 +346,15 @@ bool Sketchbook::CreateFromMRU() {
 
 bool Sketchbook::newBook() {
     Sketchbook& book = getInstance();
-    NewBookChoice choice;
-    choice.folder = DocumentsFolder();
-    choice.name = FreeSketchbookName(choice.folder);
-    choice.format = book.isOpen() ? book.persistentData : DefaultPageFormat();
+    NewPageBookDialogData data(nullptr);
+    const std::string location = data.saveLocation();
     for (;;) {
-        if (!SketchbookHost::get().askNewBook(choice)) return false;
+        if (SketchbookHost::get().runDialog("New Sketch Pad Dialog") != 1) return false;
+        NewBookChoice choice{data.saveLocation(), data.name(), data.format()};
         std::string error;
         if (book.createBook(choice, error)) return true;
         SketchbookHost::get().tell("Sketchpad Location Is Not Valid", error);
+        data.setSaveLocation(location);
     }
 }
 
@@ -338,14 +423,60 @@ bool Sketchbook::saveAs(const std::string& requested, std::string& error) {
     return true;
 }
 
+bool Sketchbook::saveAsPDF(const std::string& path) {
+    forgetClosedPage();
+    if (!isOpen()) return false;
+    (void)saveTheBook();
+    BookPdfWriter pdf(path);
+    std::string why;
+    for (const std::string& name : pages) {
+        // The open page is the page shown; the others are read one at a time.
+        canvas* read = name == currentPage && currentCanvas != nullptr ? nullptr : readPage(name, &why);
+        canvas* page = read != nullptr ? read : (name == currentPage ? currentCanvas : nullptr);
+        Formats::PictureDescription picture;
+        std::vector<uint8_t> jpeg;
+        Formats::WriteOptions options;
+        options.jpegQuality = 0.92f;
+        const bool made = page != nullptr && PageComposite(page, std::max(page->width, page->height), picture) &&
+                          Formats::WritePicture(picture, Formats::FileType::JPEG, jpeg, options).ok &&
+                          pdf.addPage(jpeg, picture.width, picture.height, page->resolution);
+        if (read != nullptr) fileio::dispose_document(read);
+        if (!made) {
+            SketchbookHost::get().tell("Page Export Error", "the book cannot be saved as " + path + ": page " +
+                                                                getReadableString(name) + " cannot be written" +
+                                                                (why.empty() ? std::string() : ": " + why));
+            return false;
+        }
+    }
+    if (!pdf.finish(why)) {
+        SketchbookHost::get().tell("Page Export Error", "the book cannot be saved as " + path + ": " + why);
+        return false;
+    }
+    return true;
+}
+
 void Sketchbook::finalize() {
     closeOpenPage();
     if (isOpen()) rememberLocation(getBookURL());
+    navigationResponder.reset();
 }
 
 std::string Sketchbook::getReadableString(const std::string& pageName) const {
+    std::wstring format = L"{0} - {1}";
+    if (auto* table = Utility::String::Table::instance()) {
+        bool found = false;
+        const std::wstring text = table->getString(L"Sketchbook Strings", L"Default_Pagename_Format", found);
+        if (found && !text.empty()) format = text;
+    }
+    std::string text = utf8Of(format);
+    auto fill = [&text](const std::string& mark, const std::string& value) {
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    };
+    fill("{0}", bookName);
     const size_t at = positionOf(pageName);
-    return bookName + " - " + (at < pages.size() ? std::to_string(at + 1) : std::string("{1}"));
+    if (at < pages.size()) fill("{1}", std::to_string(at + 1));
+    return text;
 }
 
 // ---- pages ----
@@ -365,6 +496,14 @@ void Sketchbook::closeOpenPage() {
     canvas* open = currentCanvas;
     currentCanvas = nullptr;
     if (open != nullptr && open->getWindow() != nullptr) (void)open->getWindow()->CloseFile(false);
+}
+
+void Sketchbook::reshowOpenPage() {
+    forgetClosedPage();
+    if (currentCanvas == nullptr || !isOpen()) return;
+    saveOpenPage();
+    closeOpenPage();
+    (void)openPage(currentPage);
 }
 
 canvas* Sketchbook::createPage(const std::string& pageName, bool& created) {
@@ -432,11 +571,21 @@ void Sketchbook::placeNewName(const std::string& name, bool after) {
 int Sketchbook::newPage(bool after, bool skipDialog) {
     if (!isOpen()) return 0;
     forgetClosedPage();
-    SketchbookPersistentData format = persistentData;
-    if (!skipDialog && !SketchbookHost::get().askNewPage(format)) return 0;
+    NewPageBookDialogData data(this);
+    // Without a dialog to show (no window), the page takes the book's format
+    // as with the dialog skipped.
+    if (!skipDialog) {
+        const int answer = SketchbookHost::get().runDialog("New Page Dialog");
+        if (answer != 1 && answer != -1) {
+            (void)saveTheBook();
+            return 0;
+        }
+    }
+    const SketchbookPersistentData format = data.format();
     if (format.width < 1 || format.height < 1 || format.width > kMostPageSide || format.height > kMostPageSide ||
         !(format.resolution > 0 && format.resolution <= 10000)) {
         SketchbookHost::get().tell("New Page", "a page cannot have that size");
+        (void)saveTheBook();
         return 0;
     }
     // The current page must stand in the list before a page goes beside it.

@@ -8,6 +8,8 @@
 // current page's name is always in `pages` once a page is shown.
 #pragma once
 
+#include "databinding/typed_data_source.h"
+#include "platform/binding/data_binding_events.h"
 #include "sketchbook/book_file.h"
 #include "sketchbook/sketchbook_host.h"
 
@@ -28,6 +30,31 @@ inline constexpr const char* kSketchbookExtension = ".sketchpad";
 
 class Sketchbook : public SketchbookSQLiteIO {
 public:
+    // Follows the page list "sketchbook-thumbnails-image-source": when the
+    // list changes (the user reordered the pages), the process-wide book
+    // takes a new order that holds exactly its pages, then writes its page
+    // order and the open page.
+    class SketchbookListBinding : public DataBinding::IDataListener {
+    public:
+        explicit SketchbookListBinding(Sketchbook* book) : mBook(book) {}
+        void onSourceChanged(const DataBinding::IDataSource* source) override;
+        Sketchbook* book() const { return mBook; }
+
+    private:
+        Sketchbook* mBook;
+    };
+    // "onSketchbookNavigatePage": a click in the page list whose button
+    // text is a page of the book opens that page.
+    class SketchbookNavigationResponder : public DataBinding::EventResponder {
+    public:
+        explicit SketchbookNavigationResponder(Sketchbook& book);
+        ~SketchbookNavigationResponder() override;
+        void onClick(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
+
+    private:
+        Sketchbook& mBook;
+    };
+
     Sketchbook();
     ~Sketchbook() override;
 
@@ -52,6 +79,10 @@ public:
     static bool saveBook(bool flag);
     // Copies the book to path and goes on with the copy.
     bool saveAs(const std::string& path, std::string& error);
+    // Writes every page, in book order, into one PDF file at path (each
+    // page a JPEG picture at the page's resolution); false, said, with no
+    // file left behind, when a page cannot be read or the file written.
+    bool saveAsPDF(const std::string& path);
     // Shut-down: the open page closed, the location remembered.
     void finalize();
     std::string getSketchbookFileName() const { return bookName + fileExtension; }
@@ -89,14 +120,20 @@ public:
     bool exportPage(const std::string* path);
 
     canvas* currentCanvas = nullptr;
+    std::unique_ptr<SketchbookNavigationResponder> navigationResponder;
     std::vector<std::string> pendingImports;
+    SketchbookListBinding listBinding{this};
 
     // Lets go of the open page when its window was closed by someone else
     // (the user, a close-all): the book never holds a disposed document.
     void forgetClosedPage();
     // Closes the open page's window without asking (it was written before).
     void closeOpenPage();
-    // The data source "more-than-one-sketchbook-page" follows the page count.
+    // Shows the open page in a new window (written first): the start makes
+    // the page's window before the main window has its final layout.
+    void reshowOpenPage();
+    // The data sources "more-than-one-sketchbook-page" and the page list
+    // follow the pages.
     void updatePageCount();
 
 protected:
@@ -112,6 +149,8 @@ private:
         saveOpenPage();
         return ok;
     }
+    // The page list source follows the process-wide book's pages.
+    void publishPageOrder();
     void rememberLocation(const std::string& path);
     std::string rememberedLocation();
     bool switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error);
@@ -122,18 +161,24 @@ private:
     void showAddedPage(canvas* document, const std::string& name, bool after);
 
     std::unique_ptr<DataBinding::DataSource<std::wstring>> mCurrentPageSource;
-    std::unique_ptr<DataBinding::DataSource<bool>> mMoreThanOnePage;
     bool mReady = false;
 };
 
 // The page format of a new book: three quarters of the screen and its
 // resolution, both unit codes 0.
 SketchbookPersistentData DefaultPageFormat();
-// "Sketchbook N" with N counting up from 1 per process.
+// The page list the window shows and reorders, "sketchbook-thumbnails-
+// image-source": the book's page names in order, separated by ",". The book
+// keeps it in step with its pages; registered on first use.
+DataBinding::DataSource<std::wstring>& SketchbookThumbnailsSource();
+std::wstring PageOrderText(const std::vector<std::string>& pages);
+// "more-than-one-sketchbook-page": whether the open book has two pages or
+// more; registered when the program attaches the sketchbook's commands,
+// before any book is open.
+DataBinding::DataSource<bool>& MoreThanOnePageSource();
+
+// The next untitled book name (the counter advanced).
 std::string UntitledSketchbookName();
-// The next untitled name that names no file in folder (ending with "/");
-// "" when none is free, which is said.
-std::string FreeSketchbookName(const std::string& folder);
 // path with the sketchbook extension exactly once at its end.
 std::string WithSketchbookExtension(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "fileio/dialog_locations.h"
 #include "picture/canvas.h"
 #include "script/builtin_vocabulary.h"
 #include "script/replay_paths.h"
@@ -12,6 +13,7 @@
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -70,6 +72,13 @@ void recordBookBare(short token) {
 
 bool bookIsOpen() { return Sketchbook::getInstance().isOpen(); }
 
+// A Save Sketchbook As path that asks for the pages as a PDF file.
+bool IsPdfPath(const std::string& path) {
+    std::string ending = std::filesystem::path(path).extension().string();
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".pdf";
+}
+
 // An existing book is read; a missing one is written.
 bool replayBookOpen(const BookPathLine& l) {
     const std::string decoded = script_encoded_path_to_pathname(l.encoded);
@@ -108,6 +117,7 @@ bool replayBookExport(const BookPathLine& l) {
 bool replayBookSaveAs(const BookPathLine& l) {
     const std::string path = replayed_script_path(l.encoded, Use::Write);
     if (path.empty() || !bookIsOpen()) return false;
+    if (IsPdfPath(path)) return Sketchbook::getInstance().saveAsPDF(path);
     std::string error;
     if (Sketchbook::getInstance().saveAs(path, error)) return true;
     SketchbookHost::get().tell("Read-only Sketchbook", error);
@@ -205,6 +215,15 @@ void CMDPageExport(const CMDParams&) {
     const std::string path = SketchbookHost::get().chooseExportPath(book.getReadableString(book.currentPage) + ".png");
     if (!path.empty() && book.exportPage(&path)) recordBookPath(kBookExportLine, path);
 }
+void CMDImageBrowser(const CMDParams&) {
+    ISketchbookHost& host = SketchbookHost::get();
+    if (!host.hasImageBrowser() || !bookIsOpen()) return;
+    Sketchbook& book = Sketchbook::getInstance();
+    (void)Sketchbook::saveBook(true);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < book.pages.size(); ++i) names.push_back(book.getPageByIndex(i));
+    host.showImageBrowser(book.getBookURL(), names);
+}
 void CMDNewSketchbook(const CMDParams&) {
     if (Sketchbook::newBook()) recordBookPath(kBookOpenLine, Sketchbook::getInstance().getBookURL());
 }
@@ -216,12 +235,23 @@ void CMDSaveSketchbookAs(const CMDParams&) { (void)SaveSketchbookAsCommand(); }
 
 namespace Zantiq::Orvella::Zezezuzi {
 
+// The remembered folder of a book panel, and the folder of a chosen path
+// stored back into it.
+static std::string rememberedBookFolder(fileio::DialogLocation kind) {
+    std::string folder = TKvoStringUTF8(fileio::FileLocation(kind)->get()).GetUTF8();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+static void rememberBookFolder(fileio::DialogLocation kind, const std::string& chosen) {
+    TKvoStringUTF8 folder;
+    folder.FromUTF8((std::filesystem::path(chosen).parent_path().string() + "/").c_str());
+    fileio::FileLocation(kind)->set(std::wstring(folder));
+}
+
 bool OpenSketchbookCommand() {
-    const std::string folder = bookIsOpen()
-                                   ? std::filesystem::path(Sketchbook::getInstance().getBookURL()).parent_path().string()
-                                   : DocumentsFolder();
-    const std::string path = SketchbookHost::get().chooseBookToOpen(folder);
+    const std::string path = SketchbookHost::get().chooseBookToOpen(rememberedBookFolder(fileio::DialogLocation::SketchbookOpen));
     if (path.empty()) return false;
+    rememberBookFolder(fileio::DialogLocation::SketchbookOpen, path);
     if (!Sketchbook::openBook(path)) return false;
     recordBookPath(kBookOpenLine, path);
     return true;
@@ -237,8 +267,15 @@ bool SaveSketchbookCommand() {
 bool SaveSketchbookAsCommand() {
     Sketchbook& book = Sketchbook::getInstance();
     if (!book.isOpen()) return false;
-    const std::string path = SketchbookHost::get().chooseBookToSave(book.getSketchbookFileName());
+    const std::string path = SketchbookHost::get().chooseBookToSave(
+        rememberedBookFolder(fileio::DialogLocation::SketchbookSaveAs), book.getSketchbookFileName());
     if (path.empty()) return false;
+    rememberBookFolder(fileio::DialogLocation::SketchbookSaveAs, path);
+    if (IsPdfPath(path)) {
+        if (!book.saveAsPDF(path)) return false;
+        recordBookPath(kBookSaveAsLine, path);
+        return true;
+    }
     std::string error;
     if (!book.saveAs(path, error)) {
         SketchbookHost::get().tell("Read-only Sketchbook", error);
@@ -249,6 +286,8 @@ bool SaveSketchbookAsCommand() {
 }
 
 void AttachSketchbookCommands() {
+    (void)MoreThanOnePageSource();
+    (void)SketchbookThumbnailsSource();
     attach_command("MenuPage|New_Page", &CMDNewPage, &BookOpenUpdate);
     attach_command("MenuPage|Duplicate", &CMDPageDuplicate, &BookOpenUpdate);
     attach_command("MenuPage|Remove", &CMDPageRemove, &BookPageRemoveUpdate);
@@ -260,6 +299,7 @@ void AttachSketchbookCommands() {
     attach_command("MenuFile|OpenSketchbook", &CMDOpenSketchbook, &CMDGenericUpdate);
     attach_command("MenuFile|SaveSketchbook", &CMDSaveSketchbook, &BookOpenUpdate);
     attach_command("MenuFile|SaveSketchbookAs", &CMDSaveSketchbookAs, &BookOpenUpdate);
+    attach_command("MenuWindow|ImageBrowser", &CMDImageBrowser, &BookOpenUpdate);
     AttachBrushDrawerCommands();
 
     attach_script_handler("proc_sketchbook_open", &bookPathHandler<kBookOpenLine, &replayBookOpen>);

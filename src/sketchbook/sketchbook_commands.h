@@ -3,7 +3,8 @@
 // drawer's command, and the script lines
 //   sketchbook_open "path"       open (or create) the book at path
 //   sketchbook_save              write the book and its open page
-//   sketchbook_save_as "path"    copy the book to path and go on with the copy
+//   sketchbook_save_as "path"    copy the book to path and go on with the copy;
+//                                a path ending ".pdf" writes the pages as a PDF
 //   sketchbook_new_page          a new page after the current one
 //   sketchbook_duplicate_page    a copy of the current page after it
 //   sketchbook_remove_page       the current page removed (not asked)
@@ -11,6 +12,8 @@
 //   sketchbook_import "path"     the picture at path as a new page
 //   sketchbook_export "path"     the current page as a picture
 // A path goes through the replay path policy before it is read or written.
+// The open and save panels start in their remembered folders
+// ("SketchbookOpen", "SketchbookSaveAs"), which a confirmed choice updates.
 // The window records the same lines when a script is being recorded.
 #pragma once
 

@@ -20,7 +20,7 @@
 #include "workspace/custom_palettes.h"
 #include "platform/strings/string_table.h"
 #include "workspace/workspace_host.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,7 +11,7 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/file_dialogs.h"
 #include "workspace/custom_palettes.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <algorithm>
 #include <cctype>

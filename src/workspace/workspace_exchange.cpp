@@ -16,7 +16,7 @@
 #include "resources/string_lists.h"
 #include "utility/fileutils.h"
 #include "workspace/add_workspace_dialog.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 #include "workspace/workspace_host.h"
 #include "workspace/workspace_manager.h"
 

@@ -39,6 +39,7 @@
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/picture_suite.h"
+#include "program_brush_menus_fixture.h"
 #include "program_fixture.h"
 #include "resources/common_routines.h"
 #include "support/session_text.h"
@@ -74,18 +75,6 @@ private:
     Zantiq::Orvella::DataBinding::DataSource<bool>& mSource;
 };
 
-class ProgramBrushMenus : public app_test::DocumentProgramTest {
-protected:
-    // The request line as the socket reads it, then run by the shell.
-    std::string Request(const std::string& key) {
-        Zantiq::Orvella::App::Request request;
-        std::string error;
-        if (!ParseRequest("command " + key, request, error)) return error;
-        return shell->handle(request);
-    }
-    static bool Checked(const char* key) { return is_command_checked(key, ""); }
-    static bool Enabled(const char* key) { return is_command_enabled(key, ""); }
-};
 
 // Every item of the families is reached in the started program, is enabled
 // with and without a document, and is disabled in the modal menu state.
@@ -250,34 +239,6 @@ TEST_F(ProgramBrushMenus, RefusedRequestsRunNothing) {
 namespace program_brush_menus_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-
-// The brush dialogs and questions as a user answers them: a dialog's fields
-// are filled by `fill` (its answer: 1 OK, 0 Cancel, no entry: cancelled),
-// every question is answered with `answer`.
-class UserDialogs final : public Zantiq::Orvella::Content::ILibraryDialogs {
-public:
-    int runDialog(const std::wstring& layout) override {
-        asked.push_back(w_to_utf8(layout));
-        auto found = fill.find(w_to_utf8(layout));
-        return found == fill.end() ? 0 : found->second();
-    }
-    int ask(const std::string& box, int) override {
-        asked.push_back(box);
-        return answer;
-    }
-    template <class T> static T* Source(const char* name) {
-        return dynamic_cast<T*>(DB::DataSourceRegistry::instance()->find(name, false));
-    }
-    // A text field typed into.
-    static void Type(const char* name, const std::wstring& text) {
-        auto* field = Source<DB::DataSource<std::wstring>>(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->setValue(text, nullptr);
-    }
-    std::map<std::string, std::function<int()>> fill;
-    std::vector<std::string> asked;
-    int answer = 0;
-};
 
 Brushes::BrushCategoryLibrary& Categories() { return *Brushes::BrushCategoryLibrary::Current(Brushes::State()); }
 

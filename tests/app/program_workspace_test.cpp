@@ -16,7 +16,7 @@
 #include "workspace/custom_palettes.h"
 #include "workspace/key_sets.h"
 #include "workspace/menu_datasource.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 #include "workspace/workspace_manager.h"
 
 #include <algorithm>

@@ -71,6 +71,8 @@ inline const std::vector<Ground>& GroundOf(const std::string& key) {
     static const std::map<std::string, std::vector<Ground>> paints_over = {
         {"Blenders/Flat Blender", {{"Basic Round/Large Round", kRed, true}}},
         {"Erasers/Round Eraser", {{"Basic Round/Large Round", kRed, true}}},
+        {"Sketch_Pad/Blender", {{"Basic Round/Large Round", kRed, true}}},
+        {"Sketch_Pad/Eraser", {{"Basic Round/Large Round", kRed, true}}},
         {"Liquid Ink/Color Only", {{"Liquid Ink/Smooth Ink", kRed, false}}},
         {"Liquid Ink/Ink Eraser", {{"Liquid Ink/Smooth Ink", kRed, true}}},
         {"Liquid Ink/Ink Resist", {{"Liquid Ink/Smooth Ink", kRed, true}}},

@@ -220,6 +220,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuWindow|Previous_Canvas", "no sketchbook is open"},
     {"MenuPage|Import", "no sketchbook is open"},
     {"MenuPage|Export", "no sketchbook is open"},
+    {"MenuWindow|ImageBrowser", "no sketchbook is open"},
     {"MenuFile|Print", "printing: not built yet"},
     {"MenuFile|HideOthers", "an X desktop has no service that hides other programs' windows"},
     {"MenuFile|ShowAll", "nothing was hidden by Hide Others"},

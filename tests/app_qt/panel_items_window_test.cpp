@@ -41,8 +41,8 @@ TEST_F(PanelItemsWindow, RequestsByNameToggleThePanelAndItsCheck) {
         EXPECT_EQ(is_command_checked(key, ""), was);
     }
     // A panel the window does not have stays a disabled item, refused by name.
-    EXPECT_FALSE(is_command_enabled("Panel|Hints", ""));
-    EXPECT_NE(shell->handle({"command", "Panel|Hints"}), "");
+    EXPECT_FALSE(is_command_enabled("Panel|Restoration", ""));
+    EXPECT_NE(shell->handle({"command", "Panel|Restoration"}), "");
 }
 
 // Shown or hidden, the navigator asks for its picture anew; the Layers panel

@@ -89,7 +89,6 @@
 #include "layers/layer_view.h"
 #include "layers/vector_layers.h"
 #include "masks/channel_list.h"
-#include "palettes/brush_context_bar.h"
 #include "palettes/shape_text_bars.h"
 #include "picture/clone_mapping_neighbour.h"
 #include "picture/clone_reference_neighbour.h"
@@ -351,7 +350,6 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::ISubstitutedBrushServices", &OnItsDefault<::Zantiq::Orvella::Tools::ISubstitutedBrushServices>},
     {"layers::ITextBar", &OnItsDefault<::layers::ITextBar>},
     {"Zantiq::Orvella::ITextBarNeighbours", &OnItsDefault<::Zantiq::Orvella::ITextBarNeighbours>},
-    {"Zantiq::Orvella::IBrushHintsPanel", &OnItsDefault<::Zantiq::Orvella::IBrushHintsPanel>},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextCompositing>},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextLayers>},
     {"ITextLayers", &OnItsDefault<::ITextLayers>},

@@ -1,13 +1,16 @@
-// The remote connection in the started program: Edit > Companion Apps turns
-// it on (off until then), a client on the loopback address logs in with the
-// access code the program shows, and a command it sends runs on the main
-// thread and shows in the window; turned off again, nothing listens.
+// The remote connection in the started program: its Preferences page
+// (Edit > Preferences > Companion Apps) turns it on (off until then) and
+// shows the access code; a client on the loopback address logs in with it,
+// and a command it sends runs on the main thread and shows in the window; a
+// new code typed on the page restarts it, the old one no longer logs in;
+// turned off again, nothing listens.
 #include "brush_menu_window_fixture.h"
 #include "remote/remote_connection.h"
 #include "support/loopback_http.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QThread>
 
 
@@ -24,17 +27,27 @@ TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow)
     ASSERT_FALSE(remote->running()); // off on a fresh install
     remote->setBindAddress("127.0.0.1");
     remote->setPortOverride(0);
-    std::string told;
-    WhenDialogsShow({[](QDialog& d) { window_test::AnswerQuestion(dynamic_cast<QMessageBox&>(d), true); },
-                     [&](QDialog& d) {
-                         told = dynamic_cast<QMessageBox&>(d).text().toStdString();
-                         d.accept();
-                     }});
+    // The page: switch, service name, code (shown), New Code, port.
+    std::string shownCode;
+    const auto page = [&shownCode](bool on, const QString& code) {
+        return [&shownCode, on, code](QDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("Companion Apps"));
+            QCheckBox* enabled = d.findChild<QCheckBox*>();
+            const QList<QLineEdit*> lines = d.findChildren<QLineEdit*>();
+            ASSERT_TRUE(enabled != nullptr && lines.size() == 3);
+            enabled->setChecked(on);
+            shownCode = lines[1]->text().toStdString();
+            if (!code.isEmpty()) lines[1]->setText(code);
+            d.accept();
+        };
+    };
+    WhenDialogShows(page(true, QString()));
     window().runMenuItem("MenuPreferences|CompanionApps");
-    ASSERT_TRUE(remote->running()) << told;
+    ASSERT_TRUE(remote->running()) << remote->describe();
     const int port = remote->port();
     const std::string code = remote->accessCode();
-    EXPECT_NE(told.find(code), std::string::npos) << told; // the user is shown the code to type
+    EXPECT_EQ(shownCode, code); // the user is shown the code to type
+    EXPECT_GE(code.size(), 10u);
 
     EXPECT_EQ(LoopbackGet(port, "/api/12.1/commands/select?guid=MenuWindow%7CZoom_In").substr(0, 12),
               "HTTP/1.1 401");
@@ -53,11 +66,20 @@ TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow)
     EXPECT_GT(document->zoom, 0x10000);
     window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
 
-    // Asked again, the user turns it off: nothing listens any more.
-    WhenDialogShows([](QDialog& d) { window_test::AnswerQuestion(dynamic_cast<QMessageBox&>(d), false); });
+    // A code of the user's own restarts the connection: the old code no
+    // longer logs in, the new one does.
+    WhenDialogShows(page(true, QStringLiteral("own-code-2027")));
+    window().runMenuItem("MenuPreferences|CompanionApps");
+    ASSERT_TRUE(remote->running());
+    const int again = remote->port();
+    EXPECT_EQ(LoopbackGet(again, "/authorize?accesscode=" + code).substr(0, 12), "HTTP/1.1 401");
+    EXPECT_EQ(LoopbackGet(again, "/authorize?accesscode=own-code-2027").substr(0, 15), "HTTP/1.1 200 OK");
+
+    // Switched off on the page: nothing listens any more.
+    WhenDialogShows(page(false, QString()));
     window().runMenuItem("MenuPreferences|CompanionApps");
     EXPECT_FALSE(remote->running());
-    EXPECT_TRUE(LoopbackGet(port, "/api/version").empty());
+    EXPECT_TRUE(LoopbackGet(again, "/api/version").empty());
 }
 
 } // namespace brush_menu_window_test

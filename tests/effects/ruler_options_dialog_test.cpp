@@ -131,5 +131,21 @@ TEST_F(RulerOptionsTest, OKRemembersTheChoiceAndMarksTheDocumentChanged) {
     ExpectUntouched();
 }
 
+TEST_F(RulerOptionsTest, OKWithAnEmptyListKeepsTheRememberedUnitAndTheRulers) {
+    Fx::RulerOptionsDialog dialog;
+    DB::ListDataSource<Fx::RulerUnits>* units = Units();
+    ASSERT_NE(units, nullptr);
+    const Fx::RulerUnits before = dialog.remembered();
+    units->clear(); // as a missing or empty list file leaves it
+    doc->ruler->unit = 4;
+    ASSERT_TRUE(dialog.initialize());
+    dialog.onOK();
+    EXPECT_EQ(dialog.remembered(), before) << "no unit was chosen: none is remembered";
+    EXPECT_EQ(doc->ruler->unit, 4);
+    EXPECT_FALSE(doc->changes);
+    units->clear(); // the next test reads the list file again
+    ExpectUntouched();
+}
+
 } // namespace
 } // namespace effects_test

@@ -1,5 +1,5 @@
 // The property bars of the paint bucket, the perspective grid, shapes and
-// text, and the brush context refresh's choice of sections and hint pages.
+// text, and the brush context refresh's choice of sections.
 #include "../document/document_fixture.h"
 
 #include <cmath>
@@ -20,7 +20,6 @@ namespace {
 using namespace doc_test;
 using Zantiq::Orvella::BrushBarSections;
 using Zantiq::Orvella::BrushContext;
-using Zantiq::Orvella::HintsContext;
 using Zantiq::Orvella::PaintBucketBar;
 using Zantiq::Orvella::PerspectiveBar;
 using Zantiq::Orvella::DataBinding::DataSource;
@@ -246,7 +245,7 @@ TEST(BrushContextRefresh, DynamicSectionByDabTypeAndMethodCategory) {
             << "dab " << c.dab << " category " << c.category;
 }
 
-TEST(BrushContextRefresh, SectionsAndHintsOfTheEdgeCases) {
+TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
     BrushDefinition particle = BarBrush(36);
     BrushContext eraser{28, &particle, &particle, false, 1};
     BrushBarSections s = Zantiq::Orvella::ChooseBrushBarSections(eraser);
@@ -256,7 +255,6 @@ TEST(BrushContextRefresh, SectionsAndHintsOfTheEdgeCases) {
     EXPECT_EQ(s.stroke, "empty");
     EXPECT_EQ(s.controls, "dynamic_controls");
     EXPECT_TRUE(s.divider);
-    EXPECT_EQ(Zantiq::Orvella::ChooseBrushHints(eraser), HintsContext::GenericToolHints);
 
     BrushDefinition grainy = BarBrush(0, 5);
     ASSERT_TRUE(grainy.uses_grain());
@@ -279,28 +277,6 @@ TEST(BrushContextRefresh, SectionsAndHintsOfTheEdgeCases) {
     EXPECT_EQ(s.dynamic, "computed_circular");
     EXPECT_EQ(s.stroke, "stroke_attributes");
     EXPECT_TRUE(s.divider);
-
-    const struct {
-        int tool;
-        BrushDefinition brush;
-        HintsContext hints;
-    } hints[] = {
-        {26, BarBrush(36), HintsContext::Cloning},      {-1, BarBrush(0), HintsContext::GenericToolHints},
-        {1, BarBrush(0, 27), HintsContext::RealWaterColor}, {1, BarBrush(22), HintsContext::LiquidInk},
-        {1, BarBrush(0, 12), HintsContext::Cloning},    {1, BarBrush(38), HintsContext::Particle},
-        {1, BarBrush(52), HintsContext::DynamicDabs},   {1, BarBrush(4), HintsContext::Captured},
-        {1, BarBrush(8), HintsContext::GenericBrushHints},
-    };
-    for (const auto& h : hints) {
-        BrushContext c{h.tool, &h.brush, &h.brush, false, 1};
-        EXPECT_EQ(Zantiq::Orvella::ChooseBrushHints(c), h.hints) << "tool " << h.tool << " dab " << h.brush.dab_type;
-    }
-    BrushDefinition wells = BarBrush(0, 1);
-    wells.use_alpha_wells = 1;
-    EXPECT_EQ(Zantiq::Orvella::ChooseBrushHints({1, &wells, &wells, false, 1}), HintsContext::Blending);
-    BrushDefinition impasto = BarBrush(8);
-    impasto.z_drawing_mask = 2;
-    EXPECT_EQ(Zantiq::Orvella::ChooseBrushHints({1, &impasto, &impasto, false, 1}), HintsContext::Impasto);
 }
 
 } // namespace

@@ -82,6 +82,7 @@ void editEveryPage() {
     edit<bool>("preferences-performance-area-average", false);
     edit<bool>("preferences-shapes-big-handles", false);
     edit<unsigned int>("preferences-shapes-point-anchor", 0x00FF00);
+    edit<short>("Dialog-Prefs-AtLaunch", 3);
 }
 
 TEST_F(PrefsDialogTest, OKCommitsEveryPageThenSaves) {
@@ -111,6 +112,9 @@ TEST_F(PrefsDialogTest, OKCommitsEveryPageThenSaves) {
                             "run", "SetUserDefault", "write_palettes_settings", "init_cursors",
                             "save_shape_prefs", "write_prefs_records", "release"}));
     EXPECT_EQ(storedText("memory-max-allowed"), "50");
+    EXPECT_EQ(PreferencesData::mgAtLaunch, 3);
+    EXPECT_EQ(storedText("Dialog-Prefs-AtLaunch"), "3") << "sketchbook mode's next start";
+    PreferencesData::mgAtLaunch = 1;
     for (const std::string& name : kModelNames)
         EXPECT_FALSE(registered(name)) << name;
 }
@@ -126,6 +130,8 @@ TEST_F(PrefsDialogTest, AnyOtherResultLeavesEverythingAsItWas) {
         EXPECT_TRUE(snapshot() == before) << result;
         EXPECT_EQ(host.log, (std::vector<std::string>{"run", "release"}));
         EXPECT_EQ(storedText("memory-max-allowed"), "<absent>");
+        EXPECT_EQ(storedText("Dialog-Prefs-AtLaunch"), "<absent>");
+        EXPECT_EQ(PreferencesData::mgAtLaunch, 1);
     }
 }
 

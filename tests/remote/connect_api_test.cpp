@@ -94,6 +94,7 @@ TEST_F(CommandQueue, ShutdownDestroysQueuedCommandsUnrunAndIsRepeatable) {
 } // namespace
 
 #include "commands/menu_state.h"
+#include "remote/access_code.h"
 #include "remote/remote_connection.h"
 #include "support/test_support.h"
 
@@ -117,12 +118,14 @@ TEST(RemoteSettingsFile, OffByDefaultAndBadFilesOrPortsAreRefusedWithoutChange) 
     ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
     EXPECT_FALSE(settings.enabled);
     EXPECT_EQ(settings.port, 26735);
-    ASSERT_TRUE(Connect::write_remote_settings(path, {true, 8080}, error)) << error;
+    ASSERT_TRUE(Connect::write_remote_settings(path, {true, 8080, "Studio \xC3\xA9"}, error)) << error;
     ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
     EXPECT_TRUE(settings.enabled);
     EXPECT_EQ(settings.port, 8080);
+    EXPECT_EQ(settings.serviceName, "Studio \xC3\xA9");
     for (const char* text : {"port=1024\n", "port=65536\n", "port=99999999999\n", "port=-5\n", "port=80x\n",
-                             "enabled=yes\n", "passcode=1234\n"}) {
+                             "enabled=yes\n", "passcode=1234\n", "name=a\tb\n", "name=\xC3\n", "name=\xFF\xFE\n",
+                             "name=0123456789012345678901234567890123456789012345678901234567890123\n"}) {
         scratch.write("bad", text);
         EXPECT_FALSE(Connect::read_remote_settings(scratch / "bad", settings, error)) << text;
         EXPECT_FALSE(error.empty());
@@ -138,18 +141,28 @@ namespace {
 
 struct AnnouncerLog {
     std::vector<int> published;
+    std::vector<std::string> names;
     int withdrawn = 0;
+    // What the daemon reports later, and the listener to tell.
+    std::string problem, renamed;
+    std::function<void()> changed;
 };
 
 class RecordingAnnouncer : public Connect::IServiceAnnouncer {
 public:
     RecordingAnnouncer(AnnouncerLog& log, bool works) : mLog(log), mWorks(works) {}
-    bool publish(const std::string&, uint16_t port, std::string& error) override {
+    bool publish(const std::string& name, uint16_t port, std::string& error) override {
         mLog.published.push_back(port);
+        mLog.names.push_back(name);
+        mLog.problem.clear();
+        mLog.renamed = name;
         if (!mWorks) error = "no daemon";
         return mWorks;
     }
     void withdraw() override { ++mLog.withdrawn; }
+    std::string announcedName() const override { return mLog.renamed; }
+    std::string problem() const override { return mLog.problem; }
+    void setChangeListener(std::function<void()> changed) override { mLog.changed = std::move(changed); }
 
 private:
     AnnouncerLog& mLog;
@@ -174,6 +187,145 @@ TEST(RemoteConnectionSwitch, AnnouncesTheServersPortAndTellsWhenItCannot) {
         ASSERT_TRUE(connection.setEnabled(false, error)) << error;
         EXPECT_FALSE(connection.running());
         EXPECT_GE(log.withdrawn, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A connection on a free loopback port whose announcements the log records.
+void ListenOnLoopback(Connect::RemoteConnection& connection, AnnouncerLog& log) {
+    connection.setBindAddress("127.0.0.1");
+    connection.setPortOverride(0);
+    connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, true));
+}
+
+// The Preferences page's OK: a new name, code or port restarts the server
+// and the announcement once; the same settings restart nothing; a name or
+// code that cannot be used changes nothing.
+
+TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing) {
+    orvella_test::ScratchFolder scratch;
+    orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
+    AnnouncerLog log;
+    Connect::RemoteConnection connection;
+    ListenOnLoopback(connection, log);
+    std::string error;
+    ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
+    ASSERT_TRUE(connection.running());
+    const std::string firstCode = connection.accessCode();
+    ASSERT_FALSE(firstCode.empty()); // made at random on first use
+    EXPECT_EQ(log.names, std::vector<std::string>{"Studio"});
+
+    const struct {
+        const char* what;
+        Connect::RemoteSettings settings;
+        std::string code;
+        bool applies;
+        size_t publications; // after the step
+    } steps[] = {
+        {"the same settings", {true, 26735, "Studio"}, "", true, 1},
+        {"the same code typed again", {true, 26735, "Studio"}, firstCode, true, 1},
+        {"a new name", {true, 26735, "Attic"}, "", true, 2},
+        {"a new code", {true, 26735, "Attic"}, "chosen-code-77", true, 3},
+        {"a code too short", {true, 26735, "Attic"}, "abc", false, 3},
+        {"a code with a space", {true, 26735, "Attic"}, "has space1", false, 3},
+        {"a name with a control character", {true, 26735, "At\x01tic"}, "", false, 3},
+        {"a port out of range", {true, 70000, "Attic"}, "", false, 3},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(connection.applySettings(step.settings, step.code, error), step.applies) << step.what << error;
+        EXPECT_EQ(log.names.size(), step.publications) << step.what;
+        EXPECT_TRUE(connection.running()) << step.what;
+    }
+    EXPECT_EQ(log.names.back(), "Attic");
+    EXPECT_EQ(connection.accessCode(), "chosen-code-77");
+    EXPECT_EQ(connection.savedSettings().serviceName, "Attic"); // the refused ones saved nothing
+    std::string kept;
+    EXPECT_EQ(Connect::load_or_make_access_code(Connect::access_code_path(), kept), "chosen-code-77");
+
+    // Turned off: stopped, withdrawn, saved as off.
+    ASSERT_TRUE(connection.applySettings({false, 26735, "Attic"}, "", error)) << error;
+    EXPECT_FALSE(connection.running());
+    EXPECT_FALSE(connection.savedSettings().enabled);
+}
+
+// What the daemon reports after publishing reaches the shown state on the
+// main thread: another name after a conflict, the daemon gone.
+TEST(RemoteConnectionSettings, LaterAnnouncementReportsReachTheShownState) {
+    orvella_test::ScratchFolder scratch;
+    orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
+    std::vector<std::function<void()>> mainThread;
+    Connect::API::setMainThreadPost([&mainThread](std::function<void()> call) { mainThread.push_back(call); });
+    AnnouncerLog log;
+    {
+        Connect::RemoteConnection connection;
+        ListenOnLoopback(connection, log);
+        std::string error;
+        ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
+        EXPECT_NE(connection.describe().find("\"Studio\""), std::string::npos) << connection.describe();
+        ASSERT_TRUE(log.changed);
+
+        log.renamed = "Studio #2";
+        log.changed(); // from the announcement's thread
+        EXPECT_EQ(connection.announcedName(), "Studio"); // not before the main thread runs it
+        ASSERT_EQ(mainThread.size(), 1u);
+        mainThread.back()();
+        EXPECT_EQ(connection.announcedName(), "Studio #2");
+        EXPECT_NE(connection.describe().find("\"Studio #2\""), std::string::npos);
+
+        log.problem = "the Avahi daemon stopped";
+        log.changed();
+        mainThread.back()();
+        EXPECT_EQ(connection.announceError(), "the Avahi daemon stopped");
+        EXPECT_NE(connection.describe().find("not announced"), std::string::npos);
+        EXPECT_TRUE(connection.running()); // still reached by its address
+        log.changed();
+    }
+    // A report still queued when the connection is gone changes nothing.
+    mainThread.back()();
+    Connect::API::setMainThreadPost(nullptr);
+}
+
+TEST(RemoteAnnouncementState, ConflictsPickTheNextNameUntilItGivesUp) {
+    Connect::AnnouncementState state;
+    state.started("Studio");
+    EXPECT_EQ(state.collided(), "Studio #2");
+    EXPECT_EQ(state.collided(), "Studio #3");
+    state.established();
+    EXPECT_TRUE(state.problem().empty());
+    for (int i = 2; i < Connect::AnnouncementState::kMaxRenames; ++i) EXPECT_FALSE(state.collided().empty());
+    EXPECT_TRUE(state.collided().empty());
+    EXPECT_NE(state.problem().find("taken"), std::string::npos);
+    state.started("Other");
+    EXPECT_TRUE(state.problem().empty());
+    state.daemonGone();
+    EXPECT_NE(state.problem().find("Avahi daemon"), std::string::npos);
+}
+
+} // namespace
+
+#include "remote/remote_preferences.h"
+
+namespace {
+
+TEST(RemotePreferencesPage, PortLineIsRangeCheckedNeverWrapped) {
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        int port;
+    } cases[] = {
+        {L"", true, 26735},     {L"  ", true, 26735},  {L" 8080 ", true, 8080}, {L"1025", true, 1025},
+        {L"65535", true, 65535}, {L"1024", false, 0},   {L"0", false, 0},       {L"-5", false, 0},
+        {L"65536", false, 0},   {L"91919", false, 0},  {L"8080x", false, 0},   {L"123456", false, 0},
+    };
+    for (const auto& c : cases) {
+        int port = 0;
+        std::string error;
+        EXPECT_EQ(Connect::read_port_text(c.text, port, error), c.ok) << w_to_utf8(c.text);
+        if (c.ok) EXPECT_EQ(port, c.port) << w_to_utf8(c.text);
+        else EXPECT_FALSE(error.empty());
     }
 }
 

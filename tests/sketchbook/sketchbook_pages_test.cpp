@@ -5,9 +5,12 @@
 #include "book_fixture.h"
 
 #include "formats/foreign_files.h"
+#include "sketchbook/new_page_dialog_data.h"
 #include "sketchbook/sketchbook.h"
+#include "support/data_source_lookup.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -124,13 +127,79 @@ TEST_F(PagesTest, ImportsQueuedWithoutABookAreSaidNotDropped) {
 
 namespace {
 
-TEST_F(BookTest, UntitledBookNamesPassOverBooksThatAreThere) {
-    const std::string folder = Path("");
-    const std::string first = FreeSketchbookName(folder);
-    ASSERT_EQ(first.rfind("Sketchbook ", 0), 0u);
-    const int number = std::stoi(first.substr(11));
-    std::ofstream(folder + "Sketchbook " + std::to_string(number + 1) + ".sketchpad") << "taken";
-    EXPECT_EQ(FreeSketchbookName(folder), "Sketchbook " + std::to_string(number + 2));
+// ---- the New Page and New Sketch Pad dialogs' data ----
+
+template <class T> T DialogValue(const std::string& name) {
+    return orvella_test::registered_source<T>(name)->getValue();
+}
+template <class T> void SetDialogValue(const std::string& name, T value) {
+    orvella_test::registered_source<T>(name)->setValue(value, nullptr);
+}
+// The text a format source shows for a value source, and what typing does.
+std::wstring DialogShown(const std::string& format, const std::string& value) {
+    Zantiq::Orvella::Framework::IDataFormatter* f = DialogValue<Zantiq::Orvella::Framework::IDataFormatter*>(format);
+    return f->represent(Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(value, false), nullptr);
+}
+void DialogTyped(const std::string& format, const std::string& value, const std::wstring& text) {
+    Zantiq::Orvella::Framework::IDataFormatter* f = DialogValue<Zantiq::Orvella::Framework::IDataFormatter*>(format);
+    f->parse(text, Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(value, false));
+}
+
+TEST_F(PagesTest, PageDialogShowsTheBooksFormatInItsUnitsAndKeepsThePhysicalSize) {
+    Sketchbook& b = Open("units");
+    b.persistentData = {1000, 800, 1, 300.0, 0};
+    {
+        NewPageBookDialogData data(&b);
+        EXPECT_EQ(DialogShown("Dialog-New-Dim-Format", "Dialog-New-Width"), L"3.3");
+        EXPECT_EQ(DialogShown("Dialog-New-Dim-Format", "Dialog-New-Height"), L"2.7");
+        EXPECT_EQ(DialogShown("Dialog-New-Resolution-Format", "Dialog-New-Resolution"), L"300.0");
+        // Halving the resolution keeps the inches: half the pixels.
+        SetDialogValue<int>("Dialog-New-Resolution", 150 << 16);
+        EXPECT_EQ(data.width(), 500);
+        EXPECT_EQ(data.height(), 400);
+        // Shown in pixels the pixels stay; switching units never changes them.
+        SetDialogValue<int16_t>("Dialog-New-DimUnit", 0);
+        SetDialogValue<int>("Dialog-New-Resolution", 300 << 16);
+        EXPECT_EQ(data.width(), 500);
+        SetDialogValue<int16_t>("Dialog-New-DimUnit", 2);
+        SetDialogValue<int16_t>("Dialog-New-DimUnit", 0);
+        EXPECT_EQ(data.width(), 500);
+        EXPECT_EQ(DialogShown("Dialog-New-Dim-Format", "Dialog-New-Width"), L"500");
+        // Typing is brought into the ranges whatever the unit.
+        const std::vector<std::tuple<const char*, const char*, const wchar_t*, double>> typed{
+            {"Dialog-New-Dim-Format", "Dialog-New-Width", L"6000", 5100},
+            {"Dialog-New-Dim-Format", "Dialog-New-Width", L"0", 1},
+            {"Dialog-New-Resolution-Format", "Dialog-New-Resolution", L"700", 600}};
+        for (const auto& [format, value, text, pixels] : typed) {
+            DialogTyped(format, value, text);
+            EXPECT_NEAR(DialogValue<int>(value) / 65536.0, pixels, 0.01) << value;
+        }
+        SetDialogValue<int16_t>("Dialog-New-ResUnit", 1);
+        DialogTyped("Dialog-New-Resolution-Format", "Dialog-New-Resolution", L"300");
+        EXPECT_EQ(DialogShown("Dialog-New-Resolution-Format", "Dialog-New-Resolution"), L"236.2");
+        // A resolution change in inches may carry the size beyond what typing allows.
+        SetDialogValue<int16_t>("Dialog-New-ResUnit", 0);
+        SetDialogValue<int>("Dialog-New-Resolution", 300 << 16);
+        SetDialogValue<int>("Dialog-New-Width", 4000 << 16);
+        SetDialogValue<int16_t>("Dialog-New-DimUnit", 1);
+        SetDialogValue<int>("Dialog-New-Resolution", 600 << 16);
+        EXPECT_EQ(data.width(), 8000);
+    }
+    EXPECT_EQ(Zantiq::Orvella::DataBinding::BindingServices()->findDataSource("Dialog-New-Width", false), nullptr);
+}
+
+TEST_F(BookTest, OnlyTheNewBookDialogConsumesUntitledNumbers) {
+    const std::string next = getUntitledSketchbookName(false);
+    Sketchbook book;
+    { NewPageBookDialogData page(&book); }
+    EXPECT_EQ(getUntitledSketchbookName(false), next) << "the page dialog shows a name without taking it";
+    std::string offered;
+    {
+        NewPageBookDialogData newBook(nullptr);
+        offered = newBook.name();
+    }
+    EXPECT_NE(getUntitledSketchbookName(false), next) << "a cancelled new book keeps its number";
+    EXPECT_NE(getUntitledSketchbookName(false), offered);
     EXPECT_EQ(WithSketchbookExtension("/a/b.sketchpad"), "/a/b.sketchpad");
     EXPECT_EQ(WithSketchbookExtension("/a/b"), "/a/b.sketchpad");
 }

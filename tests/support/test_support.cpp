@@ -12,12 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The build defines ORVELLA_TEST_ASAN when the test programs link the
+// AddressSanitizer runtime (their own code is not instrumented).
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) && !defined(ORVELLA_TEST_ASAN)
 #define ORVELLA_TEST_ASAN 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORVELLA_TEST_ASAN)
 #define ORVELLA_TEST_ASAN 1
 #endif
 #ifdef ORVELLA_TEST_ASAN

@@ -68,6 +68,16 @@ private:
     std::string mPath;
 };
 
+// Every path below a folder with its bytes ("/" for a folder), to compare
+// two folders file for file.
+inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        out[entry.path().lexically_relative(folder).generic_string()] =
+            entry.is_directory() ? "/" : ScratchFolder::read(entry.path().string());
+    return out;
+}
+
 // What is below a folder, to compare before and after: each entry's path
 // (relative), whether it is a folder, its size and its modification time. A
 // test that must not write somewhere compares snapshots, since permissions do

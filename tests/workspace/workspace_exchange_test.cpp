@@ -10,7 +10,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/services/user_experience_facets.h"
 #include "resources/file_dialogs.h"
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 #include "workspace/workspace_exchange.h"
 
 #include <zip.h>

@@ -34,16 +34,6 @@ struct RecordingHost : Zantiq::Orvella::Workspace::IWorkspaceHost {
     std::vector<std::wstring> failures;
 };
 
-// Every path below a folder with its bytes ("/" for a folder), to compare
-// two folders file for file.
-inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        out[entry.path().lexically_relative(folder).generic_string()] =
-            entry.is_directory() ? "/" : ScratchFolder::read(entry.path().string());
-    return out;
-}
-
 class WorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,7 +1,7 @@
-// Workspace archives: a folder packed and unpacked comes back file for file,
+// Folder archives: a folder packed and unpacked comes back file for file,
 // and an archive whose entries would leave the folder, are links, collide,
 // lie about their sizes or unpack to too much is refused with nothing written.
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <zip.h>
 
@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-#include "workspace_fixture.h"
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +54,17 @@ struct Crafted {
     }
 };
 
-class WorkspaceArchive : public WorkspaceTest {};
+class FolderArchive : public ::testing::Test {
+protected:
+    static TKvoStringUTF8 U(const std::string& text) {
+        TKvoStringUTF8 out;
+        out.FromUTF8(text.c_str());
+        return out;
+    }
+    ScratchFolder scratch{"orvella-archive-"};
+};
 
-TEST_F(WorkspaceArchive, AFolderPackedAndUnpackedComesBackFileForFile) {
+TEST_F(FolderArchive, AFolderPackedAndUnpackedComesBackFileForFile) {
     scratch.write("ws/Workspace.xml", "<document key=\"Root\" version=\"Orvella\"/>");
     scratch.write("ws/Framework/palettes.xml", "<palettes/>");
     scratch.write("ws/Brushes/Library/Ölfarbe.dat", std::string("\0\1\2\xff", 4) + std::string(200000, 'x'));
@@ -91,7 +99,7 @@ TEST_F(WorkspaceArchive, AFolderPackedAndUnpackedComesBackFileForFile) {
     EXPECT_TRUE(fs::is_empty(scratch / "none back"));
 }
 
-TEST_F(WorkspaceArchive, AFailedPackLeavesTheOlderArchiveAsItWas) {
+TEST_F(FolderArchive, AFailedPackLeavesTheOlderArchiveAsItWas) {
     scratch.write("old.pws", "older archive");
     std::string error;
     EXPECT_NE(Compression::Compress(U(scratch / "missing"), U(scratch / "old.pws"), nullptr, &error), 0);
@@ -105,7 +113,7 @@ TEST_F(WorkspaceArchive, AFailedPackLeavesTheOlderArchiveAsItWas) {
     EXPECT_EQ(FolderContents(scratch / "back"), (std::map<std::string, std::string>{{"a.txt", "a"}}));
 }
 
-TEST_F(WorkspaceArchive, EntriesThatCannotBeUnpackedSafelyRefuseTheWholeArchive) {
+TEST_F(FolderArchive, EntriesThatCannotBeUnpackedSafelyRefuseTheWholeArchive) {
     using Item = Crafted::Item;
     const Item good{"Workspace.xml", "<document/>"};
     struct Case {
@@ -141,7 +149,7 @@ TEST_F(WorkspaceArchive, EntriesThatCannotBeUnpackedSafelyRefuseTheWholeArchive)
     }
 }
 
-TEST_F(WorkspaceArchive, CountsAndSizesAreBoundedBeforeAnythingIsWritten) {
+TEST_F(FolderArchive, CountsAndSizesAreBoundedBeforeAnythingIsWritten) {
     std::string big(1 << 20, 'z');
     const std::string archive =
         Crafted{{{"a", big}, {"b", big}, {"c", "small"}}}.write(scratch / "three.pws");
@@ -173,7 +181,7 @@ TEST_F(WorkspaceArchive, CountsAndSizesAreBoundedBeforeAnythingIsWritten) {
 
 // The bytes of an archive changed after it was written: the entry's size in
 // the central directory, or its data.
-TEST_F(WorkspaceArchive, ADamagedArchiveRemovesWhatItHadUnpacked) {
+TEST_F(FolderArchive, ADamagedArchiveRemovesWhatItHadUnpacked) {
     const std::string clean =
         ScratchFolder::read(Crafted{{{"first", "first file"}, {"second", std::string(1000, 's')}}}.write(
             scratch / "clean.pws"));

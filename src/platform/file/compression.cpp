@@ -1,6 +1,6 @@
-// Workspace archives over libzip: packing a folder's contents, and unpacking
+// Folder archives over libzip: packing a folder's contents, and unpacking
 // an archive from outside only after every entry has been checked.
-#include "workspace/workspace_archive.h"
+#include "platform/file/compression.h"
 
 #include <zip.h>
 
@@ -78,7 +78,7 @@ bool checkEntries(zip_t* archive, const Limits& limits, std::vector<Entry>& entr
     if (count < 0) return (error = "the archive's entries cannot be read"), false;
     if (std::uint64_t(count) > limits.maxEntries)
         return (error = "the archive holds " + std::to_string(count) + " entries, more than the " +
-                        std::to_string(limits.maxEntries) + " a workspace may hold"),
+                        std::to_string(limits.maxEntries) + " an archive may hold"),
                false;
     std::set<std::string> files;
     std::set<std::string> parents;

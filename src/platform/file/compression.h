@@ -1,6 +1,7 @@
-// Workspace archives (".pws"), ZIP files of one folder's contents packed and
-// unpacked through libzip in this process (no outside tool, no shell), the
-// folder's files and sub-folders at the archive's top level.
+// Folder archives (workspaces ".pws", palette packages, brush exchange files):
+// ZIP files of one folder's contents packed and unpacked through libzip in
+// this process (no outside tool, no shell), the folder's files and
+// sub-folders at the archive's top level.
 //
 // An archive comes from outside, so before anything is written every entry is
 // checked: its name stays inside the folder (no "..", no absolute path, no
@@ -22,7 +23,7 @@ namespace Compression {
 struct Limits {
     std::uint64_t maxEntries = 200000;
     // Unpacked bytes of all entries together (a small archive that unpacks to
-    // far more than any workspace holds is refused before it is read).
+    // far more than any such folder holds is refused before it is read).
     std::uint64_t maxTotalBytes = std::uint64_t(8) << 30;
     std::size_t maxNameBytes = 1024;
 };

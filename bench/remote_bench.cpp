@@ -1,0 +1,155 @@
+// The remote connection on the loopback address, one worker thread: brush
+// lists per second beside civetweb serving a fixed reply of the same bytes
+// (same options, same client, a new connection per request, so the work
+// beyond civetweb's own is the session check, the routing and the XML), and
+// the login, list and select round trip a companion device makes.
+#include "remote/connect_api.h"
+#include "remote/web_server.h"
+#include "support/loopback_http.h"
+
+#include <benchmark/benchmark.h>
+#include <civetweb.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Zantiq::Orvella::Connect;
+
+constexpr const char* kBenchCode = "bench-code-42";
+
+std::shared_ptr<ApiState> BenchBrushState() {
+    auto state = std::make_shared<ApiState>();
+    state->productName = "Orvella";
+    state->version = "1.0";
+    ApiState::BrushLibrary library{"Orvella Brushes", {}};
+    for (int c = 0; c < 12; ++c) {
+        ApiState::Category category{"Category " + std::to_string(c), "cat" + std::to_string(c), {}};
+        for (int v = 0; v < 16; ++v)
+            category.variants.push_back({"Variant & Co " + std::to_string(v), "var" + std::to_string(v)});
+        library.categories.push_back(std::move(category));
+    }
+    state->brushes.push_back(std::move(library));
+    return state;
+}
+
+// The program's server on a free loopback port with one worker thread.
+struct BenchRemoteServer {
+    WebServer server;
+    bool started = false;
+    BenchRemoteServer() {
+        WebServerConfiguration& c = server.Configuration();
+        c.port = 0;
+        c.bindAddress = "127.0.0.1";
+        c.workerThreadCount = 1;
+        c.passcode = kBenchCode;
+        server.publishState(BenchBrushState());
+        std::string error;
+        started = server.Start(error);
+    }
+    std::string login() {
+        const std::string reply =
+            orvella_test::LoopbackGet(server.port(), std::string("/authorize?accesscode=") + kBenchCode);
+        const size_t at = reply.find("session=");
+        return at == std::string::npos ? std::string() : reply.substr(at, 8 + 32);
+    }
+};
+
+// civetweb alone, with the server's options, writing fixed bytes.
+struct CivetwebFixedReply {
+    mg_context* context = nullptr;
+    std::string reply;
+    int port = 0;
+    explicit CivetwebFixedReply(std::string bytes) : reply(std::move(bytes)) {
+        const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "1", "request_timeout_ms", "10000",
+                                 "enable_keep_alive", "no", "max_request_size", "16384", "connection_queue", "32",
+                                 "listen_backlog", "32", nullptr};
+        mg_init_library(0);
+        mg_callbacks callbacks{};
+        context = mg_start(&callbacks, this, options);
+        if (!context) return;
+        mg_set_request_handler(
+            context, "/",
+            [](mg_connection* connection, void* self) {
+                const std::string& bytes = static_cast<CivetwebFixedReply*>(self)->reply;
+                mg_write(connection, bytes.data(), bytes.size());
+                return 200;
+            },
+            this);
+        mg_server_port served[2] = {};
+        if (mg_get_server_ports(context, 2, served) > 0) port = served[0].port;
+    }
+    ~CivetwebFixedReply() {
+        if (context) mg_stop(context);
+        mg_exit_library();
+    }
+};
+
+void BM_RemoteBrushListBesideCivetweb(benchmark::State& state) {
+    BenchRemoteServer remote;
+    const std::string cookie = remote.login();
+    if (!remote.started || cookie.empty()) {
+        state.SkipWithError("the remote server did not start or log in");
+        return;
+    }
+    const int port = remote.server.port();
+    const std::string list = orvella_test::LoopbackGet(port, "/api/12.1/brushes/list", cookie);
+    if (list.find("<variant") == std::string::npos) {
+        state.SkipWithError("no brush list");
+        return;
+    }
+    CivetwebFixedReply peer(list);
+    if (peer.port == 0) {
+        state.SkipWithError("civetweb did not start");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bytes = orvella_test::LoopbackGet(port, "/api/12.1/brushes/list", cookie).size();
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(orvella_test::LoopbackGet(peer.port, "/api/12.1/brushes/list", cookie).size());
+        theirs += Clock::now() - middle;
+        ours += middle - start;
+    }
+    const double n = double(state.iterations());
+    const double oursPerSecond = n / std::chrono::duration<double>(ours).count();
+    const double theirsPerSecond = n / std::chrono::duration<double>(theirs).count();
+    state.counters["reply_bytes"] = double(bytes);
+    state.counters["lists_per_s"] = oursPerSecond;
+    state.counters["civetweb_per_s"] = theirsPerSecond;
+    state.counters["ratio"] = oursPerSecond / theirsPerSecond;
+}
+BENCHMARK(BM_RemoteBrushListBesideCivetweb)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Log in, list the brushes, select a variant (acknowledged and queued).
+void BM_RemoteLoginListSelect(benchmark::State& state) {
+    BenchRemoteServer remote;
+    if (!remote.started) {
+        state.SkipWithError("the remote server did not start");
+        return;
+    }
+    const int port = remote.server.port();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string cookie = remote.login();
+        const std::string list = orvella_test::LoopbackGet(port, "/api/12.1/brushes/list", cookie);
+        const std::string selected = orvella_test::LoopbackGet(
+            port, "/api/12.1/brushes/select?lib=Orvella%20Brushes&cat=cat3&var=var7", cookie);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (cookie.empty() || list.find("<variant") == std::string::npos ||
+            selected.rfind("HTTP/1.1 200", 0) != 0) {
+            state.SkipWithError("the round trip failed");
+            return;
+        }
+        // The selections are queued for a main thread that this program does not run.
+        API::Shutdown();
+    }
+}
+BENCHMARK(BM_RemoteLoginListSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace

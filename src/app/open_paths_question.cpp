@@ -1,0 +1,27 @@
+#include "app/open_paths_question.h"
+
+#include "app/file_commands.h"
+#include "masks/paths_to_shapes.h"
+
+namespace Zantiq::Orvella::App {
+
+int16_t& ConvertPathsReply() {
+    static int16_t reply = kKeepPaths;
+    return reply;
+}
+
+bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion question) {
+    if (question == PathsQuestion::Keep || !masks::document_has_paths(document)) return true;
+    if (question == PathsQuestion::Ask) {
+        const std::size_t slash = path.find_last_of('/');
+        const int answer = FilePanels::get().askConvertPaths(slash == std::string::npos ? path : path.substr(slash + 1));
+        ConvertPathsReply() = answer == kConvertPaths || answer == kCancelOpen ? int16_t(answer) : kKeepPaths;
+    }
+    switch (ConvertPathsReply()) {
+    case kCancelOpen: return false;
+    case kConvertPaths: (void)masks::convert_read_paths_to_shapes(document); return true;
+    default: return true;
+    }
+}
+
+} // namespace Zantiq::Orvella::App
