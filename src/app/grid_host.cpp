@@ -1,10 +1,12 @@
 #include "app/grid_host.h"
 
 #include "commands/menu_update_manager.h"
+#include "commands/update_dispatch.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
 #include "document/grid.h"
+#include "palettes/perspective_bar.h"
 #include "picture/canvas.h"
 #include "tools/tool_selector.h"
 
@@ -28,6 +30,31 @@ public:
     void invalidateCurrentEditArea() override {
         if (Document::EditArea* area = Document::EditArea::GetCurrent()) area->invalidateWindow();
     }
+    void perspectiveColorShown(bool horizontal, uint32_t colour) override {
+        PerspectiveBar::Instance()->showColour(horizontal, colour);
+    }
+    void perspectiveOnShown(bool on) override { PerspectiveBar::Instance()->showOn(on); }
+    void perspectiveSpacingShown(int32_t fixed, bool passOn) override {
+        update_fixed_dispatcher(kPerspectiveSpacingCategory, fixed, passOn);
+        PerspectiveBar::Instance()->showSpacing(fixed);
+        if (canvas* front = canvas::GetCanvasMainBuffer()) front->Invalidate();
+    }
+    void perspectivePointShown(bool vanish, Point p) override {
+        PerspectiveBar* bar = PerspectiveBar::Instance();
+        vanish ? bar->showVanish(p) : bar->showEdges(p);
+    }
+
+    bool currentCanvasSize(int& height, int& width) override {
+        Document::EditArea* area = Document::EditArea::GetCurrent();
+        const canvas* shown = area != nullptr ? area->GetCanvas() : nullptr;
+        if (shown == nullptr) return false;
+        height = shown->bounds.bottom - shown->bounds.top;
+        width = shown->bounds.right - shown->bounds.left;
+        return true;
+    }
+
+private:
+    static constexpr short kPerspectiveSpacingCategory = 388;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_refresh.h"
 #include "document/pointer_entry.h"
+#include "palettes/shape_text_bars.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "shapes/shape_attributes.h"
@@ -34,6 +35,8 @@ public:
         });
     }
     bool other_semi_modal_open() override { return Document::SemiModalPointer::isRegistered(); }
+    void show_default_stroke_colour(uint32_t rgb) override { ShapesBar::Instance()->SetStrokeColor(rgb); }
+    void show_default_fill_colour(uint32_t rgb) override { ShapesBar::Instance()->SetFillColor(rgb); }
     void menu_update() override { ::menu_update(); }
 };
 

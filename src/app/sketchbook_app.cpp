@@ -7,6 +7,7 @@
 #include "databinding/data_source.h"
 #include "document/doc_window.h"
 #include "document/documents.h"
+#include "palettes/brush_context_bar.h"
 #include "picture/canvas.h"
 #include "prefs/prefs_dialog.h"
 #include "sketchbook/brush_drawer.h"
@@ -40,6 +41,7 @@ public:
 class SketchbookPalettes : public Commands::IPaletteNeighbours {
 public:
     void SetSketchPadBrush(int number) override { (void)Zezezuzi::SetSketchPadBrush(number); }
+    void UpdateBrushContextUI() override { Zantiq::Orvella::UpdateBrushContextUI(); }
 };
 
 // Without a window of its own the book uses the shell's panels and reports.

@@ -2,6 +2,7 @@
 #include "palettes/brush_hints.h"
 
 #include "autopaint/autopaint_startup.h"
+#include "palettes/brush_context_bar.h"
 #include "palettes/change_flag.h"
 #include "palettes/palette_startup.h"
 #include "app/headless_documents.h"
@@ -540,8 +541,12 @@ public:
     // next move of the pointer.
     void brushChanged(int category) override {
         if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
-        // The hints panel shows the advice of the variant now current.
-        if (category == BrushLibrary::kUpdateCurrentVariant) Palettes::UpdateBrushHints();
+        // The brush bar, the brush panels and the hints follow a new variant;
+        // the hints even while a stroke preview is drawn, which the rest waits out.
+        if (category == BrushLibrary::kUpdateCurrentVariant) {
+            Zantiq::Orvella::UpdateBrushContextUI();
+            if (BrushLibrary::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
+        }
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
             ghost->invalidate();

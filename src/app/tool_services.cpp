@@ -14,6 +14,7 @@
 #include "app/feature.h"
 #include "app/pref_records.h"
 #include "app/selection_commands.h"
+#include "palettes/brush_context_bar.h"
 #include "autopaint/clone_points.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
@@ -181,6 +182,8 @@ public:
         BrushLibrary::State().reset_clone_points_on_brush_build = reset;
     }
     void CloneSourcePointsToCorners() override { AutoPaint::set_clone_src_cp_to_corners(); }
+    // A substitution starting or stopping brings the brush bar's sections.
+    void UpdateBrushContextUI() override { Zantiq::Orvella::UpdateBrushContextUI(); }
 };
 
 // What the tools read of the program: its feature switches and the brush

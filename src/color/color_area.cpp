@@ -24,6 +24,7 @@
 #include "color/mixer/mixer_files.h"
 #include "color/printable_colors.h"
 #include "content/types/color_set_library.h"
+#include "palettes/shape_text_bars.h"
 #include "script/recording.h"
 #include "tools/dropper_tool.h"
 
@@ -89,6 +90,18 @@ public:
     }
 };
 
+// The text bar shows the foreground colour and sets it.
+class AreaTextBarColours : public ITextBarNeighbours {
+public:
+    uint32_t foreColour() override { return CurrentColor::instance().foreRGB; }
+    void setForeColour(uint32_t colour) override {
+        CurrentColor& colors = CurrentColor::instance();
+        // Before any colour is active nothing would hear of the change.
+        if (colors.activeRGB == nullptr) colors.activateForeColor(false);
+        colors.setForeRGB(colour & 0xFFFFFFu, true);
+    }
+};
+
 // Changed colour sets are written when the program quits, and the mixer's
 // swatches and pad are kept (a failed write or save stops the quit); at the end the
 // mixer's pad goes.
@@ -133,6 +146,8 @@ void RegisterColorArea() {
     App::CurrentColours::set(&colours);
     static AreaDropperColors dropper;
     Tools::DropperColors::set(&dropper);
+    static AreaTextBarColours textBarColours;
+    TextBarNeighbours::set(&textBarColours);
     static AreaColorState colorState;
     Registered<App::IColorState>::set(&colorState);
     static AreaColorSetChoice choice;

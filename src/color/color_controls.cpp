@@ -5,6 +5,7 @@
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
 #include "commands/update_dispatch.h"
+#include "palettes/shape_text_bars.h"
 #include "selection/paint_bucket.h"
 #include "utility/pixel.h"
 
@@ -120,6 +121,8 @@ void color_text_update(bool immediate) {
     update_short_dispatcher(110, short((hsv >> 8 & 0xFF) * 100 / 255), immediate);
     update_void_dispatcher(364, immediate);
     update_void_dispatcher(365, immediate);
+    // The text bar shows the current colour while no text layer is active.
+    Zantiq::Orvella::TextBar::Instance()->Update();
 }
 
 void set_red_fixed(int value) {

@@ -86,7 +86,6 @@ private:
 
 // What the dispatcher's own tool actions ask of areas not in this library.
 // Default: nothing to refresh, no sketch pad.
-// Waiting for: the brush context refresh's panels (the brush property bar, the brush dynamic property panels and the brush hints) and the sketch pad.
 class IPaletteNeighbours {
 public:
     virtual ~IPaletteNeighbours() = default;

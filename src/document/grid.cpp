@@ -95,6 +95,8 @@ bool set_grid_vanish(Point p) {
     grid_record& g = global_grid_data();
     if (g.vanish.h == p.h && g.vanish.v == p.v) return false;
     g.vanish = p;
+    grid_host().perspectivePointShown(true, p);
+    grid_host().invalidateCurrentEditArea();
     return true;
 }
 
@@ -102,8 +104,15 @@ bool set_grid_edges(Point p) {
     grid_record& g = global_grid_data();
     if (g.edges.h == p.h && g.edges.v == p.v) return false;
     g.edges = p;
+    grid_host().perspectivePointShown(false, p);
+    grid_host().invalidateCurrentEditArea();
     return true;
 }
+
+Point get_grid_vanish() { return global_grid_read().vanish; }
+Point get_grid_edges() { return global_grid_read().edges; }
+void update_grid_vanish() { grid_host().perspectivePointShown(true, global_grid_read().vanish); }
+void update_grid_edges() { grid_host().perspectivePointShown(false, global_grid_read().edges); }
 
 bool grid_spacing_changeproc(int32_t fixed_spacing) {
     const int64_t spacing = (int64_t(fixed_spacing) + 0x8000) >> 16;
@@ -111,10 +120,13 @@ bool grid_spacing_changeproc(int32_t fixed_spacing) {
     grid_record& g = global_grid_data();
     if (g.perspective_spacing == spacing) return false;
     g.perspective_spacing = int16_t(spacing);
+    grid_host().perspectiveSpacingShown(grid_spacing_value(), false);
     return true;
 }
 
 int32_t grid_spacing_value() { return int32_t(global_grid_read().perspective_spacing) << 16; }
+
+void update_grid_spacing(bool passOn) { grid_host().perspectiveSpacingShown(grid_spacing_value(), passOn); }
 
 std::vector<uint8_t> pack_grid_settings() {
     const grid_record& g = global_grid_read();
@@ -224,14 +236,27 @@ void toggle_grid() {
     else
         grid_tracing = !grid_tracing;
     GridShownChanged(grid_tracing);
+    grid_host().perspectiveOnShown(get_perspective_grid_on());
 }
 
 void set_perspective_grid_on(bool on) {
     if (get_perspective_grid_on() == on) return;
     if (grid_host().hasCurrentEditArea()) {
-        global_grid_data().perspective_on = on;
+        grid_record& g = global_grid_data();
+        g.perspective_on = on;
         grid_tracing = on;
+        // Points waiting to be placed are placed now, as the first drawing
+        // would place them, so that the bar shows the points drawn.
+        int height = 0, width = 0;
+        if (on && g.perspective_reset && grid_host().currentCanvasSize(height, width)) {
+            g.vanish = {int16_t(height / 4), int16_t(width / 4)};
+            g.edges = {int16_t(3 * (height / 4)), int16_t(3 * (width / 4))};
+            g.perspective_reset = false;
+            update_grid_vanish();
+            update_grid_edges();
+        }
         GridShownChanged(on);
+        grid_host().perspectiveOnShown(on);
     }
     if (grid_tracing) grid_host().setTool(kPerspectiveGridTool);
 }

@@ -67,14 +67,21 @@ void snap_point_to_grid(int* p);
 
 // The perspective grid counts as on only while the grid shows.
 bool get_perspective_grid_on();
-// Stores a new vanishing or edges point; false (nothing redrawn) when it is
-// the stored one.
+// Stores a new vanishing or edges point, shows it on the bar and redraws the
+// current edit area; false (nothing done) when it is the stored one.
 bool set_grid_vanish(Point p);
 bool set_grid_edges(Point p);
+Point get_grid_vanish();
+Point get_grid_edges();
+// Show the stored point on the bar.
+void update_grid_vanish();
+void update_grid_edges();
 // The perspective line spacing from a 16.16 value, rounded to whole pixels;
 // false when unchanged or not a positive 16-bit number of pixels.
 bool grid_spacing_changeproc(int32_t fixed_spacing);
 int32_t grid_spacing_value();
+// Shows the stored spacing on its controls and the bar.
+void update_grid_spacing(bool passOn);
 
 // The 68-byte saved form of the grid settings.
 std::vector<uint8_t> pack_grid_settings();
@@ -105,6 +112,15 @@ public:
     virtual void refreshControl(int /*category*/) {}
     // The perspective bar shows a line set's colour.
     virtual void perspectiveColorShown(bool /*horizontal*/, uint32_t /*colour*/) {}
+    // The perspective bar shows the grid's on state, its 16.16 spacing (the
+    // spacing controls are refreshed with it and the front document is
+    // redrawn), or its vanishing point (else its edges point).
+    virtual void perspectiveOnShown(bool /*on*/) {}
+    virtual void perspectiveSpacingShown(int32_t /*fixed*/, bool /*passOn*/) {}
+    virtual void perspectivePointShown(bool /*vanish*/, Point /*p*/) {}
+    // The bounds' height and width of the canvas the current edit area shows;
+    // false when there is none.
+    virtual bool currentCanvasSize(int& /*height*/, int& /*width*/) { return false; }
 };
 // The program registers its host; by default the headless one answers.
 using GridHost = Registered<IGridHost>;

@@ -5,6 +5,9 @@
 #include "palettes/channels_palette.h"
 #include "palettes/clone_source_palette.h"
 #include "palettes/composition_grids.h"
+#include "palettes/paint_bucket_bar.h"
+#include "palettes/perspective_bar.h"
+#include "palettes/shape_text_bars.h"
 #include "palettes/content_panels.h"
 #include "palettes/edit_gradient_dialog.h"
 #include "palettes/flowmap_palette.h"
@@ -46,6 +49,9 @@ void ShowInstalledFlowMap(Content::LibraryItem* item) {
 void InitializePaletteDataSources() {
     // The colour selectors that follow the colour set, before anything makes one.
     AttachColourSelectors();
+    // The paint bucket's bar first of the bars and panels (before the
+    // clone-source panel).
+    PaintBucketBar::Instance()->Initialize();
     // The thumbnails' navigator sources, before the navigator binds to them.
     InstallThumbnails();
     // The palettes' visibility sources and the Window menu's hide/show-panels item.
@@ -101,8 +107,14 @@ void InitializePaletteDataSources() {
     InitializeCloneSourcePanel();
     // The reference image panel, empty, with its title and commands.
     RefImage_Init();
+    // The perspective grid's bar, before the other bars.
+    PerspectiveBar::Instance()->Initialize();
     // The golden-ratio and layout grids, their commands and bars.
     AttachCompositionGrids();
+    // The shapes and text bars; the text bar follows the current layer.
+    ShapesBar::Instance()->Initialize();
+    TextBar::Instance()->Initialize();
+    AttachTextBarToLayers();
 }
 
 void WritePaletteSettings() {
@@ -143,6 +155,11 @@ void FinalizePalettes() {
     RemoveScriptPictures();
     // The clone-source panel.
     FinalizeCloneSourcePanel();
+    // The property bars.
+    PaintBucketBar::Instance()->Finalize();
+    PerspectiveBar::Instance()->Finalize();
+    ShapesBar::Instance()->Finalize();
+    TextBar::Instance()->Finalize();
     // The reference image panel lets its picture go.
     RefImage_Finalize();
     // The thumbnails' timers and navigator sources.

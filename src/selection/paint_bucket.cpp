@@ -311,6 +311,7 @@ void external_set_fill_with(int16_t value) {
     s.fill_with = value;
     update_short_dispatcher(kFillWithCategory, value, false);
     show_on_bar();
+    PaintBucketHost::get().show_fill_with(value);
 }
 
 int16_t get_fill_with_value() { return paint_bucket().fill_with; }
@@ -331,6 +332,7 @@ void init_bucket_palette() {
     update_short_dispatcher(kWhatToFillCategory, s.layer_to_fill, false);
     update_short_dispatcher(kFillWithCategory, s.fill_with, false);
     show_on_bar();
+    PaintBucketHost::get().show_fill_colour(PaintBucketHost::get().fill_colour());
 }
 
 bool paint_bucket_options_execute(BucketOptionsValues& values) {

@@ -93,6 +93,10 @@ public:
     virtual uint32_t fill_colour();
     // The colour that option-click and the options dialog's Set take.
     virtual void set_current_colour(uint32_t /*rgb*/) {}
+    // The property bar shows a newly stored fill source, and (when the tool
+    // is chosen) the colour the bucket fills with.
+    virtual void show_fill_with(int16_t /*fill_with*/) {}
+    virtual void show_fill_colour(uint32_t /*rgb*/) {}
     // A fill source other than the current colour (gradient, clone source,
     // weave) for a fill into `target`; null when the program has none.
     virtual std::unique_ptr<FillSource> make_fill_source(int16_t /*fill_with*/, canvas*, picture* /*target*/) {

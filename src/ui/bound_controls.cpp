@@ -12,6 +12,7 @@
 #include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
 #include "databinding/ref_data_source.h"
+#include "platform/binding/data_binding_types.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/mouse_event_arguments.h"
 #include "platform/strings/string_table.h"
@@ -325,7 +326,8 @@ private:
 // that a change made from inside one of their own signals is safe.
 class SlotWidget final : public QWidget {
 public:
-    explicit SlotWidget(QWidget* parent) : QWidget(parent), mColumn(new QVBoxLayout(this)) {
+    explicit SlotWidget(QWidget* parent, bool row = false)
+        : QWidget(parent), mColumn(new QVBoxLayout(this)), mRow(row) {
         mColumn->setContentsMargins(0, 0, 0, 0);
     }
     // The widgets go before the bindings that their signals call.
@@ -351,10 +353,15 @@ public:
         }
         mBindings = std::make_unique<ControlBindings>();
         mPage = new QWidget(this);
-        auto* column = new QVBoxLayout(mPage);
+        QBoxLayout* column = mRow ? static_cast<QBoxLayout*>(new QHBoxLayout(mPage)) : new QVBoxLayout(mPage);
         column->setContentsMargins(0, 0, 0, 0);
-        for (const ControlLayout& control : fragment->controls)
+        for (const ControlLayout& control : fragment->controls) {
+            // In a bar's section a slider or a pop-up has its name beside it.
+            if (mRow && !control.key.empty() &&
+                (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup))
+                column->addWidget(new QLabel(ItemText(control.key), mPage));
             if (QWidget* widget = mBindings->build(control, mPage)) column->addWidget(widget);
+        }
         mColumn->addWidget(mPage);
         mPage->show();
     }
@@ -376,6 +383,7 @@ private:
     }
 
     QVBoxLayout* mColumn;
+    bool mRow;
     QWidget* mPage = nullptr;
     std::unique_ptr<ControlBindings> mBindings;
     std::vector<QWidget*> mRetiredPages;
@@ -622,10 +630,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         const int decimals = control.decimals;
         // A 16.16 source is shown and typed in whole units.
         const double unit = control.fixed ? 65536.0 : 1.0;
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit](IDataSource* s) {
+        // One coordinate of a point source, when the field names one.
+        const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
             double number = 0;
             if (!guard) return;
-            if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
+            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0)
+                guard->setText(numberText(coordinate == 1 ? p->getValue().x : p->getValue().y, decimals));
+            else if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
                 guard->setText(numberText(number / unit, decimals));
@@ -643,8 +655,19 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         // A number is taken when the line is done: what it is while typed
         // (an empty line, "1" on the way to "1200") is no value yet. Text
         // that is no number is put back to the source's value.
-        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit] {
+        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit, coordinate] {
             IDataSource* s = raw->target();
+            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0 && guard) {
+                bool ok = false;
+                const double entered = guard->text().trimmed().toDouble(&ok);
+                DataBinding::GoodPoint point = p->getValue();
+                (coordinate == 1 ? point.x : point.y) = entered;
+                if (ok && std::isfinite(entered))
+                    p->setValue(point, nullptr);
+                else
+                    raw->onSourceChanged(s);
+                return;
+            }
             double old = 0;
             if (!guard || !readNumber(s, old)) return;
             bool ok = false;
@@ -784,7 +807,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     }
     case Kind::Slot: {
-        auto* slot = new SlotWidget(parent);
+        auto* slot = new SlotWidget(parent, control.row);
         QPointer<SlotWidget> guard(slot);
         mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
             if (guard) guard->showFragment(readText(s).toStdString());

@@ -294,6 +294,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // format="...": the formatter source that shows and reads the number.
         control.format = node.value("format");
         if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
+        // part="x" or "y": one coordinate of a point source.
+        control.part = node.value("part");
+        if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
+        if (!control.part.empty() && !control.format.empty()) fault(node, "a point's coordinate takes no \"format\"");
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;
@@ -352,11 +356,13 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
             control.children.push_back(std::move(choice));
         }
         if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
-    } else if (node.name == "slot" && toolsAllowed == false) {
+    } else if (node.name == "slot") {
         // An external slot: shows the fragment file its string source names
         // (below the layouts folder), swapped whenever the source changes.
+        // A property bar's sections are slots too.
         control.kind = ControlLayout::Kind::Slot;
         control.source = required(node, "source");
+        control.row = flag(node, "row", false);
     } else if (node.name == "mixerpad") {
         // The colour mixer's pad, drawn from the pad the program registers.
         control.kind = ControlLayout::Kind::MixerPad;

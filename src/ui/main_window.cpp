@@ -433,6 +433,10 @@ MainWindow::~MainWindow() {
     dropContextMenu();
     if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
     mArea->disconnect();
+    // A bar still shown hides as the window's widgets go: that is no move of
+    // the user's for the bar place to follow.
+    for (auto& [name, palette] : mPalettes)
+        if (palette.dock != nullptr) palette.dock->disconnect(this);
     mPalettes.clear();
     mMenuBindings.reset();
 }

@@ -2,15 +2,22 @@
 // names the property bar binds, set the shown document's guides up and write
 // them; the document saves them, switched off or not, and opens with them
 // again; a point beyond what the guides hold is refused with an alert; the
-// guides' colour selectors keep their own colours.
+// guides' colour selectors keep their own colours. The perspective grid's
+// bar shows with its tool, and its box switches the grid in the view.
 #include "window_fixture.h"
 
 #include "content/types/color_set_library.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
+#include "document/grid.h"
+#include "tools/tool_selector.h"
 #include "picture/guide_settings.h"
 #include "resources/alerts.h"
 #include "support/alert_recorder.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLineEdit>
 
 #include <string>
 
@@ -31,6 +38,48 @@ protected:
         NewDocumentInView(400, 300);
     }
 };
+
+TEST_F(PerspectiveGuidesWindow, PerspectiveGridBarSwitchesTheGridInTheView) {
+    ASSERT_FALSE(get_perspective_grid_on());
+    Zantiq::Orvella::Tools::set_tool(kPerspectiveGridTool);
+    QDockWidget* bar = window().palette("PerspectiveGrid");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible()) << "the bar shows with its tool";
+    auto* on = bar->findChild<QCheckBox*>(QStringLiteral("perspective-grid-on"));
+    ASSERT_NE(on, nullptr);
+    on->click();
+    EXPECT_TRUE(get_perspective_grid_on());
+    // The points placed as the grid comes on show on the bar.
+    auto* shownVanish = GuideSource<Zantiq::Orvella::DataBinding::GoodPoint>("perspective-grid-vanish");
+    ASSERT_NE(shownVanish, nullptr);
+    EXPECT_EQ(shownVanish->getValue(), (Zantiq::Orvella::DataBinding::GoodPoint{double(get_grid_vanish().h),
+                                                                            double(get_grid_vanish().v)}));
+    EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), kPerspectiveGridTool);
+    on->click();
+    EXPECT_FALSE(get_perspective_grid_on());
+    EXPECT_FALSE(on->isChecked());
+    // The vanishing point typed in: whole pixels, beyond 16 bits held to the range.
+    const QList<QLineEdit*> vanish = bar->findChildren<QLineEdit*>(QStringLiteral("perspective-grid-vanish"));
+    ASSERT_EQ(vanish.size(), 2) << "x and y";
+    vanish[0]->setText(QStringLiteral("70000"));
+    emit vanish[0]->editingFinished();
+    vanish[1]->setText(QStringLiteral("-12.75"));
+    emit vanish[1]->editingFinished();
+    EXPECT_EQ(get_grid_vanish().h, 32767);
+    EXPECT_EQ(get_grid_vanish().v, -12);
+    EXPECT_EQ(vanish[0]->text(), QStringLiteral("32767"));
+    EXPECT_EQ(vanish[1]->text(), QStringLiteral("-12"));
+    vanish[1]->setText(QStringLiteral("far"));
+    emit vanish[1]->editingFinished();
+    EXPECT_EQ(vanish[1]->text(), QStringLiteral("-12")) << "no number: the point shown again";
+    // The grid switched elsewhere shows in the box.
+    set_perspective_grid_on(true);
+    EXPECT_TRUE(on->isChecked());
+    toggle_grid();
+    EXPECT_FALSE(get_perspective_grid_on());
+    EXPECT_FALSE(on->isChecked());
+    Zantiq::Orvella::Tools::set_tool(1);
+}
 
 TEST_F(PerspectiveGuidesWindow, SourcesSetTheShownDocumentUpAndItsFileKeepsThem) {
     auto* enabled = GuideSource<bool>("perspectiveguides-enabled");

@@ -89,6 +89,7 @@
 #include "layers/layer_view.h"
 #include "layers/vector_layers.h"
 #include "masks/channel_list.h"
+#include "palettes/shape_text_bars.h"
 #include "picture/clone_mapping_neighbour.h"
 #include "picture/clone_reference_neighbour.h"
 #include "picture/clone_source_neighbour.h"
@@ -348,6 +349,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IStrokeSamples", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeSamples>},
     {"Zantiq::Orvella::Tools::ISubstitutedBrushServices", &OnItsDefault<::Zantiq::Orvella::Tools::ISubstitutedBrushServices>},
     {"layers::ITextBar", &OnItsDefault<::layers::ITextBar>},
+    {"Zantiq::Orvella::ITextBarNeighbours", &OnItsDefault<::Zantiq::Orvella::ITextBarNeighbours>},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextCompositing>},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextLayers>},
     {"ITextLayers", &OnItsDefault<::ITextLayers>},

@@ -10,10 +10,10 @@
 #include "picture/tile_store.h"
 #include "selection/paint_bucket.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
-#include <QRadioButton>
 
 #include <string>
 
@@ -71,11 +71,11 @@ TEST_F(WeavesWindow, ThePanelChoosesTheWeaveThatFillPaints) {
     // The paint bucket's bar chooses the weave as what fills fill with.
     QDockWidget* bar = window().palette("PaintBucket");
     ASSERT_NE(bar, nullptr);
-    QRadioButton* weave = nullptr;
-    for (QRadioButton* radio : bar->findChildren<QRadioButton*>())
-        if (radio->text() == "Fill with the current weave") weave = radio;
-    ASSERT_NE(weave, nullptr);
-    weave->click();
+    auto* fillWith = bar->findChild<QComboBox*>(QStringLiteral("Paint Bucket Fill With"));
+    ASSERT_NE(fillWith, nullptr);
+    const int weave = fillWith->findText(QStringLiteral("Weave"));
+    ASSERT_GE(weave, 0);
+    fillWith->setCurrentIndex(weave);
     EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     Menu("MenuEffects|Fill");
