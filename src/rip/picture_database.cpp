@@ -193,13 +193,14 @@ void IPictureDatabase::SetUpTile(ITile* tile, ITileControl* control, int column,
 }
 
 void IPictureDatabase::WaitForSavesLocked() {
+    TileWait wait;
     for (;;) {
         ITileManager::LockTilesPool();
         bool saving = false;
         for (int i = 0, n = controls ? cell_count() : 0; i < n && !saving; ++i) saving = controls[i].writing;
         if (!saving) return;
         ITileManager::UnlockTilesPool();
-        std::this_thread::yield();
+        wait.pause();
     }
 }
 
@@ -210,6 +211,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
     if (control == nullptr) return {};
     ITileManager* manager = ITileManager::instance();
 
+    TileWait wait;
     for (;;) {
         // An attached tile is pinned under the pool lock, where evictions
         // choose, and then stays with the cell until the pin goes. A tile is
@@ -257,7 +259,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         if (busy) {
             // Another thread is reading or saving this cell: its tile is used
             // when in.
-            std::this_thread::yield();
+            wait.pause();
             continue;
         }
 
@@ -289,7 +291,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             control->loading = 0;
             // Tiles held by copies in progress were passed over: one ends soon.
             if (waitForPin) {
-                std::this_thread::yield();
+                wait.pause();
                 continue;
             }
             return {};

@@ -482,12 +482,13 @@ bool ITileControl::unalias_tile_for_undo(ITileControl* current, ITileControl* un
 
 void ITileControl::ReleaseTile() {
     ITileManager* manager = ITileManager::instance();
+    TileWait wait;
     for (;;) {
         ITileManager::LockTilesPool();
         if (writing) {
             // An eviction is saving the tile outside the lock: it ends soon.
             ITileManager::UnlockTilesPool();
-            std::this_thread::yield();
+            wait.pause();
             continue;
         }
         if (ITile* t = tile) {
