@@ -19,6 +19,9 @@ namespace Zantiq::Orvella::App {
 
 class CWelcomeDialog;
 
+// A page action: takes the action's URL text; true when handled.
+using WelcomeHandler = bool (*)(const char* url);
+
 // The action to run after the screen has closed.
 struct WelcomeQueuedAction {
     enum Kind : uint8_t { kNothing = 0, kRunThenReopen = 1, kRunOnly = 2 };
@@ -54,8 +57,21 @@ public:
     virtual void writeRightFrameTarget(CWelcomeDialog&) {}
     // Rescans the offline tip pages; their number.
     virtual int rescanTutorials() { return 0; }
+    // What Return and Enter queue: a new document (null: nothing).
+    virtual WelcomeHandler newDocumentAction() { return nullptr; }
 };
 using WelcomeActions = Registered<IWelcomeActions>;
+
+// The names the select lists offer that no part of the program keeps yet.
+// Default: none.
+// Waiting for: the recent documents list of the program (fileio::RecentDocuments is not held by the shell yet).
+class IWelcomeLists {
+public:
+    virtual ~IWelcomeLists() = default;
+    // The recent documents' shown names, most recent first.
+    virtual std::vector<std::string> recentDocumentNames() { return {}; }
+};
+using WelcomeLists = Registered<IWelcomeLists>;
 
 // The on-screen side: the keys pressed while the screen is open. Default:
 // no keyboard (headless).
@@ -152,6 +168,13 @@ void preload_welcome_screen();
 void updater_welcome_window_hide();
 void updater_welcome_window_show();
 void prep_welcome(const std::wstring& text);
+// Help > Welcome (the welcome book) and Help > About (the about screen).
+void attach_welcome_commands();
+
+// Whether the start-up showing is turned off for this process (the
+// environment variable ORVELLA_NO_WELCOME set to anything but "0"): test
+// starts of the program and batch runs.
+bool WelcomeAtLaunchSuppressed();
 
 // Settings of the preference record.
 bool WelcomeShowAtStartup();
