@@ -5,6 +5,7 @@
 // Help > Welcome and Help > About.
 #include "app/web_control.h"
 #include "app/welcome_screen.h"
+#include "app/system_events.h"
 #include "app_qt/branded_window_screen.h"
 #include "app_qt/web_control_view_controller.h"
 #include "app_qt/web_window.h"
@@ -286,6 +287,20 @@ TEST_F(WelcomeProgram, HelpAboutShowsTheVersionAndClosesWithItsWindow) {
     ASSERT_NE(window, nullptr);
     window->close();
     ASSERT_TRUE(WaitUntil([] { return WelcomeScreen() == nullptr; }, kWaitMs));
+    EXPECT_FALSE(::in_modal_menu_state);
+}
+
+TEST_F(WelcomeProgram, TheWelcomeRequestOpensTheScreenOnItsFirstTab) {
+    // The first show request of a run only arms the later ones.
+    if (!CanShowWelcomeScreen()) ASSERT_EQ(shell->handle({"welcome", ""}), "");
+    ASSERT_EQ(WelcomeScreen(), nullptr);
+    ASSERT_EQ(shell->handle({"welcome", ""}), "");
+    ASSERT_TRUE(WaitUntil([] { return WelcomeScreen() != nullptr; }));
+    EXPECT_EQ(WelcomeScreen()->screenType(), CWelcomeDialog::kWelcomeBook);
+    QWebEnginePage* right = LoadedPage("WelcomeRight.html");
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->url().toString().contains(QLatin1String("tab=learn")));
+    dispose_welcome_screen();
     EXPECT_FALSE(::in_modal_menu_state);
 }
 
