@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 
 #include "app/app_command_names.h"
+#include "app/app_object.h"
 #include "app/auto_playback_host.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -203,6 +204,8 @@ Shell::~Shell() {
 }
 
 bool Shell::launch(const std::vector<Request>& requests) {
+    // A start with files or scripts to work on shows no welcome screen.
+    if (!requests.empty()) gShowWelcome = false;
     for (const Request& request : requests)
         if (isOpenVerb(request.verb)) mDelegate.openFile(request.argument);
     const int failedBefore = FailedOpens();

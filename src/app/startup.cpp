@@ -102,6 +102,7 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "app/welcome_screen.h"
 #include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
@@ -530,8 +531,7 @@ public:
     bool pluginBrushIsLoaded(const std::string& identifier) override {
         return PluginHost::plugin_brush_is_loaded(identifier);
     }
-    // The welcome screen has no tabs of its own yet: it opens as it is.
-    void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
+    void showWelcomeScreenTab(int tab) override { do_welcome_screen_tab(tab, true); }
     // Another brush: the ghost goes and is made again, at its size, at the
     // next move of the pointer.
     void brushChanged(int category) override {
@@ -650,7 +650,7 @@ bool InitializeBrushes() {
 }
 
 void DisplayWelcomeBook() {
-    if (prefs[kPrefsShowWelcome] == 0) return;
+    if (prefs[kPrefsShowWelcome] == 0 || WelcomeAtLaunchSuppressed()) return;
     if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui")) Missing<IEventTargets>().showWelcomeScreen();
 }
 
