@@ -8,17 +8,18 @@
 #include "app/palette_layout_files.h"
 #include "app/palette_layouts.h"
 #include "app/platform_services.h"
-#include "app/pref_records.h"
 #include "app/quit.h"
 #include "app/shell_callbacks.h"
 #include "app/templates.h"
 #include "app/welcome_frames.h"
+#include "app/welcome_screen.h"
 #include "app/welcome_urls.h"
 #include "app/window_menus.h"
 #include "autopaint/autopainting.h"
 #include "commands/command_table.h"
 #include "commands/help_links.h"
 #include "content/content_folders.h"
+#include "prefs/prefs_dialog_host.h"
 #include "document/documents.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -286,6 +287,8 @@ const std::vector<WelcomeLinkRow>& WelcomeLinkRows() {
     return rows;
 }
 
+WelcomeHandler WelcomeNewDocumentAction() { return &welcome_file_new; }
+
 WelcomeHandler FindWelcomeLink(const char* url) {
     if (url == nullptr) return nullptr;
     for (const WelcomeLinkRow& row : WelcomeLinkRows())
@@ -451,9 +454,9 @@ bool IWelcomeActionTargets::openInBrowser(const std::string& address) {
     return Commands::HelpLinks::instance().openDirect(address);
 }
 
-void IWelcomeActionTargets::setShowAtStartup(bool on) { prefs[kPrefsShowWelcome] = on ? 1 : 0; }
+void IWelcomeActionTargets::setShowAtStartup(bool on) { SetWelcomeShowAtStartup(on); }
 
-void IWelcomeActionTargets::setAutomaticUpdateChecks(bool on) { SetUserDefault(kUpdaterAutomaticChecksKey, on); }
+void IWelcomeActionTargets::setAutomaticUpdateChecks(bool on) { SetUserDefault(PrefsDialog::kAutomaticUpdateChecksKey, on); }
 
 std::string IWelcomeActionTargets::contentFolder() {
     Content::ContentsManager* manager = Content::ContentsManager::GetInstance();

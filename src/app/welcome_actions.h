@@ -34,6 +34,12 @@ struct WelcomeLinkRow {
 const std::vector<WelcomeLinkRow>& WelcomeLinkRows();
 // The handler of the first row whose prefix begins url, or null.
 WelcomeHandler FindWelcomeLink(const char* url);
+// What Return and Enter on the screen queue: a new document.
+WelcomeHandler WelcomeNewDocumentAction();
+
+// Makes the links, the queued actions and the frames those of the welcome
+// screen (at start-up).
+void install_welcome_actions();
 
 // The most of a link the queued-action record keeps (the rest is cut).
 inline constexpr std::size_t kWelcomeUrlMost = 1023;
@@ -41,10 +47,6 @@ inline constexpr std::size_t kWelcomeUrlMost = 1023;
 // run it and leave the screen closed.
 inline constexpr uint8_t kWelcomeReopen = 1;
 inline constexpr uint8_t kWelcomeStayClosed = 2;
-
-// The user default under which the updater keeps its automatic checks
-// ("orvella://update/" writes it, the page's "CheckUpdates" box shows it).
-inline constexpr const char* kUpdaterAutomaticChecksKey = "UpdaterAutomaticChecks";
 
 // The welcome screen as its links see it. Default: no screen is open.
 class IWelcomeLinkScreen {

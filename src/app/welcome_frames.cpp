@@ -127,6 +127,7 @@ bool WelcomeFrames::navigate(const char* url) {
                                             leftOffline.empty() ? nullptr : &leftOffline, leftBare,
                                             rightOnline.empty() ? nullptr : &rightOnline,
                                             rightOffline.empty() ? nullptr : &rightOffline, rightBare);
+        mPage.targetsChanged(mTargets);
     }
 
     const std::pair<WelcomeSide, const std::string*> pages[] = {{WelcomeSide::Right, &right},
@@ -215,6 +216,7 @@ void WelcomeFrames::serverReached(bool reachable) {
 void WelcomeFrames::GoOffline() {
     mTargets.online = false;
     mProbe = 0;
+    mPage.targetsChanged(mTargets);
     WriteRightFrameTarget();
     WriteLeftFrameTarget();
     mCounter.Reset(false, mExpected, 0);
@@ -286,6 +288,37 @@ std::string WelcomeProbeHost(const std::string& address, bool bare) {
     return rest.substr(0, rest.find('/'));
 }
 
+bool SplitWelcomeProbeHost(const std::string& host, std::string& name, int& port) {
+    name.clear();
+    port = 443;
+    std::string portText;
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        if (close == std::string::npos) return false;
+        name = host.substr(1, close - 1);
+        const std::string rest = host.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return false;
+            portText = rest.substr(1);
+            if (portText.empty()) return false;
+        }
+    } else {
+        const std::size_t colon = host.find(':');
+        name = host.substr(0, colon);
+        if (colon != std::string::npos) {
+            portText = host.substr(colon + 1);
+            if (portText.empty()) return false;
+        }
+    }
+    if (name.empty()) return false;
+    if (!portText.empty()) {
+        if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos) return false;
+        port = std::stoi(portText);
+        if (port < 1 || port > 65535) return false;
+    }
+    return true;
+}
+
 // ---- offline tip pages
 
 WelcomeTutorials& WelcomeTutorials::instance() {
@@ -295,6 +328,7 @@ WelcomeTutorials& WelcomeTutorials::instance() {
 
 int WelcomeTutorials::GetTutorials(const std::string& resourcesFolder) {
     mPages.clear();
+    if (resourcesFolder.empty()) return 0;
     const std::string folder = resourcesFolder + "offlineTips/";
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {

@@ -62,6 +62,8 @@ public:
     virtual bool onlineFrameAllowed(const std::string& address) = 0;
     // The file name of the current offline tip page; empty when none.
     virtual std::string currentTipPage() = 0;
+    // The targets or the online flag changed.
+    virtual void targetsChanged(const WelcomeFrameTargets&) {}
 };
 
 // Counts the online frames loaded and runs the time-out after which the
@@ -151,6 +153,10 @@ bool IsOnlineProtocol(const char* url);
 // The host a probe asks for: after the scheme (unless bare), up to the
 // first "/"; may carry ":port".
 std::string WelcomeProbeHost(const std::string& address, bool bare);
+// The name and port a probe of that host connects to: "name", "name:port",
+// "[v6 address]:port"; without a port, 443 (https). False for an empty
+// name or a port that is no number from 1 to 65535.
+bool SplitWelcomeProbeHost(const std::string& host, std::string& name, int& port);
 
 // The offline tip pages: the ".html" files (any letter case) of the
 // folder "offlineTips" under the resources folder, by name.

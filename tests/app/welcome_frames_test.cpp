@@ -261,6 +261,23 @@ TEST(WelcomeFrameLinks, TargetsHostsAndSchemes) {
     EXPECT_EQ(WelcomeProbeHost("h.org/a", true), "h.org");
     EXPECT_EQ(WelcomeProbeHost("h.org", false), "h.org");
     EXPECT_EQ(WelcomeProbeHost("/a", true), "");
+    struct Split {
+        const char* host;
+        bool ok;
+        const char* name;
+        int port;
+    } splits[] = {{"h.org", true, "h.org", 443},     {"h.org:8080", true, "h.org", 8080},
+                  {"[::1]:99", true, "::1", 99},     {"[::1]", true, "::1", 443},
+                  {"h.org:0", false, "", 0},         {"h.org:65536", false, "", 0},
+                  {"h.org:", false, "", 0},          {"h.org:8x", false, "", 0},
+                  {":80", false, "", 0},             {"[::1", false, "", 0},
+                  {"[::1]x", false, "", 0},          {"", false, "", 0}};
+    for (const Split& c : splits) {
+        std::string name;
+        int port = 0;
+        ASSERT_EQ(SplitWelcomeProbeHost(c.host, name, port), c.ok) << c.host;
+        if (c.ok) EXPECT_EQ(name + ":" + std::to_string(port), std::string(c.name) + ":" + std::to_string(c.port));
+    }
     for (const char* online : {"http://a", "https://a", "ftp://a"}) EXPECT_TRUE(IsOnlineProtocol(online));
     for (const char* local : {"file:///a", "HTTP://a", "", "httpx://"}) EXPECT_FALSE(IsOnlineProtocol(local));
     EXPECT_FALSE(IsOnlineProtocol(nullptr));
