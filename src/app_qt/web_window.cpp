@@ -180,10 +180,15 @@ public:
     bool optionKeyDown() override {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
     }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // A press reaches its window first, then the widgets: counted once, at the window.
-        if (event->type() != QEvent::KeyPress || mKey == nullptr || !watched->isWindowType()) return false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        // A press passes here again for each object it propagates to: taken
+        // once. Nothing is asked of the object (the web engine's items carry
+        // no type information).
+        if (event->type() != QEvent::KeyPress || mKey == nullptr) return false;
         const auto* press = static_cast<QKeyEvent*>(event);
+        if (event == mLastEvent && press->timestamp() == mLastTimestamp) return false;
+        mLastEvent = event;
+        mLastTimestamp = press->timestamp();
         int code = 0;
         if (press->key() == Qt::Key_Return) code = kWelcomeKeyReturn;
         else if (press->key() == Qt::Key_Enter) code = kWelcomeKeyEnter;
@@ -199,6 +204,8 @@ public:
 private:
     void (*mKey)(int) = nullptr;
     bool mInstalled = false;
+    const QEvent* mLastEvent = nullptr;
+    quint64 mLastTimestamp = 0;
 };
 
 } // namespace

@@ -407,8 +407,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // window active (a dialog has just closed and nothing handed the
         // focus back) makes it the active one first: its items' shortcuts
         // work only in the active window.
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        const bool here = widget ? widget->window() == this : watched == windowHandle();
+        // The event goes to the focus widget, else to a window. Only
+        // addresses are compared: the web engine's items (built without type
+        // information) pass through here too.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool here = focus != nullptr && watched == focus ? focus->window() == this : watched == windowHandle();
         if (here && QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr &&
             isVisible()) {
             QApplication::setActiveWindow(this);
