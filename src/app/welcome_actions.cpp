@@ -3,28 +3,9 @@
 // link's argument passes before anything happens.
 #include "app/welcome_actions.h"
 
-#include "app/file_commands.h"
 #include "app/missing_services.h"
-#include "app/palette_layout_files.h"
-#include "app/palette_layouts.h"
-#include "app/platform_services.h"
-#include "app/quit.h"
-#include "app/shell_callbacks.h"
-#include "app/templates.h"
 #include "app/welcome_frames.h"
-#include "app/welcome_screen.h"
 #include "app/welcome_urls.h"
-#include "app/window_menus.h"
-#include "autopaint/autopainting.h"
-#include "commands/command_table.h"
-#include "commands/help_links.h"
-#include "content/content_folders.h"
-#include "prefs/prefs_dialog_host.h"
-#include "document/documents.h"
-#include "platform/strings/string_conversions.h"
-#include "platform/strings/string_table.h"
-#include "tools/tool_numbers.h"
-#include "workspace/workspace_manager.h"
 
 #include <climits>
 #include <cstring>
@@ -373,95 +354,10 @@ bool IsPlainListName(const std::string& name) {
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-// ---- what the actions do in the program
-
-void IWelcomeActionTargets::newDocument() { (void)TheFileCommands().newDocument(true); }
-
-void IWelcomeActionTargets::openWithPanel() { (void)TheFileCommands().open(); }
-
-bool IWelcomeActionTargets::openPath(const std::string& path) { return TheFileCommands().openPath(path); }
-
-void IWelcomeActionTargets::chooseBrushTool() { (void)Tools::set_tool(1); }
-
-void IWelcomeActionTargets::openPhotoPainting() {
-    if (AutoPaint::AutoPainting* painting = AutoPaint::AutoPainting::instance())
-        (void)painting->CreateCloneSourceFromImageForWelcome();
-}
-
-std::vector<std::string> IWelcomeActionTargets::recentDocuments() { return {}; }
-
 bool IWelcomeActionTargets::openRecent(int n) {
     const std::vector<std::string> list = recentDocuments();
     if (n < 1 || size_t(n) > list.size()) return false;
     return openPath(list[size_t(n - 1)]);
-}
-
-std::vector<IWelcomeActionTargets::Template> IWelcomeActionTargets::templates() {
-    std::vector<Template> list;
-    for (const auto& item : template_vector())
-        if (item) list.push_back({item->name.GetUTF8(), item->path.GetUTF8()});
-    return list;
-}
-
-bool IWelcomeActionTargets::openTemplate(const std::string& path) {
-    TKvoStringUTF8 text;
-    text.FromUTF8(path.c_str());
-    return open_template_with_path(text);
-}
-
-std::vector<std::string> IWelcomeActionTargets::workspaceNames() {
-    std::vector<std::string> names;
-    if (CWorkspaceManager* manager = CWorkspaceManager::GetInstance())
-        for (const TKvoStringUTF8& name : manager->GetWorkspaceNames()) names.emplace_back(name.GetUTF8());
-    return names;
-}
-
-bool IWelcomeActionTargets::selectWorkspace(const std::string& name) {
-    CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
-    if (manager == nullptr) return false;
-    TKvoStringUTF8 text;
-    text.FromUTF8(name.c_str());
-    return manager->SelectWorkspaceByName(text, true);
-}
-
-int IWelcomeActionTargets::paletteLayoutCount() { return int(PaletteLayouts().stockLayouts().size()); }
-
-void IWelcomeActionTargets::switchPaletteLayout(int n) { cleanup_palettes(short(n), nullptr); }
-
-void IWelcomeActionTargets::colourManagement() { (void)execute_command("MenuCanvas|Color_Management", CMDParams()); }
-
-void IWelcomeActionTargets::brushTracking() { (void)execute_command("MenuPreferences|Brush_Tracking", CMDParams()); }
-
-bool IWelcomeActionTargets::helpPage(short list, short index) { return do_html_help(list, index, false); }
-
-bool IWelcomeActionTargets::helpTarget(const std::string& target) { return do_html_help(target, false); }
-
-bool IWelcomeActionTargets::whatsNew() {
-    bool found = false;
-    const std::wstring page =
-        Utility::String::Table::instance()->getString(L"TokenizedURL", L"HelpBookWhatIsNewPage", found);
-    if (!found || page.empty()) return false;
-    return do_html_help("Help/" + w_to_utf8(page), false);
-}
-
-void IWelcomeActionTargets::specialKey(char key) { (void)AppHandleSpecialKey(key, false, false, false, false); }
-
-bool IWelcomeActionTargets::documentsOpen() { return !Document::open_documents().empty(); }
-
-void IWelcomeActionTargets::quit() { CMDQuit(CMDParams()); }
-
-bool IWelcomeActionTargets::openInBrowser(const std::string& address) {
-    return Commands::HelpLinks::instance().openDirect(address);
-}
-
-void IWelcomeActionTargets::setShowAtStartup(bool on) { SetWelcomeShowAtStartup(on); }
-
-void IWelcomeActionTargets::setAutomaticUpdateChecks(bool on) { SetUserDefault(PrefsDialog::kAutomaticUpdateChecksKey, on); }
-
-std::string IWelcomeActionTargets::contentFolder() {
-    Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
-    if (manager == nullptr || !manager->IsInitialized()) return {};
-    return w_to_utf8(manager->GetPath(1));
 }
 
 void IWelcomeActionTargets::refused(const std::string& why) {

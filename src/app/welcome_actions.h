@@ -62,23 +62,24 @@ public:
 };
 using WelcomeLinkScreen = Registered<IWelcomeLinkScreen>;
 
-// What the actions do in the program. The defaults are the program's own
-// commands and lists; tests register their own to watch them.
+// What the actions do in the program. Default: a program without documents,
+// lists or commands, where nothing opens (the shell registers its own).
 class IWelcomeActionTargets {
 public:
     virtual ~IWelcomeActionTargets() = default;
     // File New with its dialog; File Open with its panel.
-    virtual void newDocument();
-    virtual void openWithPanel();
+    virtual void newDocument() {}
+    virtual void openWithPanel() {}
     // Opens the file at path as a document; false when it did not open.
-    virtual bool openPath(const std::string& path);
+    virtual bool openPath(const std::string& /*path*/) { return false; }
     // The brush tool becomes current.
-    virtual void chooseBrushTool();
+    virtual void chooseBrushTool() {}
     // A clone source made from a picture the user picks (photo painting).
-    virtual void openPhotoPainting();
+    virtual void openPhotoPainting() {}
     // The recent documents, most recent first (their paths), and opening
-    // entry n (from 1).
-    virtual std::vector<std::string> recentDocuments();
+    // entry n (from 1). The shell keeps no recent-documents list yet, so
+    // the program's list is empty as well.
+    virtual std::vector<std::string> recentDocuments() { return {}; }
     virtual bool openRecent(int n);
     // The document templates, in the list's order: their display names
     // and paths; opening one as a new untitled document.
@@ -86,35 +87,35 @@ public:
         std::string name;
         std::string path;
     };
-    virtual std::vector<Template> templates();
-    virtual bool openTemplate(const std::string& path);
+    virtual std::vector<Template> templates() { return {}; }
+    virtual bool openTemplate(const std::string& /*path*/) { return false; }
     // The workspaces by folder name, in the workspace manager's order.
-    virtual std::vector<std::string> workspaceNames();
-    virtual bool selectWorkspace(const std::string& name);
+    virtual std::vector<std::string> workspaceNames() { return {}; }
+    virtual bool selectWorkspace(const std::string& /*name*/) { return false; }
     // The stock palette layouts and arranging the palettes by one.
-    virtual int paletteLayoutCount();
-    virtual void switchPaletteLayout(int n);
+    virtual int paletteLayoutCount() { return 0; }
+    virtual void switchPaletteLayout(int /*n*/) {}
     // Canvas > Colour Management and Preferences > Brush Tracking.
-    virtual void colourManagement();
-    virtual void brushTracking();
+    virtual void colourManagement() {}
+    virtual void brushTracking() {}
     // A help page of string list `list`, entry `index`; a bundle page.
-    virtual bool helpPage(short list, short index);
-    virtual bool helpTarget(const std::string& target);
+    virtual bool helpPage(short /*list*/, short /*index*/) { return false; }
+    virtual bool helpTarget(const std::string& /*target*/) { return false; }
     // The help book's what's-new page.
-    virtual bool whatsNew();
+    virtual bool whatsNew() { return false; }
     // The welcome page's developer key.
-    virtual void specialKey(char key);
+    virtual void specialKey(char /*key*/) {}
     // Whether any document is open; the Quit command.
-    virtual bool documentsOpen();
-    virtual void quit();
+    virtual bool documentsOpen() { return false; }
+    virtual void quit() {}
     // Hands a web address to the default browser.
-    virtual bool openInBrowser(const std::string& address);
+    virtual bool openInBrowser(const std::string& /*address*/) { return false; }
     // The show-at-start-up preference and the updater's automatic checks.
-    virtual void setShowAtStartup(bool on);
-    virtual void setAutomaticUpdateChecks(bool on);
+    virtual void setShowAtStartup(bool /*on*/) {}
+    virtual void setAutomaticUpdateChecks(bool /*on*/) {}
     // The installed content folder (ending with "/"); empty when unknown.
-    virtual std::string contentFolder();
-    // One line about a link that was refused.
+    virtual std::string contentFolder() { return {}; }
+    // One line about a link that was refused (the shell's reporter).
     virtual void refused(const std::string& why);
 };
 using WelcomeActionTargets = Registered<IWelcomeActionTargets>;
