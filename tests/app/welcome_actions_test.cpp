@@ -113,6 +113,11 @@ protected:
         (void)handler(url.c_str());
         return true;
     }
+    // An open screen with nothing queued, and an empty log.
+    void fresh() {
+        screen = RecordingScreen();
+        targets.log.clear();
+    }
     // Follows a link, then runs what it queued.
     void followAndRun(const std::string& url) {
         ASSERT_TRUE(follow(url)) << url;
@@ -147,8 +152,7 @@ TEST_F(WelcomeActions, QueuedLinksCloseTheScreenAndRunAfterwards) {
         {"orvella://workspace/", kWelcomeStayClosed, {}},
     };
     for (const Case& c : cases) {
-        screen = RecordingScreen();
-        targets.log.clear();
+        fresh();
         followAndRun(c.url);
         EXPECT_EQ(screen.disposed, 1) << c.url;
         EXPECT_EQ(screen.kind, c.kind) << c.url;
@@ -180,8 +184,7 @@ TEST_F(WelcomeActions, ImmediateLinksKeepTheScreenOpen) {
         {"orvella://layout5", {}, -1},
     };
     for (const Case& c : cases) {
-        screen = RecordingScreen();
-        targets.log.clear();
+        fresh();
         ASSERT_TRUE(follow(c.url)) << c.url;
         EXPECT_TRUE(screen.open) << c.url;
         EXPECT_EQ(screen.handler, nullptr) << c.url;
@@ -242,8 +245,7 @@ TEST_F(WelcomeActions, ListNumbersMustNameAnEntryOfTheList) {
         {"orvella://layout/ 0", {"layout 0"}},
     };
     for (const Case& c : cases) {
-        screen = RecordingScreen();
-        targets.log.clear();
+        fresh();
         followAndRun(c.url);
         EXPECT_EQ(targets.log, c.ran) << c.url;
         EXPECT_EQ(screen.disposed, 1) << c.url;
@@ -283,8 +285,7 @@ TEST_F(WelcomeActions, PathsOpenOnlyWhenTheyDecodeWhole) {
         {"orvella://open/a%00b", {"tool 1"}},
     };
     for (const Case& c : cases) {
-        screen = RecordingScreen();
-        targets.log.clear();
+        fresh();
         followAndRun(c.url);
         EXPECT_EQ(targets.log, c.ran) << c.url;
     }
