@@ -31,7 +31,7 @@ bool webStartsWithNoCase(const std::string& text, const char* prefix) {
 
 // "file://" addresses as paths: percent escapes decoded, "." and ".."
 // steps resolved, query and fragment dropped. False for anything else, or
-// for a decoded NUL.
+// for an escaped NUL or separator.
 bool webFilePath(const std::string& url, std::string& path) {
     if (!webStartsWithNoCase(url, "file://")) return false;
     std::string rest = url.substr(7);
@@ -43,7 +43,8 @@ bool webFilePath(const std::string& url, std::string& path) {
             std::isxdigit(uint8_t(rest[i + 2]))) {
             const char pair[3] = {rest[i + 1], rest[i + 2], 0};
             const char byte = char(std::strtol(pair, nullptr, 16));
-            if (byte == 0) return false;
+            // An escaped separator or NUL is no name of ours.
+            if (byte == 0 || byte == '/' || byte == '\\') return false;
             decoded += byte;
             i += 2;
         } else {

@@ -398,7 +398,10 @@ void CWelcomeDialog::WriteVersionNumber(CWebControl* control) {
 }
 
 void CWelcomeDialog::DoQueuedAction() {
+    // Taken once: a second queued-action event (two closings before the
+    // first event came back) runs nothing again.
     const WelcomeQueuedAction action = s_QueuedAction;
+    s_QueuedAction.kind = WelcomeQueuedAction::kNothing;
     if (action.kind != WelcomeQueuedAction::kNothing && action.handler != nullptr) action.handler(action.url);
     if (action.kind == WelcomeQueuedAction::kRunThenReopen) do_welcome_screen(action.reopenType, true);
 }

@@ -22,6 +22,7 @@
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace Zantiq::Orvella::App {
@@ -140,11 +141,19 @@ private:
     QPointer<OrvellaWebPage> mPage;
 };
 
+// ORVELLA_NO_WEB_VIEWS set (to anything but "0"): pages are not shown, the
+// windows that hold them open without them (test programs whose sanitizer
+// settings do not suit the web engine).
+bool webViewsTurnedOff() {
+    const char* value = std::getenv("ORVELLA_NO_WEB_VIEWS");
+    return value != nullptr && *value != 0 && std::strcmp(value, "0") != 0;
+}
+
 class QtWebViews : public IWebViews {
 public:
     std::unique_ptr<IWebView> create(uintptr_t window, const Rect& frame, bool scroll, IWebViewEvents* events) override {
         QWidget* host = BrandedWindowOnScreen(window);
-        if (host == nullptr || qApp == nullptr) return nullptr;
+        if (host == nullptr || qApp == nullptr || webViewsTurnedOff()) return nullptr;
         installSchemeHandler();
         return std::make_unique<WebWindow>(host, frame, scroll, events);
     }
@@ -180,7 +189,15 @@ public:
     bool optionKeyDown() override {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
     }
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The screen's window closed by the window system (or a test) closes
+        // the screen.
+        if (event->type() == QEvent::Close && mKey != nullptr) {
+            CWelcomeDialog* screen = WelcomeScreen();
+            if (screen != nullptr && watched == BrandedWindowOnScreen(screen->GetCocoaWindowId()))
+                QTimer::singleShot(0, this, [] { dispose_welcome_screen(); });
+            return false;
+        }
         // A press passes here again for each object it propagates to: taken
         // once. Nothing is asked of the object (the web engine's items carry
         // no type information).
