@@ -103,6 +103,7 @@
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/welcome_screen.h"
+#include "app/welcome_actions.h"
 #include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
@@ -694,6 +695,8 @@ bool main_init2() {
     // and reports its errors and converts its paths through the shell.
     install_undo_memory_callback();
     InstallShellCallbacks();
+    // The welcome pages' links, queued actions and frames.
+    install_welcome_actions();
     canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);

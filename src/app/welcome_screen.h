@@ -45,7 +45,6 @@ public:
 
 // The link vocabulary of the pages and the frames behind them. Default: no
 // links (own-scheme links do nothing) and no frames.
-// Waiting for: the welcome pages' actions and their online and offline frames.
 class IWelcomeActions {
 public:
     virtual ~IWelcomeActions() = default;

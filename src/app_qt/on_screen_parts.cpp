@@ -9,6 +9,7 @@
 #include "app/welcome_urls.h"
 #include "app_qt/branded_window_screen.h"
 #include "app_qt/web_window.h"
+#include "app_qt/welcome_frames_probe.h"
 #include "document_qt/touch_frames.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
@@ -537,6 +538,8 @@ void RegisterOnScreenParts() {
     RegisterBrandedWindowScreen();
     // The welcome screen's web views and keys.
     RegisterWebViews();
+    // The welcome frames' probe of their online host.
+    RegisterWelcomeHostProbe();
 }
 
 void RegisterHeadlessJobParts() {
