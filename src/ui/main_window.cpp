@@ -407,11 +407,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // window active (a dialog has just closed and nothing handed the
         // focus back) makes it the active one first: its items' shortcuts
         // work only in the active window.
-        // The event goes to the focus widget, else to a window. Only
-        // addresses are compared: the web engine's items (built without type
-        // information) pass through here too.
-        const QWidget* focus = QApplication::focusWidget();
-        const bool here = focus != nullptr && watched == focus ? focus->window() == this : watched == windowHandle();
+        // The widget is found among the widgets by its address: nothing is
+        // asked of the object itself, since the web engine's items pass here
+        // too and carry no type information.
+        const QWidget* widget = nullptr;
+        for (const QWidget* candidate : QApplication::allWidgets())
+            if (static_cast<const QObject*>(candidate) == watched) widget = candidate;
+        const bool here = widget ? widget->window() == this : watched == windowHandle();
         if (here && QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr &&
             isVisible()) {
             QApplication::setActiveWindow(this);
