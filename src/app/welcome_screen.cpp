@@ -6,6 +6,7 @@
 #include "app/pref_records.h"
 #include "app/system_events.h"
 #include "app/templates.h"
+#include "app/welcome_actions.h"
 #include "app/welcome_urls.h"
 #include "commands/command_table.h"
 #include "commands/menu_refresh.h"
@@ -356,10 +357,12 @@ void CWelcomeDialog::RightPageComplete(const char* url) {
 void CWelcomeDialog::WriteMRUList(CWebControl* control) {
     if (control == nullptr) return;
     control->AddOptionToSelect("mru", welcomeIndexString(10));
-    const std::vector<std::string> names = WelcomeLists::get().recentDocumentNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    // The list the page's "orvella://mru/" links open from, shown by file name.
+    const std::vector<std::string> paths = WelcomeActionTargets::get().recentDocuments();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string name = paths[i].substr(paths[i].find_last_of('/') + 1);
         const std::string shown =
-            welcomeShortened(names[i], "Maximum-MRU-Pixel-Length", 180, "Maximum-MRU-Name-Length", 25);
+            welcomeShortened(name, "Maximum-MRU-Pixel-Length", 180, "Maximum-MRU-Name-Length", 25);
         control->AddOptionToSelect("mru", shown);
         if (i < 5) control->SetElementText("MRU" + std::to_string(i + 1), shown);
     }

@@ -62,17 +62,6 @@ public:
 };
 using WelcomeActions = Registered<IWelcomeActions>;
 
-// The names the select lists offer that no part of the program keeps yet.
-// Default: none.
-// Waiting for: the recent documents list of the program (fileio::RecentDocuments is not held by the shell yet).
-class IWelcomeLists {
-public:
-    virtual ~IWelcomeLists() = default;
-    // The recent documents' shown names, most recent first.
-    virtual std::vector<std::string> recentDocumentNames() { return {}; }
-};
-using WelcomeLists = Registered<IWelcomeLists>;
-
 // The on-screen side: the keys pressed while the screen is open. Default:
 // no keyboard (headless).
 class IWelcomeScreenHost {

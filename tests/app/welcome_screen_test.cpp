@@ -6,6 +6,7 @@
 
 #include "app/feature.h"
 #include "app/pref_records.h"
+#include "app/welcome_actions.h"
 #include "app/system_events.h"
 #include "commands/menu_state.h"
 #include "platform/strings/string_table.h"
@@ -89,10 +90,10 @@ public:
     bool option = false;
 };
 
-class Lists : public IWelcomeLists {
+class Lists : public IWelcomeActionTargets {
 public:
-    std::vector<std::string> recentDocumentNames() override { return names; }
-    std::vector<std::string> names;
+    std::vector<std::string> recentDocuments() override { return paths; }
+    std::vector<std::string> paths;
 };
 
 class WelcomeScreenTest : public ::testing::Test {
@@ -129,7 +130,7 @@ protected:
     ScopedSlot<WebViews> viewSlot{&views};
     ScopedSlot<WelcomeActions> actionSlot{&actions};
     ScopedSlot<WelcomeScreenHost> hostSlot{&host};
-    ScopedSlot<WelcomeLists> listSlot{&lists};
+    ScopedSlot<WelcomeActionTargets> listSlot{&lists};
 };
 
 TEST_F(WelcomeScreenTest, OneScreenAtATimeWithThePagesOfItsType) {
@@ -171,7 +172,7 @@ TEST_F(WelcomeScreenTest, OneScreenAtATimeWithThePagesOfItsType) {
 }
 
 TEST_F(WelcomeScreenTest, PagesAreFilledWhenTheyHaveLoaded) {
-    lists.names = {"Portrait of a very long named subject in oils.rif", "sketch.png"};
+    lists.paths = {"/home/ann/Pictures/Portrait of a very long named subject in oils.rif", "/tmp/sketch.png"};
     do_welcome_screen(CWelcomeDialog::kWelcomeBook, true);
     ASSERT_NO_FATAL_FAILURE(LoadPages());
     const ViewLog& right = views.rightLog;
@@ -186,6 +187,8 @@ TEST_F(WelcomeScreenTest, PagesAreFilledWhenTheyHaveLoaded) {
     EXPECT_FALSE(right.has("getElementById(\"MRU3\")"));
     EXPECT_TRUE(right.has("..."));
     EXPECT_FALSE(right.has("Portrait of a very long named subject in oils.rif"));
+    EXPECT_TRUE(right.has("\"sketch.png\"")); // the file name, not the path
+    EXPECT_FALSE(right.has("/tmp/"));
     EXPECT_TRUE(right.has("getElementById(\"showCheck\");if(e)e.checked=true"));
     EXPECT_EQ(actions.rightTargets, 1);
     EXPECT_TRUE(right.has("getElementById(\"workspaces\");if(!e||!e.options)return;var o=e.options.item("));
