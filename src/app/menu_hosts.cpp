@@ -39,6 +39,7 @@
 #include "layers/selection_stats.h"
 #include "palettes/info_panel_values.h"
 #include "picture/canvas.h"
+#include "app/welcome_screen.h"
 #include "picture/layers_neighbour.h"
 #include "plugins/host/plugin_commit.h"
 #include "plugins/host/plugin_layers.h"
@@ -313,6 +314,7 @@ void CMDReloadFramework(const CMDParams&) {
 
 void attachShellMenuCommands() {
     attach_command("MenuHelp|HelpBook", &CMDHelpBook, nullptr);
+    attach_welcome_commands();
     attach_command("MenuOther|ReloadFramework", &CMDReloadFramework, nullptr);
     attach_command("MenuPreferences|General", &CMDPreferencesPage<PreferencesPage::General>, nullptr);
     attach_command("MenuPreferences|Interface", &CMDPreferencesPage<PreferencesPage::Interface>, nullptr);

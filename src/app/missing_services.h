@@ -222,7 +222,9 @@ public:
     // Measures the docked palettes (adjust_docking_windows), once the
     // framework has laid them out.
     virtual void afterFirstActivation();
-    virtual void prepareWelcome() {}
+    // Rescans the welcome screen's tip pages and moves on to the next
+    // (app/welcome_screen.h).
+    virtual void prepareWelcome();
     virtual bool initShapes() { return true; }          // alert index 10
     virtual bool initShapeRendering() { return true; }  // alert index 11
     // The resampler's SSE2 or plain 4 x 4 texture-map neighbourhood procedures;
@@ -272,8 +274,10 @@ public:
     // One water-colour simulation step on the current layer (the wet-media
     // area's idle tick).
     virtual void watercolourStep();
-    virtual void showWelcomeScreen() {}
-    virtual void welcomeQueuedAction() {}
+    // The welcome screen on its first tab, and the action its page queued
+    // (app/welcome_screen.h).
+    virtual void showWelcomeScreen();
+    virtual void welcomeQueuedAction();
     // Saves the sketchbook before the system sleeps.
     virtual void saveSketchbook() {}
 };

@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 
 #include "app/app_command_names.h"
+#include "app/app_object.h"
 #include "app/auto_playback_host.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -208,6 +209,8 @@ bool Shell::launch(const std::vector<Request>& requests) {
     const bool sketchbook = std::any_of(requests.begin(), requests.end(),
                                         [](const Request& r) { return r.verb == "sketchbook"; });
     if (sketchbook) Feature::Enable("Sketchbook");
+    // A start with files or scripts to work on shows no welcome screen.
+    if (!requests.empty()) gShowWelcome = false;
     for (const Request& request : requests)
         if (isOpenVerb(request.verb)) mDelegate.openFile(request.argument);
     const int failedBefore = FailedOpens();

@@ -106,6 +106,8 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "app/welcome_screen.h"
+#include "app/welcome_actions.h"
 #include "brushparams/brush_tracking.h"
 #include "app/menu_hosts.h"
 #include "app/prefs_host.h"
@@ -535,8 +537,7 @@ public:
     bool pluginBrushIsLoaded(const std::string& identifier) override {
         return PluginHost::plugin_brush_is_loaded(identifier);
     }
-    // The welcome screen has no tabs of its own yet: it opens as it is.
-    void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
+    void showWelcomeScreenTab(int tab) override { do_welcome_screen_tab(tab, true); }
     // Another brush: the ghost goes and is made again, at its size, at the
     // next move of the pointer.
     void brushChanged(int category) override {
@@ -661,7 +662,7 @@ bool InitializeBrushes() {
 }
 
 void DisplayWelcomeBook() {
-    if (prefs[kPrefsShowWelcome] == 0) return;
+    if (prefs[kPrefsShowWelcome] == 0 || WelcomeAtLaunchSuppressed()) return;
     if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui")) Missing<IEventTargets>().showWelcomeScreen();
 }
 
@@ -705,6 +706,8 @@ bool main_init2() {
     // and reports its errors and converts its paths through the shell.
     install_undo_memory_callback();
     InstallShellCallbacks();
+    // The welcome pages' links, queued actions and frames.
+    install_welcome_actions();
     canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);

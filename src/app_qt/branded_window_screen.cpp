@@ -74,6 +74,10 @@ public:
         waitUntilShown(widget);
         widget->repaint();
     }
+    QWidget* widget(uintptr_t window) const {
+        auto found = mWindows.find(window);
+        return found == mWindows.end() ? nullptr : found->second.data();
+    }
     void closeWindow(uintptr_t window) override {
         auto found = mWindows.find(window);
         if (found == mWindows.end()) return;
@@ -102,11 +106,19 @@ private:
     std::map<uintptr_t, QPointer<BrandedWindowWidget>> mWindows;
 };
 
+QtBrandedWindowScreen& brandedScreen() {
+    static QtBrandedWindowScreen screen;
+    return screen;
+}
+
 } // namespace
 
 void RegisterBrandedWindowScreen() {
-    static QtBrandedWindowScreen screen;
-    BrandedWindowScreen::set(&screen);
+    BrandedWindowScreen::set(&brandedScreen());
+}
+
+QWidget* BrandedWindowOnScreen(uintptr_t window) {
+    return brandedScreen().widget(window);
 }
 
 } // namespace Zantiq::Orvella::App

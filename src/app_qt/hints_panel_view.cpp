@@ -1,4 +1,5 @@
 #include "app_qt/hints_panel_view.h"
+#include "app_qt/web_window.h"
 
 #include "databinding/reflect_binding.h"
 #include "platform/strings/string_conversions.h"
@@ -64,7 +65,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || watched->objectName() != QLatin1String(kHintsDockName)) return false;
         auto* dock = qobject_cast<QDockWidget*>(watched);
-        if (dock == nullptr || dock->widget() == nullptr || dock->findChild<HintsWebView*>() != nullptr) return false;
+        if (dock == nullptr || dock->widget() == nullptr || dock->findChild<HintsWebView*>() != nullptr ||
+            App::WebViewsTurnedOff())
+            return false;
         // The view goes where the address line was (the palette's body may
         // sit in a scroll area).
         QLabel* line = dock->widget()->findChild<QLabel*>();

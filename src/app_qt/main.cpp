@@ -14,6 +14,7 @@
 #include "app_qt/event_loop_bridge.h"
 #include "app_qt/on_screen_parts.h"
 #include "app_qt/source_resources.h"
+#include "app_qt/web_window.h"
 #include "app/request_server.h"
 #include "app/shell.h"
 #include "app/startup.h"
@@ -243,6 +244,10 @@ int main(int argc, char** argv) {
                           "offscreen";
     if (headless) qInstallMessageHandler(&headlessQtMessage);
 
+    // The web views of the welcome screen: their own link scheme, and no
+    // sandbox for a program run as root.
+    PrepareWebEngineSandbox();
+    RegisterOwnWebScheme();
     QApplication application(argc, argv);
     // The installed desktop entry (orvella.desktop): the desktop shows its
     // name and icon for the program's windows.

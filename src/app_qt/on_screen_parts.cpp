@@ -8,6 +8,8 @@
 #include "app/file_commands.h"
 #include "app/welcome_urls.h"
 #include "app_qt/branded_window_screen.h"
+#include "app_qt/web_window.h"
+#include "app_qt/welcome_frames_probe.h"
 #include "document_qt/touch_frames.h"
 #include "app_qt/file_panels.h"
 #include "app_qt/print_dialog.h"
@@ -554,6 +556,10 @@ void RegisterOnScreenParts() {
     RegisterPrintDialog();
     // The splash screen's window.
     RegisterBrandedWindowScreen();
+    // The welcome screen's web views and keys.
+    RegisterWebViews();
+    // The welcome frames' probe of their online host.
+    RegisterWelcomeHostProbe();
 }
 
 void RegisterHeadlessJobParts() {

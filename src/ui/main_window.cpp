@@ -407,7 +407,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // window active (a dialog has just closed and nothing handed the
         // focus back) makes it the active one first: its items' shortcuts
         // work only in the active window.
-        const auto* widget = qobject_cast<QWidget*>(watched);
+        // The widget is found among the widgets by its address: nothing is
+        // asked of the object itself, since the web engine's items pass here
+        // too and carry no type information.
+        const QWidget* widget = nullptr;
+        for (const QWidget* candidate : QApplication::allWidgets())
+            if (static_cast<const QObject*>(candidate) == watched) widget = candidate;
         const bool here = widget ? widget->window() == this : watched == windowHandle();
         if (here && QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr &&
             isVisible()) {

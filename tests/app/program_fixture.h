@@ -94,6 +94,10 @@ struct ProgramFolders {
     orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
     orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    // A started program opens no welcome screen of its own, and shows no
+    // web pages (the web views' tests have a program of their own).
+    orvella_test::ScopedEnv noWelcome{"ORVELLA_NO_WELCOME", "1"};
+    orvella_test::ScopedEnv noWebViews{"ORVELLA_NO_WEB_VIEWS", "1"};
 };
 
 // A start of the program that the tests of one suite share: its folders,

@@ -650,7 +650,10 @@ TEST_F(Program, DamagedPreferenceFolderStillStarts) {
         MakeShell();
         EXPECT_TRUE(shell->launch({{"play", kStrokes}})) << damage.what;
         EXPECT_FALSE(reporter.lines.empty()) << damage.what;
-        EXPECT_EQ(std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize), DefaultPrefsRecord()) << damage.what;
+        // The defaults, the start having moved on to the welcome screen's first tip page.
+        std::vector<uint8_t> expected = DefaultPrefsRecord();
+        SetRecordU16(expected.data(), 706, 1);
+        EXPECT_EQ(std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize), expected) << damage.what;
         EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr) << damage.what;
         EXPECT_EQ(shell->handle({"save", scratch.path() + "/p.png"}), "") << damage.what;
         shell.reset();
@@ -813,8 +816,13 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     EXPECT_NE(framework.asked.find(L"Zantiq Orvella"), std::wstring::npos);
 
     // The welcome screen, once the framework calls back: shown when nothing
-    // was handed over at launch and the preference asks for it.
+    // was handed over at launch and the preference asks for it (test starts
+    // turn it off; here it is on).
     ASSERT_NE(framework.deferred, nullptr);
+    framework.calls.clear();
+    framework.deferred();
+    EXPECT_TRUE(framework.calls.empty()) << "test starts show no welcome screen";
+    orvella_test::ScopedEnv welcomeAtLaunch{"ORVELLA_NO_WELCOME", "0"};
     prefs[kPrefsShowWelcome] = 0;
     framework.calls.clear();
     framework.deferred();

@@ -27,7 +27,8 @@ TEST_F(WellWindow, TheBrushSearchFindsAndChoosesAVariant) {
     field->setText(QStringLiteral("PENCIL"));
     QStringList shown;
     for (int row = 0; row < results->count(); ++row) shown << results->item(row)->text();
-    ASSERT_EQ(shown, (QStringList{QStringLiteral("Grainy Pencil (Pencils)"), QStringLiteral("Soft Pencil (Pencils)")}));
+    ASSERT_EQ(shown, (QStringList{QStringLiteral("Grainy Pencil (Pencils)"), QStringLiteral("Soft Pencil (Pencils)"),
+                                  QStringLiteral("Pencil (Sketch Pad)")}));
     EXPECT_FALSE(results->item(0)->icon().isNull()) << "the category's icon";
     std::string recorded;
     {

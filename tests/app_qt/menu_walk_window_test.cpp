@@ -277,7 +277,6 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuUnkown|BuildBrush", "the dab is built: no setting that shapes it has changed"},
     {"MenuFile|Remove_Variant", "the brush came with the program: it is not the user's to remove"},
     {"MenuFile|Remove_Brush_Category", "the user has made no brush category of his own"},
-    {"MenuHelp|About", "the About window: not built yet"},
     {"MenuWindow|Delete_Layout", "no palette layout of the user's to remove: the walk saves none"},
     {"MenuWorkspace|Delete_Workspace", "one workspace: the last one is never deleted"},
 };
