@@ -242,7 +242,15 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const bool headless = std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "") ==
                           "offscreen";
-    if (headless) qInstallMessageHandler(&headlessQtMessage);
+    if (headless) {
+        qInstallMessageHandler(&headlessQtMessage);
+        // Nothing of a headless run reaches a display: without its address
+        // the web engine's shared OpenGL context is made without the
+        // display's driver, whose set-up costs start-up time and keeps
+        // memory it never frees.
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
 
     // The web views of the welcome screen: their own link scheme, and no
     // sandbox for a program run as root.
