@@ -10,6 +10,7 @@
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "commands/command_table.h"
+#include "commands/menu_refresh.h"
 #include "commands/menu_update_rules.h"
 #include "content/types/script_item.h"
 #include "databinding/data_source.h"
@@ -34,6 +35,8 @@
 #include "script/playback.h"
 #include "script/recorded_stroke.h"
 #include "script/script_commands.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_state.h"
 #include "platform/strings/string_conversions.h"
 #include "wet/impasto_commands.h"
 
@@ -592,6 +595,20 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded) {
     return MakeMovie(settings, path) != nullptr;
 }
 
+namespace {
+
+// Each frame a script is applied to starts, as the first did, with the
+// canvas itself chosen: its rectangle the whole canvas.
+void ChooseCanvasForFrameScript(canvas* c) {
+    c->selection_rect = Rect{0, 0, int16_t(c->height), int16_t(c->width)};
+    if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
+    c->selected = true;
+    menu_update();
+    selection::update_rt_corner_info(false);
+}
+
+} // namespace
+
 bool ApplyScriptToMovie(short number) {
     multiframe_file* file = fileio::frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return false;
@@ -607,6 +624,8 @@ bool ApplyScriptToMovie(short number) {
     canvas* c = file->canvas_shown;
     bool ok = fileio::save_current_frame(file);
     const int home = file->current_frame;
+    bool rectangle = false;
+    const bool hadSelection = selection::is_selection(c, &rectangle) && rectangle;
     bool cancelled = false;
     if (ok) {
         fileio::take_clone_movie_offset(file);
@@ -614,6 +633,7 @@ bool ApplyScriptToMovie(short number) {
         for (int i = 0; ok && i < file->header.frame_count; ++i) {
             ok = fileio::goto_frame(file, i, false);
             if (!ok) break;
+            if (hadSelection) ChooseCanvasForFrameScript(c);
             if (!fileio::follow_clone_movie(file, fileio::FollowRule::Forward)) {
                 (void)stop_alert(kCloneMovieNoFrameAlert);
                 ok = false;

@@ -194,6 +194,33 @@ TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
     EXPECT_NE(panels.told.back().find("stopped"), std::string::npos) << panels.told.back();
 }
 
+// With a rectangle selected the script finds the canvas itself chosen on
+// every frame, its rectangle the whole canvas; the first frame is painted.
+TEST_F(ProgramReferenceLayers, AScriptAppliedWithASelectionFindsTheCanvasChosenOnEveryFrame) {
+    MovieFolder movies(scratch, "selected");
+    movies.panels.saveAs = movies.folder + "/selected.frm";
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    ASSERT_EQ(Play("stroke_start\npnt x 2.0 y 15.0 time 100 prs 1.0\npnt x 38.0 y 15.0 time 101 prs 1.0\n"
+                   "stroke_end\n"),
+              "");
+    ASSERT_EQ(Command("MenuScriptsPal|Record_Script"), "");
+    ASSERT_EQ(Play(movieLine(2)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie->frame_stack, nullptr);
+    ASSERT_EQ(Command("MenuSelect|All"), "");
+    const uint32_t paper = At(movie, 20, 15) & 0x00FFFFFFu;
+    movie->selected = false;
+    movie->selection_rect = Rect{1, 1, 2, 2};
+    EXPECT_EQ(Command("MenuMovie|Apply_Script_To_Movie"), "");
+    EXPECT_TRUE(movie->selected);
+    EXPECT_EQ(movie->selection_rect.bottom, movie->height);
+    EXPECT_EQ(movie->selection_rect.right, movie->width);
+    EXPECT_EQ(movie->selection_rect.top, 0);
+    EXPECT_EQ(movie->selection_rect.left, 0);
+    EXPECT_EQ(Command("MenuOther|First_FrameNode"), "");
+    EXPECT_NE(At(movie, 20, 15) & 0x00FFFFFFu, paper);
+}
+
 // Export Numbered Files writes every frame as a numbered picture; Import
 // Numbered Files makes a movie of them again, frame for frame.
 TEST_F(ProgramReferenceLayers, NumberedFilesCarryAMovieOutAndBackIn) {
