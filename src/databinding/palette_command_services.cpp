@@ -2,6 +2,7 @@
 #include "databinding/palette_command_services.h"
 
 #include "platform/strings/kvo_string.h"
+#include "platform/ui/keyboard_state.h"
 
 namespace Zantiq::Orvella::DataBinding {
 short ICommandServices::NameToCategory(const char*) { return -1; }
@@ -15,6 +16,7 @@ bool ICommandServices::getBoolValue(short) const { return false; }
 short ICommandServices::getShortValue(short) const { return 0; }
 int ICommandServices::getFixedValue(short) const { return 0; }
 TKvoStringUTF8 ICommandServices::getStringValue(short) const { return TKvoStringUTF8(); }
-short ICommandServices::getCurrentKeyModifiers() { return 0; }
+// The keys the window system reports held (none headless).
+short ICommandServices::getCurrentKeyModifiers() { return short(Platform::KeyboardState::get().HeldModifiers()); }
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "databinding/palette_command_services.h"
 #include "fileio/dialog_locations.h"
 #include "picture/canvas.h"
 #include "script/builtin_vocabulary.h"
@@ -178,7 +179,11 @@ bool BookPageRemoveUpdate(CMDUpdateParams& p) {
 }
 
 void CMDNewPage(const CMDParams&) {
-    if (bookIsOpen() && Sketchbook::getInstance().newPage(true, false) == 1) recordBookBare(kBookNewPageToken);
+    // Shift alone (of Command, Shift, Option and Control) adds the page in
+    // the book's format without asking.
+    const bool skipDialog =
+        (Zantiq::Orvella::DataBinding::CommandServices()->getCurrentKeyModifiers() & 0x1B00) == 0x0200;
+    if (bookIsOpen() && Sketchbook::getInstance().newPage(true, skipDialog) == 1) recordBookBare(kBookNewPageToken);
 }
 void CMDPageDuplicate(const CMDParams&) {
     if (!bookIsOpen()) return;

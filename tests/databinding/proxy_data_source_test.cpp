@@ -7,6 +7,8 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/events.h"
+#include "databinding/palette_command_services.h"
+#include "platform/ui/keyboard_state.h"
 #include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 #include <memory>
@@ -242,6 +244,26 @@ TEST_F(Proxy, CommandServicesLeavingFirstAreNotCalledAfterwards) {
     CommandServiceSlot::set(nullptr); // the headless default answers now
     ProxyDataSources::finalize();
     EXPECT_EQ(gone->objectsIn(7), 1u); // no call reached the old services
+}
+
+} // namespace
+} // namespace Zantiq::Orvella::DataBinding
+
+namespace Zantiq::Orvella::DataBinding {
+namespace {
+
+// The modifier keys a palette command reads are the ones the window system
+// reports held; headless none are.
+TEST(CommandServiceModifiers, TheHeldKeysComeFromTheKeyboardState) {
+    struct HeldKeys : Platform::IKeyboardState {
+        uint32_t HeldModifiers() override { return 0x0200 | 0x0800; }
+    } held;
+    ICommandServices headless;
+    EXPECT_EQ(headless.getCurrentKeyModifiers(), 0);
+    Platform::KeyboardState::set(&held);
+    EXPECT_EQ(headless.getCurrentKeyModifiers(), 0x0A00);
+    Platform::KeyboardState::set(nullptr);
+    EXPECT_EQ(headless.getCurrentKeyModifiers(), 0);
 }
 
 } // namespace
