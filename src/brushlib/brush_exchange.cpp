@@ -27,6 +27,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "resources/file_dialogs.h"
+#include "resources/progress.h"
 #include "utility/fileutils.h"
 
 #include <stdlib.h>
@@ -295,6 +296,22 @@ BrushVariantLibrary* VariantLibraryOf(const std::wstring& category) {
 // Stages one category: its visible variants with their headers, its data
 // file and ordering in folder + category, its icon beside. True when at
 // least one variant was staged.
+// A progress report open while it lives; the user may stop the export at
+// each step.
+class ExportProgress {
+public:
+    explicit ExportProgress(const char* titleKey) { wk_start(std::string(titleKey)); }
+    ~ExportProgress() { wk_done(); }
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
+    // True when the user stopped the export here.
+    bool stoppedAt(std::size_t done, std::size_t count) {
+        return count > 0 && wk_fraction(float(done) / float(count), true);
+    }
+};
+
+constexpr const char* kExportStopped = "the export was stopped";
+
 bool StageCategory(const std::wstring& category, const std::wstring& folder, std::string& error) {
     BrushVariantLibrary* variants = VariantLibraryOf(category);
     if (!variants) {
@@ -308,14 +325,24 @@ bool StageCategory(const std::wstring& category, const std::wstring& folder, std
         return false;
     }
     bool copied = false;
-    for (std::size_t i = 0; i < variants->ItemCount(); ++i) {
-        Content::LibraryItem* item = variants->GetItem(i);
-        if (!item || !item->IsVisible()) continue;
-        if (!CopyVariantFiles(category, item->GetKey(), item->GetKey(), target, {false, false, true})) {
-            error = "the variant \"" + U8(item->GetKey()) + "\" cannot be copied";
-            return false;
+    {
+        ExportProgress progress("Export Library Dialog|BrushCategoryProgress");
+        const std::size_t count = variants->ItemCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            Content::LibraryItem* item = variants->GetItem(i);
+            if (item && item->IsVisible()) {
+                if (!CopyVariantFiles(category, item->GetKey(), item->GetKey(), target, {false, false, true})) {
+                    error = "the variant \"" + U8(item->GetKey()) + "\" cannot be copied";
+                    return false;
+                }
+                copied = true;
+            }
+            // A stopped export writes no archive at all.
+            if (progress.stoppedAt(i + 1, count)) {
+                error = kExportStopped;
+                return false;
+            }
         }
-        copied = true;
     }
     if (!copied) {
         error = "the category \"" + U8(category) + "\" has no visible variant";
@@ -677,13 +704,17 @@ bool ExportBrushLibrary(const std::wstring& libraryKey, const std::wstring& path
         if (staging.MakeOut(error) && library) {
             library->SaveOrdering();
             bool staged = false;
-            for (std::size_t i = 0; i < library->ItemCount() && error.empty(); ++i) {
+            ExportProgress progress("Export Library Dialog|BrushLibraryProgress");
+            const std::size_t count = library->ItemCount();
+            for (std::size_t i = 0; i < count && error.empty(); ++i) {
                 Content::LibraryItem* item = library->GetItem(i);
-                if (!item || !item->IsVisible()) continue;
-                (void)item->SaveHeader();
-                std::string why;
-                if (StageCategory(item->GetKey(), staging / L"out/", why)) staged = true;
-                else if (why.find("no visible variant") == std::string::npos) error = why;
+                if (item && item->IsVisible()) {
+                    (void)item->SaveHeader();
+                    std::string why;
+                    if (StageCategory(item->GetKey(), staging / L"out/", why)) staged = true;
+                    else if (why.find("no visible variant") == std::string::npos) error = why;
+                }
+                if (error.empty() && progress.stoppedAt(i + 1, count)) error = kExportStopped;
             }
             if (error.empty() && !staged) error = "the library has no visible category with a visible variant";
             if (error.empty()) {

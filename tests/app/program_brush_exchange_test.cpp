@@ -16,6 +16,7 @@
 #include "platform/file/compression.h"
 #include "platform/strings/string_conversions.h"
 #include "program_brush_menus_fixture.h"
+#include "resources/event_clock.h"
 #include "resources/file_dialogs.h"
 #include "brushparams/pen_picture.h"
 #include "support/abr_bytes.h"
@@ -230,6 +231,23 @@ TEST_F(ProgramBrushMenus, ExchangeFilesComeBackFileForFile) {
 // Archives that would write outside their folder, lack a definition or an
 // icon, or hold no category are refused and told; nothing is copied into
 // the user's brushes.
+// Exporting a category reports its progress; stopped by the user at the
+// first report it writes no archive and says why.
+TEST_F(ProgramBrushMenus, AStoppedCategoryExportWritesNoArchive) {
+    AnsweringExchange answering;
+    answering.answers.file = scratch.folder("stopped") + "/Stopped.brushcategory";
+    struct StopAtOnce : IEventClock {
+        StopAtOnce() { EventClock::set(this); }
+        ~StopAtOnce() override { EventClock::set(nullptr); }
+        bool user_cancelled() override { return true; }
+    } stop;
+    const size_t told = alerts.texts.size();
+    ASSERT_EQ(Request("MenuBrushPalette|ExportCategory"), "");
+    EXPECT_FALSE(fs::exists(answering.answers.file));
+    ASSERT_GT(alerts.texts.size(), told);
+    EXPECT_NE(alerts.texts.back().find("stopped"), std::string::npos) << alerts.texts.back();
+}
+
 TEST_F(ProgramBrushMenus, RefusedExchangeFilesCopyNothing) {
     AnsweringExchange answering;
     ExchangeAnswers& answers = answering.answers;
