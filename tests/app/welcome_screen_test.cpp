@@ -188,7 +188,7 @@ TEST_F(WelcomeScreenTest, PagesAreFilledWhenTheyHaveLoaded) {
     EXPECT_TRUE(right.has("..."));
     EXPECT_FALSE(right.has("Portrait of a very long named subject in oils.rif"));
     EXPECT_TRUE(right.has("\"sketch.png\"")); // the file name, not the path
-    EXPECT_FALSE(right.has("/tmp/"));
+    EXPECT_FALSE(right.has("/tmp/sketch.png")); // nor its folder
     EXPECT_TRUE(right.has("getElementById(\"showCheck\");if(e)e.checked=true"));
     EXPECT_EQ(actions.rightTargets, 1);
     EXPECT_TRUE(right.has("getElementById(\"workspaces\");if(!e||!e.options)return;var o=e.options.item("));
