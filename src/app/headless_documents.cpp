@@ -10,7 +10,9 @@
 #include "canvasedit/clipboard_holder.h"
 #include "colormgmt/cmyk_import.h"
 #include "app/legacy_import_commands.h"
+#include "app/file_commands.h"
 #include "app/missing_services.h"
+#include "app/recent_documents_host.h"
 #include "app/startup.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
@@ -396,6 +398,8 @@ void CloseHeadlessDocument(canvas* document) {
     (void)fileio::end_frame_access(document);
     UntrackDocument(document);
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
+    // A window's close tells the recent documents itself.
+    TheRecentDocuments().documentClosed(DocumentFilePath(document), "0,0,0,0");
     if (canvas::GetCanvasMainBuffer() == document) {
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<IDocumentParts>::get().current_document_changed(nullptr);
