@@ -1076,7 +1076,10 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         if (printed != nullptr) CloseHeadlessDocument(printed);
         return true;
     }
-    const bool opened = OpenFileByContent(path) != OpenedAs::Nothing;
+    const OpenedAs as = OpenFileByContent(path);
+    const bool opened = as != OpenedAs::Nothing;
+    // A document handed over joins the recent documents, as one opened in the program.
+    if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++gFailedOpens;
     return opened;
