@@ -130,6 +130,12 @@ bool RecentDocumentsHost::openRecent(int n) {
     return opened;
 }
 
+std::string RecentDocumentsHost::frameBeingOpened() const {
+    const int current = mList.current();
+    if (current < 0 || current >= int(mList.entries().size())) return std::string();
+    return mList.entries()[std::size_t(current)].frame;
+}
+
 std::vector<std::string> RecentDocumentsHost::paths() const {
     std::vector<std::string> list;
     for (const fileio::RecentDocuments::Entry& entry : mList.entries()) list.push_back(entry.path);

@@ -40,6 +40,10 @@ public:
     // unless the person cancelled).
     bool openRecent(int n);
 
+    // The stored window frame of the entry being opened from the list; ""
+    // when no open from the list is under way.
+    std::string frameBeingOpened() const;
+
     std::vector<std::string> paths() const;
     const fileio::RecentDocuments& list() const { return mList; }
 

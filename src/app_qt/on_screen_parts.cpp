@@ -159,7 +159,10 @@ public:
         if (document == nullptr) return;
         // The brush is the tool a first window starts with.
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
-        if (!Document::make_edit_window(document, nullptr, true))
+        // A document opened from the recent documents gets the window frame
+        // it had when it was last closed.
+        const std::string frame = TheRecentDocuments().frameBeingOpened();
+        if (!Document::make_edit_window(document, frame.empty() ? nullptr : &frame, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
         showLayersOf(canvas::GetCanvasMainBuffer());
     }
