@@ -6,6 +6,7 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/place_dialog.h"
+#include "app/recent_documents_host.h"
 #include "sketchbook/sketchbook_commands.h"
 #include "app/platform_environment.h"
 #include "app/shell_folders.h"
@@ -48,7 +49,12 @@ bool isRegularFile(const std::string& path) {
 // current document, whose file becomes `path`; a script text (with
 // `playScripts`) plays. False, said, for anything else.
 OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion paths = PathsQuestion::Keep) {
-    const auto tell = [](const std::string& problem) { FilePanels::get().tell(problem); };
+    // A file that cannot be opened leaves the recent documents when it was
+    // being opened from them; a cancelled answer about its paths does not.
+    const auto tell = [](const std::string& problem) {
+        TheRecentDocuments().openFailed();
+        FilePanels::get().tell(problem);
+    };
     if (!playScripts && KindOfFile(path) == FileKind::Script) {
         tell(path + " is neither a picture nor a document");
         return OpenedAs::Nothing;
@@ -235,7 +241,7 @@ bool FileCommands::place() {
     return !path.empty() && place_image_reference(path);
 }
 
-bool FileCommands::openPath(const std::string& path, PathsQuestion paths) {
+bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool addToRecent) {
     // A file that is open already is brought forward, not read a second time.
     if (canvas* open = OpenDocumentOfFile(path)) {
         Missing<IOpenDocuments>().makeCurrent(open);
@@ -245,6 +251,7 @@ bool FileCommands::openPath(const std::string& path, PathsQuestion paths) {
         // A played script records its own steps into a running recording.
         if (opened == OpenedAs::Script || opened == OpenedAs::Library) return true;
     }
+    if (addToRecent) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
     RecordOpen(path);
     return true;
 }
@@ -266,6 +273,7 @@ bool FileCommands::save(canvas* document) {
     case LayeredSave::Flatten: break;
     }
     if (!SaveDocumentPicture(document, path)) return saveAs(document);
+    TheRecentDocuments().documentOpenedOrSaved(path, document);
     RecordSave();
     return true;
 }
@@ -319,6 +327,7 @@ FileCommands::Written FileCommands::writeTo(canvas* document, const std::string&
     // The window is named after the file the document now has.
     document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
     document->UpdateWindowTitle();
+    TheRecentDocuments().documentOpenedOrSaved(path, document);
     const PictureFormat format = PictureFormatOf(path);
     const bool withMaps = mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG);
     RecordSaveAs(path, short(format), withMaps ? mImageMaps : 0);
@@ -342,14 +351,32 @@ std::string NativeNameOf(const std::string& path) {
     return (ending ? path.substr(0, dot) : path) + ".rif";
 }
 
-std::string NextIterationName(const std::string& fileName) {
+namespace {
+
+std::string IterationEndingOf(const std::string& fileName) {
     const std::size_t dot = fileName.find_last_of('.');
-    const std::string ending = dot == std::string::npos || dot == 0 ? std::string() : fileName.substr(dot);
+    return dot == std::string::npos || dot == 0 ? std::string() : fileName.substr(dot);
+}
+
+// Whether the name without its ending ends in "_" and three digits.
+bool HasIterationNumber(const std::string& base) {
+    const std::size_t length = base.size();
+    auto digit = [&](std::size_t at) { return base[at] >= '0' && base[at] <= '9'; };
+    return length > 4 && base[length - 4] == '_' && digit(length - 3) && digit(length - 2) && digit(length - 1);
+}
+
+bool IsNumberedIteration(const std::string& fileName) {
+    return HasIterationNumber(fileName.substr(0, fileName.size() - IterationEndingOf(fileName).size()));
+}
+
+} // namespace
+
+std::string NextIterationName(const std::string& fileName) {
+    const std::string ending = IterationEndingOf(fileName);
     std::string base = fileName.substr(0, fileName.size() - ending.size());
     int number = 0;
     const std::size_t length = base.size();
-    auto digit = [&](std::size_t at) { return base[at] >= '0' && base[at] <= '9'; };
-    if (length > 4 && base[length - 4] == '_' && digit(length - 3) && digit(length - 2) && digit(length - 1)) {
+    if (HasIterationNumber(base)) {
         number = std::stoi(base.substr(length - 3));
         base.erase(length - 4);
     }
@@ -371,7 +398,11 @@ bool FileCommands::iterativeSave(canvas* document) {
     // An existing file of that name is never replaced unasked: Save As.
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return saveAs(document);
-    return saveTo(document, target);
+    if (!saveTo(document, target)) return false;
+    // The iteration saved over leaves the recent documents; a name that was
+    // not numbered yet stays.
+    if (IsNumberedIteration(path.substr(slash + 1))) TheRecentDocuments().iterationReplaced(path);
+    return true;
 }
 
 bool FileCommands::revert(canvas* document, bool quiet) {
@@ -389,6 +420,7 @@ bool FileCommands::revert(canvas* document, bool quiet) {
     CloseHeadlessDocument(document);
     Missing<IOpenDocuments>().makeCurrent(reverted);
     canvas::SetCanvasMainBuffer(reverted);
+    TheRecentDocuments().documentOpenedOrSaved(path, reverted);
     RecordRevert();
     return true;
 }

@@ -102,8 +102,9 @@ public:
     bool open();
     // Opens a file by its content as a new current document and records the
     // open. False (said) when it cannot be opened, false unsaid when the
-    // answer about its paths cancelled it (app/open_paths_question.h).
-    bool openPath(const std::string& path, PathsQuestion paths = PathsQuestion::Keep);
+    // answer about its paths cancelled it (app/open_paths_question.h). An
+    // opened document joins the recent documents when `addToRecent`.
+    bool openPath(const std::string& path, PathsQuestion paths = PathsQuestion::Keep, bool addToRecent = true);
     // File Place: the open panel, then the chosen image placed on the
     // current document as a reference layer (recorded as "place").
     bool place();
@@ -123,7 +124,8 @@ public:
     // "view_041.rif" as "view_042.rif"); Save As when it has no file, when
     // the number would need a fourth digit or the name is longer than 100
     // characters, or when a file of the next name exists already. Nothing
-    // for an unchanged document.
+    // for an unchanged document. A numbered iteration saved over leaves the
+    // recent documents.
     bool iterativeSave(canvas* document);
     // File Revert: asks unless `quiet`, then reads the document's file again
     // as a new document that takes the old one's place. A file that cannot

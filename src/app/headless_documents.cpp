@@ -10,7 +10,9 @@
 #include "canvasedit/clipboard_holder.h"
 #include "colormgmt/cmyk_import.h"
 #include "app/legacy_import_commands.h"
+#include "app/file_commands.h"
 #include "app/missing_services.h"
+#include "app/recent_documents_host.h"
 #include "app/startup.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
@@ -396,6 +398,8 @@ void CloseHeadlessDocument(canvas* document) {
     (void)fileio::end_frame_access(document);
     UntrackDocument(document);
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
+    // A window's close tells the recent documents itself.
+    TheRecentDocuments().documentClosed(DocumentFilePath(document), "0,0,0,0");
     if (canvas::GetCanvasMainBuffer() == document) {
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<IDocumentParts>::get().current_document_changed(nullptr);
@@ -1072,7 +1076,10 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         if (printed != nullptr) CloseHeadlessDocument(printed);
         return true;
     }
-    const bool opened = OpenFileByContent(path) != OpenedAs::Nothing;
+    const OpenedAs as = OpenFileByContent(path);
+    const bool opened = as != OpenedAs::Nothing;
+    // A document handed over joins the recent documents, as one opened in the program.
+    if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++gFailedOpens;
     return opened;

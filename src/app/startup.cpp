@@ -200,6 +200,7 @@
 #include "workspace/workspace_startup.h"
 #include "app/gradient_binding.h"
 #include "app/templates.h"
+#include "app/recent_documents_host.h"
 #include "app/window_menus.h"
 #include "app/palette_layouts.h"
 #include "app/panel_commands.h"
@@ -645,6 +646,7 @@ bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
     BindListMenus();
     init_window_menus();
+    init_recent_documents_menu();
     init_layouts_menu();
     attach_panel_layout_commands();
     init_palette_organizer();

@@ -77,8 +77,8 @@ public:
     // A clone source made from a picture the user picks (photo painting).
     virtual void openPhotoPainting() {}
     // The recent documents, most recent first (their paths), and opening
-    // entry n (from 1). The shell keeps no recent-documents list yet, so
-    // the program's list is empty as well.
+    // entry n (from 1). Default: none; the program's are the File menu's
+    // Open Recent list.
     virtual std::vector<std::string> recentDocuments() { return {}; }
     virtual bool openRecent(int n);
     // The document templates, in the list's order: their display names

@@ -9,6 +9,7 @@
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/quit.h"
+#include "app/recent_documents_host.h"
 #include "app/shell_callbacks.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
@@ -58,6 +59,9 @@ public:
             if (item) list.push_back({item->name.GetUTF8(), item->path.GetUTF8()});
         return list;
     }
+    // The welcome page's list is the File menu's Open Recent list.
+    std::vector<std::string> recentDocuments() override { return TheRecentDocuments().paths(); }
+    bool openRecent(int n) override { return TheRecentDocuments().openRecent(n); }
     bool openTemplate(const std::string& path) override { return open_template_with_path(welcomeUtf8(path)); }
     std::vector<std::string> workspaceNames() override {
         std::vector<std::string> names;

@@ -164,7 +164,8 @@ bool open_template_with_path(const TKvoStringUTF8& path) {
     canvas* before = canvas::GetCanvasMainBuffer();
     const char* bytes = path.GetUTF8();
     if (bytes == nullptr || *bytes == '\0') return false;
-    const bool opened = TheFileCommands().openPath(bytes);
+    // A template opens as a new untitled document: not a recent document.
+    const bool opened = TheFileCommands().openPath(bytes, PathsQuestion::Keep, false);
     canvas* now = canvas::GetCanvasMainBuffer();
     if (opened && now != nullptr && now != before) {
         // A new untitled document: it has a name but no file, so the first

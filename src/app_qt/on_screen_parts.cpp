@@ -6,6 +6,7 @@
 #include "app/feature.h"
 #include "fileio/frame_stack_access.h"
 #include "app/file_commands.h"
+#include "app/recent_documents_host.h"
 #include "app/welcome_urls.h"
 #include "app_qt/branded_window_screen.h"
 #include "app_qt/web_window.h"
@@ -158,7 +159,10 @@ public:
         if (document == nullptr) return;
         // The brush is the tool a first window starts with.
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
-        if (!Document::make_edit_window(document, nullptr, true))
+        // A document opened from the recent documents gets the window frame
+        // it had when it was last closed.
+        const std::string frame = TheRecentDocuments().frameBeingOpened();
+        if (!Document::make_edit_window(document, frame.empty() ? nullptr : &frame, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
         showLayersOf(canvas::GetCanvasMainBuffer());
     }
@@ -249,6 +253,14 @@ public:
         return TheFileCommands().save(document);
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    // The recent documents: a document saved on closing joins them; a
+    // closing window keeps its frame in the entry and clears its open mark.
+    void addToRecentDocuments(canvas* document) override {
+        TheRecentDocuments().documentOpenedOrSaved(DocumentFilePath(document), document);
+    }
+    void storeFrameInRecentDocuments(const std::string& path, const std::string& frame) override {
+        TheRecentDocuments().documentClosed(path, frame);
+    }
     void showRulerOptionsDialog(canvas*) override { Effects::showRulerOptionsDialog(); }
     // A zoom, scroll or rotation: the marquee's bits are made again.
     void invalidateMarquee(canvas* document) override { masks::inval_marquee_bits(document); }

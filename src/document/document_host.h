@@ -72,8 +72,9 @@ public:
     // when it stops being current.
     virtual void saveCurrentFrame(canvas*) {}
     virtual void endFrameAccess(canvas*) {}
-    // The recent-documents list: a document saved on closing joins it; the
-    // window frame of a closing document is kept in its entry.
+    // The recent-documents list: a document saved on closing joins it; a
+    // closing document's window frame is kept in its entry, whose open mark
+    // is cleared.
     virtual void addToRecentDocuments(canvas*) {}
     virtual void storeFrameInRecentDocuments(const std::string& /*fullPath*/, const std::string& /*frame*/) {}
     // The closing document was the current clone source.

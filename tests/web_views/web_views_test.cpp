@@ -3,6 +3,8 @@
 // program's statements and element changes, their own-scheme links reaching
 // the link table, and what never loads in a view; and the started program's
 // Help > Welcome and Help > About.
+#include "app/file_commands.h"
+#include "app/recent_documents_host.h"
 #include "app/web_control.h"
 #include "app/welcome_screen.h"
 #include "app/system_events.h"
@@ -246,6 +248,9 @@ protected:
 
 TEST_F(WelcomeProgram, HelpWelcomeShowsTheListsAndEscapeClosesIt) {
     ASSERT_EQ(WelcomeScreen(), nullptr) << "no welcome screen at a test's start";
+    // The page's recent list is the program's: a saved picture shows by its name.
+    const std::string saved = scratch.folder("recent") + "/welcome pick.png";
+    ASSERT_TRUE(TheFileCommands().saveTo(document, saved));
     ASSERT_NO_FATAL_FAILURE(Trigger("MenuHelp|Welcome"));
     ASSERT_NE(WelcomeScreen(), nullptr);
     EXPECT_TRUE(::in_modal_menu_state);
@@ -254,6 +259,7 @@ TEST_F(WelcomeProgram, HelpWelcomeShowsTheListsAndEscapeClosesIt) {
     auto text = [&](const char* script) { return Eval(right, QString::fromUtf8(script)).toString().toStdString(); };
     EXPECT_EQ(text("document.getElementById('templates').options[0].text"), "Start from a template");
     EXPECT_EQ(text("document.getElementById('mru').options[0].text"), "Open a recent picture");
+    EXPECT_EQ(text("document.getElementById('mru').options[1].text"), "welcome pick.png");
     EXPECT_EQ(text("document.getElementById('workspaces').options.length > 0 ? "
                    "document.getElementById('workspaces').options[document.getElementById('workspaces').selectedIndex].text"
                    " : ''"),
@@ -271,6 +277,15 @@ TEST_F(WelcomeProgram, HelpWelcomeShowsTheListsAndEscapeClosesIt) {
     ASSERT_TRUE(WaitUntil([] { return WelcomeScreen() == nullptr; }, kWaitMs));
     EXPECT_FALSE(::in_modal_menu_state);
     EXPECT_TRUE(enabled("MenuHelp|Welcome"));
+
+    // Its window closing keeps the window's frame in the entry and clears the open mark.
+    const std::string frame = document->getWindowFrameString().GetUTF8();
+    ASSERT_TRUE(TheFileCommands().close(false));
+    const fileio::RecentDocuments::Entry& entry = TheRecentDocuments().list().entries().at(0);
+    EXPECT_EQ(entry.path, saved);
+    EXPECT_EQ(entry.frame, frame);
+    EXPECT_NE(frame, "0,0,0,0");
+    EXPECT_FALSE(entry.is_open);
 }
 
 TEST_F(WelcomeProgram, HelpAboutShowsTheVersionAndClosesWithItsWindow) {
