@@ -6,6 +6,7 @@
 
 #include "app/file_scripts.h"
 #include "autopaint/clone_points.h"
+#include "brush/engine/engine_context.h"
 #include "autopaint/clone_source_line.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"

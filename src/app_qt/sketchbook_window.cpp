@@ -3,6 +3,7 @@
 #include "app/missing_services.h"
 #include "commands/command_table.h"
 #include "databinding/button_arguments.h"
+#include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"

@@ -3,6 +3,7 @@
 
 #include "databinding/data_source_names.h"
 #include "layers/layer_view.h"
+#include "picture/picture.h"
 #include "shapes/shape_attributes.h"
 #include "text/text_controls.h"
 #include "text/text_object.h"
