@@ -52,12 +52,6 @@ public:
                                              IWebViewEvents* /*events*/) {
         return nullptr;
     }
-    // Starts asking whether the host can be reached; `reached` is called
-    // once with the answer and the context. False when no probe could start
-    // (the callback is then never called).
-    virtual bool probeHost(const std::string& /*host*/, void (*/*reached*/)(bool, void*), void* /*context*/) {
-        return false;
-    }
 };
 using WebViews = Registered<IWebViews>;
 
