@@ -917,31 +917,19 @@ constexpr XqzDocumentViewSuite kDocumentViewFunctions = {
     get_view_bounds, get_view_center, set_view_center, get_view_zoom,  set_view_zoom,
     get_view_port,   get_view_bitmap, artwork_to_view, view_to_artwork};
 
-template <class Suite>
-struct Kept {
-    Suite* plain = nullptr;
-    Suite* bridged = nullptr;
-};
-
-template <class Suite>
-Kept<Suite>& kept_tables() {
-    static Kept<Suite> tables;
-    return tables;
-}
-
 } // namespace
 
-#define ORVELLA_ART_TABLE(init, Suite, functions)                                                      \
-    const void* init() { return keep_table(kept_tables<Suite>().plain, functions); }                  \
-    const void* init##CFM() { return keep_table(kept_tables<Suite>().bridged, functions); }
+#define ORVELLA_ART_TABLE(init, functions)                                                              \
+    const void* init() { return keep_table(functions, false); }                                        \
+    const void* init##CFM() { return keep_table(functions, true); }
 
-ORVELLA_ART_TABLE(xqzArtInit, XqzArtSuite, kArtFunctions)
-ORVELLA_ART_TABLE(xqzMatchingArtInit, XqzMatchingArtSuite, kMatchingFunctions)
-ORVELLA_ART_TABLE(xqzPathInit, XqzPathSuite, kPathFunctions)
-ORVELLA_ART_TABLE(xqzPathStyleInit, XqzPathStyleSuite, kPathStyleFunctions)
-ORVELLA_ART_TABLE(xqzGroupInit, XqzGroupSuite, kGroupFunctions)
-ORVELLA_ART_TABLE(xqzLayerInit, XqzLayerSuite, kLayerFunctions)
-ORVELLA_ART_TABLE(xqzDocumentViewInit, XqzDocumentViewSuite, kDocumentViewFunctions)
+ORVELLA_ART_TABLE(xqzArtInit, kArtFunctions)
+ORVELLA_ART_TABLE(xqzMatchingArtInit, kMatchingFunctions)
+ORVELLA_ART_TABLE(xqzPathInit, kPathFunctions)
+ORVELLA_ART_TABLE(xqzPathStyleInit, kPathStyleFunctions)
+ORVELLA_ART_TABLE(xqzGroupInit, kGroupFunctions)
+ORVELLA_ART_TABLE(xqzLayerInit, kLayerFunctions)
+ORVELLA_ART_TABLE(xqzDocumentViewInit, kDocumentViewFunctions)
 #undef ORVELLA_ART_TABLE
 
 const XqzArtSuite& art_suite_functions() { return kArtFunctions; }

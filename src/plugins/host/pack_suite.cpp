@@ -175,13 +175,11 @@ constexpr XqzPackSuite kPackFunctions = {
     contents_manager,
 };
 
-XqzPackSuite* gOrvellaPackSuite = nullptr;
-XqzPackSuite* gOrvellaPackSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzOrvellaPackInit() { return keep_table(gOrvellaPackSuite, kPackFunctions); }
-const void* xqzOrvellaPackInitCFM() { return keep_table(gOrvellaPackSuiteCFM, kPackFunctions); }
+const void* xqzOrvellaPackInit() { return keep_table(kPackFunctions, false); }
+const void* xqzOrvellaPackInitCFM() { return keep_table(kPackFunctions, true); }
 const XqzPackSuite& pack_suite_functions() { return kPackFunctions; }
 
 PackState& pack_state() {
