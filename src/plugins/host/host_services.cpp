@@ -1,7 +1,21 @@
 // The plug-in host's services.
 #include "plugins/host/host_services.h"
 
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/engine_host.h"
+#include "fileio/native_content.h"
+#include "layers/duplicate_layers.h"
+#include "layers/vector_layers.h"
+#include "picture/cruiser.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/undo_records.h"
+#include "plugins/host/image_plugin_run.h"
+#include "script/stroke_driver.h"
+
 namespace Zantiq::Orvella::PluginHost {
+
+HostServices::HostServices() = default;
+HostServices::~HostServices() = default;
 
 HostServices& host_services() {
     static HostServices* const made = new HostServices;
