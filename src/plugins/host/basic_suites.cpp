@@ -11,6 +11,7 @@
 #include "document/pointer_entry.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
@@ -233,10 +234,7 @@ int32_t xqzSizeOfMemoryBlock(void* block, int64_t* out) {
     return kXqzNoError;
 }
 
-PluginProgress& plugin_progress() {
-    static PluginProgress kept;
-    return kept;
-}
+PluginProgress& plugin_progress() { return *host_services().progress; }
 
 int32_t xqzUpdateProgress(int64_t current, int64_t maximum) {
     PluginProgress& progress = plugin_progress();

@@ -9,12 +9,20 @@
 #include "picture/cruiser.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/undo_records.h"
+#include "plugins/host/basic_suites.h"
+#include "plugins/host/image_plugin_host.h"
+#include "plugins/host/image_plugin_install.h"
 #include "plugins/host/image_plugin_run.h"
+#include "plugins/host/pack_suite.h"
+#include "plugins/host/plugin_registry.h"
+#include "prefs/user_prefs.h"
 #include "script/stroke_driver.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
-HostServices::HostServices() = default;
+HostServices::HostServices()
+    : registry(std::make_unique<PluginRegistry>()), progress(std::make_unique<PluginProgress>()),
+      pack(std::make_unique<PackState>()), image_menus(std::make_unique<ImagePluginMenus>()) {}
 HostServices::~HostServices() = default;
 
 HostServices& host_services() {

@@ -23,10 +23,18 @@ namespace layers {
 class ILayerCopies;
 class IVectorLayers;
 } // namespace layers
+namespace UserPreferences {
+class String;
+}
 
 namespace Zantiq::Orvella::PluginHost {
 
 class IImageFilterRecorder;
+class TPSPluginHost;
+struct ImagePluginMenus;
+struct PackState;
+struct PluginProgress;
+struct PluginRegistry;
 
 struct HostServices {
     HostServices();
@@ -35,6 +43,19 @@ struct HostServices {
     HostServices& operator=(const HostServices&) = delete;
 
     SuiteTables suites;
+    // The registry of plug-in modules and what they registered.
+    std::unique_ptr<PluginRegistry> registry;
+    // The progress of the plug-in at work.
+    std::unique_ptr<PluginProgress> progress;
+    // The pack suite's options and shared colour table.
+    std::unique_ptr<PackState> pack;
+    // The image plug-ins of other makers: their host (made by the first
+    // install) and the menu lists made from them.
+    std::unique_ptr<TPSPluginHost> image_host;
+    std::unique_ptr<ImagePluginMenus> image_menus;
+    // The preferences the host reads, bound the first time they are asked for.
+    std::unique_ptr<UserPreferences::String> plugin_folders;
+    std::unique_ptr<UserPreferences::String> skip_commit_question;
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<IPluginHost> layer_host;

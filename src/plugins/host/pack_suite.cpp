@@ -13,6 +13,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/ui_neighbour.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/suite_table.h"
 #include "utility/tile_memory.h"
@@ -182,9 +183,6 @@ const void* xqzOrvellaPackInit() { return keep_table(kPackFunctions, false); }
 const void* xqzOrvellaPackInitCFM() { return keep_table(kPackFunctions, true); }
 const XqzPackSuite& pack_suite_functions() { return kPackFunctions; }
 
-PackState& pack_state() {
-    static PackState kept;
-    return kept;
-}
+PackState& pack_state() { return *host_services().pack; }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -46,8 +46,10 @@ constexpr short kShapeNotCommittedAlert = 573;
 constexpr short kKindTexts = 400;
 
 UserPreferences::String& DontShowSetting() {
-    static UserPreferences::String setting("Commit/dont_show_question", TKvoStringUTF8("0"));
-    return setting;
+    std::unique_ptr<UserPreferences::String>& setting = host_services().skip_commit_question;
+    if (setting == nullptr)
+        setting = std::make_unique<UserPreferences::String>("Commit/dont_show_question", TKvoStringUTF8("0"));
+    return *setting;
 }
 
 // A shape commits when it is filled or stroked with some width and is more

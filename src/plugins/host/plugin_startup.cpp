@@ -51,8 +51,10 @@ static_assert(sizeof(XqzFloaterUpdateMessage) == 48);
 } // namespace
 
 UserPreferences::String& plugin_folders_setting() {
-    static UserPreferences::String setting("Plugins/plugin_folders", TKvoStringUTF8(""));
-    return setting;
+    std::unique_ptr<UserPreferences::String>& setting = host_services().plugin_folders;
+    if (setting == nullptr)
+        setting = std::make_unique<UserPreferences::String>("Plugins/plugin_folders", TKvoStringUTF8(""));
+    return *setting;
 }
 
 void register_plugin_host() {
