@@ -13,6 +13,7 @@
 #include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/image_plugin_run.h"
+#include "plugins/host/image_run_state.h"
 #include "plugins/host/pack_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "prefs/user_prefs.h"
@@ -22,7 +23,8 @@ namespace Zantiq::Orvella::PluginHost {
 
 HostServices::HostServices()
     : registry(std::make_unique<PluginRegistry>()), progress(std::make_unique<PluginProgress>()),
-      pack(std::make_unique<PackState>()), image_menus(std::make_unique<ImagePluginMenus>()) {}
+      pack(std::make_unique<PackState>()), image_menus(std::make_unique<ImagePluginMenus>()),
+      image_run(std::make_unique<ImageRunState>()) {}
 HostServices::~HostServices() = default;
 
 HostServices& host_services() {

@@ -32,6 +32,7 @@ namespace Zantiq::Orvella::PluginHost {
 class IImageFilterRecorder;
 class TPSPluginHost;
 struct ImagePluginMenus;
+struct ImageRunState;
 struct PackState;
 struct PluginProgress;
 struct PluginRegistry;
@@ -53,6 +54,8 @@ struct HostServices {
     // install) and the menu lists made from them.
     std::unique_ptr<TPSPluginHost> image_host;
     std::unique_ptr<ImagePluginMenus> image_menus;
+    // The image plug-in run going on: the records and procedures it holds.
+    std::unique_ptr<ImageRunState> image_run;
     // The preferences the host reads, bound the first time they are asked for.
     std::unique_ptr<UserPreferences::String> plugin_folders;
     std::unique_ptr<UserPreferences::String> skip_commit_question;
