@@ -1,9 +1,10 @@
-// The plug-in host's services: what the host keeps for the whole run, the
-// tables of the suites it hands plug-ins among them. One, made when the
-// program registers the plug-in host at start-up (or at the first request
-// before that) and never destroyed: plug-ins keep the tables they were
-// handed, and calls made while the program's statics are torn down still
-// find them.
+// The plug-in host's services, which keep what the host holds for the
+// whole run (the tables of the suites handed to plug-ins, the parts of the
+// host that start-up registers with the layers below, and the host's
+// state). One, made when the program registers the plug-in host at start-up
+// (or at the first request before that) and never destroyed: plug-ins keep
+// the tables they were handed, and calls made while the program's statics
+// are torn down still find them.
 #pragma once
 
 #include <memory>
