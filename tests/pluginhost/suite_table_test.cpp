@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugins/host/art_suites.h"
+#include "plugins/host/output_preview_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
 
@@ -130,6 +131,44 @@ TEST(SuiteTable, EveryTableKeepsItsAddressThroughANewStart) {
         EXPECT_EQ(row.plain(), plain) << row.name;
         EXPECT_EQ(row.bridged(), bridged) << row.name;
     }
+}
+
+// A table that could not be made is made on the next request; each key keeps
+// its own tables, and a key past the last entry gets none rather than
+// another key's.
+TEST(SuiteTable, KeptTablesRetryAFailedMakingAndNeverShareAnEntry) {
+    SuiteTables tables;
+    const XqzOutputPreviewSuite functions = {xqzAddOutputPreview, nullptr, nullptr};
+    int made = 0;
+    auto failing = [&made]() -> XqzOutputPreviewSuite* {
+        ++made;
+        return nullptr;
+    };
+    auto making = [&made, &functions] {
+        ++made;
+        return new XqzOutputPreviewSuite(functions);
+    };
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, failing), nullptr);
+    const void* plain = tables.keep<XqzOutputPreviewSuite>(&functions, false, making);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, making), plain);
+    EXPECT_EQ(made, 2);
+    const void* bridged = tables.keep<XqzOutputPreviewSuite>(&functions, true, making);
+    EXPECT_NE(bridged, plain);
+    EXPECT_EQ(made, 3);
+
+    int keys[kSuiteRows];
+    std::vector<const void*> kept;
+    for (int i = 1; i < kSuiteRows; ++i)
+        kept.push_back(tables.keep<XqzOutputPreviewSuite>(&keys[i], false, making));
+    for (const void* table : kept) {
+        EXPECT_NE(table, nullptr);
+        EXPECT_NE(table, plain);
+    }
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&keys[0], false, making), nullptr);
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, making), plain);
+    EXPECT_EQ(tables.basic(false)->AcquireSuite, &xqzAcquireSuite);
+    EXPECT_EQ(tables.basic(true)->AcquireSuite, &xqzAcquireSuiteCFM);
 }
 
 } // namespace

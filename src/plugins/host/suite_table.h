@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <type_traits>
 
 #include "platform/classic/mac_types.h"
 #include "plugins/host/orvella_plugin.h"
@@ -65,7 +64,6 @@ public:
     // and again after a failed one. Null when the table cannot be had.
     template <class Suite, class Make>
     const void* keep(const void* key, bool bridged, Make make) {
-        static_assert(std::is_trivially_destructible_v<Suite>);
         Kept* kept = kept_under(key);
         if (kept == nullptr) return nullptr;
         Table& table = bridged ? kept->bridged : kept->plain;
@@ -82,7 +80,7 @@ private:
         Table bridged{nullptr, nullptr};
     };
     // The entry of `key`, claimed on its first request; null once every
-    // entry is claimed by another key.
+    // entry (one for each row) is claimed by another key.
     Kept* kept_under(const void* key);
 
     XqzBasicSuite mBasic;
