@@ -26,6 +26,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
+#include "plugins/host/art_state.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/suite_table.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -126,37 +128,7 @@ CFixedPoint2 from_plugin(const XqzFixedPoint& p) { return {p.h, mirrored(p.v)}; 
 
 // ---------------------------------------------------------------- state
 
-struct CompoundWalk {
-    cruiser* current[kCompoundWalkLevels] = {};
-    queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
-    int16_t depth = 0;
-};
-
-struct TouchEntry {
-    shape* s = nullptr;
-    bool bounds_changed = false;
-    bool needs_redraw = false;
-};
-
-// The one undo step of a plug-in call, opened on its first change.
-struct CallUndo {
-    canvas* c = nullptr;
-    undo_stack_entry* entry = nullptr;
-    std::set<const shape*> recorded;
-    bool changed = false;
-};
-
-struct ArtState {
-    CompoundWalk walk;
-    std::vector<cruiser*> group_cache; // newest last, at most 3
-    std::vector<TouchEntry> touched;   // at most 2 pending
-    CallUndo undo;
-};
-
-ArtState& state() {
-    static ArtState kept;
-    return kept;
-}
+ArtState& state() { return *host_services().art; }
 
 // The call's undo entry, opened when needed; null when undo can't be had
 // (the change then goes ahead unrecorded, as painting does when undo is

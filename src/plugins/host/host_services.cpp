@@ -9,6 +9,7 @@
 #include "picture/cruiser.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/undo_records.h"
+#include "plugins/host/art_state.h"
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/image_plugin_host.h"
 #include "plugins/host/image_plugin_install.h"
@@ -23,7 +24,7 @@ namespace Zantiq::Orvella::PluginHost {
 
 HostServices::HostServices()
     : registry(std::make_unique<PluginRegistry>()), progress(std::make_unique<PluginProgress>()),
-      pack(std::make_unique<PackState>()), image_menus(std::make_unique<ImagePluginMenus>()),
+      art(std::make_unique<ArtState>()), pack(std::make_unique<PackState>()), image_menus(std::make_unique<ImagePluginMenus>()),
       image_run(std::make_unique<ImageRunState>()) {}
 HostServices::~HostServices() = default;
 

@@ -32,6 +32,7 @@ namespace Zantiq::Orvella::PluginHost {
 
 class IImageFilterRecorder;
 class TPSPluginHost;
+struct ArtState;
 struct ImagePluginMenus;
 struct ImageRunState;
 struct PackState;
@@ -49,6 +50,8 @@ struct HostServices {
     std::unique_ptr<PluginRegistry> registry;
     // The progress of the plug-in at work.
     std::unique_ptr<PluginProgress> progress;
+    // What the art-object suites keep between a plug-in's calls.
+    std::unique_ptr<ArtState> art;
     // The pack suite's options and shared colour table.
     std::unique_ptr<PackState> pack;
     // The image plug-ins of other makers: their host (made by the first
