@@ -7,12 +7,17 @@
 #include "app/app_object.h"
 #include "app/program_services.h"
 #include "app/request_server.h"
+#include "app/shell_parts.h"
 #include "platform/binding/data_binding_events.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Zantiq::Orvella::Commands {
+class ICommandHost;
+}
 
 namespace Zantiq::Orvella::App {
 
@@ -73,6 +78,8 @@ public:
     void terminated();
 
     ZelvApplication* application() { return mApplication.get(); }
+    // What the shell's areas keep for the process (the services object's).
+    ShellParts& parts() { return TheShellParts(); }
     ApplicationDelegate& delegate() { return mDelegate; }
     // Requests of the launch that failed.
     int launchFailures() const { return mLaunchFailures; }
@@ -109,6 +116,8 @@ private:
     bool mTerminated = false;
     // Launch requests waiting for a script that plays in the window.
     std::vector<Request> mWaiting;
+    // What the command table asks of the shell, registered while it lives.
+    std::unique_ptr<Commands::ICommandHost> mCommandHost;
     // The responders of the script playback buttons.
     std::unique_ptr<DataBinding::EventHandler<Shell>> mPauseScript;
     std::unique_ptr<DataBinding::EventHandler<Shell>> mStopScript;
