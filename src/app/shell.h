@@ -7,7 +7,6 @@
 #include "app/app_object.h"
 #include "app/program_services.h"
 #include "app/request_server.h"
-#include "app/shell_parts.h"
 #include "platform/binding/data_binding_events.h"
 
 #include <functional>
@@ -78,8 +77,6 @@ public:
     void terminated();
 
     ZelvApplication* application() { return mApplication.get(); }
-    // What the shell's areas keep for the process (the services object's).
-    ShellParts& parts() { return TheShellParts(); }
     ApplicationDelegate& delegate() { return mDelegate; }
     // Requests of the launch that failed.
     int launchFailures() const { return mLaunchFailures; }

@@ -2,7 +2,7 @@
 // process runs: each area's object (a setting that outlives documents, a
 // screen's own state, the objects an area registers at start-up) is made the
 // first time the area asks for it and kept here. The application-services
-// object owns the one set of parts; the shell reaches it through parts().
+// object owns the program's one set of parts (TheShellParts()).
 #pragma once
 
 #include <map>
