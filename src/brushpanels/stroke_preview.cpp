@@ -42,8 +42,6 @@ namespace Zantiq::Orvella {
 
 namespace {
 
-int gSuppressStrokePreview = 0;
-
 // The name of the blank preview canvas.
 constexpr const char* kBlankCanvasName = "Stroke Preview";
 
@@ -429,8 +427,8 @@ void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
     }
 }
 
-void StrokePreview::SuppressStrokePreview(bool on) { gSuppressStrokePreview += on ? 1 : -1; }
-bool StrokePreview::Suppressed() { return gSuppressStrokePreview > 0; }
-int StrokePreview::SuppressionCount() { return gSuppressStrokePreview; }
+void StrokePreview::SuppressStrokePreview(bool on) { StrokePreviewPointData::Instance().changeSuppression(on); }
+bool StrokePreview::Suppressed() { return StrokePreviewPointData::Instance().suppressions() > 0; }
+int StrokePreview::SuppressionCount() { return StrokePreviewPointData::Instance().suppressions(); }
 
 } // namespace Zantiq::Orvella
