@@ -276,3 +276,60 @@ TEST_F(SelectionPathLines, ListingShowsTheSizeAndBlocksOfShortFullPathsAndOfEver
 }
 
 } // namespace selection_path_scripts_cases
+
+namespace selection_path_scripts_cases {
+
+// A token of `type` with its header's flags and `length` and the bytes after it.
+std::vector<unsigned char> PathToken(short type, uint16_t flags, uint32_t length, std::vector<unsigned char> body) {
+    std::vector<unsigned char> bytes = {uint8_t(type >> 8), uint8_t(type),         uint8_t(flags >> 8),
+                                        uint8_t(flags),     uint8_t(length >> 24), uint8_t(length >> 16),
+                                        uint8_t(length >> 8), uint8_t(length)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// Each line's token bytes and what the script list shows of them; damaged
+// tokens are neither written nor listed.
+TEST_F(SelectionPathLines, TokensHoldTheSizeThenTheText) {
+    struct Case {
+        std::string line;
+        orvella_test::LineForms forms;
+    };
+    const Case cases[] = {
+        {Lines("full_selection_path size 2", {"~~"}), {true, "00D900000000000E000000027E7E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"}},
+        {"full_selection_path size 0\n", {true, "00D900000000000C00000000", "10@8+4 0..0 1..100000000 0..0 Selection path size;\n"}},
+        {Lines("full_selection_path size 20", {"(1*(1*{00013}),2)~~~"}), // Only texts of at most 19 bytes are listed.
+         {true, "00D90000000000200000001428312A28312A7B30303031337D292C32297E7E7E", "\n"}},
+        {Lines("item_selection_path size 6", {"(2#)~~"}),
+         {true, "00DA00000000001200000006283223297E7E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+6 0..0 0..0 0..0 Selection path;\n"}},
+        {Lines("item_selection_path all_cpts size 4", {"(0)~"}),
+         {true, "00DA000100000010000000042830297E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+4 0..0 0..0 0..0 Selection path;\n"}},
+        {"item_selection_path all_cpts size 0\n", {true, "00DA00010000000C00000000", "10@8+4 0..0 1..100000000 0..0 Selection path size;\n"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(orvella_test::session_line_forms(k.line), k.forms) << k.line;
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        std::string outcome; // written text, the writer's result, the list
+    };
+    const Damaged damaged[] = {
+        // A size other than the token's bytes, a negative one, a token too
+        // short for its size.
+        {PathToken(217, 0, 14, {0, 0, 0, 1, '~', '~'}), "/3/refused\n"},
+        {PathToken(218, 0, 14, {0, 0, 0, 3, '~', '~'}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;refused\n"},
+        {PathToken(217, 0, 14, {0xFF, 0xFF, 0xFF, 0xFE, '~', '~'}), "/3/refused\n"},
+        {PathToken(218, 1, 10, {0, 0}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;refused\n"},
+        {PathToken(217, 0, 8, {}), "/3/refused\n"},
+        // A text with a control character is listed and played, not written.
+        {PathToken(218, 1, 14, {0, 0, 0, 2, '~', 1}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
+        {PathToken(217, 0, 14, {0, 0, 0, 2, 1, '~'}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
+    };
+    for (const Damaged& d : damaged) {
+        ScriptWriteResult result{};
+        const std::string written = orvella_test::session_to_text(d.bytes, &result);
+        EXPECT_EQ(written + "/" + std::to_string(int(result)) + "/" + orvella_test::session_list_text(d.bytes),
+                  d.outcome)
+            << orvella_test::session_hex(d.bytes);
+    }
+}
+
+} // namespace selection_path_scripts_cases
