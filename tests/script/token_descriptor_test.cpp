@@ -1219,5 +1219,125 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
     }
 }
 
+
+struct Strict {
+    int32_t size = 0;
+    std::string text;
+    bool marked = false;
+};
+
+// "strict [marked] size N" and its text in "piece" lines read strictly; the
+// token ends with the text, which the script list shows in blocks: once its
+// size's control is shown and checked, or (`read_first`) once the token is
+// read whole and only for a token of at most 20 bytes.
+TokenDescriptor<Strict> StrictLine(bool read_first) {
+    TokenField<Strict> text = SizedTextLines(&Strict::text, 0, "piece", kErrOutOfRange);
+    text.strict_lines = true;
+    text.list = StringBlocks(5);
+    TokenDescriptor<Strict> d{309,
+                              "strict",
+                              {{"size", &Strict::size, {0, 100}, {0, 100}, "%d", LongValue(4, 0, 100)}, text},
+                              false,
+                              nullptr,
+                              LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.alternate = &Strict::marked;
+    d.alternate_word = "marked";
+    d.lists_read = read_first;
+    d.lists_checked = !read_first;
+    d.lists_most_length = read_first ? 20 : 0;
+    return d;
+}
+
+std::vector<unsigned char> StrictToken(uint16_t flags, uint32_t size, const std::string& text) {
+    const uint32_t length = 12 + uint32_t(text.size());
+    std::vector<unsigned char> b = {0x01, 0x35, uint8_t(flags >> 8), uint8_t(flags), uint8_t(length >> 24),
+                                    uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(size >> (8 * i)));
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// Strict text lines take each character at once after the keyword and after
+// the blanks that follow the one before, refuse control characters and bytes
+// of 128 or more, and end with the text; an optional word after the keyword
+// is bit 0 of the header; a stored text the lines cannot carry is not
+// written; the list shows the text in blocks of 20.
+TEST_F(TokenDescriptorTest, StrictTextLinesAndTheirBlocksInTheList) {
+    struct Case {
+        const char* first;
+        const char* next;
+        bool read;
+        const char* text;
+    };
+    const Case cases[] = {
+        {" size 3\n", "piece a b  c\n", true, "strict size 3\n  piece  abc\n"},
+        {" marked size 2\n", "piece ab\n", true, "strict marked size 2\n  piece  ab\n"},
+        {" size 0\n", "", true, "strict size 0\n"},
+        {" size 2\n", "piece a\npiece b\n", true, "strict size 2\n  piece  ab\n"},
+        {" size 2\n", "piece\npiece ab\n", false, ""},
+        {" size 2\n", "piece a\xC3\n", false, ""},
+        {" size 2\n", "piece a\x01\n", false, ""},
+        {" size 2\n", "piece abc\n", false, ""},
+        {" marks size 2\n", "piece ab\n", false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        std::vector<char> buffer(k.first, k.first + std::strlen(k.first) + 1);
+        char* cursor = buffer.data();
+        Strict r;
+        const bool read = ParseLine(StrictLine(false), &cursor, r);
+        term_scriptin_stream();
+        std::fclose(rest);
+        EXPECT_EQ(read, k.read);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(StrictLine(false), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(StrictLine(false), channel, r);
+        EXPECT_EQ(Bytes(channel), StrictToken(r.marked ? 1 : 0, uint32_t(r.size), r.text));
+        token_end(channel);
+        session_dispose(channel);
+    }
+
+    // Writing: a text of a control character is refused.
+    for (const auto& [text, written] : {std::pair<std::string, bool>{"ab", true}, {"a\x01", false}, {"\xC3\xA9", false}}) {
+        const std::vector<unsigned char> token = StrictToken(0, uint32_t(text.size()), text);
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        script_writer().ochan = std::tmpfile();
+        EXPECT_EQ(HandleToken<Strict>(StrictLine(false), nullptr, kRequestWrite, channel, &header, nullptr), written)
+            << text;
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
+        session_dispose(channel);
+    }
+
+    const std::string long_text(24, 'x');
+    struct Listed {
+        bool read_first;
+        std::vector<unsigned char> bytes;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {false, StrictToken(0, 24, long_text), "8+4;12+20;32+4;"},
+        {false, StrictToken(0, 0, ""), "8+4;"},
+        {false, StrictToken(0, 3, "abcd"), "8+4;refused"},
+        {false, StrictToken(0, 102, std::string(102, 'x')), "8+4;refused"},
+        {true, StrictToken(0, 6, "abcdef"), "8+4;12+6;"},
+        {true, StrictToken(0, 24, long_text), ""},
+        {true, StrictToken(0, 3, "abcd"), "refused"},
+    };
+    for (const Listed& l : listed)
+        EXPECT_EQ(ReadBytes(StrictLine(l.read_first), l.bytes).listed, l.listed) << l.listed;
+}
+
 } // namespace
 } // namespace token_descriptor_test
