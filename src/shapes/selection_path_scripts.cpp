@@ -1,5 +1,6 @@
 // The selection path script lines: a token is its header, the text's length
-// n as a 32-bit value and the n bytes of the text; its text form is a first
+// n as a 32-bit value and the n bytes of the text (a zero byte after an odd
+// one); its text form is a first
 // line with the size and "string_data" lines of at most 64 characters.
 #include "shapes/selection_path_scripts.h"
 
@@ -41,7 +42,7 @@ struct PathLine {
 };
 
 // A path line: the size, then its text in "string_data" lines. The token
-// ends with the text. The script list shows an item path always, once its
+// ends with the text (and a pad byte after an odd one). The script list shows an item path always, once its
 // size's control is shown checked as playback checks it, and a full path
 // read whole first and only when its text is short.
 Script::TokenDescriptor<PathLine> PathLineOf(short token, const char* keyword, bool item) {
@@ -52,6 +53,9 @@ Script::TokenDescriptor<PathLine> PathLineOf(short token, const char* keyword, b
     text.list = Script::StringBlocks(kBlockLabel);
     Script::TokenDescriptor<PathLine> d{token, keyword, {size, text}, false, nullptr, Script::LengthCheck::kAtLeast};
     d.values_fill = true;
+    // A stream's token lengths are even: an odd text gets a zero byte after
+    // it, or the token would read as damaged and end the script there.
+    d.padded_even = true;
     if (item) {
         d.alternate = &PathLine::all_cpts;
         d.alternate_word = "all_cpts";
