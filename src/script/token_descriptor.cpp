@@ -343,6 +343,12 @@ bool ParseStrictTextLines(const FieldProps& f, std::string& text, int size) {
 
 } // namespace
 
+bool ParseClosingLine(const char* keyword) {
+    char line[260]; // a line of the script reader, its end included
+    char* cursor = nullptr;
+    return continuation_line(&cursor, line, keyword) && assure_eol(&cursor);
+}
+
 bool StrictLinesHold(ConstFieldValue value) {
     if (value.type != FieldType::kText) return true;
     const std::string& text = *static_cast<const std::string*>(value.at);
@@ -410,7 +416,12 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             line += ' ';
         }
         line += '"';
-        line += *static_cast<const std::string*>(value.at);
+        if (f.breaks_blanked) {
+            for (char ch : *static_cast<const std::string*>(value.at))
+                line += ch == '"' || ch == '\r' || ch == '\n' || ch == 0 ? ' ' : ch;
+        } else {
+            line += *static_cast<const std::string*>(value.at);
+        }
         line += '"';
         return;
     }

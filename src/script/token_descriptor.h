@@ -232,6 +232,17 @@ struct FieldProps {
     // after the last character; a stored text holding another byte is not
     // written.
     bool strict_lines = false;
+    // The `when_field` condition holds for the token too: the field is in a
+    // token only while it belongs to the line, and its continuation line
+    // (see `continued`) is read and written only then.
+    bool when_in_token = false;
+    // The script list (its usual way) refuses the token when this field's
+    // stored value lies outside `stored` or past the token's end, once its
+    // control is shown.
+    bool list_checked = false;
+    // The text form writes a double quote, a line end or a zero byte in the
+    // text as a blank: the line has no escapes, and they would end it early.
+    bool breaks_blanked = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -472,6 +483,9 @@ template <class Record> struct TokenDescriptor {
     // A stored token longer than this (0: any length) shows nothing in the
     // script list (`lists_read`) once it is read.
     uint32_t lists_most_length = 0;
+    // The keyword of a line alone that closes the line, after its fields'
+    // (and continuation) lines, before any repeated records.
+    const char* closing = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -628,6 +642,8 @@ void PutSizedText(ConstFieldValue v, session_channel* channel);
 // Whether a text's bytes can all stand in strict text lines (see
 // `strict_lines`).
 bool StrictLinesHold(ConstFieldValue v);
+// Reads a closing line of `keyword` alone (see `closing`).
+bool ParseClosingLine(const char* keyword);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
@@ -690,17 +706,24 @@ template <class Record> void PutField(const TokenField<Record>& f, session_chann
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
     for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    // A field a token may lack (see `when_in_token`) is not in the least.
+    for (const auto& f : d.fields)
+        if (f.when_in_token) n -= descriptor_detail::FieldSize(f);
     return n;
 }
 
 template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
 
+template <class Record>
+bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r);
+
 namespace descriptor_detail {
 
-// Whether field `f` is in the token of record `r` (see `flagged`).
+// Whether field `f` is in the token of record `r` (see `flagged` and
+// `when_in_token`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return !f.flagged || RecordFlag(r, d.alternate);
+    return (!f.flagged || RecordFlag(r, d.alternate)) && (!f.when_in_token || FieldApplies(d, f, r));
 }
 
 // The length of record `r`'s header and values, without a pad.
@@ -884,7 +907,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     char* continuation = nullptr;
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             // A word a flag refused stops the line before the next is read.
             if (err_abort || !assure_eol(text) || !continuation_line(&continuation, next_line, f.continued))
                 return false;
@@ -903,6 +926,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.closing && !descriptor_detail::ParseClosingLine(d.closing)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -919,7 +943,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     if (d.bare && r.*d.bare) return line + '\n';
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             line += '\n';
             if (f.continued_indent) line += f.continued_indent;
             line += f.continued;
@@ -936,6 +960,10 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.closing) {
+        line += d.closing;
+        line += '\n';
+    }
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -1007,7 +1035,8 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         else
             descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
-        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked || f.list_checked) && !d.lists_unread) return false;
+        if (f.list_checked && header && get_session_offset(channel) - start > int64_t(header->length) - 8) return false;
     }
     if (d.holds && (!header || !d.holds(r, header->length))) return false;
     if (d.lists_texts_read) {

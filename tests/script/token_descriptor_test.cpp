@@ -1339,5 +1339,107 @@ TEST_F(TokenDescriptorTest, StrictTextLinesAndTheirBlocksInTheList) {
         EXPECT_EQ(ReadBytes(StrictLine(l.read_first), l.bytes).listed, l.listed) << l.listed;
 }
 
+
+struct Optional {
+    int16_t has_a = 0, has_b = 0, a = 0;
+    std::string b;
+};
+
+// "optional list A B", then "a_line N" while A is 1 and "b_line "text""
+// while B is 1, then "end_optional"; the token holds the flags, then the
+// values they name.
+TokenDescriptor<Optional> OptionalLine() {
+    TokenField<Optional> a{"", &Optional::a, {0, 9}, {0, 9}, "%d", ShortValue(3, 0, 9)};
+    TokenField<Optional> b{"", &Optional::b, {0, 255}, kAnyValue, "%d", PascalString(4)};
+    a.continued = "a_line";
+    b.continued = "b_line";
+    a.when_field = 0;
+    b.when_field = 1;
+    a.when_value = b.when_value = 1;
+    a.when_in_token = b.when_in_token = true;
+    a.list_checked = true;
+    b.breaks_blanked = true;
+    TokenField<Optional> has_a{"", &Optional::has_a, {0, 1}, {0, 1}};
+    TokenField<Optional> has_b{"", &Optional::has_b, {0, 1}, {0, 1}};
+    has_a.group = has_b.group = "list";
+    TokenDescriptor<Optional> d{310, "optional", {has_a, has_b, a, b}, false, nullptr, LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.closing = "end_optional";
+    return d;
+}
+
+// A value kept only while its flag is 1 is left out of the line and the
+// token otherwise, its continuation line too; a closing line ends the line;
+// a text is written with its quotes and line ends as blanks; a value the
+// list checks is refused outside its range or past the token's end.
+TEST_F(TokenDescriptorTest, ValuesKeptWhileTheirFlagsAreOnAndAClosingLine) {
+    EXPECT_EQ(TokenLength(OptionalLine()), 12u);
+    struct Case {
+        const char* first;
+        const char* next;
+        const char* text; // empty: refused
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" list 1 1\n", "a_line 3\nb_line \"x\"\nend_optional\n", "optional list 1 1\na_line 3\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}},
+        {" list 0 1\n", "b_line \"x\"\nend_optional\n", "optional list 0 1\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 0, 0, 1, 1, 'x'}},
+        {" list 0 0\n", "end_optional\n", "optional list 0 0\nend_optional\n", {0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}},
+        {" list 0 0\n", "end_optional x\n", "", {}},
+        {" list 1 0\n", "end_optional\n", "", {}},
+        {" list 0 0\n", "", "", {}},
+        {" list 0 0\n", "a_line 3\nend_optional\n", "", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        std::vector<char> buffer(k.first, k.first + std::strlen(k.first) + 1);
+        char* cursor = buffer.data();
+        Optional r;
+        const bool read = ParseLine(OptionalLine(), &cursor, r);
+        term_scriptin_stream();
+        std::fclose(rest);
+        EXPECT_EQ(read, *k.text != 0);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(OptionalLine(), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(OptionalLine(), channel, r);
+        EXPECT_EQ(Bytes(channel), k.token);
+        token_end(channel);
+        session_dispose(channel);
+        EXPECT_EQ(ReadBytes(OptionalLine(), k.token).text, k.text);
+    }
+    Optional quoted;
+    quoted.has_b = 1;
+    quoted.b = std::string("a\"b\nc\0d", 7);
+    EXPECT_EQ(TextLine(OptionalLine(), quoted), "optional list 0 1\nb_line \"a b c d\"\nend_optional\n");
+
+    struct Listed {
+        std::vector<unsigned char> bytes;
+        bool taken;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}, true, "12+2;14+2;"},
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 0, 0, 0, 12}, false, "12+2;refused"},
+        // The value's flag is on, but the token ends before it.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0, 0, 3}, false, "12+2;refused"},
+        // A flag beyond 1 names nothing in the list and refuses the token.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 2, 0, 0}, false, ""},
+    };
+    for (const Listed& l : listed) {
+        const auto got = ReadBytes(OptionalLine(), l.bytes);
+        EXPECT_EQ(got.taken, l.taken) << l.listed;
+        EXPECT_EQ(got.listed, l.listed);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
