@@ -1220,6 +1220,24 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
 }
 
 
+// Reads a line's values from `first` (the line after its keyword) into `r`,
+// its further lines from `next`; whether it was read.
+template <class Record>
+bool ParseWithLines(const TokenDescriptor<Record>& d, const char* first, const char* next, Record& r) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    std::vector<char> buffer(first, first + std::strlen(first) + 1);
+    char* cursor = buffer.data();
+    const bool read = ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
 struct Strict {
     int32_t size = 0;
     std::string text;
@@ -1283,18 +1301,8 @@ TEST_F(TokenDescriptorTest, StrictTextLinesAndTheirBlocksInTheList) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.first) + k.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(k.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        std::vector<char> buffer(k.first, k.first + std::strlen(k.first) + 1);
-        char* cursor = buffer.data();
         Strict r;
-        const bool read = ParseLine(StrictLine(false), &cursor, r);
-        term_scriptin_stream();
-        std::fclose(rest);
+        const bool read = ParseWithLines(StrictLine(false), k.first, k.next, r);
         EXPECT_EQ(read, k.read);
         if (!read) continue;
         EXPECT_EQ(TextLine(StrictLine(false), r), k.text);
@@ -1393,18 +1401,8 @@ TEST_F(TokenDescriptorTest, ValuesKeptWhileTheirFlagsAreOnAndAClosingLine) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.first) + k.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(k.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        std::vector<char> buffer(k.first, k.first + std::strlen(k.first) + 1);
-        char* cursor = buffer.data();
         Optional r;
-        const bool read = ParseLine(OptionalLine(), &cursor, r);
-        term_scriptin_stream();
-        std::fclose(rest);
+        const bool read = ParseWithLines(OptionalLine(), k.first, k.next, r);
         EXPECT_EQ(read, *k.text != 0);
         if (!read) continue;
         EXPECT_EQ(TextLine(OptionalLine(), r), k.text);

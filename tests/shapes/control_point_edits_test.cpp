@@ -421,12 +421,8 @@ TEST_F(ControlPointEdits, ClearDeletesTheLastPenPointBeforeTheSelection) {
 
 namespace control_point_edit_cases {
 
-// A token of `type` with its header's `length` and the bytes after it.
-std::vector<unsigned char> EditToken(short type, uint32_t length, std::vector<unsigned char> body) {
-    std::vector<unsigned char> bytes = {uint8_t(type >> 8), uint8_t(type), 0, 0, uint8_t(length >> 24),
-                                        uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
+std::vector<unsigned char> EditToken(short type, uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(type, 0, length, body);
 }
 
 // Each point line's token bytes, what the script list shows of them and the
@@ -459,8 +455,7 @@ TEST_F(ControlPointEdits, PointLinesHoldTheirValuesInFixedTokens) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
-        if (c.forms.read)
-            EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)), c.written) << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written) << c.line;
     }
     struct Damaged {
         std::vector<unsigned char> bytes;
@@ -476,12 +471,8 @@ TEST_F(ControlPointEdits, PointLinesHoldTheirValuesInFixedTokens) {
         // A stored sever of 5 writes as 1.
         {EditToken(shapes::kDeleteControlPointsToken, 10, {0, 5}), "delete_control_points sever 1\n/0/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
     };
-    for (const Damaged& d : damaged) {
-        ScriptWriteResult result{};
-        const std::string written = orvella_test::session_to_text(d.bytes, &result);
-        EXPECT_EQ(written + "/" + std::to_string(int(result)) + "/" + orvella_test::session_list_text(d.bytes), d.listed)
-            << orvella_test::session_hex(d.bytes);
-    }
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.listed) << orvella_test::session_hex(d.bytes);
 }
 
 } // namespace control_point_edit_cases

@@ -279,13 +279,8 @@ TEST_F(SelectionPathLines, ListingShowsTheSizeAndBlocksOfShortFullPathsAndOfEver
 
 namespace selection_path_scripts_cases {
 
-// A token of `type` with its header's flags and `length` and the bytes after it.
-std::vector<unsigned char> PathToken(short type, uint16_t flags, uint32_t length, std::vector<unsigned char> body) {
-    std::vector<unsigned char> bytes = {uint8_t(type >> 8), uint8_t(type),         uint8_t(flags >> 8),
-                                        uint8_t(flags),     uint8_t(length >> 24), uint8_t(length >> 16),
-                                        uint8_t(length >> 8), uint8_t(length)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
+std::vector<unsigned char> PathToken(short type, uint16_t flags, uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(type, flags, length, body);
 }
 
 // Each line's token bytes and what the script list shows of them; damaged
@@ -323,13 +318,8 @@ TEST_F(SelectionPathLines, TokensHoldTheSizeThenTheText) {
         {PathToken(218, 1, 14, {0, 0, 0, 2, '~', 1}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
         {PathToken(217, 0, 14, {0, 0, 0, 2, 1, '~'}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
     };
-    for (const Damaged& d : damaged) {
-        ScriptWriteResult result{};
-        const std::string written = orvella_test::session_to_text(d.bytes, &result);
-        EXPECT_EQ(written + "/" + std::to_string(int(result)) + "/" + orvella_test::session_list_text(d.bytes),
-                  d.outcome)
-            << orvella_test::session_hex(d.bytes);
-    }
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.outcome) << orvella_test::session_hex(d.bytes);
 }
 
 } // namespace selection_path_scripts_cases

@@ -632,10 +632,7 @@ TEST_F(ShapeAttributesTest, AttributeTokensHoldTheFlagsThenThePresentValues) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
-        if (c.forms.read)
-            EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)),
-                      c.written.empty() ? c.line : c.written)
-                << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written.empty() ? c.line : c.written);
     }
     // Tokens made from good ones: each edit at a byte, or bytes added or cut.
     struct Damaged {
@@ -665,11 +662,7 @@ TEST_F(ShapeAttributesTest, AttributeTokensHoldTheFlagsThenThePresentValues) {
         if (d.grow < 0) bytes.resize(bytes.size() - size_t(-d.grow));
         const uint32_t length = uint32_t(bytes.size());
         for (int i = 0; i < 4; ++i) bytes[size_t(4 + i)] = uint8_t(length >> (24 - 8 * i));
-        ScriptWriteResult result{};
-        const std::string written = orvella_test::session_to_text(bytes, &result);
-        EXPECT_EQ(written + "/" + std::to_string(int(result)) + "/" + orvella_test::session_list_text(bytes),
-                  d.outcome)
-            << orvella_test::session_hex(bytes);
+        EXPECT_EQ(orvella_test::session_outcome(bytes), d.outcome) << orvella_test::session_hex(bytes);
     }
 }
 

@@ -250,12 +250,8 @@ TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
 
 namespace shape_wing_change_cases {
 
-// A wing change token of the header's `length` with the bytes after it.
-std::vector<unsigned char> WingToken(uint32_t length, std::vector<unsigned char> body) {
-    std::vector<unsigned char> bytes = {0, 191, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
-                                        uint8_t(length)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
+std::vector<unsigned char> WingToken(uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(191, 0, length, body);
 }
 
 // The line's token bytes (a text of odd length padded), the script list
@@ -288,10 +284,7 @@ TEST_F(ShapeWingChangeTest, TheTokenHoldsTheDeltaSwitchesSizeAndText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
-        if (c.forms.read)
-            EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(c.line)),
-                      c.written.empty() ? c.line : c.written)
-                << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written.empty() ? c.line : c.written);
     }
     struct Damaged {
         std::vector<unsigned char> bytes;
@@ -314,13 +307,8 @@ TEST_F(ShapeWingChangeTest, TheTokenHoldsTheDeltaSwitchesSizeAndText) {
         // A text with a control character is not written.
         {WingToken(24, body({0, 0, 0, 2, '/', 1})), "/3/\n"},
     };
-    for (const Damaged& d : damaged) {
-        ScriptWriteResult result{};
-        const std::string written = orvella_test::session_to_text(d.bytes, &result);
-        EXPECT_EQ(written + "/" + std::to_string(int(result)) + "/" + orvella_test::session_list_text(d.bytes),
-                  d.outcome)
-            << orvella_test::session_hex(d.bytes);
-    }
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.outcome) << orvella_test::session_hex(d.bytes);
 }
 
 } // namespace shape_wing_change_cases
