@@ -316,8 +316,48 @@ constexpr std::size_t kStreamPiece = 32766;
 
 } // namespace
 
+namespace {
+
+// A byte strict text lines cannot carry: a control character, or one of
+// 128 or more.
+bool StrictLinesRefuse(char ch) { return static_cast<signed char>(ch) < 32; }
+
+// The strict form of ParseTextLines (see `strict_lines`).
+bool ParseStrictTextLines(const FieldProps& f, std::string& text, int size) {
+    text.clear();
+    char buffer[260]; // a line of the script reader, its end included
+    char* cursor = nullptr;
+    while (int(text.size()) < size) {
+        if (!continuation_line(&cursor, buffer, f.text_lines)) return false;
+        for (;;) {
+            if (StrictLinesRefuse(*cursor)) return script_parse_fail(f.refusal);
+            text.push_back(*cursor++);
+            if (int(text.size()) == size) break;
+            skwhit(&cursor);
+            if (*cursor == '\r' || *cursor == '\n' || *cursor == 0) break;
+        }
+    }
+    // The last line must end after the text's last character.
+    return size == 0 || assure_eol(&cursor);
+}
+
+} // namespace
+
+bool ParseClosingLine(const char* keyword) {
+    char line[260]; // a line of the script reader, its end included
+    char* cursor = nullptr;
+    return continuation_line(&cursor, line, keyword) && assure_eol(&cursor);
+}
+
+bool StrictLinesHold(ConstFieldValue value) {
+    if (value.type != FieldType::kText) return true;
+    const std::string& text = *static_cast<const std::string*>(value.at);
+    return std::none_of(text.begin(), text.end(), StrictLinesRefuse);
+}
+
 bool ParseTextLines(const FieldProps& f, FieldValue value, int size) {
     if (value.type != FieldType::kText || size < 0) return false;
+    if (f.strict_lines) return ParseStrictTextLines(f, *static_cast<std::string*>(value.at), size);
     auto& text = *static_cast<std::string*>(value.at);
     text.clear();
     char buffer[260];
@@ -376,7 +416,12 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             line += ' ';
         }
         line += '"';
-        line += *static_cast<const std::string*>(value.at);
+        if (f.breaks_blanked) {
+            for (char ch : *static_cast<const std::string*>(value.at))
+                line += ch == '"' || ch == '\r' || ch == '\n' || ch == 0 ? ' ' : ch;
+        } else {
+            line += *static_cast<const std::string*>(value.at);
+        }
         line += '"';
         return;
     }
@@ -479,6 +524,10 @@ void ListField(const FieldProps& f, int offset, uint32_t size) {
     case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kPascalString: add_sl_pascal_string(l.label, offset, short(size)); break;
     case ListControl::kCharCheckBox: add_sl_char_check_box(l.label, offset); break;
+    case ListControl::kStringBlocks:
+        for (uint32_t at = 0; at < size; at += 20)
+            add_sl_string_block(l.label, offset + int(at), short(std::min<uint32_t>(20, size - at)));
+        break;
     case ListControl::kNone: break;
     }
 }

@@ -62,6 +62,7 @@ enum class ListControl : uint8_t {
     kPascalString, // a text field's padded string
     kSliderUnsignedShort,
     kCharCheckBox, // a byte's check box
+    kStringBlocks, // a text's bytes in blocks of 20, one control each
 };
 
 struct FieldListing {
@@ -110,6 +111,7 @@ inline FieldListing LongValue(short label, int least, int most) {
     return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
 inline FieldListing PascalString(short label) { return {ListControl::kPascalString, label, 0, 0, 0, 0}; }
+inline FieldListing StringBlocks(short label) { return {ListControl::kStringBlocks, label, 0, 0, 0, 0}; }
 
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
@@ -224,6 +226,23 @@ struct FieldProps {
     // keyword; the text form writes it always (its default when the token
     // lacks it).
     bool flagged = false;
+    // Sized text lines (see `text_lines`) in their strict form: every
+    // character a byte of 32 to 127, blanks after each skipped, a line
+    // holding a character at once after its keyword and the last ending
+    // after the last character; a stored text holding another byte is not
+    // written.
+    bool strict_lines = false;
+    // The `when_field` condition holds for the token too: the field is in a
+    // token only while it belongs to the line, and its continuation line
+    // (see `continued`) is read and written only then.
+    bool when_in_token = false;
+    // The script list (its usual way) refuses the token when this field's
+    // stored value lies outside `stored` or past the token's end, once its
+    // control is shown.
+    bool list_checked = false;
+    // The text form writes a double quote, a line end or a zero byte in the
+    // text as a blank: the line has no escapes, and they would end it early.
+    bool breaks_blanked = false;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -457,6 +476,16 @@ template <class Record> struct TokenDescriptor {
     // text's once the whole token is read (and fills it, with
     // `values_fill`), over the text's size.
     bool lists_texts_read = false;
+    // A word that may follow the keyword in the line and sets the record's
+    // `alternate` (bit 0 of the header argument); the text form writes it
+    // after the keyword when set.
+    const char* alternate_word = nullptr;
+    // A stored token longer than this (0: any length) shows nothing in the
+    // script list (`lists_read`) once it is read.
+    uint32_t lists_most_length = 0;
+    // The keyword of a line alone that closes the line, after its fields'
+    // (and continuation) lines, before any repeated records.
+    const char* closing = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -610,6 +639,11 @@ bool ParseTextLines(const FieldProps& f, FieldValue v, int size);
 bool ReadSizedText(FieldValue v, session_channel* channel, int size, int64_t rest);
 // A sized text's bytes as they stand.
 void PutSizedText(ConstFieldValue v, session_channel* channel);
+// Whether a text's bytes can all stand in strict text lines (see
+// `strict_lines`).
+bool StrictLinesHold(ConstFieldValue v);
+// Reads a closing line of `keyword` alone (see `closing`).
+bool ParseClosingLine(const char* keyword);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
 
@@ -672,17 +706,24 @@ template <class Record> void PutField(const TokenField<Record>& f, session_chann
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
     for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    // A field a token may lack (see `when_in_token`) is not in the least.
+    for (const auto& f : d.fields)
+        if (f.when_in_token) n -= descriptor_detail::FieldSize(f);
     return n;
 }
 
 template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
 
+template <class Record>
+bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r);
+
 namespace descriptor_detail {
 
-// Whether field `f` is in the token of record `r` (see `flagged`).
+// Whether field `f` is in the token of record `r` (see `flagged` and
+// `when_in_token`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return !f.flagged || RecordFlag(r, d.alternate);
+    return (!f.flagged || RecordFlag(r, d.alternate)) && (!f.when_in_token || FieldApplies(d, f, r));
 }
 
 // The length of record `r`'s header and values, without a pad.
@@ -861,11 +902,12 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
         skwhit(text);
         if ((r.*d.bare = **text == '\r' || **text == '\0')) return !d.accept || d.accept(r);
     }
+    if (d.alternate_word && d.alternate && kw_optional(text, d.alternate_word)) r.*d.alternate = true;
     char next_line[260];
     char* continuation = nullptr;
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             // A word a flag refused stops the line before the next is read.
             if (err_abort || !assure_eol(text) || !continuation_line(&continuation, next_line, f.continued))
                 return false;
@@ -884,6 +926,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.closing && !descriptor_detail::ParseClosingLine(d.closing)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -895,11 +938,12 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
 
 // The line's text form, its line end included (and its continuation lines').
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
-    std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
+    std::string line = d.alternate && r.*d.alternate && d.alternate_keyword ? d.alternate_keyword : d.keyword;
+    if (d.alternate_word && RecordFlag(r, d.alternate)) line = line + ' ' + d.alternate_word;
     if (d.bare && r.*d.bare) return line + '\n';
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             line += '\n';
             if (f.continued_indent) line += f.continued_indent;
             line += f.continued;
@@ -916,9 +960,31 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.closing) {
+        line += d.closing;
+        line += '\n';
+    }
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
+
+namespace descriptor_detail {
+
+// A sized text in the script list: read as playback reads it (its bytes in
+// the token, and with `values_fill` the token ending after them), then
+// shown at its place.
+template <class Record>
+bool ListSizedText(const TokenDescriptor<Record>& d, const TokenField<Record>& f, session_channel* channel,
+                   const token_header* header, Record& r, int start) {
+    const int at = get_session_offset(channel);
+    const int64_t rest = header ? int64_t(header->length) - 8 - (at - start) : -1;
+    if (!ReadSizedText(f.in(r), channel, SizeOf(d, f, r), rest)) return false;
+    if (d.values_fill && !(header && header->length == RecordLength(d, r))) return false;
+    ListField(f, at, FieldValueSize(f, r));
+    return true;
+}
+
+} // namespace descriptor_detail
 
 // The script list's elements of the token's values.
 template <class Record>
@@ -931,6 +997,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         int at = get_session_offset(channel);
         const int64_t end = header ? int64_t(at) + header->length - 8 : 0;
         if (!ReadToken(d, channel, header, r)) return false;
+        if (d.lists_most_length != 0 && header && header->length > d.lists_most_length) return true;
         for (const auto& f : d.fields) {
             const uint32_t size =
                 f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::FieldValueSize(f, r);
@@ -956,14 +1023,20 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     const size_t form = FormOf(d, header);
     if (d.alternate) r.*d.alternate = header && (header->flags & 1);
     std::vector<std::pair<const TokenField<Record>*, int>> texts; // listed once read (see `lists_texts_read`)
+    const int start = get_session_offset(channel);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.text_lines) {
+            if (!descriptor_detail::ListSizedText(d, f, channel, header, r, start)) return false;
+            continue;
+        }
         if (d.lists_texts_read && f.type() == FieldType::kText)
             texts.emplace_back(&f, get_session_offset(channel));
         else
             descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
-        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked || f.list_checked) && !d.lists_unread) return false;
+        if (f.list_checked && header && get_session_offset(channel) - start > int64_t(header->length) - 8) return false;
     }
     if (d.holds && (!header || !d.holds(r, header->length))) return false;
     if (d.lists_texts_read) {
@@ -977,6 +1050,13 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
 template <class Record> using ReplayAction = bool (*)(const Record&);
 
 namespace descriptor_detail {
+
+// Whether each strict sized text of `r` can be written (see `strict_lines`).
+template <class Record> bool StrictTextsWritable(const TokenDescriptor<Record>& d, const Record& r) {
+    for (const auto& f : d.fields)
+        if (f.strict_lines && !StrictLinesHold(f.in(r))) return false;
+    return true;
+}
 
 template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
     for (const auto& f : d.fields)
@@ -1013,6 +1093,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
+        if (!StrictTextsWritable(d, r)) return false;
         if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;

@@ -1219,5 +1219,225 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
     }
 }
 
+
+// Reads a line's values from `first` (the line after its keyword) into `r`,
+// its further lines from `next`; whether it was read.
+template <class Record>
+bool ParseWithLines(const TokenDescriptor<Record>& d, const char* first, const char* next, Record& r) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    std::vector<char> buffer(first, first + std::strlen(first) + 1);
+    char* cursor = buffer.data();
+    const bool read = ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
+struct Strict {
+    int32_t size = 0;
+    std::string text;
+    bool marked = false;
+};
+
+// "strict [marked] size N" and its text in "piece" lines read strictly; the
+// token ends with the text, which the script list shows in blocks: once its
+// size's control is shown and checked, or (`read_first`) once the token is
+// read whole and only for a token of at most 20 bytes.
+TokenDescriptor<Strict> StrictLine(bool read_first) {
+    TokenField<Strict> text = SizedTextLines(&Strict::text, 0, "piece", kErrOutOfRange);
+    text.strict_lines = true;
+    text.list = StringBlocks(5);
+    TokenDescriptor<Strict> d{309,
+                              "strict",
+                              {{"size", &Strict::size, {0, 100}, {0, 100}, "%d", LongValue(4, 0, 100)}, text},
+                              false,
+                              nullptr,
+                              LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.alternate = &Strict::marked;
+    d.alternate_word = "marked";
+    d.lists_read = read_first;
+    d.lists_checked = !read_first;
+    d.lists_most_length = read_first ? 20 : 0;
+    return d;
+}
+
+std::vector<unsigned char> StrictToken(uint16_t flags, uint32_t size, const std::string& text) {
+    const uint32_t length = 12 + uint32_t(text.size());
+    std::vector<unsigned char> b = {0x01, 0x35, uint8_t(flags >> 8), uint8_t(flags), uint8_t(length >> 24),
+                                    uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(size >> (8 * i)));
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// Strict text lines take each character at once after the keyword and after
+// the blanks that follow the one before, refuse control characters and bytes
+// of 128 or more, and end with the text; an optional word after the keyword
+// is bit 0 of the header; a stored text the lines cannot carry is not
+// written; the list shows the text in blocks of 20.
+TEST_F(TokenDescriptorTest, StrictTextLinesAndTheirBlocksInTheList) {
+    struct Case {
+        const char* first;
+        const char* next;
+        bool read;
+        const char* text;
+    };
+    const Case cases[] = {
+        {" size 3\n", "piece a b  c\n", true, "strict size 3\n  piece  abc\n"},
+        {" marked size 2\n", "piece ab\n", true, "strict marked size 2\n  piece  ab\n"},
+        {" size 0\n", "", true, "strict size 0\n"},
+        {" size 2\n", "piece a\npiece b\n", true, "strict size 2\n  piece  ab\n"},
+        {" size 2\n", "piece\npiece ab\n", false, ""},
+        {" size 2\n", "piece a\xC3\n", false, ""},
+        {" size 2\n", "piece a\x01\n", false, ""},
+        {" size 2\n", "piece abc\n", false, ""},
+        {" marks size 2\n", "piece ab\n", false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        Strict r;
+        const bool read = ParseWithLines(StrictLine(false), k.first, k.next, r);
+        EXPECT_EQ(read, k.read);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(StrictLine(false), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(StrictLine(false), channel, r);
+        EXPECT_EQ(Bytes(channel), StrictToken(r.marked ? 1 : 0, uint32_t(r.size), r.text));
+        token_end(channel);
+        session_dispose(channel);
+    }
+
+    // Writing: a text of a control character is refused.
+    for (const auto& [text, written] : {std::pair<std::string, bool>{"ab", true}, {"a\x01", false}, {"\xC3\xA9", false}}) {
+        const std::vector<unsigned char> token = StrictToken(0, uint32_t(text.size()), text);
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        script_writer().ochan = std::tmpfile();
+        EXPECT_EQ(HandleToken<Strict>(StrictLine(false), nullptr, kRequestWrite, channel, &header, nullptr), written)
+            << text;
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
+        session_dispose(channel);
+    }
+
+    const std::string long_text(24, 'x');
+    struct Listed {
+        bool read_first;
+        std::vector<unsigned char> bytes;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {false, StrictToken(0, 24, long_text), "8+4;12+20;32+4;"},
+        {false, StrictToken(0, 0, ""), "8+4;"},
+        {false, StrictToken(0, 3, "abcd"), "8+4;refused"},
+        {false, StrictToken(0, 102, std::string(102, 'x')), "8+4;refused"},
+        {true, StrictToken(0, 6, "abcdef"), "8+4;12+6;"},
+        {true, StrictToken(0, 24, long_text), ""},
+        {true, StrictToken(0, 3, "abcd"), "refused"},
+    };
+    for (const Listed& l : listed)
+        EXPECT_EQ(ReadBytes(StrictLine(l.read_first), l.bytes).listed, l.listed) << l.listed;
+}
+
+
+struct Optional {
+    int16_t has_a = 0, has_b = 0, a = 0;
+    std::string b;
+};
+
+// "optional list A B", then "a_line N" while A is 1 and "b_line "text""
+// while B is 1, then "end_optional"; the token holds the flags, then the
+// values they name.
+TokenDescriptor<Optional> OptionalLine() {
+    TokenField<Optional> a{"", &Optional::a, {0, 9}, {0, 9}, "%d", ShortValue(3, 0, 9)};
+    TokenField<Optional> b{"", &Optional::b, {0, 255}, kAnyValue, "%d", PascalString(4)};
+    a.continued = "a_line";
+    b.continued = "b_line";
+    a.when_field = 0;
+    b.when_field = 1;
+    a.when_value = b.when_value = 1;
+    a.when_in_token = b.when_in_token = true;
+    a.list_checked = true;
+    b.breaks_blanked = true;
+    TokenField<Optional> has_a{"", &Optional::has_a, {0, 1}, {0, 1}};
+    TokenField<Optional> has_b{"", &Optional::has_b, {0, 1}, {0, 1}};
+    has_a.group = has_b.group = "list";
+    TokenDescriptor<Optional> d{310, "optional", {has_a, has_b, a, b}, false, nullptr, LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.closing = "end_optional";
+    return d;
+}
+
+// A value kept only while its flag is 1 is left out of the line and the
+// token otherwise, its continuation line too; a closing line ends the line;
+// a text is written with its quotes and line ends as blanks; a value the
+// list checks is refused outside its range or past the token's end.
+TEST_F(TokenDescriptorTest, ValuesKeptWhileTheirFlagsAreOnAndAClosingLine) {
+    EXPECT_EQ(TokenLength(OptionalLine()), 12u);
+    struct Case {
+        const char* first;
+        const char* next;
+        const char* text; // empty: refused
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" list 1 1\n", "a_line 3\nb_line \"x\"\nend_optional\n", "optional list 1 1\na_line 3\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}},
+        {" list 0 1\n", "b_line \"x\"\nend_optional\n", "optional list 0 1\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 0, 0, 1, 1, 'x'}},
+        {" list 0 0\n", "end_optional\n", "optional list 0 0\nend_optional\n", {0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}},
+        {" list 0 0\n", "end_optional x\n", "", {}},
+        {" list 1 0\n", "end_optional\n", "", {}},
+        {" list 0 0\n", "", "", {}},
+        {" list 0 0\n", "a_line 3\nend_optional\n", "", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        Optional r;
+        const bool read = ParseWithLines(OptionalLine(), k.first, k.next, r);
+        EXPECT_EQ(read, *k.text != 0);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(OptionalLine(), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(OptionalLine(), channel, r);
+        EXPECT_EQ(Bytes(channel), k.token);
+        token_end(channel);
+        session_dispose(channel);
+        EXPECT_EQ(ReadBytes(OptionalLine(), k.token).text, k.text);
+    }
+    Optional quoted;
+    quoted.has_b = 1;
+    quoted.b = std::string("a\"b\nc\0d", 7);
+    EXPECT_EQ(TextLine(OptionalLine(), quoted), "optional list 0 1\nb_line \"a b c d\"\nend_optional\n");
+
+    struct Listed {
+        std::vector<unsigned char> bytes;
+        bool taken;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}, true, "12+2;14+2;"},
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 0, 0, 0, 12}, false, "12+2;refused"},
+        // The value's flag is on, but the token ends before it.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0, 0, 3}, false, "12+2;refused"},
+        // A flag beyond 1 names nothing in the list and refuses the token.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 2, 0, 0}, false, ""},
+    };
+    for (const Listed& l : listed) {
+        const auto got = ReadBytes(OptionalLine(), l.bytes);
+        EXPECT_EQ(got.taken, l.taken) << l.listed;
+        EXPECT_EQ(got.listed, l.listed);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test

@@ -8,6 +8,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -104,6 +105,27 @@ inline LineForms session_line_forms(const std::string& line) {
     forms.hex = session_hex(bytes);
     forms.listed = session_list_text(bytes);
     return forms;
+}
+
+// Script text read into a session and written back.
+inline std::string session_rewritten(const std::string& text) { return session_to_text(session_from_text(text)); }
+
+// A token of `type` with its header's flags and `length`, then `body`.
+inline std::vector<unsigned char> session_token(short type, uint16_t flags, uint32_t length,
+                                                const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> bytes = {uint8_t(type >> 8),    uint8_t(type),         uint8_t(flags >> 8),
+                                        uint8_t(flags),        uint8_t(length >> 24), uint8_t(length >> 16),
+                                        uint8_t(length >> 8),  uint8_t(length)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// What becomes of session bytes: the text written, "/", why the writer
+// stopped (its number), "/", what the script list shows.
+inline std::string session_outcome(const std::vector<unsigned char>& bytes) {
+    ScriptWriteResult result{};
+    const std::string written = session_to_text(bytes, &result);
+    return written + "/" + std::to_string(int(result)) + "/" + session_list_text(bytes);
 }
 
 // A memory channel that the recorders broadcast into while it lives.
