@@ -5,6 +5,8 @@
 #include "script/token_descriptor.h"
 
 #include "platform/strings/string_conversions.h"
+#include "resources/alerts.h"
+#include "utility/tile_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -488,6 +491,66 @@ void PutBlock(const FieldProps& f, ConstFieldValue value, session_channel* chann
     std::string table = *static_cast<const std::string*>(value.at);
     table.resize(f.block, '\0');
     token_put_to(channel, table.data(), short(f.block), 0);
+}
+
+namespace {
+
+// The body bytes one stream call moves, and the bytes of one text line.
+constexpr uint32_t kDescriptorBodyPiece = 32000;
+constexpr std::size_t kDescriptorBodyBytesPerLine = 64;
+
+} // namespace
+
+bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes) {
+    // The size says how many bytes follow: checked, not held to a range.
+    int size = 0;
+    if (!kw_long(text, "size", &size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) return false;
+    if (size < 0 || uint32_t(size) > form.most || (form.even && size % 2 != 0)) return script_parse_fail(kErrOutOfRange);
+    if (!assure_eol(text)) return false;
+    bytes.clear();
+    try {
+        bytes.reserve(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    return parse_hex_lines(bytes, std::size_t(size));
+}
+
+std::string BodyTextLines(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string lines;
+    for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyBytesPerLine) {
+        lines += "  hex_data  ";
+        for (std::size_t i = at; i < std::min(bytes.size(), at + kDescriptorBodyBytesPerLine); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            lines += kDigits[byte >> 4];
+            lines += kDigits[byte & 15];
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes) {
+    if (n > form.most) return false;
+    if (form.makes_room) (void)Zantiq::Orvella::Utility::TileMemoryPrep(n);
+    try {
+        bytes.assign(n, '\0');
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (uint32_t done = 0; done < n; done += kDescriptorBodyPiece) {
+        const short piece = short(std::min(kDescriptorBodyPiece, n - done));
+        if (session_get_bytes(channel, bytes.data() + done, piece, form.kind) != 0) return false;
+    }
+    if (form.padded && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return true;
+}
+
+void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyPiece)
+        token_put_to(channel, bytes.data() + at, short(std::min<std::size_t>(kDescriptorBodyPiece, bytes.size() - at)), form.kind);
 }
 
 } // namespace Zantiq::Orvella::Script::descriptor_detail

@@ -322,6 +322,7 @@ enum class LengthCheck : uint8_t {
     kAllExact,    // writing, playback and listing refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
+    kAtLeastReplayed, // playback refuses a shorter token
 };
 
 // An older, shorter form of a token: the fields it holds (indexes into the
@@ -361,6 +362,26 @@ struct RepeatedForm {
     FieldRange counts = kAnyValue;  // the counts a stored token (and its list) may hold
     const char* indent = "";       // written before each record's line
     bool streamed = false;         // see TokenDescriptor::repeated
+};
+
+// How the bytes a line carries after its fields stand (see
+// TokenDescriptor::body). In the token: a 16-bit size of the fields' values,
+// the fields, then the bytes, as many as the header's length leaves. In the
+// line: the fields, "size N", the line's end, then the bytes in lines of
+// hexadecimal digits that begin with "hex_data", written 64 bytes to a line.
+// A line's size and a token's bytes are checked against `most` before
+// anything is allocated.
+struct BodyForm {
+    uint32_t most = 0; // the most bytes a line or token may carry
+    short kind = 0;    // the bytes' stream form (3 reverses groups of four)
+    // A line's odd count of bytes is refused: a stream's token lengths are
+    // even.
+    bool even = false;
+    // Odd bytes are followed by a zero byte in the token, and reading drops a
+    // last zero byte (bytes of kind 0: a group reversed would take the pad in).
+    bool padded = false;
+    // Tile memory is made room for the bytes before a token's are read.
+    bool makes_room = false;
 };
 
 template <class Record> struct TokenDescriptor {
@@ -457,6 +478,17 @@ template <class Record> struct TokenDescriptor {
     // text's once the whole token is read (and fills it, with
     // `values_fill`), over the text's size.
     bool lists_texts_read = false;
+    // The bytes the line carries after its fields, kept in this member in the
+    // form `body_form` gives (see BodyForm); the script list shows the fields
+    // alone, where the token holds them.
+    std::string Record::*body = nullptr;
+    BodyForm body_form = {};
+    // A parsed line's last check and change before its token is put (after
+    // `accept` and `recorded`), given `context`: the table row a descriptor
+    // made at run time was made from. False refuses the line (it sets the
+    // failure code itself).
+    bool (*taken)(Record&, const void* context) = nullptr;
+    const void* context = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -690,11 +722,13 @@ template <class Record> uint32_t ValuesLength(const TokenDescriptor<Record>& d, 
     uint32_t n = 8;
     for (const auto& f : d.fields)
         if (InToken(d, f, r)) n += FieldValueSize(f, r);
+    if (d.body) n += 2 + uint32_t((r.*d.body).size());
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
 // Whether the token of record `r` ends with a pad byte.
 template <class Record> bool Padded(const TokenDescriptor<Record>& d, const Record& r) {
+    if (d.body && d.body_form.padded && ValuesLength(d, r) % 2 != 0) return true;
     return d.padded_even && ValuesLength(d, r) % 2 != 0;
 }
 
@@ -737,6 +771,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
     case LengthCheck::kAtLeastPlayed:
         return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
+    case LengthCheck::kAtLeastReplayed: return request != kRequestReplay || header->length >= TokenLength(d);
     case LengthCheck::kNone: break;
     }
     return true;
@@ -770,6 +805,70 @@ template <class Record> int SizeOf(const TokenDescriptor<Record>& d, const Token
     return WholeValue(d.fields[size_t(f.sized_by)].in(r));
 }
 
+// The body bytes' work (see BodyForm), whatever the record.
+// A line's "size N", its end and its hexadecimal lines into `bytes`.
+bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes);
+// The hexadecimal lines of `bytes`, each with its line end.
+std::string BodyTextLines(const std::string& bytes);
+// A token's `n` bytes, checked against the form's most first.
+bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes);
+void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes);
+
+// The size of the fields' values, which a token with a body holds first.
+template <class Record> uint32_t BodyFieldsSize(const TokenDescriptor<Record>& d, const Record& r) {
+    uint32_t n = 0;
+    for (const auto& f : d.fields) n += FieldValueSize(f, r);
+    return n;
+}
+
+template <class Record>
+void PutBodyFieldsSize(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+    const int16_t size = int16_t(BodyFieldsSize(d, r));
+    token_put_to(channel, &size, 2, 1);
+}
+
+// A line with a body: its fields, each text held to its lengths, then the
+// body's size, the line's end and the body's lines.
+template <class Record> bool ParseBodyLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    for (size_t i = 0; i < d.fields.size(); ++i)
+        if (!ParseField(TextField(d, i), text, r)) return false;
+    for (const auto& f : d.fields)
+        if (!HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
+    if (!ParseBodyBytes(d.body_form, text, r.*d.body)) return false;
+    return !d.accept || d.accept(r);
+}
+
+// A token with a body: the fields' size, which must be theirs, the fields and
+// the bytes the header's length leaves. `fieldsAt` receives the stream
+// offset of the fields.
+template <class Record>
+bool ReadBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r,
+                   int* fieldsAt = nullptr) {
+    if (!header || header->length < 10) return false;
+    int16_t size = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&size), 2, 1) != 0) return false;
+    if (fieldsAt) *fieldsAt = get_session_offset(channel);
+    for (const auto& f : d.fields)
+        if (!ReadField(f, channel, r, true)) return false;
+    const uint32_t fields = BodyFieldsSize(d, r);
+    if (size < 0 || uint32_t(size) != fields || header->length < fields + 10) return false;
+    return ReadBodyBytes(d.body_form, channel, header->length - fields - 10, r.*d.body);
+}
+
+// The script list's elements of a token with a body: its fields' controls.
+template <class Record>
+bool ListBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    Record r{};
+    int at = 0;
+    if (!ReadBodyToken(d, channel, header, r, &at)) return false;
+    for (const auto& f : d.fields) {
+        const uint32_t size = FieldValueSize(f, r);
+        ListField(f, at, size);
+        at += int(size);
+    }
+    return true;
+}
+
 // The token's header and its fields' values, without its repeated records.
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
@@ -777,6 +876,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
+    if (d.body && !bare) PutBodyFieldsSize(d, channel, r);
     if (!bare)
         for (const auto& f : d.fields)
             if (InToken(d, f, r)) PutField(f, channel, r);
@@ -787,6 +887,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     descriptor_detail::PutHead(d, channel, r, length);
+    if (d.body && !RecordFlag(r, d.bare)) descriptor_detail::PutBodyBytes(d.body_form, channel, r.*d.body);
     if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
     if (descriptor_detail::Padded(d, r)) token_put_to(channel, "", 1, 0);
 }
@@ -800,6 +901,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ReadBodyToken(d, channel, header, r);
     const int start = get_session_offset(channel);
     const size_t form = FormOf(d, header);
     if (d.form) r.*d.form = uint8_t(form);
@@ -857,6 +959,7 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 template <class Record>
 bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session_channel* streamed = nullptr) {
     if (!text) return false;
+    if (d.body) return descriptor_detail::ParseBodyLine(d, text, r);
     if (d.bare) {
         skwhit(text);
         if ((r.*d.bare = **text == '\r' || **text == '\0')) return !d.accept || d.accept(r);
@@ -914,8 +1017,10 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         else
             descriptor_detail::AppendField(f, r, line);
     }
+    if (d.body) line += " size " + std::to_string((r.*d.body).size());
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.body) line += descriptor_detail::BodyTextLines(r.*d.body);
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -926,6 +1031,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (d.bare && header && header->length < TokenLength(d)) return true;
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ListBodyToken(d, channel, header);
     Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
@@ -979,6 +1085,7 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 namespace descriptor_detail {
 
 template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
+    if (d.body) return true;
     for (const auto& f : d.fields)
         if (f.continued || f.text_lines) return true;
     return false;
@@ -1008,6 +1115,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (d.repeated && d.repeated->streamed()) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
+        if (d.taken && !d.taken(r, d.context)) return false;
         if (d.on_read) d.on_read(r, channel);
         if (channel) PutToken(d, channel, r);
         return true;

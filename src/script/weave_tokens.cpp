@@ -40,13 +40,10 @@ namespace {
 constexpr short kTokenWeaving = 108;
 constexpr short kTokenWeavingDraft = 123;
 constexpr short kTokenWeaveBody = 168;
-constexpr int kLargestWeaveBody = 1000000;
-constexpr std::size_t kWeaveBodyPiece = 32000;
-constexpr std::size_t kWeaveBodyBytesPerLine = 64;
+constexpr uint32_t kLargestWeaveBody = 1000000;
 constexpr std::size_t kWeaveTieupBytes = 1024;
 // A stored draft text holds at most 1,023 characters and its NUL.
 constexpr int16_t kLargestDraftText = 1024;
-constexpr short kWeaveMemoryAlert = 11;
 constexpr short kLostWeaveKind = 6;
 
 // ---- library names in recorded scripts
@@ -120,8 +117,6 @@ void AppendWeaveNameField(std::string& body, const std::string& text) {
     body.append(text, 0, n);
     if (body.size() % 2) body.push_back('\0');
 }
-
-std::size_t WeaveNameFieldSize(std::size_t n) { return n % 2 ? n + 1 : n + 2; }
 
 // Writes to one channel, or to every recording when it is null.
 void PutWeaveBytes(session_channel* channel, const char* data, std::size_t length, short kind) {
@@ -257,72 +252,37 @@ bool ParseWeaveDraft(char** text, WeaveDraft& draft) {
 
 // ---- weave bodies
 
-struct WeaveBody {
+// A weave body's values: the library and weave names and the weave's bytes.
+struct WeaveBodyLine {
     std::string library, weave, bytes;
-    std::size_t namesSize() const { return WeaveNameFieldSize(library.size()) + WeaveNameFieldSize(weave.size()); }
 };
 
-void PutWeaveBody(session_channel* channel, const WeaveBody& body) {
-    std::string names;
-    std::wstring recorded = utf8_to_w(body.library);
+// The body's library as it is recorded.
+void RecordedWeaveBodyLibrary(WeaveBodyLine& line) {
+    std::wstring recorded = utf8_to_w(line.library);
     AliasWeaveLibraryForRecording(recorded);
-    AppendWeaveNameField(names, w_to_utf8(recorded));
-    AppendWeaveNameField(names, body.weave);
-    const int16_t s = int16_t(names.size());
-    const token_header header{uint16_t(kTokenWeaveBody), 0, uint32_t(10 + names.size() + body.bytes.size())};
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&s), 2, 1);
-    PutWeaveBytes(channel, names.data(), names.size(), 0);
-    for (std::size_t at = 0; at < body.bytes.size(); at += kWeaveBodyPiece)
-        PutWeaveBytes(channel, body.bytes.data() + at, std::min(kWeaveBodyPiece, body.bytes.size() - at), 0);
+    line.library = w_to_utf8(recorded);
 }
 
-// Reads a body token, its sizes checked against the header before anything
-// is allocated; the data only `withBytes`. `at` receives the offset of the
-// names.
-bool ReadWeaveBody(session_channel* channel, token_header* header, WeaveBody& body, bool withBytes, int* at) {
-    if (!header || header->length < 10) return false;
-    int16_t s = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&s), 2, 1) != 0) return false;
-    if (at) *at = get_session_offset(channel);
-    if (session_get_pstring2(channel, body.library) != 0 || session_get_pstring2(channel, body.weave) != 0) return false;
-    if (s < 0 || std::size_t(s) != body.namesSize() || header->length < uint32_t(s) + 10) return false;
-    const uint32_t n = header->length - uint32_t(s) - 10;
-    if (n > uint32_t(kLargestWeaveBody)) return false;
-    try {
-        body.bytes.assign(withBytes ? n : std::min<uint32_t>(n, uint32_t(kWeaveBodyPiece)), '\0');
-    } catch (const std::bad_alloc&) {
-        stop_alert(kWeaveMemoryAlert);
-        return false;
-    }
-    // Without the data kept, it is read piece by piece into one buffer.
-    for (uint32_t done = 0; done < n; done += uint32_t(kWeaveBodyPiece)) {
-        const short piece = short(std::min<uint32_t>(uint32_t(kWeaveBodyPiece), n - done));
-        char* into = body.bytes.data() + (withBytes ? done : 0);
-        if (session_get_bytes(channel, into, piece, 0) != 0) {
-            stop_alert(kWeaveMemoryAlert);
-            return false;
-        }
-    }
-    if (!withBytes) body.bytes.clear();
-    return true;
+// "weave_body "library" "weave" size N" and its hex_data lines: two quoted
+// names of at most 255 bytes, then an even count of bytes (a token's length
+// is even: an odd count would damage the recording).
+Zantiq::Orvella::Script::TokenDescriptor<WeaveBodyLine> WeaveBodyDescriptor() {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange names{0, 255};
+    const bool refused = true; // a longer name refuses the line
+    Script::TokenDescriptor<WeaveBodyLine> d{
+        kTokenWeaveBody,
+        "weave_body",
+        {{"", &WeaveBodyLine::library, names, Script::kAnyValue, "%d", Script::PascalString(135), false, refused},
+         {"", &WeaveBodyLine::weave, names, Script::kAnyValue, "%d", Script::PascalString(136), false, refused}}};
+    d.body = &WeaveBodyLine::bytes;
+    d.body_form.most = kLargestWeaveBody;
+    d.body_form.even = true;
+    d.recorded = RecordedWeaveBodyLibrary;
+    return d;
 }
-
-void WriteWeaveBody(const WeaveBody& body) {
-    script_output(("weave_body " + QuotedWeaveText(body.library) + " " + QuotedWeaveText(body.weave) + " size " +
-                   std::to_string(body.bytes.size()) + "\n")
-                      .c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < body.bytes.size(); at += kWeaveBodyBytesPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(body.bytes.size(), at + kWeaveBodyBytesPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(body.bytes[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        script_output((line + "\n").c_str());
-    }
-}
+const Zantiq::Orvella::Script::TokenDescriptor<WeaveBodyLine> kWeaveBodyLine = WeaveBodyDescriptor();
 
 // Makes the weave's library current and selects the weave; false when it
 // is not found.
@@ -414,51 +374,16 @@ bool WeavingDraftProc(short request, session_channel* channel, token_header* hea
     }
 }
 
-bool WeaveBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        WeaveBody body;
-        int size = 0;
-        if (!input_qstring(text, body.library) || !input_qstring(text, body.weave)) return false;
-        if (body.library.size() > 255 || body.weave.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (!kw_long(text, "size", &size, 1, 0)) return false;
-        if (size < 0 || size > kLargestWeaveBody) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        try {
-            body.bytes.reserve(std::size_t(size));
-        } catch (const std::bad_alloc&) {
-            stop_alert(kWeaveMemoryAlert);
-            return false;
-        }
-        if (!parse_hex_lines(body.bytes, std::size_t(size))) return false;
-        PutWeaveBody(channel, body);
-        return true;
-    }
-    case kRequestWrite: {
-        WeaveBody body;
-        if (!ReadWeaveBody(channel, header, body, true, nullptr)) return false;
-        WriteWeaveBody(body);
-        return true;
-    }
-    case kRequestReplay: {
-        // The body only selects the weave it names; a weave not found is
-        // passed over.
-        WeaveBody body;
-        if (!ReadWeaveBody(channel, header, body, false, nullptr)) return false;
-        (void)SelectWeave(body.library, body.weave);
-        return true;
-    }
-    case kRequestList: {
-        WeaveBody body;
-        int at = 0;
-        if (!ReadWeaveBody(channel, header, body, false, &at)) return false;
-        const short first = short(WeaveNameFieldSize(body.library.size()));
-        add_sl_pascal_string(135, at, first);
-        add_sl_pascal_string(136, at + first, short(WeaveNameFieldSize(body.weave.size())));
-        return true;
-    }
-    default: return true;
-    }
+// The body only selects the weave it names; a weave not found is passed
+// over.
+bool PlayWeaveBody(const WeaveBodyLine& line) {
+    (void)SelectWeave(line.library, line.weave);
+    return true;
+}
+
+bool WeaveBodyProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kWeaveBodyLine, PlayWeaveBody, request, channel, header, text,
+                                                alternate);
 }
 
 // ---- fibre settings and the colour exchange

@@ -1219,5 +1219,140 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
     }
 }
 
+struct Carried {
+    int16_t n = 0;
+    std::string name, bytes;
+};
+
+// "carried N "name" size S" and its hex_data lines: a number and a name,
+// then at most 6 bytes, each whole group of four reversed in the stream;
+// `padded`: bytes kept as they are, odd ones followed by a zero byte, else
+// an odd count is refused.
+TokenDescriptor<Carried> CarriedLine(bool padded) {
+    TokenDescriptor<Carried> d{309,
+                               "carried",
+                               {{"", &Carried::n, kAnyValue, kAnyValue, "%d", ShortValue(1, 1, 0)},
+                                {"", &Carried::name, {0, 255}, kAnyValue, "%d", PascalString(2), false, true}}};
+    d.body = &Carried::bytes;
+    d.body_form.most = 6;
+    d.body_form.kind = padded ? 0 : 3;
+    d.body_form.even = !padded;
+    d.body_form.padded = padded;
+    return d;
+}
+
+// A line's body is its size and its data lines after the fields; the token
+// holds the fields' size, the fields and the bytes, each size checked
+// against the token before the bytes are read.
+TEST_F(TokenDescriptorTest, ABodyFollowsTheFieldsAndTheirSize) {
+    struct LineCase {
+        bool padded;
+        const char* first;
+        const char* next;
+        short error; // 0: read; -1: refused, whatever the code
+        std::vector<unsigned char> token;
+        const char* written;
+    };
+    const LineCase lines[] = {
+        {false, " 5 \"ab\" size 4\n", "  hex_data  0102 0304\n", 0,
+         {0x01, 0x35, 0, 0, 0, 0, 0, 20, 0, 6, 0, 5, 2, 'a', 'b', 0, 4, 3, 2, 1},
+         "carried 5 \"ab\" size 4\n  hex_data  01020304\n"},
+        {false, " 5 \"\" size 0\n", "", 0, {0x01, 0x35, 0, 0, 0, 0, 0, 14, 0, 4, 0, 5, 0, 0}, "carried 5 \"\" size 0\n"},
+        {true, " 1 \"a\" size 3\n", "  hex_data  0A0B0C\n", 0,
+         {0x01, 0x35, 0, 0, 0, 0, 0, 18, 0, 4, 0, 1, 1, 'a', 0x0A, 0x0B, 0x0C, 0},
+         "carried 1 \"a\" size 3\n  hex_data  0A0B0C\n"},
+        {false, " 1 \"a\" size 3\n", "  hex_data  0A0B0C\n", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size 8\n", "  hex_data  0102030405060708\n", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size -2\n", "", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size 2 more\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" 2\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" size 4\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" size 2\n", "  other  0102\n", -1, {}, ""},
+    };
+    for (const LineCase& c : lines) {
+        SCOPED_TRACE(std::string(c.first) + c.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(c.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        std::vector<char> buffer(c.first, c.first + std::strlen(c.first) + 1);
+        char* cursor = buffer.data();
+        Carried r;
+        const bool read = ParseLine(CarriedLine(c.padded), &cursor, r);
+        term_scriptin_stream();
+        std::fclose(rest);
+        EXPECT_EQ(read, c.error == 0);
+        if (c.error != 0) {
+            if (c.error > 0) EXPECT_EQ(err_code, c.error);
+            continue;
+        }
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(CarriedLine(c.padded), channel, r);
+        const std::vector<unsigned char> token = Bytes(channel);
+        token_end(channel);
+        session_dispose(channel);
+        EXPECT_EQ(token, c.token);
+        const auto back = ReadBytes(CarriedLine(c.padded), token);
+        EXPECT_TRUE(back.taken);
+        EXPECT_EQ(back.text, c.written);
+        EXPECT_EQ(back.listed, std::string("10+2;12+") + (r.name.empty() ? "2;" : r.name.size() == 1 ? "2;" : "4;"));
+    }
+    struct TokenCase {
+        std::vector<unsigned char> bytes;
+        bool taken;
+    };
+    const TokenCase tokens[] = {
+        // The fields' size says 6 where they take 4.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 16, 0, 6, 0, 1, 1, 'a', 0, 0}, false},
+        // A negative fields' size, and a token shorter than its size word.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 16, 0xFF, 0xFC, 0, 1, 1, 'a', 0, 0}, false},
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 8}, false},
+        // More bytes than the body may carry.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 22, 0, 4, 0, 1, 1, 'a', 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 20, 0, 4, 0, 1, 1, 'a', 1, 2, 3, 4, 5, 6}, true},
+    };
+    for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(CarriedLine(false), c.bytes).taken, c.taken);
+}
+
+// A descriptor made from a table row refuses or changes a parsed line
+// through `taken`, which is given the row; a line that must hold its least
+// length only on playback is written and listed whatever its length.
+TEST_F(TokenDescriptorTest, ATakenLineIsCheckedWithItsRowAndAShortTokenIsOnlyRefusedOnPlayback) {
+    struct Row {
+        int16_t most;
+    };
+    const Row rows[] = {{4}, {9}};
+    for (const Row& row : rows) {
+        TokenDescriptor<Sample> d{310, "taken", {{"level", &Sample::level, kAnyValue}}};
+        d.context = &row;
+        d.taken = [](Sample& s, const void* context) {
+            if (s.level > static_cast<const Row*>(context)->most) return script_parse_fail(kErrOutOfRange);
+            s.level = int16_t(s.level * 2);
+            return true;
+        };
+        char line[] = " level 6\n";
+        char* cursor = line;
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        err_code = 0;
+        EXPECT_EQ(HandleToken<Sample>(d, nullptr, kRequestParse, channel, nullptr, &cursor), row.most == 9);
+        EXPECT_EQ(Bytes(channel), row.most == 9 ? (std::vector<unsigned char>{0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 12})
+                                                : std::vector<unsigned char>{});
+        if (row.most == 4) EXPECT_EQ(err_code, kErrOutOfRange);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    TokenDescriptor<Sample> d{310, "taken", {{"level", &Sample::level, kAnyValue}}};
+    d.length_check = LengthCheck::kAtLeastReplayed;
+    const token_header shorter{310, 0, 8}, whole{310, 0, 10};
+    for (short request : {kRequestWrite, kRequestList, kRequestParse})
+        EXPECT_TRUE(LengthAccepted(d, request, &shorter)) << request;
+    EXPECT_FALSE(LengthAccepted(d, kRequestReplay, &shorter));
+    EXPECT_TRUE(LengthAccepted(d, kRequestReplay, &whole));
+}
+
 } // namespace
 } // namespace token_descriptor_test

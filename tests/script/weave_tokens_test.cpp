@@ -416,12 +416,10 @@ TEST_F(WeaveTokens, DraftAndBodyFormsAreKeptByteForByte) {
           {"weave_body \"\" \"\" size 2\n  hex_data  A0B1\n#0",
            "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
           ""}},
+        // An odd count of bytes would make an odd token length, which damages
+        // the recording from there on: it is refused.
         {"weave_body \"a\" \"b\" size 3\n  hex_data  010203\n",
-         {{true, "00A8000000000011000401610162010203",
-           ""},
-          {"#6",
-           ""},
-          "session_get_bytes: bad token length"}},
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
         {"weave_body \"a\" \"b\" size 4\n  hex_data  0102030405\n",
          {{true, "00A800000000001200040161016201020304",
            "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
