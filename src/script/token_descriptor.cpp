@@ -143,6 +143,7 @@ uint32_t ValueSize(ConstFieldValue v) {
 
 bool HoldText(const FieldProps& f, FieldValue v) {
     if (v.type != FieldType::kText) return true;
+    if (f.row_keyword) return true; // a table's range is its values'
     auto& text = *static_cast<std::string*>(v.at);
     if (f.text.holds(double(text.size()))) return true;
     if (f.refuses_outside) return false;
@@ -358,6 +359,26 @@ void PutSizedText(ConstFieldValue value, session_channel* channel) {
 }
 
 void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) {
+    if (f.row_keyword && value.type == FieldType::kText) {
+        const std::string& table = *static_cast<const std::string*>(value.at);
+        for (int row = 0; row < f.rows; ++row) {
+            line += '\n';
+            line += f.row_indent;
+            line += f.row_keyword;
+            line += ' ' + std::to_string(row) + ':';
+            for (int k = 0; k < f.row_values; ++k) {
+                const std::size_t at = std::size_t(row) * f.row_stride + std::size_t(k);
+                line += ' ' + std::to_string(at < table.size() ? int(int8_t(table[at])) : 0);
+            }
+        }
+        return;
+    }
+    if (f.worded && value.type == FieldType::kText) {
+        const std::string& stored = *static_cast<const std::string*>(value.at);
+        const std::size_t most = std::size_t(std::max(0.0, std::min(f.text.most, 65535.0)));
+        line += " \"" + stored.substr(0, std::min(stored.find('\0'), most)) + '"';
+        return;
+    }
     if (f.unwritten) return;
     if (f.text_lines && value.type == FieldType::kText) {
         const std::string& text = *static_cast<const std::string*>(value.at);
@@ -446,6 +467,11 @@ void PutValue(ConstFieldValue value, session_channel* channel) {
 
 void ListField(const FieldProps& f, int offset, uint32_t size) {
     const FieldListing& l = f.list;
+    if (f.row_keyword && l.control == ListControl::kCharCheckBox) {
+        for (int row = 0; row < f.rows; ++row)
+            for (int k = 0; k < f.row_values; ++k) add_sl_char_check_box(l.label, offset + row * f.row_stride + k);
+        return;
+    }
     switch (l.control) {
     case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
     case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
@@ -482,6 +508,7 @@ void ListField(const FieldProps& f, int offset, uint32_t size) {
     case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kPascalString: add_sl_pascal_string(l.label, offset, short(size)); break;
     case ListControl::kCharCheckBox: add_sl_char_check_box(l.label, offset); break;
+    case ListControl::kWordString: add_sl_word_string(l.label, offset, short(size)); break;
     case ListControl::kNone: break;
     }
 }
@@ -551,6 +578,52 @@ bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, s
 void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyPiece)
         token_put_to(channel, bytes.data() + at, short(std::min<std::size_t>(kDescriptorBodyPiece, bytes.size() - at)), form.kind);
+}
+
+bool ParseTableRows(const FieldProps& f, FieldValue value) {
+    if (value.type != FieldType::kText) return false;
+    auto& table = *static_cast<std::string*>(value.at);
+    table.assign(f.block, '\0');
+    for (int line = 0; line < f.rows; ++line) {
+        char buffer[260];
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, f.row_keyword)) return false;
+        short row = 0;
+        if (!getshort(&cursor, &row)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNumberMissing);
+        if (row < 0 || row >= f.rows) return script_parse_fail(kErrOutOfRange);
+        // The colon follows the row's number directly.
+        if (*cursor != ':') return script_parse_fail(kErrKeywordMissing);
+        ++cursor;
+        for (int k = 0; k < f.row_values; ++k) {
+            skwhit(&cursor);
+            short v = 0;
+            if (!getshort(&cursor, &v)) return script_parse_fail(kErrNumberMissing);
+            if (!f.text.holds(v)) return script_parse_fail(kErrOutOfRange);
+            const std::size_t at = std::size_t(row) * f.row_stride + std::size_t(k);
+            if (at < table.size()) table[at] = char(uint8_t(v));
+        }
+        if (!assure_eol(&cursor)) return false;
+    }
+    return true;
+}
+
+bool ReadWordedText(const FieldProps& f, FieldValue value, session_channel* channel, int64_t rest, uint32_t later) {
+    if (value.type != FieldType::kText) return false;
+    int16_t n = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&n), 2, 1) != 0) return false;
+    // Checked before anything is allocated: a damaged count may be large.
+    if (n < 0 || !f.stored.holds(n) || (rest >= 0 && 2 + int64_t(n) + int64_t(later) > rest)) return false;
+    auto& stored = *static_cast<std::string*>(value.at);
+    stored.assign(std::size_t(n), '\0');
+    return n == 0 || session_get_bytes(channel, stored.data(), n, 0) == 0;
+}
+
+void PutWordedText(ConstFieldValue value, session_channel* channel) {
+    if (value.type != FieldType::kText) return;
+    const std::string& stored = *static_cast<const std::string*>(value.at);
+    const int16_t n = int16_t(std::min<std::size_t>(stored.size(), 32766));
+    token_put_to(channel, &n, 2, 1);
+    token_put_to(channel, stored.data(), n, 0);
 }
 
 } // namespace Zantiq::Orvella::Script::descriptor_detail

@@ -62,6 +62,7 @@ enum class ListControl : uint8_t {
     kPascalString, // a text field's padded string
     kSliderUnsignedShort,
     kCharCheckBox, // a byte's check box
+    kWordString,   // a text behind its 16-bit count, the count included
 };
 
 struct FieldListing {
@@ -110,6 +111,7 @@ inline FieldListing LongValue(short label, int least, int most) {
     return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
 inline FieldListing PascalString(short label) { return {ListControl::kPascalString, label, 0, 0, 0, 0}; }
+inline FieldListing WordString(short label) { return {ListControl::kWordString, label, 0, 0, 0, 0}; }
 
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
@@ -224,6 +226,24 @@ struct FieldProps {
     // keyword; the text form writes it always (its default when the token
     // lacks it).
     bool flagged = false;
+    // A text kept as its stored bytes behind a 16-bit count of them (a text
+    // with its zero byte and pad, which the descriptor's `recorded` makes of
+    // a line's): a line gives the text alone, and the text form writes it up
+    // to its first zero byte, at most `text.most` bytes of it. A stored count
+    // outside `stored`, or more than the token's bytes left hold beside the
+    // least of the fields after it, refuses the token.
+    bool worded = false;
+    // A table (see `block`) written as `rows` lines that begin with
+    // `row_keyword` (after `row_indent`), each the row's number, a colon
+    // right after it and `row_values` whole numbers in `text`'s range: the
+    // bytes from the row times `row_stride` on, written signed. A line gives
+    // that many row lines in any order (a row given twice keeps the last);
+    // the rows it leaves out stay zero. The script list shows each such byte
+    // as a char check box. Made by RowsField.
+    const char* row_keyword = nullptr;
+    const char* row_indent = "";
+    uint8_t rows = 0, row_values = 0;
+    uint16_t row_stride = 0;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -489,6 +509,9 @@ template <class Record> struct TokenDescriptor {
     // failure code itself).
     bool (*taken)(Record&, const void* context) = nullptr;
     const void* context = nullptr;
+    // The keyword of a line alone that ends the line's lines, after its
+    // fields' (and their continuation lines).
+    const char* closing = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -523,6 +546,20 @@ TokenField<Record> SizedTextLines(std::string Record::*member, int size_field, c
     f.text_lines = keyword;
     f.sized_by = size_field;
     f.refusal = refusal;
+    return f;
+}
+
+// A table of `size` bytes kept in text member `member`, written as rows of
+// values (see `row_keyword`), which the script list shows under `label`.
+template <class Record>
+TokenField<Record> RowsField(std::string Record::*member, uint16_t size, const char* keyword, uint8_t rows,
+                             uint8_t values, uint16_t stride, FieldRange range, short label) {
+    TokenField<Record> f{"", member, range, kAnyValue, "%d", CharCheckBox(label)};
+    f.block = size;
+    f.row_keyword = keyword;
+    f.rows = rows;
+    f.row_values = values;
+    f.row_stride = stride;
     return f;
 }
 
@@ -644,6 +681,13 @@ bool ReadSizedText(FieldValue v, session_channel* channel, int size, int64_t res
 void PutSizedText(ConstFieldValue v, session_channel* channel);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
+// A table's row lines after its line (see `row_keyword`).
+bool ParseTableRows(const FieldProps& f, FieldValue v);
+// A counted text's count and bytes (see `worded`), which with `later` bytes
+// of the fields after it must lie in the token's `rest` bytes (unless
+// negative: not known).
+bool ReadWordedText(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest, uint32_t later);
+void PutWordedText(ConstFieldValue v, session_channel* channel);
 
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
     return ReadValue(f, f.in(r), channel, check);
@@ -677,18 +721,23 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
+    if (f.worded) return 2;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    if (f.worded && f.type() == FieldType::kText)
+        return 2 + uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
-    if (f.block)
+    if (f.worded)
+        PutWordedText(f.in(r), channel);
+    else if (f.block)
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
         PutSizedText(f.in(r), channel);
@@ -907,6 +956,14 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.worded) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            uint32_t later = 0;
+            for (const auto* after = &f + 1; after != d.fields.data() + d.fields.size(); ++after)
+                later += descriptor_detail::FieldSize(*after);
+            if (!descriptor_detail::ReadWordedText(f, f.in(r), channel, rest, later)) return false;
+            continue;
+        }
         if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
@@ -976,6 +1033,11 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
         }
         if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (f.row_keyword) {
+            // The table's rows follow the line's end.
+            if (err_abort || !assure_eol(text) || !descriptor_detail::ParseTableRows(f, f.in(r))) return false;
+            continue;
+        }
         if (f.text_lines) {
             // The text's lines follow the line's end.
             if (err_abort || !assure_eol(text) ||
@@ -987,6 +1049,11 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.closing) {
+        char closing_line[260];
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, closing_line, d.closing) || !assure_eol(&cursor)) return false;
+    }
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -1019,6 +1086,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.body) line += " size " + std::to_string((r.*d.body).size());
     if (d.text_form) line += d.text_form(r);
+    if (d.closing) line += std::string("\n") + d.closing;
     line += '\n';
     if (d.body) line += descriptor_detail::BodyTextLines(r.*d.body);
     if (d.repeated) line += d.repeated->text(r);

@@ -146,108 +146,70 @@ std::string WeaveDraftField(const std::string& text) {
     return field;
 }
 
+// A draft as its token holds it: the four texts in their stored form (see
+// WeaveDraftField) and the tie-up's bytes.
+struct WeaveDraftLine {
+    std::string threading, treadling, warpColors, weftColors, tieup;
+};
+
+WeaveDraftLine StoredDraft(const WeaveDraft& draft) {
+    return {WeaveDraftField(draft.threading), WeaveDraftField(draft.treadling), WeaveDraftField(draft.warpColors),
+            WeaveDraftField(draft.weftColors),
+            std::string(reinterpret_cast<const char*>(draft.tieup.data()), kWeaveTieupBytes)};
+}
+
+// A stored text up to its NUL.
+std::string DraftText(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
+
+WeaveDraft PlainDraft(const WeaveDraftLine& line) {
+    WeaveDraft draft;
+    draft.threading = DraftText(line.threading);
+    draft.treadling = DraftText(line.treadling);
+    draft.warpColors = DraftText(line.warpColors);
+    draft.weftColors = DraftText(line.weftColors);
+    std::memcpy(draft.tieup.data(), line.tieup.data(), std::min(line.tieup.size(), kWeaveTieupBytes));
+    return draft;
+}
+
+// The texts a line gave, as the token keeps them.
+void StoredDraftTexts(WeaveDraftLine& line) {
+    for (std::string* text : {&line.threading, &line.treadling, &line.warpColors, &line.weftColors})
+        *text = WeaveDraftField(*text);
+}
+
+// "weaving_draft", then the four texts a line each ("warp_pattern "1-4""),
+// the eight tie-up rows ("  tieup R: v v v v v v v v", the tie-up's bytes
+// 32 to a row) and "end_weaving_draft". Each text stands in the token behind
+// its 16-bit count (at most 1,024 bytes, its NUL and pad included) and is
+// written up to 255 bytes; the texts and the tie-up fill the token.
+Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> WeaveDraftDescriptor() {
+    namespace Script = Zantiq::Orvella::Script;
+    auto text = [](std::string WeaveDraftLine::*member, const char* keyword, short label) {
+        Script::TokenField<WeaveDraftLine> f{"",  member, {0, 255}, {0, kLargestDraftText}, "%d", Script::WordString(label),
+                                             false, true};
+        f.worded = true;
+        f.continued = keyword;
+        return f;
+    };
+    auto tieup = Script::RowsField(&WeaveDraftLine::tieup, uint16_t(kWeaveTieupBytes), "tieup", 8, 8, 32, {0, 1}, 141);
+    tieup.row_indent = "  ";
+    Script::TokenDescriptor<WeaveDraftLine> d{kTokenWeavingDraft,
+                                              "weaving_draft",
+                                              {text(&WeaveDraftLine::threading, "warp_pattern", 137),
+                                               text(&WeaveDraftLine::treadling, "weft_pattern", 138),
+                                               text(&WeaveDraftLine::warpColors, "warp_color_pattern", 139),
+                                               text(&WeaveDraftLine::weftColors, "weft_color_pattern", 140), tieup}};
+    d.closing = "end_weaving_draft";
+    d.lists_read = true;
+    d.values_fill = true;
+    d.recorded = StoredDraftTexts;
+    return d;
+}
+const Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> kWeaveDraftLine = WeaveDraftDescriptor();
+
 void PutWeaveDraft(session_channel* channel, const WeaveDraft& draft) {
     if (!WeaveBroadcasting(channel)) return;
-    const std::string fields[] = {WeaveDraftField(draft.threading), WeaveDraftField(draft.treadling), WeaveDraftField(draft.warpColors),
-                                  WeaveDraftField(draft.weftColors)};
-    uint32_t length = 8 + kWeaveTieupBytes;
-    for (const std::string& f : fields) length += uint32_t(2 + f.size());
-    const token_header header{uint16_t(kTokenWeavingDraft), 0, length};
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    for (const std::string& f : fields) {
-        const int16_t n = int16_t(f.size());
-        PutWeaveBytes(channel, reinterpret_cast<const char*>(&n), 2, 1);
-        PutWeaveBytes(channel, f.data(), f.size(), 0);
-    }
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(draft.tieup.data()), kWeaveTieupBytes, 0);
-}
-
-// Reads a draft token; `offsets` (when given) receives the offset of each
-// text's length word and of the tie-up.
-bool ReadWeaveDraft(session_channel* channel, token_header* header, WeaveDraft& draft, std::array<int, 5>* offsets) {
-    if (!header) return false;
-    std::string* texts[] = {&draft.threading, &draft.treadling, &draft.warpColors, &draft.weftColors};
-    uint32_t used = 8 + kWeaveTieupBytes;
-    for (int i = 0; i < 4; ++i) {
-        if (offsets) (*offsets)[i] = get_session_offset(channel);
-        int16_t n = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&n), 2, 1) != 0) return false;
-        if (n < 0 || n > kLargestDraftText) return false;
-        used += 2 + uint32_t(n);
-        if (used > header->length) return false;
-        std::string bytes(std::size_t(n), '\0');
-        if (n > 0 && session_get_bytes(channel, bytes.data(), n, 0) != 0) return false;
-        *texts[i] = bytes.substr(0, bytes.find('\0'));
-    }
-    if (used != header->length) return false;
-    if (offsets) (*offsets)[4] = get_session_offset(channel);
-    return session_get_bytes(channel, reinterpret_cast<char*>(draft.tieup.data()), short(kWeaveTieupBytes), 0) == 0;
-}
-
-std::string QuotedWeaveText(const std::string& text) { return "\"" + text + "\""; }
-
-void WriteWeaveDraft(const WeaveDraft& draft) {
-    script_output("weaving_draft\n");
-    const std::pair<const char*, const std::string*> lines[] = {{"warp_pattern", &draft.threading},
-                                                                {"weft_pattern", &draft.treadling},
-                                                                {"warp_color_pattern", &draft.warpColors},
-                                                                {"weft_color_pattern", &draft.weftColors}};
-    for (const auto& [keyword, text] : lines)
-        script_output((std::string(keyword) + " " + QuotedWeaveText(text->substr(0, 255)) + "\n").c_str());
-    for (int row = 0; row < 8; ++row) {
-        std::string line = "  tieup ";
-        line += std::to_string(row);
-        line += ':';
-        for (int k = 0; k < 8; ++k) {
-            line += ' ';
-            line += std::to_string(int(int8_t(draft.tieup[std::size_t(32 * row + k)])));
-        }
-        script_output((line + "\n").c_str());
-    }
-    script_output("end_weaving_draft\n");
-}
-
-// One "tieup r: v v v v v v v v" continuation line into the block.
-bool ParseWeaveTieupLine(std::array<uint8_t, 1024>& tieup) {
-    char line[260];
-    char* cursor = nullptr;
-    if (!continuation_line(&cursor, line, "tieup")) return false;
-    short row = 0;
-    if (!getshort(&cursor, &row)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNumberMissing);
-    if (row < 0 || row > 7) return script_parse_fail(kErrOutOfRange);
-    // The colon follows the row number directly.
-    if (*cursor != ':') return script_parse_fail(kErrKeywordMissing);
-    ++cursor;
-    for (int k = 0; k < 8; ++k) {
-        skwhit(&cursor);
-        short value = 0;
-        if (!getshort(&cursor, &value)) return script_parse_fail(kErrNumberMissing);
-        if (value != 0 && value != 1) return script_parse_fail(kErrOutOfRange);
-        tieup[std::size_t(32 * row + k)] = uint8_t(value);
-    }
-    return assure_eol(&cursor);
-}
-
-bool ParseWeaveDraftText(const char* keyword, std::string& text) {
-    char line[260];
-    char* cursor = nullptr;
-    if (!continuation_line(&cursor, line, keyword) || !input_qstring(&cursor, text)) return false;
-    if (text.size() > 255) return script_parse_fail(kErrOutOfRange);
-    return assure_eol(&cursor);
-}
-
-bool ParseWeaveDraft(char** text, WeaveDraft& draft) {
-    if (!text || !*text || !assure_eol(text)) return false;
-    if (!ParseWeaveDraftText("warp_pattern", draft.threading) || !ParseWeaveDraftText("weft_pattern", draft.treadling) ||
-        !ParseWeaveDraftText("warp_color_pattern", draft.warpColors) ||
-        !ParseWeaveDraftText("weft_color_pattern", draft.weftColors))
-        return false;
-    draft.tieup.fill(0);
-    for (int i = 0; i < 8; ++i)
-        if (!ParseWeaveTieupLine(draft.tieup)) return false;
-    char line[260];
-    char* cursor = nullptr;
-    return continuation_line(&cursor, line, "end_weaving_draft") && assure_eol(&cursor);
+    Zantiq::Orvella::Script::PutToken(kWeaveDraftLine, channel, StoredDraft(draft));
 }
 
 // ---- weave bodies
@@ -333,45 +295,23 @@ bool WeavingProc(short request, session_channel* channel, token_header* header, 
     return Zantiq::Orvella::Script::HandleToken(kWeavingLine, PlayWeaving, request, channel, header, text, alternate);
 }
 
-bool WeavingDraftProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        WeaveDraft draft;
-        if (!ParseWeaveDraft(text, draft)) return false;
-        PutWeaveDraft(channel, draft);
-        return true;
+// Without a current weaving the draft is read and dropped; a text that does
+// not expand is not applied and stops the playback.
+bool PlayWeaveDraft(const WeaveDraftLine& line) {
+    weaving* w = weaving::instance();
+    if (!w) return true;
+    const WeaveDraft draft = PlainDraft(line);
+    if (!draft_expands(draft, *w)) {
+        aborted = true;
+        return false;
     }
-    case kRequestWrite: {
-        WeaveDraft draft;
-        if (!ReadWeaveDraft(channel, header, draft, nullptr)) return false;
-        WriteWeaveDraft(draft);
-        return true;
-    }
-    case kRequestReplay: {
-        WeaveDraft draft;
-        if (!ReadWeaveDraft(channel, header, draft, nullptr)) return false;
-        // Without a current weaving the draft is read and dropped; a text
-        // that does not expand is not applied and stops the playback.
-        weaving* w = weaving::instance();
-        if (!w) return true;
-        if (!draft_expands(draft, *w)) {
-            aborted = true;
-            return false;
-        }
-        (void)apply_weaving_draft(draft);
-        return true;
-    }
-    case kRequestList: {
-        WeaveDraft draft;
-        std::array<int, 5> at{};
-        if (!ReadWeaveDraft(channel, header, draft, &at)) return false;
-        for (int i = 0; i < 4; ++i) add_sl_word_string(short(137 + i), at[i], short(at[i + 1] - at[i]));
-        for (int row = 0; row < 8; ++row)
-            for (int k = 0; k < 8; ++k) add_sl_char_check_box(141, at[4] + 32 * row + k);
-        return true;
-    }
-    default: return true;
-    }
+    (void)apply_weaving_draft(draft);
+    return true;
+}
+
+bool WeavingDraftProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kWeaveDraftLine, PlayWeaveDraft, request, channel, header, text,
+                                                alternate);
 }
 
 // The body only selects the weave it names; a weave not found is passed
