@@ -152,27 +152,27 @@ struct WeaveDraftLine {
     std::string threading, treadling, warpColors, weftColors, tieup;
 };
 
-WeaveDraftLine StoredDraft(const WeaveDraft& draft) {
+WeaveDraftLine WeaveStoredDraft(const WeaveDraft& draft) {
     return {WeaveDraftField(draft.threading), WeaveDraftField(draft.treadling), WeaveDraftField(draft.warpColors),
             WeaveDraftField(draft.weftColors),
             std::string(reinterpret_cast<const char*>(draft.tieup.data()), kWeaveTieupBytes)};
 }
 
 // A stored text up to its NUL.
-std::string DraftText(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
+std::string WeaveDraftText(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
 
-WeaveDraft PlainDraft(const WeaveDraftLine& line) {
+WeaveDraft WeavePlainDraft(const WeaveDraftLine& line) {
     WeaveDraft draft;
-    draft.threading = DraftText(line.threading);
-    draft.treadling = DraftText(line.treadling);
-    draft.warpColors = DraftText(line.warpColors);
-    draft.weftColors = DraftText(line.weftColors);
+    draft.threading = WeaveDraftText(line.threading);
+    draft.treadling = WeaveDraftText(line.treadling);
+    draft.warpColors = WeaveDraftText(line.warpColors);
+    draft.weftColors = WeaveDraftText(line.weftColors);
     std::memcpy(draft.tieup.data(), line.tieup.data(), std::min(line.tieup.size(), kWeaveTieupBytes));
     return draft;
 }
 
 // The texts a line gave, as the token keeps them.
-void StoredDraftTexts(WeaveDraftLine& line) {
+void WeaveStoredDraftTexts(WeaveDraftLine& line) {
     for (std::string* text : {&line.threading, &line.treadling, &line.warpColors, &line.weftColors})
         *text = WeaveDraftField(*text);
 }
@@ -202,14 +202,14 @@ Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> WeaveDraftDescriptor() 
     d.closing = "end_weaving_draft";
     d.lists_read = true;
     d.values_fill = true;
-    d.recorded = StoredDraftTexts;
+    d.recorded = WeaveStoredDraftTexts;
     return d;
 }
 const Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> kWeaveDraftLine = WeaveDraftDescriptor();
 
 void PutWeaveDraft(session_channel* channel, const WeaveDraft& draft) {
     if (!WeaveBroadcasting(channel)) return;
-    Zantiq::Orvella::Script::PutToken(kWeaveDraftLine, channel, StoredDraft(draft));
+    Zantiq::Orvella::Script::PutToken(kWeaveDraftLine, channel, WeaveStoredDraft(draft));
 }
 
 // ---- weave bodies
@@ -300,7 +300,7 @@ bool WeavingProc(short request, session_channel* channel, token_header* header, 
 bool PlayWeaveDraft(const WeaveDraftLine& line) {
     weaving* w = weaving::instance();
     if (!w) return true;
-    const WeaveDraft draft = PlainDraft(line);
+    const WeaveDraft draft = WeavePlainDraft(line);
     if (!draft_expands(draft, *w)) {
         aborted = true;
         return false;
@@ -412,18 +412,25 @@ bool PlayWeaveSwitch(const WeaveParameterFace& f, int16_t v) {
     }
 }
 
+// The lines of the settings, built once: the four sliders first in the
+// table, then the fibre type and the colour exchange.
+const Script::TokenDescriptor<Script::SliderValue> kWeaveSliderLines[] = {
+    WeaveSliderLine(kWeaveParameters[0]), WeaveSliderLine(kWeaveParameters[1]), WeaveSliderLine(kWeaveParameters[2]),
+    WeaveSliderLine(kWeaveParameters[3])};
+const Script::TokenDescriptor<Script::CheckBoxValue> kWeaveSwitchLines[] = {
+    WeaveSwitchLine(kWeaveParameters[4]), WeaveSwitchLine(kWeaveParameters[5]), WeaveSwitchLine(kWeaveParameters[6])};
+
 template <std::size_t N> bool WeaveParameterProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
-    const WeaveParameterFace& f = kWeaveParameters[N];
-    if (f.kind == WeaveParamKind::Scale || f.kind == WeaveParamKind::Thickness) {
-        static const auto line = WeaveSliderLine(f);
+    if constexpr (N < std::size(kWeaveSliderLines)) {
         return Script::HandleToken(
-            line, [](const Script::SliderValue& v) { return PlayWeaveSlider(kWeaveParameters[N], v.value); }, r, c, h,
-            t, alternate);
+            kWeaveSliderLines[N], [](const Script::SliderValue& v) { return PlayWeaveSlider(kWeaveParameters[N], v.value); },
+            r, c, h, t, alternate);
+    } else {
+        return Script::HandleToken(
+            kWeaveSwitchLines[N - std::size(kWeaveSliderLines)],
+            [](const Script::CheckBoxValue& v) { return PlayWeaveSwitch(kWeaveParameters[N], v.on); }, r, c, h, t,
+            alternate);
     }
-    static const auto line = WeaveSwitchLine(f);
-    return Script::HandleToken(
-        line, [](const Script::CheckBoxValue& v) { return PlayWeaveSwitch(kWeaveParameters[N], v.on); }, r, c, h, t,
-        alternate);
 }
 
 struct WeaveFace {
@@ -454,10 +461,10 @@ public:
     void recordDraft(const weaving& w) override { PutWeaveDraft(nullptr, current_draft(w)); }
 };
 
-ScriptWeaveRecorder& weaveRecorder() {
-    static ScriptWeaveRecorder recorder;
-    return recorder;
-}
+// It holds no state: one for the program, registered while the scripts are
+// attached.
+ScriptWeaveRecorder gWeaveScriptRecorder;
+ScriptWeaveRecorder& weaveRecorder() { return gWeaveScriptRecorder; }
 
 } // namespace
 

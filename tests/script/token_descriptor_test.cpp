@@ -1354,5 +1354,112 @@ TEST_F(TokenDescriptorTest, ATakenLineIsCheckedWithItsRowAndAShortTokenIsOnlyRef
     EXPECT_TRUE(LengthAccepted(d, kRequestReplay, &whole));
 }
 
+struct Drafted {
+    std::string text, table;
+};
+
+// "drafted", then "pattern "T"" on a line of its own, two rows of the
+// 8-byte table ("  row R: v v v", 4 bytes to a row) and "end_drafted"; the
+// text stands in the token behind its 16-bit count (at most 6 bytes), and
+// the values fill the token.
+TokenDescriptor<Drafted> DraftedLine() {
+    TokenField<Drafted> text{"", &Drafted::text, {0, 4}, {0, 6}, "%d", WordString(5), false, true};
+    text.worded = true;
+    text.continued = "pattern";
+    auto table = RowsField(&Drafted::table, 8, "row", 2, 3, 4, {0, 1}, 6);
+    table.row_indent = "  ";
+    TokenDescriptor<Drafted> d{311, "drafted", {text, table}};
+    d.closing = "end_drafted";
+    d.lists_read = true;
+    d.values_fill = true;
+    // The line's text is kept with a zero byte after it and padded even.
+    d.recorded = [](Drafted& r) {
+        r.text.push_back('\0');
+        if (r.text.size() % 2) r.text.push_back('\0');
+    };
+    return d;
+}
+
+// A counted text and a table of rows each stand on their own lines, in any
+// row order, ended by the closing line; the token keeps the text's count and
+// bytes and the table's bytes, each count checked against the token's
+// bytes left before any is read.
+TEST_F(TokenDescriptorTest, CountedTextsAndTableRowsStandOnLinesOfTheirOwn) {
+    struct LineCase {
+        const char* next; // the lines after "drafted"
+        short error;      // 0: read; -1: refused, whatever the code
+        std::vector<unsigned char> token;
+        const char* written;
+        const char* listed;
+    };
+    const LineCase lines[] = {
+        {"pattern \"abc\"\n  row 1: 0 1 1\n  row 0: 1 0 0\nend_drafted\n", 0,
+         {0x01, 0x37, 0, 0, 0, 0, 0, 22, 0, 4, 'a', 'b', 'c', 0, 1, 0, 0, 0, 0, 1, 1, 0},
+         "drafted\npattern \"abc\"\n  row 0: 1 0 0\n  row 1: 0 1 1\nend_drafted\n",
+         "8+6;14+1;15+1;16+1;18+1;19+1;20+1;"},
+        // A row given twice keeps its last; the one left out stays zero.
+        {"pattern \"\"\nrow 0: 1 1 1\nrow 0:0 -0 1\nend_drafted\n", 0,
+         {0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+         "drafted\npattern \"\"\n  row 0: 0 0 1\n  row 1: 0 0 0\nend_drafted\n",
+         "8+4;12+1;13+1;14+1;16+1;17+1;18+1;"},
+        {"pattern \"abcde\"\n  row 0: 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 2: 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 2\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 0 : 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrKeywordMissing, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrNumberMissing, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0 0\n  row 1: 0 0 0\nend_drafted\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\n  row 1: 0 0 0\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\n  row 1: 0 0 0\nend_drafted now\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\nend_drafted\n", -1, {}, "", ""},
+    };
+    for (const LineCase& c : lines) {
+        SCOPED_TRACE(c.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(c.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        char first[] = "\n";
+        char* cursor = first;
+        Drafted r;
+        const bool read = ParseLine(DraftedLine(), &cursor, r);
+        term_scriptin_stream();
+        std::fclose(rest);
+        EXPECT_EQ(read, c.error == 0);
+        if (c.error != 0) {
+            if (c.error > 0) EXPECT_EQ(err_code, c.error);
+            continue;
+        }
+        DraftedLine().recorded(r);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(DraftedLine(), channel, r);
+        const std::vector<unsigned char> token = Bytes(channel);
+        token_end(channel);
+        session_dispose(channel);
+        EXPECT_EQ(token, c.token);
+        const auto back = ReadBytes(DraftedLine(), token);
+        EXPECT_TRUE(back.taken);
+        EXPECT_EQ(back.text, c.written);
+        // The text's control covers its count; a check box for each row value.
+        EXPECT_EQ(back.listed, c.listed);
+    }
+    struct TokenCase {
+        std::vector<unsigned char> bytes;
+        bool taken;
+    };
+    const TokenCase tokens[] = {
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 2, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, true},
+        // A count past what the table leaves, or past its stored range.
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 4, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 26, 0, 8, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0x80, 0, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+        // Values that do not fill the token.
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 22, 0, 2, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(DraftedLine(), c.bytes).taken, c.taken);
+}
+
 } // namespace
 } // namespace token_descriptor_test
