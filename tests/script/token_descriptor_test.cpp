@@ -1219,6 +1219,35 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
     }
 }
 
+// Reads a line through `d`: `first` after its keyword, the lines after it
+// from `next`; whether it was read (err_code says why not).
+template <class Record>
+bool ParseWithNextLines(const TokenDescriptor<Record>& d, const char* first, const char* next, Record& r) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    std::vector<char> buffer(first, first + std::strlen(first) + 1);
+    char* cursor = buffer.data();
+    const bool read = ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
+// The token of record `r`.
+template <class Record> std::vector<unsigned char> TokenOf(const TokenDescriptor<Record>& d, const Record& r) {
+    session_channel* channel = token_start(1, 2);
+    if (!channel) return {};
+    PutToken(d, channel, r);
+    std::vector<unsigned char> token = Bytes(channel);
+    token_end(channel);
+    session_dispose(channel);
+    return token;
+}
+
 struct Carried {
     int16_t n = 0;
     std::string name, bytes;
@@ -1271,29 +1300,13 @@ TEST_F(TokenDescriptorTest, ABodyFollowsTheFieldsAndTheirSize) {
     };
     for (const LineCase& c : lines) {
         SCOPED_TRACE(std::string(c.first) + c.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(c.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        std::vector<char> buffer(c.first, c.first + std::strlen(c.first) + 1);
-        char* cursor = buffer.data();
         Carried r;
-        const bool read = ParseLine(CarriedLine(c.padded), &cursor, r);
-        term_scriptin_stream();
-        std::fclose(rest);
-        EXPECT_EQ(read, c.error == 0);
+        EXPECT_EQ(ParseWithNextLines(CarriedLine(c.padded), c.first, c.next, r), c.error == 0);
         if (c.error != 0) {
             if (c.error > 0) EXPECT_EQ(err_code, c.error);
             continue;
         }
-        session_channel* channel = token_start(1, 2);
-        ASSERT_NE(channel, nullptr);
-        PutToken(CarriedLine(c.padded), channel, r);
-        const std::vector<unsigned char> token = Bytes(channel);
-        token_end(channel);
-        session_dispose(channel);
+        const std::vector<unsigned char> token = TokenOf(CarriedLine(c.padded), r);
         EXPECT_EQ(token, c.token);
         const auto back = ReadBytes(CarriedLine(c.padded), token);
         EXPECT_TRUE(back.taken);
@@ -1414,30 +1427,14 @@ TEST_F(TokenDescriptorTest, CountedTextsAndTableRowsStandOnLinesOfTheirOwn) {
     };
     for (const LineCase& c : lines) {
         SCOPED_TRACE(c.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(c.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        char first[] = "\n";
-        char* cursor = first;
         Drafted r;
-        const bool read = ParseLine(DraftedLine(), &cursor, r);
-        term_scriptin_stream();
-        std::fclose(rest);
-        EXPECT_EQ(read, c.error == 0);
+        EXPECT_EQ(ParseWithNextLines(DraftedLine(), "\n", c.next, r), c.error == 0);
         if (c.error != 0) {
             if (c.error > 0) EXPECT_EQ(err_code, c.error);
             continue;
         }
         DraftedLine().recorded(r);
-        session_channel* channel = token_start(1, 2);
-        ASSERT_NE(channel, nullptr);
-        PutToken(DraftedLine(), channel, r);
-        const std::vector<unsigned char> token = Bytes(channel);
-        token_end(channel);
-        session_dispose(channel);
+        const std::vector<unsigned char> token = TokenOf(DraftedLine(), r);
         EXPECT_EQ(token, c.token);
         const auto back = ReadBytes(DraftedLine(), token);
         EXPECT_TRUE(back.taken);
