@@ -562,14 +562,18 @@ std::string BodyTextLines(const std::string& bytes) {
 bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes) {
     if (n > form.most) return false;
     if (form.makes_room) (void)Zantiq::Orvella::Utility::TileMemoryPrep(n);
+    const auto unread = [&form] {
+        if (form.alerts_unread) (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    };
     try {
         bytes.assign(n, '\0');
     } catch (const std::bad_alloc&) {
-        return false;
+        return unread();
     }
     for (uint32_t done = 0; done < n; done += kDescriptorBodyPiece) {
         const short piece = short(std::min(kDescriptorBodyPiece, n - done));
-        if (session_get_bytes(channel, bytes.data() + done, piece, form.kind) != 0) return false;
+        if (session_get_bytes(channel, bytes.data() + done, piece, form.kind) != 0) return unread();
     }
     if (form.padded && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
     return true;

@@ -402,6 +402,8 @@ struct BodyForm {
     bool padded = false;
     // Tile memory is made room for the bytes before a token's are read.
     bool makes_room = false;
+    // A token's bytes that cannot be held or read alert (out of memory).
+    bool alerts_unread = false;
 };
 
 template <class Record> struct TokenDescriptor {

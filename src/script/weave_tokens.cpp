@@ -241,6 +241,7 @@ Zantiq::Orvella::Script::TokenDescriptor<WeaveBodyLine> WeaveBodyDescriptor() {
     d.body = &WeaveBodyLine::bytes;
     d.body_form.most = kLargestWeaveBody;
     d.body_form.even = true;
+    d.body_form.alerts_unread = true;
     d.recorded = RecordedWeaveBodyLibrary;
     return d;
 }

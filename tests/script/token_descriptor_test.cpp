@@ -1328,6 +1328,20 @@ TEST_F(TokenDescriptorTest, ABodyFollowsTheFieldsAndTheirSize) {
         {{0x01, 0x35, 0, 0, 0, 0, 0, 20, 0, 4, 0, 1, 1, 'a', 1, 2, 3, 4, 5, 6}, true},
     };
     for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(CarriedLine(false), c.bytes).taken, c.taken);
+    // Bytes the stream does not hold are refused, with an alert where the
+    // line asks for one.
+    const std::vector<unsigned char> cut = {0, 4, 0, 1, 1, 'a', 1, 2};
+    for (bool alerting : {false, true}) {
+        auto line = CarriedLine(false);
+        line.body_form.alerts_unread = alerting;
+        alerts.shown.clear();
+        session_channel* channel = session_init(1, cut.data(), cut.size());
+        const token_header header{309, 0, 18};
+        Carried r;
+        EXPECT_FALSE(ReadToken(line, channel, &header, r));
+        session_dispose(channel);
+        EXPECT_EQ(alerts.shown.size(), alerting ? 1u : 0u);
+    }
 }
 
 // A descriptor made from a table row refuses or changes a parsed line
