@@ -737,9 +737,8 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
-    if (f.worded)
-        PutWordedText(f.in(r), channel);
-    else if (f.block)
+    if (f.worded) return PutWordedText(f.in(r), channel);
+    if (f.block)
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
         PutSizedText(f.in(r), channel);
