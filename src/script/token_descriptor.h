@@ -63,6 +63,7 @@ enum class ListControl : uint8_t {
     kSliderUnsignedShort,
     kCharCheckBox, // a byte's check box
     kStringBlocks, // a text's bytes in blocks of 20, one control each
+    kWordString,   // a text behind its 16-bit count, the count included
 };
 
 struct FieldListing {
@@ -112,6 +113,7 @@ inline FieldListing LongValue(short label, int least, int most) {
 }
 inline FieldListing PascalString(short label) { return {ListControl::kPascalString, label, 0, 0, 0, 0}; }
 inline FieldListing StringBlocks(short label) { return {ListControl::kStringBlocks, label, 0, 0, 0, 0}; }
+inline FieldListing WordString(short label) { return {ListControl::kWordString, label, 0, 0, 0, 0}; }
 
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
@@ -243,6 +245,24 @@ struct FieldProps {
     // The text form writes a double quote, a line end or a zero byte in the
     // text as a blank: the line has no escapes, and they would end it early.
     bool breaks_blanked = false;
+    // A text kept as its stored bytes behind a 16-bit count of them (a text
+    // with its zero byte and pad, which the descriptor's `recorded` makes of
+    // a line's): a line gives the text alone, and the text form writes it up
+    // to its first zero byte, at most `text.most` bytes of it. A stored count
+    // outside `stored`, or more than the token's bytes left hold beside the
+    // least of the fields after it, refuses the token.
+    bool worded = false;
+    // A table (see `block`) written as `rows` lines that begin with
+    // `row_keyword` (after `row_indent`), each the row's number, a colon
+    // right after it and `row_values` whole numbers in `text`'s range: the
+    // bytes from the row times `row_stride` on, written signed. A line gives
+    // that many row lines in any order (a row given twice keeps the last);
+    // the rows it leaves out stay zero. The script list shows each such byte
+    // as a char check box. Made by RowsField.
+    const char* row_keyword = nullptr;
+    const char* row_indent = "";
+    uint8_t rows = 0, row_values = 0;
+    uint16_t row_stride = 0;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -341,6 +361,7 @@ enum class LengthCheck : uint8_t {
     kAllExact,    // writing, playback and listing refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
+    kAtLeastReplayed, // playback refuses a shorter token
 };
 
 // An older, shorter form of a token: the fields it holds (indexes into the
@@ -380,6 +401,28 @@ struct RepeatedForm {
     FieldRange counts = kAnyValue;  // the counts a stored token (and its list) may hold
     const char* indent = "";       // written before each record's line
     bool streamed = false;         // see TokenDescriptor::repeated
+};
+
+// How the bytes a line carries after its fields stand (see
+// TokenDescriptor::body). In the token: a 16-bit size of the fields' values,
+// the fields, then the bytes, as many as the header's length leaves. In the
+// line: the fields, "size N", the line's end, then the bytes in lines of
+// hexadecimal digits that begin with "hex_data", written 64 bytes to a line.
+// A line's size and a token's bytes are checked against `most` before
+// anything is allocated.
+struct BodyForm {
+    uint32_t most = 0; // the most bytes a line or token may carry
+    short kind = 0;    // the bytes' stream form (3 reverses groups of four)
+    // A line's odd count of bytes is refused: a stream's token lengths are
+    // even.
+    bool even = false;
+    // Odd bytes are followed by a zero byte in the token, and reading drops a
+    // last zero byte (bytes of kind 0: a group reversed would take the pad in).
+    bool padded = false;
+    // Tile memory is made room for the bytes before a token's are read.
+    bool makes_room = false;
+    // A token's bytes that cannot be held or read alert (out of memory).
+    bool alerts_unread = false;
 };
 
 template <class Record> struct TokenDescriptor {
@@ -483,6 +526,17 @@ template <class Record> struct TokenDescriptor {
     // A stored token longer than this (0: any length) shows nothing in the
     // script list (`lists_read`) once it is read.
     uint32_t lists_most_length = 0;
+    // The bytes the line carries after its fields, kept in this member in the
+    // form `body_form` gives (see BodyForm); the script list shows the fields
+    // alone, where the token holds them.
+    std::string Record::*body = nullptr;
+    BodyForm body_form = {};
+    // A parsed line's last check and change before its token is put (after
+    // `accept` and `recorded`), given `context`: the table row a descriptor
+    // made at run time was made from. False refuses the line (it sets the
+    // failure code itself).
+    bool (*taken)(Record&, const void* context) = nullptr;
+    const void* context = nullptr;
     // The keyword of a line alone that closes the line, after its fields'
     // (and continuation) lines, before any repeated records.
     const char* closing = nullptr;
@@ -520,6 +574,20 @@ TokenField<Record> SizedTextLines(std::string Record::*member, int size_field, c
     f.text_lines = keyword;
     f.sized_by = size_field;
     f.refusal = refusal;
+    return f;
+}
+
+// A table of `size` bytes kept in text member `member`, written as rows of
+// values (see `row_keyword`), which the script list shows under `label`.
+template <class Record>
+TokenField<Record> RowsField(std::string Record::*member, uint16_t size, const char* keyword, uint8_t rows,
+                             uint8_t values, uint16_t stride, FieldRange range, short label) {
+    TokenField<Record> f{"", member, range, kAnyValue, "%d", CharCheckBox(label)};
+    f.block = size;
+    f.row_keyword = keyword;
+    f.rows = rows;
+    f.row_values = values;
+    f.row_stride = stride;
     return f;
 }
 
@@ -646,6 +714,13 @@ bool StrictLinesHold(ConstFieldValue v);
 bool ParseClosingLine(const char* keyword);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
+// A table's row lines after its line (see `row_keyword`).
+bool ParseTableRows(const FieldProps& f, FieldValue v);
+// A counted text's count and bytes (see `worded`), which with `later` bytes
+// of the fields after it must lie in the token's `rest` bytes (unless
+// negative: not known).
+bool ReadWordedText(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest, uint32_t later);
+void PutWordedText(ConstFieldValue v, session_channel* channel);
 
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
     return ReadValue(f, f.in(r), channel, check);
@@ -679,17 +754,21 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
+    if (f.worded) return 2;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    if (f.worded && f.type() == FieldType::kText)
+        return 2 + uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
+    if (f.worded) return PutWordedText(f.in(r), channel);
     if (f.block)
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
@@ -731,11 +810,13 @@ template <class Record> uint32_t ValuesLength(const TokenDescriptor<Record>& d, 
     uint32_t n = 8;
     for (const auto& f : d.fields)
         if (InToken(d, f, r)) n += FieldValueSize(f, r);
+    if (d.body) n += 2 + uint32_t((r.*d.body).size());
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
 // Whether the token of record `r` ends with a pad byte.
 template <class Record> bool Padded(const TokenDescriptor<Record>& d, const Record& r) {
+    if (d.body && d.body_form.padded && ValuesLength(d, r) % 2 != 0) return true;
     return d.padded_even && ValuesLength(d, r) % 2 != 0;
 }
 
@@ -778,6 +859,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
     case LengthCheck::kAtLeastPlayed:
         return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
+    case LengthCheck::kAtLeastReplayed: return request != kRequestReplay || header->length >= TokenLength(d);
     case LengthCheck::kNone: break;
     }
     return true;
@@ -811,6 +893,70 @@ template <class Record> int SizeOf(const TokenDescriptor<Record>& d, const Token
     return WholeValue(d.fields[size_t(f.sized_by)].in(r));
 }
 
+// The body bytes' work (see BodyForm), whatever the record.
+// A line's "size N", its end and its hexadecimal lines into `bytes`.
+bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes);
+// The hexadecimal lines of `bytes`, each with its line end.
+std::string BodyTextLines(const std::string& bytes);
+// A token's `n` bytes, checked against the form's most first.
+bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes);
+void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes);
+
+// The size of the fields' values, which a token with a body holds first.
+template <class Record> uint32_t BodyFieldsSize(const TokenDescriptor<Record>& d, const Record& r) {
+    uint32_t n = 0;
+    for (const auto& f : d.fields) n += FieldValueSize(f, r);
+    return n;
+}
+
+template <class Record>
+void PutBodyFieldsSize(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+    const int16_t size = int16_t(BodyFieldsSize(d, r));
+    token_put_to(channel, &size, 2, 1);
+}
+
+// A line with a body: its fields, each text held to its lengths, then the
+// body's size, the line's end and the body's lines.
+template <class Record> bool ParseBodyLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    for (size_t i = 0; i < d.fields.size(); ++i)
+        if (!ParseField(TextField(d, i), text, r)) return false;
+    for (const auto& f : d.fields)
+        if (!HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
+    if (!ParseBodyBytes(d.body_form, text, r.*d.body)) return false;
+    return !d.accept || d.accept(r);
+}
+
+// A token with a body: the fields' size, which must be theirs, the fields and
+// the bytes the header's length leaves. `fieldsAt` receives the stream
+// offset of the fields.
+template <class Record>
+bool ReadBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r,
+                   int* fieldsAt = nullptr) {
+    if (!header || header->length < 10) return false;
+    int16_t size = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&size), 2, 1) != 0) return false;
+    if (fieldsAt) *fieldsAt = get_session_offset(channel);
+    for (const auto& f : d.fields)
+        if (!ReadField(f, channel, r, true)) return false;
+    const uint32_t fields = BodyFieldsSize(d, r);
+    if (size < 0 || uint32_t(size) != fields || header->length < fields + 10) return false;
+    return ReadBodyBytes(d.body_form, channel, header->length - fields - 10, r.*d.body);
+}
+
+// The script list's elements of a token with a body: its fields' controls.
+template <class Record>
+bool ListBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    Record r{};
+    int at = 0;
+    if (!ReadBodyToken(d, channel, header, r, &at)) return false;
+    for (const auto& f : d.fields) {
+        const uint32_t size = FieldValueSize(f, r);
+        ListField(f, at, size);
+        at += int(size);
+    }
+    return true;
+}
+
 // The token's header and its fields' values, without its repeated records.
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
@@ -818,6 +964,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
     const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
+    if (d.body && !bare) PutBodyFieldsSize(d, channel, r);
     if (!bare)
         for (const auto& f : d.fields)
             if (InToken(d, f, r)) PutField(f, channel, r);
@@ -828,6 +975,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     descriptor_detail::PutHead(d, channel, r, length);
+    if (d.body && !RecordFlag(r, d.bare)) descriptor_detail::PutBodyBytes(d.body_form, channel, r.*d.body);
     if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
     if (descriptor_detail::Padded(d, r)) token_put_to(channel, "", 1, 0);
 }
@@ -841,11 +989,20 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ReadBodyToken(d, channel, header, r);
     const int start = get_session_offset(channel);
     const size_t form = FormOf(d, header);
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.worded) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            uint32_t later = 0;
+            for (const auto* after = &f + 1; after != d.fields.data() + d.fields.size(); ++after)
+                later += descriptor_detail::FieldSize(*after);
+            if (!descriptor_detail::ReadWordedText(f, f.in(r), channel, rest, later)) return false;
+            continue;
+        }
         if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
@@ -898,6 +1055,7 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 template <class Record>
 bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session_channel* streamed = nullptr) {
     if (!text) return false;
+    if (d.body) return descriptor_detail::ParseBodyLine(d, text, r);
     if (d.bare) {
         skwhit(text);
         if ((r.*d.bare = **text == '\r' || **text == '\0')) return !d.accept || d.accept(r);
@@ -915,6 +1073,11 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
         }
         if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (f.row_keyword) {
+            // The table's rows follow the line's end.
+            if (err_abort || !assure_eol(text) || !descriptor_detail::ParseTableRows(f, f.in(r))) return false;
+            continue;
+        }
         if (f.text_lines) {
             // The text's lines follow the line's end.
             if (err_abort || !assure_eol(text) ||
@@ -958,12 +1121,14 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         else
             descriptor_detail::AppendField(f, r, line);
     }
+    if (d.body) line += " size " + std::to_string((r.*d.body).size());
     if (d.text_form) line += d.text_form(r);
     line += '\n';
     if (d.closing) {
         line += d.closing;
         line += '\n';
     }
+    if (d.body) line += descriptor_detail::BodyTextLines(r.*d.body);
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -992,6 +1157,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (d.bare && header && header->length < TokenLength(d)) return true;
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ListBodyToken(d, channel, header);
     Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
@@ -1059,6 +1225,7 @@ template <class Record> bool StrictTextsWritable(const TokenDescriptor<Record>& 
 }
 
 template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
+    if (d.body) return true;
     for (const auto& f : d.fields)
         if (f.continued || f.text_lines) return true;
     return false;
@@ -1088,6 +1255,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (d.repeated && d.repeated->streamed()) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
+        if (d.taken && !d.taken(r, d.context)) return false;
         if (d.on_read) d.on_read(r, channel);
         if (channel) PutToken(d, channel, r);
         return true;
