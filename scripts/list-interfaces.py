@@ -249,21 +249,20 @@ def main():
             print(f"{os.path.relpath(args.out, ROOT)} is out of date; refresh it with:\n"
                   f"  python3 scripts/list-interfaces.py", file=sys.stderr)
             failed = True
-        if unresolved:
-            print("These interfaces are registered by nothing in the program and wait for no named area\n"
-                  "(register the program's implementation, or add a `Waiting for: <area>.` line above the class):",
-                  file=sys.stderr)
-            for iface in sorted(unresolved, key=str.lower):
-                where = declared.get(iface)
-                print(f"  {iface}" + (f" ({where})" if where else ""), file=sys.stderr)
-            failed = True
-        if state:
-            print("These slots hold plain state rather than an interface (make the state a member of\n"
-                  "the object that owns it, reached through that owner, and let tests lend their own):",
-                  file=sys.stderr)
-            for name in sorted(state, key=str.lower):
+        def name_each(names, heading):
+            print(heading, file=sys.stderr)
+            for name in sorted(names, key=str.lower):
                 where = declared.get(name)
                 print(f"  {name}" + (f" ({where})" if where else ""), file=sys.stderr)
+        if unresolved:
+            name_each(unresolved,
+                      "These interfaces are registered by nothing in the program and wait for no named area\n"
+                      "(register the program's implementation, or add a `Waiting for: <area>.` line above the class):")
+            failed = True
+        if state:
+            name_each(state,
+                      "These slots hold plain state rather than an interface (make the state a member of\n"
+                      "the object that owns it, reached through that owner, and let tests lend their own):")
             failed = True
         return 1 if failed else 0
     with open(args.out, "w", encoding="utf-8") as f:
