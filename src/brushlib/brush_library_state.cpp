@@ -24,11 +24,11 @@ BrushLibraryState::BrushLibraryState()
 
 BrushLibraryState::~BrushLibraryState() { Finalize(); }
 
-BrushLibraries::BrushLibraries() = default;
-BrushLibraries::~BrushLibraries() = default;
+BrushLibrariesState::BrushLibrariesState() = default;
+BrushLibrariesState::~BrushLibrariesState() = default;
 
-BrushLibraries& BrushLibrariesOfProgram() {
-    static BrushLibraries* const libraries = new BrushLibraries;
+BrushLibrariesState& BrushLibrariesOfProgram() {
+    static BrushLibrariesState* const libraries = new BrushLibrariesState;
     return *libraries;
 }
 

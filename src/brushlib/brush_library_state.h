@@ -97,19 +97,19 @@ public:
 
 // What the brush libraries keep while the program runs: their record of
 // the current brush and the open libraries, made on first use.
-class BrushLibraries {
+class BrushLibrariesState {
 public:
-    BrushLibraries();
-    ~BrushLibraries();
-    BrushLibraries(const BrushLibraries&) = delete;
-    BrushLibraries& operator=(const BrushLibraries&) = delete;
+    BrushLibrariesState();
+    ~BrushLibrariesState();
+    BrushLibrariesState(const BrushLibrariesState&) = delete;
+    BrushLibrariesState& operator=(const BrushLibrariesState&) = delete;
 
     OwnedPart<BrushLibraryState> state;
 };
 
 // The program's brush libraries. Never destroyed, so that calls made while
 // static objects are torn down at exit still find them.
-BrushLibraries& BrushLibrariesOfProgram();
+BrushLibrariesState& BrushLibrariesOfProgram();
 
 // The state the program uses: the one a test lent, else the program's own.
 inline BrushLibraryState& State() { return BrushLibrariesOfProgram().state.get(); }
