@@ -119,9 +119,6 @@ const AutoPaintingStyle& AutoPaintingStyleState::currentStyleValues() const {
     return isCustomStyle ? customStyle : styleOrInit(currentStyle);
 }
 
-AutoPaintingState::AutoPaintingState() = default;
-AutoPaintingState::~AutoPaintingState() = default;
-
 AutoPaintingState& AutoPaintingOfProgram() {
     static AutoPaintingState* const state = new AutoPaintingState;
     return *state;

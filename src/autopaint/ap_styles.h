@@ -182,11 +182,6 @@ public:
 // made on first use; tests lend their own.
 class AutoPaintingState {
 public:
-    AutoPaintingState();
-    ~AutoPaintingState();
-    AutoPaintingState(const AutoPaintingState&) = delete;
-    AutoPaintingState& operator=(const AutoPaintingState&) = delete;
-
     OwnedPart<AutoPaintingStyleState> styles;
 };
 

@@ -24,9 +24,6 @@ BrushLibraryState::BrushLibraryState()
 
 BrushLibraryState::~BrushLibraryState() { Finalize(); }
 
-BrushLibrariesState::BrushLibrariesState() = default;
-BrushLibrariesState::~BrushLibrariesState() = default;
-
 BrushLibrariesState& BrushLibrariesOfProgram() {
     static BrushLibrariesState* const libraries = new BrushLibrariesState;
     return *libraries;

@@ -99,11 +99,6 @@ public:
 // the current brush and the open libraries, made on first use.
 class BrushLibrariesState {
 public:
-    BrushLibrariesState();
-    ~BrushLibrariesState();
-    BrushLibrariesState(const BrushLibrariesState&) = delete;
-    BrushLibrariesState& operator=(const BrushLibrariesState&) = delete;
-
     OwnedPart<BrushLibraryState> state;
 };
 
