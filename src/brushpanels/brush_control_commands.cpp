@@ -66,8 +66,8 @@ BrushDefinition& brush() { return glbOrvella.bdef; }
 
 // ---- sliders ------------------------------------------------------------------
 
-// A slider: the brush setting it edits (its row gives the command and the
-// procedure names) and its functions.
+// A slider: the brush setting it edits (its row gives the command its
+// procedures are bound to) and its functions.
 struct SliderProcs {
     int16_t setting;
     void (*set)(int32_t);
@@ -293,7 +293,7 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     case PopupStore::kItemPlusOne: stored = item + 1; break;
     }
     const BrushScriptFace& face = row.control.script;
-    if (face.handler && (stored < face.minimum || stored > face.maximum)) return;
+    if (face.keyword && (stored < face.minimum || stored > face.maximum)) return;
     if (item < 0) return;
     brush_setting_set_integer(brush(), row, stored);
     rec_short_parameter_change(p.parameter >= 0 ? p.parameter : face.token, int16_t(stored));
@@ -332,8 +332,7 @@ void attach_brush_control_commands() {
             p.set(call.fixed);
             p.respond();
         });
-        if (row->control.change) named.add<ChangeProc>(row->control.change, p.change);
-        if (row->control.stuffer) named.add<StuffingProc>(row->control.stuffer, p.stuffer);
+        named.bind_slider(row->control.command, p.change, p.stuffer);
     };
     for (const SliderProcs& p : kSliders) attach_slider(p);
     for (const SliderProcs& p : feature_sliders) attach_slider(p);

@@ -250,8 +250,7 @@ bool table_slider_proc(short r, session_channel* c, token_header* h, char** t, b
 }
 
 // The handlers of the first Count rows of a list of settings (`Rows::handler<N>`
-// for row N), attached under the names the rows' script faces give (or
-// detached).
+// for row N), attached to the rows' script faces (or detached).
 template <class Rows, size_t... N>
 constexpr std::array<script_handler, sizeof...(N)> row_handlers(std::index_sequence<N...>) {
     return {Rows::template handler<N>...};
@@ -262,7 +261,7 @@ void attach_row_handlers(std::span<const BrushSetting* const> rows, bool attach)
     // A row beyond the handlers would go without its script face.
     assert(rows.size() <= Count);
     for (size_t i = 0; i < rows.size() && i < Count; ++i)
-        attach_script_handler(rows[i]->control.script.handler, attach ? handlers[i] : nullptr);
+        attach_brush_setting_handler(*rows[i], attach ? handlers[i] : nullptr);
 }
 
 struct TableSliderRows {
@@ -274,7 +273,7 @@ struct TableSliderRows {
 // popup's controls (the popup index is the stored value minus one) and
 // pushes the direction slider that goes with it, where one does. Its
 // keyword, token, list and field are its setting's in the brush settings
-// table; the handler is attached under the name the table gives.
+// table, and its handler is attached to that row's face.
 struct ExpressionFace {
     int16_t setting;                                  // attribute number of the controller
     int16_t category;                                 // the popup's controls
@@ -491,8 +490,8 @@ const PopupFace kTip{20, [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip
 const PopupFace kOilTip{135, [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
 const PopupFace kBrushSource{4, [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
 
-// The popups with replays of their own; their handlers are attached under the
-// names their settings' rows give.
+// The popups with replays of their own; their handlers are attached to their
+// settings' rows.
 const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kColorVariabilityType,
                                         &kTip, &kOilTip, &kBrushSource};
 
@@ -594,26 +593,22 @@ public:
     }
 };
 
-// The popups' handlers, attached under the names their settings' rows give
-// (or detached).
+// The popups' handlers, attached to their settings' rows (or detached).
 template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
-    (attach_script_handler(brush_attribute(kPopupFaces[N]->setting)->control.script.handler,
-                           attach ? popup_proc<N> : nullptr),
-     ...);
+    (attach_brush_setting_handler(*brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
 }
 template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
-    (attach_script_handler(brush_attribute(kExpressions[N].setting)->control.script.handler,
-                           attach ? expression_proc<N> : nullptr),
+    (attach_brush_setting_handler(*brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
      ...);
 }
 
 // The table sliders' handlers, one made for each row with a slider face,
-// attached under their names (or detached).
+// attached to their rows (or detached).
 void attach_table_sliders(bool attach) {
     attach_row_handlers<TableSliderRows, kBrushScriptSliderCount>(brush_script_sliders(), attach);
 }
 
-// The plain popups' handlers, attached under their names (or detached).
+// The plain popups' handlers, attached to their rows (or detached).
 void attach_plain_popups(bool attach) { attach_row_handlers<PlainPopupRows, kPlainPopupHandlers>(plain_popups(), attach); }
 
 ScriptRecorder& script_recorder() {

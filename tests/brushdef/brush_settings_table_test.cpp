@@ -139,8 +139,8 @@ TEST(BrushSettingsTable, AttributeNumbersFitTheReadersTableOnce) {
 }
 
 // A control's command number and item name belong to it alone; a slider sets
-// a number and names both its procedures; a pop-up sets a value of several
-// choices; a check box a flag; a flag control one bit of a flags field.
+// a number; a pop-up sets a value of several choices; a check box a flag; a
+// flag control one bit of a flags field.
 TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
     std::set<int> commands;
     std::set<std::string> items;
@@ -156,17 +156,13 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
         switch (s.control.kind) {
         case BrushControlKind::kSlider:
             EXPECT_TRUE(s.codec == BrushCodec::kFloat || s.codec == BrushCodec::kAngle || s.codec == BrushCodec::kShort);
-            EXPECT_NE(s.control.change, nullptr);
-            EXPECT_NE(s.control.stuffer, nullptr);
             break;
         case BrushControlKind::kPopup:
             EXPECT_NE(brush_setting_parameter_kind(s), 'F');
             EXPECT_NE(brush_setting_parameter_kind(s), 'B');
-            EXPECT_EQ(s.control.change, nullptr);
             break;
         case BrushControlKind::kCheckBox:
             EXPECT_EQ(s.codec, BrushCodec::kFlag);
-            EXPECT_EQ(s.control.change, nullptr);
             break;
         case BrushControlKind::kNone: ADD_FAILURE() << "a control of no kind"; break;
         }
@@ -248,20 +244,24 @@ TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
     EXPECT_FLOAT_EQ(d.radius, 7.0f) << "fields of other rows are left alone";
 }
 
-// A script face's handler, keyword and token belong to it alone, its range is
-// not empty, and only a slider or a pop-up has one.
+// A script face's keyword and token belong to it alone, its range is not
+// empty, only a slider or a pop-up has one, and its place among the faces
+// (where its handler is attached) is its own.
 TEST(BrushSettingsTable, ScriptFacesAreUnique) {
-    std::set<std::string> handlers, keywords;
+    std::set<std::string> keywords;
     std::set<int> tokens;
     int faces = 0;
     for (const BrushSetting& s : brush_settings()) {
         const BrushScriptFace& f = s.control.script;
-        if (!f.handler) continue;
+        if (!f.keyword) {
+            EXPECT_EQ(brush_script_control_place(s), -1) << s.name;
+            continue;
+        }
         SCOPED_TRACE(s.name);
+        ASSERT_EQ(brush_script_control_place(s), faces);
+        EXPECT_EQ(brush_script_controls()[size_t(faces)], &s);
         ++faces;
         EXPECT_TRUE(s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup);
-        ASSERT_NE(f.keyword, nullptr);
-        EXPECT_TRUE(handlers.insert(f.handler).second) << f.handler;
         EXPECT_TRUE(keywords.insert(f.keyword).second) << f.keyword;
         EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
         EXPECT_GE(f.token, 0);
@@ -270,6 +270,9 @@ TEST(BrushSettingsTable, ScriptFacesAreUnique) {
     }
     EXPECT_EQ(faces, 72);
     EXPECT_EQ(brush_script_sliders().size(), 50u);
+    // A copy of a row is not a row of the table.
+    const BrushSetting copy = *brush_script_controls()[0];
+    EXPECT_EQ(brush_script_control_place(copy), -1);
 }
 
 } // namespace brushdef_settings_test

@@ -3,7 +3,7 @@
 // setting has them, its script parameter, panel name and palette control
 // with its script face. The document's attribute table, the script's simple
 // parameters, the jitter panel, the defaults an old packed record is given,
-// the brush settings' command names, palette actions and slider procedures,
+// the brush settings' command names, palette actions and slider rows,
 // and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
@@ -66,15 +66,15 @@ enum class BrushControlKind : uint8_t { kNone, kSlider, kPopup, kCheckBox };
 enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
 
 // The script face of a control that stores its value in the setting's field:
-// the name of its script handler, the keyword of its line, the token
-// parameter it records under, how a slider's text reads, the script list's
-// title (a number of the string table, or its key when it has one), the
-// range of its value (a slider's in 16.16, a pop-up's choices in its list,
-// shown as radio buttons, maximum + 1 of them, where radio is set) and the
-// subsystem of its handler. The script vocabulary registers a handler for
-// every face: a slider's takes a 32-bit value, a pop-up's a 16-bit one.
+// the keyword of its line, the token parameter it records under, how a
+// slider's text reads, the script list's title (a number of the string
+// table, or its key when it has one), the range of its value (a slider's in
+// 16.16, a pop-up's choices in its list, shown as radio buttons, maximum + 1
+// of them, where radio is set) and the subsystem of its handler. The script
+// vocabulary registers a handler for every face (a slider's takes a 32-bit
+// value, a pop-up's a 16-bit one); the brush parameters attach its
+// implementation to the row itself.
 struct BrushScriptFace {
-    const char* handler = nullptr;
     const char* keyword = nullptr;
     int16_t token = -1;
     BrushSliderText text = BrushSliderText::kReal;
@@ -86,9 +86,10 @@ struct BrushScriptFace {
 };
 
 // The palette control of a setting: its command number and item name (the
-// name custom palettes store), how it reports its value, for a slider the
-// names of its change and stuffing procedures, and, for a slider or pop-up
-// that sets the setting, its script face. Where it names the update category
+// name custom palettes store), how it reports its value and, for a slider or
+// pop-up that sets the setting, its script face. A slider's change and
+// stuffing procedures belong to the panel that edits the value, which binds
+// them to the command number at start-up. Where it names the update category
 // of its controls, the brush controls' reset shows the field there (a
 // slider's in 16.16, a pop-up's as its choice) and, with a predicate of the
 // brush, enables them exactly when the predicate holds; without a category
@@ -97,8 +98,6 @@ struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
     BrushControlKind kind = BrushControlKind::kNone;
-    const char* change = nullptr;
-    const char* stuffer = nullptr;
     BrushScriptFace script = {};
     int16_t category = 0;
     bool (BrushDefinition::*enabled)() const = nullptr;
@@ -155,6 +154,9 @@ inline constexpr std::size_t kBrushScriptControlCount = 72;
 std::span<const BrushSetting* const, kBrushScriptSliderCount> brush_script_sliders();
 // The rows whose slider or pop-up has a script face, in table order.
 std::span<const BrushSetting* const, kBrushScriptControlCount> brush_script_controls();
+// The place of a row among brush_script_controls(), or -1 for a row without
+// a script face (or one not of the table).
+int brush_script_control_place(const BrushSetting& row);
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
