@@ -275,8 +275,7 @@ struct TableSliderRows {
 // keyword, token, list and field are its setting's in the brush settings
 // table, and its handler is attached to that row's face.
 struct ExpressionFace {
-    int16_t setting;                                  // attribute number of the controller
-    int16_t category;                                 // the popup's controls
+    int16_t setting;                                  // attribute number of the controller; its row names the popup's category
     int16_t direction_category = 0;                   // its direction slider, pushed on replay
     int32_t BrushParameterValues::*direction = nullptr;
     bool enables_direction = false;                   // enabled only for the controller Direction (3)
@@ -284,21 +283,21 @@ struct ExpressionFace {
 };
 
 constexpr ExpressionFace kExpressions[] = {
-    {68, 177, 38, &BrushParameterValues::global_direction_size}, // radius-animator
-    {72, 171}, // jitter-animator
-    {74, 169, 33, &BrushParameterValues::global_direction_grain}, // grain-animator
-    {73, 173, 35, &BrushParameterValues::global_direction_opacity}, // opacity-animator
-    {75, 161}, // graduation-animator
-    {69, 157}, // angle-animator
-    {77, 175}, // resat-animator
-    {76, 159}, // bleed-animator
-    {70, 165, 31, nullptr, true}, // feature-size-animator
-    {71, 167, 32, &BrushParameterValues::global_direction_flow}, // flow-animator
-    {79, 239, 0, nullptr, false, true}, // rank1-animator
-    {80, 241, 0, nullptr, false, true}, // rank2-animator
-    {81, 243, 0, nullptr, false, true}, // rank3-animator
-    {78, 163}, // depth-animator
-    {82, 179}, // volume-animator
+    {68, 38, &BrushParameterValues::global_direction_size}, // radius-animator
+    {72}, // jitter-animator
+    {74, 33, &BrushParameterValues::global_direction_grain}, // grain-animator
+    {73, 35, &BrushParameterValues::global_direction_opacity}, // opacity-animator
+    {75}, // graduation-animator
+    {69}, // angle-animator
+    {77}, // resat-animator
+    {76}, // bleed-animator
+    {70, 31, nullptr, true}, // feature-size-animator
+    {71, 32, &BrushParameterValues::global_direction_flow}, // flow-animator
+    {79, 0, nullptr, false, true}, // rank1-animator
+    {80, 0, nullptr, false, true}, // rank2-animator
+    {81, 0, nullptr, false, true}, // rank3-animator
+    {78}, // depth-animator
+    {82}, // volume-animator
 };
 
 // The line takes any 16-bit value as the token does: a controller outside
@@ -320,7 +319,7 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             IBrushControls& shown = Registered<IBrushControls>::get();
             if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
             if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
-            shown.update_short(f.category, int16_t(field - 1), true);
+            shown.update_short(row.control.category, int16_t(field - 1), true);
             if constexpr (kExpressions[N].direction != nullptr)
                 shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
             if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
@@ -329,23 +328,13 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
         request, channel, header, text);
 }
 
-// An invert check box: one bit of the behaviour flags.
-struct InvertFace {
-    const char* keyword;
-    int16_t parameter;
-    int32_t bit;
-};
-
-constexpr InvertFace kInverts[] = {
-    {"expression_size_invert", 85, 0x8},          {"expression_jitter_invert", 86, 0x80},
-    {"expression_opacity_invert", 87, 0x100},     {"expression_grain_invert", 88, 0x200},
-    {"expression_color_invert", 89, 0x400},       {"expression_angle_invert", 90, 0x800},
-    {"expression_resaturation_invert", 91, 0x1000}, {"expression_bleed_invert", 92, 0x2000},
-    {"expression_feature_size_invert", 93, 0x4000}, {"expression_flow_invert", 94, 0x8000},
-    {"expression_depth_invert", 115, 0x10000},    {"expression_rank_1_invert", 116, 0x20000},
-    {"expression_rank_2_invert", 117, 0x40000},   {"expression_rank_3_invert", 118, 0x80000},
-    {"expression_volume_invert", 136, 0x100000},
-};
+// An invert check box: one bit of the behaviour flags, the flag control of
+// its command (which names its keyword and parameter).
+template <int16_t Command> const BrushFlagControl& invert_flag() {
+    const BrushFlagControl* f = brush_flag_control_of_command(Command);
+    assert(f && f->keyword && "an invert without its flag control");
+    return *f;
+}
 
 // A check box's line: its word, a change of the setting `parameter`; the
 // script list shows its check box under `title`.
@@ -355,8 +344,8 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 }
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.
-template <size_t N> bool replay_invert(const CheckLine& line) {
-    const InvertFace& f = kInverts[N];
+template <int16_t Command> bool replay_invert(const CheckLine& line) {
+    const BrushFlagControl& f = invert_flag<Command>();
     int32_t& flags = glbOrvella.bdef.behavior_flags;
     flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
@@ -395,10 +384,10 @@ bool check_proc(short request, session_channel* channel, token_header* header, c
     }, request, channel, header, text);
 }
 
-template <size_t N>
+template <int16_t Command>
 bool invert_proc(short r, session_channel* c, token_header* h, char** t, bool) {
-    static const auto line = check_line(kInverts[N].keyword, kInverts[N].parameter, 12);
-    return Script::HandleToken(line, replay_invert<N>, r, c, h, t);
+    static const auto line = check_line(invert_flag<Command>().keyword, invert_flag<Command>().parameter, 12);
+    return Script::HandleToken(line, replay_invert<Command>, r, c, h, t);
 }
 
 bool proc_v7_direction(short r, session_channel* c, token_header* h, char** t, bool) {
@@ -559,19 +548,19 @@ constexpr ScriptFace kFaces[] = {
     {"proc_build", proc_build},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
     {"proc_v7_direction", proc_v7_direction},
-    {"proc_volume_invert_check_box", invert_proc<14>},
-    {"proc_size_invert_check_box", invert_proc<0>},  {"proc_jitter_invert_check_box", invert_proc<1>},
-    {"proc_opacity_invert_check_box", invert_proc<2>},  {"proc_grain_invert_check_box", invert_proc<3>},
-    {"proc_color_invert_check_box", invert_proc<4>},  {"proc_angle_invert_check_box", invert_proc<5>},
-    {"proc_resaturation_invert_check_box", invert_proc<6>},  {"proc_bleed_invert_check_box", invert_proc<7>},
-    {"proc_feature_size_invert_check_box", invert_proc<8>},  {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_volume_invert_check_box", invert_proc<543>},
+    {"proc_size_invert_check_box", invert_proc<542>},  {"proc_jitter_invert_check_box", invert_proc<539>},
+    {"proc_opacity_invert_check_box", invert_proc<540>},  {"proc_grain_invert_check_box", invert_proc<538>},
+    {"proc_color_invert_check_box", invert_proc<534>},  {"proc_angle_invert_check_box", invert_proc<532>},
+    {"proc_resaturation_invert_check_box", invert_proc<541>},  {"proc_bleed_invert_check_box", invert_proc<533>},
+    {"proc_feature_size_invert_check_box", invert_proc<536>},  {"proc_flow_invert_check_box", invert_proc<537>},
     {"proc_multi_check_box", check_proc<0>},  {"proc_new_brush_model_check_box", check_proc<1>},
     {"proc_continuous_time_deposition_check_box", check_proc<2>},
     {"proc_random_grain_lookup_check_box", check_proc<3>},  {"proc_bristle_spread_check_box", check_proc<4>},
     {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
     {"proc_clone_sample_check_box", check_proc<7>},
-    {"proc_depth_invert_check_box", invert_proc<10>},  {"proc_rank_1_invert_check_box", invert_proc<11>},
-    {"proc_rank_2_invert_check_box", invert_proc<12>},  {"proc_rank_3_invert_check_box", invert_proc<13>},
+    {"proc_depth_invert_check_box", invert_proc<535>},  {"proc_rank_1_invert_check_box", invert_proc<553>},
+    {"proc_rank_2_invert_check_box", invert_proc<554>},  {"proc_rank_3_invert_check_box", invert_proc<555>},
 };
 
 // The brush definition's change tokens go to the script recorder.

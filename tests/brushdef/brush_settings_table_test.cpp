@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -178,6 +179,69 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
         EXPECT_EQ(f.bit & (f.bit - 1), 0) << "one bit";
     }
     EXPECT_EQ(commands.size(), 149u);
+}
+
+// The inverts' check boxes record and show their bit themselves: each names
+// the parameter it records under, the category that shows it and its script
+// keyword, as the check boxes and the script lines have always had them; the
+// other flag controls name none, their panels record them.
+TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
+    const struct {
+        int16_t command, parameter, category;
+        int32_t bit;
+        const char* keyword;
+    } inverts[] = {
+        {532, 90, 158, 0x800, "expression_angle_invert"},    {533, 92, 160, 0x2000, "expression_bleed_invert"},
+        {534, 89, 162, 0x400, "expression_color_invert"},    {535, 115, 164, 0x10000, "expression_depth_invert"},
+        {536, 93, 166, 0x4000, "expression_feature_size_invert"},
+        {537, 94, 168, 0x8000, "expression_flow_invert"},    {538, 88, 170, 0x200, "expression_grain_invert"},
+        {539, 86, 172, 0x80, "expression_jitter_invert"},    {540, 87, 174, 0x100, "expression_opacity_invert"},
+        {541, 91, 176, 0x1000, "expression_resaturation_invert"},
+        {542, 85, 178, 0x8, "expression_size_invert"},       {543, 136, 180, 0x100000, "expression_volume_invert"},
+        {553, 116, 240, 0x20000, "expression_rank_1_invert"}, {554, 117, 242, 0x40000, "expression_rank_2_invert"},
+        {555, 118, 244, 0x80000, "expression_rank_3_invert"},
+    };
+    size_t named = 0;
+    for (const BrushFlagControl& f : brush_flag_controls()) {
+        SCOPED_TRACE(f.item);
+        EXPECT_EQ(brush_flag_control_of_command(f.command), &f);
+        named += f.parameter >= 0 ? 1 : 0;
+        EXPECT_EQ(f.parameter >= 0, f.keyword != nullptr);
+        EXPECT_EQ(f.parameter >= 0, f.category != 0);
+    }
+    EXPECT_EQ(named, std::size(inverts));
+    for (const auto& c : inverts) {
+        SCOPED_TRACE(c.command);
+        const BrushFlagControl* f = brush_flag_control_of_command(c.command);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->setting, 8);
+        EXPECT_EQ(f->bit, c.bit);
+        EXPECT_EQ(f->parameter, c.parameter);
+        EXPECT_EQ(f->category, c.category);
+        EXPECT_STREQ(f->keyword, c.keyword);
+    }
+    EXPECT_EQ(brush_flag_control_of_command(-1), nullptr);
+    EXPECT_EQ(brush_flag_control_of_command(391), nullptr) << "a slider's command";
+}
+
+// A panel finds a setting by the field it edits; a field of no row has none.
+TEST(BrushSettingsTable, ARowIsFoundByItsField) {
+    using P = BrushDefinitionPacked;
+    const struct {
+        const BrushSetting* found;
+        const char* name;
+    } cases[] = {
+        {brush_setting_of_field(&P::feature_size), "feature-size"},
+        {brush_setting_of_field(&P::min_feature_size), "min-feature-size"},
+        {brush_setting_of_field(&P::direction_volume), "direction-volume"},
+        {brush_setting_of_field(&P::ncubicintermediates), "ncubicintermediates"},
+        {brush_setting_of_field(&P::version_number), "version-number"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.found, nullptr) << c.name;
+        EXPECT_STREQ(c.found->name, c.name);
+    }
+    EXPECT_EQ(brush_setting_of_field(static_cast<float P::*>(nullptr)), nullptr);
 }
 
 // A row's default goes into its field in the field's own form.

@@ -82,10 +82,10 @@ constexpr BrushSetting kBrushSettingRows[] = {
     {.number = 18, .group = 2, .name = "feature-size", .codec = BrushCodec::kFloat, .offset = offsetof(P, feature_size), .format = "%5.1f", .required = true, .written = true,
      .control = {.command = 391, .item = "Set Feature Size", .kind = Ctl::kSlider,
                  .script = {.keyword = "feature_size_slider", .token = 103, .title = 488, .maximum = 20 * 65536},
-                 .category = 45, .enabled = &BrushDefinition::uses_feature_size}},
+                 .category = 45, .shown_on_reset = true, .enabled = &BrushDefinition::uses_feature_size}},
     {.number = 19, .group = 2, .name = "min-feature-size", .codec = BrushCodec::kFloat, .offset = offsetof(P, min_feature_size), .format = "%5.3f", .required = true, .written = true,
      .control = {.command = 325, .item = "Set Brush Min Feature Size", .kind = Ctl::kSlider,
-                 .script = {.keyword = "min_feature_size_slider", .token = 134, .text = Txt::kPercent, .title = 488, .maximum = 65536}}},
+                 .script = {.keyword = "min_feature_size_slider", .token = 134, .text = Txt::kPercent, .title = 488, .maximum = 65536}, .category = 55}},
     {.number = 183, .group = 2, .name = "use-feature-scaling", .codec = BrushCodec::kFlag, .offset = offsetof(P, use_feature_scaling), .fallback = 1.0f, .written = true, .old_record_default = true},
     {.number = 20, .group = 2, .name = "profile", .codec = BrushCodec::kProfile, .offset = offsetof(P, profile), .required = true, .written = true,
      .control = {.command = 338, .item = "Set Brush Tip", .kind = Ctl::kPopup,
@@ -246,10 +246,10 @@ constexpr BrushSetting kBrushSettingRows[] = {
                  .script = {.keyword = "jitter_slider", .token = 8, .title = 20, .maximum = 4 * 65536}}},
     {.number = 45, .group = 4, .name = "damping", .codec = BrushCodec::kFloat, .offset = offsetof(P, damping), .format = "%5.3f", .required = true, .written = true,
      .control = {.command = 364, .item = "Set Damping", .kind = Ctl::kSlider,
-                 .script = {.keyword = "damping_slider", .token = 104, .text = Txt::kPercent, .title = 27, .maximum = 65536}}},
+                 .script = {.keyword = "damping_slider", .token = 104, .text = Txt::kPercent, .title = 27, .maximum = 65536}, .category = 22}},
     {.number = 46, .group = 4, .name = "ncubicintermediates", .codec = BrushCodec::kShort, .offset = offsetof(P, ncubicintermediates), .required = true, .written = true,
      .control = {.command = 421, .item = "Set N Cubic Intermediates", .kind = Ctl::kSlider,
-                 .script = {.keyword = "n_multi_slider", .token = 111, .title = 27, .minimum = 2 * 65536, .maximum = 30 * 65536}}},
+                 .script = {.keyword = "n_multi_slider", .token = 111, .title = 27, .minimum = 2 * 65536, .maximum = 30 * 65536}, .category = 233}},
     {.number = 47, .group = 4, .name = "jitter-strokes", .codec = BrushCodec::kFlag, .offset = offsetof(P, jitter_strokes), .required = true, .written = true},
     {.number = 48, .group = 4, .name = "njitter", .codec = BrushCodec::kShort, .offset = offsetof(P, njitter), .required = true, .written = true,
      .control = {.command = 301, .item = "Set Bristle Number", .kind = Ctl::kSlider,
@@ -290,7 +290,7 @@ constexpr BrushSetting kBrushSettingRows[] = {
      .control = {.command = 345, .item = "Set Clone Time Randomness", .kind = Ctl::kSlider,
                  .script = {.keyword = "clone_jitter_time_slider", .token = 15, .title = 22, .maximum = 15 * 65536}}},
     {.number = 62, .group = 6, .name = "clone-type", .codec = BrushCodec::kCloneType, .offset = offsetof(P, clone_type), .required = true, .written = true,
-     .control = {.command = 346, .item = "Set Clone Type", .kind = Ctl::kPopup}},
+     .control = {.command = 346, .item = "Set Clone Type", .kind = Ctl::kPopup, .category = 102}},
     {.number = 63, .group = 6, .name = "clone-flags", .codec = BrushCodec::kCloneFlags, .offset = offsetof(P, clone_flags), .required = true, .written = true},
     {.number = 64, .group = 7, .name = "resat", .codec = BrushCodec::kFloat, .offset = offsetof(P, resat), .format = "%5.3f", .required = true, .written = true,
      .control = {.command = 331, .item = "Set Brush Resaturation", .kind = Ctl::kSlider}},
@@ -305,49 +305,49 @@ constexpr BrushSetting kBrushSettingRows[] = {
      .parameter = {.number = 283, .keyword = "use_alpha_dryout"}},
     {.number = 68, .group = 8, .name = "radius-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, radius_animator), .required = true, .written = true,
      .control = {.command = 389, .item = "Set Expression Size", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_radius", .token = 19, .title = 526, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_radius", .token = 19, .title = 526, .minimum = 1, .maximum = 10}, .category = 177}},
     {.number = 69, .group = 8, .name = "angle-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, angle_animator), .required = true, .written = true,
      .control = {.command = 379, .item = "Set Expression Angle", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_angle", .token = 24, .title = 531, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_angle", .token = 24, .title = 531, .minimum = 1, .maximum = 10}, .category = 157}},
     {.number = 70, .group = 8, .name = "feature-size-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, feature_size_animator), .required = true, .written = true,
      .control = {.command = 383, .item = "Set Expression Feature Size", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_feature_size", .token = 82, .title = 534, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_feature_size", .token = 82, .title = 534, .minimum = 1, .maximum = 10}, .category = 165}},
     {.number = 71, .group = 8, .name = "flow-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, flow_animator), .required = true, .written = true,
      .control = {.command = 384, .item = "Set Expression Flow", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_flow", .token = 83, .title = 535, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_flow", .token = 83, .title = 535, .minimum = 1, .maximum = 10}, .category = 167}},
     {.number = 72, .group = 8, .name = "jitter-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, jitter_animator), .required = true, .written = true,
      .control = {.command = 386, .item = "Set Expression Jitter", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_jitter", .token = 20, .title = 527, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_jitter", .token = 20, .title = 527, .minimum = 1, .maximum = 10}, .category = 171}},
     {.number = 73, .group = 8, .name = "opacity-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, opacity_animator), .required = true, .written = true,
      .control = {.command = 387, .item = "Set Expression Opacity", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_concentration", .token = 22, .title = 529, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_concentration", .token = 22, .title = 529, .minimum = 1, .maximum = 10}, .category = 173}},
     {.number = 74, .group = 8, .name = "grain-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, grain_animator), .required = true, .written = true,
      .control = {.command = 385, .item = "Set Expression Grain", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_penetration", .token = 21, .title = 528, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_penetration", .token = 21, .title = 528, .minimum = 1, .maximum = 10}, .category = 169}},
     {.number = 75, .group = 8, .name = "graduation-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, graduation_animator), .required = true, .written = true,
      .control = {.command = 381, .item = "Set Expression Color", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_color", .token = 23, .title = 530, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_color", .token = 23, .title = 530, .minimum = 1, .maximum = 10}, .category = 161}},
     {.number = 76, .group = 8, .name = "bleed-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, bleed_animator), .required = true, .written = true,
      .control = {.command = 380, .item = "Set Expression Bleed", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_bleed", .token = 48, .title = 533, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_bleed", .token = 48, .title = 533, .minimum = 1, .maximum = 10}, .category = 159}},
     {.number = 77, .group = 8, .name = "resat-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, resat_animator), .required = true, .written = true,
      .control = {.command = 388, .item = "Set Expression Resaturation", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_resaturation", .token = 47, .title = 532, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_resaturation", .token = 47, .title = 532, .minimum = 1, .maximum = 10}, .category = 175}},
     {.number = 78, .group = 8, .name = "depth-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, depth_animator), .required = true, .written = true,
      .control = {.command = 382, .item = "Set Expression Depth", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_depth", .token = 114, .title = 539, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_depth", .token = 114, .title = 539, .minimum = 1, .maximum = 10}, .category = 163}},
     {.number = 79, .group = 8, .name = "rank1-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, rank1_animator), .required = true, .written = true,
      .control = {.command = 422, .item = "Set Nozzle Rank 1", .kind = Ctl::kPopup,
-                 .script = {.keyword = "rank_1", .token = 52, .title = 536, .minimum = 1, .maximum = 11}}},
+                 .script = {.keyword = "rank_1", .token = 52, .title = 536, .minimum = 1, .maximum = 11}, .category = 239}},
     {.number = 80, .group = 8, .name = "rank2-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, rank2_animator), .required = true, .written = true,
      .control = {.command = 423, .item = "Set Nozzle Rank 2", .kind = Ctl::kPopup,
-                 .script = {.keyword = "rank_2", .token = 53, .title = 537, .minimum = 1, .maximum = 11}}},
+                 .script = {.keyword = "rank_2", .token = 53, .title = 537, .minimum = 1, .maximum = 11}, .category = 241}},
     {.number = 81, .group = 8, .name = "rank3-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, rank3_animator), .required = true, .written = true,
      .control = {.command = 424, .item = "Set Nozzle Rank 3", .kind = Ctl::kPopup,
-                 .script = {.keyword = "rank_3", .token = 54, .title = 538, .minimum = 1, .maximum = 11}}},
+                 .script = {.keyword = "rank_3", .token = 54, .title = 538, .minimum = 1, .maximum = 11}, .category = 243}},
     {.number = 82, .group = 8, .name = "volume-animator", .codec = BrushCodec::kAnimator, .offset = offsetof(P, volume_animator), .required = true, .written = true,
      .control = {.command = 390, .item = "Set Expression Volume", .kind = Ctl::kPopup,
-                 .script = {.keyword = "expression_palette_volume", .token = 135, .title = 540, .minimum = 1, .maximum = 10}}},
+                 .script = {.keyword = "expression_palette_volume", .token = 135, .title = 540, .minimum = 1, .maximum = 10}, .category = 179}},
     {.number = 187, .group = 8, .name = "radius-jitter", .codec = BrushCodec::kFloat, .offset = offsetof(P, radius_jitter), .format = "%5.3f", .written = true,
      .parameter = {.number = 218, .keyword = "radius_jitter"},
      .panel = "Radius-Jitter"},
@@ -424,43 +424,43 @@ constexpr BrushSetting kBrushSettingRows[] = {
     {.number = 159, .group = 8, .name = "brush-tracking-ppower", .codec = BrushCodec::kFloat, .offset = offsetof(P, brush_tracking_ppower), .format = "%5.3f", .fallback = 2.23f, .written = true, .old_record_default = true},
     {.number = 83, .group = 8, .name = "direction-angle", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_angle), .format = "%5.3f", .written = true,
      .control = {.command = 365, .item = "Set Direction Angle", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_angle_slider", .token = 152, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_angle_slider", .token = 152, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 27}},
     {.number = 84, .group = 8, .name = "direction-bleed", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_bleed), .format = "%5.3f", .written = true,
      .control = {.command = 366, .item = "Set Direction Bleed", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_bleed_slider", .token = 153, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_bleed_slider", .token = 153, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 28}},
     {.number = 85, .group = 8, .name = "direction-color", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_color), .format = "%5.3f", .written = true,
      .control = {.command = 367, .item = "Set Direction Color", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_color_slider", .token = 154, .text = Txt::kPercent, .title = 27, .maximum = 65536}}},
+                 .script = {.keyword = "direction_color_slider", .token = 154, .text = Txt::kPercent, .title = 27, .maximum = 65536}, .category = 29}},
     {.number = 86, .group = 8, .name = "direction-depth", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_depth), .format = "%5.3f", .written = true,
      .control = {.command = 368, .item = "Set Direction Depth", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_depth_slider", .token = 155, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_depth_slider", .token = 155, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 30}},
     {.number = 87, .group = 8, .name = "direction-feature", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_feature), .format = "%5.3f", .written = true,
      .control = {.command = 369, .item = "Set Direction Feature", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_feature_slider", .token = 156, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_feature_slider", .token = 156, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 31}},
     {.number = 88, .group = 8, .name = "direction-flow", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_flow), .format = "%5.3f", .written = true,
      .control = {.command = 370, .item = "Set Direction Flow", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_flow_slider", .token = 157, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_flow_slider", .token = 157, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 32}},
     {.number = 89, .group = 8, .name = "direction-grain", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_grain), .format = "%5.3f", .written = true,
      .control = {.command = 371, .item = "Set Direction Grain", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_grain_slider", .token = 158, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_grain_slider", .token = 158, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 33}},
     {.number = 90, .group = 8, .name = "direction-jitter", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_jitter), .format = "%5.3f", .written = true,
      .control = {.command = 372, .item = "Set Direction Jitter", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_jitter_slider", .token = 159, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_jitter_slider", .token = 159, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 34}},
     {.number = 91, .group = 8, .name = "direction-opacity", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_opacity), .format = "%5.3f", .written = true,
      .control = {.command = 373, .item = "Set Direction Opacity", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_opacity_slider", .token = 160, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_opacity_slider", .token = 160, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 35}},
     {.number = 92, .group = 8, .name = "direction-rank", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_rank), .format = "%5.3f", .written = true,
      .control = {.command = 374, .item = "Set Direction Rank", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_rank_slider", .token = 161, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_rank_slider", .token = 161, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 36}},
     {.number = 93, .group = 8, .name = "direction-resaturation", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_resaturation), .format = "%5.3f", .written = true,
      .control = {.command = 375, .item = "Set Direction Resaturation", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_resaturation_slider", .token = 162, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_resaturation_slider", .token = 162, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 37}},
     {.number = 94, .group = 8, .name = "direction-size", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_size), .format = "%5.3f", .written = true,
      .control = {.command = 376, .item = "Set Direction Size", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_size_slider", .token = 163, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_size_slider", .token = 163, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 38}},
     {.number = 95, .group = 8, .name = "direction-volume", .codec = BrushCodec::kFloat, .offset = offsetof(P, direction_volume), .format = "%5.3f", .written = true,
      .control = {.command = 377, .item = "Set Direction Volume", .kind = Ctl::kSlider,
-                 .script = {.keyword = "direction_volume_slider", .token = 164, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}}},
+                 .script = {.keyword = "direction_volume_slider", .token = 164, .text = Txt::kDegrees, .title = 27, .maximum = kSliderTwoPi}, .category = 39}},
     {.number = 96, .group = 8, .name = "mouse-pressure", .codec = BrushCodec::kFloat, .offset = offsetof(P, mouse_pressure), .format = "%5.3f", .required = true, .written = true,
      .control = {.command = 417, .item = "Set Mouse Pressure", .kind = Ctl::kSlider}},
     {.number = 97, .group = 8, .name = "mouse-tilt", .codec = BrushCodec::kFloat, .offset = offsetof(P, mouse_tilt), .format = "%5.3f", .required = true, .written = true,
@@ -659,30 +659,32 @@ constexpr BrushSetting kBrushSettingRows[] = {
 };
 // clang-format on
 
-// The setting's attribute number, the bit, the command number and item name.
+// The setting's attribute number, the bit, the command number and item name
+// and, for the expressions' and nozzle ranks' inverts, the parameter, category
+// and script keyword.
 // clang-format off
 const BrushFlagControl kBrushFlagControls[] = {
-    {8, 0x800, 532, "Toggle Expression Angle Invert"},
-    {8, 0x2000, 533, "Toggle Expression Bleed Invert"},
-    {8, 0x400, 534, "Toggle Expression Color Invert"},
-    {8, 0x10000, 535, "Toggle Expression Depth Invert"},
-    {8, 0x4000, 536, "Toggle Expression Feature Invert"},
-    {8, 0x8000, 537, "Toggle Expression Flow Invert"},
-    {8, 0x200, 538, "Toggle Expression Grain Invert"},
-    {8, 0x80, 539, "Toggle Expression Jitter Invert"},
-    {8, 0x100, 540, "Toggle Expression Opacity Invert"},
-    {8, 0x1000, 541, "Toggle Expression Resaturation Invert"},
-    {8, 0x8, 542, "Toggle Expression Size Invert"},
-    {8, 0x100000, 543, "Toggle Expression Volume Invert"},
-    {29, 0x4, 549, "Toggle Impasto Invert"},
-    {29, 0x8, 550, "Toggle Impasto Negative Depth"},
-    {8, 0x20000, 553, "Toggle Nozzle Rank 1 Invert"},
-    {8, 0x40000, 554, "Toggle Nozzle Rank 2 Invert"},
-    {8, 0x80000, 555, "Toggle Nozzle Rank 3 Invert"},
-    {8, 0x4, 566, "Toggle Random Brush Stroke Grain"},
-    {8, 0x10, 567, "Toggle Random Clone Source"},
-    {8, 0x20, 578, "Toggle Soften Rake Bristle Edge"},
-    {8, 0x40, 582, "Toggle Two-Dimensional Well"},
+    {.setting = 8, .bit = 0x800, .command = 532, .item = "Toggle Expression Angle Invert", .parameter = 90, .category = 158, .keyword = "expression_angle_invert"},
+    {.setting = 8, .bit = 0x2000, .command = 533, .item = "Toggle Expression Bleed Invert", .parameter = 92, .category = 160, .keyword = "expression_bleed_invert"},
+    {.setting = 8, .bit = 0x400, .command = 534, .item = "Toggle Expression Color Invert", .parameter = 89, .category = 162, .keyword = "expression_color_invert"},
+    {.setting = 8, .bit = 0x10000, .command = 535, .item = "Toggle Expression Depth Invert", .parameter = 115, .category = 164, .keyword = "expression_depth_invert"},
+    {.setting = 8, .bit = 0x4000, .command = 536, .item = "Toggle Expression Feature Invert", .parameter = 93, .category = 166, .keyword = "expression_feature_size_invert"},
+    {.setting = 8, .bit = 0x8000, .command = 537, .item = "Toggle Expression Flow Invert", .parameter = 94, .category = 168, .keyword = "expression_flow_invert"},
+    {.setting = 8, .bit = 0x200, .command = 538, .item = "Toggle Expression Grain Invert", .parameter = 88, .category = 170, .keyword = "expression_grain_invert"},
+    {.setting = 8, .bit = 0x80, .command = 539, .item = "Toggle Expression Jitter Invert", .parameter = 86, .category = 172, .keyword = "expression_jitter_invert"},
+    {.setting = 8, .bit = 0x100, .command = 540, .item = "Toggle Expression Opacity Invert", .parameter = 87, .category = 174, .keyword = "expression_opacity_invert"},
+    {.setting = 8, .bit = 0x1000, .command = 541, .item = "Toggle Expression Resaturation Invert", .parameter = 91, .category = 176, .keyword = "expression_resaturation_invert"},
+    {.setting = 8, .bit = 0x8, .command = 542, .item = "Toggle Expression Size Invert", .parameter = 85, .category = 178, .keyword = "expression_size_invert"},
+    {.setting = 8, .bit = 0x100000, .command = 543, .item = "Toggle Expression Volume Invert", .parameter = 136, .category = 180, .keyword = "expression_volume_invert"},
+    {.setting = 29, .bit = 0x4, .command = 549, .item = "Toggle Impasto Invert"},
+    {.setting = 29, .bit = 0x8, .command = 550, .item = "Toggle Impasto Negative Depth"},
+    {.setting = 8, .bit = 0x20000, .command = 553, .item = "Toggle Nozzle Rank 1 Invert", .parameter = 116, .category = 240, .keyword = "expression_rank_1_invert"},
+    {.setting = 8, .bit = 0x40000, .command = 554, .item = "Toggle Nozzle Rank 2 Invert", .parameter = 117, .category = 242, .keyword = "expression_rank_2_invert"},
+    {.setting = 8, .bit = 0x80000, .command = 555, .item = "Toggle Nozzle Rank 3 Invert", .parameter = 118, .category = 244, .keyword = "expression_rank_3_invert"},
+    {.setting = 8, .bit = 0x4, .command = 566, .item = "Toggle Random Brush Stroke Grain"},
+    {.setting = 8, .bit = 0x10, .command = 567, .item = "Toggle Random Clone Source"},
+    {.setting = 8, .bit = 0x20, .command = 578, .item = "Toggle Soften Rake Bristle Edge"},
+    {.setting = 8, .bit = 0x40, .command = 582, .item = "Toggle Two-Dimensional Well"},
 };
 // clang-format on
 
@@ -691,6 +693,12 @@ const BrushFlagControl kBrushFlagControls[] = {
 std::span<const BrushSetting> brush_settings() { return kBrushSettingRows; }
 
 std::span<const BrushFlagControl> brush_flag_controls() { return kBrushFlagControls; }
+
+const BrushFlagControl* brush_flag_control_of_command(int16_t command) {
+    for (const BrushFlagControl& f : kBrushFlagControls)
+        if (f.command == command) return &f;
+    return nullptr;
+}
 
 namespace {
 
@@ -794,6 +802,24 @@ const BrushSetting* brush_setting_of_parameter(int16_t parameter) {
     if (parameter < 0 || size_t(parameter) >= rows.size()) return nullptr;
     return rows[size_t(parameter)];
 }
+
+namespace {
+
+template <class T> const BrushSetting* setting_of_member(T BrushDefinitionPacked::*field) {
+    if (!field) return nullptr;
+    // The member's place in a record is its offset.
+    const BrushDefinitionPacked probe{};
+    const auto offset = reinterpret_cast<const unsigned char*>(&(probe.*field)) - reinterpret_cast<const unsigned char*>(&probe);
+    for (const BrushSetting& s : kBrushSettingRows)
+        if (s.offset == offset && s.codec != BrushCodec::kIgnored && s.codec != BrushCodec::kEndElement) return &s;
+    return nullptr;
+}
+
+} // namespace
+
+const BrushSetting* brush_setting_of_field(float BrushDefinitionPacked::*field) { return setting_of_member(field); }
+
+const BrushSetting* brush_setting_of_field(int16_t BrushDefinitionPacked::*field) { return setting_of_member(field); }
 
 int16_t brush_settings_last_parameter() { return int16_t(int(rows_by_parameter().size()) - 1); }
 

@@ -89,17 +89,19 @@ struct BrushScriptFace {
 // name custom palettes store), how it reports its value and, for a slider or
 // pop-up that sets the setting, its script face. A slider's change and
 // stuffing procedures belong to the panel that edits the value, which binds
-// them to the command number at start-up. Where it names the update category
-// of its controls, the brush controls' reset shows the field there (a
+// them to the command number at start-up. The category is the update
+// category whose controls show the setting (0: its panel names its own).
+// Where the row says so, the brush controls' reset shows the field there (a
 // slider's in 16.16, a pop-up's as its choice) and, with a predicate of the
-// brush, enables them exactly when the predicate holds; without a category
-// the reset's own rows show it.
+// brush, enables them exactly when the predicate holds; the reset's own rows
+// show the others.
 struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
     BrushControlKind kind = BrushControlKind::kNone;
     BrushScriptFace script = {};
     int16_t category = 0;
+    bool shown_on_reset = false;
     bool (BrushDefinition::*enabled)() const = nullptr;
 };
 
@@ -127,12 +129,18 @@ struct BrushSetting {
 
 // A check box that sets one bit of a setting's flags (the expression inverts,
 // the grain and clone randomness, the rake's soft edges, the impasto depth's
-// sign): the setting's attribute number, the bit, and its control.
+// sign): the setting's attribute number, the bit, its control's command and
+// item name and, where the check box records and shows the bit itself, the
+// script parameter it records under (-1: its panel records it), the update
+// category that shows it and the keyword of its script line.
 struct BrushFlagControl {
-    int16_t setting;
-    int32_t bit;
-    int16_t command;
-    const char* item;
+    int16_t setting = -1;
+    int32_t bit = 0;
+    int16_t command = -1;
+    const char* item = nullptr;
+    int16_t parameter = -1;
+    int16_t category = 0;
+    const char* keyword = nullptr;
 };
 
 // Every row, groups in document order, rows of a group in the writer's order
@@ -140,6 +148,10 @@ struct BrushFlagControl {
 std::span<const BrushSetting> brush_settings();
 // The row of a script simple parameter, or null.
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
+// The row whose field is this member of the record (a float or a 16-bit
+// field), or null: a panel that edits a field finds its setting by it.
+const BrushSetting* brush_setting_of_field(float BrushDefinitionPacked::*field);
+const BrushSetting* brush_setting_of_field(int16_t BrushDefinitionPacked::*field);
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
 
@@ -160,6 +172,8 @@ int brush_script_control_place(const BrushSetting& row);
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
+// The flag check box of a command number, or null.
+const BrushFlagControl* brush_flag_control_of_command(int16_t command);
 
 // Writes a row's default into its field of a record (rows whose codec has
 // no default written are left alone).
