@@ -224,6 +224,22 @@ TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
     EXPECT_EQ(brush_flag_control_of_command(391), nullptr) << "a slider's command";
 }
 
+// A row naming the category of its controls names the category too, one name
+// to a category; only the feature size's row is shown by the reset.
+TEST(BrushSettingsTable, CategoriesHaveTheirNames) {
+    std::set<int> categories;
+    std::set<std::string> names;
+    for (const BrushSetting& s : brush_settings()) {
+        const BrushSettingControl& c = s.control;
+        EXPECT_EQ(c.category != 0, c.category_name != nullptr) << s.name;
+        if (c.shown_on_reset) EXPECT_STREQ(s.name, "feature-size");
+        if (!c.category_name) continue;
+        EXPECT_TRUE(categories.insert(c.category).second) << c.category;
+        EXPECT_TRUE(names.insert(c.category_name).second) << c.category_name;
+    }
+    EXPECT_EQ(categories.size(), 33u);
+}
+
 // A panel finds a setting by the field it edits; a field of no row has none.
 TEST(BrushSettingsTable, ARowIsFoundByItsField) {
     using P = BrushDefinitionPacked;

@@ -90,7 +90,9 @@ struct BrushScriptFace {
 // pop-up that sets the setting, its script face. A slider's change and
 // stuffing procedures belong to the panel that edits the value, which binds
 // them to the command number at start-up. The category is the update
-// category whose controls show the setting (0: its panel names its own).
+// category whose controls show the setting (0: its panel names its own),
+// with its name (the name palettes store; the category name table takes it
+// from here).
 // Where the row says so, the brush controls' reset shows the field there (a
 // slider's in 16.16, a pop-up's as its choice) and, with a predicate of the
 // brush, enables them exactly when the predicate holds; the reset's own rows
@@ -101,6 +103,7 @@ struct BrushSettingControl {
     BrushControlKind kind = BrushControlKind::kNone;
     BrushScriptFace script = {};
     int16_t category = 0;
+    const char* category_name = nullptr;
     bool shown_on_reset = false;
     bool (BrushDefinition::*enabled)() const = nullptr;
 };
