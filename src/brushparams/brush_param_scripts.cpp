@@ -275,30 +275,40 @@ struct TableSliderRows {
 // keyword, token, list and field are its setting's in the brush settings
 // table, and its handler is attached to that row's face.
 struct ExpressionFace {
-    int16_t setting;                                  // attribute number of the controller; its row names the popup's category
-    int16_t direction_category = 0;                   // its direction slider, pushed on replay
+    int16_t setting; // attribute number of the controller; its row names the popup's category
+    // Its direction slider, pushed on replay: the brush field it sets (its
+    // row names the slider's category) and its global.
+    float BrushDefinitionPacked::*direction_field = nullptr;
     int32_t BrushParameterValues::*direction = nullptr;
     bool enables_direction = false;                   // enabled only for the controller Direction (3)
     bool record_first = false;                        // records before the controls hear of it
 };
 
+using Packed = BrushDefinitionPacked;
+using Globals = BrushParameterValues;
 constexpr ExpressionFace kExpressions[] = {
-    {68, 38, &BrushParameterValues::global_direction_size}, // radius-animator
+    {68, &Packed::direction_size, &Globals::global_direction_size}, // radius-animator
     {72}, // jitter-animator
-    {74, 33, &BrushParameterValues::global_direction_grain}, // grain-animator
-    {73, 35, &BrushParameterValues::global_direction_opacity}, // opacity-animator
+    {74, &Packed::direction_grain, &Globals::global_direction_grain}, // grain-animator
+    {73, &Packed::direction_opacity, &Globals::global_direction_opacity}, // opacity-animator
     {75}, // graduation-animator
     {69}, // angle-animator
     {77}, // resat-animator
     {76}, // bleed-animator
-    {70, 31, nullptr, true}, // feature-size-animator
-    {71, 32, &BrushParameterValues::global_direction_flow}, // flow-animator
-    {79, 0, nullptr, false, true}, // rank1-animator
-    {80, 0, nullptr, false, true}, // rank2-animator
-    {81, 0, nullptr, false, true}, // rank3-animator
+    {70, &Packed::direction_feature, nullptr, true}, // feature-size-animator
+    {71, &Packed::direction_flow, &Globals::global_direction_flow}, // flow-animator
+    {79, nullptr, nullptr, false, true}, // rank1-animator
+    {80, nullptr, nullptr, false, true}, // rank2-animator
+    {81, nullptr, nullptr, false, true}, // rank3-animator
     {78}, // depth-animator
     {82}, // volume-animator
 };
+
+// The category of an expression's direction slider (0: it has none).
+int16_t expression_direction_category(const ExpressionFace& f) {
+    const BrushSetting* row = brush_setting_of_field(f.direction_field);
+    return row ? row->control.category : int16_t(0);
+}
 
 // The line takes any 16-bit value as the token does: a controller outside
 // the popup is stored in its low eight bits on replay and recorded whole.
@@ -318,10 +328,10 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             field = int8_t(uint8_t(uint16_t(v) & 0xFF));
             IBrushControls& shown = Registered<IBrushControls>::get();
             if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
-            if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
+            if (f.enables_direction) shown.enable_category(expression_direction_category(f), field == 3);
             shown.update_short(row.control.category, int16_t(field - 1), true);
             if constexpr (kExpressions[N].direction != nullptr)
-                shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+                shown.update_fixed(expression_direction_category(f), brush_parameter_values().*f.direction, false);
             if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
             return true;
         },
