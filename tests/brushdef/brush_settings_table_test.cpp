@@ -237,7 +237,7 @@ TEST(BrushSettingsTable, CategoriesHaveTheirNames) {
         EXPECT_TRUE(categories.insert(c.category).second) << c.category;
         EXPECT_TRUE(names.insert(c.category_name).second) << c.category_name;
     }
-    EXPECT_EQ(categories.size(), 33u);
+    EXPECT_EQ(categories.size(), 50u);
 }
 
 // A panel finds a setting by the field it edits; a field of no row has none.

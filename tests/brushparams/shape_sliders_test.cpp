@@ -149,6 +149,27 @@ TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
     EXPECT_EQ(std::adjacent_find(settings.begin(), settings.end()), settings.end()) << "a setting twice";
 }
 
+// Each shape slider, set through its setting, shows in the categories it has
+// always shown in.
+TEST_F(ShapeSliders, EveryShapeSliderShowsInItsCategories) {
+    const struct {
+        int16_t setting, category, second;
+    } cases[] = {
+        {16, 11, 0},   {13, 9, 0},    {14, 10, 0},   {15, 12, 0},  {23, 5, 0},    {22, 8, 0},
+        {24, 6, 0},    {25, 7, 0},    {38, 155, 0},  {39, 154, 0}, {44, 153, 0},  {60, 98, 0},
+        {61, 101, 0},  {50, 285, 0},  {51, 284, 0},  {52, 288, 0}, {48, 232, 283},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        controls.shown.clear();
+        ASSERT_TRUE(shape_slider_set_setting(c.setting, 2 * 65536));
+        EXPECT_EQ(controls.shown.count(c.category), 1u);
+        EXPECT_EQ(controls.shown.size(), c.second ? 2u : 1u);
+        if (c.second) EXPECT_EQ(controls.shown.count(c.second), 1u);
+    }
+    EXPECT_FALSE(shape_slider_set_setting(18, 65536)) << "the feature size is not a shape slider";
+}
+
 TEST_F(ShapeSliders, TheOldDirectionSetsEveryDirection) {
     replay_legacy_direction(32768);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.direction_angle, 0.5f);
