@@ -9,7 +9,6 @@
 #include "script/session.h"
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <utility>
 
@@ -51,15 +50,7 @@ constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
 
 // Each slider's row, found by its field once.
 const std::array<const BrushSetting*, kFeatureSliderCount>& fs_rows() {
-    static const std::array<const BrushSetting*, kFeatureSliderCount> rows = [] {
-        std::array<const BrushSetting*, kFeatureSliderCount> found{};
-        for (std::size_t k = 0; k < kFeatureSliderCount; ++k) {
-            const feature_slider& s = kFeatureSliders[k];
-            found[k] = s.field ? brush_setting_of_field(s.field) : brush_setting_of_field(s.count);
-            assert(found[k] && "a feature slider's field without its row");
-        }
-        return found;
-    }();
+    static const std::array<const BrushSetting*, kFeatureSliderCount> rows = brush_settings_of_fields(kFeatureSliders);
     return rows;
 }
 const BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }

@@ -9,7 +9,6 @@
 #include "script/session.h"
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 
 namespace {
@@ -53,15 +52,7 @@ const shape_slider kShapeFamilies[kShapeSliderCount] = {
 
 // Each slider's row, found by its field once.
 const std::array<const BrushSetting*, kShapeSliderCount>& ss_rows() {
-    static const std::array<const BrushSetting*, kShapeSliderCount> rows = [] {
-        std::array<const BrushSetting*, kShapeSliderCount> found{};
-        for (std::size_t k = 0; k < kShapeSliderCount; ++k) {
-            const shape_slider& s = kShapeFamilies[k];
-            found[k] = s.field ? brush_setting_of_field(s.field) : brush_setting_of_field(s.count);
-            assert(found[k] && "a shape slider's field without its row");
-        }
-        return found;
-    }();
+    static const std::array<const BrushSetting*, kShapeSliderCount> rows = brush_settings_of_fields(kShapeFamilies);
     return rows;
 }
 const BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }

@@ -258,6 +258,19 @@ TEST(BrushSettingsTable, ARowIsFoundByItsField) {
         EXPECT_STREQ(c.found->name, c.name);
     }
     EXPECT_EQ(brush_setting_of_field(static_cast<float P::*>(nullptr)), nullptr);
+
+    // A panel's table of sliders, by float field or 16-bit count.
+    struct Slider {
+        float P::*field;
+        int16_t P::*count;
+    };
+    const Slider sliders[] = {{&P::damping, nullptr}, {nullptr, &P::njitter}, {nullptr, nullptr}};
+    const auto rows = brush_settings_of_fields(sliders);
+    ASSERT_NE(rows[0], nullptr);
+    EXPECT_STREQ(rows[0]->name, "damping");
+    ASSERT_NE(rows[1], nullptr);
+    EXPECT_STREQ(rows[1]->name, "njitter");
+    EXPECT_EQ(rows[2], nullptr);
 }
 
 // A row's default goes into its field in the field's own form.

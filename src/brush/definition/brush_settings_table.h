@@ -7,6 +7,7 @@
 // and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -155,6 +156,16 @@ const BrushSetting* brush_setting_of_parameter(int16_t parameter);
 // field), or null: a panel that edits a field finds its setting by it.
 const BrushSetting* brush_setting_of_field(float BrushDefinitionPacked::*field);
 const BrushSetting* brush_setting_of_field(int16_t BrushDefinitionPacked::*field);
+// The rows of a panel's sliders, found by the field each edits (its float
+// `field`, or else its 16-bit `count`), in the sliders' order; null for a
+// field of no row.
+template <class Slider, std::size_t N>
+std::array<const BrushSetting*, N> brush_settings_of_fields(const Slider (&sliders)[N]) {
+    std::array<const BrushSetting*, N> rows{};
+    for (std::size_t k = 0; k < N; ++k)
+        rows[k] = sliders[k].field ? brush_setting_of_field(sliders[k].field) : brush_setting_of_field(sliders[k].count);
+    return rows;
+}
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
 
