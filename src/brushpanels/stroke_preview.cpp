@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
+#include "brushlib/current_variant.h"
 #include "document/documents.h"
 #include "fileio/open_dispatch.h"
 #include "layers/layer_list.h"
@@ -373,8 +374,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, glbOrvella.bdef.pen_type);
     set_pen_type();
-    const uint8_t delayed = glbOrvella.bdef.delayed_diffuse;
-    glbOrvella.bdef.delayed_diffuse = 0;
+    // The preview's stroke diffuses at once; the brush's own setting comes
+    // back however the stroke ends.
+    BrushLibrary::BrushChangeScope previewBrush;
+    previewBrush.keep(glbOrvella.bdef.delayed_diffuse) = 0;
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
     const bool lattice = glbOrvella.bdef.is_LBM_watercolor();
@@ -402,7 +405,6 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
         canvas::SetCanvasMainBuffer(nullptr);
         CreateCanvas(useSample, true);
     }
-    glbOrvella.bdef.delayed_diffuse = delayed;
 }
 
 void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {

@@ -20,6 +20,7 @@
 #include "databinding/item_preview_event.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
+#include "script/recorded_stroke.h"
 #include "brushparams/brush_interface_reset.h"
 #include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
@@ -219,8 +220,14 @@ TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
         SCOPED_TRACE(w_to_utf8(wet.variant));
         ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
         EXPECT_EQ(StrokePreview::RequirementsFor(glbOrvella.bdef, 0), wet.ground);
+        const BrushDefinition before = glbOrvella.bdef;
+        const recorded_stroke_state recordedBefore = recorded_stroke();
         VariantPreview().updateCurrentPreview(true);
         EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";
+        // The preview's stroke diffuses at once and borrows the recorded
+        // stroke; the brush and the recorded stroke are the user's again.
+        EXPECT_FALSE(glbOrvella.bdef != before);
+        EXPECT_EQ(recorded_stroke().nstroke, recordedBefore.nstroke);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

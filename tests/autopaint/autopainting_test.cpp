@@ -276,6 +276,28 @@ TEST_F(AutoPaintingTest, ACancelStopsTheRunAtTheNextTestAndItStillEndsAsOneStep)
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
 }
 
+// A run the user stops part-way puts back what it changed as a finished one
+// does: the brush's size and dab, the recorded stroke and the template.
+TEST_F(AutoPaintingTest, ACancelledRunPutsBackTheBrushAndTheRecordedStroke) {
+    recorded_stroke_state& r = recorded_stroke();
+    r.nstroke = 2;
+    r.stroke_array[0] = Point(5, 5, 0x1000);
+    r.stroke_array[1] = Point(6, 5, 0x2000);
+    AP::AutoPaintingSettings& s = engine()->settings();
+    s.randomStrokes = true;
+    s.brushSize = 0x8000; // half the size while the run paints
+    host.cancelAt = 2;
+    engine()->play();
+    ASSERT_EQ(host.radii.size(), 2u);
+    EXPECT_EQ(host.radii[0], 4.0f);
+    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
+    EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
+    EXPECT_EQ(r.nstroke, 2);
+    EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
+    EXPECT_EQ(engine()->templateStroke(), nullptr);
+    EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
+}
+
 TEST_F(AutoPaintingTest, WithoutADocumentARunDoesNothing) {
     canvas::SetCanvasMainBuffer(nullptr);
     engine()->play();
