@@ -258,22 +258,8 @@ CurrentBrushScope::CurrentBrushScope()
     : category_(CurrentBrushSelection::getCategoryKey()), variant_(CurrentBrushSelection::getVariantKey()),
       radius_(glbOrvella.bdef.radius) {}
 
-void BrushChangeScope::putBack() noexcept {
-    // Every step runs, even after one that fails: the rest of the brush
-    // still comes back.
-    while (!steps_.empty()) {
-        const std::function<void()> step = std::move(steps_.back());
-        steps_.pop_back();
-        try {
-            step();
-        } catch (...) {
-            try {
-                Host().report("A temporary change of the brush could not be put back in full.");
-            } catch (...) {
-            }
-        }
-    }
-}
+BrushChangeScope::BrushChangeScope()
+    : ScopeSteps([] { Host().report("A temporary change of the brush could not be put back in full."); }) {}
 
 CurrentBrushScope::~CurrentBrushScope() {
     putBack();

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/registered.h"
 #include "script/recorded_stroke.h"
+#include "utility/scope_steps.h"
 
 class BrushDefinition;
 
@@ -78,39 +78,21 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
 // preview's stroke, an auto-painting run), put back when the scope ends, on
 // every path out of the code that made it, latest first: a field kept gets
 // its value back, the recorded stroke borrowed gets its points back, a step
-// added runs.
-class BrushChangeScope {
+// added runs. A step that fails is reported, and the others still run.
+class BrushChangeScope : public Utility::ScopeSteps {
 public:
-    BrushChangeScope() = default;
-    ~BrushChangeScope() { putBack(); }
-    BrushChangeScope(const BrushChangeScope&) = delete;
-    BrushChangeScope& operator=(const BrushChangeScope&) = delete;
+    BrushChangeScope();
 
-    // Remembers a value (a field of the current brush) as it is now; it gets
-    // that value back when the scope ends. The place itself is answered, for
-    // the change the scope's user makes.
-    template <class T> T& keep(T& place) {
-        atEnd([&place, before = place] { place = before; });
-        return place;
-    }
     // The recorded stroke becomes the scope's working buffer: its points and
     // their count come back when the scope ends.
     recorded_stroke_state& borrowRecordedStroke();
     // The recorded stroke's points and count when it was borrowed.
     const std::vector<BrushSavePnt>& recordedPointsBefore() const { return recordedPoints_; }
     int16_t recordedCountBefore() const { return recordedCount_; }
-    // A step that puts back something the scope's user changed.
-    void atEnd(std::function<void()> step) { steps_.push_back(std::move(step)); }
-
-protected:
-    // Runs the steps, latest first, each once; one that fails leaves the
-    // others to run and is reported.
-    void putBack() noexcept;
 
 private:
     std::vector<BrushSavePnt> recordedPoints_;
     int16_t recordedCount_ = 0;
-    std::vector<std::function<void()>> steps_;
 };
 
 // A temporary change of the current brush (auto-painting, a preview) that
