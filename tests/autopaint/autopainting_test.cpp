@@ -128,6 +128,28 @@ protected:
         LayerTokens::TearDown();
     }
     static AP::AutoPainting* engine() { return AP::AutoPainting::instance(); }
+    // A recorded stroke of two points, and random strokes at half the size.
+    void HalfSizeRunOverATwoPointStroke() {
+        recorded_stroke_state& r = recorded_stroke();
+        r.nstroke = 2;
+        r.stroke_array[0] = Point(5, 5, 0x1000);
+        r.stroke_array[1] = Point(6, 5, 0x2000);
+        AP::AutoPaintingSettings& s = engine()->settings();
+        s.randomStrokes = true;
+        s.brushSize = 0x8000;
+    }
+    // After such a run, however it ended: the strokes painted at half the
+    // size, and the brush's size and dab, the recorded stroke and the
+    // template as before it.
+    void ExpectTheBrushAndTheRecordedStrokeBack() {
+        EXPECT_EQ(host.radii[0], 4.0f);
+        EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
+        EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
+        EXPECT_EQ(recorded_stroke().nstroke, 2);
+        EXPECT_EQ(recorded_stroke().stroke_array[1].x, 6 * 65536);
+        EXPECT_EQ(engine()->templateStroke(), nullptr);
+        EXPECT_FALSE(recorded_stroke().stroke_playback);
+    }
     // The strokes a run paints: until the count reaches the wanted number
     // (about 60 here; a float just above 60 makes 61).
     static size_t Wanted() { return size_t(std::ceil(AP::AutoPainting::NumberOfRandomStrokes())); }
@@ -229,22 +251,11 @@ TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedStat
 // what it changed all the same: the brush's size and dab, the recorded
 // stroke and the template.
 TEST_F(AutoPaintingTest, ARunLeftByAFailingStrokePutsBackTheBrushAndTheRecordedStroke) {
-    recorded_stroke_state& r = recorded_stroke();
-    r.nstroke = 2;
-    r.stroke_array[0] = Point(5, 5, 0x1000);
-    r.stroke_array[1] = Point(6, 5, 0x2000);
-    AP::AutoPaintingSettings& s = engine()->settings();
-    s.randomStrokes = true;
-    s.brushSize = 0x8000; // half the size while the run paints
+    HalfSizeRunOverATwoPointStroke();
     host.failAt = 3;
     EXPECT_THROW(engine()->play(), std::bad_alloc);
     ASSERT_EQ(host.radii.size(), 3u);
-    EXPECT_EQ(host.radii[0], 4.0f);
-    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
-    EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
-    EXPECT_EQ(r.nstroke, 2);
-    EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
-    EXPECT_EQ(engine()->templateStroke(), nullptr);
+    ExpectTheBrushAndTheRecordedStrokeBack();
 }
 
 TEST_F(AutoPaintingTest, WithoutASavedStrokeARunPaintsTheRecordedOneElseItsOwn) {
@@ -279,22 +290,11 @@ TEST_F(AutoPaintingTest, ACancelStopsTheRunAtTheNextTestAndItStillEndsAsOneStep)
 // A run the user stops part-way puts back what it changed as a finished one
 // does: the brush's size and dab, the recorded stroke and the template.
 TEST_F(AutoPaintingTest, ACancelledRunPutsBackTheBrushAndTheRecordedStroke) {
-    recorded_stroke_state& r = recorded_stroke();
-    r.nstroke = 2;
-    r.stroke_array[0] = Point(5, 5, 0x1000);
-    r.stroke_array[1] = Point(6, 5, 0x2000);
-    AP::AutoPaintingSettings& s = engine()->settings();
-    s.randomStrokes = true;
-    s.brushSize = 0x8000; // half the size while the run paints
+    HalfSizeRunOverATwoPointStroke();
     host.cancelAt = 2;
     engine()->play();
     ASSERT_EQ(host.radii.size(), 2u);
-    EXPECT_EQ(host.radii[0], 4.0f);
-    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
-    EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
-    EXPECT_EQ(r.nstroke, 2);
-    EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
-    EXPECT_EQ(engine()->templateStroke(), nullptr);
+    ExpectTheBrushAndTheRecordedStrokeBack();
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
 }
 
