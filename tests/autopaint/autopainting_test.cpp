@@ -128,15 +128,16 @@ protected:
         LayerTokens::TearDown();
     }
     static AP::AutoPainting* engine() { return AP::AutoPainting::instance(); }
-    // A recorded stroke of two points, and random strokes at half the size.
-    void HalfSizeRunOverATwoPointStroke() {
+    // A recorded stroke of two points, and random strokes at a share of the
+    // size (half unless told).
+    void RandomRunOverATwoPointStroke(int32_t brushSize = 0x8000) {
         recorded_stroke_state& r = recorded_stroke();
         r.nstroke = 2;
         r.stroke_array[0] = Point(5, 5, 0x1000);
         r.stroke_array[1] = Point(6, 5, 0x2000);
         AP::AutoPaintingSettings& s = engine()->settings();
         s.randomStrokes = true;
-        s.brushSize = 0x8000;
+        s.brushSize = brushSize;
     }
     // After such a run, however it ended: the strokes painted at half the
     // size, and the brush's size and dab, the recorded stroke and the
@@ -227,13 +228,8 @@ TEST_F(AutoPaintingTest, TheSameSeedGivesTheSameStrokes) {
 }
 
 TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedState) {
+    RandomRunOverATwoPointStroke(0x1000); // a sixteenth: 8 pixels would be 0.5, held at 1
     recorded_stroke_state& r = recorded_stroke();
-    r.nstroke = 2;
-    r.stroke_array[0] = Point(5, 5, 0x1000);
-    r.stroke_array[1] = Point(6, 5, 0x2000);
-    AP::AutoPaintingSettings& s = engine()->settings();
-    s.randomStrokes = true;
-    s.brushSize = 0x1000; // a sixteenth: 8 pixels would be 0.5, held at 1
     engine()->play();
     ASSERT_FALSE(host.radii.empty());
     for (float radius : host.radii) EXPECT_EQ(radius, 1.0f) << "a random stroke's radius is at least 1";
@@ -251,7 +247,7 @@ TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedStat
 // what it changed all the same: the brush's size and dab, the recorded
 // stroke and the template.
 TEST_F(AutoPaintingTest, ARunLeftByAFailingStrokePutsBackTheBrushAndTheRecordedStroke) {
-    HalfSizeRunOverATwoPointStroke();
+    RandomRunOverATwoPointStroke();
     host.failAt = 3;
     EXPECT_THROW(engine()->play(), std::bad_alloc);
     ASSERT_EQ(host.radii.size(), 3u);
@@ -290,7 +286,7 @@ TEST_F(AutoPaintingTest, ACancelStopsTheRunAtTheNextTestAndItStillEndsAsOneStep)
 // A run the user stops part-way puts back what it changed as a finished one
 // does: the brush's size and dab, the recorded stroke and the template.
 TEST_F(AutoPaintingTest, ACancelledRunPutsBackTheBrushAndTheRecordedStroke) {
-    HalfSizeRunOverATwoPointStroke();
+    RandomRunOverATwoPointStroke();
     host.cancelAt = 2;
     engine()->play();
     ASSERT_EQ(host.radii.size(), 2u);
