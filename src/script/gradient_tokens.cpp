@@ -418,7 +418,7 @@ public:
     }
 };
 
-ScriptGradientRecorder& gradientRecorder() { return script_state().services.get<ScriptGradientRecorder>(); }
+ScriptGradientRecorder& gradientRecorder() { return script_state().services.held<ScriptGradientRecorder>(); }
 
 } // namespace gradient_lines
 

@@ -232,7 +232,7 @@ public:
     }
 };
 
-LookSessions& Sessions() { return script_state().services.get<LookSessions>(); }
+LookSessions& Sessions() { return script_state().services.held<LookSessions>(); }
 
 } // namespace
 

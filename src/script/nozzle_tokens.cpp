@@ -262,7 +262,7 @@ public:
     }
 };
 
-ScriptNozzleRecorder& nozzleRecorder() { return script_state().services.get<ScriptNozzleRecorder>(); }
+ScriptNozzleRecorder& nozzleRecorder() { return script_state().services.held<ScriptNozzleRecorder>(); }
 
 } // namespace
 } // namespace nozzle_lines

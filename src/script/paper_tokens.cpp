@@ -201,7 +201,7 @@ public:
     QuietPaperRecorder& operator=(const QuietPaperRecorder&) = delete;
 
 private:
-    static IPaperRecorder& quiet() { return script_state().services.get<IPaperRecorder>(); }
+    static IPaperRecorder& quiet() { return script_state().services.held<IPaperRecorder>(); }
     IPaperRecorder* mBefore;
 };
 
@@ -305,7 +305,7 @@ public:
     void recordShort(int16_t parameter, int16_t value) override { rec_short_parameter_change(parameter, value); }
 };
 
-ScriptPaperRecorder& paperRecorder() { return script_state().services.get<ScriptPaperRecorder>(); }
+ScriptPaperRecorder& paperRecorder() { return script_state().services.held<ScriptPaperRecorder>(); }
 
 } // namespace
 } // namespace paper_lines

@@ -203,8 +203,8 @@ void fill_stroke_host(OrvellaGlobalContext& context) {
     context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
     context.replaying_stroke = &g_stroke.replaying_stroke;
     context.main_drawing_undo = &main_drawing_undo;
-    EngineStrokeHost::set(&script_state().services.get<StrokeDriverEngineHost>());
-    EngineLayerHost::set(&script_state().services.get<StrokeTargetLayerHost>());
+    EngineStrokeHost::set(&script_state().services.held<StrokeDriverEngineHost>());
+    EngineLayerHost::set(&script_state().services.held<StrokeTargetLayerHost>());
 }
 
 namespace {

@@ -41,7 +41,7 @@ public:
 } // namespace
 
 void attach_undo_recorder() {
-    ScriptUndoRecorder& recorder = script_state().services.get<ScriptUndoRecorder>();
+    ScriptUndoRecorder& recorder = script_state().services.held<ScriptUndoRecorder>();
     IUndoServices* before = Neighbour<IUndoServices>::set(&recorder);
     if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
 }

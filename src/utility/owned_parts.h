@@ -23,7 +23,7 @@ public:
 
     // The owner's object of type T, made (default-constructed) when asked
     // for the first time.
-    template <class T> T& get() {
+    template <class T> T& held() {
         const std::type_index type(typeid(T));
         {
             const std::lock_guard<std::mutex> hold(lock_);

@@ -60,7 +60,7 @@ template <int N> struct Part {
     }
 };
 struct AsksForAnother {
-    explicit AsksForAnother(Zantiq::Orvella::Utility::OwnedParts* parts = sOwner) : other(&parts->get<Part<1>>()) {}
+    explicit AsksForAnother(Zantiq::Orvella::Utility::OwnedParts* parts = sOwner) : other(&parts->held<Part<1>>()) {}
     Part<1>* other;
     static inline Zantiq::Orvella::Utility::OwnedParts* sOwner = nullptr;
 };
@@ -71,10 +71,10 @@ TEST(OwnedParts, KeepOneOfEachTypeAndLetThemGoLatestFirst) {
     {
         Zantiq::Orvella::Utility::OwnedParts parts;
         AsksForAnother::sOwner = &parts;
-        parts.get<Part<0>>().uses = 5;
-        EXPECT_EQ(parts.get<Part<0>>().uses, 5) << "the same object again";
-        EXPECT_EQ(parts.get<AsksForAnother>().other, &parts.get<Part<1>>());
-        parts.get<Part<2>>();
+        parts.held<Part<0>>().uses = 5;
+        EXPECT_EQ(parts.held<Part<0>>().uses, 5) << "the same object again";
+        EXPECT_EQ(parts.held<AsksForAnother>().other, &parts.held<Part<1>>());
+        parts.held<Part<2>>();
         EXPECT_EQ(parts.size(), 4u);
         AsksForAnother::sOwner = nullptr;
     }

@@ -82,7 +82,7 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
 }
 
 void install_stroke_dynamics() {
-    StrokeDynamics::set(&engine().services.get<EngineStrokeDynamics>());
+    StrokeDynamics::set(&engine().services.held<EngineStrokeDynamics>());
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);

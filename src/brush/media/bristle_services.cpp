@@ -171,7 +171,7 @@ public:
 } // namespace
 
 void use_reference_bristle_line() {
-    BristleLines::set(&engine().services.get<ReferenceBristleLines>());
+    BristleLines::set(&engine().services.held<ReferenceBristleLines>());
 }
 
 uint32_t bristle_read_pixel(picture* target, int x, int y) {

@@ -359,7 +359,7 @@ public:
 } // namespace
 
 void install_digital_wet_services() {
-    ForwardingMediaState::install_base(engine().services.get<DigitalWetOwnership>());
-    WetStrokes::set(&engine().services.get<DigitalWetStrokes>());
+    ForwardingMediaState::install_base(engine().services.held<DigitalWetOwnership>());
+    WetStrokes::set(&engine().services.held<DigitalWetStrokes>());
     install_wet_paint_display();
 }

@@ -28,7 +28,7 @@ public:
 };
 
 // Made at the first installation and kept as long as the engine.
-WetPaintDisplay& wet_paint_display() { return engine().services.get<WetPaintDisplay>(); }
+WetPaintDisplay& wet_paint_display() { return engine().services.held<WetPaintDisplay>(); }
 
 } // namespace
 

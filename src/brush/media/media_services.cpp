@@ -149,7 +149,7 @@ public:
 
 void install_media_services() {
     Zantiq::Orvella::Utility::OwnedParts& services = engine().services;
-    BristleLines::set(&services.get<MediaBristleLines>());
-    BristleInk::set(&services.get<MediaBristleInk>());
-    SpatterMedia::set(&services.get<MediaSpatter>());
+    BristleLines::set(&services.held<MediaBristleLines>());
+    BristleInk::set(&services.held<MediaBristleInk>());
+    SpatterMedia::set(&services.held<MediaSpatter>());
 }

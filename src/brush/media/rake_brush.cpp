@@ -193,7 +193,7 @@ public:
 } // namespace
 
 void install_rake_brush() {
-    RakeStrokes::set(&engine().services.get<RakeBrushStrokes>());
+    RakeStrokes::set(&engine().services.held<RakeBrushStrokes>());
 }
 
 void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
