@@ -5,40 +5,13 @@
 // object owns the program's one set of parts (TheShellParts()).
 #pragma once
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <typeindex>
+#include "utility/owned_parts.h"
 
 namespace Zantiq::Orvella::App {
 
-class ShellParts {
-public:
-    ShellParts() = default;
-    ShellParts(const ShellParts&) = delete;
-    ShellParts& operator=(const ShellParts&) = delete;
-
-    // The area's object of type Part: made on the first call, the same one
-    // afterwards. An area names its own type, so no list of areas lives here.
-    // A part's constructor may ask for other parts (the map's entries stay
-    // where they are while others are added).
-    template <class Part> Part& held() {
-        const std::lock_guard<std::recursive_mutex> lock(mMutex);
-        std::unique_ptr<Holder>& slot = mHeld[std::type_index(typeid(Part))];
-        if (!slot) slot = std::make_unique<Holding<Part>>();
-        return static_cast<Holding<Part>&>(*slot).part;
-    }
-
-private:
-    struct Holder {
-        virtual ~Holder() = default;
-    };
-    template <class Part> struct Holding final : Holder {
-        Part part{};
-    };
-    std::recursive_mutex mMutex;
-    std::map<std::type_index, std::unique_ptr<Holder>> mHeld;
-};
+// One object of each area's type, made on the first request (a part's
+// constructor may ask for other parts).
+using ShellParts = Utility::OwnedParts;
 
 // The program's parts, kept by the application-services object, which is
 // never destroyed: what areas registered from here still answers while
