@@ -139,6 +139,38 @@ auto ReadWords(unsigned int* dst) {
     };
 }
 
+// Reads count words along a row (or down a column when vertical) where
+// positions outside the grid read as fill_value; the inside part is read
+// without reserving tiles.
+PixelStatus ReadWordsExtended(IPictureDatabase& db, bool vertical, int row, int column, int count,
+                              unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    if (count <= 0) return PixelStatus::done;
+    const int width = kTileSize * db.TilesAcross(), height = kTileSize * db.TilesDown();
+    // `across` is the fixed coordinate of the run, `first` where it starts.
+    const int across = vertical ? column : row;
+    const int across_limit = vertical ? width : height;
+    const int along_limit = vertical ? height : width;
+    const int fill = int(db.FillValue());
+    int pos = 0, first = vertical ? row : column, rest = count;
+    if (!db.IsValid() || across < 0 || across >= across_limit) {
+        filllong(dst, (unsigned long)rest, fill);
+        return db.IsValid() ? PixelStatus::done : PixelStatus::failed;
+    }
+    if (first < 0) {
+        pos = std::min(rest, -first);
+        filllong(dst, (unsigned long)pos, fill);
+        rest -= pos;
+        first = 0;
+    }
+    const int inside = std::max(0, std::min(rest, along_limit - first));
+    const PixelStatus status = vertical
+        ? WalkWords<false>(db, true, first, column, inside, false, ReadWords(dst + pos))
+        : WalkWords<false>(db, false, row, first, inside, false, ReadWords(dst + pos));
+    filllong(dst + pos + inside, (unsigned long)(rest - inside), fill);
+    return status;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- whole words
@@ -189,50 +221,12 @@ PixelStatus IPictureDatabase::pb_put_nomask(short row, short column, short count
               });
 }
 
-// Positions outside the grid read as fill_value; the inside part is read
-// without reserving tiles.
 PixelStatus IPictureDatabase::pb_get_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return PixelStatus::failed;
-    if (count <= 0) return PixelStatus::done;
-    int pos = 0, first = column, rest = count;
-    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
-    if (!valid || row < 0 || row >= height) {
-        filllong(dst, (unsigned long)rest, int(fill_value));
-        return valid ? PixelStatus::done : PixelStatus::failed;
-    }
-    if (first < 0) {
-        pos = std::min(rest, -first);
-        filllong(dst, (unsigned long)pos, int(fill_value));
-        rest -= pos;
-        first = 0;
-    }
-    const int inside = std::max(0, std::min(rest, width - first));
-    const PixelStatus status =
-        WalkWords<false>(*this, false, row, first, inside, false, ReadWords(dst + pos));
-    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
-    return status;
+    return ReadWordsExtended(*this, false, row, column, count, dst);
 }
 
 PixelStatus IPictureDatabase::pb_get_column_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return PixelStatus::failed;
-    if (count <= 0) return PixelStatus::done;
-    int pos = 0, first = row, rest = count;
-    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
-    if (!valid || column < 0 || column >= width) {
-        filllong(dst, (unsigned long)rest, int(fill_value));
-        return valid ? PixelStatus::done : PixelStatus::failed;
-    }
-    if (first < 0) {
-        pos = std::min(rest, -first);
-        filllong(dst, (unsigned long)pos, int(fill_value));
-        rest -= pos;
-        first = 0;
-    }
-    const int inside = std::max(0, std::min(rest, height - first));
-    const PixelStatus status =
-        WalkWords<false>(*this, true, first, column, inside, false, ReadWords(dst + pos));
-    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
-    return status;
+    return ReadWordsExtended(*this, true, row, column, count, dst);
 }
 
 // ---------------------------------------------------------------- packed masks

@@ -55,6 +55,17 @@ private:
     cruiser* layer_ = nullptr;
 };
 
+// Deletes the placement's characters from start to end (its selection) as
+// one undo step of `code` that keeps the deleted text.
+void DeleteSelectionWithUndo(CTextPlacement& placement, CText* text, uint32_t start, uint32_t end, short code) {
+    TextEditUndo undo(text, true, code);
+    TKvoStringUTF8 selected;
+    placement.GetText(start, end, selected);
+    undo.Deleted(start, end, selected);
+    undo.Close();
+    placement.DeleteSelection();
+}
+
 TKvoStringUTF8 OneUnit(uint16_t code) {
     TKvoStringUTF8 s;
     s += static_cast<unsigned short>(code);
@@ -349,24 +360,14 @@ void CTextPlacement::Cut() {
     if (s >= e) return;
     Copy();
     if (text != nullptr) TextEditRecorder::get().rec_text_cut(text, s, e);
-    TextEditUndo undo(text, true, kCutUndo);
-    TKvoStringUTF8 selected;
-    GetText(s, e, selected);
-    undo.Deleted(s, e, selected);
-    undo.Close();
-    DeleteSelection();
+    DeleteSelectionWithUndo(*this, text, s, e, kCutUndo);
 }
 
 void CTextPlacement::Clear() {
     const uint32_t s = selectionStart, e = selectionEnd;
     if (s >= e) return;
     if (text != nullptr) TextEditRecorder::get().rec_text_clear(text, s, e);
-    TextEditUndo undo(text, true, kClearUndo);
-    TKvoStringUTF8 selected;
-    GetText(s, e, selected);
-    undo.Deleted(s, e, selected);
-    undo.Close();
-    DeleteSelection();
+    DeleteSelectionWithUndo(*this, text, s, e, kClearUndo);
 }
 
 void CTextPlacement::Paste() {

@@ -230,34 +230,37 @@ bool KvoUTF16ToUTF8(const char16_t* units, size_t count, std::string& out) {
     return true;
 }
 
-bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out) {
+namespace {
+
+// UTF-32 code points encoded one by one into `out`; each is checked and
+// measured (`units`) first, so the result is made at its size. False, out
+// unchanged, on a surrogate or a value past U+10FFFF.
+template <class String, class Units, class Encode>
+bool EncodeUTF32(const wchar_t* chars, size_t count, String& out, Units units, Encode encode) {
     if (!chars) count = 0;
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = uint32_t(chars[i]);
         if (c > 0x10FFFF || IsSurrogate(c)) return false;
-        length += c < 0x10000 ? 1 : 2;
+        length += units(c);
     }
-    std::u16string result(length, u'\0');
+    String result(length, typename String::value_type(0));
     size_t n = 0;
-    for (size_t i = 0; i < count; ++i) n += EncodeUTF16(uint32_t(chars[i]), &result[n]);
+    for (size_t i = 0; i < count; ++i) n += encode(uint32_t(chars[i]), &result[n]);
     out = std::move(result);
     return true;
 }
 
+} // namespace
+
+bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out) {
+    return EncodeUTF32(chars, count, out, [](uint32_t c) -> size_t { return c < 0x10000 ? 1 : 2; }, EncodeUTF16);
+}
+
 bool KvoUTF32ToUTF8(const wchar_t* chars, size_t count, std::string& out) {
-    if (!chars) count = 0;
-    size_t length = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = uint32_t(chars[i]);
-        if (c > 0x10FFFF || IsSurrogate(c)) return false;
-        length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    }
-    std::string result(length, '\0');
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) n += EncodeUTF8(uint32_t(chars[i]), &result[n]);
-    out = std::move(result);
-    return true;
+    return EncodeUTF32(
+        chars, count, out,
+        [](uint32_t c) -> size_t { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }, EncodeUTF8);
 }
 
 std::wstring KvoUTF16ToUTF32(const char16_t* units, size_t count) {
