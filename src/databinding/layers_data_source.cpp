@@ -121,17 +121,7 @@ void LayersDataSource::notify(const IDataListener* originator) const {
 }
 
 void LayersDataSource::DisposeObservers() {
-    IDataSource* self = this;
-    std::vector<IDataListener*> change;
-    std::vector<IDataListener*> hasChanged;
-    change.swap(mChangeListeners);
-    hasChanged.swap(mHasChangedListeners);
-    for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
-        for (IDataListener* listener : *list) {
-            ListenerLinks::dropped(listener, self);
-            listener->setDataSource(nullptr);
-        }
-    }
+    ListenerLinks::detach_all(this, mChangeListeners, mHasChangedListeners);
 }
 
 Layers::ThumbnailSize LayersDataSource::GetThumbnailSize() const {

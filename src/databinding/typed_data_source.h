@@ -56,7 +56,7 @@ private:
 };
 
 // The bookkeeping that data sources keep in their listeners; used by the
-// typed data source only.
+// typed data source and the layers source only.
 struct ListenerLinks {
     static void listed(IDataListener* listener, IDataSource* source) {
         auto& by = listener->mListedBy;
@@ -64,6 +64,26 @@ struct ListenerLinks {
     }
     static void dropped(IDataListener* listener, IDataSource* source) {
         std::erase(listener->mListedBy, source);
+    }
+    // Every listener of source's two lists is detached, change listeners
+    // first; none is called. The lists are taken out before the calls
+    // (without allocating), so a listener that reacts to its detachment finds
+    // them empty; they get their storage back afterwards.
+    static void detach_all(IDataSource* source, std::vector<IDataListener*>& changeListeners,
+                           std::vector<IDataListener*>& hasChangedListeners) noexcept {
+        std::vector<IDataListener*> change;
+        std::vector<IDataListener*> hasChanged;
+        change.swap(changeListeners);
+        hasChanged.swap(hasChangedListeners);
+        for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
+            for (IDataListener* listener : *list) {
+                dropped(listener, source);
+                listener->setDataSource(nullptr);
+            }
+            list->clear();
+        }
+        if (changeListeners.empty()) changeListeners.swap(change);
+        if (hasChangedListeners.empty()) hasChangedListeners.swap(hasChanged);
     }
 };
 
@@ -173,26 +193,8 @@ private:
         if (notifyNow) listener->onSourceChanged(self);
     }
 
-    // Every listener of both lists is detached, change listeners first; none
-    // is called. The lists are taken out before the calls (without
-    // allocating), so a listener that reacts to its detachment finds them
-    // empty; they get their storage back afterwards.
-    void detachAll() noexcept {
-        IDataSource* self = this;
-        std::vector<IDataListener*> change;
-        std::vector<IDataListener*> hasChanged;
-        change.swap(mChangeListeners);
-        hasChanged.swap(mHasChangedListeners);
-        for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
-            for (IDataListener* listener : *list) {
-                ListenerLinks::dropped(listener, self);
-                listener->setDataSource(nullptr);
-            }
-            list->clear();
-        }
-        if (mChangeListeners.empty()) mChangeListeners.swap(change);
-        if (mHasChangedListeners.empty()) mHasChangedListeners.swap(hasChanged);
-    }
+    // Every listener of both lists is detached (see ListenerLinks::detach_all).
+    void detachAll() noexcept { ListenerLinks::detach_all(this, mChangeListeners, mHasChangedListeners); }
 };
 
 // Compiled once, in data_source_instances.cpp, for the common value types
