@@ -72,6 +72,25 @@ TKvoStringUTF8 OneUnit(uint16_t code) {
     return s;
 }
 
+// The first step of typing one unit: with `record`, the line recorded and
+// one undo step that deletes the selection (keeping its text) and inserts
+// the unit. The characters themselves are added by the caller.
+void TypeOverSelection(CTextPlacement& placement, CText* text, bool record, uint16_t code) {
+    uint32_t s = 0, e = 0;
+    placement.GetSelection(s, e);
+    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, code);
+    TextEditUndo undo(text, record, kTypeUndo);
+    if (s < e) {
+        TKvoStringUTF8 selected;
+        placement.GetText(s, e, selected);
+        undo.Deleted(s, e, selected);
+        placement.DeleteSelection();
+    }
+    placement.GetSelection(s, e);
+    undo.Inserted(s, OneUnit(code));
+    undo.Close();
+}
+
 } // namespace
 
 uint32_t CTextPlacement::Now() const { return TextHost::get().now_ticks(); }
@@ -131,17 +150,7 @@ void CTextPlacement::InsertOneCharacter(uint16_t code) {
 
 int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool record) {
     if (code == CCharacter::kCarriageReturn) return AddCarriageReturn(record) ? 1 : -1;
-    const uint32_t s = selectionStart, e = selectionEnd;
-    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, code);
-    TextEditUndo undo(text, record, kTypeUndo);
-    if (s < e) {
-        TKvoStringUTF8 selected;
-        GetText(s, e, selected);
-        undo.Deleted(s, e, selected);
-        DeleteSelection();
-    }
-    undo.Inserted(selectionStart, OneUnit(code));
-    undo.Close();
+    TypeOverSelection(*this, text, record, code);
     GetDisplayBounds(&region);
     InsertOneCharacter(code);
     InitCaretBlink();
@@ -153,17 +162,7 @@ int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool re
 }
 
 bool CTextPlacement::AddCarriageReturn(bool record) {
-    const uint32_t s = selectionStart, e = selectionEnd;
-    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, CCharacter::kCarriageReturn);
-    TextEditUndo undo(text, record, kTypeUndo);
-    if (s < e) {
-        TKvoStringUTF8 selected;
-        GetText(s, e, selected);
-        undo.Deleted(s, e, selected);
-        DeleteSelection();
-    }
-    undo.Inserted(selectionStart, OneUnit(CCharacter::kCarriageReturn));
-    undo.Close();
+    TypeOverSelection(*this, text, record, CCharacter::kCarriageReturn);
     DTBounds region;
     GetDisplayBounds(&region);
     const auto n = uint32_t(characters.size());

@@ -323,13 +323,18 @@ struct JpegDecoded {
     JDIMENSION height = 0;
 };
 
-bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
-    jpeg_decompress_struct info;
-    JpegErrors errors;
+// Routes the decoder's errors to errors.jump and keeps its messages quiet.
+void UseJpegErrors(jpeg_decompress_struct& info, JpegErrors& errors) {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JpegErrorExit;
     errors.manager.emit_message = JpegEmitMessage;
     errors.manager.output_message = JpegOutputMessage;
+}
+
+bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    UseJpegErrors(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(out->pixels);
@@ -366,10 +371,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
 bool ReadJpegHeader(const unsigned char* data, size_t size, JDIMENSION* width, JDIMENSION* height) {
     jpeg_decompress_struct info;
     JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JpegErrorExit;
-    errors.manager.emit_message = JpegEmitMessage;
-    errors.manager.output_message = JpegOutputMessage;
+    UseJpegErrors(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
