@@ -71,12 +71,7 @@ void LayersDataSource::finalize() {
 
 void LayersDataSource::attach(std::vector<IDataListener*>& list, IDataListener* listener,
                               bool notifyNow) {
-    if (!listener) return;
-    IDataSource* self = this;
-    listener->setDataSource(self);
-    list.push_back(listener);
-    ListenerLinks::listed(listener, self);
-    if (notifyNow) listener->onSourceChanged(self);
+    ListenerLinks::attach(this, list, listener, notifyNow);
 }
 
 void LayersDataSource::registerForChangeNotifications(IDataListener* listener, bool notifyNow) {

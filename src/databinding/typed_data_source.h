@@ -65,6 +65,16 @@ struct ListenerLinks {
     static void dropped(IDataListener* listener, IDataSource* source) {
         std::erase(listener->mListedBy, source);
     }
+    // Attaches a listener to source at the end of one of its lists, told at
+    // once with `notifyNow`; a null listener is ignored.
+    static void attach(IDataSource* source, std::vector<IDataListener*>& list, IDataListener* listener,
+                       bool notifyNow) {
+        if (!listener) return;
+        listener->setDataSource(source);
+        list.push_back(listener);
+        listed(listener, source);
+        if (notifyNow) listener->onSourceChanged(source);
+    }
     // Every listener of source's two lists is detached, change listeners
     // first; none is called. The lists are taken out before the calls
     // (without allocating), so a listener that reacts to its detachment finds
@@ -185,12 +195,7 @@ protected:
 private:
     // A null listener is ignored.
     void attach(std::vector<IDataListener*>& list, IDataListener* listener, bool notifyNow) {
-        if (!listener) return;
-        IDataSource* self = this;
-        listener->setDataSource(self);
-        list.push_back(listener);
-        ListenerLinks::listed(listener, self);
-        if (notifyNow) listener->onSourceChanged(self);
+        ListenerLinks::attach(this, list, listener, notifyNow);
     }
 
     // Every listener of both lists is detached (see ListenerLinks::detach_all).
