@@ -721,26 +721,23 @@ short with_layout(int kind, int sh, int sw, int dh, int dw, resize_row_proc read
     }
 }
 
-template <const ChannelLayout& L>
-struct RunBilinear {
+// Bilinear or bicubic interpolation of a layout; pixels take the SSE2
+// procedure where the build has one.
+template <const ChannelLayout& L, bool kCubic>
+struct RunInterpolation {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
 #if defined(__SSE2__)
-        if constexpr (&L == &kPixelLayout) return bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+        if constexpr (&L == &kPixelLayout)
+            return kCubic ? bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a)
+                          : bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
 #endif
-        return bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
+        return kCubic ? bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a)
+                      : bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };
-template <const ChannelLayout& L>
-struct RunBicubic {
-    static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
-                     void* wc, bool a) {
-#if defined(__SSE2__)
-        if constexpr (&L == &kPixelLayout) return bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
-#endif
-        return bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
-    }
-};
+template <const ChannelLayout& L> using RunBilinear = RunInterpolation<L, false>;
+template <const ChannelLayout& L> using RunBicubic = RunInterpolation<L, true>;
 template <const ChannelLayout& L>
 struct RunReduction {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
