@@ -82,6 +82,19 @@ void finishEdit(ColorSet& set, long selected) {
     StoreColorSet(set);
 }
 
+// Adds the entry to the current set, selected, and grows the grid to show
+// it; the set is marked changed.
+void appendEntry(ColorSet& set, const ColorSetEntry& entry) {
+    ColorSets& s = ColorSets::instance();
+    set.addAndIndex(entry);
+    finishEdit(set, long(set.entries.size()) - 1);
+    growGrid(int(set.entries.size()));
+    update_short_dispatcher(121, s.ct_rows, false);
+    update_short_dispatcher(116, s.ct_cols, false);
+    update_void_dispatcher(113, false);
+    s.color_set_changes = true;
+}
+
 bool lockedRefuses() {
     if (isFullPlayback() || !ColorSets::instance().color_set_locked) return false;
     stop_alert(kStopLocked);
@@ -349,13 +362,7 @@ void add_color_to_color_set(uint32_t colour) {
     entry.hv = varianceOf(glbOrvella.bdef.h_jitter);
     entry.sv = varianceOf(glbOrvella.bdef.s_jitter);
     entry.vv = varianceOf(glbOrvella.bdef.v_jitter);
-    set.addAndIndex(entry);
-    finishEdit(set, long(set.entries.size()) - 1);
-    growGrid(int(set.entries.size()));
-    update_short_dispatcher(121, s.ct_rows, false);
-    update_short_dispatcher(116, s.ct_cols, false);
-    update_void_dispatcher(113, false);
-    s.color_set_changes = true;
+    appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
 
@@ -365,13 +372,7 @@ void add_specific_color_to_set(uint32_t colour, const std::wstring& name) {
     ColorSetEntry entry;
     entry.name = name;
     entry.colour = colour & 0xFFFFFFu;
-    set.addAndIndex(entry);
-    finishEdit(set, long(set.entries.size()) - 1);
-    growGrid(int(set.entries.size()));
-    update_short_dispatcher(121, s.ct_rows, false);
-    update_short_dispatcher(116, s.ct_cols, false);
-    update_void_dispatcher(113, false);
-    s.color_set_changes = true;
+    appendEntry(set, entry);
 }
 
 void add_color_to_color_set_index(int16_t index) {

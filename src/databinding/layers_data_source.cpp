@@ -71,12 +71,7 @@ void LayersDataSource::finalize() {
 
 void LayersDataSource::attach(std::vector<IDataListener*>& list, IDataListener* listener,
                               bool notifyNow) {
-    if (!listener) return;
-    IDataSource* self = this;
-    listener->setDataSource(self);
-    list.push_back(listener);
-    ListenerLinks::listed(listener, self);
-    if (notifyNow) listener->onSourceChanged(self);
+    ListenerLinks::attach(this, list, listener, notifyNow);
 }
 
 void LayersDataSource::registerForChangeNotifications(IDataListener* listener, bool notifyNow) {
@@ -121,17 +116,7 @@ void LayersDataSource::notify(const IDataListener* originator) const {
 }
 
 void LayersDataSource::DisposeObservers() {
-    IDataSource* self = this;
-    std::vector<IDataListener*> change;
-    std::vector<IDataListener*> hasChanged;
-    change.swap(mChangeListeners);
-    hasChanged.swap(mHasChangedListeners);
-    for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
-        for (IDataListener* listener : *list) {
-            ListenerLinks::dropped(listener, self);
-            listener->setDataSource(nullptr);
-        }
-    }
+    ListenerLinks::detach_all(this, mChangeListeners, mHasChangedListeners);
 }
 
 Layers::ThumbnailSize LayersDataSource::GetThumbnailSize() const {

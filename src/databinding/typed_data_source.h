@@ -56,7 +56,7 @@ private:
 };
 
 // The bookkeeping that data sources keep in their listeners; used by the
-// typed data source only.
+// typed data source and the layers source only.
 struct ListenerLinks {
     static void listed(IDataListener* listener, IDataSource* source) {
         auto& by = listener->mListedBy;
@@ -64,6 +64,36 @@ struct ListenerLinks {
     }
     static void dropped(IDataListener* listener, IDataSource* source) {
         std::erase(listener->mListedBy, source);
+    }
+    // Attaches a listener to source at the end of one of its lists, told at
+    // once with `notifyNow`; a null listener is ignored.
+    static void attach(IDataSource* source, std::vector<IDataListener*>& list, IDataListener* listener,
+                       bool notifyNow) {
+        if (!listener) return;
+        listener->setDataSource(source);
+        list.push_back(listener);
+        listed(listener, source);
+        if (notifyNow) listener->onSourceChanged(source);
+    }
+    // Every listener of source's two lists is detached, change listeners
+    // first; none is called. The lists are taken out before the calls
+    // (without allocating), so a listener that reacts to its detachment finds
+    // them empty; they get their storage back afterwards.
+    static void detach_all(IDataSource* source, std::vector<IDataListener*>& changeListeners,
+                           std::vector<IDataListener*>& hasChangedListeners) noexcept {
+        std::vector<IDataListener*> change;
+        std::vector<IDataListener*> hasChanged;
+        change.swap(changeListeners);
+        hasChanged.swap(hasChangedListeners);
+        for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
+            for (IDataListener* listener : *list) {
+                dropped(listener, source);
+                listener->setDataSource(nullptr);
+            }
+            list->clear();
+        }
+        if (changeListeners.empty()) changeListeners.swap(change);
+        if (hasChangedListeners.empty()) hasChangedListeners.swap(hasChanged);
     }
 };
 
@@ -165,34 +195,11 @@ protected:
 private:
     // A null listener is ignored.
     void attach(std::vector<IDataListener*>& list, IDataListener* listener, bool notifyNow) {
-        if (!listener) return;
-        IDataSource* self = this;
-        listener->setDataSource(self);
-        list.push_back(listener);
-        ListenerLinks::listed(listener, self);
-        if (notifyNow) listener->onSourceChanged(self);
+        ListenerLinks::attach(this, list, listener, notifyNow);
     }
 
-    // Every listener of both lists is detached, change listeners first; none
-    // is called. The lists are taken out before the calls (without
-    // allocating), so a listener that reacts to its detachment finds them
-    // empty; they get their storage back afterwards.
-    void detachAll() noexcept {
-        IDataSource* self = this;
-        std::vector<IDataListener*> change;
-        std::vector<IDataListener*> hasChanged;
-        change.swap(mChangeListeners);
-        hasChanged.swap(mHasChangedListeners);
-        for (std::vector<IDataListener*>* list : {&change, &hasChanged}) {
-            for (IDataListener* listener : *list) {
-                ListenerLinks::dropped(listener, self);
-                listener->setDataSource(nullptr);
-            }
-            list->clear();
-        }
-        if (mChangeListeners.empty()) mChangeListeners.swap(change);
-        if (mHasChangedListeners.empty()) mHasChangedListeners.swap(hasChanged);
-    }
+    // Every listener of both lists is detached (see ListenerLinks::detach_all).
+    void detachAll() noexcept { ListenerLinks::detach_all(this, mChangeListeners, mHasChangedListeners); }
 };
 
 // Compiled once, in data_source_instances.cpp, for the common value types

@@ -44,18 +44,37 @@ ORVELLA_INLINE Axis AxisAt(int64_t at, int size) {
     return a;
 }
 
+// The four words around a position with the fractions between them:
+// words[0] and [1] the upper pair, [2] and [3] the lower.
+struct Quad {
+    Axis h, v;
+    uint32_t words[4];
+};
+
+// The quad at the 16.16 position (x, y); false for an empty source.
+ORVELLA_INLINE bool QuadAt(const WarpSource& s, int64_t x, int64_t y, Quad& q) {
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return false;
+    q.h = AxisAt(x, s.width);
+    q.v = AxisAt(y, s.height);
+    const uint32_t* top = s.pixels + int64_t(q.v.first) * s.width;
+    const uint32_t* bottom = s.pixels + int64_t(q.v.second) * s.width;
+    q.words[0] = top[q.h.first];
+    q.words[1] = top[q.h.second];
+    q.words[2] = bottom[q.h.first];
+    q.words[3] = bottom[q.h.second];
+    return true;
+}
+
 } // namespace warp_sampler_detail
 
 // All four bytes of the word at the 16.16 position (x, y); 0 for an empty
 // source. A source one pixel wide or high samples along its one line.
 ORVELLA_INLINE uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
     namespace d = warp_sampler_detail;
-    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return 0;
-    const d::Axis h = d::AxisAt(x, s.width);
-    const d::Axis v = d::AxisAt(y, s.height);
-    const uint32_t* top = s.pixels + int64_t(v.first) * s.width;
-    const uint32_t* bottom = s.pixels + int64_t(v.second) * s.width;
-    const uint32_t t0 = top[h.first], t1 = top[h.second], b0 = bottom[h.first], b1 = bottom[h.second];
+    d::Quad q;
+    if (!d::QuadAt(s, x, y, q)) return 0;
+    const d::Axis &h = q.h, &v = q.v;
+    const uint32_t t0 = q.words[0], t1 = q.words[1], b0 = q.words[2], b1 = q.words[3];
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const int left = d::Lerp15(int((t0 >> shift) & 0xFF), int((b0 >> shift) & 0xFF), v.fraction);
@@ -72,12 +91,10 @@ ORVELLA_INLINE uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t 
 ORVELLA_INLINE void sample_bilinear16(const WarpSource& s, int64_t x, int64_t y, bool round, int out[4]) {
     namespace d = warp_sampler_detail;
     out[0] = out[1] = out[2] = out[3] = 0;
-    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
-    const d::Axis h = d::AxisAt(x, s.width);
-    const d::Axis v = d::AxisAt(y, s.height);
-    const uint32_t* top = s.pixels + int64_t(v.first) * s.width;
-    const uint32_t* bottom = s.pixels + int64_t(v.second) * s.width;
-    const uint32_t t0 = top[h.first], t1 = top[h.second], b0 = bottom[h.first], b1 = bottom[h.second];
+    d::Quad q;
+    if (!d::QuadAt(s, x, y, q)) return;
+    const d::Axis &h = q.h, &v = q.v;
+    const uint32_t t0 = q.words[0], t1 = q.words[1], b0 = q.words[2], b1 = q.words[3];
     const int down = round ? 1024 : 0, across = round ? 16384 : 0;
     for (int i = 0; i < 4; ++i) {
         const int shift = 8 * i;
@@ -97,12 +114,10 @@ ORVELLA_INLINE void sample_bilinear16_transparent(const WarpSource& s, int64_t x
                                                   int out[4]) {
     namespace d = warp_sampler_detail;
     out[0] = out[1] = out[2] = out[3] = 0;
-    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
-    const d::Axis h = d::AxisAt(x, s.width);
-    const d::Axis v = d::AxisAt(y, s.height);
-    const uint32_t* top = s.pixels + int64_t(v.first) * s.width;
-    const uint32_t* bottom = s.pixels + int64_t(v.second) * s.width;
-    const uint32_t words[4] = {top[h.first], top[h.second], bottom[h.first], bottom[h.second]};
+    d::Quad q;
+    if (!d::QuadAt(s, x, y, q)) return;
+    const d::Axis &h = q.h, &v = q.v;
+    const uint32_t* words = q.words;
     const auto lerp16 = [&](const int64_t c[4]) {
         const int64_t left = c[0] * 16 + (((c[2] - c[0]) * v.fraction + 1024) >> 11);
         const int64_t right = c[1] * 16 + (((c[3] - c[1]) * v.fraction + 1024) >> 11);

@@ -47,6 +47,17 @@ layer* CurrentDraggedReference(canvas* c) {
     return static_cast<layer*>(c->selected_cruiser);
 }
 
+// Stores a drag's new forward part and destination `t` over the layer's
+// transform, the inverse made again from the forward part.
+void StoreDraggedForwards(ref_trans& stored, ref_trans t) {
+    t.backwards_xx = stored.backwards_xx;
+    t.backwards_xy = stored.backwards_xy;
+    t.backwards_yx = stored.backwards_yx;
+    t.backwards_yy = stored.backwards_yy;
+    recompute_inverse(t);
+    stored = t;
+}
+
 void InvalidateLayer(canvas* c, const Rect& area) {
     Rect r = area;
     Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &r);
@@ -213,12 +224,7 @@ void ReferenceHandleDrag::scaleTo(const int32_t point[2], bool constrain) {
         t.forwards_xy = HandleTrunc(double(fy) * t.forwards_xy / 65536.0);
         t.forwards_yy = HandleTrunc(double(fy) * t.forwards_yy / 65536.0);
     }
-    t.backwards_xx = mLayer->reference_transform.backwards_xx;
-    t.backwards_xy = mLayer->reference_transform.backwards_xy;
-    t.backwards_yx = mLayer->reference_transform.backwards_yx;
-    t.backwards_yy = mLayer->reference_transform.backwards_yy;
-    recompute_inverse(t);
-    mLayer->reference_transform = t;
+    StoreDraggedForwards(mLayer->reference_transform, t);
 }
 
 void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
@@ -242,12 +248,7 @@ void ReferenceHandleDrag::rotateTo(const int32_t point[2]) {
     t.forwards_yx = turn(r.forwards_xx, r.forwards_yx, s, c);
     t.forwards_xy = turn(r.forwards_xy, r.forwards_yy, c, -s);
     t.forwards_yy = turn(r.forwards_xy, r.forwards_yy, s, c);
-    t.backwards_xx = mLayer->reference_transform.backwards_xx;
-    t.backwards_xy = mLayer->reference_transform.backwards_xy;
-    t.backwards_yx = mLayer->reference_transform.backwards_yx;
-    t.backwards_yy = mLayer->reference_transform.backwards_yy;
-    recompute_inverse(t);
-    mLayer->reference_transform = t;
+    StoreDraggedForwards(mLayer->reference_transform, t);
 }
 
 void ReferenceHandleDrag::skewTo(const int32_t point[2]) {

@@ -615,27 +615,19 @@ public:
     // The visible channels over everything.
     void iterateOverMaskTiles() {
         const std::vector<display_channel> list = svc.channels(cv);
-        const tile_range range = TilesCovering(picRect);
-        for (int row = range.top; row < range.bottom; ++row)
-            for (int column = range.left; column < range.right; ++column) {
-                const Rect tileRect = TileRect(row, column);
-                const Rect vis = CanvasTilePart(tileRect, picRect);
-                if (Empty(vis)) continue;
-                Rect dst;
-                int origin[2];
-                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin))
-                    continue;
-                for (const display_channel& channel : list) {
-                    if (!channel.visible) continue;
-                    ITile* t = tile_store::load_tile_for_display(channel.tiles, column / 4, row);
-                    if (t == nullptr) continue;
-                    const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
-                                        (column % 4) * kTileSize;
-                    RasterizeMaskTile(frame, kRasterMaskOverlay, view.window_to_picture, dst, origin,
-                                      bytes, tileRect, 4 * kTileSize, vis, target, targetRect, nullptr,
-                                      channel.colour, channel.opacity);
-                }
+        forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                             int* origin) {
+            for (const display_channel& channel : list) {
+                if (!channel.visible) continue;
+                ITile* t = tile_store::load_tile_for_display(channel.tiles, column / 4, row);
+                if (t == nullptr) continue;
+                const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
+                                    (column % 4) * kTileSize;
+                RasterizeMaskTile(frame, kRasterMaskOverlay, view.window_to_picture, dst, origin,
+                                  bytes, tileRect, 4 * kTileSize, vis, target, targetRect, nullptr,
+                                  channel.colour, channel.opacity);
             }
+        });
     }
 
     // Depth tiles of the picture (mode 11) and of a layer (mode 12).

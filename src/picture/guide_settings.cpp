@@ -80,6 +80,31 @@ double MoveLocation(double location, int before, int oldExtent, int newExtent) {
     return (double(before) + double(oldExtent) * (location + 0.5)) / double(newExtent) - 0.5;
 }
 
+// Moves a grid's centre with the picture when the canvas grows by `left` and
+// `top` from oldWidth by oldHeight to width by height.
+template <class Grid>
+void PadGridLocation(Grid& grid, int top, int left, int oldWidth, int oldHeight, int width, int height) {
+    grid.location_h = MoveLocation(grid.location_h, left, oldWidth, width);
+    grid.location_v = MoveLocation(grid.location_v, top, oldHeight, height);
+}
+
+// Mirrors a grid's centre with a flip of the canvas.
+template <class Grid>
+void FlipGridLocation(Grid& grid, bool horizontal) {
+    if (horizontal)
+        grid.location_h = -grid.location_h;
+    else
+        grid.location_v = -grid.location_v;
+}
+
+// Keeps the layout grid's cell sizes at their length when the canvas goes
+// from oldWidth by oldHeight to width by height; sizes that part unlink.
+void KeepLayoutSizes(LayoutGridSettings& grid, int oldWidth, int oldHeight, int width, int height) {
+    grid.horizontal_size = KeepLength(grid.horizontal_size, oldWidth, width);
+    grid.vertical_size = KeepLength(grid.vertical_size, oldHeight, height);
+    if (grid.size_linked && grid.horizontal_size != grid.vertical_size) grid.size_linked = false;
+}
+
 } // namespace
 
 const char* guide_record_status_text(guide_record_status status) {
@@ -257,18 +282,14 @@ void canvas::ResizeGoldenGrid(short top, short left, short bottom, short right) 
 void canvas::ResizeLayoutGrid(short top, short left, short bottom, short right) {
     if (!layout_grid_enabled) return;
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
-    layout_grid.horizontal_size = KeepLength(layout_grid.horizontal_size, oldW, width);
-    layout_grid.vertical_size = KeepLength(layout_grid.vertical_size, oldH, height);
-    if (layout_grid.size_linked && layout_grid.horizontal_size != layout_grid.vertical_size)
-        layout_grid.size_linked = false;
+    KeepLayoutSizes(layout_grid, oldW, oldH, width, height);
 }
 
 void canvas::PadGoldenGrid(short top, short left, short bottom, short right) {
     if (!golden_grid_enabled) return;
     ResizeGoldenGrid(top, left, bottom, right);
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
-    golden_grid.location_h = MoveLocation(golden_grid.location_h, left, oldW, width);
-    golden_grid.location_v = MoveLocation(golden_grid.location_v, top, oldH, height);
+    PadGridLocation(golden_grid, top, left, oldW, oldH, width, height);
     Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
@@ -276,27 +297,20 @@ void canvas::PadLayoutGrid(short top, short left, short bottom, short right) {
     if (!layout_grid_enabled) return;
     ResizeLayoutGrid(top, left, bottom, right);
     const int16_t oldW = int16_t(width - left - right), oldH = int16_t(height - top - bottom);
-    layout_grid.location_h = MoveLocation(layout_grid.location_h, left, oldW, width);
-    layout_grid.location_v = MoveLocation(layout_grid.location_v, top, oldH, height);
+    PadGridLocation(layout_grid, top, left, oldW, oldH, width, height);
     Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
 void canvas::FlipGoldenGrid(bool horizontal) {
     if (!golden_grid_enabled) return;
-    if (horizontal)
-        golden_grid.location_h = -golden_grid.location_h;
-    else
-        golden_grid.location_v = -golden_grid.location_v;
+    FlipGridLocation(golden_grid, horizontal);
     golden_grid.orientation = flip_golden_orientation(golden_grid.orientation, horizontal);
     Neighbour<ICompositionGrids>::get().update_golden_grid_controls(true);
 }
 
 void canvas::FlipLayoutGrid(bool horizontal) {
     if (!layout_grid_enabled) return;
-    if (horizontal)
-        layout_grid.location_h = -layout_grid.location_h;
-    else
-        layout_grid.location_v = -layout_grid.location_v;
+    FlipGridLocation(layout_grid, horizontal);
     Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }
 
@@ -337,12 +351,7 @@ void canvas::RotateLayoutGrid(double angle, short old_width, short old_height) {
     int dx = 0, dy = 0;
     RotateLocation(layout_grid.location_h, layout_grid.location_v, angle, old_width, old_height,
                    width, height, dx, dy);
-    layout_grid.horizontal_size =
-        KeepLength(layout_grid.horizontal_size, int16_t(width - 2 * dx), width);
-    layout_grid.vertical_size =
-        KeepLength(layout_grid.vertical_size, int16_t(height - 2 * dy), height);
-    if (layout_grid.size_linked && layout_grid.horizontal_size != layout_grid.vertical_size)
-        layout_grid.size_linked = false;
+    KeepLayoutSizes(layout_grid, int16_t(width - 2 * dx), int16_t(height - 2 * dy), width, height);
     layout_grid.angle = normalize_guide_angle(layout_grid.angle + angle);
     Neighbour<ICompositionGrids>::get().update_layout_grid_controls(true);
 }

@@ -292,17 +292,9 @@ void CanvasResizeDlg::onResolutionUnitComboBox(const short& unit) {
 
 void CanvasResizeDlg::onConstrainCheckBox(const bool& on) {
     constrain = on;
-    freezeSizeLabels();
+    updateLabelsStateAfterDimensionWasChanged();
     const short unit = dimensionUnit.getValue();
     const bool pixelsOrPercent = unit == 0 || unit == 6;
-    if (pixelsOrPercent) {
-        handlersEnabled = false;
-        if (constrain)
-            setPlainAndPercent(documentWidth, documentHeight);
-        else
-            setPlainAndPercent(newWidth, newHeight);
-        handlersEnabled = true;
-    }
     updateValueChanges(constrain);
     if (sizeEdited) {
         if (!pixelsOrPercent) {

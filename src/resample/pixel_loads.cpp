@@ -268,28 +268,32 @@ uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short 
     return word & 0x00FFFFFFu;
 }
 
-uint32_t load_averaged_pixel(picture* p, short h, short v, int radius) {
+namespace {
+
+// The average of the words load(h, v) gives at the five points of the cross
+// of `radius` about (h, v); the centre word alone for a cross of no reach.
+template <class Load>
+uint32_t average_loads_over_cross(short h, short v, int radius, Load&& load) {
     const int d = resample::cross_reach(radius);
-    if (d == 0) return load_pixel(p, h, v);
+    if (d == 0) return load(h, v);
     CrossPoint points[5];
     resample::cross_points(d, points);
     uint32_t words[5];
     for (int i = 0; i < 5; ++i) {
-        words[i] = load_pixel(p, short(h + points[i].dh), short(v + points[i].dv));
+        words[i] = load(short(h + points[i].dh), short(v + points[i].dv));
     }
     return resample::average_words(words);
 }
 
+} // namespace
+
+uint32_t load_averaged_pixel(picture* p, short h, short v, int radius) {
+    return average_loads_over_cross(h, v, radius, [p](short x, short y) { return load_pixel(p, x, y); });
+}
+
 uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius) {
-    const int d = resample::cross_reach(radius);
-    if (d == 0) return load_pixel_composited(c, h, v);
-    CrossPoint points[5];
-    resample::cross_points(d, points);
-    uint32_t words[5];
-    for (int i = 0; i < 5; ++i) {
-        words[i] = load_pixel_composited(c, short(h + points[i].dh), short(v + points[i].dv));
-    }
-    return resample::average_words(words);
+    return average_loads_over_cross(h, v, radius,
+                                    [c](short x, short y) { return load_pixel_composited(c, x, y); });
 }
 
 int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {

@@ -20,6 +20,18 @@ void report_progress(const resize_vars* v) {
     (void)wk_fraction(v->progress_base + float(v->row_count) * v->progress_step, false);
 }
 
+// Counts a written row and reports progress; a failed write marks the run
+// failed and stops it (1).
+short finish_put_row(resize_vars* v, bool written) {
+    ++v->row_count;
+    report_progress(v);
+    if (!written) {
+        v->failed = true;
+        return 1;
+    }
+    return 0;
+}
+
 // The resampler's sides are 16-bit.
 bool fits_resampler(unsigned long side) { return side >= 1 && side <= 32767; }
 
@@ -41,13 +53,7 @@ short putscan(resize_vars* v, unsigned int* row) {
     const int y = v->top + v->row_count;
     const bool written = v->database.get() != nullptr &&
                          v->database->pb_put(short(y), v->left, v->width, row) == PixelStatus::done;
-    ++v->row_count;
-    report_progress(v);
-    if (!written) {
-        v->failed = true;
-        return 1;
-    }
-    return 0;
+    return finish_put_row(v, written);
 }
 
 short getmaskscan(resize_vars* v, unsigned int* row) {
@@ -69,13 +75,7 @@ short putmaskscan(resize_vars* v, unsigned int* row) {
         v->database.get() != nullptr &&
         v->database->pb_put_mask(short(y), v->left, v->width, row, kMaskByteInTop, false) ==
             PixelStatus::done;
-    ++v->row_count;
-    report_progress(v);
-    if (!written) {
-        v->failed = true;
-        return 1;
-    }
-    return 0;
+    return finish_put_row(v, written);
 }
 
 short pfgetscan(resize_rec* r, unsigned int* row) {

@@ -85,6 +85,39 @@ uint32_t base_word(uint32_t previous) {
     return layout.count == 1 ? previous & 0x00FFFFFFu : 0u;
 }
 
+// The destination rows of a bilinear enlargement, 16.16 step `my` down the
+// source: keeps in upper and lower the pair of source rows (read and
+// interpolated across by next_row) that each row falls between and calls
+// blend(top, bottom, fy); on or past the last row that row exactly. Stops at
+// the first row blend does not finish (nonzero).
+template <class Value, class NextRow, class Blend>
+short walk_row_pairs(int sh, int dh, Fixed my, std::vector<Value>& upper, std::vector<Value>& lower,
+                     NextRow&& next_row, Blend&& blend) {
+    next_row(upper);
+    if (sh > 1)
+        next_row(lower);
+    else
+        lower = upper;
+    int pair = 0; // the pair holds rows pair and pair + 1
+    int64_t y = 0;
+    for (int i = 0; i < dh; ++i, y += my) {
+        const int y0 = int(y >> 16);
+        int fy = int(y & 0xFFFF);
+        while (pair < y0 && pair + 2 < sh) {
+            upper.swap(lower);
+            next_row(lower);
+            ++pair;
+        }
+        const Value* top = upper.data();
+        if (y0 >= sh - 1) {
+            top = lower.data();
+            fy = 0;
+        }
+        if (short r = blend(top, static_cast<const Value*>(lower.data()), fy)) return r;
+    }
+    return kResizeDone;
+}
+
 // Integer channels: pixels, masks, dye triples (the layout is fixed at
 // compile time so the channel loops unroll). Each source row is
 // interpolated across once, when it enters the pair of rows in use; every
@@ -126,28 +159,7 @@ short bilinear_channels(int sh, int sw, int dh, int dw,
             }
         }
     };
-    next_row(upper);
-    if (sh > 1)
-        next_row(lower);
-    else
-        lower = upper;
-    int pair = 0; // the pair holds rows pair and pair + 1
-    int64_t y = 0;
-    for (int i = 0; i < dh; ++i, y += my) {
-        int y0 = int(y >> 16);
-        int fy = int(y & 0xFFFF);
-        while (pair < y0 && pair + 2 < sh) {
-            upper.swap(lower);
-            next_row(lower);
-            ++pair;
-        }
-        const int32_t* top = upper.data();
-        if (y0 >= sh - 1) {
-            // On or past the last row: that row exactly.
-            top = lower.data();
-            fy = 0;
-        }
-        const int32_t* bottom = lower.data();
+    return walk_row_pairs(sh, dh, my, upper, lower, next_row, [&](const int32_t* top, const int32_t* bottom, int fy) {
         uint32_t* o = out.data();
 #pragma omp simd
         for (int k = 0; k < dw; ++k) {
@@ -159,9 +171,8 @@ short bilinear_channels(int sh, int sw, int dh, int dw,
             }
             o[k] = word;
         }
-        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
-    }
-    return kResizeDone;
+        return finish_row(write_row, write_context, out.data(), abortable);
+    });
 }
 
 #if defined(__SSE2__)
@@ -206,27 +217,7 @@ short bilinear_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_
             _mm_storel_epi64(reinterpret_cast<__m128i*>(into.data() + size_t(k) * 4), t);
         }
     };
-    next_row(upper);
-    if (sh > 1)
-        next_row(lower);
-    else
-        lower = upper;
-    int pair = 0;
-    int64_t y = 0;
-    for (int i = 0; i < dh; ++i, y += my) {
-        const int y0 = int(y >> 16);
-        int fy = int(y & 0xFFFF);
-        while (pair < y0 && pair + 2 < sh) {
-            upper.swap(lower);
-            next_row(lower);
-            ++pair;
-        }
-        const int16_t* top = upper.data();
-        if (y0 >= sh - 1) {
-            top = lower.data();
-            fy = 0;
-        }
-        const int16_t* bottom = lower.data();
+    return walk_row_pairs(sh, dh, my, upper, lower, next_row, [&](const int16_t* top, const int16_t* bottom, int fy) {
         for (size_t n = 0; n < across; n += 8) {
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + n));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + n));
@@ -238,9 +229,8 @@ short bilinear_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_
             else
                 out[k] = uint32_t(_mm_cvtsi128_si32(words));
         }
-        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
-    }
-    return kResizeDone;
+        return finish_row(write_row, write_context, out.data(), abortable);
+    });
 }
 #endif
 
@@ -721,26 +711,23 @@ short with_layout(int kind, int sh, int sw, int dh, int dw, resize_row_proc read
     }
 }
 
-template <const ChannelLayout& L>
-struct RunBilinear {
+// Bilinear or bicubic interpolation of a layout; pixels take the SSE2
+// procedure where the build has one.
+template <const ChannelLayout& L, bool kCubic>
+struct RunInterpolation {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
 #if defined(__SSE2__)
-        if constexpr (&L == &kPixelLayout) return bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+        if constexpr (&L == &kPixelLayout)
+            return kCubic ? bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a)
+                          : bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
 #endif
-        return bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
+        return kCubic ? bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a)
+                      : bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };
-template <const ChannelLayout& L>
-struct RunBicubic {
-    static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
-                     void* wc, bool a) {
-#if defined(__SSE2__)
-        if constexpr (&L == &kPixelLayout) return bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
-#endif
-        return bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
-    }
-};
+template <const ChannelLayout& L> using RunBilinear = RunInterpolation<L, false>;
+template <const ChannelLayout& L> using RunBicubic = RunInterpolation<L, true>;
 template <const ChannelLayout& L>
 struct RunReduction {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,

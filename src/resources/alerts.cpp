@@ -169,6 +169,19 @@ std::string userDataFolder() {
     return base + "/Orvella/";
 }
 
+// The alert of list and index (with `text`) shown by show(message, key);
+// without alerts, its text logged instead and 1, the first button.
+template <class Show>
+short ShowAlertOrLog(short list, short index, const TKvoStringUTF8& text, Show&& show) {
+    std::string key;
+    const TKvoStringUTF8 message = alertText(list, index, text, key);
+    if (NoAlerts()) {
+        logText(message);
+        return 1;
+    }
+    return show(message, key);
+}
+
 } // namespace
 
 // ---- parameters ----
@@ -197,41 +210,28 @@ short stop_alert(short index) {
 }
 
 short stop_alert(short list, short index, const TKvoStringUTF8& text, short kind) {
-    std::string key;
-    const TKvoStringUTF8 message = alertText(list, index, text, key);
-    if (NoAlerts()) {
-        logText(message);
-        return 1;
-    }
-    int style = 0;
-    if (plainKindStyle(kind, style)) return showText(message, style);
-    if (kind == 3) return showKeyed(key, 9, "DontSave", "Save", "Cancel");
-    return 0; // no caller passes another kind
+    return ShowAlertOrLog(list, index, text, [kind](const TKvoStringUTF8& message, const std::string& key) -> short {
+        int style = 0;
+        if (plainKindStyle(kind, style)) return showText(message, style);
+        if (kind == 3) return showKeyed(key, 9, "DontSave", "Save", "Cancel");
+        return 0; // no caller passes another kind
+    });
 }
 
 short caution_alert(short list, short index, const TKvoStringUTF8& text, short kind) {
-    std::string key;
-    const TKvoStringUTF8 message = alertText(list, index, text, key);
-    if (NoAlerts()) {
-        logText(message);
-        return 1;
-    }
-    int style = 0;
-    if (plainKindStyle(kind, style)) return showText(message, style);
-    if (kind == 4) return showKeyed(key, 5, "Build", "Cancel", "");
-    if (kind == 5) return showKeyed(key, 5, "LoadNozzle", "Cancel", "");
-    return 0;
+    return ShowAlertOrLog(list, index, text, [kind](const TKvoStringUTF8& message, const std::string& key) -> short {
+        int style = 0;
+        if (plainKindStyle(kind, style)) return showText(message, style);
+        if (kind == 4) return showKeyed(key, 5, "Build", "Cancel", "");
+        if (kind == 5) return showKeyed(key, 5, "LoadNozzle", "Cancel", "");
+        return 0;
+    });
 }
 
 short note_alert(short list, short index, const TKvoStringUTF8& text, short flag) {
-    std::string key;
-    const TKvoStringUTF8 message = alertText(list, index, text, key);
-    if (NoAlerts()) {
-        logText(message);
-        return 1;
-    }
-    if (flag == 0) return showText(message, 1);
-    return 0;
+    return ShowAlertOrLog(list, index, text, [flag](const TKvoStringUTF8& message, const std::string&) -> short {
+        return flag == 0 ? showText(message, 1) : 0;
+    });
 }
 
 void error(const char* message) {

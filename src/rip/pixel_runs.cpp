@@ -139,6 +139,38 @@ auto ReadWords(unsigned int* dst) {
     };
 }
 
+// Reads count words along a row (or down a column when vertical) where
+// positions outside the grid read as fill_value; the inside part is read
+// without reserving tiles.
+PixelStatus ReadWordsExtended(IPictureDatabase& db, bool vertical, int row, int column, int count,
+                              unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    if (count <= 0) return PixelStatus::done;
+    const int width = kTileSize * db.TilesAcross(), height = kTileSize * db.TilesDown();
+    // `across` is the fixed coordinate of the run, `first` where it starts.
+    const int across = vertical ? column : row;
+    const int across_limit = vertical ? width : height;
+    const int along_limit = vertical ? height : width;
+    const int fill = int(db.FillValue());
+    int pos = 0, first = vertical ? row : column, rest = count;
+    if (!db.IsValid() || across < 0 || across >= across_limit) {
+        filllong(dst, (unsigned long)rest, fill);
+        return db.IsValid() ? PixelStatus::done : PixelStatus::failed;
+    }
+    if (first < 0) {
+        pos = std::min(rest, -first);
+        filllong(dst, (unsigned long)pos, fill);
+        rest -= pos;
+        first = 0;
+    }
+    const int inside = std::max(0, std::min(rest, along_limit - first));
+    const PixelStatus status = vertical
+        ? WalkWords<false>(db, true, first, column, inside, false, ReadWords(dst + pos))
+        : WalkWords<false>(db, false, row, first, inside, false, ReadWords(dst + pos));
+    filllong(dst + pos + inside, (unsigned long)(rest - inside), fill);
+    return status;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- whole words
@@ -189,50 +221,12 @@ PixelStatus IPictureDatabase::pb_put_nomask(short row, short column, short count
               });
 }
 
-// Positions outside the grid read as fill_value; the inside part is read
-// without reserving tiles.
 PixelStatus IPictureDatabase::pb_get_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return PixelStatus::failed;
-    if (count <= 0) return PixelStatus::done;
-    int pos = 0, first = column, rest = count;
-    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
-    if (!valid || row < 0 || row >= height) {
-        filllong(dst, (unsigned long)rest, int(fill_value));
-        return valid ? PixelStatus::done : PixelStatus::failed;
-    }
-    if (first < 0) {
-        pos = std::min(rest, -first);
-        filllong(dst, (unsigned long)pos, int(fill_value));
-        rest -= pos;
-        first = 0;
-    }
-    const int inside = std::max(0, std::min(rest, width - first));
-    const PixelStatus status =
-        WalkWords<false>(*this, false, row, first, inside, false, ReadWords(dst + pos));
-    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
-    return status;
+    return ReadWordsExtended(*this, false, row, column, count, dst);
 }
 
 PixelStatus IPictureDatabase::pb_get_column_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return PixelStatus::failed;
-    if (count <= 0) return PixelStatus::done;
-    int pos = 0, first = row, rest = count;
-    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
-    if (!valid || column < 0 || column >= width) {
-        filllong(dst, (unsigned long)rest, int(fill_value));
-        return valid ? PixelStatus::done : PixelStatus::failed;
-    }
-    if (first < 0) {
-        pos = std::min(rest, -first);
-        filllong(dst, (unsigned long)pos, int(fill_value));
-        rest -= pos;
-        first = 0;
-    }
-    const int inside = std::max(0, std::min(rest, height - first));
-    const PixelStatus status =
-        WalkWords<false>(*this, true, first, column, inside, false, ReadWords(dst + pos));
-    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
-    return status;
+    return ReadWordsExtended(*this, true, row, column, count, dst);
 }
 
 // ---------------------------------------------------------------- packed masks
@@ -366,70 +360,72 @@ bool RectTiles(const IPictureDatabase& db, const Rect& rect, int& r0, int& r1, i
     return true;
 }
 
+// Calls part(tileRow, tileColumn, y0, y1, x0, x1) for the rows y0 to y1 and
+// columns x0 to x1 the rectangle covers of each of its tiles (r0 to r1, c0 to
+// c1 as RectTiles gives them). A part that fails (false) does not stop the
+// walk; the result says whether every part succeeded.
+template <class Part>
+bool ForEachRectTilePart(const Rect& rect, int r0, int r1, int c0, int c1, Part&& part) {
+    bool failed = false;
+    for (int tr = r0; tr <= r1; ++tr) {
+        const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
+        for (int tc = c0; tc <= c1; ++tc) {
+            const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
+            if (y1 <= y0 || x1 <= x0) continue;
+            if (!part(tr, tc, y0, y1, x0, x1)) failed = true;
+        }
+    }
+    return !failed;
+}
+
 } // namespace
 
 PixelStatus IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
     int r0, r1, c0, c1;
     if (dst == nullptr || !valid) return PixelStatus::failed;
     if (!RectTiles(*this, rect, r0, r1, c0, c1)) return PixelStatus::done;
-    bool failed = false;
     const int stride = rect.right - rect.left;
-    for (int tr = r0; tr <= r1; ++tr) {
-        const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
-        for (int tc = c0; tc <= c1; ++tc) {
-            const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
-            if (y1 <= y0 || x1 <= x0) continue;
-            ITileControl* control = control_at(tc, tr);
-            const unsigned int* words = nullptr;
-            TilePin tile;
-            if (!(control->flags & CTL_CONST)) {
-                tile = RunTile(tc, tr, false);
-                if (!tile) {
-                    // The rest of the rectangle is still read.
-                    failed = true;
-                    continue;
-                }
-                words = tile->data;
-            }
-            for (int y = y0; y < y1; ++y) {
-                unsigned int* out = dst + (y - rect.top) * stride + (x0 - rect.left);
-                if (words)
-                    std::memcpy(out, words + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
-                                size_t(x1 - x0) * 4);
-                else
-                    filllong(out, (unsigned long)(x1 - x0), int(control->const_value));
-            }
+    const bool read = ForEachRectTilePart(rect, r0, r1, c0, c1, [&](int tr, int tc, int y0, int y1, int x0, int x1) {
+        ITileControl* control = control_at(tc, tr);
+        const unsigned int* words = nullptr;
+        TilePin tile;
+        if (!(control->flags & CTL_CONST)) {
+            tile = RunTile(tc, tr, false);
+            // The rest of the rectangle is still read.
+            if (!tile) return false;
+            words = tile->data;
         }
-    }
-    return failed ? PixelStatus::failed : PixelStatus::done;
+        for (int y = y0; y < y1; ++y) {
+            unsigned int* out = dst + (y - rect.top) * stride + (x0 - rect.left);
+            if (words)
+                std::memcpy(out, words + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
+                            size_t(x1 - x0) * 4);
+            else
+                filllong(out, (unsigned long)(x1 - x0), int(control->const_value));
+        }
+        return true;
+    });
+    return read ? PixelStatus::done : PixelStatus::failed;
 }
 
 PixelStatus IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
     int r0, r1, c0, c1;
     if (src == nullptr || !valid) return PixelStatus::failed;
     if (!RectTiles(*this, rect, r0, r1, c0, c1)) return PixelStatus::done;
-    bool failed = false;
     const int stride = rect.right - rect.left;
-    for (int tr = r0; tr <= r1; ++tr) {
-        const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
-        for (int tc = c0; tc <= c1; ++tc) {
-            const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
-            if (y1 <= y0 || x1 <= x0) continue;
-            // A tile the rectangle covers whole is neither filled with its
-            // constant nor read back first: every word of it is written.
-            const bool whole = y1 - y0 == kTileSize && x1 - x0 == kTileSize;
-            TilePin tile = RunTile(tc, tr, true, whole);
-            if (!tile) {
-                // The rest of the rectangle is still written.
-                failed = true;
-                continue;
-            }
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
-                            src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
-        }
-    }
-    return failed ? PixelStatus::failed : PixelStatus::done;
+    const bool written = ForEachRectTilePart(rect, r0, r1, c0, c1, [&](int tr, int tc, int y0, int y1, int x0, int x1) {
+        // A tile the rectangle covers whole is neither filled with its
+        // constant nor read back first: every word of it is written.
+        const bool whole = y1 - y0 == kTileSize && x1 - x0 == kTileSize;
+        TilePin tile = RunTile(tc, tr, true, whole);
+        // The rest of the rectangle is still written.
+        if (!tile) return false;
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
+                        src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
+        return true;
+    });
+    return written ? PixelStatus::done : PixelStatus::failed;
 }
 
 unsigned int IPictureDatabase::GetPixel(short row, short column) {

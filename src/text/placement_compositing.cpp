@@ -74,6 +74,17 @@ bool PlacementRowBuffer(std::vector<T>& row, size_t count) {
 
 bool PlacementBlurs(const TStandardProperties& p) { return p.focus != 0.0f || p.mbAmount != 0.0f; }
 
+// The parts of a mask at mask_rect and of a picture at picture_rect over
+// their overlap `area`; false where they do not meet or a part cannot be had.
+bool SliceMaskOverPicture(CMask8& mask, const CRect& mask_rect, CPicture& picture, const CRect& picture_rect,
+                          CRect& area, CMask8& from, CPicture& to) {
+    if (!PlacementOverlap(mask_rect, picture_rect, area)) return false;
+    CRect mask_cover = mask_rect, picture_cover = PlacementCover(picture);
+    mask.SubSlice(&mask_cover, &area, &from);
+    picture.SubSlice(&picture_cover, &area, &to);
+    return from.valid && to.valid;
+}
+
 } // namespace
 
 bool CObjectPlacement::PrepareDefocusedMask(CMask8** slot, CRect* slot_rect, const DTAffine2D& affine, bool* clipped,
@@ -162,13 +173,9 @@ bool CObjectPlacement::CompositeMask(CMask8* mask, const CRect* mask_rect, CPict
                                      const CRect& picture_rect, CPixel colour, float opacity, int16_t method) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    if (!PlacementOverlap(*mask_rect, picture_rect, area)) return true;
-    CRect mask_cover = *mask_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
-    mask->SubSlice(&mask_cover, &area, &from);
-    picture->SubSlice(&picture_cover, &area, &to);
-    if (!from.valid || !to.valid) return true;
+    if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     const short kind = convert_composite_method(method);
     const int strength = PlacementFixed(opacity);
     for (int y = 0; y < from.height; ++y)
@@ -180,13 +187,9 @@ bool CObjectPlacement::StoreMaskAsAlpha(CMask8* mask, const CRect* mask_rect, CP
                                         const CRect& picture_rect) {
     if (mask == nullptr || mask_rect == nullptr || picture == nullptr) return true;
     CRect area;
-    if (!PlacementOverlap(*mask_rect, picture_rect, area)) return true;
-    CRect mask_cover = *mask_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
-    mask->SubSlice(&mask_cover, &area, &from);
-    picture->SubSlice(&picture_cover, &area, &to);
-    if (!from.valid || !to.valid) return true;
+    if (!SliceMaskOverPicture(*mask, *mask_rect, *picture, picture_rect, area, from, to)) return true;
     for (int y = 0; y < from.height; ++y) {
         const unsigned char* m = from.Row(y);
         CPixel* p = to.Row(y);
@@ -239,13 +242,9 @@ bool CObjectPlacement::CompositeInsideShadowMask(CMask8* body_mask, const CRect*
                                                  float shadow_opacity) {
     if (body_mask == nullptr || body_rect == nullptr || picture == nullptr) return false;
     CRect area;
-    if (!PlacementOverlap(*body_rect, picture_rect, area)) return false;
-    CRect body_cover = *body_rect, picture_cover = PlacementCover(*picture);
     CMask8 from;
     CPicture to;
-    body_mask->SubSlice(&body_cover, &area, &from);
-    picture->SubSlice(&picture_cover, &area, &to);
-    if (!from.valid || !to.valid) return false;
+    if (!SliceMaskOverPicture(*body_mask, *body_rect, *picture, picture_rect, area, from, to)) return false;
     std::vector<CPixel> row;
     if (!PlacementRowBuffer(row, size_t(PlacementWidth(area)))) return false;
     const short body_kind = convert_composite_method(body.compositeMethod);

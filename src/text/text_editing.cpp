@@ -55,10 +55,40 @@ private:
     cruiser* layer_ = nullptr;
 };
 
+// Deletes the placement's characters from start to end (its selection) as
+// one undo step of `code` that keeps the deleted text.
+void DeleteSelectionWithUndo(CTextPlacement& placement, CText* text, uint32_t start, uint32_t end, short code) {
+    TextEditUndo undo(text, true, code);
+    TKvoStringUTF8 selected;
+    placement.GetText(start, end, selected);
+    undo.Deleted(start, end, selected);
+    undo.Close();
+    placement.DeleteSelection();
+}
+
 TKvoStringUTF8 OneUnit(uint16_t code) {
     TKvoStringUTF8 s;
     s += static_cast<unsigned short>(code);
     return s;
+}
+
+// The first step of typing one unit: with `record`, the line recorded and
+// one undo step that deletes the selection (keeping its text) and inserts
+// the unit. The characters themselves are added by the caller.
+void TypeOverSelection(CTextPlacement& placement, CText* text, bool record, uint16_t code) {
+    uint32_t s = 0, e = 0;
+    placement.GetSelection(s, e);
+    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, code);
+    TextEditUndo undo(text, record, kTypeUndo);
+    if (s < e) {
+        TKvoStringUTF8 selected;
+        placement.GetText(s, e, selected);
+        undo.Deleted(s, e, selected);
+        placement.DeleteSelection();
+    }
+    placement.GetSelection(s, e);
+    undo.Inserted(s, OneUnit(code));
+    undo.Close();
 }
 
 } // namespace
@@ -120,17 +150,7 @@ void CTextPlacement::InsertOneCharacter(uint16_t code) {
 
 int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool record) {
     if (code == CCharacter::kCarriageReturn) return AddCarriageReturn(record) ? 1 : -1;
-    const uint32_t s = selectionStart, e = selectionEnd;
-    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, code);
-    TextEditUndo undo(text, record, kTypeUndo);
-    if (s < e) {
-        TKvoStringUTF8 selected;
-        GetText(s, e, selected);
-        undo.Deleted(s, e, selected);
-        DeleteSelection();
-    }
-    undo.Inserted(selectionStart, OneUnit(code));
-    undo.Close();
+    TypeOverSelection(*this, text, record, code);
     GetDisplayBounds(&region);
     InsertOneCharacter(code);
     InitCaretBlink();
@@ -142,17 +162,7 @@ int CTextPlacement::AddAnotherCharacter(uint16_t code, DTBounds& region, bool re
 }
 
 bool CTextPlacement::AddCarriageReturn(bool record) {
-    const uint32_t s = selectionStart, e = selectionEnd;
-    if (record && text != nullptr) TextEditRecorder::get().rec_text_char(text, s, e, CCharacter::kCarriageReturn);
-    TextEditUndo undo(text, record, kTypeUndo);
-    if (s < e) {
-        TKvoStringUTF8 selected;
-        GetText(s, e, selected);
-        undo.Deleted(s, e, selected);
-        DeleteSelection();
-    }
-    undo.Inserted(selectionStart, OneUnit(CCharacter::kCarriageReturn));
-    undo.Close();
+    TypeOverSelection(*this, text, record, CCharacter::kCarriageReturn);
     DTBounds region;
     GetDisplayBounds(&region);
     const auto n = uint32_t(characters.size());
@@ -349,24 +359,14 @@ void CTextPlacement::Cut() {
     if (s >= e) return;
     Copy();
     if (text != nullptr) TextEditRecorder::get().rec_text_cut(text, s, e);
-    TextEditUndo undo(text, true, kCutUndo);
-    TKvoStringUTF8 selected;
-    GetText(s, e, selected);
-    undo.Deleted(s, e, selected);
-    undo.Close();
-    DeleteSelection();
+    DeleteSelectionWithUndo(*this, text, s, e, kCutUndo);
 }
 
 void CTextPlacement::Clear() {
     const uint32_t s = selectionStart, e = selectionEnd;
     if (s >= e) return;
     if (text != nullptr) TextEditRecorder::get().rec_text_clear(text, s, e);
-    TextEditUndo undo(text, true, kClearUndo);
-    TKvoStringUTF8 selected;
-    GetText(s, e, selected);
-    undo.Deleted(s, e, selected);
-    undo.Close();
-    DeleteSelection();
+    DeleteSelectionWithUndo(*this, text, s, e, kClearUndo);
 }
 
 void CTextPlacement::Paste() {

@@ -66,6 +66,12 @@ public:
     void SetControlWord(UInt32 control) { fControl = control; }
     T* GetData() const { return fData; }
     bool IsEmpty() const { return fCount == 0; }
+    // Element i, unchecked (the counted-pointer array gives its own checked
+    // forms).
+    T& operator[](UInt32 i) { return fData[i]; }
+    const T& operator[](UInt32 i) const { return fData[i]; }
+    T& GetElem(UInt32 i) { return fData[i]; }
+    const T& GetElem(UInt32 i) const { return fData[i]; }
 
 protected:
     Storage() = default;
@@ -162,11 +168,6 @@ public:
         return *this;
     }
     ~TKvoArray() { ArrayFree(); }
-
-    T& operator[](UInt32 i) { return this->fData[i]; }
-    const T& operator[](UInt32 i) const { return this->fData[i]; }
-    T& GetElem(UInt32 i) { return this->fData[i]; }
-    const T& GetElem(UInt32 i) const { return this->fData[i]; }
 
     // Sets the number of slots; a capacity below the count shortens it.
     bool SetElemSpace(UInt32 n) {
@@ -284,11 +285,6 @@ public:
         }
         this->fControl &= ~kKvoArrayOwnsStorage;
     }
-
-    T& operator[](UInt32 i) { return this->fData[i]; }
-    const T& operator[](UInt32 i) const { return this->fData[i]; }
-    T& GetElem(UInt32 i) { return this->fData[i]; }
-    const T& GetElem(UInt32 i) const { return this->fData[i]; }
 
     // Sets the number of slots; elements at or beyond n are destroyed first.
     bool SetElemSpace(UInt32 n) {

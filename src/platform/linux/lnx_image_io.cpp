@@ -125,16 +125,25 @@ uint64_t StoredImageBytes(png_structp png, png_infop info) {
     return bytes;
 }
 
-// Decodes into out (malloc'd pixels, 4 bytes per pixel); false on any error.
-// Everything it allocates is reached through out, so the error path frees it.
-bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+// A read struct with its info struct; false (nothing kept) when either
+// cannot be made.
+bool CreatePngReader(png_structp& png, png_infop& info) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    return true;
+}
+
+// Decodes into out (malloc'd pixels, 4 bytes per pixel); false on any error.
+// Everything it allocates is reached through out, so the error path frees it.
+bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreatePngReader(png, info)) return false;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(out->rows);
@@ -187,13 +196,9 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
 // The header's size only; no limit on the sides, so that an oversized
 // picture is recognised as one.
 bool ReadPngHeader(KvoPngFeed* source, png_uint_32* width, png_uint_32* height) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreatePngReader(png, info)) return false;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -318,13 +323,18 @@ struct JpegDecoded {
     JDIMENSION height = 0;
 };
 
-bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
-    jpeg_decompress_struct info;
-    JpegErrors errors;
+// Routes the decoder's errors to errors.jump and keeps its messages quiet.
+void UseJpegErrors(jpeg_decompress_struct& info, JpegErrors& errors) {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JpegErrorExit;
     errors.manager.emit_message = JpegEmitMessage;
     errors.manager.output_message = JpegOutputMessage;
+}
+
+bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    UseJpegErrors(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(out->pixels);
@@ -361,10 +371,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
 bool ReadJpegHeader(const unsigned char* data, size_t size, JDIMENSION* width, JDIMENSION* height) {
     jpeg_decompress_struct info;
     JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JpegErrorExit;
-    errors.manager.emit_message = JpegEmitMessage;
-    errors.manager.output_message = JpegOutputMessage;
+    UseJpegErrors(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

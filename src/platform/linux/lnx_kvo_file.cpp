@@ -91,6 +91,23 @@ int WriteFinderInfo(const std::string& path, const unsigned char (&bytes)[kFinde
     return 0;
 }
 
+// Why a read or write cannot start: a closed file, no buffer for a count,
+// or a file opened only the other way (`deniedErr`, nothing done); 0 when it
+// can.
+UInt32 RefusedTransfer(bool open, const void* buffer, unsigned long count, bool otherWayOnly, short deniedErr,
+                       unsigned long* done) {
+    if (!open)
+        return kKvoErrInvalid;
+    if (buffer == nullptr && count > 0)
+        return OSErrToKvoErr(paramErr);
+    if (otherWayOnly) {
+        if (done != nullptr)
+            *done = 0;
+        return OSErrToKvoErr(deniedErr);
+    }
+    return kKvoNoErr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -595,15 +612,8 @@ UInt32 TLNX_KvoFile::Rename(const TKvoStringUTF8& newName) {
 }
 
 UInt32 TLNX_KvoFile::Read(void* buffer, unsigned long count, unsigned long* done) {
-    if (!IsOpen())
-        return kKvoErrInvalid;
-    if (buffer == nullptr && count > 0)
-        return OSErrToKvoErr(paramErr);
-    if (mOpenFlags == O_WRONLY) {
-        if (done != nullptr)
-            *done = 0;
-        return OSErrToKvoErr(permErr);
-    }
+    if (const UInt32 refused = RefusedTransfer(IsOpen(), buffer, count, mOpenFlags == O_WRONLY, permErr, done))
+        return refused;
     std::size_t got = 0;
     int e = ReadFully(mForkRefNum, buffer, count, &got);
     if (done != nullptr)
@@ -614,15 +624,8 @@ UInt32 TLNX_KvoFile::Read(void* buffer, unsigned long count, unsigned long* done
 }
 
 UInt32 TLNX_KvoFile::Write(const void* buffer, unsigned long count, unsigned long* done) {
-    if (!IsOpen())
-        return kKvoErrInvalid;
-    if (buffer == nullptr && count > 0)
-        return OSErrToKvoErr(paramErr);
-    if (mOpenFlags == O_RDONLY) {
-        if (done != nullptr)
-            *done = 0;
-        return OSErrToKvoErr(wrPermErr);
-    }
+    if (const UInt32 refused = RefusedTransfer(IsOpen(), buffer, count, mOpenFlags == O_RDONLY, wrPermErr, done))
+        return refused;
     std::size_t put = 0;
     int e = WriteFully(mForkRefNum, buffer, count, &put);
     if (done != nullptr)

@@ -166,16 +166,23 @@ size_t EncodeUTF16(uint32_t c, char16_t* out) {
 // buffer, without a per-character append: at its longest form when that is
 // no longer than the input, else measured first.
 
-bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out) {
+namespace {
+
+// UTF-8 decoded into `out` through encode(c, at), which writes one code
+// point and gives the units it used. The result is made at the input's
+// length, never shorter than the decoded form; false, out unchanged, on a
+// malformed sequence.
+template <class String, class Encode>
+bool DecodeUTF8Into(const char* bytes, size_t count, String& out, Encode encode) {
     if (!bytes) count = 0;
-    std::u16string result(count, u'\0'); // never more units than bytes
+    String result(count, typename String::value_type(0));
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     size_t n = 0;
     for (size_t i = 0; i < count;) {
         uint32_t c;
         const size_t used = DecodeUTF8(p, i, count, c);
         if (!used) return false;
-        n += EncodeUTF16(c, &result[n]);
+        n += encode(c, &result[n]);
         i += used;
     }
     result.resize(n);
@@ -183,21 +190,17 @@ bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out) {
     return true;
 }
 
+} // namespace
+
+bool KvoUTF8ToUTF16(const char* bytes, size_t count, std::u16string& out) {
+    return DecodeUTF8Into(bytes, count, out, EncodeUTF16); // never more units than bytes
+}
+
 bool KvoUTF8ToUTF32(const char* bytes, size_t count, std::wstring& out) {
-    if (!bytes) count = 0;
-    std::wstring result(count, L'\0');
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t n = 0;
-    for (size_t i = 0; i < count;) {
-        uint32_t c;
-        const size_t used = DecodeUTF8(p, i, count, c);
-        if (!used) return false;
-        result[n++] = wchar_t(c);
-        i += used;
-    }
-    result.resize(n);
-    out = std::move(result);
-    return true;
+    return DecodeUTF8Into(bytes, count, out, [](uint32_t c, wchar_t* at) -> size_t {
+        *at = wchar_t(c);
+        return 1;
+    });
 }
 
 bool KvoUTF16ToUTF8(const char16_t* units, size_t count, std::string& out) {
@@ -230,34 +233,37 @@ bool KvoUTF16ToUTF8(const char16_t* units, size_t count, std::string& out) {
     return true;
 }
 
-bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out) {
+namespace {
+
+// UTF-32 code points encoded one by one into `out`; each is checked and
+// measured (`units`) first, so the result is made at its size. False, out
+// unchanged, on a surrogate or a value past U+10FFFF.
+template <class String, class Units, class Encode>
+bool EncodeUTF32(const wchar_t* chars, size_t count, String& out, Units units, Encode encode) {
     if (!chars) count = 0;
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = uint32_t(chars[i]);
         if (c > 0x10FFFF || IsSurrogate(c)) return false;
-        length += c < 0x10000 ? 1 : 2;
+        length += units(c);
     }
-    std::u16string result(length, u'\0');
+    String result(length, typename String::value_type(0));
     size_t n = 0;
-    for (size_t i = 0; i < count; ++i) n += EncodeUTF16(uint32_t(chars[i]), &result[n]);
+    for (size_t i = 0; i < count; ++i) n += encode(uint32_t(chars[i]), &result[n]);
     out = std::move(result);
     return true;
 }
 
+} // namespace
+
+bool KvoUTF32ToUTF16(const wchar_t* chars, size_t count, std::u16string& out) {
+    return EncodeUTF32(chars, count, out, [](uint32_t c) -> size_t { return c < 0x10000 ? 1 : 2; }, EncodeUTF16);
+}
+
 bool KvoUTF32ToUTF8(const wchar_t* chars, size_t count, std::string& out) {
-    if (!chars) count = 0;
-    size_t length = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = uint32_t(chars[i]);
-        if (c > 0x10FFFF || IsSurrogate(c)) return false;
-        length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    }
-    std::string result(length, '\0');
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i) n += EncodeUTF8(uint32_t(chars[i]), &result[n]);
-    out = std::move(result);
-    return true;
+    return EncodeUTF32(
+        chars, count, out,
+        [](uint32_t c) -> size_t { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }, EncodeUTF8);
 }
 
 std::wstring KvoUTF16ToUTF32(const char16_t* units, size_t count) {

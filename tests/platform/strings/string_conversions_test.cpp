@@ -1,6 +1,7 @@
 // Free string conversions: UTF-8, the Mac Roman system encoding, wide strings,
 // platform strings and the file-system form of a path.
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -130,3 +131,50 @@ TEST(StringConversions, TextWithoutAPathFormHasNoFileSystemRepresentation) {
 }
 
 } // namespace
+
+// The four transcoders between UTF-8, UTF-16 and UTF-32: every length of
+// sequence, and the malformed inputs that must fail without touching out.
+TEST(TextEncoding, TranscodersConvertEveryLengthAndRefuseMalformedInput) {
+    const std::wstring text = L"a\u00E9\u20AC" + std::wstring(1, wchar_t(0x1F600));
+    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const std::u16string utf16 = u"a\u00E9\u20AC\U0001F600";
+
+    std::u16string units;
+    ASSERT_TRUE(KvoUTF8ToUTF16(utf8.data(), utf8.size(), units));
+    EXPECT_EQ(units, utf16);
+    std::wstring wide;
+    ASSERT_TRUE(KvoUTF8ToUTF32(utf8.data(), utf8.size(), wide));
+    EXPECT_EQ(wide, text);
+    std::string bytes;
+    ASSERT_TRUE(KvoUTF32ToUTF8(text.data(), text.size(), bytes));
+    EXPECT_EQ(bytes, utf8);
+    units = u"replaced";
+    ASSERT_TRUE(KvoUTF32ToUTF16(text.data(), text.size(), units));
+    EXPECT_EQ(units, utf16);
+
+    // No input is an empty result.
+    EXPECT_TRUE(KvoUTF8ToUTF32(nullptr, 0, wide));
+    EXPECT_TRUE(wide.empty());
+    EXPECT_TRUE(KvoUTF32ToUTF8(nullptr, 0, bytes));
+    EXPECT_TRUE(bytes.empty());
+
+    const std::string badBytes[] = {"\xC3", "\x80", "a\xE2\x82", "\xF8\x88\x80\x80\x80", "\xED\xA0\x80"};
+    for (const std::string& bad : badBytes) {
+        SCOPED_TRACE(bad.size());
+        std::u16string keptUnits = u"kept";
+        std::wstring keptWide = L"kept";
+        EXPECT_FALSE(KvoUTF8ToUTF16(bad.data(), bad.size(), keptUnits));
+        EXPECT_FALSE(KvoUTF8ToUTF32(bad.data(), bad.size(), keptWide));
+        EXPECT_EQ(keptUnits, u"kept");
+        EXPECT_EQ(keptWide, L"kept");
+    }
+    const wchar_t badChars[][2] = {{L'a', wchar_t(0xD800)}, {wchar_t(0xDFFF), L'a'}, {L'a', wchar_t(0x110000)}};
+    for (const auto& bad : badChars) {
+        std::string keptBytes = "kept";
+        std::u16string keptUnits = u"kept";
+        EXPECT_FALSE(KvoUTF32ToUTF8(bad, 2, keptBytes));
+        EXPECT_FALSE(KvoUTF32ToUTF16(bad, 2, keptUnits));
+        EXPECT_EQ(keptBytes, "kept");
+        EXPECT_EQ(keptUnits, u"kept");
+    }
+}
