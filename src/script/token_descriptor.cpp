@@ -263,7 +263,9 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
                                                           : TakeLeadingWords(text, f.name);
     if (plain_name && !name) return false;
     if (value.type == FieldType::kText)
-        return (!name || kw_next(text, name)) && input_qstring(text, *static_cast<std::string*>(value.at));
+        return (!name || kw_next(text, name)) &&
+               (f.text_read ? f.text_read(text, *static_cast<std::string*>(value.at))
+                            : input_qstring(text, *static_cast<std::string*>(value.at)));
     // A quoted number stands after its keyword.
     bool quoted = false;
     if (f.quotes_allowed) {
@@ -375,8 +377,13 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             line += f.name;
             line += ' ';
         }
+        const std::string& kept = *static_cast<const std::string*>(value.at);
+        if (f.text_written) {
+            line += f.text_written(kept);
+            return;
+        }
         line += '"';
-        line += *static_cast<const std::string*>(value.at);
+        line += kept;
         line += '"';
         return;
     }

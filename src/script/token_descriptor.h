@@ -224,6 +224,16 @@ struct FieldProps {
     // keyword; the text form writes it always (its default when the token
     // lacks it).
     bool flagged = false;
+    // With `when_field`: the token too holds the field only while that field
+    // holds `when_value` (a stored token's read, its length and the list
+    // pass it over otherwise).
+    bool token_when = false;
+    // A text field read and written in its own form: `text_read` reads the
+    // line's text (after the keyword) into the kept bytes (false refuses the
+    // line; it sets the failure code), `text_written` gives the text form of
+    // the kept bytes, its quotes and all.
+    bool (*text_read)(char**, std::string&) = nullptr;
+    std::string (*text_written)(const std::string&) = nullptr;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -671,7 +681,8 @@ template <class Record> void PutField(const TokenField<Record>& f, session_chann
 // for a line with text).
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
-    for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    for (const auto& f : d.fields)
+        if (!f.token_when) n += descriptor_detail::FieldSize(f); // a field the token may lack adds nothing
     return n;
 }
 
@@ -679,10 +690,17 @@ template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
 
 namespace descriptor_detail {
 
+// Whether the token of record `r` holds field `f` by its `token_when`.
+template <class Record>
+bool TokenHoldsWhen(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
+    if (!f.token_when || f.when_field < 0 || size_t(f.when_field) >= d.fields.size()) return true;
+    return WholeValue(d.fields[size_t(f.when_field)].in(r)) == f.when_value;
+}
+
 // Whether field `f` is in the token of record `r` (see `flagged`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return !f.flagged || RecordFlag(r, d.alternate);
+    return (!f.flagged || RecordFlag(r, d.alternate)) && TokenHoldsWhen(d, f, r);
 }
 
 // The length of record `r`'s header and values, without a pad.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1217,6 +1218,78 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
         EXPECT_EQ(got.text, c.text);
         EXPECT_EQ(got.listed, c.listed) << c.text;
     }
+}
+
+// A name held only while its code is 1, read and written in its own form
+// (here: upper case kept, lower case written).
+struct Coded {
+    int16_t code = 0;
+    std::string name;
+};
+
+bool UpperName(char** text, std::string& kept) {
+    if (!input_qstring(text, kept)) return false;
+    for (char& c : kept) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return kept.find('!') == std::string::npos || script_parse_fail(kErrOutOfRange);
+}
+
+std::string LowerName(const std::string& kept) {
+    std::string out = "'";
+    for (char c : kept) out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out + "'";
+}
+
+TokenDescriptor<Coded> CodedLine() {
+    TokenDescriptor<Coded> d{310, "coded", {{"code", &Coded::code, {0, 1}, {0, 1}, "%d", ShortValue(5, 0, 1)}}};
+    TokenField<Coded> name{"", &Coded::name};
+    name.when_field = 0;
+    name.when_value = 1;
+    name.token_when = true;
+    name.text_read = UpperName;
+    name.text_written = LowerName;
+    d.fields.push_back(name);
+    d.values_fill = true;
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, AFieldHeldOnlyWhileAnotherSaysSoAndATextInItsOwnForm) {
+    struct Case {
+        const char* line;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" code 1 \"Ab\"\n", 0, {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 2, 'A', 'B', 0}},
+        {" code 0\n", 0, {0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 0}},
+        {" code 0 \"Ab\"\n", kErrTrailingText, {}},
+        {" code 1\n", kErrStringMissing, {}},
+        {" code 1 \"a!\"\n", kErrOutOfRange, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        err_code = 0;
+        err_abort = false;
+        std::string line = k.line;
+        char* cursor = line.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Coded>(CodedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Stored: the name is read (and must fill the token) only after a 1.
+    const auto named = ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 2, 'A', 'B', 0});
+    EXPECT_TRUE(named.taken);
+    EXPECT_EQ(named.text, "coded code 1 'ab'\n");
+    EXPECT_EQ(named.listed, "8+2;");
+    const auto bare = ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 0});
+    EXPECT_TRUE(bare.taken);
+    EXPECT_EQ(bare.text, "coded code 0\n");
+    EXPECT_FALSE(ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 0, 2, 'A', 'B', 0}).taken);
+    EXPECT_EQ(RecordLength(CodedLine(), Coded{0, "ABC"}), 10u);
+    EXPECT_EQ(RecordLength(CodedLine(), Coded{1, "ABC"}), 14u);
+    EXPECT_EQ(TokenLength(CodedLine()), 10u); // the least: without the name
 }
 
 } // namespace
