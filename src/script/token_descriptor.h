@@ -467,6 +467,9 @@ template <class Record> struct TokenDescriptor {
     // text's once the whole token is read (and fills it, with
     // `values_fill`), over the text's size.
     bool lists_texts_read = false;
+    // The keyword of a line alone that closes the line (after its
+    // continuation lines, before any repeated record).
+    const char* closing = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -866,6 +869,13 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
     return !before || std::strcmp(before, group) != 0;
 }
 
+// Reads the next line: the keyword alone.
+inline bool ClosingLine(const char* keyword) {
+    char line[260];
+    char* cursor = nullptr;
+    return continuation_line(&cursor, line, keyword) && assure_eol(&cursor);
+}
+
 } // namespace descriptor_detail
 
 // Reads a line's values after its keyword into `r`: each field's keyword and
@@ -902,6 +912,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.closing && !descriptor_detail::ClosingLine(d.closing)) return false;
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -934,6 +945,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     }
     if (d.text_form) line += d.text_form(r);
     line += '\n';
+    if (d.closing) line += std::string(d.closing) + '\n';
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -1031,7 +1043,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated || d.closing) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);

@@ -1292,5 +1292,36 @@ TEST_F(TokenDescriptorTest, AFieldHeldOnlyWhileAnotherSaysSoAndATextInItsOwnForm
     EXPECT_EQ(TokenLength(CodedLine()), 10u); // the least: without the name
 }
 
+// A line closed by a keyword alone on the next line: read after the line,
+// written after it, and its lines written each on its own.
+TEST_F(TokenDescriptorTest, AClosingLineFollowsTheLineItCloses) {
+    auto line = GridLine("%d");
+    line.closing = "end_grid";
+    EXPECT_EQ(TextLine(line, Grid{1, 0, 2, 3, 0x102030}),
+              "grid offset x 2 y 3 dotted\ngrid2 color red 16 green 32 blue 48\nend_grid\n");
+    struct Case {
+        const char* next;
+        bool read;
+    };
+    for (const Case& k : {Case{"grid2 color red 16 green 32 blue 48\nend_grid\n", true},
+                          Case{"grid2 color red 16 green 32 blue 48\n", false},
+                          Case{"grid2 color red 16 green 32 blue 48\nend_grid 1\n", false},
+                          Case{"grid2 color red 16 green 32 blue 48\nend_grids\n", false}}) {
+        SCOPED_TRACE(k.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        char first[] = " offset x 2 y 3 dotted\n";
+        char* cursor = first;
+        Grid g;
+        EXPECT_EQ(ParseLine(line, &cursor, g), k.read);
+        term_scriptin_stream();
+        std::fclose(rest);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
