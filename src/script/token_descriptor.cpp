@@ -313,6 +313,8 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
 namespace {
 
 constexpr std::size_t kTextLineCharacters = 64;
+// A hexadecimal sized text's digits.
+constexpr char kDescriptorHexDigits[] = "0123456789ABCDEF";
 // The most bytes one stream call moves.
 constexpr std::size_t kStreamPiece = 32766;
 
@@ -322,6 +324,7 @@ bool ParseTextLines(const FieldProps& f, FieldValue value, int size) {
     if (value.type != FieldType::kText || size < 0) return false;
     auto& text = *static_cast<std::string*>(value.at);
     text.clear();
+    if (f.hex_text) return parse_hex_lines(text, size_t(size));
     char buffer[260];
     while (int(text.size()) < size) {
         char* cursor = nullptr;
@@ -360,6 +363,16 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
     if (f.unwritten) return;
     if (f.text_lines && value.type == FieldType::kText) {
         const std::string& text = *static_cast<const std::string*>(value.at);
+        if (f.hex_text) {
+            for (size_t at = 0; at < text.size(); at += kTextLineCharacters) {
+                line += std::string("\n  ") + f.text_lines + "  ";
+                for (size_t i = at; i < std::min(text.size(), at + kTextLineCharacters); ++i) {
+                    line += kDescriptorHexDigits[static_cast<unsigned char>(text[i]) >> 4];
+                    line += kDescriptorHexDigits[static_cast<unsigned char>(text[i]) & 15];
+                }
+            }
+            return;
+        }
         for (size_t at = 0; at < text.size(); at += kTextLineCharacters)
             line += std::string("\n  ") + f.text_lines + "  " + text.substr(at, kTextLineCharacters);
         return;

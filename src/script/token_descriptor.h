@@ -228,6 +228,10 @@ struct FieldProps {
     // holds `when_value` (a stored token's read, its length and the list
     // pass it over otherwise).
     bool token_when = false;
+    // A sized text (see `text_lines`, whose keyword is then "hex_data")
+    // given and written as hexadecimal digits, two a byte, 64 bytes to a
+    // line (as parse_hex_lines reads them and output_hex_lines writes them).
+    bool hex_text = false;
     // A text field read and written in its own form: `text_read` reads the
     // line's text (after the keyword) into the kept bytes (false refuses the
     // line; it sets the failure code), `text_written` gives the text form of
@@ -467,8 +471,8 @@ template <class Record> struct TokenDescriptor {
     // text's once the whole token is read (and fills it, with
     // `values_fill`), over the text's size.
     bool lists_texts_read = false;
-    // The keyword of a line alone that closes the line (after its
-    // continuation lines, before any repeated record).
+    // The keyword of a line alone that ends the line's lines, after its
+    // fields' (and their continuation lines).
     const char* closing = nullptr;
 };
 
@@ -869,13 +873,6 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
     return !before || std::strcmp(before, group) != 0;
 }
 
-// Reads the next line: the keyword alone.
-inline bool ClosingLine(const char* keyword) {
-    char line[260];
-    char* cursor = nullptr;
-    return continuation_line(&cursor, line, keyword) && assure_eol(&cursor);
-}
-
 } // namespace descriptor_detail
 
 // Reads a line's values after its keyword into `r`: each field's keyword and
@@ -912,7 +909,11 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
-    if (d.closing && !descriptor_detail::ClosingLine(d.closing)) return false;
+    if (d.closing) {
+        char closing_line[260];
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, closing_line, d.closing) || !assure_eol(&cursor)) return false;
+    }
     for (const auto& f : d.fields)
         if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -944,8 +945,8 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
             descriptor_detail::AppendField(f, r, line);
     }
     if (d.text_form) line += d.text_form(r);
+    if (d.closing) line += std::string("\n") + d.closing;
     line += '\n';
-    if (d.closing) line += std::string(d.closing) + '\n';
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -1043,7 +1044,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        if (Continues(d) || d.repeated || d.closing) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);

@@ -1323,5 +1323,56 @@ TEST_F(TokenDescriptorTest, AClosingLineFollowsTheLineItCloses) {
     }
 }
 
+// A sized text in hexadecimal lines: read two digits a byte after the line,
+// written 64 bytes to a line, its bytes as they stand in the token.
+struct Blob {
+    int32_t size = 0;
+    std::string bytes;
+};
+
+TEST_F(TokenDescriptorTest, ASizedTextMayStandInHexadecimalLines) {
+    TokenDescriptor<Blob> d{311,
+                            "blob",
+                            {{"size", &Blob::size, {0, 1000}, {0, 1000}},
+                             SizedTextLines(&Blob::bytes, 0, "hex_data", kErrBadHexPair)}};
+    d.fields[1].hex_text = true;
+    d.values_fill = true;
+    d.padded_even = true;
+    EXPECT_EQ(TextLine(d, Blob{3, "\x0A\xFF\x01"}), "blob size 3\n  hex_data  0AFF01\n");
+    EXPECT_EQ(TextLine(d, Blob{0, ""}), "blob size 0\n");
+    const std::string seventy(70, '\x5A');
+    std::string full;
+    for (int i = 0; i < 64; ++i) full += "5A";
+    EXPECT_EQ(TextLine(d, Blob{70, seventy}), "blob size 70\n  hex_data  " + full + "\n  hex_data  5A5A5A5A5A5A\n");
+    struct Case {
+        const char* next;
+        bool read;
+    };
+    for (const Case& k : {Case{"  hex_data  0a ff\n  hex_data 01\n", true}, Case{"  hex_data  0aff\n", false},
+                          Case{"  hex_data  0aXf01\n", false}, Case{"  hex_bytes  0aff01\n", false}}) {
+        SCOPED_TRACE(k.next);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        char first[] = " size 3\n";
+        char* cursor = first;
+        Blob b;
+        EXPECT_EQ(ParseLine(d, &cursor, b), k.read);
+        term_scriptin_stream();
+        std::fclose(rest);
+        if (!k.read) continue;
+        EXPECT_EQ(b.bytes, std::string("\x0A\xFF\x01"));
+        session_channel* channel = token_start(1, 2);
+        PutToken(d, channel, b);
+        EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x37, 0, 0, 0, 0, 0, 16, 0, 0, 0, 3, 0x0A, 0xFF,
+                                                               0x01, 0}));
+        token_end(channel);
+        session_dispose(channel);
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
