@@ -232,6 +232,9 @@ struct FieldProps {
     // given and written as hexadecimal digits, two a byte, 64 bytes to a
     // line (as parse_hex_lines reads them and output_hex_lines writes them).
     bool hex_text = false;
+    // The line's own reader (its descriptor's `parse_text`) reads the value:
+    // the field is passed over where the fields are read from a line.
+    bool read_by_line = false;
     // A text field read and written in its own form: `text_read` reads the
     // line's text (after the keyword) into the kept bytes (false refuses the
     // line; it sets the failure code), `text_written` gives the text form of
@@ -474,6 +477,9 @@ template <class Record> struct TokenDescriptor {
     // The keyword of a line alone that ends the line's lines, after its
     // fields' (and their continuation lines).
     const char* closing = nullptr;
+    // Reading a line puts no token: `on_read` keeps its record (points held
+    // back and packed into later tokens).
+    bool puts_no_token = false;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -896,6 +902,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             text = &continuation;
         }
+        if (f.read_by_line) continue;
         if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (f.text_lines) {
@@ -1040,7 +1047,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
         if (d.on_read) d.on_read(r, channel);
-        if (channel) PutToken(d, channel, r);
+        if (channel && !d.puts_no_token) PutToken(d, channel, r);
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;

@@ -1374,5 +1374,42 @@ TEST_F(TokenDescriptorTest, ASizedTextMayStandInHexadecimalLines) {
     }
 }
 
+// A value the line's own reader takes (written as any field is), and a
+// line whose reading keeps its record instead of putting a token.
+struct Held {
+    int16_t first = 0, second = 7;
+};
+
+std::vector<int16_t>& HeldRecords() {
+    static std::vector<int16_t> kept; // what the line's reading kept, for the test to see
+    return kept;
+}
+
+TEST_F(TokenDescriptorTest, ALineMayReadAValueItselfAndKeepItsRecordWithoutAToken) {
+    TokenDescriptor<Held> d{312, "held", {{"first", &Held::first, {0, 9}}, {"second", &Held::second, {0, 9}}}};
+    d.fields[1].read_by_line = true;
+    // The second value only after "then", as "then second N".
+    d.parse_text = [](char** text, Held& h) { return !kw_optional(text, "then") || kw_short(text, "second", &h.second, 0, 9); };
+    d.on_read = [](const Held& h, session_channel*) { HeldRecords().assign({h.first, h.second}); };
+    d.puts_no_token = true;
+    EXPECT_EQ(TextLine(d, Held{1, 2}), "held first 1 second 2\n");
+    for (const auto& [line, first, second] : {std::tuple<const char*, int16_t, int16_t>{" first 3\n", 3, 7},
+                                              std::tuple<const char*, int16_t, int16_t>{" first 3 then second 4\n", 3, 4}}) {
+        SCOPED_TRACE(line);
+        HeldRecords().clear();
+        std::string text = line;
+        char* cursor = text.data();
+        session_channel* channel = token_start(1, 2);
+        ASSERT_TRUE(HandleToken<Held>(d, nullptr, kRequestParse, channel, nullptr, &cursor));
+        EXPECT_EQ(HeldRecords(), (std::vector<int16_t>{first, second}));
+        EXPECT_TRUE(Bytes(channel).empty());
+        token_end(channel);
+        session_dispose(channel);
+    }
+    std::string text = " first 3 second 4\n";
+    char* cursor = text.data();
+    EXPECT_FALSE(HandleToken<Held>(d, nullptr, kRequestParse, nullptr, nullptr, &cursor));
+}
+
 } // namespace
 } // namespace token_descriptor_test
