@@ -229,6 +229,11 @@ int WholeValue(ConstFieldValue value) {
     });
 }
 
+void SetSwitch(FieldValue value, bool on) {
+    if (value.type == FieldType::kText) return;
+    WithValue(value, [on](auto& member) { member = on ? 1 : 0; });
+}
+
 bool ParseCheckWordValue(const FieldProps& f, FieldValue value, char** text) {
     if (*f.name) {
         const char* last = TakeLeadingWords(text, f.name);

@@ -235,6 +235,17 @@ struct FieldProps {
     // The line's own reader (its descriptor's `parse_text`) reads the value:
     // the field is passed over where the fields are read from a line.
     bool read_by_line = false;
+    // A switch kept in these bits of the token header's flags, not among its
+    // values: a flag word in the line (made by HeaderFlagWord).
+    uint16_t header_bits = 0;
+    // A text field, the token's last, that holds the rest of the token's
+    // bytes as they stand (no length byte), as many as a stored token has
+    // left, which must lie in `stored` (checked before anything is
+    // allocated). The line gives none of it (the descriptor's `parse_lines`
+    // makes it) and the text form has no word of it (the descriptor's
+    // `lines_text` writes it). The script list shows it only with
+    // `lists_read`. Made by RestBytes.
+    bool rest_bytes = false;
     // A text field read and written in its own form: `text_read` reads the
     // line's text (after the keyword) into the kept bytes (false refuses the
     // line; it sets the failure code), `text_written` gives the text form of
@@ -480,6 +491,11 @@ template <class Record> struct TokenDescriptor {
     // Reading a line puts no token: `on_read` keeps its record (points held
     // back and packed into later tokens).
     bool puts_no_token = false;
+    // The lines that follow the line (after its end): read into the record,
+    // false refusing the line (it sets the failure code); and their text
+    // form, each line with its end.
+    bool (*parse_lines)(Record&) = nullptr;
+    std::string (*lines_text)(const Record&) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -514,6 +530,24 @@ TokenField<Record> SizedTextLines(std::string Record::*member, int size_field, c
     f.text_lines = keyword;
     f.sized_by = size_field;
     f.refusal = refusal;
+    return f;
+}
+
+// A switch kept in `member` and in the header's `bits` (see `header_bits`),
+// written as its keyword alone when on.
+template <class Record> TokenField<Record> HeaderFlagWord(const char* name, int16_t Record::*member, uint16_t bits) {
+    TokenField<Record> f{name, member, kAnyValue};
+    f.flag_word = true;
+    f.header_bits = bits;
+    return f;
+}
+
+// The rest of a token's bytes kept in `member`, at most `most` of them (see
+// `rest_bytes`).
+template <class Record> TokenField<Record> RestBytes(std::string Record::*member, uint32_t most) {
+    TokenField<Record> f{"", member, kAnyValue, {0.0, double(most)}};
+    f.unwritten = true;
+    f.rest_bytes = true;
     return f;
 }
 
@@ -621,6 +655,8 @@ bool ReadRest(const FieldProps& f, FieldValue v, session_channel* channel, int64
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 // A number's value as a whole number (a colour's bits, a text's 0).
 int WholeValue(ConstFieldValue v);
+// Sets a number to 1 or 0 (a text is left alone).
+void SetSwitch(FieldValue v, bool on);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
@@ -668,18 +704,24 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
+    if (f.header_bits || f.rest_bytes) return 0;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    if (f.header_bits) return 0;
+    if (f.rest_bytes) return uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
-    if (f.block)
+    if (f.header_bits) return;
+    if (f.rest_bytes)
+        PutSizedText(f.in(r), channel);
+    else if (f.block)
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
         PutSizedText(f.in(r), channel);
@@ -801,11 +843,20 @@ template <class Record> int SizeOf(const TokenDescriptor<Record>& d, const Token
     return WholeValue(d.fields[size_t(f.sized_by)].in(r));
 }
 
+// The header flags of record `r`'s switches (see `header_bits`).
+template <class Record> uint16_t HeaderBits(const TokenDescriptor<Record>& d, const Record& r) {
+    uint16_t bits = 0;
+    for (const auto& f : d.fields)
+        if (f.header_bits && WholeValue(f.in(r)) != 0) bits |= f.header_bits;
+    return bits;
+}
+
 // The token's header and its fields' values, without its repeated records.
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
     const bool bare = RecordFlag(r, d.bare);
-    const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
+    const token_header header{uint16_t(d.token),
+                              uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0) | HeaderBits(d, r)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (!bare)
@@ -836,7 +887,14 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
-        if (f.fills_token) {
+        if (f.header_bits) {
+            descriptor_detail::SetSwitch(f.in(r), header && (header->flags & f.header_bits));
+        } else if (f.rest_bytes) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            if (rest < 0 || !f.stored.holds(double(rest)) ||
+                !descriptor_detail::ReadSizedText(f.in(r), channel, int(rest), rest))
+                return false;
+        } else if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
             if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
@@ -916,6 +974,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.parse_lines && !d.parse_lines(r)) return false;
     if (d.closing) {
         char closing_line[260];
         char* cursor = nullptr;
@@ -954,6 +1013,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
     if (d.text_form) line += d.text_form(r);
     if (d.closing) line += std::string("\n") + d.closing;
     line += '\n';
+    if (d.lines_text) line += d.lines_text(r);
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
@@ -996,6 +1056,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     std::vector<std::pair<const TokenField<Record>*, int>> texts; // listed once read (see `lists_texts_read`)
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.header_bits || f.rest_bytes) continue; // listed with `lists_read` only
         if (d.lists_texts_read && f.type() == FieldType::kText)
             texts.emplace_back(&f, get_session_offset(channel));
         else
@@ -1051,7 +1112,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
-        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated || d.lines_text) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);

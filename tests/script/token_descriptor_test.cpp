@@ -1411,5 +1411,82 @@ TEST_F(TokenDescriptorTest, ALineMayReadAValueItselfAndKeepItsRecordWithoutAToke
     EXPECT_FALSE(HandleToken<Held>(d, nullptr, kRequestParse, nullptr, nullptr, &cursor));
 }
 
+// A switch in the header's flags, the rest of the token's bytes kept as they
+// stand, and the lines after the line that give and show them.
+struct Packed {
+    int16_t level = 0;
+    int16_t undo = 0;
+    std::string bytes;
+};
+
+bool ReadPackedLines(Packed& p) {
+    char buffer[260];
+    char* cursor = nullptr;
+    if (!continuation_line(&cursor, buffer, "bytes")) return false;
+    std::string word;
+    if (!input_qstring(&cursor, word) || !assure_eol(&cursor)) return false;
+    p.bytes = word;
+    return !p.bytes.empty() || script_parse_fail(kErrOutOfRange);
+}
+
+std::string PackedLinesText(const Packed& p) { return "bytes \"" + p.bytes + "\"\n"; }
+
+TokenDescriptor<Packed> PackedLine() {
+    TokenDescriptor<Packed> d{313,
+                              "packed",
+                              {{"level", &Packed::level, {0, 9}},
+                               HeaderFlagWord("undo", &Packed::undo, 0x100),
+                               RestBytes(&Packed::bytes, 4)}};
+    d.length_check = LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.parse_lines = ReadPackedLines;
+    d.lines_text = PackedLinesText;
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, ASwitchInTheHeaderAndTheRestOfTheTokensBytesInLinesOfTheirOwn) {
+    EXPECT_EQ(TokenLength(PackedLine()), 10u);
+    EXPECT_EQ(TextLine(PackedLine(), Packed{2, 1, "ab"}), "packed level 2 undo\nbytes \"ab\"\n");
+    struct Case {
+        const char* first;
+        const char* next;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" level 2 undo\n", "bytes \"abcd\"\n", 0, {0x01, 0x39, 0x01, 0x00, 0, 0, 0, 14, 0, 2, 'a', 'b', 'c', 'd'}},
+        {" level 2\n", "bytes \"ab\"\n", 0, {0x01, 0x39, 0, 0, 0, 0, 0, 12, 0, 2, 'a', 'b'}},
+        {" level 2\n", "bytes \"\"\n", kErrOutOfRange, {}},
+        {" level 2\n", "other \"abc\"\n", -1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        err_code = 0;
+        err_abort = false;
+        std::FILE* rest = std::tmpfile();
+        std::fputs(k.next, rest);
+        std::rewind(rest);
+        init_scriptin_stream(rest);
+        std::string first = k.first;
+        char* cursor = first.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Packed>(PackedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        term_scriptin_stream();
+        std::fclose(rest);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else if (k.error > 0) EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Stored: the switch from the header, the bytes as many as are left and
+    // no more than the most.
+    const auto taken = ReadBytes(PackedLine(), {0x01, 0x39, 0x01, 0x00, 0, 0, 0, 12, 0, 3, 'x', 'y'});
+    EXPECT_TRUE(taken.taken);
+    EXPECT_EQ(taken.text, "packed level 3 undo\nbytes \"xy\"\n");
+    EXPECT_EQ(taken.listed, "");
+    EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 16, 0, 3, 'u', 'v', 'w', 'x', 'y', 'z'}).taken);
+    EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 8}).taken);
+}
+
 } // namespace
 } // namespace token_descriptor_test
