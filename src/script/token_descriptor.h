@@ -980,8 +980,8 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
         char* cursor = nullptr;
         if (!continuation_line(&cursor, closing_line, d.closing) || !assure_eol(&cursor)) return false;
     }
-    for (const auto& f : d.fields)
-        if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
+    for (const auto& f : d.fields) // only a text is held to its lengths
+        if (f.type() == FieldType::kText && !descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
     if (!d.repeated) return true;
     d.repeated->size(r);

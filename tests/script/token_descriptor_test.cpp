@@ -1292,6 +1292,25 @@ TEST_F(TokenDescriptorTest, AFieldHeldOnlyWhileAnotherSaysSoAndATextInItsOwnForm
     EXPECT_EQ(TokenLength(CodedLine()), 10u); // the least: without the name
 }
 
+// Reads a line's values from `first` with `next` as the lines after it, the
+// reader's failure cleared first; into `channel` as its token when given.
+template <class Record>
+bool ParseWithLinesAfter(const TokenDescriptor<Record>& d, std::string first, const char* next, Record& r,
+                         session_channel* channel = nullptr) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    char* cursor = first.data();
+    const bool read = channel ? HandleToken<Record>(d, nullptr, kRequestParse, channel, nullptr, &cursor)
+                              : ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
 // A line closed by a keyword alone on the next line: read after the line,
 // written after it, and its lines written each on its own.
 TEST_F(TokenDescriptorTest, AClosingLineFollowsTheLineItCloses) {
@@ -1308,18 +1327,8 @@ TEST_F(TokenDescriptorTest, AClosingLineFollowsTheLineItCloses) {
                           Case{"grid2 color red 16 green 32 blue 48\nend_grid 1\n", false},
                           Case{"grid2 color red 16 green 32 blue 48\nend_grids\n", false}}) {
         SCOPED_TRACE(k.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(k.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        char first[] = " offset x 2 y 3 dotted\n";
-        char* cursor = first;
         Grid g;
-        EXPECT_EQ(ParseLine(line, &cursor, g), k.read);
-        term_scriptin_stream();
-        std::fclose(rest);
+        EXPECT_EQ(ParseWithLinesAfter(line, " offset x 2 y 3 dotted\n", k.next, g), k.read);
     }
 }
 
@@ -1351,18 +1360,8 @@ TEST_F(TokenDescriptorTest, ASizedTextMayStandInHexadecimalLines) {
     for (const Case& k : {Case{"  hex_data  0a ff\n  hex_data 01\n", true}, Case{"  hex_data  0aff\n", false},
                           Case{"  hex_data  0aXf01\n", false}, Case{"  hex_bytes  0aff01\n", false}}) {
         SCOPED_TRACE(k.next);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(k.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        char first[] = " size 3\n";
-        char* cursor = first;
         Blob b;
-        EXPECT_EQ(ParseLine(d, &cursor, b), k.read);
-        term_scriptin_stream();
-        std::fclose(rest);
+        EXPECT_EQ(ParseWithLinesAfter(d, " size 3\n", k.next, b), k.read);
         if (!k.read) continue;
         EXPECT_EQ(b.bytes, std::string("\x0A\xFF\x01"));
         session_channel* channel = token_start(1, 2);
@@ -1461,18 +1460,9 @@ TEST_F(TokenDescriptorTest, ASwitchInTheHeaderAndTheRestOfTheTokensBytesInLinesO
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.first);
-        err_code = 0;
-        err_abort = false;
-        std::FILE* rest = std::tmpfile();
-        std::fputs(k.next, rest);
-        std::rewind(rest);
-        init_scriptin_stream(rest);
-        std::string first = k.first;
-        char* cursor = first.data();
         session_channel* channel = token_start(1, 2);
-        EXPECT_EQ(HandleToken<Packed>(PackedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
-        term_scriptin_stream();
-        std::fclose(rest);
+        Packed p;
+        EXPECT_EQ(ParseWithLinesAfter(PackedLine(), k.first, k.next, p, channel), k.error == 0);
         if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
         else if (k.error > 0) EXPECT_EQ(err_code, k.error);
         token_end(channel);
