@@ -246,6 +246,10 @@ struct FieldProps {
     // `lines_text` writes it). The script list shows it only with
     // `lists_read`. Made by RestBytes.
     bool rest_bytes = false;
+    // The token never holds the value: only the line gives it, and the
+    // descriptor's `before_text` works it out of a stored token's values
+    // for the text form.
+    bool line_only = false;
     // A text field read and written in its own form: `text_read` reads the
     // line's text (after the keyword) into the kept bytes (false refuses the
     // line; it sets the failure code), `text_written` gives the text form of
@@ -496,6 +500,13 @@ template <class Record> struct TokenDescriptor {
     // form, each line with its end.
     bool (*parse_lines)(Record&) = nullptr;
     std::string (*lines_text)(const Record&) = nullptr;
+    // What a stored token's record gets before its text form is written
+    // (values the token does not hold, worked out from those it does);
+    // false: the token is not written.
+    bool (*before_text)(Record&) = nullptr;
+    // With `lists_read`: whether the script list goes on past the token
+    // once it has shown its values' controls (false lists it as damaged).
+    bool (*list_goes_on)(const Record&) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -704,13 +715,13 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
-    if (f.header_bits || f.rest_bytes) return 0;
+    if (f.header_bits || f.rest_bytes || f.line_only) return 0;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
-    if (f.header_bits) return 0;
+    if (f.header_bits || f.line_only) return 0;
     if (f.rest_bytes) return uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
@@ -718,7 +729,7 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
-    if (f.header_bits) return;
+    if (f.header_bits || f.line_only) return;
     if (f.rest_bytes)
         PutSizedText(f.in(r), channel);
     else if (f.block)
@@ -755,7 +766,7 @@ bool TokenHoldsWhen(const TokenDescriptor<Record>& d, const TokenField<Record>& 
 // Whether field `f` is in the token of record `r` (see `flagged`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return (!f.flagged || RecordFlag(r, d.alternate)) && TokenHoldsWhen(d, f, r);
+    return (!f.flagged || RecordFlag(r, d.alternate)) && TokenHoldsWhen(d, f, r) && !f.line_only;
 }
 
 // The length of record `r`'s header and values, without a pad.
@@ -961,7 +972,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
             text = &continuation;
         }
         if (f.read_by_line) continue;
-        if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (!FieldApplies(d, f, r) || (!descriptor_detail::InToken(d, f, r) && !f.line_only)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (f.text_lines) {
             // The text's lines follow the line's end.
@@ -1035,7 +1046,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
-        return true;
+        return !d.list_goes_on || d.list_goes_on(r);
     }
     if (d.lists_ahead) {
         const int start = get_session_offset(channel);
@@ -1112,6 +1123,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
+        if (d.before_text && !d.before_text(r)) return false;
         if (Continues(d) || d.repeated || d.lines_text) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;

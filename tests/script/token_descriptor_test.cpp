@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -1476,6 +1477,65 @@ TEST_F(TokenDescriptorTest, ASwitchInTheHeaderAndTheRestOfTheTokensBytesInLinesO
     EXPECT_EQ(taken.listed, "");
     EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 16, 0, 3, 'u', 'v', 'w', 'x', 'y', 'z'}).taken);
     EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 8}).taken);
+}
+
+// A value only the line gives, worked out of the stored bytes for the text
+// form, and a list that goes on only past tokens that hold some.
+struct Counted {
+    int16_t n = 0;
+    std::string bytes;
+};
+
+TokenDescriptor<Counted> CountedLine() {
+    TokenField<Counted> n{"n", &Counted::n, {0, 8}};
+    n.line_only = true;
+    TokenDescriptor<Counted> d{314, "counted", {n, RestBytes(&Counted::bytes, 8)}};
+    d.recorded = [](Counted& c) { c.bytes.assign(size_t(c.n), 'z'); };
+    d.before_text = [](Counted& c) {
+        c.n = int16_t(c.bytes.size());
+        return c.bytes.find('!') == std::string::npos;
+    };
+    d.lists_read = true;
+    d.list_goes_on = [](const Counted& c) { return !c.bytes.empty(); };
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, AValueOnlyTheLineGivesIsWorkedOutOfTheStoredBytes) {
+    EXPECT_EQ(TokenLength(CountedLine()), 8u);
+    std::string line = " n 2\n";
+    char* cursor = line.data();
+    session_channel* channel = token_start(1, 2);
+    ASSERT_TRUE(HandleToken<Counted>(CountedLine(), nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x3A, 0, 0, 0, 0, 0, 10, 'z', 'z'}));
+    token_end(channel);
+    session_dispose(channel);
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* written; // null: not written
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 12, 'a', 'b', 'c', 'd'}, "counted n 4\n", ""},
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 8}, "counted n 0\n", "refused"},
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 10, 'a', '!'}, nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.listed);
+        EXPECT_EQ(ReadBytes(CountedLine(), k.bytes).listed, k.listed);
+        char* text = nullptr;
+        size_t size = 0;
+        script_writer().ochan = open_memstream(&text, &size);
+        session_channel* stored = session_init(1, k.bytes.data(), k.bytes.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(stored, &header), 0);
+        EXPECT_EQ(HandleToken<Counted>(CountedLine(), nullptr, kRequestWrite, stored, &header, nullptr),
+                  k.written != nullptr);
+        session_dispose(stored);
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
+        EXPECT_EQ(std::string(text, size), k.written ? k.written : "");
+        std::free(text);
+    }
 }
 
 } // namespace
