@@ -1,34 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer on) incrementally in build/test, runs every test,
-# then checks that the benchmark programs still build.
+# Installs what is missing, builds the test configuration incrementally in
+# build/test (clang, unoptimised, no debug information, every warning an
+# error), runs every test, then checks that the benchmark programs still
+# build. scripts/test-sanitized.sh runs the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer (see docs/testing.md).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 bash scripts/install-deps.sh
 
 BUILD=build/test
-# The sanitized tests build with clang, which compiles them in about half the
-# time GCC takes (GCC builds the program in ./run.sh and the benchmarks in
-# ./bench.sh). A tree configured with another compiler cannot switch in place.
+# The tests build with clang, which compiles them in about half the time GCC
+# takes (GCC builds the program in ./run.sh and the benchmarks in ./bench.sh).
+# A tree configured with another compiler cannot switch in place.
 export CC=clang-14 CXX=clang++-14
 if [ -f "$BUILD/CMakeCache.txt" ] &&
    ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14\$" "$BUILD/CMakeCache.txt"; then
   rm -rf "$BUILD"
 fi
-# Configures a new tree, and one made before the benchmarks left this build.
+# Configures a new tree, and one made with other settings (the sanitizers,
+# debug information, the benchmarks in the default target).
 if [ ! -f "$BUILD/build.ninja" ] ||
    ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt" ||
+   ! grep -q '^ORVELLA_SANITIZE:BOOL=OFF$' "$BUILD/CMakeCache.txt" ||
+   ! grep -q '^CMAKE_CXX_FLAGS_DEBUG:STRING=-O0 -g0$' "$BUILD/CMakeCache.txt" ||
    ! grep -q '^ORVELLA_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
   # The benchmarks are built by ./bench.sh; here they stay out of the default
-  # target. Every compiler warning is an error here, so none lands.
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON \
+  # target. Every compiler warning is an error here, so none lands. No line
+  # tables: a failed expectation names its own file and line.
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=OFF \
+        -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
         -DORVELLA_BUILD_BENCH=OFF -DORVELLA_WERROR=ON
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # OpenMP threads that have run out of work sleep instead of spinning: the test
 # programs run many short parallel loops, side by side on few cores, where a
 # spinning thread only takes time from the thread it waits for and from the

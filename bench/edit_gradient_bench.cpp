@@ -4,6 +4,7 @@
 // editor map rebuilt), in milliseconds per step.
 #include <benchmark/benchmark.h>
 
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_points.h"
@@ -38,7 +39,7 @@ public:
 
 void BM_EditGradientPointDrag(benchmark::State& state) {
     C::GradientRampState ramp;
-    C::GradientRampState* rampBefore = Registered<C::GradientRampState>::set(&ramp);
+    C::GradientRampState* rampBefore = C::ContentOfProgram().gradientRamp.lend(&ramp);
     Host host;
     auto* hostBefore = Zantiq::Orvella::Effects::SemiModalHost::set(&host);
     C::GradientPointRow row;
@@ -66,7 +67,7 @@ void BM_EditGradientPointDrag(benchmark::State& state) {
     dialog->onCancel();
     Zantiq::Orvella::Palettes::GradientPointTable::instance().discard();
     Zantiq::Orvella::Effects::SemiModalHost::set(hostBefore);
-    Registered<C::GradientRampState>::set(rampBefore);
+    C::ContentOfProgram().gradientRamp.lend(rampBefore);
 }
 
 BENCHMARK(BM_EditGradientPointDrag)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cairo_beside.h"
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_points.h"
@@ -43,7 +44,7 @@ cairo_pattern_t* RampBenchCairoPattern(bool radial) {
 
 void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial) {
     RampC::GradientRampState ramp;
-    RampC::GradientRampState* before = Registered<RampC::GradientRampState>::set(&ramp);
+    RampC::GradientRampState* before = RampC::ContentOfProgram().gradientRamp.lend(&ramp);
     RampC::Gradient& edit = RampC::GetEditItem();
     edit.Revision = RampC::kGradientSampled;
     edit.GradOrder = 0;
@@ -78,7 +79,7 @@ void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial)
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(surface);
     edit.SetColourSamples({});
-    Registered<RampC::GradientRampState>::set(before);
+    RampC::ContentOfProgram().gradientRamp.lend(before);
 }
 
 // 24 points, evenly spaced, with colours that step around the cube.
@@ -95,7 +96,7 @@ RampC::GradientPointRow TwentyFourPoints() {
 
 void BM_ControlPointRampBesidePixman(benchmark::State& state) {
     RampC::GradientRampState ramp;
-    RampC::GradientRampState* before = Registered<RampC::GradientRampState>::set(&ramp);
+    RampC::GradientRampState* before = RampC::ContentOfProgram().gradientRamp.lend(&ramp);
     const RampC::GradientPointRow row = TwentyFourPoints();
     RampC::Gradient& edit = RampC::GetEditItem();
     edit.GradOrder = 0;
@@ -148,7 +149,7 @@ void BM_ControlPointRampBesidePixman(benchmark::State& state) {
     pixman_image_unref(target);
     pixman_image_unref(gradient);
     edit.SetColourSamples({});
-    Registered<RampC::GradientRampState>::set(before);
+    RampC::ContentOfProgram().gradientRamp.lend(before);
 }
 
 BENCHMARK(BM_ControlPointRampBesidePixman)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

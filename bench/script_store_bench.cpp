@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_library_item.h"
+#include "content/content_library.h"
 #include "content/db_library_item.h"
 #include "content/types/script_item.h"
 #include "prefs/sqlite_wrapper.h"
@@ -48,7 +49,7 @@ void BM_OpenScriptLibraryAndFindByNumber(benchmark::State& state) {
     const std::string& root = ScriptFolder();
     const std::wstring folder(root.begin(), root.end());
     ScriptCollections collections;
-    ScriptCollections* before = Registered<ScriptCollections>::set(&collections);
+    ScriptCollections* before = ContentOfProgram().scriptCollections.lend(&collections);
     for (auto _ : state) {
         auto* library = new ScriptItemLibrary();
         library->SetKey(L"S");
@@ -60,7 +61,7 @@ void BM_OpenScriptLibraryAndFindByNumber(benchmark::State& state) {
         if (!found) state.SkipWithError("the last script was not found by its number");
         delete library;
     }
-    Registered<ScriptCollections>::set(before);
+    ContentOfProgram().scriptCollections.lend(before);
     state.SetItemsProcessed(int64_t(state.iterations()) * kScripts);
 }
 BENCHMARK(BM_OpenScriptLibraryAndFindByNumber)->Unit(benchmark::kMillisecond);

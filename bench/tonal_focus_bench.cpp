@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "content/content_library.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"
@@ -154,7 +155,7 @@ BENCHMARK(BM_sharpen_gaussian_radius_5_beside_magick_unsharp)->Unit(benchmark::k
 void BM_express_in_image_beside_magick_clut(benchmark::State& state) {
     namespace Content = Zantiq::Orvella::Content;
     Content::GradientRampState ramp;
-    Content::GradientRampState* before = Registered<Content::GradientRampState>::set(&ramp);
+    Content::GradientRampState* before = Content::ContentOfProgram().gradientRamp.lend(&ramp);
     Content::Gradient& edit = Content::GetEditItem();
     edit.Revision = Content::kGradientSampled;
     edit.GradOrder = 0;
@@ -178,7 +179,7 @@ void BM_express_in_image_beside_magick_clut(benchmark::State& state) {
             return magick_tonal_beside::clut_milliseconds(pixels, kWidth, kHeight, colours, 3);
         });
     edit.SetColourSamples({});
-    Registered<Content::GradientRampState>::set(before);
+    Content::ContentOfProgram().gradientRamp.lend(before);
 }
 BENCHMARK(BM_express_in_image_beside_magick_clut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

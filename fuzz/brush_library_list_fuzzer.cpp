@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvella_fuzz::WriteFile(folder + "brush-variant-library-list.xml", data, size);
     {
         BrushLibrary::BrushLibraryState state;
-        Registered<BrushLibrary::BrushLibraryState>::set(&state);
+        BrushLibrary::BrushLibrariesOfProgram().state.lend(&state);
         if (!BrushLibrary::open_brush_library(L"Lib", false)) std::abort();
         if (!BrushLibrary::State().installed_variant.size()) std::abort();
         BrushLibrary::close_brush_libraries();
-        Registered<BrushLibrary::BrushLibraryState>::set(nullptr);
+        BrushLibrary::BrushLibrariesOfProgram().state.lend(nullptr);
     }
     glbOrvella = OrvellaGlobalContext{};
     return 0;

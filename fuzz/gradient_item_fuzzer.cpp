@@ -2,6 +2,7 @@
 // many bytes of stored header text, then the data block. A gradient the reader
 // accepts must give no more colours than its block holds, and its ramp must
 // build and render every type within the table; anything else is a fault.
+#include "content/content_library.h"
 #include "content/content_services.h"
 #include "content/types/gradient_item.h"
 #include "content/types/gradient_ramp.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The ramp of this gradient, in a state of its own.
     GradientRampState state;
-    GradientRampState* before = Registered<GradientRampState>::set(&state);
+    GradientRampState* before = ContentOfProgram().gradientRamp.lend(&state);
     state.lib_item = &g;
     test_update_ramp();
     if (sample_ramp() == nullptr) std::abort();
@@ -65,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (short y : {short(0), short(17), short(39)}) ramp_scan(row.data(), -4, y, short(row.size()));
         for (short rows : {short(32), short(64)}) (void)render_grad_square(square.data(), rows, 64);
     }
-    Registered<GradientRampState>::set(before);
+    ContentOfProgram().gradientRamp.lend(before);
     return 0;
 }

@@ -8,9 +8,11 @@ just above the interface's class.
 Usage: list-interfaces.py [--src DIR] [--out FILE] [--check]
 Without --check the table is written to FILE (src/INTERFACES.md); with it the
 table is compared with FILE and the command that refreshes it is printed when
-they differ, and every interface (a class with virtual functions besides its
-destructor) that nobody registers and that waits for no named area is named
-(exit status 1 for either).
+they differ, every interface (a class with virtual functions besides its
+destructor) that nobody registers and that waits for no named area is named,
+and so is every slot that holds plain state (a class without such functions:
+state belongs to the object that owns it, not to a slot); exit status 1 for
+any of them.
 """
 import argparse
 import os
@@ -201,8 +203,9 @@ def main():
         "above its class); until that area registers it, the interface's own",
         "headless default answers. Tests register their own.",
         "Written by `python3 scripts/list-interfaces.py`; the test",
-        "`layering:interface_list_is_current` fails when it is out of date or when",
-        "an interface is neither registered nor waiting.",
+        "`layering:interface_list_is_current` fails when it is out of date, when",
+        "an interface is neither registered nor waiting, or when a slot holds",
+        "plain state (a class without virtual functions) rather than an interface.",
         "",
         f"{interface_count} interfaces: {interface_count - len(waiting) - len(unresolved)} registered by the program, "
         f"{len(waiting)} waiting for areas not built yet"
@@ -211,6 +214,8 @@ def main():
     if state:
         lines += ["", f"{len(state)} slots hold plain state rather than an interface: "
                   + ", ".join(f"`{name}`" for name in sorted(state, key=str.lower)) + "."]
+    else:
+        lines += ["", "No slot holds plain state: every slot holds an interface."]
     lines += [
         "",
         "| interface | declared in | registered by | default |",
@@ -244,13 +249,20 @@ def main():
             print(f"{os.path.relpath(args.out, ROOT)} is out of date; refresh it with:\n"
                   f"  python3 scripts/list-interfaces.py", file=sys.stderr)
             failed = True
+        def name_each(names, heading):
+            print(heading, file=sys.stderr)
+            for name in sorted(names, key=str.lower):
+                where = declared.get(name)
+                print(f"  {name}" + (f" ({where})" if where else ""), file=sys.stderr)
         if unresolved:
-            print("These interfaces are registered by nothing in the program and wait for no named area\n"
-                  "(register the program's implementation, or add a `Waiting for: <area>.` line above the class):",
-                  file=sys.stderr)
-            for iface in sorted(unresolved, key=str.lower):
-                where = declared.get(iface)
-                print(f"  {iface}" + (f" ({where})" if where else ""), file=sys.stderr)
+            name_each(unresolved,
+                      "These interfaces are registered by nothing in the program and wait for no named area\n"
+                      "(register the program's implementation, or add a `Waiting for: <area>.` line above the class):")
+            failed = True
+        if state:
+            name_each(state,
+                      "These slots hold plain state rather than an interface (make the state a member of\n"
+                      "the object that owns it, reached through that owner, and let tests lend their own):")
             failed = True
         return 1 if failed else 0
     with open(args.out, "w", encoding="utf-8") as f:

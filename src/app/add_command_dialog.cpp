@@ -1,4 +1,5 @@
 #include "app/add_command_dialog.h"
+#include "app/shell_parts.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
@@ -26,8 +27,7 @@ void win_add_command() {
 namespace App {
 
 void init_add_command() {
-    static AddCommandPick pick;
-    MenuTearOffPick::set(&pick);
+    MenuTearOffPick::set(&TheShellParts().held<AddCommandPick>());
     (void)attach_command("MenuWindow|Add_Command", &CMDTearOffMenu, nullptr);
 }
 

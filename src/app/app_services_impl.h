@@ -1,12 +1,16 @@
 // The program's application-services object: the one object through which
-// the user-interface framework and the lower layers reach the shell. It holds
-// no state; each operation forwards to the module that owns the matter, and
-// whatever the shell does not override keeps the platform layer's headless
-// answer.
+// the user-interface framework and the lower layers reach the shell. Its
+// operations hold no state: each forwards to the module that owns the matter,
+// and whatever the shell does not override keeps the platform layer's headless
+// answer. It keeps the shell's parts (app/shell_parts.h), where the shell's
+// areas keep what they hold for the process.
 #pragma once
 
+#include "app/shell_parts.h"
 #include "platform/services/app_services.h"
 #include "platform/services/color_services.h"
+
+#include <memory>
 
 namespace Zantiq::Orvella::App {
 
@@ -102,6 +106,12 @@ public:
     // The one instance, made on first use and never destroyed, so that data
     // sources unregistering from static destructors still find it.
     static AppServicesImpl* instance();
+
+    // What the shell's areas keep for the process.
+    ShellParts& parts() { return *mParts; }
+
+private:
+    std::unique_ptr<ShellParts> mParts = std::make_unique<ShellParts>();
 };
 
 // Makes the program's object the process-wide one that _AppServices()

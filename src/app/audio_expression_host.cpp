@@ -3,6 +3,7 @@
 #include "app/application_defaults.h"
 #include "app/color_themes.h"
 #include "app/framework_dialogs.h"
+#include "app/shell_parts.h"
 #include "brushparams/audio_expression.h"
 #include "brushparams/audio_expression_panel.h"
 #include "commands/command_table.h"
@@ -64,11 +65,6 @@ public:
     Script::IBuiltinSettings* next = nullptr;
 };
 
-AudioTargetSettings& played_targets() {
-    static AudioTargetSettings played;
-    return played;
-}
-
 void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
 
 bool CMDEnableAudioExpressionUpdate(CMDUpdateParams& params) {
@@ -85,40 +81,47 @@ void follow_audio_expression_in_ghost() {
     else ghost->onAudioExpressionDisabled();
 }
 
-std::unique_ptr<CallbackRegistry::Listener>& ghost_listener() {
-    static std::unique_ptr<CallbackRegistry::Listener> listener;
-    return listener;
-}
+// The audio host object, kept by the shell's parts: what audio expression
+// registers (the defaults and dialogs it asks for, the stroke points' level,
+// the played target switches) and the ghost's listener while it runs.
+class ProgramAudioExpression {
+public:
+    void install() {
+        Platform::install_alsa_capture();
+        AudioExpression::AudioExpressionHost::set(&mHost);
+        Tools::StrokeAudio::set(&mStrokes);
+        // The panel starts the service and lists the inputs.
+        AudioExpressionUI::instance();
+        mGhostListener = std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(),
+                                                                      &follow_audio_expression_in_ghost);
+        if (&Settings::get() != &mPlayed) {
+            mPlayed.next = Settings::isRegistered() ? &Settings::get() : nullptr;
+            Settings::set(&mPlayed);
+        }
+        attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
+    }
+    void finalize() {
+        mGhostListener.reset();
+        if (&Settings::get() == &mPlayed) Settings::set(mPlayed.next);
+        mPlayed.next = nullptr;
+        // A later start in the same process builds the panel and the service anew.
+        AudioExpressionUI::destroy();
+    }
+
+private:
+    using Settings = Registered<Script::IBuiltinSettings>;
+    ShellAudioExpressionHost mHost;
+    ShellStrokeAudio mStrokes;
+    AudioTargetSettings mPlayed;
+    std::unique_ptr<CallbackRegistry::Listener> mGhostListener;
+};
+
+ProgramAudioExpression& programAudioExpression() { return TheShellParts().held<ProgramAudioExpression>(); }
 
 } // namespace
 
-void install_audio_expression() {
-    Platform::install_alsa_capture();
-    static ShellAudioExpressionHost host;
-    AudioExpression::AudioExpressionHost::set(&host);
-    static ShellStrokeAudio strokes;
-    Tools::StrokeAudio::set(&strokes);
-    // The panel starts the service and lists the inputs.
-    AudioExpressionUI::instance();
-    ghost_listener() =
-        std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(), &follow_audio_expression_in_ghost);
-    using Settings = Registered<Script::IBuiltinSettings>;
-    AudioTargetSettings& played = played_targets();
-    if (&Settings::get() != &played) {
-        played.next = Settings::isRegistered() ? &Settings::get() : nullptr;
-        Settings::set(&played);
-    }
-    attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
-}
+void install_audio_expression() { programAudioExpression().install(); }
 
-void finalize_audio_expression() {
-    ghost_listener().reset();
-    using Settings = Registered<Script::IBuiltinSettings>;
-    AudioTargetSettings& played = played_targets();
-    if (&Settings::get() == &played) Settings::set(played.next);
-    played.next = nullptr;
-    // A later start in the same process builds the panel and the service anew.
-    AudioExpressionUI::destroy();
-}
+void finalize_audio_expression() { programAudioExpression().finalize(); }
 
 } // namespace Zantiq::Orvella::App

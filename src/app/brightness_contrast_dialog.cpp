@@ -1,5 +1,6 @@
 // The brightness and contrast layer's dialog, and the lens kinds' dialogs.
 #include "app/brightness_contrast_dialog.h"
+#include "app/shell_parts.h"
 
 #include "app/lens_settings_bytes.h"
 #include "app/liquid_lens_dialog.h"
@@ -120,8 +121,7 @@ public:
 } // namespace
 
 void attach_lens_layer_dialogs() {
-    static LensDialogs dialogs;
-    PluginHost::LensLayerDialogs::set(&dialogs);
+    PluginHost::LensLayerDialogs::set(&TheShellParts().held<LensDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -3,6 +3,7 @@
 // the palette while "brush-controls-visible" is, which its close button
 // turns off.
 #include "app/brush_panel_palette.h"
+#include "app/shell_parts.h"
 
 #include "brushparams/property_panels.h"
 #include "commands/command_table.h"
@@ -60,13 +61,18 @@ bool CMDToggleDynamicBrushPropertiesUpdate(CMDUpdateParams& params) {
     return true;
 }
 
+// What the brush control panels reach, kept by the shell's parts.
+struct BrushPanelPaletteParts {
+    DataSourcePanelPalette palette;
+    ProgramBrushPanelTools tools;
+};
+
 } // namespace
 
 void install_brush_panel_palette() {
-    static DataSourcePanelPalette palette;
-    static ProgramBrushPanelTools tools;
-    BrushPanelPalette::set(&palette);
-    BrushPanelTools::set(&tools);
+    BrushPanelPaletteParts& parts = TheShellParts().held<BrushPanelPaletteParts>();
+    BrushPanelPalette::set(&parts.palette);
+    BrushPanelTools::set(&parts.tools);
     (void)attach_command("Palette|DynamicBrushProperties", &CMDToggleDynamicBrushProperties,
                          &CMDToggleDynamicBrushPropertiesUpdate);
 }

@@ -1,5 +1,6 @@
 // The shell's open documents for the replay of a clone-source choice.
 #include "app/clone_source_documents.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "autopaint/clone_source_line.h"
@@ -16,8 +17,7 @@ public:
 } // namespace
 
 void install_clone_source_documents() {
-    static ShellCloneSourceDocuments documents;
-    AutoPaint::CloneSourceDocuments::set(&documents);
+    AutoPaint::CloneSourceDocuments::set(&TheShellParts().held<ShellCloneSourceDocuments>());
 }
 
 } // namespace Zantiq::Orvella::App

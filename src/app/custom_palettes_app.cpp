@@ -1,6 +1,7 @@
 // The custom palettes in the program: what the organiser and the quit ask of
 // them, and the Window menu's command that shows or hides one.
 #include "app/custom_palettes_app.h"
+#include "app/shell_parts.h"
 
 #include "app/icon_capture.h"
 
@@ -106,14 +107,20 @@ bool CMDToggleCustomPaletteUpdate(CMDUpdateParams&) {
     return true;
 }
 
+// What the custom palettes register, kept by the shell's parts.
+struct CustomPaletteParts {
+    ProgramCustomPalettes palettes;
+    PaletteStateSaver saver;
+    ProgramPaletteItemServices itemServices;
+};
+
 } // namespace
 
 void init_custom_palettes() {
-    static ProgramCustomPalettes palettes;
-    static PaletteStateSaver saver;
-    static ProgramPaletteItemServices itemServices;
-    Workspace::CustomPaletteSet::set(&palettes);
-    Registered<IUserStateSaver>::set(&saver);
+    CustomPaletteParts& parts = TheShellParts().held<CustomPaletteParts>();
+    ProgramPaletteItemServices& itemServices = parts.itemServices;
+    Workspace::CustomPaletteSet::set(&parts.palettes);
+    Registered<IUserStateSaver>::set(&parts.saver);
     (void)attach_command("MenuWindow|ToggleCustomPalette", &CMDToggleCustomPalette, &CMDToggleCustomPaletteUpdate);
     if (!UI::Palettes::PaletteItemServices::isRegistered()) UI::Palettes::PaletteItemServices::set(&itemServices);
     UI::Palettes::AttachCustomPaletteItemCommands();

@@ -1,30 +1,34 @@
 #include "app/docking_offsets.h"
 
 #include "app/monitors.h"
+#include "app/shell_parts.h"
 #include "app/ux_bridge.h"
 
 namespace Zantiq::Orvella::App {
 
 namespace {
-DockingOffsets g_offsets;
 constexpr int32_t kTopMargin = 10;
 constexpr int32_t kLeftMargin = 40;
+// The offsets measured last, kept by the shell's parts.
+DockingOffsets& measuredDockingOffsets() { return TheShellParts().held<DockingOffsets>(); }
+
 } // namespace
 
-const DockingOffsets& docking_offsets() { return g_offsets; }
+const DockingOffsets& docking_offsets() { return measuredDockingOffsets(); }
 
 void adjust_docking_windows(bool) {
     int32_t top = 0, left = 0, bottom = 0, right = 0;
     if (UXBridge::sInstance != nullptr)
         Gantry<Framework::IItemFactory>()->dockedInsets(&top, &left, &bottom, &right);
-    g_offsets = DockingOffsets{left + kLeftMargin, right, top + kTopMargin, bottom};
+    measuredDockingOffsets() = DockingOffsets{left + kLeftMargin, right, top + kTopMargin, bottom};
 }
 
 void trim_framework_palettes(::Rect& rect) {
-    rect.left = int16_t(rect.left + int16_t(g_offsets.left));
-    rect.right = int16_t(rect.right - int16_t(g_offsets.right));
-    rect.top = int16_t(rect.top + int16_t(g_offsets.top));
-    rect.bottom = int16_t(rect.bottom - int16_t(g_offsets.bottom));
+    const DockingOffsets& offsets = measuredDockingOffsets();
+    rect.left = int16_t(rect.left + int16_t(offsets.left));
+    rect.right = int16_t(rect.right - int16_t(offsets.right));
+    rect.top = int16_t(rect.top + int16_t(offsets.top));
+    rect.bottom = int16_t(rect.bottom - int16_t(offsets.bottom));
 }
 
 ::Rect GetMaxEditWindowRect() {

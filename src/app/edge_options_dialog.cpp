@@ -1,5 +1,6 @@
 // The tear, burn and bevel layers' options dialogs.
 #include "app/edge_options_dialog.h"
+#include "app/shell_parts.h"
 
 #include <cmath>
 #include <cstring>
@@ -272,8 +273,7 @@ public:
 } // namespace
 
 void attach_edge_layer_dialogs() {
-    static EdgeDialogs dialogs;
-    PluginHost::EdgeLayerDialog::set(&dialogs);
+    PluginHost::EdgeLayerDialog::set(&TheShellParts().held<EdgeDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,5 +1,6 @@
 // The equalize layer's dialog.
 #include "app/equalize_layer_dialog.h"
+#include "app/shell_parts.h"
 
 #include "app/brightness_contrast_dialog.h"
 #include "app/lens_settings_bytes.h"
@@ -146,8 +147,7 @@ public:
 } // namespace
 
 void attach_equalize_layer_dialog() {
-    static EqualizeLayerDialogs dialogs;
-    PluginHost::EqualizeLayerDialog::set(&dialogs);
+    PluginHost::EqualizeLayerDialog::set(&TheShellParts().held<EqualizeLayerDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

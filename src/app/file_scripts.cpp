@@ -206,7 +206,7 @@ bool replayOpen(const OpenLine& l) {
     const std::string path = replayed_script_path(l.encoded, Use::Read);
     if (path.empty()) return false;
     // The line's answer about paths is applied unasked ("open" lines keep them).
-    ConvertPathsReply() = l.answered ? l.convertPaths : kKeepPaths;
+    ConvertPathsReply() = l.answered ? l.convertPaths : int16_t(kKeepPaths);
     return TheFileCommands().openPath(path, PathsQuestion::Reuse);
 }
 

@@ -3,6 +3,7 @@
 // the Frames panel and the frames a playing script saves.
 #include "app/frame_stack_commands.h"
 #include "app/missing_services.h"
+#include "app/shell_parts.h"
 
 #include "app/file_scripts.h"
 #include "autopaint/clone_points.h"
@@ -54,8 +55,6 @@ namespace {
 
 using DataBinding::DataSource;
 
-bool gMoviePlaying = false;
-
 void tellFrames(const std::string& message) { FilePanels::get().tell(message); }
 
 // The Frames panel's sources: whether a movie is in front and its current
@@ -76,10 +75,7 @@ struct FramesPanelSources {
         if (text.getValue() != now) text.setValue(now, nullptr);
     }
 };
-FramesPanelSources& framesPanel() {
-    static FramesPanelSources sources;
-    return sources;
-}
+FramesPanelSources& framesPanel();
 
 // A frame switch throws the canvas's path selections and history away and
 // shows the new frame; the panel follows.
@@ -170,6 +166,21 @@ private:
         return out;
     }
 };
+
+// The movie commands' own objects, kept by the shell's parts: the Frames
+// panel's sources, what they register (the frame-stack host, the document
+// parts, the onion-skin display) and whether Play Movie is running.
+struct MovieCommandParts {
+    FramesPanelSources panel;
+    ProgramFrameStackHost host;
+    FramesDocumentParts documentParts;
+    MovieDisplay display;
+    bool playing = false;
+};
+
+MovieCommandParts& movieParts() { return TheShellParts().held<MovieCommandParts>(); }
+
+FramesPanelSources& framesPanel() { return movieParts().panel; }
 
 // The progress report of a command that goes through every frame: its title
 // is entry `title` of string list 1; it closes on every path.
@@ -412,8 +423,8 @@ void CMDSetMovieCloneSource(const CMDParams&) { (void)SetMovieCloneSource(); }
 // as playing while it runs.
 void CMDPlayMovie(const CMDParams&) {
     if (!fileio::doing_frame_stack()) return;
-    gMoviePlaying = true;
-    gMoviePlaying = false;
+    movieParts().playing = true;
+    movieParts().playing = false;
 }
 
 // Home, End, Page Up and Page Down: with a direct selection tool the one
@@ -880,16 +891,15 @@ bool StartFrameOutput() {
     return true;
 }
 
-bool MoviePlaying() { return gMoviePlaying; }
+bool MoviePlaying() { return movieParts().playing; }
 
 void AttachFrameStackCommands() {
-    static ProgramFrameStackHost host;
-    fileio::FrameStackHost::set(&host);
-    // Kept to the end: the document parts stay registered while static
-    // objects are torn down.
-    static auto* parts = new FramesDocumentParts;
-    JoinDocumentParts(*parts);
-    static MovieDisplay display;
+    MovieCommandParts& parts = movieParts();
+    fileio::FrameStackHost::set(&parts.host);
+    // The shell's parts are kept to the end: the document parts stay
+    // registered while static objects are torn down.
+    JoinDocumentParts(parts.documentParts);
+    MovieDisplay& display = parts.display;
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
     Neighbour<ICanvasDisplay>::set(current);
     if (!ForwardingCanvasDisplay::in_chain(current, &display)) {

@@ -1,5 +1,6 @@
 #include "app/function_keys.h"
 
+#include "app/shell_parts.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
 #include "prefs/settings_store.h"
@@ -30,10 +31,7 @@ bool read_function_key_record(const uint8_t* data, size_t size, FunctionKeyEntry
     return true;
 }
 
-FunctionKeyTable& function_keys() {
-    static FunctionKeyTable table;
-    return table;
-}
+FunctionKeyTable& function_keys() { return TheShellParts().held<FunctionKeyTable>(); }
 
 void init_fkeys() {
     for (FunctionKeyEntry& entry : function_keys())

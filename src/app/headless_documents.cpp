@@ -1,4 +1,5 @@
 #include "app/headless_documents.h"
+#include "app/shell_parts.h"
 #include "app/printing.h"
 #include "picture/composition_grids_neighbour.h"
 
@@ -148,7 +149,11 @@ struct HeadlessPlayback {
     std::optional<WindowScript> windowScript;
     std::deque<WaitingOpen> waitingOpens;
 };
-std::unique_ptr<HeadlessPlayback> gPlayback;
+// The installed playback, kept by the shell's parts; empty until installed.
+struct HeadlessPlaybackSlot {
+    std::unique_ptr<HeadlessPlayback> playback;
+};
+std::unique_ptr<HeadlessPlayback>& headlessPlayback() { return TheShellParts().held<HeadlessPlaybackSlot>().playback; }
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
@@ -222,12 +227,12 @@ void setUpDefaultBrush() {
 // script step would wait behind its other delayed activities once the user
 // has been idle a while.
 void stepWindowScript() {
-    WindowScript& script = *gPlayback->windowScript;
+    WindowScript& script = *headlessPlayback()->windowScript;
     if (script.stepper && script.stepper->isValid()) return;
     script.stepper = Platform::RunLoop::current().scheduleTimer(0.0, true, [] {
         if (!isFullPlayback()) {
-            if (gPlayback && gPlayback->windowScript)
-                gPlayback->windowScript->stepper->invalidate();
+            if (headlessPlayback() && headlessPlayback()->windowScript)
+                headlessPlayback()->windowScript->stepper->invalidate();
             return;
         }
         handleScriptStepEvent();
@@ -240,15 +245,15 @@ bool startWindowScript(std::vector<unsigned char> session, const std::string& pa
     script.session = std::move(session);
     script.document = canvas::GetCanvasMainBuffer();
     script.history = HistoryLength(script.document);
-    gPlayback->windowScript = std::move(script);
-    const std::vector<unsigned char>& bytes = gPlayback->windowScript->session;
+    headlessPlayback()->windowScript = std::move(script);
+    const std::vector<unsigned char>& bytes = headlessPlayback()->windowScript->session;
     if (!playback_init(bytes.data(), bytes.size(), path)) {
-        gPlayback->windowScript.reset();
+        headlessPlayback()->windowScript.reset();
         report("the script " + path + " cannot be played");
         return false;
     }
     session_begin();
-    gPlayback->host.ModalMenuState(true);
+    headlessPlayback()->host.ModalMenuState(true);
     stepWindowScript();
     return true;
 }
@@ -256,41 +261,41 @@ bool startWindowScript(std::vector<unsigned char> session, const std::string& pa
 // The window's script has ended (played out, stopped or aborted): a stroke
 // it left open is closed and its painting counts as changes.
 void endWindowScript() {
-    gPlayback->player.EndOpenStroke();
-    WindowScript& script = *gPlayback->windowScript;
+    headlessPlayback()->player.EndOpenStroke();
+    WindowScript& script = *headlessPlayback()->windowScript;
     if (script.stepper) script.stepper->invalidate();
     const std::vector<canvas*> open = TrackedDocuments();
     if (std::find(open.begin(), open.end(), script.document) != open.end())
         NoteChanges(script.document, script.history);
-    gPlayback->windowScript.reset();
-    gPlayback->host.ModalMenuState(false);
+    headlessPlayback()->windowScript.reset();
+    headlessPlayback()->host.ModalMenuState(false);
 }
 
 bool windowScriptRunning() {
     const script_playback_state& playback = script_playback();
-    return gPlayback && gPlayback->windowScript && (playback.global_pbs != nullptr || playback.play_paused);
+    return headlessPlayback() && headlessPlayback()->windowScript && (playback.global_pbs != nullptr || playback.play_paused);
 }
 
 } // namespace
 
 bool WindowScriptBusy() {
-    return gPlayback && (gPlayback->windowScript || !gPlayback->waitingOpens.empty());
+    return headlessPlayback() && (headlessPlayback()->windowScript || !headlessPlayback()->waitingOpens.empty());
 }
 
 void ContinueAfterWindowScript() {
-    if (!gPlayback) return;
+    if (!headlessPlayback()) return;
     if (windowScriptRunning()) {
         // Played on after a pause.
         if (isFullPlayback()) stepWindowScript();
         return;
     }
-    if (gPlayback->windowScript) endWindowScript();
+    if (headlessPlayback()->windowScript) endWindowScript();
     std::deque<WaitingOpen> waiting;
-    waiting.swap(gPlayback->waitingOpens);
+    waiting.swap(headlessPlayback()->waitingOpens);
     while (!waiting.empty()) {
-        if (gPlayback->windowScript) {
+        if (headlessPlayback()->windowScript) {
             // A script started: the rest waits for it in turn.
-            gPlayback->waitingOpens.insert(gPlayback->waitingOpens.begin(), waiting.begin(),
+            headlessPlayback()->waitingOpens.insert(headlessPlayback()->waitingOpens.begin(), waiting.begin(),
                                            waiting.end());
             break;
         }
@@ -301,28 +306,28 @@ void ContinueAfterWindowScript() {
 }
 
 void StopWindowScript() {
-    if (!gPlayback) return;
-    gPlayback->waitingOpens.clear();
+    if (!headlessPlayback()) return;
+    headlessPlayback()->waitingOpens.clear();
     if (windowScriptRunning()) handleScriptStopEvent();
     ContinueAfterWindowScript();
 }
 
 bool InstallHeadlessPlayback() {
-    if (gPlayback) return true;
+    if (headlessPlayback()) return true;
     if (!initialize_scripts()) return false;
-    gPlayback = std::make_unique<HeadlessPlayback>();
-    Script::StrokePlayback::set(&gPlayback->player);
-    Script::PlaybackHostSlot::set(&gPlayback->host);
+    headlessPlayback() = std::make_unique<HeadlessPlayback>();
+    Script::StrokePlayback::set(&headlessPlayback()->player);
+    Script::PlaybackHostSlot::set(&headlessPlayback()->host);
     return true;
 }
 
 void RemoveHeadlessPlayback() {
-    if (!gPlayback) return;
+    if (!headlessPlayback()) return;
     while (script_playback().global_pbs) playback_stop(true);
-    if (gPlayback->windowScript) endWindowScript();
+    if (headlessPlayback()->windowScript) endWindowScript();
     Script::PlaybackHostSlot::set(nullptr);
     Script::StrokePlayback::set(nullptr);
-    gPlayback.reset();
+    headlessPlayback().reset();
     terminate_script_tables();
 }
 
@@ -429,7 +434,7 @@ bool PlayScriptFile(const std::string& path) {
         report("not started yet: the script " + path + " is not played");
         return false;
     }
-    if (!gPlayback && !InstallHeadlessPlayback()) {
+    if (!headlessPlayback() && !InstallHeadlessPlayback()) {
         report("scripts cannot be played: the script tables could not be made");
         return false;
     }
@@ -484,7 +489,7 @@ bool PlayScriptFile(const std::string& path) {
 }
 
 bool PlayLibraryScript(short number) {
-    if (!gPlayback && !InstallHeadlessPlayback()) {
+    if (!headlessPlayback() && !InstallHeadlessPlayback()) {
         report("scripts cannot be played: the script tables could not be made");
         return false;
     }
@@ -876,10 +881,7 @@ bool saveThroughPlugin(PluginHost::AI_plugin_instance* plugin, const std::string
 
 } // namespace
 
-JpegWriterSettings& JpegSettings() {
-    static JpegWriterSettings settings;
-    return settings;
-}
+JpegWriterSettings& JpegSettings() { return TheShellParts().held<JpegWriterSettings>(); }
 
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
@@ -992,11 +994,15 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
 namespace Zantiq::Orvella::App {
 
 namespace {
-int gFailedOpens = 0;
+// The files the default opener could not open, kept by the shell's parts.
+struct FailedOpenCount {
+    int count = 0;
+};
+int& failedOpens() { return TheShellParts().held<FailedOpenCount>().count; }
 } // namespace
 
 int FailedOpens() {
-    return gFailedOpens;
+    return failedOpens();
 }
 
 // A name ending in ".pws", in any letter case.
@@ -1052,8 +1058,8 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
 
 bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool* firstDocument) {
     // Files handed over while the window's script plays wait for it.
-    if (gPlayback && WindowScriptBusy()) {
-        gPlayback->waitingOpens.push_back({path, print});
+    if (headlessPlayback() && WindowScriptBusy()) {
+        headlessPlayback()->waitingOpens.push_back({path, print});
         return true;
     }
     // A file opened to be printed: opened, printed through the print dialog,
@@ -1064,11 +1070,11 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
             report(kind == FileKind::Script || kind == FileKind::Binary || kind == FileKind::Empty
                        ? path + " is not a picture or a document: only those are printed"
                        : FileKindProblem(path, kind));
-            ++gFailedOpens;
+            ++failedOpens();
             return false;
         }
         if (OpenFileByContent(path) != OpenedAs::Document) {
-            ++gFailedOpens;
+            ++failedOpens();
             return false;
         }
         canvas* printed = canvas::GetCanvasMainBuffer();
@@ -1081,7 +1087,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     // A document handed over joins the recent documents, as one opened in the program.
     if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());
     if (opened && firstDocument) *firstDocument = false;
-    if (!opened) ++gFailedOpens;
+    if (!opened) ++failedOpens();
     return opened;
 }
 

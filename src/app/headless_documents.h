@@ -113,7 +113,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path);
 bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFormat format);
 
 // The JPEG writer's quality and smoothing (fractions from 0 to 1), kept for
-// every JPEG the program writes until changed.
+// every JPEG the program writes until changed: the shell's parts keep them
+// for the process.
 struct JpegWriterSettings {
     float quality = 0.75f;
     float smoothing = 0.0f;

@@ -73,12 +73,19 @@ liquid_ink_layer* CurrentInkLayer() {
     return dynamic_cast<liquid_ink_layer*>(c->selected_cruiser);
 }
 
+// Draws the ink's image again from its planes after a settings change; a
+// layer that cannot be drawn (its planes or buffers: memory) keeps its last
+// image, and the user is told.
+void RedrawInkImage(liquid_ink_layer* ink) {
+    if (!ink->m2d_draw_R(nullptr)) (void)stop_alert(kOutOfMemoryAlert);
+}
+
 // Played without a liquid-ink layer current, the line changes nothing.
 bool PlayInkOptions(const InkOptionsLine& line) {
     if (liquid_ink_layer* ink = CurrentInkLayer()) {
         ink->threshold = line.threshold;
         ink->amount = line.amount;
-        (void)ink->m2d_draw_R(nullptr);
+        RedrawInkImage(ink);
     }
     return true;
 }
@@ -270,7 +277,7 @@ bool do_liquid_ink_layer_options(cruiser* item) {
     ink->threshold = threshold;
     ink->amount = amount;
     Script::PutToken(kInkOptionsLine, nullptr, InkOptionsLine{threshold, amount});
-    (void)ink->m2d_draw_R(nullptr);
+    RedrawInkImage(ink);
     RedrawLayerArea(c, ink);
     return true;
 }

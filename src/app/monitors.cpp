@@ -1,18 +1,26 @@
 #include "app/monitors.h"
 
 #include "app/missing_services.h"
+#include "app/shell_parts.h"
 #include "platform/classic/quickdraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Zantiq::Orvella::App {
 namespace {
 
-ScreenSource& screenSource() {
-    static ScreenSource source;
-    return source;
-}
+// The display list and where it reads the screens, kept by the shell's
+// parts; the list is made when first asked for.
+struct DisplayListParts {
+    ScreenSource source;
+    std::unique_ptr<Monitors> monitors;
+};
+
+DisplayListParts& displayList() { return TheShellParts().held<DisplayListParts>(); }
+
+ScreenSource& screenSource() { return displayList().source; }
 
 std::vector<ScreenInfo> headlessScreens() {
     ScreenInfo screen;
@@ -43,8 +51,6 @@ Utility::Rect fromMac(const ::Rect& r) {
     return out;
 }
 
-Monitors* gMonitors = nullptr;
-
 } // namespace
 
 void SetScreenSource(ScreenSource source) {
@@ -52,17 +58,15 @@ void SetScreenSource(ScreenSource source) {
 }
 
 Monitors* Monitors::instance() {
-    if (gMonitors == nullptr) {
-        gMonitors = new Monitors;
-        gMonitors->recalculate();
+    std::unique_ptr<Monitors>& monitors = displayList().monitors;
+    if (monitors == nullptr) {
+        monitors.reset(new Monitors);
+        monitors->recalculate();
     }
-    return gMonitors;
+    return monitors.get();
 }
 
-void Monitors::finalize() {
-    delete gMonitors;
-    gMonitors = nullptr;
-}
+void Monitors::finalize() { displayList().monitors.reset(); }
 
 void Monitors::recalculate() {
     mDisplays.clear();

@@ -15,7 +15,7 @@ bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion 
     if (question == PathsQuestion::Ask) {
         const std::size_t slash = path.find_last_of('/');
         const int answer = FilePanels::get().askConvertPaths(slash == std::string::npos ? path : path.substr(slash + 1));
-        ConvertPathsReply() = answer == kConvertPaths || answer == kCancelOpen ? int16_t(answer) : kKeepPaths;
+        ConvertPathsReply() = answer == kConvertPaths || answer == kCancelOpen ? int16_t(answer) : int16_t(kKeepPaths);
     }
     switch (ConvertPathsReply()) {
     case kCancelOpen: return false;

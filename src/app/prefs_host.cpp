@@ -3,6 +3,7 @@
 
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "app/shell_parts.h"
 #include "app/ux_bridge.h"
 #include "document/pointer_entry.h"
 #include "picture/undo.h"
@@ -57,12 +58,10 @@ public:
     void SetUserDefault(const std::string& key, bool value) override { ::SetUserDefault(key.c_str(), value); }
 };
 
-AppPrefsDialogHost gPrefsHost;
-
 } // namespace
 
 void RegisterAppPrefsDialogHost() {
-    PrefsDialog::PrefsDialogHostSlot::set(&gPrefsHost);
+    PrefsDialog::PrefsDialogHostSlot::set(&TheShellParts().held<AppPrefsDialogHost>());
     // The dialog edits the shell's own records, which the program reads.
     static_assert(kPrefsRecordSize == UserPreferences::kLegacyPrefsRecordSize);
     static_assert(kShapePrefsSize == PrefsDialog::kShapePrefsRecordSize);

@@ -98,7 +98,6 @@ public:
     }
     void Report(const std::string& line) override { Missing<IShellReporter>().report(line); }
 };
-ShellCommandHost gCommandHost;
 
 // For the length of a socket request: what the shell reports and the alerts
 // the request raises are kept for its reply instead of going to the log or a
@@ -182,7 +181,8 @@ Shell::Shell(std::function<void()> terminate)
                                                                       &Shell::pauseScript);
     mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
                                                                      &Shell::stopScript);
-    Commands::CommandHostSlot::set(&gCommandHost);
+    mCommandHost = std::make_unique<ShellCommandHost>();
+    Commands::CommandHostSlot::set(mCommandHost.get());
     // Palette objects and proxies reach the update table, the category names
     // and the palette function dispatcher.
     DataBinding::CommandServiceSlot::set(&Commands::DispatchServices());

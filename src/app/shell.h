@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Zantiq::Orvella::Commands {
+class ICommandHost;
+}
+
 namespace Zantiq::Orvella::App {
 
 // The events the script playback buttons fire (Palettes/Scripts.xml).
@@ -109,6 +113,8 @@ private:
     bool mTerminated = false;
     // Launch requests waiting for a script that plays in the window.
     std::vector<Request> mWaiting;
+    // What the command table asks of the shell, registered while it lives.
+    std::unique_ptr<Commands::ICommandHost> mCommandHost;
     // The responders of the script playback buttons.
     std::unique_ptr<DataBinding::EventHandler<Shell>> mPauseScript;
     std::unique_ptr<DataBinding::EventHandler<Shell>> mStopScript;

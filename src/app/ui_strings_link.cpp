@@ -1,4 +1,5 @@
 #include "app/ui_strings_link.h"
+#include "app/shell_parts.h"
 
 #include "commands/ui_item_strings.h"
 #include "picture/undo_names.h"
@@ -13,10 +14,8 @@ public:
     }
 };
 
-MenuStringsCaptions gCaptions;
-
 } // namespace
 
-void RegisterUIItemStrings() { Registered<IUIItemStrings>::set(&gCaptions); }
+void RegisterUIItemStrings() { Registered<IUIItemStrings>::set(&TheShellParts().held<MenuStringsCaptions>()); }
 
 } // namespace Zantiq::Orvella::App

@@ -12,6 +12,7 @@
 #include "commands/menu_refresh.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
+#include "app/shell_parts.h"
 #include "prefs/prefs_dialog_host.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
@@ -37,9 +38,16 @@ constexpr std::size_t kPrefsFirstArtwork = 697;
 constexpr std::size_t kPrefsArtistsPage = 698;
 constexpr std::size_t kPrefsTutorialPage = 706;
 
-CWelcomeDialog* gWelcomeDialog = nullptr;
-bool gWelcomeWindowPrevVisibleState = false;
-int gWelcomeTab = 0;
+// The welcome screen's own state, kept by the shell's parts: the one open
+// screen, the tab its pages open on, and whether the updater's hiding closed
+// a screen that was showing (its showing then opens it again).
+struct WelcomeScreenState {
+    CWelcomeDialog* open = nullptr;
+    bool shownBeforeHiding = false;
+    int tab = 0;
+};
+
+WelcomeScreenState& welcomeState() { return TheShellParts().held<WelcomeScreenState>(); }
 
 int welcomeDefault(const char* key, int fallback) {
     return ApplicationDefaults::Instance()->ValueForKey_Internal<int>(key, fallback);
@@ -113,7 +121,7 @@ std::string welcomeShortened(const std::string& name, const char* pixelKey, int 
 void welcomeNoNavigate() {}
 
 void welcomeKeyPressed(int key) {
-    if (gWelcomeDialog == nullptr) return;
+    if (welcomeState().open == nullptr) return;
     if (key == kWelcomeKeyReturn || key == kWelcomeKeyEnter) {
         CWelcomeDialog::s_QueuedAction.set("", WelcomeQueuedAction::kRunOnly, 0, WelcomeActions::get().newDocumentAction());
         dispose_welcome_screen();
@@ -144,11 +152,11 @@ void SetWelcomeShowAtStartup(bool on) {
 }
 
 int WelcomeTab() {
-    return gWelcomeTab;
+    return welcomeState().tab;
 }
 
 void SetWelcomeTab(int tab) {
-    gWelcomeTab = tab;
+    welcomeState().tab = tab;
 }
 
 bool WelcomeAtLaunchSuppressed() {
@@ -157,7 +165,7 @@ bool WelcomeAtLaunchSuppressed() {
 }
 
 CWelcomeDialog* WelcomeScreen() {
-    return gWelcomeDialog;
+    return welcomeState().open;
 }
 
 CWelcomeDialog::CWelcomeDialog() {
@@ -276,7 +284,7 @@ bool CWelcomeDialog::DoDialog(bool show) {
         std::string query = rightPath;
         AppendLanguageCode(query, false);
         AppendTwoLetterLanguageCode(query);
-        AppendTabArgument(query, gWelcomeTab);
+        AppendTabArgument(query, welcomeState().tab);
         AppendOnlineStatus(query);
         AppendShowStartup(query);
         query = welcomeQueryOnly(query, rightPath);
@@ -311,7 +319,7 @@ void CWelcomeDialog::writeArtistsPage(CWebControl* control) {
 }
 
 void CWelcomeDialog::LeftPageComplete(const char* url) {
-    CWelcomeDialog* screen = gWelcomeDialog;
+    CWelcomeDialog* screen = welcomeState().open;
     if (screen == nullptr || !screen->mLeft || url == nullptr) return;
     CWebControl* control = screen->mLeft.get();
     if (std::strstr(url, "WelcomeLeft.html")) {
@@ -328,11 +336,11 @@ void CWelcomeDialog::LeftPageComplete(const char* url) {
         if (screen->mFrameCallback) screen->mFrameCallback->IFrameLoaded();
     }
     // The handlers above may have closed the screen.
-    if (gWelcomeDialog == screen && screen->mLeft) screen->writeArtistsPage(screen->mLeft.get());
+    if (welcomeState().open == screen && screen->mLeft) screen->writeArtistsPage(screen->mLeft.get());
 }
 
 void CWelcomeDialog::RightPageComplete(const char* url) {
-    CWelcomeDialog* screen = gWelcomeDialog;
+    CWelcomeDialog* screen = welcomeState().open;
     if (screen == nullptr || !screen->mRight || url == nullptr) return;
     CWebControl* control = screen->mRight.get();
     if (std::strstr(url, "WelcomeRight.html") || std::strstr(url, "Tab2.html")) {
@@ -351,7 +359,7 @@ void CWelcomeDialog::RightPageComplete(const char* url) {
     } else if (welcomeIsOnlineUrl(url)) {
         if (screen->mFrameCallback) screen->mFrameCallback->IFrameLoaded();
     }
-    if (gWelcomeDialog == screen && screen->mRight) screen->writeArtistsPage(screen->mRight.get());
+    if (welcomeState().open == screen && screen->mRight) screen->writeArtistsPage(screen->mRight.get());
 }
 
 void CWelcomeDialog::WriteMRUList(CWebControl* control) {
@@ -411,9 +419,9 @@ void CWelcomeDialog::DoQueuedAction() {
 
 void do_welcome_screen(int16_t type, bool show) {
     if (type != CWelcomeDialog::kAbout && !Feature::Enabled("Welcome-Book")) return;
-    if (gWelcomeDialog != nullptr || Feature::Enabled("Chromeless-Mode")) return;
+    if (welcomeState().open != nullptr || Feature::Enabled("Chromeless-Mode")) return;
     auto* screen = new CWelcomeDialog;
-    gWelcomeDialog = screen;
+    welcomeState().open = screen;
     screen->setScreenType(type);
     screen->Init();
     if (!screen->DoDialog(show)) dispose_welcome_screen();
@@ -426,9 +434,9 @@ void do_welcome_screen_tab(int tab, bool show) {
 
 void dispose_welcome_screen() {
     if (WelcomeScreenHost::get().optionKeyDown()) SetWelcomeShowAtStartup(false);
-    if (gWelcomeDialog == nullptr) return;
-    CWelcomeDialog* screen = gWelcomeDialog;
-    gWelcomeDialog = nullptr;
+    CWelcomeDialog* screen = welcomeState().open;
+    if (screen == nullptr) return;
+    welcomeState().open = nullptr;
     delete screen;
     SendAppleEvent(kOrvellaEventClass, kAEQueuedAction, typeNull, nullptr, 0);
 }
@@ -440,19 +448,18 @@ void preload_welcome_screen() {
 }
 
 void updater_welcome_window_hide() {
-    if (gWelcomeDialog == nullptr) return;
-    if (gWelcomeDialog->shown()) {
-        dispose_welcome_screen();
-        gWelcomeWindowPrevVisibleState = true;
-    } else {
-        gWelcomeWindowPrevVisibleState = false;
-    }
+    WelcomeScreenState& state = welcomeState();
+    if (state.open == nullptr) return;
+    const bool shown = state.open->shown();
+    if (shown) dispose_welcome_screen();
+    state.shownBeforeHiding = shown;
 }
 
 void updater_welcome_window_show() {
-    if (!gWelcomeWindowPrevVisibleState) return;
+    WelcomeScreenState& state = welcomeState();
+    if (!state.shownBeforeHiding) return;
     do_welcome_screen(CWelcomeDialog::kWelcomeBook, true);
-    gWelcomeWindowPrevVisibleState = false;
+    state.shownBeforeHiding = false;
 }
 
 void prep_welcome(const std::wstring&) {

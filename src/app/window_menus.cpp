@@ -4,6 +4,7 @@
 #include "app/application_defaults.h"
 #include "app/feature.h"
 #include "app/file_commands.h"
+#include "app/shell_parts.h"
 #include "app/templates.h"
 #include "commands/command_table.h"
 #include "databinding/list_data_source.h"
@@ -126,13 +127,6 @@ private:
     bool building = false;
 };
 
-WindowMenus& WindowListMenus() {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    // The lists live as long as the menus that show them: to the end.
-    static WindowMenus* const menus = new WindowMenus;
-    return *menus;
-}
-
 // The picture model's services: the Window list is rebuilt here, the rest
 // goes on to what was registered before.
 class WindowListServices final : public ForwardingCloneSourceServices {
@@ -142,6 +136,20 @@ public:
         App::redo_windows_menu();
     }
 };
+
+// The Window and template lists with the services that rebuild them, kept by
+// the shell's parts: they live as long as the menus that show them, to the end.
+struct WindowMenuParts {
+    WindowMenus menus;
+    WindowListServices services;
+};
+
+WindowMenuParts& windowMenuParts() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    return TheShellParts().held<WindowMenuParts>();
+}
+
+WindowMenus& WindowListMenus() { return windowMenuParts().menus; }
 
 // The menus' item commands: the picked entry's number (from 1).
 void CMDSetCurrentImage(const CMDParams& params) {
@@ -186,7 +194,7 @@ bool open_template_with_path(const TKvoStringUTF8& path) {
 void init_window_menus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     WindowMenus& menus = WindowListMenus();
-    static WindowListServices services;
+    WindowListServices& services = windowMenuParts().services;
     // Once in the chain, even behind those who registered after a first
     // start: a second link would make a loop.
     bool chained = false;

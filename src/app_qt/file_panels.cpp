@@ -27,8 +27,8 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 const QString kDocumentFilter = QStringLiteral(
-    "Documents and pictures (*.rif *.riff *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
-    "Orvella documents (*.rif *.riff);;Scripts (*.txt);;All files (*)");
+    "Documents and pictures (*.rif *.riff *.frm *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
+    "Orvella documents (*.rif *.riff);;Frame stacks (*.frm);;Scripts (*.txt);;All files (*)");
 
 QWidget* dialogParent() {
     return QApplication::activeWindow();

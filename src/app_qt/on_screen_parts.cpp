@@ -423,62 +423,99 @@ private:
     bool mButton = false, mKeys = false;
 };
 
-HeldInput& heldInput() {
-    static HeldInput input;
-    return input;
-}
 
 // An auto-painting run keeps the main thread: it lets the window system
 // dispatch at its start and between paced strokes, and is stopped by a
 // mouse button held down in the program or by Escape.
 class OnScreenAutoPaintingEvents final : public AutoPaint::IAutoPaintingEvents {
 public:
+    explicit OnScreenAutoPaintingEvents(HeldInput& input) : mInput(input) {}
     void DispatchEvents() override { Document::QtUi::DocWindow::DispatchEvents(); }
     void DispatchCurrentEvent() override { Document::QtUi::DocWindow::DispatchCurrentEvent(); }
     void DiscardEventsUpToLeftMouseUp() override { Document::QtUi::DocWindow::DiscardEventsUpToLeftMouseUp(); }
     bool MouseButtonDownInFront() override {
         if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
         if (QGuiApplication::mouseButtons() != Qt::NoButton) return true;
-        return heldInput().button();
+        return mInput.button();
     }
-    bool CancelKeysHeld() override { return heldInput().cancelKeys(); }
+    bool CancelKeysHeld() override { return mInput.cancelKeys(); }
     void DrawPicture(canvas* c) override {
         if (c != nullptr) c->Invalidate();
     }
+
+private:
+    HeldInput& mInput;
 };
 
 // Long work (effects, progress, conversions) and the played strokes stop on
 // the cancel keys; a double click is the desktop's interval.
 class OnScreenEventClock final : public IEventClock {
 public:
+    explicit OnScreenEventClock(HeldInput& input) : mInput(input) {}
     UInt32 double_click_ticks() override {
         return UInt32(std::max(1, QApplication::doubleClickInterval() * 60 / 1000));
     }
-    bool user_cancelled() override { return heldInput().cancelKeys(); }
+    bool user_cancelled() override { return mInput.cancelKeys(); }
+
+private:
+    HeldInput& mInput;
 };
 
 class OnScreenStrokeDisplay final : public ::IStrokeDisplay {
 public:
-    bool cancelled() override { return heldInput().cancelKeys(); }
+    explicit OnScreenStrokeDisplay(HeldInput& input) : mInput(input) {}
+    bool cancelled() override { return mInput.cancelKeys(); }
+
+private:
+    HeldInput& mInput;
+};
+
+// The on-screen parts object: everything RegisterOnScreenParts registers,
+// in the order it registers them (and so torn down in the reverse order at
+// exit), and the pointer and keys the windows last polled, which the event
+// parts read.
+struct OnScreenParts {
+    HeldInput input;
+    OnScreenPreviewTiming previewTiming;
+    OnScreenColourPicker picker;
+    App::XdgDesktopOpener desktopOpener;
+    OnScreenFramework framework;
+    OnScreenEditAreaHost editAreaHost;
+    OnScreenDocumentHost host;
+    OnScreenDocumentWindows windows;
+    OnScreenDocumentCloser closer;
+    OnScreenAttendance attendance;
+    OnScreenOpenDocuments openDocuments;
+    OnScreenWindowSystem windowSystem;
+    Connect::RemoteConnection remoteConnection;
+    OnScreenWetIdle wetIdle;
+    OnScreenAutoPaintingEvents autoPaintingEvents{input};
+    OnScreenEventClock eventClock{input};
+    OnScreenStrokeDisplay strokeDisplay{input};
+    Document::QtUi::IDocWindowQuestions windowQuestions;
+    OnScreenPresentation presentation;
+    OnScreenMenuBarGeometry menuBarGeometry;
+    UI::IFrameworkReport frameworkReport;
+    OnScreenLinkOpener links;
+    OnScreenApplicationWindows applicationWindows;
 };
 
 } // namespace
 
 void RegisterOnScreenParts() {
+    // Made at the first call; later calls (a second start in the same
+    // process) register the same parts again.
+    static OnScreenParts parts;
     // The current colours, their scripts and commands (headless too).
     Color::RegisterColorArea();
     // An effect dialog's preview follows its controls from the event loop.
-    static OnScreenPreviewTiming previewTiming;
-    Effects::PreviewTiming::set(&previewTiming);
+    Effects::PreviewTiming::set(&parts.previewTiming);
     // The colour picker of the current colours and the mask colour.
-    static OnScreenColourPicker picker;
-    Color::ColorNeighbours::set(&picker);
+    Color::ColorNeighbours::set(&parts.picker);
     // Edit Look opens its text file in the desktop's editor.
-    static App::XdgDesktopOpener desktopOpener;
-    App::DesktopOpener::set(&desktopOpener);
+    App::DesktopOpener::set(&parts.desktopOpener);
     // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
-    static OnScreenFramework framework;
-    UserExperienceEntry::set(&framework);
+    UserExperienceEntry::set(&parts.framework);
     // Controls bound by update category reach the update table and its cache.
     DataBinding::CommandServiceSlot::set(&Commands::DispatchServices());
     // Document windows, the pen and mouse samples they take, and the tools
@@ -487,8 +524,7 @@ void RegisterOnScreenParts() {
     // A right or control click in the picture opens the current tool's menu
     // (unless a stroke or the tool's own drag is under way).
     // The layers panel's thumbnails follow the document's pixels.
-    static OnScreenEditAreaHost editAreaHost;
-    Document::QtUi::EditAreaHost::set(&editAreaHost);
+    Document::QtUi::EditAreaHost::set(&parts.editAreaHost);
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
     Document::QtUi::EditArea::RegisterGhosts();
@@ -500,53 +536,36 @@ void RegisterOnScreenParts() {
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);
     Document::QtUi::TabletBridge::Install();
-    static OnScreenDocumentHost host;
-    Document::DocumentHost::set(&host);
-    static OnScreenDocumentWindows windows;
-    Registered<IDocumentWindowOpener>::set(&windows);
-    static OnScreenDocumentCloser closer;
-    Registered<IDocumentCloser>::set(&closer);
-    static OnScreenAttendance attendance;
-    Registered<IAttendance>::set(&attendance);
-    static OnScreenOpenDocuments openDocuments;
-    Registered<IOpenDocuments>::set(&openDocuments);
-    static OnScreenWindowSystem windowSystem;
-    Registered<IWindowSystem>::set(&windowSystem);
+    Document::DocumentHost::set(&parts.host);
+    Registered<IDocumentWindowOpener>::set(&parts.windows);
+    Registered<IDocumentCloser>::set(&parts.closer);
+    Registered<IAttendance>::set(&parts.attendance);
+    Registered<IOpenDocuments>::set(&parts.openDocuments);
+    Registered<IWindowSystem>::set(&parts.windowSystem);
     // The remote connection: its commands reach the main thread through Qt's
     // event queue (safe from any thread); it starts with the last start-up
     // step when the user turned it on.
-    static Connect::RemoteConnection remoteConnection;
-    Registered<IRemoteConnection>::set(&remoteConnection);
+    Registered<IRemoteConnection>::set(&parts.remoteConnection);
     // The hints panel shows the advice page of the current tool and brush.
     HintsPanel::RegisterHintsPanel();
     Connect::API::setMainThreadPost([](std::function<void()> call) {
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
     });
-    static OnScreenWetIdle wetIdle;
-    Document::QtUi::EditAreaIdleHost::set(&wetIdle);
-    static OnScreenAutoPaintingEvents autoPaintingEvents;
-    AutoPaint::AutoPaintingEvents::set(&autoPaintingEvents);
-    static OnScreenEventClock eventClock;
-    EventClock::set(&eventClock);
-    static OnScreenStrokeDisplay strokeDisplay;
-    ::StrokeDisplay::set(&strokeDisplay);
+    Document::QtUi::EditAreaIdleHost::set(&parts.wetIdle);
+    AutoPaint::AutoPaintingEvents::set(&parts.autoPaintingEvents);
+    EventClock::set(&parts.eventClock);
+    ::StrokeDisplay::set(&parts.strokeDisplay);
     // The windows poll the cancel keys on the steady clock and know of no
     // modal menu state; the framework's problem lines go to standard error.
-    static Document::QtUi::IDocWindowQuestions windowQuestions;
-    Document::QtUi::DocWindowQuestions::set(&windowQuestions);
+    Document::QtUi::DocWindowQuestions::set(&parts.windowQuestions);
     // A document window presents through the main window (full screen, the
     // document alone) while the framework has one.
-    static OnScreenPresentation presentation;
-    Document::QtUi::PresentationHost::set(&presentation);
-    static OnScreenMenuBarGeometry menuBarGeometry;
-    Palettes::MenuBarGeometry::set(&menuBarGeometry);
-    static UI::IFrameworkReport frameworkReport;
-    UI::FrameworkReport::set(&frameworkReport);
-    static OnScreenLinkOpener links;
-    Commands::LinkOpener::set(&links);
-    static OnScreenApplicationWindows applicationWindows;
-    Commands::ApplicationWindows::set(&applicationWindows);
+    Document::QtUi::PresentationHost::set(&parts.presentation);
+    Palettes::MenuBarGeometry::set(&parts.menuBarGeometry);
+    UI::FrameworkReport::set(&parts.frameworkReport);
+    Commands::LinkOpener::set(&parts.links);
+    Commands::ApplicationWindows::set(&parts.applicationWindows);
     // The navigator asks whether its dock is open and hears when it shows.
     RegisterNavigatorPanelLink();
     // The New dialog, the open and save panels and the file questions.

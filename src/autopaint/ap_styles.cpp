@@ -119,9 +119,14 @@ const AutoPaintingStyle& AutoPaintingStyleState::currentStyleValues() const {
     return isCustomStyle ? customStyle : styleOrInit(currentStyle);
 }
 
+AutoPaintingState& AutoPaintingOfProgram() {
+    static AutoPaintingState* const state = new AutoPaintingState;
+    return *state;
+}
+
 AutoPaintingStyleState& StyleState() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    return Registered<AutoPaintingStyleState>::get();
+    return AutoPaintingOfProgram().styles.get();
 }
 
 bool GetCurrentAutoPaintingStyle(AutoPaintingStyle& out, short n) {

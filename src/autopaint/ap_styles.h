@@ -1,9 +1,11 @@
 // Auto-painting styles and the settings one run paints with: the style and
 // smart-strokes style records, their two lists, the custom style and the
-// current style number, kept in one state object, and the settings record
-// built from the current style.
+// current style number, kept in one state object that the program's
+// auto-painting state owns, and the settings record built from the current
+// style.
 #pragma once
 
+#include "platform/core/owned_part.h"
 #include "platform/core/registered.h"
 
 #include <cstddef>
@@ -175,7 +177,20 @@ public:
     const AutoPaintingStyle& currentStyleValues() const;
 };
 
-// The state the program uses: the one registered, else one made on first use.
+// What auto-painting keeps while the program runs, beside its engine (which
+// is made again whenever its behaviour is chosen anew): the style state,
+// made on first use; tests lend their own.
+class AutoPaintingState {
+public:
+    OwnedPart<AutoPaintingStyleState> styles;
+};
+
+// The program's auto-painting state. Never destroyed, so that calls made
+// while static objects are torn down at exit still find it.
+AutoPaintingState& AutoPaintingOfProgram();
+
+// The style state the program uses: the one a test lent, else the
+// program's own.
 AutoPaintingStyleState& StyleState();
 
 // Copies style number n of the list into out; false (out untouched) when n

@@ -71,18 +71,6 @@ void showPlayControl(bool playOffered) {
     update_bool_dispatcher(kCatScriptStopping, !playOffered, true);
 }
 
-// Runs a step when the scope it is made in ends, on every path out.
-template <class Step> class AtScopeEnd {
-public:
-    explicit AtScopeEnd(Step step) : step_(std::move(step)) {}
-    ~AtScopeEnd() { step_(); }
-    AtScopeEnd(const AtScopeEnd&) = delete;
-    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
-private:
-    Step step_;
-};
-
 void enableCategory(short category, bool on) { enable_disable_objects_in_updt_cat(on, category, false); }
 
 // The brush a run paints with.
@@ -300,14 +288,14 @@ void AutoPainting::play() {
             C = glbOrvella.bdef.clone_sample != 0;
         }
         SetCloneMode();
-        const AtScopeEnd cloneModeBack([this, C] {
+        brushBefore.atEnd([this, C] {
             showPlayControl(true);
             RestoreCloneMode(C);
         });
         if (S) RestoreBrushRadius(R0);
         const bool D = currentBrush().is_deformable_brush();
         if (D) deformable_brush_changeproc(0, false);
-        const AtScopeEnd deformableBack([D] {
+        brushBefore.atEnd([D] {
             if (D) deformable_brush_changeproc(0, true);
         });
 
@@ -315,18 +303,14 @@ void AutoPainting::play() {
         AutoPaintingEvents::get().DispatchEvents();
 
         // The stroke array becomes the run's working buffer; the recorded
-        // stroke is kept aside and put back afterwards.
-        recorded_stroke_state& stroke = recorded_stroke();
-        const int16_t recordedCount = stroke.nstroke;
-        const std::vector<BrushSavePnt> recorded(stroke.stroke_array, stroke.stroke_array + kStrokeBufferPoints);
-        const AtScopeEnd strokeBack([this, &stroke, &recorded, recordedCount] {
-            std::copy(recorded.begin(), recorded.end(), stroke.stroke_array);
-            stroke.nstroke = recordedCount;
+        // stroke comes back afterwards.
+        (void)brushBefore.borrowRecordedStroke();
+        brushBefore.atEnd([this] {
             m_pTemplateStroke = nullptr;
             mTemplate.clear();
             mTemplate.shrink_to_fit();
         });
-        loadTemplate(recorded, recordedCount);
+        loadTemplate(brushBefore.recordedPointsBefore(), brushBefore.recordedCountBefore());
 
         // Random strokes paint at the run's share of the brush's size.
         std::optional<BrushLibrary::CurrentBrushScope> sizeBefore;

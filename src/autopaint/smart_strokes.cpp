@@ -349,8 +349,14 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     Tools::IDropperColors& colour = Tools::DropperColors::get();
     for (int i = 0; i < passCount && !cancelled; ++i) {
         const uint32_t colourBefore = colour.ActiveColorValue() & 0x00FFFFFFu;
-        const uint8_t cloneBefore = glbOrvella.bdef.clone_sample;
+        // The clone option and the deformable brush's state come back after
+        // the pass's brush and size, whichever way the pass ends.
+        BrushLibrary::CurrentBrushScope passState;
+        (void)passState.keep(glbOrvella.bdef.clone_sample);
         const bool deformableBefore = glbOrvella.bdef.is_deformable_brush();
+        passState.atEnd([deformableBefore] {
+            if (deformableBefore) deformable_brush_changeproc(0, true);
+        });
         {
             // The pass's brush and size go back when the block ends.
             BrushLibrary::CurrentBrushScope passBrush;
@@ -363,6 +369,9 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
                 switched = passBrush.switchVariant(category, variant);
             const bool deformableNow = switched && glbOrvella.bdef.is_deformable_brush();
             if (deformableBefore || deformableNow) deformable_brush_changeproc(0, false);
+            passBrush.atEnd([deformableNow] {
+                if (deformableNow) deformable_brush_changeproc(0, true);
+            });
 
             const SmartStrokeColor rule = style.color[i];
             const bool fixedColour = rule.fromClone == 0;
@@ -375,6 +384,9 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
                 colour.SetRGB(rule.value & 0x00FFFFFFu, 0);
                 glbOrvella.bdef.clone_sample = 0;
             }
+            passBrush.atEnd([fixedColour, &colour, colourBefore] {
+                if (fixedColour) colour.SetRGB(colourBefore, 0);
+            });
 
             SmartStrokePass pass;
             // The style comes from files: every value is held in its type's range.
@@ -403,12 +415,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             pass.radius = std::max(1.0, double(float(size)));
             passBrush.setRadius(float(pass.radius));
             total += run.DoStrokes(pass, cancelled);
-
-            if (fixedColour) colour.SetRGB(colourBefore, 0);
-            if (deformableNow) deformable_brush_changeproc(0, true);
         }
-        if (deformableBefore) deformable_brush_changeproc(0, true);
-        glbOrvella.bdef.clone_sample = cloneBefore;
     }
     g_stroke.replaying_stroke = false;
     return total;

@@ -1,4 +1,4 @@
-// The brush libraries' program-wide record and the headless host.
+// The brush libraries of the program, their record and the headless host.
 #include "brushlib/brush_library_state.h"
 
 #include "brushlib/brush_palette.h"
@@ -23,6 +23,11 @@ BrushLibraryState::BrushLibraryState()
 }
 
 BrushLibraryState::~BrushLibraryState() { Finalize(); }
+
+BrushLibrariesState& BrushLibrariesOfProgram() {
+    static BrushLibrariesState* const libraries = new BrushLibrariesState;
+    return *libraries;
+}
 
 void BrushLibraryState::Finalize() {
     recent.reset();

@@ -2,12 +2,13 @@
 // open library's folder name, the current and installed variant keys, the
 // definition last written to the user cache, the base read paths and the two
 // content-library collections (the open brush library's categories, and one
-// variant library per category). One object holds it all; the shell uses the
-// default one, tests register their own.
+// variant library per category). One object holds it all, a part of the
+// program's brush libraries; tests lend their own.
 #pragma once
 
 #include "brush/definition/brush_definition.h"
 #include "content/library_collection.h"
+#include "platform/core/owned_part.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
@@ -94,8 +95,19 @@ public:
     void Finalize();
 };
 
-// The state the program uses: the registered one, else the default.
-inline BrushLibraryState& State() { return Registered<BrushLibraryState>::get(); }
+// What the brush libraries keep while the program runs: their record of
+// the current brush and the open libraries, made on first use.
+class BrushLibrariesState {
+public:
+    OwnedPart<BrushLibraryState> state;
+};
+
+// The program's brush libraries. Never destroyed, so that calls made while
+// static objects are torn down at exit still find them.
+BrushLibrariesState& BrushLibrariesOfProgram();
+
+// The state the program uses: the one a test lent, else the program's own.
+inline BrushLibraryState& State() { return BrushLibrariesOfProgram().state.get(); }
 
 // The open library's folder name.
 inline const std::wstring& GetCurrentBrushLibraryName() { return State().brush_library_name; }

@@ -258,7 +258,14 @@ CurrentBrushScope::CurrentBrushScope()
     : category_(CurrentBrushSelection::getCategoryKey()), variant_(CurrentBrushSelection::getVariantKey()),
       radius_(glbOrvella.bdef.radius) {}
 
+BrushChangeScope::BrushChangeScope()
+    : ScopeSteps([] { Host().report("A temporary change of the brush could not be put back in full."); }) {}
+
 CurrentBrushScope::~CurrentBrushScope() {
+    putBack();
+    // The variant switched to is left at its own size: leaving it keeps its
+    // edits in the cache, and the scope's size is not one of them.
+    if (switched_ && resized_) glbOrvella.bdef.radius = switchedRadius_;
     if (switched_) (void)goto_brush_by_key(category_, variant_);
     if (resized_ || glbOrvella.bdef.radius != radius_) {
         glbOrvella.bdef.radius = radius_;
@@ -270,9 +277,24 @@ bool CurrentBrushScope::switchVariant(const std::wstring& category, const std::w
     (void)goto_brush_by_key(category, variant);
     const bool now = CurrentBrushSelection::getCategoryKey() == category &&
                      CurrentBrushSelection::getVariantKey() == variant;
-    if (now) switched_ = true;
-    else (void)goto_brush_by_key(category_, variant_);
+    if (now) {
+        switched_ = true;
+        switchedRadius_ = glbOrvella.bdef.radius;
+    } else (void)goto_brush_by_key(category_, variant_);
     return now;
+}
+
+recorded_stroke_state& BrushChangeScope::borrowRecordedStroke() {
+    recorded_stroke_state& stroke = recorded_stroke();
+    recordedCount_ = stroke.nstroke;
+    recordedPoints_.assign(stroke.stroke_array, stroke.stroke_array + kRecordedStrokeMax);
+    // Each borrowing puts back its own copy, so a second one in the same
+    // scope still ends with the points of the first.
+    atEnd([&stroke, points = recordedPoints_, count = recordedCount_] {
+        std::copy(points.begin(), points.end(), stroke.stroke_array);
+        stroke.nstroke = count;
+    });
+    return stroke;
 }
 
 void CurrentBrushScope::setRadius(float radius) {

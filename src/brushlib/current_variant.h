@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/core/registered.h"
+#include "script/recorded_stroke.h"
+#include "utility/scope_steps.h"
 
 class BrushDefinition;
 
@@ -72,17 +74,37 @@ bool test_variant_exists(const std::wstring& library, const std::wstring& catego
 // the method procedures and the dab when it must be built, the controls
 // and the pressure response table.
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors = false);
-// A temporary change of the current brush (auto-painting, a preview): it
-// remembers the current variant and the brush's size when made, and puts
-// them back when it ends, on every path out of the code that made it. A
-// variant switched to is left by switching back; a size changed is set back
-// and the dab built at it again.
-class CurrentBrushScope {
+// The changes a piece of code makes to the current brush for a while (a
+// preview's stroke, an auto-painting run), put back when the scope ends, on
+// every path out of the code that made it, latest first: a field kept gets
+// its value back, the recorded stroke borrowed gets its points back, a step
+// added runs. A step that fails is reported, and the others still run.
+class BrushChangeScope : public Utility::ScopeSteps {
+public:
+    BrushChangeScope();
+
+    // The recorded stroke becomes the scope's working buffer: its points and
+    // their count come back when the scope ends.
+    recorded_stroke_state& borrowRecordedStroke();
+    // The recorded stroke's points and count when it was borrowed.
+    const std::vector<BrushSavePnt>& recordedPointsBefore() const { return recordedPoints_; }
+    int16_t recordedCountBefore() const { return recordedCount_; }
+
+private:
+    std::vector<BrushSavePnt> recordedPoints_;
+    int16_t recordedCount_ = 0;
+};
+
+// A temporary change of the current brush (auto-painting, a preview) that
+// may switch variant or size: besides what a BrushChangeScope puts back, it
+// remembers the current variant and the brush's size when made. After the
+// scope's own steps, a variant switched to is left by switching back (at its
+// own size, so its cached copy never keeps the scope's), and a size changed
+// is set back and the dab built at it again.
+class CurrentBrushScope : public BrushChangeScope {
 public:
     CurrentBrushScope();
     ~CurrentBrushScope();
-    CurrentBrushScope(const CurrentBrushScope&) = delete;
-    CurrentBrushScope& operator=(const CurrentBrushScope&) = delete;
 
     // Makes the named variant current for the scope; false (the variant
     // before made current again) when it could not be.
@@ -95,6 +117,7 @@ public:
 private:
     std::wstring category_, variant_;
     float radius_;
+    float switchedRadius_ = 0.0f;
     bool switched_ = false;
     bool resized_ = false;
 };

@@ -47,50 +47,34 @@ namespace {
 constexpr short kTokenVariant = 4;
 constexpr short kTokenVariantBody = 164;
 constexpr short kTokenRestoreVariant = 319;
-// Bytes of variant data read or written in one piece.
-constexpr int kBodyPiece = 32000;
-constexpr std::size_t kDataPerLine = 64;
-
-std::size_t PaddedSize(std::size_t n) { return n % 2 ? n + 1 : n + 2; }
-
-void AppendPadded(std::string& body, const std::string& text) {
-    body.push_back(char(text.size()));
-    body.append(text);
-    if (body.size() % 2) body.push_back('\0');
-}
 
 // The three names of a variant line as they are carried (UTF-8, at most 255
 // bytes each).
 struct VariantNames {
     std::string library, category, variant;
     bool fit() const { return library.size() <= 255 && category.size() <= 255 && variant.size() <= 255; }
-    std::size_t padded() const { return PaddedSize(library.size()) + PaddedSize(category.size()) + PaddedSize(variant.size()); }
-    std::string body() const {
-        std::string b;
-        AppendPadded(b, library);
-        AppendPadded(b, category);
-        AppendPadded(b, variant);
-        return b;
-    }
 };
 
-void Put(session_channel* channel, const char* data, std::size_t length, short code) {
-    if (channel) token_put_inner(channel, data, short(length), code);
-    else token_put(data, short(length), code);
+// The three names as quoted texts of at most 255 bytes (a longer one
+// refuses the line), each a padded string in the token, listed under the
+// library's, the category's and the variant's labels.
+template <class Record> std::vector<Script::TokenField<Record>> VariantNameFields() {
+    const Script::FieldRange names{0, 255};
+    const bool refused = true;
+    return {{"", &Record::library, names, Script::kAnyValue, "%d", Script::PascalString(36), false, refused},
+            {"", &Record::category, names, Script::kAnyValue, "%d", Script::PascalString(37), false, refused},
+            {"", &Record::variant, names, Script::kAnyValue, "%d", Script::PascalString(38), false, refused}};
 }
 
-void PutVariant(session_channel* channel, const VariantNames& names) {
-    if (!channel && script_sessions().broadcasting_suspended) return;
-    const std::string body = names.body();
-    token_header header{uint16_t(kTokenVariant), 0, uint32_t(8 + body.size())};
-    Put(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    Put(channel, body.data(), body.size(), 0);
+// "variant "library" "category" "variant"": playback needs all three names
+// in the token; writing and listing read what it holds.
+Script::TokenDescriptor<VariantNames> VariantDescriptor() {
+    Script::TokenDescriptor<VariantNames> d{kTokenVariant, "variant", VariantNameFields<VariantNames>()};
+    d.length_check = Script::LengthCheck::kAtLeastReplayed;
+    d.lists_read = true;
+    return d;
 }
-
-bool ReadNames(session_channel* channel, VariantNames& names) {
-    return session_get_pstring2(channel, names.library) == 0 && session_get_pstring2(channel, names.category) == 0 &&
-           session_get_pstring2(channel, names.variant) == 0;
-}
+const Script::TokenDescriptor<VariantNames> kVariantLine = VariantDescriptor();
 
 // The variant library's selection made to agree with the variant to be
 // current (its first one when none is named).
@@ -103,8 +87,6 @@ void SyncVariantSelection(BrushLibraryState& state, BrushVariantLibrary* variant
         variants->Select(item, false);
     }
 }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- "variant"
 
@@ -151,9 +133,7 @@ bool CloneSourceReady() {
     return false;
 }
 
-bool PlayVariant(session_channel* channel, token_header* header, char** text) {
-    VariantNames recorded;
-    if (!header || header->length < 14 || !ReadNames(channel, recorded)) return false;
+bool PlayVariant(const VariantNames& recorded, const playback_state* playback) {
     std::wstring library;
     convert_library_file_name_to_directory_name(utf8_to_w(recorded.library), library);
     std::wstring category = utf8_to_w(recorded.category);
@@ -167,7 +147,6 @@ bool PlayVariant(session_channel* channel, token_header* header, char** text) {
         aborted = true;
         return false;
     }
-    const playback_state* playback = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
     bool found = false;
     if (playback && playback->script_version < 7) {
         for (const wchar_t* generation : {L"Ver 6", L"Ver 5", L"Ver 4", L"Old"}) {
@@ -211,151 +190,63 @@ bool PlayVariant(session_channel* channel, token_header* header, char** text) {
     return true;
 }
 
-void ListNames(session_channel* channel, int at, const VariantNames& names) {
-    const short first = short(PaddedSize(names.library.size()));
-    const short second = short(PaddedSize(names.category.size()));
-    add_sl_pascal_string(36, at, first);
-    add_sl_pascal_string(37, at + first, second);
-    add_sl_pascal_string(38, at + first + second, short(PaddedSize(names.variant.size())));
-    (void)channel;
-}
-
-bool ParseNames(char** text, VariantNames& names) {
-    if (!input_qstring(text, names.library) || !input_qstring(text, names.category) ||
-        !input_qstring(text, names.variant))
-        return false;
-    if (!names.fit()) return script_parse_fail(kErrOutOfRange);
-    return true;
-}
-
 bool proc_variant_change(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        VariantNames names;
-        if (!ParseNames(text, names) || !assure_eol(text)) return false;
-        PutVariant(channel, names);
-        return true;
-    }
-    case kRequestWrite: {
-        VariantNames names;
-        if (!ReadNames(channel, names)) return false;
-        script_output(("variant " + Quoted(names.library) + " " + Quoted(names.category) + " " +
-                       Quoted(names.variant) + "\n").c_str());
-        return true;
-    }
-    case kRequestReplay: return PlayVariant(channel, header, text);
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        VariantNames names;
-        if (!ReadNames(channel, names)) return false;
-        ListNames(channel, at, names);
-        return true;
-    }
-    default: return true;
-    }
+    return Script::HandleTokenWith(kVariantLine, PlayVariant, request, channel, header, text);
 }
 
 // ---- "variant_body"
 
-// The stream keeps tokens at even lengths: odd data gets a NUL byte after it,
-// which the reader drops (variant files are text and never end with one).
-void PutBody(session_channel* channel, const VariantNames& names, std::string data) {
-    if (data.size() % 2) data.push_back('\0');
-    const std::string strings = names.body();
-    token_header header{uint16_t(kTokenVariantBody), 0, uint32_t(strings.size() + data.size() + 10)};
-    const int16_t length = int16_t(strings.size());
-    token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    token_put_inner(channel, reinterpret_cast<const char*>(&length), 2, 1);
-    token_put_inner(channel, strings.data(), short(strings.size()), 0);
-    for (std::size_t at = 0; at < data.size(); at += kBodyPiece)
-        token_put_inner(channel, data.data() + at, short(std::min<std::size_t>(kBodyPiece, data.size() - at)), 0);
-}
+// A body line's values: the names and the variant file's text.
+struct VariantBody {
+    std::string library, category, variant, data;
+};
 
-// Reads a body token: the names, then the data whose length the header gives,
-// checked before anything is allocated. `at` receives the offset of the names.
-bool ReadBody(session_channel* channel, token_header* header, VariantNames& names, std::string* data, int* at) {
-    if (!header || header->length < 10) return false;
-    int16_t length = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&length), 2, 1) != 0) return false;
-    if (at) *at = get_session_offset(channel);
-    if (!ReadNames(channel, names)) return false;
-    // The names' length must be the one recorded, and the data must fit the token.
-    if (length < 0 || std::size_t(length) != names.padded() || header->length < uint32_t(length) + 10) return false;
-    const uint32_t n = header->length - uint32_t(length) - 10;
-    if (n > uint32_t(kLargestVariantBody)) return false;
-    std::string bytes(n, '\0');
-    for (uint32_t done = 0; done < n; done += kBodyPiece) {
-        const short piece = short(std::min<uint32_t>(kBodyPiece, n - done));
-        if (session_get_bytes(channel, bytes.data() + done, piece, 0) != 0) return false;
+// "variant_body "library" "category" "variant" size N" and its hex_data
+// lines. The stream keeps tokens at even lengths: odd data gets a zero byte
+// after it, which the reader drops (variant files are text and never end
+// with one).
+Script::TokenDescriptor<VariantBody> VariantBodyDescriptor() {
+    Script::TokenDescriptor<VariantBody> d{kTokenVariantBody, "variant_body", VariantNameFields<VariantBody>()};
+    d.body = &VariantBody::data;
+    d.body_form.most = uint32_t(kLargestVariantBody);
+    d.body_form.padded = true;
+    return d;
+}
+const Script::TokenDescriptor<VariantBody> kVariantBodyLine = VariantBodyDescriptor();
+
+// The carried variant is written into the user's tree unless it is there.
+bool PlayVariantBody(const VariantBody& body) {
+    if (!assure_variant(utf8_to_w(body.library), utf8_to_w(body.category), utf8_to_w(body.variant), body.data)) {
+        aborted = true;
+        return false;
     }
-    if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-    if (data) *data = std::move(bytes);
     return true;
 }
 
-void WriteBody(const VariantNames& names, const std::string& data) {
-    script_output(("variant_body " + Quoted(names.library) + " " + Quoted(names.category) + " " +
-                   Quoted(names.variant) + " size " + std::to_string(data.size()) + "\n").c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < data.size(); at += kDataPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(data.size(), at + kDataPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(data[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        line.push_back('\n');
-        script_output(line.c_str());
-    }
-}
-
 bool proc_variant_body(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        VariantNames names;
-        int size = 0;
-        if (!ParseNames(text, names)) return false;
-        // The size is checked, not clamped: it says how many bytes follow.
-        if (!kw_int(text, "size", &size, INT32_MIN, INT32_MAX)) return false;
-        if (size < 0 || size > kLargestVariantBody) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        std::string data;
-        if (!parse_hex_lines(data, std::size_t(size))) return false;
-        PutBody(channel, names, data);
-        return true;
-    }
-    case kRequestWrite: {
-        VariantNames names;
-        std::string data;
-        if (!ReadBody(channel, header, names, &data, nullptr)) return false;
-        WriteBody(names, data);
-        return true;
-    }
-    case kRequestReplay: {
-        VariantNames names;
-        std::string data;
-        if (!ReadBody(channel, header, names, &data, nullptr)) return false;
-        if (!assure_variant(utf8_to_w(names.library), utf8_to_w(names.category), utf8_to_w(names.variant), data)) {
-            aborted = true;
-            return false;
-        }
-        return true;
-    }
-    case kRequestList: {
-        VariantNames names;
-        int at = 0;
-        if (!ReadBody(channel, header, names, nullptr, &at)) return false;
-        ListNames(channel, at, names);
-        return true;
-    }
-    default: return true;
-    }
+    return Script::HandleToken(kVariantBodyLine, PlayVariantBody, request, channel, header, text);
 }
 
 // ---- "plugin_method"
 
 constexpr short kTokenPluginMethod = 287;
 constexpr int16_t kFallbackMethod = 2;
+
+// "plugin_method "identifier"": a quoted identifier of at most 255 bytes
+// (a longer one refuses the line), listed over the whole token.
+struct PluginMethodLine {
+    std::string identifier;
+};
+Script::TokenDescriptor<PluginMethodLine> PluginMethodDescriptor() {
+    Script::TokenField<PluginMethodLine> identifier{"",    &PluginMethodLine::identifier, {0, 255}, Script::kAnyValue,
+                                                    "%d",  Script::PascalString(425),      false,    true};
+    identifier.lists_rest = true;
+    Script::TokenDescriptor<PluginMethodLine> d{kTokenPluginMethod, "plugin_method", {identifier}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    return d;
+}
+const Script::TokenDescriptor<PluginMethodLine> kPluginMethodLine = PluginMethodDescriptor();
 
 void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
@@ -366,7 +257,8 @@ void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
 // The plug-in brush of the identifier becomes the brush's method; an
 // identifier no loaded plug-in has gives the plain method 2. The method is
 // recorded again through its setter.
-bool PlayPluginMethod(std::string identifier) {
+bool PlayPluginMethod(const PluginMethodLine& line) {
+    std::string identifier = line.identifier;
     if (identifier.size() > 1 && identifier.front() == '"') {
         identifier.erase(0, 1);
         if (!identifier.empty() && identifier.back() == '"') identifier.pop_back();
@@ -377,7 +269,7 @@ bool PlayPluginMethod(std::string identifier) {
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
         set_pen_type();
         plugins.plugin_brush_variant_save(glbOrvella.bdef);
-        rec_pascal_string(kTokenPluginMethod, pascal);
+        Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
         return false;
     }
@@ -386,28 +278,7 @@ bool PlayPluginMethod(std::string identifier) {
 }
 
 bool proc_plugin_method(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        std::string identifier;
-        if (!input_qstring(text, identifier) || !assure_eol(text)) return false;
-        if (identifier.size() > 255) return script_parse_fail(kErrOutOfRange);
-        unsigned char pascal[256];
-        ToPascal(identifier, pascal);
-        rec_pascal_string_direct(channel, kTokenPluginMethod, pascal);
-        return true;
-    }
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList: {
-        const int at = get_session_offset(channel);
-        std::string identifier;
-        if (!header || header->length < 10 || session_get_pstring2(channel, identifier) != 0) return false;
-        if (request == kRequestWrite) script_output(("plugin_method " + Quoted(identifier) + "\n").c_str());
-        if (request == kRequestList) add_sl_pascal_string(425, at, short(header->length - 8));
-        return request == kRequestReplay ? PlayPluginMethod(identifier) : true;
-    }
-    default: return true;
-    }
+    return Script::HandleToken(kPluginMethodLine, PlayPluginMethod, request, channel, header, text);
 }
 
 // ---- "restore_current_variant"
@@ -505,7 +376,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
                              w_to_utf8(CurrentBrushSelection::getVariantKey())};
     // A name too long for the line cannot be recorded; nothing is.
     if (!names.fit()) return;
-    PutVariant(channel, names);
+    Script::PutToken(kVariantLine, channel, names);
     SyncVariantSelection(state, variants);
     const std::wstring selected = CurrentBrushSelection::getVariantKey();
     if (selected.empty()) return;

@@ -66,8 +66,8 @@ BrushDefinition& brush() { return glbOrvella.bdef; }
 
 // ---- sliders ------------------------------------------------------------------
 
-// A slider: the brush setting it edits (its row gives the command and the
-// procedure names) and its functions.
+// A slider: the brush setting it edits (its row gives the command its
+// procedures are bound to) and its functions.
 struct SliderProcs {
     int16_t setting;
     void (*set)(int32_t);
@@ -184,56 +184,28 @@ constexpr CheckBoxProcs kCheckBoxes[] = {
     {578, soften_edge_changeproc},
 };
 
-// The others: a byte field of their row, or a bit of a flags field (the
-// flag controls); the parameter they record under and the category that
-// shows them.
-struct PlainCheckBox {
-    int16_t command;
-    int16_t parameter;
-    int16_t category;
-};
-constexpr PlainCheckBox kPlainCheckBoxes[] = {
-    {532, 90, 158},  {533, 92, 160},  {534, 89, 162},
-    {535, 115, 164}, {536, 93, 166},  {537, 94, 168},  {538, 88, 170},  {539, 86, 172},  {540, 87, 174},
-    {541, 91, 176},  {542, 85, 178},  {543, 136, 180}, {553, 116, 240},
-    {554, 117, 242}, {555, 118, 244},
-};
+// The others are the flag controls that record and show their bit
+// themselves (their rows name the parameter they record under and the
+// category that shows them).
 
 // "Use Clone Color": clone colour, with the colour and cloning controls it
 // enables and disables.
 constexpr int16_t kUseCloneColorCommand = 585;
 
-const BrushSetting* row_of_command(int16_t command) {
-    for (const BrushSetting& s : brush_settings())
-        if (s.control.command == command) return &s;
-    return nullptr;
-}
-const BrushFlagControl* flag_of_command(int16_t command) {
-    for (const BrushFlagControl& f : brush_flag_controls())
-        if (f.command == command) return &f;
-    return nullptr;
-}
-
-// A settled click: the field takes the state, the change is recorded, the
+// A settled click: the bit takes the state, the change is recorded, the
 // controls show the stored state and the variant's preview follows.
-void plain_check_box_change(const PlainCheckBox& p, bool on) {
+void plain_check_box_change(const BrushFlagControl& f, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    bool stored = on;
-    if (const BrushFlagControl* f = flag_of_command(p.command)) {
-        const BrushSetting& row = *brush_attribute(f->setting);
-        // The behaviour flags are a 32-bit field of their own codec.
-        const bool behaviour = row.codec == BrushCodec::kBehaviorFlags;
-        const int32_t flags = behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row);
-        const int32_t changed = on ? (flags | f->bit) : (flags & ~f->bit);
-        if (behaviour) brush().behavior_flags = changed;
-        else brush_setting_set_integer(brush(), row, changed);
-        stored = ((behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row)) & f->bit) != 0;
-    } else if (const BrushSetting* row = row_of_command(p.command)) {
-        brush_setting_set_integer(brush(), *row, on ? 1 : 0);
-        stored = brush_setting_integer(brush(), *row) != 0;
-    }
-    rec_short_parameter_change(p.parameter, on ? 1 : 0);
-    controls().update_bool(p.category, stored, false);
+    const BrushSetting& row = *brush_attribute(f.setting);
+    // The behaviour flags are a 32-bit field of their own codec.
+    const bool behaviour = row.codec == BrushCodec::kBehaviorFlags;
+    const int32_t flags = behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row);
+    const int32_t changed = on ? (flags | f.bit) : (flags & ~f.bit);
+    if (behaviour) brush().behavior_flags = changed;
+    else brush_setting_set_integer(brush(), row, changed);
+    const bool stored = ((behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row)) & f.bit) != 0;
+    rec_short_parameter_change(f.parameter, on ? 1 : 0);
+    controls().update_bool(f.category, stored, false);
     controls().update_variant_preview();
 }
 
@@ -261,24 +233,21 @@ enum class PopupStore : uint8_t {
     kItemPlusOne, // the item + 1 (expression controllers from 1 "None")
 };
 
-// The others: the setting, the parameter they record under, the category
-// that shows the item, and how the item is stored.
+// The others: the setting (its row names the category that shows the
+// item), the parameter they record under, and how the item is stored.
 struct PlainPopup {
     int16_t setting;
     int16_t parameter; // -1: the token of the row's script face
-    int16_t category;
     PopupStore store;
 };
 constexpr int16_t kOpacityExpressionSetting = 73;
 constexpr PlainPopup kPlainPopups[] = {
-    {62, 78, 102, PopupStore::kItem},
-    {68, -1, 177, PopupStore::kItemPlusOne},  {69, -1, 157, PopupStore::kItemPlusOne},
-    {70, -1, 165, PopupStore::kItemPlusOne},  {71, -1, 167, PopupStore::kItemPlusOne},
-    {72, -1, 171, PopupStore::kItemPlusOne},  {73, -1, 173, PopupStore::kItemPlusOne},
-    {74, -1, 169, PopupStore::kItemPlusOne},  {75, -1, 161, PopupStore::kItemPlusOne},
-    {76, -1, 159, PopupStore::kItemPlusOne},  {77, -1, 175, PopupStore::kItemPlusOne},
-    {78, -1, 163, PopupStore::kItemPlusOne},  {79, -1, 239, PopupStore::kItemPlusOne},
-    {80, -1, 241, PopupStore::kItemPlusOne},  {81, -1, 243, PopupStore::kItemPlusOne},
+    {62, 78, PopupStore::kItem},
+    {68, -1, PopupStore::kItemPlusOne}, {69, -1, PopupStore::kItemPlusOne}, {70, -1, PopupStore::kItemPlusOne},
+    {71, -1, PopupStore::kItemPlusOne}, {72, -1, PopupStore::kItemPlusOne}, {73, -1, PopupStore::kItemPlusOne},
+    {74, -1, PopupStore::kItemPlusOne}, {75, -1, PopupStore::kItemPlusOne}, {76, -1, PopupStore::kItemPlusOne},
+    {77, -1, PopupStore::kItemPlusOne}, {78, -1, PopupStore::kItemPlusOne}, {79, -1, PopupStore::kItemPlusOne},
+    {80, -1, PopupStore::kItemPlusOne}, {81, -1, PopupStore::kItemPlusOne},
 };
 
 // A chosen item: the field takes its stored value, the change is recorded,
@@ -293,11 +262,11 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     case PopupStore::kItemPlusOne: stored = item + 1; break;
     }
     const BrushScriptFace& face = row.control.script;
-    if (face.handler && (stored < face.minimum || stored > face.maximum)) return;
+    if (face.keyword && (stored < face.minimum || stored > face.maximum)) return;
     if (item < 0) return;
     brush_setting_set_integer(brush(), row, stored);
     rec_short_parameter_change(p.parameter >= 0 ? p.parameter : face.token, int16_t(stored));
-    controls().update_short(p.category, item, false);
+    controls().update_short(row.control.category, item, false);
     // The stroke attributes' opacity direction applies under the angle
     // expression of the opacity only.
     if (p.setting == kOpacityExpressionSetting)
@@ -332,16 +301,16 @@ void attach_brush_control_commands() {
             p.set(call.fixed);
             p.respond();
         });
-        if (row->control.change) named.add<ChangeProc>(row->control.change, p.change);
-        if (row->control.stuffer) named.add<StuffingProc>(row->control.stuffer, p.stuffer);
+        named.bind_slider(row->control.command, p.change, p.stuffer);
     };
     for (const SliderProcs& p : kSliders) attach_slider(p);
     for (const SliderProcs& p : feature_sliders) attach_slider(p);
 
     for (const CheckBoxProcs& c : kCheckBoxes)
         actions.attach(c.command, [c](const PaletteCall& call) { c.change(0, call.on); });
-    for (const PlainCheckBox& c : kPlainCheckBoxes)
-        actions.attach(c.command, [c](const PaletteCall& call) { plain_check_box_change(c, call.on); });
+    for (const BrushFlagControl& f : brush_flag_controls())
+        if (f.parameter >= 0)
+            actions.attach(f.command, [&f](const PaletteCall& call) { plain_check_box_change(f, call.on); });
     actions.attach(kUseCloneColorCommand, [](const PaletteCall& call) { set_use_clone_color(call.on); });
 
     auto command_of = [](int16_t setting) {

@@ -64,9 +64,7 @@ struct mc_SliderRow {
     mc_Scale scale;
     SliderScriptFace face;
     int16_t category, category2; // category2 0: one category
-    int16_t command;
-    const char* changeproc;
-    const char* stuffer;
+    int16_t command; // its live step and stuffer are bound to it
     const char* handler;
     uint16_t traits;
 };
@@ -75,7 +73,7 @@ constexpr int32_t mc_kOne = 65536;
 constexpr int32_t mc_kRightAngle = 102944, mc_kFullTurn = 411776;
 
 // clang-format off
-#define MC_NAMES(stem) #stem "_changeproc", #stem "_stuffer", "proc_" #stem "_slider"
+#define MC_NAMES(stem) "proc_" #stem "_slider"
 // The sliders, in the order of MediaSlider.
 const mc_SliderRow mc_kSliders[int(MediaSlider::count)] = {
     // hard media: the low-tilt squeezes are stored as the "max" fields
@@ -338,8 +336,7 @@ template <int... K> void mc_attach_sliders(bool attach, std::integer_sequence<in
                 mc_slider_set(K, call.fixed);
                 mc_slider_respond(K);
             });
-            named.add<ChangeProc>(mc_row(K).changeproc, &mc_change_of<K>);
-            named.add<StuffingProc>(mc_row(K).stuffer, &mc_stuffer_of<K>);
+            named.bind_slider(mc_row(K).command, &mc_change_of<K>, &mc_stuffer_of<K>);
         }(),
         ...);
 }

@@ -1,7 +1,7 @@
 // A family of a brush panel's 16.16 sliders read from one table (the water
 // and the well sliders): each row names its value in the family's record, the
 // brush float it mirrors, its script face, the category that shows it and the
-// command and named procedures that reach it. The setter, the settled and
+// command that reaches it (its procedures are bound to that number). The setter, the settled and
 // live steps, the stuffer, the script request and their attachment are
 // written here once for every family.
 #pragma once
@@ -28,9 +28,7 @@ struct FamilySlider {
     float BrushDefinition::*field; // null: the family's own encoding
     SliderScriptFace face;
     short category;
-    short command;
-    const char* changeproc;
-    const char* stuffer;
+    short command; // its procedures are bound to it
 };
 
 // `Family` gives `Values`, `values()`, the table `kSliders` and its hooks:
@@ -93,7 +91,7 @@ struct SliderFamily {
     }
 
     // Attaches every row's palette action (the value set, then the settled
-    // step) and, under the row's names, its live step (the family's own
+    // step) and binds to its command its live step (the family's own
     // function of each row, in table order) and its stuffer.
     template <int Count> static void attach_procedures(const Commands::ChangeProc (&changes)[Count]) {
         attach(changes, std::make_integer_sequence<int, Count>());
@@ -111,8 +109,7 @@ private:
                     set(K, call.fixed);
                     respond(K);
                 });
-                named.add<ChangeProc>(row(K).changeproc, changes[K]);
-                named.add<StuffingProc>(row(K).stuffer, &stuffer_of<K>);
+                named.bind_slider(row(K).command, changes[K], &stuffer_of<K>);
             }(),
             ...);
     }

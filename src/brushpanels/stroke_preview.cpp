@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
+#include "brushlib/current_variant.h"
 #include "document/documents.h"
 #include "fileio/open_dispatch.h"
 #include "layers/layer_list.h"
@@ -37,12 +38,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Zantiq::Orvella {
 
 namespace {
-
-int gSuppressStrokePreview = 0;
 
 // The name of the blank preview canvas.
 constexpr const char* kBlankCanvasName = "Stroke Preview";
@@ -53,30 +53,24 @@ bool liquidInkDab(long dab) { return (dab >= 20 && dab <= 24) || (dab >= 40 && d
 
 // The program's stroke replay state while the preview borrows it: the
 // recorded stroke, the stroke driver's state, the document, the current
-// resource file; every path out gives them back.
-class BorrowedStrokeState {
+// resource file, and the brush fields the preview's stroke changes; every
+// path out gives them back, the document first.
+class BorrowedStrokeState : public BrushLibrary::BrushChangeScope {
 public:
-    BorrowedStrokeState()
-        : mStroke(std::make_unique<recorded_stroke_state>(recorded_stroke())),
-          mDriver(std::make_unique<stroke_driver_state>(g_stroke)), mDocument(canvas::GetCanvasMainBuffer()),
-          mResourceFile(CurResFile()) {}
-    ~BorrowedStrokeState() {
-        canvas::SetCanvasMainBuffer(mDocument);
-        // The document's own target again, chosen as a stroke chooses it.
-        (void)set_drawing_buffer();
-        recorded_stroke() = *mStroke;
-        g_stroke = *mDriver;
-        UseResFile(mResourceFile);
+    BorrowedStrokeState() : mDocument(canvas::GetCanvasMainBuffer()) {
+        atEnd([file = CurResFile()] { UseResFile(file); });
+        atEnd([driver = std::make_shared<stroke_driver_state>(g_stroke)] { g_stroke = *driver; });
+        atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
+        atEnd([document = mDocument] {
+            canvas::SetCanvasMainBuffer(document);
+            // The document's own target again, chosen as a stroke chooses it.
+            (void)set_drawing_buffer();
+        });
     }
     canvas* document() const { return mDocument; }
-    BorrowedStrokeState(const BorrowedStrokeState&) = delete;
-    BorrowedStrokeState& operator=(const BorrowedStrokeState&) = delete;
 
 private:
-    std::unique_ptr<recorded_stroke_state> mStroke;
-    std::unique_ptr<stroke_driver_state> mDriver;
     canvas* mDocument;
-    ResFileRefNum mResourceFile;
 };
 
 // A picture plane filled with squares of two colours.
@@ -343,7 +337,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
 }
 
 void StrokePreview::playback_stroke(bool useSample, int width, int height) {
-    const BorrowedStrokeState borrowed;
+    BorrowedStrokeState borrowed;
     CreateCanvas(useSample, false);
     if (mCanvas == nullptr) return;
     canvas::SetCanvasMainBuffer(mCanvas);
@@ -373,8 +367,9 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // Digital watercolour paints into the target's wet plane, made first.
     prepare_digital_wet(main_drawing_picture, glbOrvella.bdef.pen_type);
     set_pen_type();
-    const uint8_t delayed = glbOrvella.bdef.delayed_diffuse;
-    glbOrvella.bdef.delayed_diffuse = 0;
+    // The preview's stroke diffuses at once; the brush's own setting comes
+    // back however the stroke ends.
+    borrowed.keep(glbOrvella.bdef.delayed_diffuse) = 0;
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
     const bool lattice = glbOrvella.bdef.is_LBM_watercolor();
@@ -402,7 +397,6 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
         canvas::SetCanvasMainBuffer(nullptr);
         CreateCanvas(useSample, true);
     }
-    glbOrvella.bdef.delayed_diffuse = delayed;
 }
 
 void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
@@ -429,8 +423,8 @@ void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
     }
 }
 
-void StrokePreview::SuppressStrokePreview(bool on) { gSuppressStrokePreview += on ? 1 : -1; }
-bool StrokePreview::Suppressed() { return gSuppressStrokePreview > 0; }
-int StrokePreview::SuppressionCount() { return gSuppressStrokePreview; }
+void StrokePreview::SuppressStrokePreview(bool on) { StrokePreviewPointData::Instance().changeSuppression(on); }
+bool StrokePreview::Suppressed() { return StrokePreviewPointData::Instance().suppressions() > 0; }
+int StrokePreview::SuppressionCount() { return StrokePreviewPointData::Instance().suppressions(); }
 
 } // namespace Zantiq::Orvella

@@ -143,7 +143,9 @@ private:
     bool mContentPrepared = false;
 };
 
-// The sample stroke's points, made once per process for a count.
+// What the previews share for the process: the sample stroke's points, made
+// once for a count, and how many have switched the previews off and not yet
+// on again.
 class StrokePreviewPointData {
 public:
     // Takes the points of a recorded stroke in place of the generated ones.
@@ -154,9 +156,13 @@ public:
     void InitStrokePointData(int width, int height, int count);
     int count() const { return int(mPoints.size()); }
     const BrushSavePnt* points() const { return mPoints.data(); }
+    // One more (on) or one fewer (off) switching the previews off.
+    void changeSuppression(bool on) { mSuppressions += on ? 1 : -1; }
+    int suppressions() const { return mSuppressions; }
 
 private:
     std::vector<BrushSavePnt> mPoints;
+    int mSuppressions = 0;
 };
 
 // Takes the sample stroke from the recorded stroke the program ships

@@ -24,6 +24,7 @@
 #include "wet/water_color_layer.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -113,32 +114,33 @@ struct ColourWords {
 // while a sample stroke borrows them; every path out puts them back as they
 // were, without building the user's dab again or touching the controls'
 // values, the pressure response or the captured dab picture.
-class BorrowedBrush {
+class BorrowedBrush : public BrushLibrary::BrushChangeScope {
 public:
-    BorrowedBrush()
-        : mState(std::make_unique<brush_state_record>(glbOrvella.BSR)),
-          mColours(ColourWords::of(CurrentColor::instance())), mDefinition(glbOrvella.bdef),
-          mBuilt(glbOrvella.built_bdef), mPens(pen_set()) {
+    // The steps come back latest first: the colours, the definitions, the
+    // pens, then the brush state.
+    BorrowedBrush() {
+        atEnd([state = std::make_shared<brush_state_record>(glbOrvella.BSR)] {
+            // The brush state as it was, and what the engine derives from its colours.
+            glbOrvella.BSR = *state;
+            brush_color_change();
+        });
+        atEnd([pens = pen_set()] {
+            if (pen_set().pen_vector != nullptr) dispose_brush();
+            pen_set() = pens;
+            set_pen_type();
+            if (glbOrvella.bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+            (void)allocate_brush_buffers();
+        });
+        (void)keep(glbOrvella.built_bdef);
+        (void)keep(glbOrvella.bdef);
+        atEnd([colours = ColourWords::of(CurrentColor::instance())] {
+            colours.putBack(CurrentColor::instance());
+            // The colour sources show the words as they are again.
+            CurrentColor::instance().syncDataSources();
+        });
         // The next build makes new pens and leaves the user's untouched.
         pen_set() = built_pen_set{};
     }
-    ~BorrowedBrush() {
-        mColours.putBack(CurrentColor::instance());
-        // The colour sources show the words as they are again.
-        CurrentColor::instance().syncDataSources();
-        glbOrvella.bdef = mDefinition;
-        glbOrvella.built_bdef = mBuilt;
-        if (pen_set().pen_vector != nullptr) dispose_brush();
-        pen_set() = mPens;
-        set_pen_type();
-        if (glbOrvella.bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
-        (void)allocate_brush_buffers();
-        // The brush state as it was, and what the engine derives from its colours.
-        glbOrvella.BSR = *mState;
-        brush_color_change();
-    }
-    BorrowedBrush(const BorrowedBrush&) = delete;
-    BorrowedBrush& operator=(const BorrowedBrush&) = delete;
 
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
@@ -159,10 +161,6 @@ public:
 private:
     // Dab types from here on are the media tools' own; below it the dab is built.
     static constexpr int32_t kFirstMediaDabType = 8;
-    std::unique_ptr<brush_state_record> mState;
-    ColourWords mColours;
-    BrushDefinition mDefinition, mBuilt;
-    built_pen_set mPens;
 };
 
 } // namespace
@@ -253,6 +251,9 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     bool painted = false;
     {
         BorrowedBrush borrowed;
+        // The brush is given back as the user's after the preview may paint
+        // again, whichever way the stroke ends.
+        borrowed.atEnd([this] { mDoing = false; });
         SetupPreviewDefinition(glbOrvella.bdef, &AdjustedFeature);
         if (lookInCache && StrokePreview::output_cached_preview(glbOrvella.bdef, mImage)) {
             painted = true;
@@ -265,9 +266,12 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             brush_color_change();
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
-            BrushEngineSetDoingStrokePreview(true);
-            preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
-            BrushEngineSetDoingStrokePreview(false);
+            {
+                BrushEngineSetDoingStrokePreview(true);
+                BrushLibrary::BrushChangeScope previewing;
+                previewing.atEnd([] { BrushEngineSetDoingStrokePreview(false); });
+                preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
+            }
             preview.output_preview(mImage);
             ++mStrokesPainted;
             painted = true;
@@ -275,7 +279,6 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         }
         // The brush is given back as the user's: its colour change empties
         // the wells the sample stroke loaded.
-        mDoing = false;
     }
     return painted;
 }

@@ -49,28 +49,20 @@ struct WaterFamily {
     using Values = WaterControlValues;
     static Values& values() { return water_control_values(); }
     static constexpr FamilySlider<V> kSliders[kSliderCount] = {
-        {&V::wetness, &B::wetness, {"wetness_slider", 142, kSliderInteger, 494, 0, 1000 * 65536}, 90, 341,
-         "wetness_changeproc", "wetness_stuffer"},
-        {&V::pickup, &B::pickup, {"pickup_slider", 143, kSliderPercent, 495, 0, 65536}, 77, 328, "pickup_changeproc",
-         "pickup_stuffer"},
-        {&V::dry_rate, &B::dry_rate, {"dry_rate_slider", 144, kSliderPercent, 496, 0, 65536}, 43, 318,
-         "dry_rate_changeproc", "dry_rate_stuffer"},
+        {&V::wetness, &B::wetness, {"wetness_slider", 142, kSliderInteger, 494, 0, 1000 * 65536}, 90, 341},
+        {&V::pickup, &B::pickup, {"pickup_slider", 143, kSliderPercent, 495, 0, 65536}, 77, 328},
+        {&V::dry_rate, &B::dry_rate, {"dry_rate_slider", 144, kSliderPercent, 496, 0, 65536}, 43, 318},
         {&V::evaporation_threshold, &B::evaporation_threshold,
-         {"evaporation_threshold_slider", 145, kSliderPercent, 497, 0, 65536}, 44, 319,
-         "evaporation_threshold_changeproc", "evaporation_threshold_stuffer"},
+         {"evaporation_threshold_slider", 145, kSliderPercent, 497, 0, 65536}, 44, 319},
         {&V::diffusion_amount, &B::diffusion_amount, {"diffusion_amount_slider", 146, kSliderPercent, 498, 0, 65536},
-         26, 315, "diffusion_amount_changeproc", "diffusion_amount_stuffer"},
+         26, 315},
         {&V::capillary_factor, &B::capillary_factor, {"capillary_factor_slider", 147, kSliderReal, 499, 0, 6554}, 19,
-         313, "capillary_factor_changeproc", "capillary_factor_stuffer"},
-        {&V::grain_soak_in, &B::grain_soak_in, {"grain_soak_in_slider", 148, kSliderPercent, 500, 0, 65536}, 50, 321,
-         "grain_soak_in_changeproc", "grain_soak_in_stuffer"},
+         313},
+        {&V::grain_soak_in, &B::grain_soak_in, {"grain_soak_in_slider", 148, kSliderPercent, 500, 0, 65536}, 50, 321},
         {&V::diffuse_direc_amount, &B::diffuse_direction_amount,
-         {"diffuse_direc_amount_slider", 149, kSliderPercent, 502, 0, 65536}, 25, 314,
-         "diffuse_direc_amount_changeproc", "diffuse_direc_amount_stuffer"},
-        {&V::wet_fringe, &B::wet_fringe, {"wet_fringe_slider", 16, kSliderReal, 30, 0, 65536}, 349, 486,
-         "wet_fringe_changeproc", "fringe_stuffer"},
-        {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485,
-         "post_diffuse_changeproc", "post_diffuse_stuffer"},
+         {"diffuse_direc_amount_slider", 149, kSliderPercent, 502, 0, 65536}, 25, 314},
+        {&V::wet_fringe, &B::wet_fringe, {"wet_fringe_slider", 16, kSliderReal, 30, 0, 65536}, 349, 486},
+        {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485},
     };
     static void set_encoded(int, int32_t v) { glbOrvella.bdef.post_diffuse = whole_of(v); }
     static void before_set(int k, int32_t old, int32_t v) {

@@ -35,12 +35,9 @@ struct WellFamily {
     using Values = WellControlValues;
     static Values& values() { return well_control_values(); }
     static constexpr FamilySlider<WV> kSliders[wc_kSliderCount] = {
-        {&WV::global_resat, &WB::resat, {"resaturation_slider", 12, kSliderPercent, 27, 0, 65536}, 80, 331,
-         "resat_changeproc", "resat_stuffer"},
-        {&WV::global_bleed, &WB::bleed, {"bleed_slider", 13, kSliderPercent, 28, 0, 65536}, 13, 309,
-         "bleed_changeproc", "bleed_stuffer"},
-        {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317,
-         "resat_taper_changeproc", "resat_taper_stuffer"},
+        {&WV::global_resat, &WB::resat, {"resaturation_slider", 12, kSliderPercent, 27, 0, 65536}, 80, 331},
+        {&WV::global_bleed, &WB::bleed, {"bleed_slider", 13, kSliderPercent, 28, 0, 65536}, 13, 309},
+        {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317},
     };
     static void set_encoded(int, int32_t v) { apply_dryout_slider_value(glbOrvella.bdef, v); }
     static void before_set(int, int32_t, int32_t) {}

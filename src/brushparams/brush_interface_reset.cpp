@@ -256,7 +256,7 @@ void PushRows(const ControlRow (&rows)[N], const BrushDefinition& b, const Brush
 void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinition& b, IBrushControls& controls) {
     for (const BrushSetting& s : rows) {
         const BrushSettingControl& k = s.control;
-        if (k.category == 0) continue;
+        if (k.category == 0 || !k.shown_on_reset) continue;
         if (k.kind == BrushControlKind::kSlider)
             controls.update_fixed(k.category, SliderValue(b, s), false);
         else if (k.kind == BrushControlKind::kPopup)

@@ -51,7 +51,7 @@ int16_t impasto_depth_method_value(const BrushDefinition& brush);
 void reset_interface();
 
 // The part of the reset that the brush settings table's rows describe: each
-// row naming its controls' category shows its field there (see
-// BrushSettingControl). The reset passes every row of the table.
+// row whose controls the reset shows in their category shows its field there
+// (see BrushSettingControl). The reset passes every row of the table.
 void reset_table_controls(std::span<const BrushSetting> rows, const BrushDefinition& brush,
                           IBrushControls& controls);

@@ -250,8 +250,7 @@ bool table_slider_proc(short r, session_channel* c, token_header* h, char** t, b
 }
 
 // The handlers of the first Count rows of a list of settings (`Rows::handler<N>`
-// for row N), attached under the names the rows' script faces give (or
-// detached).
+// for row N), attached to the rows' script faces (or detached).
 template <class Rows, size_t... N>
 constexpr std::array<script_handler, sizeof...(N)> row_handlers(std::index_sequence<N...>) {
     return {Rows::template handler<N>...};
@@ -262,7 +261,7 @@ void attach_row_handlers(std::span<const BrushSetting* const> rows, bool attach)
     // A row beyond the handlers would go without its script face.
     assert(rows.size() <= Count);
     for (size_t i = 0; i < rows.size() && i < Count; ++i)
-        attach_script_handler(rows[i]->control.script.handler, attach ? handlers[i] : nullptr);
+        attach_brush_setting_handler(*rows[i], attach ? handlers[i] : nullptr);
 }
 
 struct TableSliderRows {
@@ -274,33 +273,42 @@ struct TableSliderRows {
 // popup's controls (the popup index is the stored value minus one) and
 // pushes the direction slider that goes with it, where one does. Its
 // keyword, token, list and field are its setting's in the brush settings
-// table; the handler is attached under the name the table gives.
+// table, and its handler is attached to that row's face.
 struct ExpressionFace {
-    int16_t setting;                                  // attribute number of the controller
-    int16_t category;                                 // the popup's controls
-    int16_t direction_category = 0;                   // its direction slider, pushed on replay
+    int16_t setting; // attribute number of the controller; its row names the popup's category
+    // Its direction slider, pushed on replay: the brush field it sets (its
+    // row names the slider's category) and its global.
+    float BrushDefinitionPacked::*direction_field = nullptr;
     int32_t BrushParameterValues::*direction = nullptr;
     bool enables_direction = false;                   // enabled only for the controller Direction (3)
     bool record_first = false;                        // records before the controls hear of it
 };
 
+using Packed = BrushDefinitionPacked;
+using Globals = BrushParameterValues;
 constexpr ExpressionFace kExpressions[] = {
-    {68, 177, 38, &BrushParameterValues::global_direction_size}, // radius-animator
-    {72, 171}, // jitter-animator
-    {74, 169, 33, &BrushParameterValues::global_direction_grain}, // grain-animator
-    {73, 173, 35, &BrushParameterValues::global_direction_opacity}, // opacity-animator
-    {75, 161}, // graduation-animator
-    {69, 157}, // angle-animator
-    {77, 175}, // resat-animator
-    {76, 159}, // bleed-animator
-    {70, 165, 31, nullptr, true}, // feature-size-animator
-    {71, 167, 32, &BrushParameterValues::global_direction_flow}, // flow-animator
-    {79, 239, 0, nullptr, false, true}, // rank1-animator
-    {80, 241, 0, nullptr, false, true}, // rank2-animator
-    {81, 243, 0, nullptr, false, true}, // rank3-animator
-    {78, 163}, // depth-animator
-    {82, 179}, // volume-animator
+    {68, &Packed::direction_size, &Globals::global_direction_size}, // radius-animator
+    {72}, // jitter-animator
+    {74, &Packed::direction_grain, &Globals::global_direction_grain}, // grain-animator
+    {73, &Packed::direction_opacity, &Globals::global_direction_opacity}, // opacity-animator
+    {75}, // graduation-animator
+    {69}, // angle-animator
+    {77}, // resat-animator
+    {76}, // bleed-animator
+    {70, &Packed::direction_feature, nullptr, true}, // feature-size-animator
+    {71, &Packed::direction_flow, &Globals::global_direction_flow}, // flow-animator
+    {79, nullptr, nullptr, false, true}, // rank1-animator
+    {80, nullptr, nullptr, false, true}, // rank2-animator
+    {81, nullptr, nullptr, false, true}, // rank3-animator
+    {78}, // depth-animator
+    {82}, // volume-animator
 };
+
+// The category of an expression's direction slider (0: it has none).
+int16_t expression_direction_category(const ExpressionFace& f) {
+    const BrushSetting* row = brush_setting_of_field(f.direction_field);
+    return row ? row->control.category : int16_t(0);
+}
 
 // The line takes any 16-bit value as the token does: a controller outside
 // the popup is stored in its low eight bits on replay and recorded whole.
@@ -320,33 +328,23 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             field = int8_t(uint8_t(uint16_t(v) & 0xFF));
             IBrushControls& shown = Registered<IBrushControls>::get();
             if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
-            if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
-            shown.update_short(f.category, int16_t(field - 1), true);
+            if (f.enables_direction) shown.enable_category(expression_direction_category(f), field == 3);
+            shown.update_short(row.control.category, int16_t(field - 1), true);
             if constexpr (kExpressions[N].direction != nullptr)
-                shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+                shown.update_fixed(expression_direction_category(f), brush_parameter_values().*f.direction, false);
             if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
             return true;
         },
         request, channel, header, text);
 }
 
-// An invert check box: one bit of the behaviour flags.
-struct InvertFace {
-    const char* keyword;
-    int16_t parameter;
-    int32_t bit;
-};
-
-constexpr InvertFace kInverts[] = {
-    {"expression_size_invert", 85, 0x8},          {"expression_jitter_invert", 86, 0x80},
-    {"expression_opacity_invert", 87, 0x100},     {"expression_grain_invert", 88, 0x200},
-    {"expression_color_invert", 89, 0x400},       {"expression_angle_invert", 90, 0x800},
-    {"expression_resaturation_invert", 91, 0x1000}, {"expression_bleed_invert", 92, 0x2000},
-    {"expression_feature_size_invert", 93, 0x4000}, {"expression_flow_invert", 94, 0x8000},
-    {"expression_depth_invert", 115, 0x10000},    {"expression_rank_1_invert", 116, 0x20000},
-    {"expression_rank_2_invert", 117, 0x40000},   {"expression_rank_3_invert", 118, 0x80000},
-    {"expression_volume_invert", 136, 0x100000},
-};
+// An invert check box: one bit of the behaviour flags, the flag control of
+// its command (which names its keyword and parameter).
+template <int16_t Command> const BrushFlagControl& invert_flag() {
+    const BrushFlagControl* f = brush_flag_control_of_command(Command);
+    assert(f && f->keyword && "an invert without its flag control");
+    return *f;
+}
 
 // A check box's line: its word, a change of the setting `parameter`; the
 // script list shows its check box under `title`.
@@ -356,8 +354,8 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 }
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.
-template <size_t N> bool replay_invert(const CheckLine& line) {
-    const InvertFace& f = kInverts[N];
+template <int16_t Command> bool replay_invert(const CheckLine& line) {
+    const BrushFlagControl& f = invert_flag<Command>();
     int32_t& flags = glbOrvella.bdef.behavior_flags;
     flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
@@ -396,10 +394,10 @@ bool check_proc(short request, session_channel* channel, token_header* header, c
     }, request, channel, header, text);
 }
 
-template <size_t N>
+template <int16_t Command>
 bool invert_proc(short r, session_channel* c, token_header* h, char** t, bool) {
-    static const auto line = check_line(kInverts[N].keyword, kInverts[N].parameter, 12);
-    return Script::HandleToken(line, replay_invert<N>, r, c, h, t);
+    static const auto line = check_line(invert_flag<Command>().keyword, invert_flag<Command>().parameter, 12);
+    return Script::HandleToken(line, replay_invert<Command>, r, c, h, t);
 }
 
 bool proc_v7_direction(short r, session_channel* c, token_header* h, char** t, bool) {
@@ -491,8 +489,8 @@ const PopupFace kTip{20, [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip
 const PopupFace kOilTip{135, [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
 const PopupFace kBrushSource{4, [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
 
-// The popups with replays of their own; their handlers are attached under the
-// names their settings' rows give.
+// The popups with replays of their own; their handlers are attached to their
+// settings' rows.
 const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kColorVariabilityType,
                                         &kTip, &kOilTip, &kBrushSource};
 
@@ -560,19 +558,19 @@ constexpr ScriptFace kFaces[] = {
     {"proc_build", proc_build},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
     {"proc_v7_direction", proc_v7_direction},
-    {"proc_volume_invert_check_box", invert_proc<14>},
-    {"proc_size_invert_check_box", invert_proc<0>},  {"proc_jitter_invert_check_box", invert_proc<1>},
-    {"proc_opacity_invert_check_box", invert_proc<2>},  {"proc_grain_invert_check_box", invert_proc<3>},
-    {"proc_color_invert_check_box", invert_proc<4>},  {"proc_angle_invert_check_box", invert_proc<5>},
-    {"proc_resaturation_invert_check_box", invert_proc<6>},  {"proc_bleed_invert_check_box", invert_proc<7>},
-    {"proc_feature_size_invert_check_box", invert_proc<8>},  {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_volume_invert_check_box", invert_proc<543>},
+    {"proc_size_invert_check_box", invert_proc<542>},  {"proc_jitter_invert_check_box", invert_proc<539>},
+    {"proc_opacity_invert_check_box", invert_proc<540>},  {"proc_grain_invert_check_box", invert_proc<538>},
+    {"proc_color_invert_check_box", invert_proc<534>},  {"proc_angle_invert_check_box", invert_proc<532>},
+    {"proc_resaturation_invert_check_box", invert_proc<541>},  {"proc_bleed_invert_check_box", invert_proc<533>},
+    {"proc_feature_size_invert_check_box", invert_proc<536>},  {"proc_flow_invert_check_box", invert_proc<537>},
     {"proc_multi_check_box", check_proc<0>},  {"proc_new_brush_model_check_box", check_proc<1>},
     {"proc_continuous_time_deposition_check_box", check_proc<2>},
     {"proc_random_grain_lookup_check_box", check_proc<3>},  {"proc_bristle_spread_check_box", check_proc<4>},
     {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
     {"proc_clone_sample_check_box", check_proc<7>},
-    {"proc_depth_invert_check_box", invert_proc<10>},  {"proc_rank_1_invert_check_box", invert_proc<11>},
-    {"proc_rank_2_invert_check_box", invert_proc<12>},  {"proc_rank_3_invert_check_box", invert_proc<13>},
+    {"proc_depth_invert_check_box", invert_proc<535>},  {"proc_rank_1_invert_check_box", invert_proc<553>},
+    {"proc_rank_2_invert_check_box", invert_proc<554>},  {"proc_rank_3_invert_check_box", invert_proc<555>},
 };
 
 // The brush definition's change tokens go to the script recorder.
@@ -594,26 +592,22 @@ public:
     }
 };
 
-// The popups' handlers, attached under the names their settings' rows give
-// (or detached).
+// The popups' handlers, attached to their settings' rows (or detached).
 template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
-    (attach_script_handler(brush_attribute(kPopupFaces[N]->setting)->control.script.handler,
-                           attach ? popup_proc<N> : nullptr),
-     ...);
+    (attach_brush_setting_handler(*brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
 }
 template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
-    (attach_script_handler(brush_attribute(kExpressions[N].setting)->control.script.handler,
-                           attach ? expression_proc<N> : nullptr),
+    (attach_brush_setting_handler(*brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
      ...);
 }
 
 // The table sliders' handlers, one made for each row with a slider face,
-// attached under their names (or detached).
+// attached to their rows (or detached).
 void attach_table_sliders(bool attach) {
     attach_row_handlers<TableSliderRows, kBrushScriptSliderCount>(brush_script_sliders(), attach);
 }
 
-// The plain popups' handlers, attached under their names (or detached).
+// The plain popups' handlers, attached to their rows (or detached).
 void attach_plain_popups(bool attach) { attach_row_handlers<PlainPopupRows, kPlainPopupHandlers>(plain_popups(), attach); }
 
 ScriptRecorder& script_recorder() {

@@ -9,48 +9,53 @@
 #include "script/session.h"
 
 #include <array>
+#include <cstddef>
 #include <utility>
 
 namespace {
 
 enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 
-// A slider of the group: the global it edits, the brush setting whose field
-// it sets (a float; the cubic in-betweens' count is rounded from the global)
-// and whose script token it records under, and the category that shows it
-// (0: the one its setting's row names).
+// A slider of the group: the global it edits and the brush field it sets (a
+// float, or the cubic in-betweens' count, rounded from the global). The
+// field's row in the brush settings table gives the script token it records
+// under and the category that shows it.
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
-    int16_t setting; // attribute number in the brush settings table
-    int16_t category;
+    float BrushDefinitionPacked::*field;
+    int16_t BrushDefinitionPacked::*count = nullptr;
 };
 
+using P = BrushDefinitionPacked;
 constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
-    {kFeatureSize, &BrushParameterValues::global_feature_size, 18, 0}, // its row names the category
-    {kNoPreview, &BrushParameterValues::global_min_feature_size, 19, 55}, // min-feature-size
-    {kPlainSlider, &BrushParameterValues::global_damping, 45, 22}, // damping
-    {kCubic, &BrushParameterValues::global_ncubicintermediates, 46, 233}, // ncubicintermediates
-    {kPlainSlider, &BrushParameterValues::global_direction_angle, 83, 27}, // direction-angle
-    {kPlainSlider, &BrushParameterValues::global_direction_bleed, 84, 28}, // direction-bleed
-    {kPlainSlider, &BrushParameterValues::global_direction_color, 85, 29}, // direction-color
-    {kPlainSlider, &BrushParameterValues::global_direction_depth, 86, 30}, // direction-depth
-    {kPlainSlider, &BrushParameterValues::global_direction_feature, 87, 31}, // direction-feature
-    {kPlainSlider, &BrushParameterValues::global_direction_flow, 88, 32}, // direction-flow
-    {kPlainSlider, &BrushParameterValues::global_direction_grain, 89, 33}, // direction-grain
-    {kPlainSlider, &BrushParameterValues::global_direction_jitter, 90, 34}, // direction-jitter
-    {kPlainSlider, &BrushParameterValues::global_direction_opacity, 91, 35}, // direction-opacity
-    {kPlainSlider, &BrushParameterValues::global_direction_rank, 92, 36}, // direction-rank
-    {kPlainSlider, &BrushParameterValues::global_direction_resaturation, 93, 37}, // direction-resaturation
-    {kPlainSlider, &BrushParameterValues::global_direction_size, 94, 38}, // direction-size
-    {kPlainSlider, &BrushParameterValues::global_direction_volume, 95, 39}, // direction-volume
+    {kFeatureSize, &BrushParameterValues::global_feature_size, &P::feature_size},
+    {kNoPreview, &BrushParameterValues::global_min_feature_size, &P::min_feature_size},
+    {kPlainSlider, &BrushParameterValues::global_damping, &P::damping},
+    {kCubic, &BrushParameterValues::global_ncubicintermediates, nullptr, &P::ncubicintermediates},
+    {kPlainSlider, &BrushParameterValues::global_direction_angle, &P::direction_angle},
+    {kPlainSlider, &BrushParameterValues::global_direction_bleed, &P::direction_bleed},
+    {kPlainSlider, &BrushParameterValues::global_direction_color, &P::direction_color},
+    {kPlainSlider, &BrushParameterValues::global_direction_depth, &P::direction_depth},
+    {kPlainSlider, &BrushParameterValues::global_direction_feature, &P::direction_feature},
+    {kPlainSlider, &BrushParameterValues::global_direction_flow, &P::direction_flow},
+    {kPlainSlider, &BrushParameterValues::global_direction_grain, &P::direction_grain},
+    {kPlainSlider, &BrushParameterValues::global_direction_jitter, &P::direction_jitter},
+    {kPlainSlider, &BrushParameterValues::global_direction_opacity, &P::direction_opacity},
+    {kPlainSlider, &BrushParameterValues::global_direction_rank, &P::direction_rank},
+    {kPlainSlider, &BrushParameterValues::global_direction_resaturation, &P::direction_resaturation},
+    {kPlainSlider, &BrushParameterValues::global_direction_size, &P::direction_size},
+    {kPlainSlider, &BrushParameterValues::global_direction_volume, &P::direction_volume},
 };
 
-const BrushSetting& fs_row(const feature_slider& s) { return *brush_attribute(s.setting); }
-int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
-int16_t fs_category(const feature_slider& s) {
-    return s.category ? s.category : fs_row(s).control.category;
+// Each slider's row, found by its field once.
+const std::array<const BrushSetting*, kFeatureSliderCount>& fs_rows() {
+    static const std::array<const BrushSetting*, kFeatureSliderCount> rows = brush_settings_of_fields(kFeatureSliders);
+    return rows;
 }
+const BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }
+int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
+int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
 BrushDefinition& fs_brush() { return glbOrvella.bdef; }
@@ -114,20 +119,22 @@ template <int K> void fs_respond_at() { fs_respond(K); }
 template <int K> void fs_change_at() { fs_change(K); }
 template <int K> int32_t* fs_stuffer_at() { return &(brush_parameter_values().*kFeatureSliders[K].global); }
 
-template <int... K> constexpr std::array<FeatureSliderProcs, sizeof...(K)> fs_procs(std::integer_sequence<int, K...>) {
-    return {FeatureSliderProcs{kFeatureSliders[K].setting, fs_set_at<K>, fs_respond_at<K>, fs_change_at<K>,
+template <int... K> std::array<FeatureSliderProcs, sizeof...(K)> fs_procs(std::integer_sequence<int, K...>) {
+    return {FeatureSliderProcs{fs_row(kFeatureSliders[K]).number, fs_set_at<K>, fs_respond_at<K>, fs_change_at<K>,
                                fs_stuffer_at<K>}...};
 }
-constexpr std::array<FeatureSliderProcs, kFeatureSliderCount> kFeatureSliderProcs =
-    fs_procs(std::make_integer_sequence<int, int(kFeatureSliderCount)>());
 
 } // namespace
 
-std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs() { return kFeatureSliderProcs; }
+std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs() {
+    static const std::array<FeatureSliderProcs, kFeatureSliderCount> procs =
+        fs_procs(std::make_integer_sequence<int, int(kFeatureSliderCount)>());
+    return procs;
+}
 
 bool feature_slider_set_setting(int16_t setting, int32_t value) {
     for (int k = 0; k < int(kFeatureSliderCount); ++k)
-        if (kFeatureSliders[k].setting == setting) {
+        if (fs_row(kFeatureSliders[k]).number == setting) {
             fs_set(k, value);
             return true;
         }
@@ -149,71 +156,7 @@ void replay_legacy_direction(int32_t value) {
     }
 }
 
-void set_feature_size(int32_t value) { fs_set(0, value); }
-void feature_size_respond_proc() { fs_respond(0); }
-void feature_size_changeproc() { fs_change(0); }
-int32_t* feature_size_stuffer() { return &(brush_parameter_values().*kFeatureSliders[0].global); }
-void set_min_feature_size(int32_t value) { fs_set(1, value); }
-void min_feature_size_respond_proc() { fs_respond(1); }
-void min_feature_size_changeproc() { fs_change(1); }
-int32_t* min_feature_size_stuffer() { return &(brush_parameter_values().*kFeatureSliders[1].global); }
-void set_damping(int32_t value) { fs_set(2, value); }
-void damping_respond_proc() { fs_respond(2); }
-void damping_changeproc() { fs_change(2); }
-int32_t* damping_stuffer() { return &(brush_parameter_values().*kFeatureSliders[2].global); }
-void set_ncubicintermediates(int32_t value) { fs_set(3, value); }
-void ncubicintermediates_respond_proc() { fs_respond(3); }
-void ncubicintermediates_changeproc() { fs_change(3); }
-int32_t* ncubicintermediates_stuffer() { return &(brush_parameter_values().*kFeatureSliders[3].global); }
-void set_direction_angle(int32_t value) { fs_set(4, value); }
-void direction_angle_respond_proc() { fs_respond(4); }
-void direction_angle_changeproc() { fs_change(4); }
-int32_t* direction_angle_stuffer() { return &(brush_parameter_values().*kFeatureSliders[4].global); }
 void set_direction_bleed(int32_t value) { fs_set(5, value); }
 void direction_bleed_respond_proc() { fs_respond(5); }
-void direction_bleed_changeproc() { fs_change(5); }
-int32_t* direction_bleed_stuffer() { return &(brush_parameter_values().*kFeatureSliders[5].global); }
-void set_direction_color(int32_t value) { fs_set(6, value); }
-void direction_color_respond_proc() { fs_respond(6); }
-void direction_color_changeproc() { fs_change(6); }
-int32_t* direction_color_stuffer() { return &(brush_parameter_values().*kFeatureSliders[6].global); }
-void set_direction_depth(int32_t value) { fs_set(7, value); }
-void direction_depth_respond_proc() { fs_respond(7); }
-void direction_depth_changeproc() { fs_change(7); }
-int32_t* direction_depth_stuffer() { return &(brush_parameter_values().*kFeatureSliders[7].global); }
-void set_direction_feature(int32_t value) { fs_set(8, value); }
-void direction_feature_respond_proc() { fs_respond(8); }
-void direction_feature_changeproc() { fs_change(8); }
-int32_t* direction_feature_stuffer() { return &(brush_parameter_values().*kFeatureSliders[8].global); }
-void set_direction_flow(int32_t value) { fs_set(9, value); }
-void direction_flow_respond_proc() { fs_respond(9); }
-void direction_flow_changeproc() { fs_change(9); }
-int32_t* direction_flow_stuffer() { return &(brush_parameter_values().*kFeatureSliders[9].global); }
-void set_direction_grain(int32_t value) { fs_set(10, value); }
-void direction_grain_respond_proc() { fs_respond(10); }
-void direction_grain_changeproc() { fs_change(10); }
-int32_t* direction_grain_stuffer() { return &(brush_parameter_values().*kFeatureSliders[10].global); }
-void set_direction_jitter(int32_t value) { fs_set(11, value); }
-void direction_jitter_respond_proc() { fs_respond(11); }
-void direction_jitter_changeproc() { fs_change(11); }
-int32_t* direction_jitter_stuffer() { return &(brush_parameter_values().*kFeatureSliders[11].global); }
-void set_direction_opacity(int32_t value) { fs_set(12, value); }
-void direction_opacity_respond_proc() { fs_respond(12); }
-void direction_opacity_changeproc() { fs_change(12); }
-int32_t* direction_opacity_stuffer() { return &(brush_parameter_values().*kFeatureSliders[12].global); }
-void set_direction_rank(int32_t value) { fs_set(13, value); }
-void direction_rank_respond_proc() { fs_respond(13); }
-void direction_rank_changeproc() { fs_change(13); }
-int32_t* direction_rank_stuffer() { return &(brush_parameter_values().*kFeatureSliders[13].global); }
 void set_direction_resaturation(int32_t value) { fs_set(14, value); }
 void direction_resaturation_respond_proc() { fs_respond(14); }
-void direction_resaturation_changeproc() { fs_change(14); }
-int32_t* direction_resaturation_stuffer() { return &(brush_parameter_values().*kFeatureSliders[14].global); }
-void set_direction_size(int32_t value) { fs_set(15, value); }
-void direction_size_respond_proc() { fs_respond(15); }
-void direction_size_changeproc() { fs_change(15); }
-int32_t* direction_size_stuffer() { return &(brush_parameter_values().*kFeatureSliders[15].global); }
-void set_direction_volume(int32_t value) { fs_set(16, value); }
-void direction_volume_respond_proc() { fs_respond(16); }
-void direction_volume_changeproc() { fs_change(16); }
-int32_t* direction_volume_stuffer() { return &(brush_parameter_values().*kFeatureSliders[16].global); }

@@ -1,4 +1,4 @@
-// The pen picture store and the dab build from it.
+// The brush parameters' pen picture and the dab build from it.
 #include "brushparams/pen_picture.h"
 
 #include <cstring>
@@ -8,6 +8,11 @@
 #include "platform/classic/memory.h"
 
 namespace Zantiq::Orvella::PenPicture {
+
+BrushParametersState& BrushParametersOfProgram() {
+    static BrushParametersState* const state = new BrushParametersState;
+    return *state;
+}
 
 void ZapPenPicture() {
     PenPictureStore& s = Store();

@@ -1,12 +1,11 @@
 // The pen picture: the grey picture a brush of dab type "Captured" stamps,
-// shared by the dab build, the dab preview and the variant files. One store
-// for the program, reached through the inline accessors below.
+// shared by the dab build, the dab preview and the variant files. The brush
+// parameters of the program keep it for the current brush; the inline
+// accessors below reach it there.
 #pragma once
 
 #include <cstdint>
 #include <vector>
-
-#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::PenPicture {
 
@@ -18,7 +17,18 @@ struct PenPictureStore {
     int16_t height = 0;
 };
 
-inline PenPictureStore& Store() { return Registered<PenPictureStore>::get(); }
+// What the brush parameters keep for the current brush while the program
+// runs, beside its definition: the picture its captured dab stamps.
+class BrushParametersState {
+public:
+    PenPictureStore penPicture;
+};
+
+// The program's brush parameters state. Never destroyed, so that calls made
+// while static objects are torn down at exit still find it.
+BrushParametersState& BrushParametersOfProgram();
+
+inline PenPictureStore& Store() { return BrushParametersOfProgram().penPicture; }
 
 // The picture bytes, or null when there is none.
 inline const uint8_t* PenPictureBody() { return Store().body.empty() ? nullptr : Store().body.data(); }

@@ -2,47 +2,60 @@
 
 #include "brush/definition/attribute_table.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
+
+#include <array>
+#include <cstddef>
 
 namespace {
 
 // What a family does besides storing its value (the steps differ by family).
 enum shape_family : uint8_t { kSqueeze, kAngle, kAngleRange, kBristle, kScaleSize, kPlain, kPlacement, kCount };
 
-// A slider of the family: the global it edits, the brush setting whose field
-// it sets (a float, or a 16-bit count rounded from the global) and whose
-// script token it records under, and the categories that show it.
+// A slider of the family: the global it edits and the brush field it sets (a
+// float, or a 16-bit count rounded from the global), whose row gives the
+// script token it records under and the category that shows it, and the
+// second category that shows it too (0: none).
 struct shape_slider {
     shape_family family;
     int32_t BrushParameterValues::*global;
-    int16_t setting; // attribute number in the brush settings table
-    int16_t category, second_category;
+    float BrushDefinitionPacked::*field;
+    int16_t BrushDefinitionPacked::*count;
+    int16_t second_category;
 };
 
-const shape_slider kShapeFamilies[17] = {
-    {kSqueeze, &BrushParameterValues::global_thinness, 16, 11, 0}, // thinness
-    {kAngle, &BrushParameterValues::global_base_angle, 13, 9, 0}, // base-angle
-    {kAngleRange, &BrushParameterValues::global_delta_angle, 14, 10, 0}, // delta-angle
-    {kAngleRange, &BrushParameterValues::global_min_angle, 15, 12, 0}, // min-angle
-    {kBristle, &BrushParameterValues::global_rand_rad, 23, 5, 0}, // rand-rad
-    {kBristle, &BrushParameterValues::global_factor, 22, 8, 0}, // factor
-    {kBristle, &BrushParameterValues::global_speckle_scale, 24, 6, 0}, // speckle-scale
-    {kScaleSize, &BrushParameterValues::global_scale_size, 25, 7, 0}, // scale-size
-    {kPlain, &BrushParameterValues::global_advance, 38, 155, 0}, // advance
-    {kPlain, &BrushParameterValues::global_min_advance, 39, 154, 0}, // min-advance
-    {kPlacement, &BrushParameterValues::global_jitter, 44, 153, 0}, // jitter
-    {kCount, &BrushParameterValues::global_cja, 60, 98, 0}, // clone-jitter-amount
-    {kCount, &BrushParameterValues::global_cjtt, 61, 101, 0}, // clone-jitter-time-threshold
-    {kPlain, &BrushParameterValues::global_contact_angle, 50, 285, 0}, // contact-angle
-    {kPlain, &BrushParameterValues::global_bristle_scale, 51, 284, 0}, // bristle-scale
-    {kPlain, &BrushParameterValues::global_turn, 52, 288, 0}, // turn
-    {kCount, &BrushParameterValues::global_njitter, 48, 232, 283}, // njitter
+using P = BrushDefinitionPacked;
+constexpr std::size_t kShapeSliderCount = 17;
+const shape_slider kShapeFamilies[kShapeSliderCount] = {
+    {kSqueeze, &BrushParameterValues::global_thinness, &P::thinness, nullptr, 0},
+    {kAngle, &BrushParameterValues::global_base_angle, &P::base_angle, nullptr, 0},
+    {kAngleRange, &BrushParameterValues::global_delta_angle, &P::delta_angle, nullptr, 0},
+    {kAngleRange, &BrushParameterValues::global_min_angle, &P::min_angle, nullptr, 0},
+    {kBristle, &BrushParameterValues::global_rand_rad, &P::rand_rad, nullptr, 0},
+    {kBristle, &BrushParameterValues::global_factor, &P::factor, nullptr, 0},
+    {kBristle, &BrushParameterValues::global_speckle_scale, &P::speckle_scale, nullptr, 0},
+    {kScaleSize, &BrushParameterValues::global_scale_size, &P::scale_size, nullptr, 0},
+    {kPlain, &BrushParameterValues::global_advance, &P::advance, nullptr, 0},
+    {kPlain, &BrushParameterValues::global_min_advance, &P::min_advance, nullptr, 0},
+    {kPlacement, &BrushParameterValues::global_jitter, &P::jitter, nullptr, 0},
+    {kCount, &BrushParameterValues::global_cja, nullptr, &P::clone_jitter_amount, 0},
+    {kCount, &BrushParameterValues::global_cjtt, nullptr, &P::clone_jitter_time_threshold, 0},
+    {kPlain, &BrushParameterValues::global_contact_angle, &P::contact_angle, nullptr, 0},
+    {kPlain, &BrushParameterValues::global_bristle_scale, &P::bristle_scale, nullptr, 0},
+    {kPlain, &BrushParameterValues::global_turn, &P::turn, nullptr, 0},
+    {kCount, &BrushParameterValues::global_njitter, nullptr, &P::njitter, 283},
 };
 
-const BrushSetting& ss_row(const shape_slider& s) { return *brush_attribute(s.setting); }
+// Each slider's row, found by its field once.
+const std::array<const BrushSetting*, kShapeSliderCount>& ss_rows() {
+    static const std::array<const BrushSetting*, kShapeSliderCount> rows = brush_settings_of_fields(kShapeFamilies);
+    return rows;
+}
+const BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }
 bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
@@ -67,7 +80,7 @@ int32_t ss_shown(const shape_slider& s) {
 }
 
 void ss_dispatch(const shape_slider& s, bool dragging) {
-    ss_controls().update_fixed(s.category, ss_shown(s), dragging);
+    ss_controls().update_fixed(ss_row(s).control.category, ss_shown(s), dragging);
     if (s.second_category) ss_controls().update_fixed(s.second_category, ss_shown(s), dragging);
 }
 
@@ -129,7 +142,7 @@ void ss_change(int k) {
 
 bool shape_slider_set_setting(int16_t setting, int32_t value) {
     for (int k = 0; k < 17; ++k)
-        if (kShapeFamilies[k].setting == setting) {
+        if (ss_row(kShapeFamilies[k]).number == setting) {
             ss_set(k, value);
             return true;
         }

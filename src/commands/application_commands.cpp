@@ -1,12 +1,15 @@
 #include "commands/application_commands.h"
 
 namespace Zantiq::Orvella::Commands {
-namespace {
-bool gShowAllEnabled = false;
+ApplicationWindowItems& ApplicationWindowItems::instance() {
+    // Never destroyed: a menu refreshed while static objects are torn down
+    // still finds it.
+    static ApplicationWindowItems* const items = new ApplicationWindowItems;
+    return *items;
 }
 
-bool ShowAllEnabled() { return gShowAllEnabled; }
-void SetShowAllEnabled(bool on) { gShowAllEnabled = on; }
+bool ShowAllEnabled() { return ApplicationWindowItems::instance().showAllEnabled(); }
+void SetShowAllEnabled(bool on) { ApplicationWindowItems::instance().setShowAllEnabled(on); }
 
 } // namespace Zantiq::Orvella::Commands
 

@@ -22,6 +22,19 @@ public:
 };
 using ApplicationWindows = Registered<IApplicationWindows>;
 
+// The application items' own state: whether Hide Others hid the other
+// programs' windows, so that Show All is what the menu offers. One for the
+// process, made on first use.
+class ApplicationWindowItems {
+public:
+    static ApplicationWindowItems& instance();
+    bool showAllEnabled() const { return mShowAllEnabled; }
+    void setShowAllEnabled(bool on) { mShowAllEnabled = on; }
+
+private:
+    bool mShowAllEnabled = false;
+};
+
 // True after Hide Others, false after Show All (and at start).
 bool ShowAllEnabled();
 void SetShowAllEnabled(bool on);

@@ -1,15 +1,14 @@
-// The control procedure tables: the slider rows by command number (the
-// command layer's and the brush settings' sliders from the brush settings
-// table) and the few pictures, colour rectangles, scroll bars and radio groups
+// The control procedure tables: the command layer's slider rows by command
+// number (the brush settings' sliders bind theirs by number) and the few
+// pictures, colour rectangles, scroll bars and radio groups
 // that have a procedure, each naming the procedure its owner registers.
 #include "commands/control_procs.h"
 
-#include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
-#include <vector>
 
 namespace Zantiq::Orvella::Commands {
 namespace {
@@ -76,27 +75,18 @@ constexpr SliderRow kSliderRows[] = {
 };
 // clang-format on
 
-bool sliderRowBefore(const SliderRow& a, const SliderRow& b) { return a.command < b.command; }
-
-// Every slider row by command number: the rows above and the brush settings'
-// sliders, built once.
-const std::vector<SliderRow>& sliderRows() {
-    static const std::vector<SliderRow> rows = [] {
-        std::vector<SliderRow> all(std::begin(kSliderRows), std::end(kSliderRows));
-        for (const BrushSetting& s : brush_settings())
-            if (s.control.kind == BrushControlKind::kSlider)
-                all.push_back({s.control.command, s.control.change, s.control.stuffer});
-        std::sort(all.begin(), all.end(), sliderRowBefore);
-        return all;
-    }();
-    return rows;
+// By command number: the table above is sorted.
+constexpr bool sliderRowsAreSorted() {
+    for (std::size_t i = 1; i < std::size(kSliderRows); ++i)
+        if (kSliderRows[i - 1].command >= kSliderRows[i].command) return false;
+    return true;
 }
+static_assert(sliderRowsAreSorted(), "the slider rows must stay sorted by command number");
 
 const SliderRow* sliderRow(int command) {
-    const std::vector<SliderRow>& rows = sliderRows();
-    const auto found = std::lower_bound(rows.begin(), rows.end(), command,
+    const auto found = std::lower_bound(std::begin(kSliderRows), std::end(kSliderRows), command,
                                         [](const SliderRow& row, int wanted) { return row.command < wanted; });
-    return found != rows.end() && found->command == command ? &*found : nullptr;
+    return found != std::end(kSliderRows) && found->command == command ? &*found : nullptr;
 }
 
 struct NamedProc {
@@ -166,14 +156,20 @@ bool slider_procedure_names(int command, const char** change, const char** stuff
 using namespace Zantiq::Orvella::Commands;
 
 ChangeProc sldr_changeproc_dispatcher(const unsigned char* name) {
+    const int command = commandOf(name);
+    if (const ControlProcedures::SliderProcs bound = ControlProcedures::instance().bound_slider(command); bound.change)
+        return bound.change;
     const char* proc = nullptr;
-    slider_procedure_names(commandOf(name), &proc, nullptr);
+    slider_procedure_names(command, &proc, nullptr);
     return registered<ChangeProc>(proc);
 }
 
 StuffingProc sldr_stuffingproc_dispatcher(const unsigned char* name) {
+    const int command = commandOf(name);
+    if (const ControlProcedures::SliderProcs bound = ControlProcedures::instance().bound_slider(command); bound.stuffer)
+        return bound.stuffer;
     const char* proc = nullptr;
-    slider_procedure_names(commandOf(name), nullptr, &proc);
+    slider_procedure_names(command, nullptr, &proc);
     return registered<StuffingProc>(proc);
 }
 

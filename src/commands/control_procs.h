@@ -4,8 +4,10 @@
 // rectangle's or radio group's double click, a list's scroll metrics) through
 // the item-name tables. The procedures belong to the areas that own the
 // edited values, which register them here under their procedure names
-// ("opacity_changeproc"); a lookup answers null when the control has no
-// procedure of that kind or its owner has not registered it.
+// ("opacity_changeproc"), or bind a slider's two to its command number (the
+// brush settings' sliders, whose rows name no procedures); a lookup answers
+// null when the control has no procedure of that kind or its owner has not
+// registered it.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,21 @@ public:
         mProcs[name] = Entry{&typeid(Proc), reinterpret_cast<void (*)()>(proc)};
     }
     void remove(const std::string& name) { mProcs.erase(name); }
+    // A slider's procedures bound to its command number; a slider bound so
+    // answers these whatever its row of names says.
+    struct SliderProcs {
+        ChangeProc change = nullptr;
+        StuffingProc stuffer = nullptr;
+    };
+    void bind_slider(int command, ChangeProc change, StuffingProc stuffer) {
+        mSliders[command] = SliderProcs{change, stuffer};
+    }
+    void unbind_slider(int command) { mSliders.erase(command); }
+    // Both null when nothing is bound to the command.
+    SliderProcs bound_slider(int command) const {
+        const auto found = mSliders.find(command);
+        return found == mSliders.end() ? SliderProcs{} : found->second;
+    }
     // Null when none of that name and type is registered.
     template <class Proc> Proc find(const std::string& name) const {
         const auto found = mProcs.find(name);
@@ -48,11 +65,13 @@ private:
         void (*proc)();
     };
     std::map<std::string, Entry> mProcs;
+    std::map<int, SliderProcs> mSliders;
 };
 
-// The procedure names of a slider's command number (null for none): the
-// change procedure and the stuffing procedure. False for a number without a
-// slider row.
+// The procedure names of a command layer slider's command number (null for
+// none): the change procedure and the stuffing procedure. False for a number
+// without a row of names (the brush settings' sliders bind their procedures
+// by number instead).
 bool slider_procedure_names(int command, const char** change, const char** stuffing);
 
 } // namespace Zantiq::Orvella::Commands

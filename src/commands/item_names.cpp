@@ -45,6 +45,19 @@ std::vector<NameNumber> brushSettingNames() {
     return rows;
 }
 
+// The category table: the command layer's names and those of the brush
+// settings' controls, sorted by the names' bytes, made once.
+const std::vector<NameNumber>& categoryNameTable() {
+    static const std::vector<NameNumber> rows = [] {
+        std::vector<NameNumber> all(CategoryLayerNames().begin(), CategoryLayerNames().end());
+        for (const BrushSetting& s : brush_settings())
+            if (s.control.category_name) all.push_back({s.control.category_name, s.control.category});
+        std::stable_sort(all.begin(), all.end(), commandNameBefore);
+        return all;
+    }();
+    return rows;
+}
+
 // The command table of the process: the command layer's rows, the brush
 // settings' and those the areas added, sorted by the names' bytes.
 class CommandNameTable {
@@ -96,6 +109,8 @@ CommandNameTable& commandNameTable() {
 std::span<const NameNumber> CommandNames() {
     return commandNameTable().rows();
 }
+
+std::span<const NameNumber> CategoryNames() { return categoryNameTable(); }
 
 bool AddCommandNames(std::span<const NameNumber> rows) {
     return commandNameTable().add(rows);

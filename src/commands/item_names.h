@@ -35,6 +35,9 @@ bool AddCommandNames(std::span<const NameNumber> rows);
 // The command layer's own rows (item_name_tables.cpp), which the command
 // table starts with, together with the brush settings' controls.
 std::span<const NameNumber> CommandLayerNames();
+// The command layer's own category names (item_name_tables.cpp); the
+// category table adds those the brush settings' rows name.
+std::span<const NameNumber> CategoryLayerNames();
 
 // The characters of a length-prefixed name (a length byte, then up to 255
 // bytes), up to its first zero byte; empty for null.

@@ -262,9 +262,7 @@ bool ApplyLightingEffect::acceptsArguments(const IEffectArguments* args) {
 bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ApplyLightingArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     Utility::ImageBuffer source, lit;

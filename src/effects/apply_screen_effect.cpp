@@ -154,9 +154,7 @@ bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
 bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ApplyScreenArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     ScreenSource source;
@@ -170,20 +168,11 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
     if (maskBySelection) prior.resize(row.size());
     if (source.from == kScreenFromCloneSource) spare.resize(row.size());
     const EffectRowProgress progress(kApplyScreenProgressTitle);
-    for (int y = rect->top; y < rect->bottom; ++y) {
-        if (!tile_store::get_row(db, y, rect->left, width, row.data())) return false;
+    return change_rows_within_selection(*a, db, *rect, maskBySelection, row.data(), prior.data(), [&](int y) {
         if (!FillScreenRow(source, *a, y, rect->left, width, row.data(), screen.data(), spare)) return false;
-        if (maskBySelection) prior = row;
         Imaging::apply_screen_row(row.data(), screen.data(), width, upper, lower, colours);
-        if (maskBySelection)
-            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), short(rect->left), short(width),
-                                 row.data(), prior.data(), kFrisketColourBlend);
-        if (!tile_store::put_row(db, y, rect->left, width, row.data())) return false;
-        // A stop asked for by the user during the pass takes it back whole.
-        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
-        if (a->cancel != nullptr && a->cancel->requested()) return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool ApplyScreenEffect::record(IEffectArguments* args) {

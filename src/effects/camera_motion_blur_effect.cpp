@@ -21,11 +21,6 @@ namespace {
 constexpr short kCameraProgressTitle = 733;
 constexpr short kCameraNoMemoryAlert = 11;
 
-IPictureDatabase* CameraTarget(const CameraMotionBlurArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
 } // namespace
 
 bool CameraMotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
@@ -37,14 +32,10 @@ bool CameraMotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
 bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CameraMotionBlurArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = CameraTarget(*a);
+    IPictureDatabase* db = a->targetDatabase();
     const int width = a->width, height = a->height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Rect r = *rect;
-    r.left = int16_t(std::max<int>(r.left, 0));
-    r.top = int16_t(std::max<int>(r.top, 0));
-    r.right = int16_t(std::min<int>(r.right, width));
-    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const Rect r = clip_to_picture(*rect, width, height);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return true;
 

@@ -38,11 +38,6 @@ constexpr short kCustomTileNoMemoryAlert = 11;
 
 bool CustomTileInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
 
-IPictureDatabase* CustomTileTarget(const CustomTileEffectArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
 Im::CustomTileSettings CustomTileSettingsOf(const CustomTileEffectArguments& a) {
     Im::CustomTileSettings s;
     s.selection = a.usingSource;
@@ -124,7 +119,7 @@ bool CustomTileEffect::acceptsArguments(const IEffectArguments* args) {
 bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CustomTileEffectArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = CustomTileTarget(*a);
+    IPictureDatabase* db = a->targetDatabase();
     // Tiles are colours: a channel being edited takes none.
     if (db == nullptr || a->isMask || a->width <= 0 || a->height <= 0) return false;
 

@@ -32,22 +32,6 @@ constexpr short kDepthNoMemoryAlert = 11;
 
 bool DepthRadiusInRange(float v) { return v >= kLeastDepthRadius && v <= kMostDepthRadius; } // NaN fails
 
-IPictureDatabase* DepthTarget(const DepthOfFieldArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
-bool DepthGetRun(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
-    if (!values) return tile_store::get_row(db, row, column, count, run);
-    std::fill(run, run + count, 0u);
-    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
-}
-
-bool DepthPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
-                  : tile_store::put_row(db, row, column, count, run);
-}
-
 uint8_t DepthLuminance(uint32_t p) {
     return uint8_t((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
 }
@@ -176,14 +160,10 @@ bool DepthOfFieldEffect::acceptsArguments(const IEffectArguments* args) {
 bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DepthOfFieldArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = DepthTarget(*a);
+    IPictureDatabase* db = a->targetDatabase();
     const int width = a->width, height = a->height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Rect r = *rect;
-    r.left = int16_t(std::max<int>(r.left, 0));
-    r.top = int16_t(std::max<int>(r.top, 0));
-    r.right = int16_t(std::min<int>(r.right, width));
-    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const Rect r = clip_to_picture(*rect, width, height);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return true;
 
@@ -206,7 +186,7 @@ bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
         return false;
     }
     for (int y = 0; y < height; ++y)
-        if (!DepthGetRun(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+        if (!get_pixels_or_values(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
     if (!DepthSteering(*a, r, copy, steering)) return false;
 
     const bool transparent = a->itemProtect && !a->isCanvas && !a->isMask;
@@ -230,7 +210,7 @@ bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
         if (maskBySelection)
             restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
                                  copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), blend);
-        if (!DepthPutRun(db, values, r.top + y, r.left, w, row)) return false;
+        if (!put_pixels_or_values(db, values, r.top + y, r.left, w, row)) return false;
     }
     return true;
 }

@@ -79,9 +79,7 @@ bool DyeConcentrationEffect::acceptsArguments(const IEffectArguments* args) {
 bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DyeConcentrationArgument::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     DyeWeightSource source;
@@ -104,21 +102,12 @@ bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, b
     const uint16_t most = Imaging::dye_factor(a->maximum), least = Imaging::dye_factor(a->minimum);
     const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
     const EffectRowProgress progress(kDyeProgressTitle);
-    for (int y = rect->top; y < rect->bottom; ++y) {
-        if (!tile_store::get_row(db, y, rect->left, width, row.get())) return false;
+    return change_rows_within_selection(*a, db, *rect, maskBySelection, row.get(), saved.get(), [&](int y) {
         if (!fill_dye_weights(source, a->originH, a->originV, y, rect->left, width, row.get(), weights.get(), spare))
             return false;
-        if (maskBySelection) std::copy(row.get(), row.get() + w, saved.get());
         Imaging::dye_row(row.get(), weighed, width, most, least);
-        if (maskBySelection)
-            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(y), short(rect->left), short(width),
-                                 row.get(), saved.get(), kFrisketColourBlend);
-        if (!tile_store::put_row(db, y, rect->left, width, row.get())) return false;
-        // A stop asked for by the user during the pass takes it back whole.
-        if (EffectRowProgress::cancelled(y + 1 - rect->top, rect->bottom - rect->top)) return false;
-        if (a->cancel != nullptr && a->cancel->requested()) return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool DyeConcentrationEffect::record(IEffectArguments* args) {

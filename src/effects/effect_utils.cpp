@@ -301,6 +301,44 @@ void compute_color_set_database(IPictureDatabase* db, Rect* r, short count, uint
     }
 }
 
+Rect clip_to_picture(const Rect& r, int width, int height) {
+    Rect held = r;
+    held.left = int16_t(std::max<int>(r.left, 0));
+    held.top = int16_t(std::max<int>(r.top, 0));
+    held.right = int16_t(std::min<int>(r.right, width));
+    held.bottom = int16_t(std::min<int>(r.bottom, height));
+    return held;
+}
+
+bool get_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
+    if (!values) return tile_store::get_row(db, row, column, count, run);
+    std::fill(run, run + count, 0u);
+    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
+}
+
+bool put_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
+    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
+                  : tile_store::put_row(db, row, column, count, run);
+}
+
+bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* db, const Rect& r,
+                                  bool maskBySelection, uint32_t* row, uint32_t* saved,
+                                  const std::function<bool(int y)>& change) {
+    const int width = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!tile_store::get_row(db, y, r.left, width, row)) return false;
+        if (maskBySelection) std::copy(row, row + width, saved);
+        if (!change(y)) return false;
+        if (maskBySelection)
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), short(r.left), short(width), row, saved,
+                                 kFrisketColourBlend);
+        if (!tile_store::put_row(db, y, r.left, width, row)) return false;
+        if (EffectRowProgress::cancelled(y + 1 - r.top, r.bottom - r.top)) return false;
+        if (a.cancel != nullptr && a.cancel->requested()) return false;
+    }
+    return true;
+}
+
 bool preloadDatabase(IPictureDatabase* db) {
     if (db == nullptr || !tile_store::live(db)) return false;
     const int down = tile_store::tiles_down(db), across = tile_store::tiles_across(db);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/classic/mac_types.h"
 
@@ -70,6 +71,22 @@ bool swap_databases(IPictureDatabase* a, IPictureDatabase* b, Rect* r, ProgressP
 // (0x00RRGGBB); entries the image has no colours for are 0.
 void compute_color_set_database(IPictureDatabase* db, Rect* r, short count, uint32_t* colors,
                                 ProgressProc progress);
+// `r` held to a picture of width x height: left and top at least 0, right
+// and bottom at most the size (an empty result when they do not meet).
+Rect clip_to_picture(const Rect& r, int width, int height);
+// Reads or writes one run of a picture's pixels (values false) or of a
+// channel's values (true, one value in the low byte of each word).
+bool get_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run);
+bool put_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run);
+// Changes the target's rows of `r` one at a time in `row` (as wide as `r`):
+// reads each, lets `change(y)` rework it (false ends the pass), gives the
+// pixels the selection leaves out their colours as read (kept in `saved`,
+// as wide, when `maskBySelection`) and writes it back. False when a row could
+// not be read, changed or written, or when the user stopped the pass, which
+// takes it back whole. The caller opens the pass's progress report.
+bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* db, const Rect& r,
+                                  bool maskBySelection, uint32_t* row, uint32_t* saved,
+                                  const std::function<bool(int y)>& change);
 // Makes every tile resident (so parallel passes read without loading).
 bool preloadDatabase(IPictureDatabase* db);
 // A new database of the size, every pixel 0xFF000000, every tile resident;

@@ -113,4 +113,14 @@ void EffectsDialog::onOK() {
         if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
 }
 
+void EffectsDialog::applyAndRecordWhatRan() {
+    if (!mOwnsEffect || !executeEnabled) return;
+    finishWaitingPreview();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (!preview.getValue() || !manager->wasExecuted()) (void)manager->executeEffect(getParams());
+    if (!manager->wasExecuted()) return;
+    (void)manager->recordEffect(getParams());
+    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+}
+
 } // namespace Zantiq::Orvella::Effects

@@ -123,6 +123,11 @@ protected:
     void executeEffectSoon();
     // Runs a preview still waiting for the event loop now.
     void finishWaitingPreview();
+    // onOK for the effects that can refuse their arguments or be stopped:
+    // applies the effect when the preview did not, and records it only when
+    // it ran, since the line would replay to something else than the
+    // document shows.
+    void applyAndRecordWhatRan();
 
     // Ends this dialog's run now, leaving no step and the document as it
     // was before the run (an effect applied by a run of its own afterwards

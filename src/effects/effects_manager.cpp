@@ -69,6 +69,11 @@ ManagerSlot& Slot() {
 
 // ---------------------------------------------------------------- arguments
 
+IPictureDatabase* IEffectArguments::targetDatabase() const {
+    if (database != nullptr) return database;
+    return targetPicture != nullptr ? targetPicture->pixel_db.get() : nullptr;
+}
+
 void IEffectArguments::init(picture* p) {
     if (p == nullptr) return;
     pictureKind = p->kind;

@@ -47,6 +47,9 @@ public:
 
     // From a picture (the canvas or a layer); nothing for null.
     virtual void init(picture* p);
+    // The database the effect changes: the one given, else the target
+    // picture's; null when there is neither.
+    IPictureDatabase* targetDatabase() const;
     // For the mask or channel `m` of canvas `c` being edited; nothing unless both.
     virtual void init(canvas* c, user_mask* m);
 

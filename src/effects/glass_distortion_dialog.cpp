@@ -223,15 +223,7 @@ void GlassDistortionDialog::onCancel() {
 }
 
 void GlassDistortionDialog::onOK() {
-    if (!ownsEffect() || !executeEnabled) return;
-    finishWaitingPreview();
-    EffectsManager* manager = EffectsManager::getInstance();
-    if (!previewOn() || !manager->wasExecuted()) (void)manager->executeEffect(&params);
-    // A run the effect refused or the user stopped is not recorded: the line
-    // would replay to something else than the document shows.
-    if (!manager->wasExecuted()) return;
-    (void)manager->recordEffect(&params);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    applyAndRecordWhatRan();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -264,9 +264,7 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
                                     bool) {
     auto* a = GlassDistortionArgs::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr        ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     if (db == nullptr || c == nullptr || a->width <= 0 || a->height <= 0) return false;
     const GlassTarget kind = GlassTargetOf(*a);

@@ -35,7 +35,7 @@ bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     auto* a = GradExpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     picture* target = a->targetPicture;
-    IPictureDatabase* db = a->database != nullptr ? a->database : target != nullptr ? target->pixel_db.get() : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     // The selection's blend needs the picture it belongs to.
     if (maskBySelection && target == nullptr) return false;
     // The ramp of the gradient current now: a change of gradient between

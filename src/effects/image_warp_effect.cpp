@@ -21,11 +21,6 @@ namespace {
 // The title of the pass, in string list 1.
 constexpr short kImageWarpTitle = 274;
 
-IPictureDatabase* ImageWarpTarget(const ImageWarpArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
 } // namespace
 
 bool ImageWarpArguments::addWarpFunc(ImageWarpFunction kind, short startH, short startV, short endH, short endV,
@@ -58,14 +53,10 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     if (rect == nullptr || !acceptsArguments(a)) return false;
     a->effectRect = *rect;
     a->hasEffectRect = true;
-    IPictureDatabase* db = ImageWarpTarget(*a);
+    IPictureDatabase* db = a->targetDatabase();
     const int width = a->width, height = a->height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Rect r = *rect;
-    r.left = int16_t(std::max<int>(r.left, 0));
-    r.top = int16_t(std::max<int>(r.top, 0));
-    r.right = int16_t(std::min<int>(r.right, width));
-    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const Rect r = clip_to_picture(*rect, width, height);
     const int w = r.right - r.left, rows = r.bottom - r.top;
     if (w <= 0 || rows <= 0) return true;
     std::vector<uint32_t> copy, row, saved;

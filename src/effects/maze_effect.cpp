@@ -154,9 +154,7 @@ bool MazeEffect::acceptsArguments(const IEffectArguments* args) {
 bool MazeEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool, bool) {
     auto* a = MazeArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a) || a->isMask) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     if (db == nullptr) return false;
     const MazeSettings& s = a->maze;
     const int t = s.thickness;

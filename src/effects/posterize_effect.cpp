@@ -88,9 +88,7 @@ bool PosterizeEffect::acceptsArguments(const IEffectArguments* args) {
 bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = PosterizeArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left;
     if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
     const PosterizeMode mode = PosterizeModeOf(*a);

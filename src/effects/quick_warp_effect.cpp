@@ -24,11 +24,6 @@ constexpr short kQuickWarpTitle = 546, kQuickWarpCopyTitle = 547;
 
 bool QuickWarpValueValid(double v) { return v >= kQuickWarpLeast && v <= kQuickWarpMost; }
 
-IPictureDatabase* QuickWarpTarget(const QuickWarpArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
 } // namespace
 
 bool QuickWarpEffect::acceptsArguments(const IEffectArguments* args) {
@@ -51,7 +46,7 @@ bool QuickWarpEffect::record(IEffectArguments* args) {
 }
 
 bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
-    IPictureDatabase* db = QuickWarpTarget(a);
+    IPictureDatabase* db = a.targetDatabase();
     const int width = a.width, height = a.height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     // The rectangle is held to the target, so every pixel it names is read.

@@ -399,9 +399,7 @@ bool SurfaceTextureEffect::acceptsArguments(const IEffectArguments* args) {
 bool SurfaceTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = SurfaceTextureArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->database != nullptr      ? a->database
-                           : a->targetPicture != nullptr ? a->targetPicture->pixel_db.get()
-                                                         : nullptr;
+    IPictureDatabase* db = a->targetDatabase();
     // A stop asked for by the user, in either form, takes the run back whole.
     return apply_surface_texture(*a, db, *rect, maskBySelection) != 0.0f;
 }

@@ -61,9 +61,7 @@ bool read_tonal_row(IPictureDatabase* db, bool channel, int y, int left, int wid
 bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, const TonalRowMap& map,
                      const TonalPassProgress& progress, bool* cancelled) {
     if (cancelled != nullptr) *cancelled = false;
-    IPictureDatabase* db = a.database != nullptr        ? a.database
-                           : a.targetPicture != nullptr ? a.targetPicture->pixel_db.get()
-                                                        : nullptr;
+    IPictureDatabase* db = a.targetDatabase();
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (db == nullptr || !map || width <= 0 || height <= 0) return false;
     std::vector<uint32_t> row(static_cast<size_t>(width)), prior;

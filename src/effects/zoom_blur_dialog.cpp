@@ -90,14 +90,7 @@ void ZoomBlurDialog::onCancel() {
 }
 
 void ZoomBlurDialog::onOK() {
-    if (!ownsEffect() || !executeEnabled) return;
-    finishWaitingPreview();
-    EffectsManager* manager = EffectsManager::getInstance();
-    if (!previewOn() || !manager->wasExecuted()) (void)manager->executeEffect(&params);
-    // A run the user stopped is not recorded.
-    if (!manager->wasExecuted()) return;
-    (void)manager->recordEffect(&params);
-    if (canvas* c = canvas::GetCanvasMainBuffer()) c->changes = true;
+    applyAndRecordWhatRan();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -22,23 +22,6 @@ namespace {
 constexpr short kZoomBlurProgressTitle = 731;
 constexpr short kZoomBlurNoMemoryAlert = 11;
 
-IPictureDatabase* ZoomBlurTarget(const ZoomBlurArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
-// A channel's values sit in the low byte of each word.
-bool ZoomGetRun(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
-    if (!values) return tile_store::get_row(db, row, column, count, run);
-    std::fill(run, run + count, 0u);
-    return db->pb_get_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done;
-}
-
-bool ZoomPutRun(IPictureDatabase* db, bool values, int row, int column, int count, const uint32_t* run) {
-    return values ? db->pb_put_mask(short(row), short(column), short(count), run, 0, false) == PixelStatus::done
-                  : tile_store::put_row(db, row, column, count, run);
-}
-
 } // namespace
 
 bool ZoomBlurEffect::acceptsArguments(const IEffectArguments* args) {
@@ -49,14 +32,10 @@ bool ZoomBlurEffect::acceptsArguments(const IEffectArguments* args) {
 bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ZoomBlurArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = ZoomBlurTarget(*a);
+    IPictureDatabase* db = a->targetDatabase();
     const int width = a->width, height = a->height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Rect r = *rect;
-    r.left = int16_t(std::max<int>(r.left, 0));
-    r.top = int16_t(std::max<int>(r.top, 0));
-    r.right = int16_t(std::min<int>(r.right, width));
-    r.bottom = int16_t(std::min<int>(r.bottom, height));
+    const Rect r = clip_to_picture(*rect, width, height);
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return true;
 
@@ -70,7 +49,7 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
         return false;
     }
     for (int y = 0; y < height; ++y)
-        if (!ZoomGetRun(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+        if (!get_pixels_or_values(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
 
     Imaging::ZoomBlurSettings s;
     s.amount = a->amount;
@@ -100,7 +79,7 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
         if (maskBySelection)
             restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
                                  copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), mode);
-        if (!ZoomPutRun(db, values, r.top + y, r.left, w, row)) return false;
+        if (!put_pixels_or_values(db, values, r.top + y, r.left, w, row)) return false;
     }
     if (a->redrawRect != nullptr) {
         a->redrawRect->left = int16_t(r.left + a->originH);

@@ -117,7 +117,7 @@ Zantiq::Orvella::Script::TokenDescriptor<Fields> SaveSelectionDescriptor() {
     S::TokenField<Fields> name{"", &Fields::name};
     name.when_field = 3;
     name.when_value = 1;
-    name.token_when = true;
+    name.when_in_token = true;
     name.text_read = KeepSavedName;
     name.text_written = WrittenSavedName;
     d.fields.push_back(name);

@@ -120,10 +120,15 @@ private:
     bool mEnabled;
 };
 
-// 16.16 control values and their conversions.
-int32_t g_golden_size_value = 0, g_golden_opacity_value = 0, g_golden_levels_value = 0, g_golden_angle_value = 0;
-int32_t g_layout_vert_value = 0, g_layout_horz_value = 0, g_layout_opacity_value = 0;
-int32_t g_layout_size_vert_value = 0, g_layout_size_horz_value = 0, g_layout_angle_value = 0;
+// The sliders' 16.16 control values, kept by the composition grids' module.
+struct GridSliderValues {
+    int32_t goldenSize = 0, goldenOpacity = 0, goldenLevels = 0, goldenAngle = 0;
+    int32_t layoutVertical = 0, layoutHorizontal = 0, layoutOpacity = 0;
+    int32_t layoutVerticalSize = 0, layoutHorizontalSize = 0, layoutAngle = 0;
+};
+GridSliderValues& gridSliders();
+
+// The control values' conversions.
 
 double PercentFromFixed(int v) { return double(int32_t(uint32_t(v) * 100u)) / 65536.0; }
 int16_t RoundedFromFixed(uint32_t v) { return int16_t(uint16_t((v + 0x8000u) >> 16)); }
@@ -234,21 +239,21 @@ bool set_golden_grid_orientation(short orientation) {
 
 void set_golden_grid_size(int fixed) {
     GoldenChangeGuard guard;
-    g_golden_size_value = fixed;
+    gridSliders().goldenSize = fixed;
     active_golden_grid().size = PercentFromFixed(fixed);
     InvalidateGridView();
 }
 
 void set_golden_grid_angle(int fixed) {
     GoldenChangeGuard guard;
-    g_golden_angle_value = fixed;
+    gridSliders().goldenAngle = fixed;
     active_golden_grid().angle = AngleFromFixed(fixed);
     InvalidateGridView();
 }
 
 void set_golden_grid_opacity(int fixed) {
     GoldenChangeGuard guard;
-    g_golden_opacity_value = fixed;
+    gridSliders().goldenOpacity = fixed;
     active_golden_grid().opacity = OpacityFromFixed(fixed);
     InvalidateGridView();
     update_fixed_dispatcher(453, fixed, false);
@@ -256,7 +261,7 @@ void set_golden_grid_opacity(int fixed) {
 
 void set_golden_grid_levels(int fixed) {
     GoldenChangeGuard guard;
-    g_golden_levels_value = fixed;
+    gridSliders().goldenLevels = fixed;
     active_golden_grid().levels = CountFromFixed(fixed);
     InvalidateGridView();
 }
@@ -298,14 +303,15 @@ void update_golden_grid_controls(bool) {
     enable_disable_objects_in_updt_cat(shown && g.spiral_on, 449, false);
     enable_disable_objects_in_updt_cat(shown && g.axis_on, 451, false);
     update_short_dispatcher(444, g.orientation, false);
-    g_golden_size_value = GridWhole(65536.0 * g.size / 100.0);
-    g_golden_opacity_value = FixedFromOpacity(g.opacity);
-    g_golden_levels_value = int32_t(g.levels) * 65536;
-    g_golden_angle_value = FixedFromAngle(g.angle);
-    update_fixed_dispatcher(445, g_golden_size_value, false);
-    update_fixed_dispatcher(453, g_golden_opacity_value, true);
-    update_fixed_dispatcher(454, g_golden_levels_value, true);
-    update_fixed_dispatcher(446, g_golden_angle_value, false);
+    GridSliderValues& v = gridSliders();
+    v.goldenSize = GridWhole(65536.0 * g.size / 100.0);
+    v.goldenOpacity = FixedFromOpacity(g.opacity);
+    v.goldenLevels = int32_t(g.levels) * 65536;
+    v.goldenAngle = FixedFromAngle(g.angle);
+    update_fixed_dispatcher(445, v.goldenSize, false);
+    update_fixed_dispatcher(453, v.goldenOpacity, true);
+    update_fixed_dispatcher(454, v.goldenLevels, true);
+    update_fixed_dispatcher(446, v.goldenAngle, false);
     update_bool_dispatcher(443, active_golden_grid_enabled(), false);
     update_bool_dispatcher(448, g.grid_on, false);
     update_bool_dispatcher(450, g.spiral_on, false);
@@ -484,43 +490,49 @@ void SetLayoutLink(bool LayoutGridSettings::*link, bool on, int32_t vertValue, i
 
 void set_layout_grid_vertdiv(int fixed) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLinkedLayoutValue(fixed, g_layout_vert_value, l.vertical_divisions, g_layout_horz_value,
+    GridSliderValues& v = gridSliders();
+    SetLinkedLayoutValue(fixed, v.layoutVertical, l.vertical_divisions, v.layoutHorizontal,
                          l.horizontal_divisions, l.divisions_linked, 459, CountFromFixed);
 }
 
 void set_layout_grid_horzdiv(int fixed) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLinkedLayoutValue(fixed, g_layout_horz_value, l.horizontal_divisions, g_layout_vert_value,
+    GridSliderValues& v = gridSliders();
+    SetLinkedLayoutValue(fixed, v.layoutHorizontal, l.horizontal_divisions, v.layoutVertical,
                          l.vertical_divisions, l.divisions_linked, 458, CountFromFixed);
 }
 
 void set_enable_layout_div_sync(bool on) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLayoutLink(&LayoutGridSettings::divisions_linked, on, g_layout_vert_value, g_layout_horz_value,
+    GridSliderValues& v = gridSliders();
+    SetLayoutLink(&LayoutGridSettings::divisions_linked, on, v.layoutVertical, v.layoutHorizontal,
                   l.vertical_divisions, l.horizontal_divisions, 459, 463);
 }
 
 void set_layout_grid_vert_size(int fixed) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLinkedLayoutValue(fixed, g_layout_size_vert_value, l.vertical_size, g_layout_size_horz_value,
+    GridSliderValues& v = gridSliders();
+    SetLinkedLayoutValue(fixed, v.layoutVerticalSize, l.vertical_size, v.layoutHorizontalSize,
                          l.horizontal_size, l.size_linked, 466, PercentFromFixed);
 }
 
 void set_layout_grid_horz_size(int fixed) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLinkedLayoutValue(fixed, g_layout_size_horz_value, l.horizontal_size, g_layout_size_vert_value,
+    GridSliderValues& v = gridSliders();
+    SetLinkedLayoutValue(fixed, v.layoutHorizontalSize, l.horizontal_size, v.layoutVerticalSize,
                          l.vertical_size, l.size_linked, 465, PercentFromFixed);
 }
 
 void set_enable_layout_size_sync(bool on) {
     LayoutGridSettings& l = active_layout_grid();
-    SetLayoutLink(&LayoutGridSettings::size_linked, on, g_layout_size_vert_value, g_layout_size_horz_value,
+    GridSliderValues& v = gridSliders();
+    SetLayoutLink(&LayoutGridSettings::size_linked, on, v.layoutVerticalSize, v.layoutHorizontalSize,
                   l.vertical_size, l.horizontal_size, 466, 464);
 }
 
 void set_layout_grid_opacity(int fixed) {
     LayoutChangeGuard guard;
-    g_layout_opacity_value = fixed;
+    gridSliders().layoutOpacity = fixed;
     active_layout_grid().opacity = OpacityFromFixed(fixed);
     InvalidateGridView();
     update_fixed_dispatcher(457, fixed, false);
@@ -528,7 +540,7 @@ void set_layout_grid_opacity(int fixed) {
 
 void set_layout_grid_angle(int fixed) {
     LayoutChangeGuard guard;
-    g_layout_angle_value = fixed;
+    gridSliders().layoutAngle = fixed;
     active_layout_grid().angle = AngleFromFixed(fixed);
     InvalidateGridView();
 }
@@ -593,19 +605,20 @@ void update_layout_grid_controls(bool) {
         enable_disable_objects_in_updt_cat(shown, category, false);
     enable_disable_objects_in_updt_cat(shown && l.vertical_on, 455, false);
     enable_disable_objects_in_updt_cat(shown && l.horizontal_on, 456, false);
-    g_layout_vert_value = int32_t(l.vertical_divisions) * 65536;
-    g_layout_horz_value = l.divisions_linked ? g_layout_vert_value : int32_t(l.horizontal_divisions) * 65536;
-    g_layout_opacity_value = FixedFromOpacity(l.opacity);
-    update_fixed_dispatcher(457, g_layout_opacity_value, false);
-    update_fixed_dispatcher(458, g_layout_vert_value, false);
-    update_fixed_dispatcher(459, g_layout_horz_value, false);
-    g_layout_size_vert_value = GridWhole(l.vertical_size / 100.0 * 65536.0 + 0.5);
-    g_layout_size_horz_value =
-        l.size_linked ? g_layout_size_vert_value : GridWhole(l.horizontal_size / 100.0 * 65536.0 + 0.5);
-    g_layout_angle_value = FixedFromAngle(l.angle);
-    update_fixed_dispatcher(467, g_layout_angle_value, false);
-    update_fixed_dispatcher(465, g_layout_size_vert_value, false);
-    update_fixed_dispatcher(466, g_layout_size_horz_value, false);
+    GridSliderValues& v = gridSliders();
+    v.layoutVertical = int32_t(l.vertical_divisions) * 65536;
+    v.layoutHorizontal = l.divisions_linked ? v.layoutVertical : int32_t(l.horizontal_divisions) * 65536;
+    v.layoutOpacity = FixedFromOpacity(l.opacity);
+    update_fixed_dispatcher(457, v.layoutOpacity, false);
+    update_fixed_dispatcher(458, v.layoutVertical, false);
+    update_fixed_dispatcher(459, v.layoutHorizontal, false);
+    v.layoutVerticalSize = GridWhole(l.vertical_size / 100.0 * 65536.0 + 0.5);
+    v.layoutHorizontalSize =
+        l.size_linked ? v.layoutVerticalSize : GridWhole(l.horizontal_size / 100.0 * 65536.0 + 0.5);
+    v.layoutAngle = FixedFromAngle(l.angle);
+    update_fixed_dispatcher(467, v.layoutAngle, false);
+    update_fixed_dispatcher(465, v.layoutVerticalSize, false);
+    update_fixed_dispatcher(466, v.layoutHorizontalSize, false);
     update_bool_dispatcher(460, active_layout_grid_enabled(), false);
     update_bool_dispatcher(461, l.vertical_on, false);
     update_bool_dispatcher(462, l.horizontal_on, false);
@@ -726,6 +739,7 @@ void GridBar::onLocationChanged(const DataBinding::IDataSource*) {
 
 namespace {
 
+// The module the picture model reaches, and the sliders' values it keeps.
 class CompositionGridsModule final : public ICompositionGrids {
 public:
     void update_golden_grid_controls(bool b) override { Palettes::update_golden_grid_controls(b); }
@@ -738,20 +752,31 @@ public:
     void draw_layout_grid(const canvas& c, guide_draw_context& context, guide_line_proc line) override {
         Palettes::draw_layout_grid(c, context, line);
     }
+    GridSliderValues sliders;
 };
+
+CompositionGridsModule& compositionGridsModule() {
+    static CompositionGridsModule module;
+    return module;
+}
+
+GridSliderValues& gridSliders() { return compositionGridsModule().sliders; }
 
 void GridMenuGolden(const CMDParams&) { toggle_enable_golden_grid(); }
 void GridMenuLayout(const CMDParams&) { toggle_enable_layout_grid(); }
 
 // The slider procedures: a change publishes the control value and redraws;
 // the record changes only through the setters.
-template <int32_t* Value, short Category> void GridSliderChange() {
-    update_fixed_dispatcher(Category, *Value, true);
+template <int32_t GridSliderValues::*Value, short Category> void GridSliderChange() {
+    update_fixed_dispatcher(Category, gridSliders().*Value, true);
     InvalidateGridView();
 }
-template <int32_t* Value> int32_t* GridSliderStuff(slider_object*) { return Value; }
+template <int32_t GridSliderValues::*Value> int32_t* GridSliderStuff(slider_object*) {
+    return &(gridSliders().*Value);
+}
 
-template <int32_t* Value, short Category> void AddGridSlider(const char* change, const char* stuffing) {
+template <int32_t GridSliderValues::*Value, short Category>
+void AddGridSlider(const char* change, const char* stuffing) {
     Commands::ControlProcedures& procs = Commands::ControlProcedures::instance();
     procs.add<Commands::ChangeProc>(change, &GridSliderChange<Value, Category>);
     procs.add<Commands::StuffingProc>(stuffing, &GridSliderStuff<Value>);
@@ -764,8 +789,7 @@ constexpr short kGridActionLast = 800;
 
 void AttachCompositionGrids() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static CompositionGridsModule module;
-    Neighbour<ICompositionGrids>::set(&module);
+    Neighbour<ICompositionGrids>::set(&compositionGridsModule());
     using Commands::PaletteCall;
     Commands::PaletteActions& a = Commands::PaletteActions::instance();
     a.attach(776, [](const PaletteCall& call) {
@@ -799,17 +823,18 @@ void AttachCompositionGrids() {
     a.attach(800, [](const PaletteCall& call) { set_enable_layout_size_sync(call.on); });
     (void)attach_command("MenuCompositionLayouts|SHDivProp", &GridMenuGolden, nullptr);
     (void)attach_command("MenuCompositionLayouts|SHLayout_Grid", &GridMenuLayout, nullptr);
-    AddGridSlider<&g_golden_size_value, 445>("golden_grid_size_changeproc", "golden_grid_size_stuffingproc");
-    AddGridSlider<&g_golden_angle_value, 446>("golden_grid_angle_changeproc", "golden_grid_angle_stuffingproc");
-    AddGridSlider<&g_golden_opacity_value, 453>("golden_grid_opacity_changeproc", "golden_grid_opacity_stuffingproc");
-    AddGridSlider<&g_golden_levels_value, 454>("golden_grid_levels_changeproc", "golden_grid_levels_stuffingproc");
-    AddGridSlider<&g_layout_vert_value, 458>("layout_grid_vertdiv_changeproc", "layout_grid_vertdiv_stuffingproc");
-    AddGridSlider<&g_layout_horz_value, 459>("layout_grid_horzdiv_changeproc", "layout_grid_horzdiv_stuffingproc");
-    AddGridSlider<&g_layout_opacity_value, 457>("layout_grid_opacity_changeproc", "layout_grid_opacity_stuffingproc");
-    AddGridSlider<&g_layout_angle_value, 467>("layout_grid_angle_changeproc", "layout_grid_angle_stuffingproc");
-    AddGridSlider<&g_layout_size_vert_value, 465>("layout_grid_vert_size_changeproc",
+    using Sliders = GridSliderValues;
+    AddGridSlider<&Sliders::goldenSize, 445>("golden_grid_size_changeproc", "golden_grid_size_stuffingproc");
+    AddGridSlider<&Sliders::goldenAngle, 446>("golden_grid_angle_changeproc", "golden_grid_angle_stuffingproc");
+    AddGridSlider<&Sliders::goldenOpacity, 453>("golden_grid_opacity_changeproc", "golden_grid_opacity_stuffingproc");
+    AddGridSlider<&Sliders::goldenLevels, 454>("golden_grid_levels_changeproc", "golden_grid_levels_stuffingproc");
+    AddGridSlider<&Sliders::layoutVertical, 458>("layout_grid_vertdiv_changeproc", "layout_grid_vertdiv_stuffingproc");
+    AddGridSlider<&Sliders::layoutHorizontal, 459>("layout_grid_horzdiv_changeproc", "layout_grid_horzdiv_stuffingproc");
+    AddGridSlider<&Sliders::layoutOpacity, 457>("layout_grid_opacity_changeproc", "layout_grid_opacity_stuffingproc");
+    AddGridSlider<&Sliders::layoutAngle, 467>("layout_grid_angle_changeproc", "layout_grid_angle_stuffingproc");
+    AddGridSlider<&Sliders::layoutVerticalSize, 465>("layout_grid_vert_size_changeproc",
                                                   "layout_grid_vert_size_stuffingproc");
-    AddGridSlider<&g_layout_size_horz_value, 466>("layout_grid_horz_size_changeproc",
+    AddGridSlider<&Sliders::layoutHorizontalSize, 466>("layout_grid_horz_size_changeproc",
                                                   "layout_grid_horz_size_stuffingproc");
     GridBar::Instance().Initialize();
     DivineProportionBar::Instance().Initialize();

@@ -14,9 +14,6 @@ namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
-int gLabelFontSize = kDefaultPaletteFontSize;
-int gScoreCardTitleFontSize = kDefaultPaletteFontSize;
-
 int FontSizeOfListEntry(short index, int& cached) {
     std::wstring text;
     if (!GetIndexString(text, kFontSizeList, index)) text.clear(); // a missing entry reads as empty
@@ -47,9 +44,21 @@ int FontSizeFromEntry(const std::wstring& entry, int& cached) {
     return cached;
 }
 
-int getLabelFontSize() { return FontSizeOfListEntry(kLabelFontSizeEntry, gLabelFontSize); }
+PaletteSettings& PaletteSettings::record() {
+    // Never destroyed: a palette torn down at exit still reads it.
+    static PaletteSettings* const settings = new PaletteSettings;
+    return *settings;
+}
 
-int getScoreCardTitleFontSize() { return FontSizeOfListEntry(kScoreCardTitleFontSizeEntry, gScoreCardTitleFontSize); }
+int PaletteSettings::labelFontSize() { return FontSizeOfListEntry(kLabelFontSizeEntry, mLabelFontSize); }
+
+int PaletteSettings::scoreCardTitleFontSize() {
+    return FontSizeOfListEntry(kScoreCardTitleFontSizeEntry, mScoreCardTitleFontSize);
+}
+
+int getLabelFontSize() { return PaletteSettings::record().labelFontSize(); }
+
+int getScoreCardTitleFontSize() { return PaletteSettings::record().scoreCardTitleFontSize(); }
 
 Rect IMenuBarGeometry::menuBarRect() {
     const Rect display = _AppServices()->getMainMonitorRect(false);

@@ -1,6 +1,6 @@
-// Small interface helpers beside the palettes: the font sizes of palette
-// labels and score-card titles (from the string table, 8 points unless it
-// names a size), the menu bar's rectangle, and the byte-order flip of a
+// Small interface helpers beside the palettes: the palette settings record
+// with the font sizes of palette labels and score-card titles (from the
+// string table, 8 points unless it names a size), the menu bar's rectangle, and the byte-order flip of a
 // "PIKT" picture record (a rectangle, then its pixels, 32 bits each).
 #pragma once
 
@@ -23,8 +23,21 @@ inline constexpr int kDefaultPaletteFontSize = 8;
 // too).
 int FontSizeFromEntry(const std::wstring& entry, int& cached);
 
-// The font sizes of palette labels and of score-card titles, 8 until the
-// string table names another.
+// The palette settings record: the font sizes of palette labels and of
+// score-card titles as the string table last named them (8 until it names
+// another). One record for the process, made on first use.
+class PaletteSettings {
+public:
+    static PaletteSettings& record();
+    int labelFontSize();
+    int scoreCardTitleFontSize();
+
+private:
+    int mLabelFontSize = kDefaultPaletteFontSize;
+    int mScoreCardTitleFontSize = kDefaultPaletteFontSize;
+};
+
+// The record's font sizes.
 int getLabelFontSize();
 int getScoreCardTitleFontSize();
 

@@ -10,6 +10,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "utility/random.h"
+#include "utility/scope_steps.h"
 
 #include <climits>
 #include <cmath>
@@ -62,9 +63,13 @@ bool maskBeingEdited(IAutoPlaybackHost& host) {
     return kind >= 1 && kind <= 4;
 }
 
+// A step putting back what a run changed failed; the others still ran.
+void ReportRunNotPutBack() { LogAlertMessage(L"An auto playback could not put back all it changed."); }
+
 // Everything before and after the stroke loop (the command, and the replay
 // of its token, which commits without asking). False when it stopped before
 // painting.
+
 bool runAutoPlayback(bool replay, int count) {
     IAutoPlaybackHost& host = AutoPlaybackHost();
     canvas* doc = host.ActiveDocument();
@@ -96,7 +101,8 @@ bool runAutoPlayback(bool replay, int count) {
     }
 
     IAutoPlaybackHost::target target = nullptr;
-    bool locked = false;
+    // A plug-in layer locked for the run is unlocked however the run ends.
+    Zantiq::Orvella::Utility::ScopeSteps layerBack(ReportRunNotPutBack);
     if (host.PaintsIntoLayer()) {
         const int kind = host.CurrentLayerKind();
         target = host.DrawingBuffer();
@@ -107,7 +113,7 @@ bool runAutoPlayback(bool replay, int count) {
             if (kind == Zantiq::Orvella::Script::kLayerGroup) return false;
             if (kind == Zantiq::Orvella::Script::kPluginLayer && host.PluginLayerLocked()) {
                 host.LockPluginLayer();
-                locked = true;
+                layerBack.atEnd([&host] { host.UnlockPluginLayer(); });
             } else if (!(replay ? host.CommitQuietly() : host.CommitDialog())) {
                 return false;
             }
@@ -120,7 +126,7 @@ bool runAutoPlayback(bool replay, int count) {
     Rect dirty{0, 0, 0, 0};
     const int painted = auto_stroker(doc, target, area, dirty, replay, count);
     rec_stroke_auto_playback(painted);
-    if (locked) host.UnlockPluginLayer();
+    layerBack.putBack();
     host.Invalidate(dirty);
     host.SetDocumentChanged();
     host.MenuUpdate();
@@ -227,9 +233,18 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
         host.SetCursor(-1); // the busy cursor would otherwise stay
         return 0;
     }
+    // What the run changes for itself comes back however it ends: the busy
+    // cursor, the multi stroke and its open undo entry, then the recorded
+    // stroke's playback switch.
+    Zantiq::Orvella::Utility::ScopeSteps runBack(ReportRunNotPutBack);
+    bool& playback = runBack.keep(recorded_stroke().stroke_playback);
+    runBack.atEnd([&host] {
+        host.SetCursor(-1);
+        host.SetMultiStroke(false);
+        host.CloseUndo();
+    });
     host.SetMultiStroke(true);
-    const bool savedPlayback = recorded_stroke().stroke_playback;
-    recorded_stroke().stroke_playback = true;
+    playback = true;
 
     int result = 0;
     Fixed x = 0, y = 0;
@@ -258,10 +273,6 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
         }
     }
 
-    host.SetCursor(-1);
-    host.SetMultiStroke(false);
-    host.CloseUndo();
-    recorded_stroke().stroke_playback = savedPlayback;
     return result;
 }
 

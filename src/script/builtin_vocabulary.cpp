@@ -462,10 +462,11 @@ constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0]
 constexpr size_t kHandlerRoom = kOwnHandlerCount + kBrushScriptControlCount;
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
-// parameter handler, a slider's value 32-bit.
+// parameter handler, a slider's value 32-bit. It has no name: its
+// implementation is attached to the row (attach_brush_setting_handler).
 builtin_handler_entry setting_handler(const BrushSetting& s) {
     const BrushScriptFace& f = s.control.script;
-    return {f.handler, f.subsystem, f.keyword, -1, nullptr, -1, -1, 0x0000, 0, f.token,
+    return {nullptr, f.subsystem, f.keyword, -1, nullptr, -1, -1, 0x0000, 0, f.token,
             s.control.kind == BrushControlKind::kSlider, nullptr};
 }
 
@@ -688,4 +689,46 @@ bool script_operation_available(const char* name) {
     const auto place = handlerPlaces().find(name);
     if (place == handlerPlaces().end()) return false;
     return handlers()[place->second].builtin || implementations()[place->second];
+}
+
+namespace {
+
+// The place in the table of each brush setting's face, in the order of
+// brush_script_controls(), found once: the face's parameter handler under its
+// keyword.
+const std::array<size_t, kBrushScriptControlCount>& brushFacePlaces() {
+    static const std::array<size_t, kBrushScriptControlCount> places = [] {
+        std::array<size_t, kBrushScriptControlCount> at{};
+        const std::vector<builtin_handler_entry>& all = handlers();
+        const auto faces = brush_script_controls();
+        for (size_t f = 0; f < faces.size(); ++f) {
+            const BrushScriptFace& face = faces[f]->control.script;
+            at[f] = all.size();
+            for (size_t i = 0; i < all.size(); ++i)
+                if (!all[i].name && all[i].token < 0 && all[i].parameter == face.token && all[i].keyword == face.keyword) {
+                    at[f] = i;
+                    break;
+                }
+        }
+        return at;
+    }();
+    return places;
+}
+
+} // namespace
+
+bool attach_brush_setting_handler(const BrushSetting& row, script_handler implementation) {
+    const int face = brush_script_control_place(row);
+    if (face < 0) return false;
+    const size_t place = brushFacePlaces()[size_t(face)];
+    if (place >= handlers().size()) return false;
+    implementations()[place] = implementation;
+    return true;
+}
+
+bool brush_setting_handler_attached(const BrushSetting& row) {
+    const int face = brush_script_control_place(row);
+    if (face < 0) return false;
+    const size_t place = brushFacePlaces()[size_t(face)];
+    return place < handlers().size() && implementations()[place] != nullptr;
 }

@@ -26,6 +26,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/script_state.h"
 #include "platform/strings/kvo_string.h"
 
 #include <algorithm>
@@ -417,10 +418,7 @@ public:
     }
 };
 
-ScriptGradientRecorder& gradientRecorder() {
-    static ScriptGradientRecorder recorder;
-    return recorder;
-}
+ScriptGradientRecorder& gradientRecorder() { return script_state().services.held<ScriptGradientRecorder>(); }
 
 } // namespace gradient_lines
 

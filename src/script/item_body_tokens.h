@@ -1,6 +1,6 @@
 // Tokens that carry a content item's own bytes beside its library and item
 // names ("nozzle_body", "pattern_body", "gradation_body", "path_body"): one
-// form for recording, reading, writing as text, playing and listing them;
+// line declared for reading, writing as text, playing and listing them;
 // each kind gives its keyword, token number, the stream form of its bytes
 // and what playing it does.
 #pragma once
@@ -32,10 +32,6 @@ struct ItemBodyKind {
     // A token whose sizes disagree is refused without an alert.
     bool quietWhenDamaged = false;
 };
-
-// Writes the token: names' size, the two names and the bytes.
-void PutItemBody(const ItemBodyKind& kind, session_channel* channel, const std::wstring& library,
-                 const std::wstring& item, const std::string& bytes);
 
 // The token procedure of the kind for every request.
 bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* channel,

@@ -21,6 +21,7 @@
 #include "script/script_in.h"
 #include "script/script_out.h"
 #include "script/session.h"
+#include "script/script_state.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -231,10 +232,7 @@ public:
     }
 };
 
-LookSessions& Sessions() {
-    static LookSessions sessions;
-    return sessions;
-}
+LookSessions& Sessions() { return script_state().services.held<LookSessions>(); }
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/script_state.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -261,10 +262,7 @@ public:
     }
 };
 
-ScriptNozzleRecorder& nozzleRecorder() {
-    static ScriptNozzleRecorder recorder;
-    return recorder;
-}
+ScriptNozzleRecorder& nozzleRecorder() { return script_state().services.held<ScriptNozzleRecorder>(); }
 
 } // namespace
 } // namespace nozzle_lines

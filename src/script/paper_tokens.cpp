@@ -20,6 +20,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/script_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,10 +201,7 @@ public:
     QuietPaperRecorder& operator=(const QuietPaperRecorder&) = delete;
 
 private:
-    static IPaperRecorder& quiet() {
-        static IPaperRecorder none;
-        return none;
-    }
+    static IPaperRecorder& quiet() { return script_state().services.held<IPaperRecorder>(); }
     IPaperRecorder* mBefore;
 };
 
@@ -307,10 +305,7 @@ public:
     void recordShort(int16_t parameter, int16_t value) override { rec_short_parameter_change(parameter, value); }
 };
 
-ScriptPaperRecorder& paperRecorder() {
-    static ScriptPaperRecorder recorder;
-    return recorder;
-}
+ScriptPaperRecorder& paperRecorder() { return script_state().services.held<ScriptPaperRecorder>(); }
 
 } // namespace
 } // namespace paper_lines

@@ -1,7 +1,7 @@
 // The script library's state in one object: its sessions, recording and
 // playback, the text reader and writer, the script list's builder, step
-// list and step clipboard, the recorded stroke and its point queue, the vocabulary and the
-// replay path policy. The library's accessors (script_sessions(),
+// list and step clipboard, the recorded stroke and its point queue, the vocabulary, the
+// replay path policy and the recorders it registers. The library's accessors (script_sessions(),
 // script_reader(), ...) are doors into the program's one instance.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "script/session.h"
 #include "script/stroke_tokens.h"
 #include "script/vocabulary.h"
+#include "utility/owned_parts.h"
 
 struct script_library_state {
     script_vocabulary_tables vocabulary;
@@ -31,6 +32,11 @@ struct script_library_state {
     script_step_list steps;
     script_step_clipboard clipboard;
     Zantiq::Orvella::Script::ReplayPathPolicy replay_paths;
+    // The recorders and hosts the library registers with the areas below
+    // it (undo, paper, nozzle and gradient lines, the stroke driver's
+    // hosts, the looks' sessions): made at their attachment, kept as long
+    // as the state.
+    Zantiq::Orvella::Utility::OwnedParts services;
 };
 
 // The program's script library state, made on first use.

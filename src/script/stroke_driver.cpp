@@ -25,6 +25,7 @@
 #include "script/stroke_target.h"
 #include "script/temporal_buddy.h"
 #include "script/stroke_tokens.h"
+#include "script/script_state.h"
 
 stroke_driver_state g_stroke;
 
@@ -202,10 +203,8 @@ void fill_stroke_host(OrvellaGlobalContext& context) {
     context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
     context.replaying_stroke = &g_stroke.replaying_stroke;
     context.main_drawing_undo = &main_drawing_undo;
-    static StrokeDriverEngineHost host;
-    EngineStrokeHost::set(&host);
-    static StrokeTargetLayerHost layers;
-    EngineLayerHost::set(&layers);
+    EngineStrokeHost::set(&script_state().services.held<StrokeDriverEngineHost>());
+    EngineLayerHost::set(&script_state().services.held<StrokeTargetLayerHost>());
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "script/token_descriptor.h"
 
 #include "platform/strings/string_conversions.h"
+#include "resources/alerts.h"
+#include "utility/tile_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -140,6 +143,7 @@ uint32_t ValueSize(ConstFieldValue v) {
 
 bool HoldText(const FieldProps& f, FieldValue v) {
     if (v.type != FieldType::kText) return true;
+    if (f.row_keyword) return true; // a table's range is its values'
     auto& text = *static_cast<std::string*>(v.at);
     if (f.text.holds(double(text.size()))) return true;
     if (f.refuses_outside) return false;
@@ -325,8 +329,48 @@ constexpr std::size_t kStreamPiece = 32766;
 
 } // namespace
 
+namespace {
+
+// A byte strict text lines cannot carry: a control character, or one of
+// 128 or more.
+bool StrictLinesRefuse(char ch) { return static_cast<signed char>(ch) < 32; }
+
+// The strict form of ParseTextLines (see `strict_lines`).
+bool ParseStrictTextLines(const FieldProps& f, std::string& text, int size) {
+    text.clear();
+    char buffer[260]; // a line of the script reader, its end included
+    char* cursor = nullptr;
+    while (int(text.size()) < size) {
+        if (!continuation_line(&cursor, buffer, f.text_lines)) return false;
+        for (;;) {
+            if (StrictLinesRefuse(*cursor)) return script_parse_fail(f.refusal);
+            text.push_back(*cursor++);
+            if (int(text.size()) == size) break;
+            skwhit(&cursor);
+            if (*cursor == '\r' || *cursor == '\n' || *cursor == 0) break;
+        }
+    }
+    // The last line must end after the text's last character.
+    return size == 0 || assure_eol(&cursor);
+}
+
+} // namespace
+
+bool ParseClosingLine(const char* keyword) {
+    char line[260]; // a line of the script reader, its end included
+    char* cursor = nullptr;
+    return continuation_line(&cursor, line, keyword) && assure_eol(&cursor);
+}
+
+bool StrictLinesHold(ConstFieldValue value) {
+    if (value.type != FieldType::kText) return true;
+    const std::string& text = *static_cast<const std::string*>(value.at);
+    return std::none_of(text.begin(), text.end(), StrictLinesRefuse);
+}
+
 bool ParseTextLines(const FieldProps& f, FieldValue value, int size) {
     if (value.type != FieldType::kText || size < 0) return false;
+    if (f.strict_lines) return ParseStrictTextLines(f, *static_cast<std::string*>(value.at), size);
     auto& text = *static_cast<std::string*>(value.at);
     text.clear();
     if (f.hex_text) return parse_hex_lines(text, size_t(size));
@@ -365,6 +409,26 @@ void PutSizedText(ConstFieldValue value, session_channel* channel) {
 }
 
 void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) {
+    if (f.row_keyword && value.type == FieldType::kText) {
+        const std::string& table = *static_cast<const std::string*>(value.at);
+        for (int row = 0; row < f.rows; ++row) {
+            line += '\n';
+            line += f.row_indent;
+            line += f.row_keyword;
+            line += ' ' + std::to_string(row) + ':';
+            for (int k = 0; k < f.row_values; ++k) {
+                const std::size_t at = std::size_t(row) * f.row_stride + std::size_t(k);
+                line += ' ' + std::to_string(at < table.size() ? int(int8_t(table[at])) : 0);
+            }
+        }
+        return;
+    }
+    if (f.worded && value.type == FieldType::kText) {
+        const std::string& stored = *static_cast<const std::string*>(value.at);
+        const std::size_t most = std::size_t(std::max(0.0, std::min(f.text.most, 65535.0)));
+        line += " \"" + stored.substr(0, std::min(stored.find('\0'), most)) + '"';
+        return;
+    }
     if (f.unwritten) return;
     if (f.text_lines && value.type == FieldType::kText) {
         const std::string& text = *static_cast<const std::string*>(value.at);
@@ -401,7 +465,11 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             return;
         }
         line += '"';
-        line += kept;
+        if (f.breaks_blanked) {
+            for (char ch : kept) line += ch == '"' || ch == '\r' || ch == '\n' || ch == 0 ? ' ' : ch;
+        } else {
+            line += kept;
+        }
         line += '"';
         return;
     }
@@ -468,6 +536,11 @@ void PutValue(ConstFieldValue value, session_channel* channel) {
 
 void ListField(const FieldProps& f, int offset, uint32_t size) {
     const FieldListing& l = f.list;
+    if (f.row_keyword && l.control == ListControl::kCharCheckBox) {
+        for (int row = 0; row < f.rows; ++row)
+            for (int k = 0; k < f.row_values; ++k) add_sl_char_check_box(l.label, offset + row * f.row_stride + k);
+        return;
+    }
     switch (l.control) {
     case ListControl::kRadioButtons: add_sl_radio_buttons(l.label, offset, l.extra); break;
     case ListControl::kSliderShort: add_sl_slider_short(l.label, offset, short(l.least), short(l.most), l.extra); break;
@@ -504,6 +577,11 @@ void ListField(const FieldProps& f, int offset, uint32_t size) {
     case ListControl::kLong: add_sl_long(l.label, offset, int(l.least), int(l.most)); break;
     case ListControl::kPascalString: add_sl_pascal_string(l.label, offset, short(size)); break;
     case ListControl::kCharCheckBox: add_sl_char_check_box(l.label, offset); break;
+    case ListControl::kStringBlocks:
+        for (uint32_t at = 0; at < size; at += 20)
+            add_sl_string_block(l.label, offset + int(at), short(std::min<uint32_t>(20, size - at)));
+        break;
+    case ListControl::kWordString: add_sl_word_string(l.label, offset, short(size)); break;
     case ListControl::kNone: break;
     }
 }
@@ -513,6 +591,116 @@ void PutBlock(const FieldProps& f, ConstFieldValue value, session_channel* chann
     std::string table = *static_cast<const std::string*>(value.at);
     table.resize(f.block, '\0');
     token_put_to(channel, table.data(), short(f.block), 0);
+}
+
+namespace {
+
+// The body bytes one stream call moves, and the bytes of one text line.
+constexpr uint32_t kDescriptorBodyPiece = 32000;
+constexpr std::size_t kDescriptorBodyBytesPerLine = 64;
+
+} // namespace
+
+bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes) {
+    // The size says how many bytes follow: checked, not held to a range.
+    int size = 0;
+    if (!kw_long(text, "size", &size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) return false;
+    if (size < 0 || uint32_t(size) > form.most || (form.even && size % 2 != 0)) return script_parse_fail(kErrOutOfRange);
+    if (!assure_eol(text)) return false;
+    bytes.clear();
+    try {
+        bytes.reserve(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    return parse_hex_lines(bytes, std::size_t(size));
+}
+
+std::string BodyTextLines(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string lines;
+    for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyBytesPerLine) {
+        lines += "  hex_data  ";
+        for (std::size_t i = at; i < std::min(bytes.size(), at + kDescriptorBodyBytesPerLine); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            lines += kDigits[byte >> 4];
+            lines += kDigits[byte & 15];
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes) {
+    if (n > form.most) return false;
+    if (form.makes_room) (void)Zantiq::Orvella::Utility::TileMemoryPrep(n);
+    const auto unread = [&form] {
+        if (form.alerts_unread) (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    };
+    try {
+        bytes.assign(n, '\0');
+    } catch (const std::bad_alloc&) {
+        return unread();
+    }
+    for (uint32_t done = 0; done < n; done += kDescriptorBodyPiece) {
+        const short piece = short(std::min(kDescriptorBodyPiece, n - done));
+        if (session_get_bytes(channel, bytes.data() + done, piece, form.kind) != 0) return unread();
+    }
+    if (form.padded && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return true;
+}
+
+void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyPiece)
+        token_put_to(channel, bytes.data() + at, short(std::min<std::size_t>(kDescriptorBodyPiece, bytes.size() - at)), form.kind);
+}
+
+bool ParseTableRows(const FieldProps& f, FieldValue value) {
+    if (value.type != FieldType::kText) return false;
+    auto& table = *static_cast<std::string*>(value.at);
+    table.assign(f.block, '\0');
+    for (int line = 0; line < f.rows; ++line) {
+        char buffer[260];
+        char* cursor = nullptr;
+        if (!continuation_line(&cursor, buffer, f.row_keyword)) return false;
+        short row = 0;
+        if (!getshort(&cursor, &row)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNumberMissing);
+        if (row < 0 || row >= f.rows) return script_parse_fail(kErrOutOfRange);
+        // The colon follows the row's number directly.
+        if (*cursor != ':') return script_parse_fail(kErrKeywordMissing);
+        ++cursor;
+        for (int k = 0; k < f.row_values; ++k) {
+            skwhit(&cursor);
+            short v = 0;
+            if (!getshort(&cursor, &v)) return script_parse_fail(kErrNumberMissing);
+            if (!f.text.holds(v)) return script_parse_fail(kErrOutOfRange);
+            const std::size_t at = std::size_t(row) * f.row_stride + std::size_t(k);
+            if (at < table.size()) table[at] = char(uint8_t(v));
+        }
+        if (!assure_eol(&cursor)) return false;
+    }
+    return true;
+}
+
+bool ReadWordedText(const FieldProps& f, FieldValue value, session_channel* channel, int64_t rest, uint32_t later) {
+    if (value.type != FieldType::kText) return false;
+    int16_t n = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&n), 2, 1) != 0) return false;
+    // Checked before anything is allocated: a damaged count may be large.
+    if (n < 0 || !f.stored.holds(n) || (rest >= 0 && 2 + int64_t(n) + int64_t(later) > rest)) return false;
+    auto& stored = *static_cast<std::string*>(value.at);
+    stored.assign(std::size_t(n), '\0');
+    return n == 0 || session_get_bytes(channel, stored.data(), n, 0) == 0;
+}
+
+void PutWordedText(ConstFieldValue value, session_channel* channel) {
+    if (value.type != FieldType::kText) return;
+    const std::string& stored = *static_cast<const std::string*>(value.at);
+    const int16_t n = int16_t(std::min<std::size_t>(stored.size(), 32766));
+    token_put_to(channel, &n, 2, 1);
+    token_put_to(channel, stored.data(), n, 0);
 }
 
 } // namespace Zantiq::Orvella::Script::descriptor_detail

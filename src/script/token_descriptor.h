@@ -62,6 +62,8 @@ enum class ListControl : uint8_t {
     kPascalString, // a text field's padded string
     kSliderUnsignedShort,
     kCharCheckBox, // a byte's check box
+    kStringBlocks, // a text's bytes in blocks of 20, one control each
+    kWordString,   // a text behind its 16-bit count, the count included
 };
 
 struct FieldListing {
@@ -110,6 +112,8 @@ inline FieldListing LongValue(short label, int least, int most) {
     return {ListControl::kLong, label, double(least), double(most), 0, 0};
 }
 inline FieldListing PascalString(short label) { return {ListControl::kPascalString, label, 0, 0, 0, 0}; }
+inline FieldListing StringBlocks(short label) { return {ListControl::kStringBlocks, label, 0, 0, 0, 0}; }
+inline FieldListing WordString(short label) { return {ListControl::kWordString, label, 0, 0, 0, 0}; }
 
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
@@ -224,10 +228,41 @@ struct FieldProps {
     // keyword; the text form writes it always (its default when the token
     // lacks it).
     bool flagged = false;
-    // With `when_field`: the token too holds the field only while that field
-    // holds `when_value` (a stored token's read, its length and the list
-    // pass it over otherwise).
-    bool token_when = false;
+    // Sized text lines (see `text_lines`) in their strict form: every
+    // character a byte of 32 to 127, blanks after each skipped, a line
+    // holding a character at once after its keyword and the last ending
+    // after the last character; a stored text holding another byte is not
+    // written.
+    bool strict_lines = false;
+    // The `when_field` condition holds for the token too: the field is in a
+    // token only while it belongs to the line, and its continuation line
+    // (see `continued`) is read and written only then.
+    bool when_in_token = false;
+    // The script list (its usual way) refuses the token when this field's
+    // stored value lies outside `stored` or past the token's end, once its
+    // control is shown.
+    bool list_checked = false;
+    // The text form writes a double quote, a line end or a zero byte in the
+    // text as a blank: the line has no escapes, and they would end it early.
+    bool breaks_blanked = false;
+    // A text kept as its stored bytes behind a 16-bit count of them (a text
+    // with its zero byte and pad, which the descriptor's `recorded` makes of
+    // a line's): a line gives the text alone, and the text form writes it up
+    // to its first zero byte, at most `text.most` bytes of it. A stored count
+    // outside `stored`, or more than the token's bytes left hold beside the
+    // least of the fields after it, refuses the token.
+    bool worded = false;
+    // A table (see `block`) written as `rows` lines that begin with
+    // `row_keyword` (after `row_indent`), each the row's number, a colon
+    // right after it and `row_values` whole numbers in `text`'s range: the
+    // bytes from the row times `row_stride` on, written signed. A line gives
+    // that many row lines in any order (a row given twice keeps the last);
+    // the rows it leaves out stay zero. The script list shows each such byte
+    // as a char check box. Made by RowsField.
+    const char* row_keyword = nullptr;
+    const char* row_indent = "";
+    uint8_t rows = 0, row_values = 0;
+    uint16_t row_stride = 0;
     // A sized text (see `text_lines`, whose keyword is then "hex_data")
     // given and written as hexadecimal digits, two a byte, 64 bytes to a
     // line (as parse_hex_lines reads them and output_hex_lines writes them).
@@ -354,6 +389,7 @@ enum class LengthCheck : uint8_t {
     kAllExact,    // writing, playback and listing refuse any other length
     kAtLeast,     // writing, playback and listing refuse a shorter token
     kAtLeastPlayed, // writing and playback refuse a shorter token; the list shows what it holds
+    kAtLeastReplayed, // playback refuses a shorter token
 };
 
 // An older, shorter form of a token: the fields it holds (indexes into the
@@ -393,6 +429,28 @@ struct RepeatedForm {
     FieldRange counts = kAnyValue;  // the counts a stored token (and its list) may hold
     const char* indent = "";       // written before each record's line
     bool streamed = false;         // see TokenDescriptor::repeated
+};
+
+// How the bytes a line carries after its fields stand (see
+// TokenDescriptor::body). In the token: a 16-bit size of the fields' values,
+// the fields, then the bytes, as many as the header's length leaves. In the
+// line: the fields, "size N", the line's end, then the bytes in lines of
+// hexadecimal digits that begin with "hex_data", written 64 bytes to a line.
+// A line's size and a token's bytes are checked against `most` before
+// anything is allocated.
+struct BodyForm {
+    uint32_t most = 0; // the most bytes a line or token may carry
+    short kind = 0;    // the bytes' stream form (3 reverses groups of four)
+    // A line's odd count of bytes is refused: a stream's token lengths are
+    // even.
+    bool even = false;
+    // Odd bytes are followed by a zero byte in the token, and reading drops a
+    // last zero byte (bytes of kind 0: a group reversed would take the pad in).
+    bool padded = false;
+    // Tile memory is made room for the bytes before a token's are read.
+    bool makes_room = false;
+    // A token's bytes that cannot be held or read alert (out of memory).
+    bool alerts_unread = false;
 };
 
 template <class Record> struct TokenDescriptor {
@@ -489,8 +547,26 @@ template <class Record> struct TokenDescriptor {
     // text's once the whole token is read (and fills it, with
     // `values_fill`), over the text's size.
     bool lists_texts_read = false;
-    // The keyword of a line alone that ends the line's lines, after its
-    // fields' (and their continuation lines).
+    // A word that may follow the keyword in the line and sets the record's
+    // `alternate` (bit 0 of the header argument); the text form writes it
+    // after the keyword when set.
+    const char* alternate_word = nullptr;
+    // A stored token longer than this (0: any length) shows nothing in the
+    // script list (`lists_read`) once it is read.
+    uint32_t lists_most_length = 0;
+    // The bytes the line carries after its fields, kept in this member in the
+    // form `body_form` gives (see BodyForm); the script list shows the fields
+    // alone, where the token holds them.
+    std::string Record::*body = nullptr;
+    BodyForm body_form = {};
+    // A parsed line's last check and change before its token is put (after
+    // `accept` and `recorded`), given `context`: the table row a descriptor
+    // made at run time was made from. False refuses the line (it sets the
+    // failure code itself).
+    bool (*taken)(Record&, const void* context) = nullptr;
+    const void* context = nullptr;
+    // The keyword of a line alone that closes the line, after its fields'
+    // (and continuation) lines, before any repeated records.
     const char* closing = nullptr;
     // Reading a line puts no token: `on_read` keeps its record (points held
     // back and packed into later tokens).
@@ -559,6 +635,20 @@ template <class Record> TokenField<Record> RestBytes(std::string Record::*member
     TokenField<Record> f{"", member, kAnyValue, {0.0, double(most)}};
     f.unwritten = true;
     f.rest_bytes = true;
+    return f;
+}
+
+// A table of `size` bytes kept in text member `member`, written as rows of
+// values (see `row_keyword`), which the script list shows under `label`.
+template <class Record>
+TokenField<Record> RowsField(std::string Record::*member, uint16_t size, const char* keyword, uint8_t rows,
+                             uint8_t values, uint16_t stride, FieldRange range, short label) {
+    TokenField<Record> f{"", member, range, kAnyValue, "%d", CharCheckBox(label)};
+    f.block = size;
+    f.row_keyword = keyword;
+    f.rows = rows;
+    f.row_values = values;
+    f.row_stride = stride;
     return f;
 }
 
@@ -680,8 +770,20 @@ bool ParseTextLines(const FieldProps& f, FieldValue v, int size);
 bool ReadSizedText(FieldValue v, session_channel* channel, int size, int64_t rest);
 // A sized text's bytes as they stand.
 void PutSizedText(ConstFieldValue v, session_channel* channel);
+// Whether a text's bytes can all stand in strict text lines (see
+// `strict_lines`).
+bool StrictLinesHold(ConstFieldValue v);
+// Reads a closing line of `keyword` alone (see `closing`).
+bool ParseClosingLine(const char* keyword);
 // `size`: the value's in the stream, which a text's control covers.
 void ListField(const FieldProps& f, int offset, uint32_t size = 0);
+// A table's row lines after its line (see `row_keyword`).
+bool ParseTableRows(const FieldProps& f, FieldValue v);
+// A counted text's count and bytes (see `worded`), which with `later` bytes
+// of the fields after it must lie in the token's `rest` bytes (unless
+// negative: not known).
+bool ReadWordedText(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest, uint32_t later);
+void PutWordedText(ConstFieldValue v, session_channel* channel);
 
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
     return ReadValue(f, f.in(r), channel, check);
@@ -716,6 +818,7 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
     if (f.header_bits || f.rest_bytes || f.line_only) return 0;
+    if (f.worded) return 2;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
@@ -723,6 +826,8 @@ template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
     if (f.header_bits || f.line_only) return 0;
     if (f.rest_bytes) return uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
+    if (f.worded && f.type() == FieldType::kText)
+        return 2 + uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
     return f.block ? f.block : ValueSize(f.in(r));
 }
@@ -730,6 +835,7 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
     if (f.header_bits || f.line_only) return;
+    if (f.worded) return PutWordedText(f.in(r), channel);
     if (f.rest_bytes)
         PutSizedText(f.in(r), channel);
     else if (f.block)
@@ -747,26 +853,26 @@ template <class Record> void PutField(const TokenField<Record>& f, session_chann
 // for a line with text).
 template <class Record> uint32_t TokenLength(const TokenDescriptor<Record>& d) {
     uint32_t n = 8;
+    for (const auto& f : d.fields) n += descriptor_detail::FieldSize(f);
+    // A field a token may lack (see `when_in_token`) is not in the least.
     for (const auto& f : d.fields)
-        if (!f.token_when) n += descriptor_detail::FieldSize(f); // a field the token may lack adds nothing
+        if (f.when_in_token) n -= descriptor_detail::FieldSize(f);
     return n;
 }
 
 template <class Record> bool RecordFlag(const Record& r, bool Record::*flag);
 
+template <class Record>
+bool FieldApplies(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r);
+
 namespace descriptor_detail {
 
-// Whether the token of record `r` holds field `f` by its `token_when`.
-template <class Record>
-bool TokenHoldsWhen(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    if (!f.token_when || f.when_field < 0 || size_t(f.when_field) >= d.fields.size()) return true;
-    return WholeValue(d.fields[size_t(f.when_field)].in(r)) == f.when_value;
-}
-
-// Whether field `f` is in the token of record `r` (see `flagged`).
+// Whether field `f` is in the token of record `r` (see `flagged` and
+// `when_in_token`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return (!f.flagged || RecordFlag(r, d.alternate)) && TokenHoldsWhen(d, f, r) && !f.line_only;
+    return (!f.flagged || RecordFlag(r, d.alternate)) && (!f.when_in_token || FieldApplies(d, f, r)) &&
+           !f.line_only;
 }
 
 // The length of record `r`'s header and values, without a pad.
@@ -774,11 +880,13 @@ template <class Record> uint32_t ValuesLength(const TokenDescriptor<Record>& d, 
     uint32_t n = 8;
     for (const auto& f : d.fields)
         if (InToken(d, f, r)) n += FieldValueSize(f, r);
+    if (d.body) n += 2 + uint32_t((r.*d.body).size());
     return d.repeated ? n + d.repeated->length(r) : n;
 }
 
 // Whether the token of record `r` ends with a pad byte.
 template <class Record> bool Padded(const TokenDescriptor<Record>& d, const Record& r) {
+    if (d.body && d.body_form.padded && ValuesLength(d, r) % 2 != 0) return true;
     return d.padded_even && ValuesLength(d, r) % 2 != 0;
 }
 
@@ -821,6 +929,7 @@ bool LengthAccepted(const TokenDescriptor<Record>& d, short request, const token
     case LengthCheck::kAtLeast: return header->length >= TokenLength(d);
     case LengthCheck::kAtLeastPlayed:
         return (request != kRequestReplay && request != kRequestWrite) || header->length >= TokenLength(d);
+    case LengthCheck::kAtLeastReplayed: return request != kRequestReplay || header->length >= TokenLength(d);
     case LengthCheck::kNone: break;
     }
     return true;
@@ -862,6 +971,70 @@ template <class Record> uint16_t HeaderBits(const TokenDescriptor<Record>& d, co
     return bits;
 }
 
+// The body bytes' work (see BodyForm), whatever the record.
+// A line's "size N", its end and its hexadecimal lines into `bytes`.
+bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes);
+// The hexadecimal lines of `bytes`, each with its line end.
+std::string BodyTextLines(const std::string& bytes);
+// A token's `n` bytes, checked against the form's most first.
+bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes);
+void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes);
+
+// The size of the fields' values, which a token with a body holds first.
+template <class Record> uint32_t BodyFieldsSize(const TokenDescriptor<Record>& d, const Record& r) {
+    uint32_t n = 0;
+    for (const auto& f : d.fields) n += FieldValueSize(f, r);
+    return n;
+}
+
+template <class Record>
+void PutBodyFieldsSize(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r) {
+    const int16_t size = int16_t(BodyFieldsSize(d, r));
+    token_put_to(channel, &size, 2, 1);
+}
+
+// A line with a body: its fields, each text held to its lengths, then the
+// body's size, the line's end and the body's lines.
+template <class Record> bool ParseBodyLine(const TokenDescriptor<Record>& d, char** text, Record& r) {
+    for (size_t i = 0; i < d.fields.size(); ++i)
+        if (!ParseField(TextField(d, i), text, r)) return false;
+    for (const auto& f : d.fields)
+        if (!HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
+    if (!ParseBodyBytes(d.body_form, text, r.*d.body)) return false;
+    return !d.accept || d.accept(r);
+}
+
+// A token with a body: the fields' size, which must be theirs, the fields and
+// the bytes the header's length leaves. `fieldsAt` receives the stream
+// offset of the fields.
+template <class Record>
+bool ReadBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r,
+                   int* fieldsAt = nullptr) {
+    if (!header || header->length < 10) return false;
+    int16_t size = 0;
+    if (session_get_bytes(channel, reinterpret_cast<char*>(&size), 2, 1) != 0) return false;
+    if (fieldsAt) *fieldsAt = get_session_offset(channel);
+    for (const auto& f : d.fields)
+        if (!ReadField(f, channel, r, true)) return false;
+    const uint32_t fields = BodyFieldsSize(d, r);
+    if (size < 0 || uint32_t(size) != fields || header->length < fields + 10) return false;
+    return ReadBodyBytes(d.body_form, channel, header->length - fields - 10, r.*d.body);
+}
+
+// The script list's elements of a token with a body: its fields' controls.
+template <class Record>
+bool ListBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    Record r{};
+    int at = 0;
+    if (!ReadBodyToken(d, channel, header, r, &at)) return false;
+    for (const auto& f : d.fields) {
+        const uint32_t size = FieldValueSize(f, r);
+        ListField(f, at, size);
+        at += int(size);
+    }
+    return true;
+}
+
 // The token's header and its fields' values, without its repeated records.
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
@@ -870,6 +1043,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
                               uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0) | HeaderBits(d, r)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
+    if (d.body && !bare) PutBodyFieldsSize(d, channel, r);
     if (!bare)
         for (const auto& f : d.fields)
             if (InToken(d, f, r)) PutField(f, channel, r);
@@ -880,6 +1054,7 @@ void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const R
 template <class Record>
 void PutToken(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length = 0) {
     descriptor_detail::PutHead(d, channel, r, length);
+    if (d.body && !RecordFlag(r, d.bare)) descriptor_detail::PutBodyBytes(d.body_form, channel, r.*d.body);
     if (d.repeated && !RecordFlag(r, d.bare)) d.repeated->put(channel, r);
     if (descriptor_detail::Padded(d, r)) token_put_to(channel, "", 1, 0);
 }
@@ -893,6 +1068,7 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     // A line of no values is its header alone: it needs no session to read.
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ReadBodyToken(d, channel, header, r);
     const int start = get_session_offset(channel);
     const size_t form = FormOf(d, header);
     if (d.form) r.*d.form = uint8_t(form);
@@ -900,12 +1076,24 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
         if (f.header_bits) {
             descriptor_detail::SetSwitch(f.in(r), header && (header->flags & f.header_bits));
-        } else if (f.rest_bytes) {
+            continue;
+        }
+        if (f.rest_bytes) {
             const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
             if (rest < 0 || !f.stored.holds(double(rest)) ||
                 !descriptor_detail::ReadSizedText(f.in(r), channel, int(rest), rest))
                 return false;
-        } else if (f.fills_token) {
+            continue;
+        }
+        if (f.worded) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            uint32_t later = 0;
+            for (const auto* after = &f + 1; after != d.fields.data() + d.fields.size(); ++after)
+                later += descriptor_detail::FieldSize(*after);
+            if (!descriptor_detail::ReadWordedText(f, f.in(r), channel, rest, later)) return false;
+            continue;
+        }
+        if (f.fills_token) {
             if (!header) return false;
             const int64_t rest = int64_t(header->length) - 8 - (get_session_offset(channel) - start);
             if (!descriptor_detail::ReadRest(f, f.in(r), channel, rest)) return false;
@@ -957,15 +1145,17 @@ template <class Record> bool OpensGroup(const TokenDescriptor<Record>& d, size_t
 template <class Record>
 bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session_channel* streamed = nullptr) {
     if (!text) return false;
+    if (d.body) return descriptor_detail::ParseBodyLine(d, text, r);
     if (d.bare) {
         skwhit(text);
         if ((r.*d.bare = **text == '\r' || **text == '\0')) return !d.accept || d.accept(r);
     }
+    if (d.alternate_word && d.alternate && kw_optional(text, d.alternate_word)) r.*d.alternate = true;
     char next_line[260];
     char* continuation = nullptr;
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             // A word a flag refused stops the line before the next is read.
             if (err_abort || !assure_eol(text) || !continuation_line(&continuation, next_line, f.continued))
                 return false;
@@ -974,6 +1164,11 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
         if (f.read_by_line) continue;
         if (!FieldApplies(d, f, r) || (!descriptor_detail::InToken(d, f, r) && !f.line_only)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
+        if (f.row_keyword) {
+            // The table's rows follow the line's end.
+            if (err_abort || !assure_eol(text) || !descriptor_detail::ParseTableRows(f, f.in(r))) return false;
+            continue;
+        }
         if (f.text_lines) {
             // The text's lines follow the line's end.
             if (err_abort || !assure_eol(text) ||
@@ -986,11 +1181,7 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
     if (d.parse_lines && !d.parse_lines(r)) return false;
-    if (d.closing) {
-        char closing_line[260];
-        char* cursor = nullptr;
-        if (!continuation_line(&cursor, closing_line, d.closing) || !assure_eol(&cursor)) return false;
-    }
+    if (d.closing && !descriptor_detail::ParseClosingLine(d.closing)) return false;
     for (const auto& f : d.fields) // only a text is held to its lengths
         if (f.type() == FieldType::kText && !descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
@@ -1002,11 +1193,12 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
 
 // The line's text form, its line end included (and its continuation lines').
 template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, const Record& r) {
-    std::string line = d.alternate && r.*d.alternate ? d.alternate_keyword : d.keyword;
+    std::string line = d.alternate && r.*d.alternate && d.alternate_keyword ? d.alternate_keyword : d.keyword;
+    if (d.alternate_word && RecordFlag(r, d.alternate)) line = line + ' ' + d.alternate_word;
     if (d.bare && r.*d.bare) return line + '\n';
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
-        if (f.continued) {
+        if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
             line += '\n';
             if (f.continued_indent) line += f.continued_indent;
             line += f.continued;
@@ -1021,13 +1213,36 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         else
             descriptor_detail::AppendField(f, r, line);
     }
+    if (d.body) line += " size " + std::to_string((r.*d.body).size());
     if (d.text_form) line += d.text_form(r);
-    if (d.closing) line += std::string("\n") + d.closing;
     line += '\n';
+    if (d.closing) {
+        line += d.closing;
+        line += '\n';
+    }
     if (d.lines_text) line += d.lines_text(r);
+    if (d.body) line += descriptor_detail::BodyTextLines(r.*d.body);
     if (d.repeated) line += d.repeated->text(r);
     return line;
 }
+
+namespace descriptor_detail {
+
+// A sized text in the script list: read as playback reads it (its bytes in
+// the token, and with `values_fill` the token ending after them), then
+// shown at its place.
+template <class Record>
+bool ListSizedText(const TokenDescriptor<Record>& d, const TokenField<Record>& f, session_channel* channel,
+                   const token_header* header, Record& r, int start) {
+    const int at = get_session_offset(channel);
+    const int64_t rest = header ? int64_t(header->length) - 8 - (at - start) : -1;
+    if (!ReadSizedText(f.in(r), channel, SizeOf(d, f, r), rest)) return false;
+    if (d.values_fill && !(header && header->length == RecordLength(d, r))) return false;
+    ListField(f, at, FieldValueSize(f, r));
+    return true;
+}
+
+} // namespace descriptor_detail
 
 // The script list's elements of the token's values.
 template <class Record>
@@ -1035,11 +1250,13 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (d.bare && header && header->length < TokenLength(d)) return true;
     if (!channel) return d.fields.empty();
+    if (d.body) return descriptor_detail::ListBodyToken(d, channel, header);
     Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
         const int64_t end = header ? int64_t(at) + header->length - 8 : 0;
         if (!ReadToken(d, channel, header, r)) return false;
+        if (d.lists_most_length != 0 && header && header->length > d.lists_most_length) return true;
         for (const auto& f : d.fields) {
             const uint32_t size =
                 f.fills_token || f.lists_rest ? uint32_t(end - at) : descriptor_detail::FieldValueSize(f, r);
@@ -1065,15 +1282,21 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     const size_t form = FormOf(d, header);
     if (d.alternate) r.*d.alternate = header && (header->flags & 1);
     std::vector<std::pair<const TokenField<Record>*, int>> texts; // listed once read (see `lists_texts_read`)
+    const int start = get_session_offset(channel);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
         if (f.header_bits || f.rest_bytes) continue; // listed with `lists_read` only
+        if (f.text_lines) {
+            if (!descriptor_detail::ListSizedText(d, f, channel, header, r, start)) return false;
+            continue;
+        }
         if (d.lists_texts_read && f.type() == FieldType::kText)
             texts.emplace_back(&f, get_session_offset(channel));
         else
             descriptor_detail::ListField(f, get_session_offset(channel), descriptor_detail::FieldSize(f));
         if (d.lists_checked && &f == &d.fields.front() && !LengthAccepted(d, kRequestList, header)) return false;
-        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked) && !d.lists_unread) return false;
+        if (!descriptor_detail::ReadField(f, channel, r, d.lists_checked || f.list_checked) && !d.lists_unread) return false;
+        if (f.list_checked && header && get_session_offset(channel) - start > int64_t(header->length) - 8) return false;
     }
     if (d.holds && (!header || !d.holds(r, header->length))) return false;
     if (d.lists_texts_read) {
@@ -1088,7 +1311,15 @@ template <class Record> using ReplayAction = bool (*)(const Record&);
 
 namespace descriptor_detail {
 
+// Whether each strict sized text of `r` can be written (see `strict_lines`).
+template <class Record> bool StrictTextsWritable(const TokenDescriptor<Record>& d, const Record& r) {
+    for (const auto& f : d.fields)
+        if (f.strict_lines && !StrictLinesHold(f.in(r))) return false;
+    return true;
+}
+
 template <class Record> bool Continues(const TokenDescriptor<Record>& d) {
+    if (d.body) return true;
     for (const auto& f : d.fields)
         if (f.continued || f.text_lines) return true;
     return false;
@@ -1118,12 +1349,14 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (d.repeated && d.repeated->streamed()) return ParseLine(d, text, r, channel);
         if (!ParseLine(d, text, r)) return false;
         if (d.recorded) d.recorded(r);
+        if (d.taken && !d.taken(r, d.context)) return false;
         if (d.on_read) d.on_read(r, channel);
         if (channel && !d.puts_no_token) PutToken(d, channel, r);
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
         if (d.before_text && !d.before_text(r)) return false;
+        if (!StrictTextsWritable(d, r)) return false;
         if (Continues(d) || d.repeated || d.lines_text) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;

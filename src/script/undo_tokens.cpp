@@ -10,6 +10,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/script_state.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ public:
 } // namespace
 
 void attach_undo_recorder() {
-    static ScriptUndoRecorder recorder;
+    ScriptUndoRecorder& recorder = script_state().services.held<ScriptUndoRecorder>();
     IUndoServices* before = Neighbour<IUndoServices>::set(&recorder);
     if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
 }

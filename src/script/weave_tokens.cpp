@@ -40,13 +40,10 @@ namespace {
 constexpr short kTokenWeaving = 108;
 constexpr short kTokenWeavingDraft = 123;
 constexpr short kTokenWeaveBody = 168;
-constexpr int kLargestWeaveBody = 1000000;
-constexpr std::size_t kWeaveBodyPiece = 32000;
-constexpr std::size_t kWeaveBodyBytesPerLine = 64;
+constexpr uint32_t kLargestWeaveBody = 1000000;
 constexpr std::size_t kWeaveTieupBytes = 1024;
 // A stored draft text holds at most 1,023 characters and its NUL.
 constexpr int16_t kLargestDraftText = 1024;
-constexpr short kWeaveMemoryAlert = 11;
 constexpr short kLostWeaveKind = 6;
 
 // ---- library names in recorded scripts
@@ -121,8 +118,6 @@ void AppendWeaveNameField(std::string& body, const std::string& text) {
     if (body.size() % 2) body.push_back('\0');
 }
 
-std::size_t WeaveNameFieldSize(std::size_t n) { return n % 2 ? n + 1 : n + 2; }
-
 // Writes to one channel, or to every recording when it is null.
 void PutWeaveBytes(session_channel* channel, const char* data, std::size_t length, short kind) {
     if (channel) token_put_inner(channel, data, short(length), kind);
@@ -151,178 +146,106 @@ std::string WeaveDraftField(const std::string& text) {
     return field;
 }
 
+// A draft as its token holds it: the four texts in their stored form (see
+// WeaveDraftField) and the tie-up's bytes.
+struct WeaveDraftLine {
+    std::string threading, treadling, warpColors, weftColors, tieup;
+};
+
+WeaveDraftLine WeaveStoredDraft(const WeaveDraft& draft) {
+    return {WeaveDraftField(draft.threading), WeaveDraftField(draft.treadling), WeaveDraftField(draft.warpColors),
+            WeaveDraftField(draft.weftColors),
+            std::string(reinterpret_cast<const char*>(draft.tieup.data()), kWeaveTieupBytes)};
+}
+
+// A stored text up to its NUL.
+std::string WeaveDraftText(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
+
+WeaveDraft WeavePlainDraft(const WeaveDraftLine& line) {
+    WeaveDraft draft;
+    draft.threading = WeaveDraftText(line.threading);
+    draft.treadling = WeaveDraftText(line.treadling);
+    draft.warpColors = WeaveDraftText(line.warpColors);
+    draft.weftColors = WeaveDraftText(line.weftColors);
+    std::memcpy(draft.tieup.data(), line.tieup.data(), std::min(line.tieup.size(), kWeaveTieupBytes));
+    return draft;
+}
+
+// The texts a line gave, as the token keeps them.
+void WeaveStoredDraftTexts(WeaveDraftLine& line) {
+    for (std::string* text : {&line.threading, &line.treadling, &line.warpColors, &line.weftColors})
+        *text = WeaveDraftField(*text);
+}
+
+// "weaving_draft", then the four texts a line each ("warp_pattern "1-4""),
+// the eight tie-up rows ("  tieup R: v v v v v v v v", the tie-up's bytes
+// 32 to a row) and "end_weaving_draft". Each text stands in the token behind
+// its 16-bit count (at most 1,024 bytes, its NUL and pad included) and is
+// written up to 255 bytes; the texts and the tie-up fill the token.
+Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> WeaveDraftDescriptor() {
+    namespace Script = Zantiq::Orvella::Script;
+    auto text = [](std::string WeaveDraftLine::*member, const char* keyword, short label) {
+        Script::TokenField<WeaveDraftLine> f{"",  member, {0, 255}, {0, kLargestDraftText}, "%d", Script::WordString(label),
+                                             false, true};
+        f.worded = true;
+        f.continued = keyword;
+        return f;
+    };
+    auto tieup = Script::RowsField(&WeaveDraftLine::tieup, uint16_t(kWeaveTieupBytes), "tieup", 8, 8, 32, {0, 1}, 141);
+    tieup.row_indent = "  ";
+    Script::TokenDescriptor<WeaveDraftLine> d{kTokenWeavingDraft,
+                                              "weaving_draft",
+                                              {text(&WeaveDraftLine::threading, "warp_pattern", 137),
+                                               text(&WeaveDraftLine::treadling, "weft_pattern", 138),
+                                               text(&WeaveDraftLine::warpColors, "warp_color_pattern", 139),
+                                               text(&WeaveDraftLine::weftColors, "weft_color_pattern", 140), tieup}};
+    d.closing = "end_weaving_draft";
+    d.lists_read = true;
+    d.values_fill = true;
+    d.recorded = WeaveStoredDraftTexts;
+    return d;
+}
+const Zantiq::Orvella::Script::TokenDescriptor<WeaveDraftLine> kWeaveDraftLine = WeaveDraftDescriptor();
+
 void PutWeaveDraft(session_channel* channel, const WeaveDraft& draft) {
     if (!WeaveBroadcasting(channel)) return;
-    const std::string fields[] = {WeaveDraftField(draft.threading), WeaveDraftField(draft.treadling), WeaveDraftField(draft.warpColors),
-                                  WeaveDraftField(draft.weftColors)};
-    uint32_t length = 8 + kWeaveTieupBytes;
-    for (const std::string& f : fields) length += uint32_t(2 + f.size());
-    const token_header header{uint16_t(kTokenWeavingDraft), 0, length};
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    for (const std::string& f : fields) {
-        const int16_t n = int16_t(f.size());
-        PutWeaveBytes(channel, reinterpret_cast<const char*>(&n), 2, 1);
-        PutWeaveBytes(channel, f.data(), f.size(), 0);
-    }
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(draft.tieup.data()), kWeaveTieupBytes, 0);
-}
-
-// Reads a draft token; `offsets` (when given) receives the offset of each
-// text's length word and of the tie-up.
-bool ReadWeaveDraft(session_channel* channel, token_header* header, WeaveDraft& draft, std::array<int, 5>* offsets) {
-    if (!header) return false;
-    std::string* texts[] = {&draft.threading, &draft.treadling, &draft.warpColors, &draft.weftColors};
-    uint32_t used = 8 + kWeaveTieupBytes;
-    for (int i = 0; i < 4; ++i) {
-        if (offsets) (*offsets)[i] = get_session_offset(channel);
-        int16_t n = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&n), 2, 1) != 0) return false;
-        if (n < 0 || n > kLargestDraftText) return false;
-        used += 2 + uint32_t(n);
-        if (used > header->length) return false;
-        std::string bytes(std::size_t(n), '\0');
-        if (n > 0 && session_get_bytes(channel, bytes.data(), n, 0) != 0) return false;
-        *texts[i] = bytes.substr(0, bytes.find('\0'));
-    }
-    if (used != header->length) return false;
-    if (offsets) (*offsets)[4] = get_session_offset(channel);
-    return session_get_bytes(channel, reinterpret_cast<char*>(draft.tieup.data()), short(kWeaveTieupBytes), 0) == 0;
-}
-
-std::string QuotedWeaveText(const std::string& text) { return "\"" + text + "\""; }
-
-void WriteWeaveDraft(const WeaveDraft& draft) {
-    script_output("weaving_draft\n");
-    const std::pair<const char*, const std::string*> lines[] = {{"warp_pattern", &draft.threading},
-                                                                {"weft_pattern", &draft.treadling},
-                                                                {"warp_color_pattern", &draft.warpColors},
-                                                                {"weft_color_pattern", &draft.weftColors}};
-    for (const auto& [keyword, text] : lines)
-        script_output((std::string(keyword) + " " + QuotedWeaveText(text->substr(0, 255)) + "\n").c_str());
-    for (int row = 0; row < 8; ++row) {
-        std::string line = "  tieup ";
-        line += std::to_string(row);
-        line += ':';
-        for (int k = 0; k < 8; ++k) {
-            line += ' ';
-            line += std::to_string(int(int8_t(draft.tieup[std::size_t(32 * row + k)])));
-        }
-        script_output((line + "\n").c_str());
-    }
-    script_output("end_weaving_draft\n");
-}
-
-// One "tieup r: v v v v v v v v" continuation line into the block.
-bool ParseWeaveTieupLine(std::array<uint8_t, 1024>& tieup) {
-    char line[260];
-    char* cursor = nullptr;
-    if (!continuation_line(&cursor, line, "tieup")) return false;
-    short row = 0;
-    if (!getshort(&cursor, &row)) return script_parse_fail(number_overflowed() ? kErrNumberTooLarge : kErrNumberMissing);
-    if (row < 0 || row > 7) return script_parse_fail(kErrOutOfRange);
-    // The colon follows the row number directly.
-    if (*cursor != ':') return script_parse_fail(kErrKeywordMissing);
-    ++cursor;
-    for (int k = 0; k < 8; ++k) {
-        skwhit(&cursor);
-        short value = 0;
-        if (!getshort(&cursor, &value)) return script_parse_fail(kErrNumberMissing);
-        if (value != 0 && value != 1) return script_parse_fail(kErrOutOfRange);
-        tieup[std::size_t(32 * row + k)] = uint8_t(value);
-    }
-    return assure_eol(&cursor);
-}
-
-bool ParseWeaveDraftText(const char* keyword, std::string& text) {
-    char line[260];
-    char* cursor = nullptr;
-    if (!continuation_line(&cursor, line, keyword) || !input_qstring(&cursor, text)) return false;
-    if (text.size() > 255) return script_parse_fail(kErrOutOfRange);
-    return assure_eol(&cursor);
-}
-
-bool ParseWeaveDraft(char** text, WeaveDraft& draft) {
-    if (!text || !*text || !assure_eol(text)) return false;
-    if (!ParseWeaveDraftText("warp_pattern", draft.threading) || !ParseWeaveDraftText("weft_pattern", draft.treadling) ||
-        !ParseWeaveDraftText("warp_color_pattern", draft.warpColors) ||
-        !ParseWeaveDraftText("weft_color_pattern", draft.weftColors))
-        return false;
-    draft.tieup.fill(0);
-    for (int i = 0; i < 8; ++i)
-        if (!ParseWeaveTieupLine(draft.tieup)) return false;
-    char line[260];
-    char* cursor = nullptr;
-    return continuation_line(&cursor, line, "end_weaving_draft") && assure_eol(&cursor);
+    Zantiq::Orvella::Script::PutToken(kWeaveDraftLine, channel, WeaveStoredDraft(draft));
 }
 
 // ---- weave bodies
 
-struct WeaveBody {
+// A weave body's values: the library and weave names and the weave's bytes.
+struct WeaveBodyLine {
     std::string library, weave, bytes;
-    std::size_t namesSize() const { return WeaveNameFieldSize(library.size()) + WeaveNameFieldSize(weave.size()); }
 };
 
-void PutWeaveBody(session_channel* channel, const WeaveBody& body) {
-    std::string names;
-    std::wstring recorded = utf8_to_w(body.library);
+// The body's library as it is recorded.
+void RecordedWeaveBodyLibrary(WeaveBodyLine& line) {
+    std::wstring recorded = utf8_to_w(line.library);
     AliasWeaveLibraryForRecording(recorded);
-    AppendWeaveNameField(names, w_to_utf8(recorded));
-    AppendWeaveNameField(names, body.weave);
-    const int16_t s = int16_t(names.size());
-    const token_header header{uint16_t(kTokenWeaveBody), 0, uint32_t(10 + names.size() + body.bytes.size())};
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    PutWeaveBytes(channel, reinterpret_cast<const char*>(&s), 2, 1);
-    PutWeaveBytes(channel, names.data(), names.size(), 0);
-    for (std::size_t at = 0; at < body.bytes.size(); at += kWeaveBodyPiece)
-        PutWeaveBytes(channel, body.bytes.data() + at, std::min(kWeaveBodyPiece, body.bytes.size() - at), 0);
+    line.library = w_to_utf8(recorded);
 }
 
-// Reads a body token, its sizes checked against the header before anything
-// is allocated; the data only `withBytes`. `at` receives the offset of the
-// names.
-bool ReadWeaveBody(session_channel* channel, token_header* header, WeaveBody& body, bool withBytes, int* at) {
-    if (!header || header->length < 10) return false;
-    int16_t s = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&s), 2, 1) != 0) return false;
-    if (at) *at = get_session_offset(channel);
-    if (session_get_pstring2(channel, body.library) != 0 || session_get_pstring2(channel, body.weave) != 0) return false;
-    if (s < 0 || std::size_t(s) != body.namesSize() || header->length < uint32_t(s) + 10) return false;
-    const uint32_t n = header->length - uint32_t(s) - 10;
-    if (n > uint32_t(kLargestWeaveBody)) return false;
-    try {
-        body.bytes.assign(withBytes ? n : std::min<uint32_t>(n, uint32_t(kWeaveBodyPiece)), '\0');
-    } catch (const std::bad_alloc&) {
-        stop_alert(kWeaveMemoryAlert);
-        return false;
-    }
-    // Without the data kept, it is read piece by piece into one buffer.
-    for (uint32_t done = 0; done < n; done += uint32_t(kWeaveBodyPiece)) {
-        const short piece = short(std::min<uint32_t>(uint32_t(kWeaveBodyPiece), n - done));
-        char* into = body.bytes.data() + (withBytes ? done : 0);
-        if (session_get_bytes(channel, into, piece, 0) != 0) {
-            stop_alert(kWeaveMemoryAlert);
-            return false;
-        }
-    }
-    if (!withBytes) body.bytes.clear();
-    return true;
+// "weave_body "library" "weave" size N" and its hex_data lines: two quoted
+// names of at most 255 bytes, then an even count of bytes (a token's length
+// is even: an odd count would damage the recording).
+Zantiq::Orvella::Script::TokenDescriptor<WeaveBodyLine> WeaveBodyDescriptor() {
+    namespace Script = Zantiq::Orvella::Script;
+    const Script::FieldRange names{0, 255};
+    const bool refused = true; // a longer name refuses the line
+    Script::TokenDescriptor<WeaveBodyLine> d{
+        kTokenWeaveBody,
+        "weave_body",
+        {{"", &WeaveBodyLine::library, names, Script::kAnyValue, "%d", Script::PascalString(135), false, refused},
+         {"", &WeaveBodyLine::weave, names, Script::kAnyValue, "%d", Script::PascalString(136), false, refused}}};
+    d.body = &WeaveBodyLine::bytes;
+    d.body_form.most = kLargestWeaveBody;
+    d.body_form.even = true;
+    d.body_form.alerts_unread = true;
+    d.recorded = RecordedWeaveBodyLibrary;
+    return d;
 }
-
-void WriteWeaveBody(const WeaveBody& body) {
-    script_output(("weave_body " + QuotedWeaveText(body.library) + " " + QuotedWeaveText(body.weave) + " size " +
-                   std::to_string(body.bytes.size()) + "\n")
-                      .c_str());
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < body.bytes.size(); at += kWeaveBodyBytesPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(body.bytes.size(), at + kWeaveBodyBytesPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(body.bytes[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        script_output((line + "\n").c_str());
-    }
-}
+const Zantiq::Orvella::Script::TokenDescriptor<WeaveBodyLine> kWeaveBodyLine = WeaveBodyDescriptor();
 
 // Makes the weave's library current and selects the weave; false when it
 // is not found.
@@ -373,92 +296,35 @@ bool WeavingProc(short request, session_channel* channel, token_header* header, 
     return Zantiq::Orvella::Script::HandleToken(kWeavingLine, PlayWeaving, request, channel, header, text, alternate);
 }
 
-bool WeavingDraftProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        WeaveDraft draft;
-        if (!ParseWeaveDraft(text, draft)) return false;
-        PutWeaveDraft(channel, draft);
-        return true;
+// Without a current weaving the draft is read and dropped; a text that does
+// not expand is not applied and stops the playback.
+bool PlayWeaveDraft(const WeaveDraftLine& line) {
+    weaving* w = weaving::instance();
+    if (!w) return true;
+    const WeaveDraft draft = WeavePlainDraft(line);
+    if (!draft_expands(draft, *w)) {
+        aborted = true;
+        return false;
     }
-    case kRequestWrite: {
-        WeaveDraft draft;
-        if (!ReadWeaveDraft(channel, header, draft, nullptr)) return false;
-        WriteWeaveDraft(draft);
-        return true;
-    }
-    case kRequestReplay: {
-        WeaveDraft draft;
-        if (!ReadWeaveDraft(channel, header, draft, nullptr)) return false;
-        // Without a current weaving the draft is read and dropped; a text
-        // that does not expand is not applied and stops the playback.
-        weaving* w = weaving::instance();
-        if (!w) return true;
-        if (!draft_expands(draft, *w)) {
-            aborted = true;
-            return false;
-        }
-        (void)apply_weaving_draft(draft);
-        return true;
-    }
-    case kRequestList: {
-        WeaveDraft draft;
-        std::array<int, 5> at{};
-        if (!ReadWeaveDraft(channel, header, draft, &at)) return false;
-        for (int i = 0; i < 4; ++i) add_sl_word_string(short(137 + i), at[i], short(at[i + 1] - at[i]));
-        for (int row = 0; row < 8; ++row)
-            for (int k = 0; k < 8; ++k) add_sl_char_check_box(141, at[4] + 32 * row + k);
-        return true;
-    }
-    default: return true;
-    }
+    (void)apply_weaving_draft(draft);
+    return true;
 }
 
-bool WeaveBodyProc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        WeaveBody body;
-        int size = 0;
-        if (!input_qstring(text, body.library) || !input_qstring(text, body.weave)) return false;
-        if (body.library.size() > 255 || body.weave.size() > 255) return script_parse_fail(kErrOutOfRange);
-        if (!kw_long(text, "size", &size, 1, 0)) return false;
-        if (size < 0 || size > kLargestWeaveBody) return script_parse_fail(kErrOutOfRange);
-        if (!assure_eol(text)) return false;
-        try {
-            body.bytes.reserve(std::size_t(size));
-        } catch (const std::bad_alloc&) {
-            stop_alert(kWeaveMemoryAlert);
-            return false;
-        }
-        if (!parse_hex_lines(body.bytes, std::size_t(size))) return false;
-        PutWeaveBody(channel, body);
-        return true;
-    }
-    case kRequestWrite: {
-        WeaveBody body;
-        if (!ReadWeaveBody(channel, header, body, true, nullptr)) return false;
-        WriteWeaveBody(body);
-        return true;
-    }
-    case kRequestReplay: {
-        // The body only selects the weave it names; a weave not found is
-        // passed over.
-        WeaveBody body;
-        if (!ReadWeaveBody(channel, header, body, false, nullptr)) return false;
-        (void)SelectWeave(body.library, body.weave);
-        return true;
-    }
-    case kRequestList: {
-        WeaveBody body;
-        int at = 0;
-        if (!ReadWeaveBody(channel, header, body, false, &at)) return false;
-        const short first = short(WeaveNameFieldSize(body.library.size()));
-        add_sl_pascal_string(135, at, first);
-        add_sl_pascal_string(136, at + first, short(WeaveNameFieldSize(body.weave.size())));
-        return true;
-    }
-    default: return true;
-    }
+bool WeavingDraftProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kWeaveDraftLine, PlayWeaveDraft, request, channel, header, text,
+                                                alternate);
+}
+
+// The body only selects the weave it names; a weave not found is passed
+// over.
+bool PlayWeaveBody(const WeaveBodyLine& line) {
+    (void)SelectWeave(line.library, line.weave);
+    return true;
+}
+
+bool WeaveBodyProc(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
+    return Zantiq::Orvella::Script::HandleToken(kWeaveBodyLine, PlayWeaveBody, request, channel, header, text,
+                                                alternate);
 }
 
 // ---- fibre settings and the colour exchange
@@ -547,18 +413,25 @@ bool PlayWeaveSwitch(const WeaveParameterFace& f, int16_t v) {
     }
 }
 
+// The lines of the settings, built once: the four sliders first in the
+// table, then the fibre type and the colour exchange.
+const Script::TokenDescriptor<Script::SliderValue> kWeaveSliderLines[] = {
+    WeaveSliderLine(kWeaveParameters[0]), WeaveSliderLine(kWeaveParameters[1]), WeaveSliderLine(kWeaveParameters[2]),
+    WeaveSliderLine(kWeaveParameters[3])};
+const Script::TokenDescriptor<Script::CheckBoxValue> kWeaveSwitchLines[] = {
+    WeaveSwitchLine(kWeaveParameters[4]), WeaveSwitchLine(kWeaveParameters[5]), WeaveSwitchLine(kWeaveParameters[6])};
+
 template <std::size_t N> bool WeaveParameterProc(short r, session_channel* c, token_header* h, char** t, bool alternate) {
-    const WeaveParameterFace& f = kWeaveParameters[N];
-    if (f.kind == WeaveParamKind::Scale || f.kind == WeaveParamKind::Thickness) {
-        static const auto line = WeaveSliderLine(f);
+    if constexpr (N < std::size(kWeaveSliderLines)) {
         return Script::HandleToken(
-            line, [](const Script::SliderValue& v) { return PlayWeaveSlider(kWeaveParameters[N], v.value); }, r, c, h,
-            t, alternate);
+            kWeaveSliderLines[N], [](const Script::SliderValue& v) { return PlayWeaveSlider(kWeaveParameters[N], v.value); },
+            r, c, h, t, alternate);
+    } else {
+        return Script::HandleToken(
+            kWeaveSwitchLines[N - std::size(kWeaveSliderLines)],
+            [](const Script::CheckBoxValue& v) { return PlayWeaveSwitch(kWeaveParameters[N], v.on); }, r, c, h, t,
+            alternate);
     }
-    static const auto line = WeaveSwitchLine(f);
-    return Script::HandleToken(
-        line, [](const Script::CheckBoxValue& v) { return PlayWeaveSwitch(kWeaveParameters[N], v.on); }, r, c, h, t,
-        alternate);
 }
 
 struct WeaveFace {
@@ -589,10 +462,10 @@ public:
     void recordDraft(const weaving& w) override { PutWeaveDraft(nullptr, current_draft(w)); }
 };
 
-ScriptWeaveRecorder& weaveRecorder() {
-    static ScriptWeaveRecorder recorder;
-    return recorder;
-}
+// It holds no state: one for the program, registered while the scripts are
+// attached.
+ScriptWeaveRecorder gWeaveScriptRecorder;
+ScriptWeaveRecorder& weaveRecorder() { return gWeaveScriptRecorder; }
 
 } // namespace
 

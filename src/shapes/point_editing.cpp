@@ -20,10 +20,10 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
-#include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/shape_create.h"
@@ -623,53 +623,83 @@ void reverse_edges(shape* s) {
 
 namespace {
 
-constexpr short kEditInts = 3, kEditShorts = 1, kEditHeader = 6;
+namespace Script = Zantiq::Orvella::Script;
 
-void edit_put_token(session_channel* channel, short token, const int32_t* values, int count) {
-    const token_header h{uint16_t(token), 0, uint32_t(8 + 4 * count)};
-    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, kEditHeader);
-    for (int i = 0; i < count; ++i) token_put_inner(channel, reinterpret_cast<const char*>(&values[i]), 4, kEditInts);
+// One 16.16 point or delta.
+struct PointPairLine {
+    int32_t x = 0, y = 0;
+};
+
+// No range: any value the fixed-point reader takes.
+Script::TokenField<PointPairLine> EditCoordinate(const char* name, int32_t PointPairLine::*member, short label) {
+    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", Script::FixedValue(label, 1, 0), false, false, true};
 }
 
-bool edit_read_pair(session_channel* channel, token_header* header, int32_t v[2]) {
-    if (header == nullptr || header->length != kPointPairTokenBytes) return false;
-    return session_get_bytes(channel, reinterpret_cast<char*>(&v[0]), 4, kEditInts) == 0 &&
-           session_get_bytes(channel, reinterpret_cast<char*>(&v[1]), 4, kEditInts) == 0;
+// A line of one pair: writing and playback take only a token of its length.
+Script::TokenDescriptor<PointPairLine> EditPairLine(short token, const char* keyword, const char* kx, const char* ky,
+                                                    const short labels[2]) {
+    return {token,
+            keyword,
+            {EditCoordinate(kx, &PointPairLine::x, labels[0]), EditCoordinate(ky, &PointPairLine::y, labels[1])},
+            false,
+            nullptr,
+            Script::LengthCheck::kExact};
 }
 
-// The lines of one 16.16 pair: parse, write, list; playback is the caller's.
-bool edit_pair_line(short request, session_channel* channel, token_header* header, char** text, short token,
-               const char* name, const char* kx, const char* ky, const short labels[2], int32_t v[2]) {
-    switch (request) {
-    case kRequestParse:
-        if (!kw_fixed(text, kx, &v[0], 1, 0) || !kw_fixed(text, ky, &v[1], 1, 0) || !assure_eol(text)) return false;
-        if (channel != nullptr) edit_put_token(channel, token, v, 2);
-        return true;
-    case kRequestWrite: {
-        if (!edit_read_pair(channel, header, v)) return false;
-        char line[160];
-        std::snprintf(line, sizeof line, "%s %s %8.5f %s %8.5f\n", name, kx, v[0] / 65536.0, ky, v[1] / 65536.0);
-        script_output(line);
-        return true;
-    }
-    case kRequestList:
-        for (int i = 0; i < 2; ++i) {
-            add_sl_Fixed(labels[i], get_session_offset(channel), 1, 0);
-            int32_t skipped = 0;
-            if (session_get_bytes(channel, reinterpret_cast<char*>(&skipped), 4, kEditInts) != 0) return false;
-        }
-        return true;
-    default:
-        return true;
-    }
+const Script::TokenDescriptor<PointPairLine> kControlPointMoveLine =
+    EditPairLine(kControlPointMoveToken, "control_point_move", "delta_x", "delta_y", kEditDeltaLabels);
+const Script::TokenDescriptor<PointPairLine> kControlPointAddLine =
+    EditPairLine(kControlPointAddToken, "control_point_add", "x", "y", kEditPointLabels);
+const Script::TokenDescriptor<PointPairLine> kControlPointSubLine =
+    EditPairLine(kControlPointSubToken, "control_point_sub", "x", "y", kEditPointLabels);
+
+struct SeverLine {
+    int16_t sever = 0;
+};
+
+// The line holds the switch to 0..1; a stored one other than 0 writes as 1.
+const Script::TokenDescriptor<SeverLine> kDeleteControlPointsLine = [] {
+    Script::TokenField<SeverLine> sever{"sever", &SeverLine::sever, {0, 1}, Script::kAnyValue, "%d",
+                                        Script::ShortValue(106, 1, 0)};
+    sever.written_as_truth = true;
+    return Script::TokenDescriptor<SeverLine>{kDeleteControlPointsToken, "delete_control_points", {sever}, false,
+                                              nullptr, Script::LengthCheck::kExact};
+}();
+
+// Writing and playback need the token's header.
+bool EditHeaderMissing(short request, const token_header* header) {
+    return (request == kRequestWrite || request == kRequestReplay) && header == nullptr;
+}
+
+// The pair line's requests, its playback moving or clicking at the point in
+// the document's view.
+bool EditPairRequest(const Script::TokenDescriptor<PointPairLine>& line, void (*play)(EditArea*, const PointPairLine&),
+                     short request, session_channel* channel, token_header* header, char** text) {
+    if (EditHeaderMissing(request, header)) return false;
+    return Script::HandleTokenWith(
+        line,
+        [&line, play](const PointPairLine& r, const playback_state*) {
+            const playback_view view;
+            if (view.area() == nullptr) return fail_without_document(line.keyword);
+            play(view.area(), r);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 } // namespace
 
 bool point_token_line(short request, session_channel* channel, token_header* header, char** text, short token,
                       const char* name, int32_t v[2]) {
-    if (request == kRequestReplay) return edit_read_pair(channel, header, v);
-    return edit_pair_line(request, channel, header, text, token, name, "x", "y", kEditPointLabels, v);
+    if (EditHeaderMissing(request, header)) return false;
+    return Script::HandleTokenWith(
+        EditPairLine(token, name, "x", "y", kEditPointLabels),
+        [v](const PointPairLine& r, const playback_state*) {
+            v[0] = r.x;
+            v[1] = r.y;
+            return true;
+        },
+        request, channel, header, text);
 }
 
 playback_view::playback_view() {
@@ -714,76 +744,36 @@ bool fail_without_document(const char* line) {
 }
 
 bool proc_control_point_move(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int32_t v[2] = {0, 0};
-    if (request != kRequestReplay)
-        return edit_pair_line(request, channel, header, text, kControlPointMoveToken, "control_point_move", "delta_x",
-                         "delta_y", kEditDeltaLabels, v);
-    if (!edit_read_pair(channel, header, v)) return false;
-    const playback_view view;
-    if (view.area() == nullptr) return fail_without_document("control_point_move");
-    (void)nudge_control_points(view.area(), CFixedVector2(v[0], v[1]));
-    return true;
+    return EditPairRequest(
+        kControlPointMoveLine,
+        [](EditArea* area, const PointPairLine& r) { (void)nudge_control_points(area, CFixedVector2(r.x, r.y)); },
+        request, channel, header, text);
 }
 
 bool proc_control_point_add(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int32_t v[2] = {0, 0};
-    if (request != kRequestReplay)
-        return edit_pair_line(request, channel, header, text, kControlPointAddToken, "control_point_add", "x", "y",
-                         kEditPointLabels, v);
-    if (!edit_read_pair(channel, header, v)) return false;
-    const playback_view view;
-    if (view.area() == nullptr) return fail_without_document("control_point_add");
-    (void)control_point_add(view.area(), CFixedPoint2(v[0], v[1]));
-    return true;
+    return EditPairRequest(
+        kControlPointAddLine,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_add(area, CFixedPoint2(r.x, r.y)); }, request,
+        channel, header, text);
 }
 
 bool proc_control_point_sub(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int32_t v[2] = {0, 0};
-    if (request != kRequestReplay)
-        return edit_pair_line(request, channel, header, text, kControlPointSubToken, "control_point_sub", "x", "y",
-                         kEditPointLabels, v);
-    if (!edit_read_pair(channel, header, v)) return false;
-    const playback_view view;
-    if (view.area() == nullptr) return fail_without_document("control_point_sub");
-    (void)control_point_sub(view.area(), CFixedPoint2(v[0], v[1]));
-    return true;
+    return EditPairRequest(
+        kControlPointSubLine,
+        [](EditArea* area, const PointPairLine& r) { (void)control_point_sub(area, CFixedPoint2(r.x, r.y)); }, request,
+        channel, header, text);
 }
 
 bool proc_delete_control_points(short request, session_channel* channel, token_header* header, char** text, bool) {
-    int16_t sever = 0;
-    auto read = [&]() {
-        return header != nullptr && header->length == 10 &&
-               session_get_bytes(channel, reinterpret_cast<char*>(&sever), 2, kEditShorts) == 0;
-    };
-    switch (request) {
-    case kRequestParse: {
-        if (!kw_short(text, "sever", &sever, 0, 1) || !assure_eol(text)) return false;
-        if (channel != nullptr) {
-            const token_header h{uint16_t(kDeleteControlPointsToken), 0, 10};
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, kEditHeader);
-            token_put_inner(channel, reinterpret_cast<const char*>(&sever), 2, kEditShorts);
-        }
-        return true;
-    }
-    case kRequestWrite: {
-        if (!read()) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "delete_control_points sever %d\n", sever != 0 ? 1 : 0);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay: {
-        if (!read()) return false;
-        const playback_view view;
-        (void)kill_control_points(sever != 0);
-        return true;
-    }
-    case kRequestList:
-        add_sl_short(106, get_session_offset(channel), 1, 0);
-        return session_get_bytes(channel, reinterpret_cast<char*>(&sever), 2, kEditShorts) == 0;
-    default:
-        return true;
-    }
+    if (EditHeaderMissing(request, header)) return false;
+    return Script::HandleToken(
+        kDeleteControlPointsLine,
+        [](const SeverLine& r) {
+            const playback_view view;
+            (void)kill_control_points(r.sever != 0);
+            return true;
+        },
+        request, channel, header, text);
 }
 
 void install_point_edits() {

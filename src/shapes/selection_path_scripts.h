@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/token_descriptor.h"
+
 struct session_channel;
 struct token_header;
 
@@ -27,12 +29,18 @@ bool proc_full_selection_path(short request, session_channel* channel, token_hea
 bool proc_item_selection_path(short request, session_channel* channel, token_header* header, char** text, bool);
 
 // The text form's "string_data" lines that carry a path text, shared by the
-// lines that hold one: reads n characters from the following lines (blanks
-// between them skipped; a control character is refused), writes a text as
-// lines of at most 64 characters, and whether a text can be written so.
-bool read_path_data_lines(int32_t n, std::string& path);
-void write_path_data_lines(const std::string& path);
-bool path_text_writable(const std::string& path);
+// lines that hold one: the text kept in `member`, as many bytes as the
+// 32-bit field at index `size_field` holds; read from the lines after the
+// line (blanks between the characters skipped; a control character or a
+// byte of 128 or more refused with code 22), written as lines of at most 64
+// characters, and not written when it holds such a byte.
+template <class Record>
+Zantiq::Orvella::Script::TokenField<Record> path_text_lines(std::string Record::*member, int size_field) {
+    constexpr short kErrControlCharacter = 22;
+    auto field = Zantiq::Orvella::Script::SizedTextLines(member, size_field, "string_data", kErrControlCharacter);
+    field.strict_lines = true;
+    return field;
+}
 
 // Attaches (or detaches) both script lines' handlers, and the recording of
 // the layer operations' selections as item paths.

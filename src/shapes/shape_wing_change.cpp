@@ -41,89 +41,48 @@ namespace wing_lines {
 
 namespace Script = Zantiq::Orvella::Script;
 
-// Stream kinds of the session writer.
-constexpr short kByteStream = 0, kIntStream = 3;
 // The longest point path text a line may carry.
 constexpr int kLargestPathText = 100000000;
-constexpr size_t kPiece = 32000;
 // What the point path names: the anchor, its out wing, the incoming wing of
 // the next anchor (held in this record).
 constexpr int16_t kAnchorCode = 1, kOutWingCode = 2, kInWingCode = 3;
 
 struct WingChange {
     int32_t dx = 0, dy = 0;
-    bool corner = false, preserve = false;
+    uint8_t corner = 0, preserve = 0;
+    int32_t size = 0;
     std::string path;
 };
 
-// Reads the token's values; false for a damaged one: a length that does not
-// match the text's, switch bytes other than 0 and 1, or a text that cannot
-// be had.
-bool ReadWingChange(session_channel* channel, token_header* header, WingChange& w) {
-    if (header == nullptr || header->length < kWingChangeFixedBytes) return false;
-    uint8_t flags[2] = {0, 0};
-    int32_t n = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&w.dx), 4, kIntStream) != 0 ||
-        session_get_bytes(channel, reinterpret_cast<char*>(&w.dy), 4, kIntStream) != 0 ||
-        session_get_bytes(channel, reinterpret_cast<char*>(flags), 2, kByteStream) != 0 ||
-        session_get_bytes(channel, reinterpret_cast<char*>(&n), 4, kIntStream) != 0)
-        return false;
-    if (flags[0] > 1 || flags[1] > 1 || n <= 0 || n > kLargestPathText) return false;
-    if (header->length != kWingChangeFixedBytes + uint32_t(n) + uint32_t(n % 2)) return false;
-    w.corner = flags[0] != 0;
-    w.preserve = flags[1] != 0;
-    if (!Zantiq::Orvella::Utility::TileMemoryPrep((unsigned long long)n)) {
-        stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    try {
-        w.path.clear();
-        char piece[kPiece];
-        for (int32_t done = 0; done < n;) {
-            const short count = short(std::min<int32_t>(int32_t(kPiece), n - done));
-            if (session_get_bytes(channel, piece, count, kByteStream) != 0) return false;
-            w.path.append(piece, size_t(count));
-            done += count;
-        }
-    } catch (const std::bad_alloc&) {
-        stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    char pad = 0;
-    return n % 2 == 0 || session_get_bytes(channel, &pad, 1, kByteStream) == 0;
+// No range: any value the fixed-point reader takes.
+Script::TokenField<WingChange> WingDelta(const char* name, int32_t WingChange::*member) {
+    return {name, member, {1, 0}, Script::kAnyValue, "%8.5f", {}, false, false, true};
 }
 
-bool ParseWingChange(char** text, session_channel* channel) {
-    WingChange w;
-    short corner = 0, preserve = 0;
-    int n = 0;
-    if (text == nullptr || !kw_fixed(text, "delta_x", &w.dx, 1, 0) || !kw_fixed(text, "delta_y", &w.dy, 1, 0) ||
-        !kw_short(text, "corner", &corner, 0, 1) || !kw_short(text, "preserve", &preserve, 0, 1) ||
-        !kw_long(text, "size", &n, 1, kLargestPathText) || !assure_eol(text))
-        return false;
-    if (!Zantiq::Orvella::Utility::TileMemoryPrep((unsigned long long)n)) {
-        stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    try {
-        if (!read_path_data_lines(n, w.path)) return false;
-    } catch (const std::bad_alloc&) {
-        stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    put_wing_change_token(channel, w.path, corner != 0, preserve != 0, CFixedVector2(w.dx, w.dy));
-    return true;
+// A line's switch is held to 0 and 1; a stored one beyond refuses the token.
+Script::TokenField<WingChange> WingSwitch(const char* name, uint8_t WingChange::*member) {
+    return {name, member, {0, 1}, {0, 1}};
 }
 
-bool WriteWingChange(const WingChange& w) {
-    if (!path_text_writable(w.path)) return false;
-    char line[200];
-    std::snprintf(line, sizeof line, "control_point_wing_change delta_x %8.5f delta_y %8.5f corner %d preserve %d size %d\n",
-                  w.dx / 65536.0, w.dy / 65536.0, w.corner ? 1 : 0, w.preserve ? 1 : 0, int(w.path.size()));
-    script_output(line);
-    write_path_data_lines(w.path);
-    return true;
-}
+// The token ends with the text, a zero byte after an odd one; the script
+// list shows nothing of it.
+const Script::TokenDescriptor<WingChange> kWingChangeLine = [] {
+    const Script::FieldRange sizes{1, kLargestPathText};
+    Script::TokenDescriptor<WingChange> d{kWingChangeToken,
+                                          "control_point_wing_change",
+                                          {WingDelta("delta_x", &WingChange::dx), WingDelta("delta_y", &WingChange::dy),
+                                           WingSwitch("corner", &WingChange::corner),
+                                           WingSwitch("preserve", &WingChange::preserve),
+                                           {"size", &WingChange::size, sizes, sizes},
+                                           path_text_lines(&WingChange::path, 4)},
+                                          false,
+                                          nullptr,
+                                          Script::LengthCheck::kAtLeastPlayed};
+    d.values_fill = true;
+    d.padded_even = true;
+    d.unlisted = true;
+    return d;
+}();
 
 // A line that cannot be played as it stands: said why, and the script stops
 // as failed with nothing changed.
@@ -171,20 +130,20 @@ bool PlayWingChange(const WingChange& w) {
         unlock_shape(s, locked);
         return false;
     }
-    put_wing_change_token(nullptr, w.path, w.corner, w.preserve, CFixedVector2(w.dx, w.dy));
+    put_wing_change_token(nullptr, w.path, w.corner != 0, w.preserve != 0, CFixedVector2(w.dx, w.dy));
     add_shape_data_swap(s);
     clear_all_selected_bits(c);
     control_point* r = shape_points(s, n);
     r[a].flags |= kPointSelected | kPointWingsShown;
     if (other >= 0) r[other].flags |= kPointWingsShown;
-    if (w.corner) r[a].flags ^= kPointCorner;
+    if (w.corner != 0) r[a].flags ^= kPointCorner;
     CFixedPoint2& dragged = code == kOutWingCode ? r[index].wing : r[index].handle;
     const CFixedPoint2 to(clamp_to_plane(int64_t(dragged.x) + w.dx), clamp_to_plane(int64_t(dragged.y) + w.dy));
     if ((r[a].flags & kPointCorner) == 0) {
         if (code == kOutWingCode && other >= 0)
-            r[other].handle = opposite_wing(r[a].point, r[other].handle, to, w.preserve);
+            r[other].handle = opposite_wing(r[a].point, r[other].handle, to, w.preserve != 0);
         else if (code == kInWingCode && outgoing(a))
-            r[a].wing = opposite_wing(r[a].point, r[a].wing, to, w.preserve);
+            r[a].wing = opposite_wing(r[a].point, r[a].wing, to, w.preserve != 0);
     }
     dragged = to;
     // The last anchor of an open path has no segment of its own: its out
@@ -228,32 +187,26 @@ CFixedPoint2 opposite_wing(const CFixedPoint2& anchor, const CFixedPoint2& oppos
 void put_wing_change_token(session_channel* channel, std::string_view point_path, bool corner, bool preserve,
                            const CFixedVector2& delta) {
     if (point_path.empty() || point_path.size() > size_t(kLargestPathText)) return;
-    const auto size = uint32_t(point_path.size());
-    const uint32_t pad = size % 2;
-    token_put_header(channel, kWingChangeToken, size + pad + kWingChangeFixedBytes);
-    const int32_t values[2] = {delta.x, delta.y};
-    for (int32_t v : values) token_put_to(channel, &v, 4, kIntStream);
-    const uint8_t flags[2] = {uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0)};
-    token_put_to(channel, flags, 2, kByteStream);
-    const auto n = int32_t(size);
-    token_put_to(channel, &n, 4, kIntStream);
-    for (size_t at = 0; at < point_path.size(); at += kPiece) {
-        const size_t piece = std::min(kPiece, point_path.size() - at);
-        token_put_to(channel, point_path.data() + at, short(piece), kByteStream);
-    }
-    if (pad != 0) {
-        const uint8_t zero = 0;
-        token_put_to(channel, &zero, 1, kByteStream);
-    }
+    const WingChange w{delta.x, delta.y, uint8_t(corner ? 1 : 0), uint8_t(preserve ? 1 : 0),
+                       int32_t(point_path.size()), std::string(point_path)};
+    Script::PutToken(kWingChangeLine, channel, w);
 }
 
 bool proc_wing_change(short request, session_channel* channel, token_header* header, char** text, bool) {
-    WingChange w;
-    switch (request) {
-    case kRequestParse: return ParseWingChange(text, channel);
-    case kRequestWrite: return ReadWingChange(channel, header, w) && WriteWingChange(w);
-    case kRequestReplay: return ReadWingChange(channel, header, w) && PlayWingChange(w);
-    default: return true; // the script editor lists none of its values
+    // Writing and playback need the token's header; a text whose room
+    // cannot be had is refused with alert 11.
+    const bool reads_token = request == kRequestWrite || request == kRequestReplay;
+    if (reads_token && header == nullptr) return false;
+    if (reads_token && header->length > kWingChangeFixedBytes &&
+        !Zantiq::Orvella::Utility::TileMemoryPrep((unsigned long long)(header->length - kWingChangeFixedBytes))) {
+        stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    try {
+        return Script::HandleToken(kWingChangeLine, PlayWingChange, request, channel, header, text);
+    } catch (const std::bad_alloc&) {
+        stop_alert(kOutOfMemoryAlert);
+        return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/image_buffers.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -143,6 +144,19 @@ void LayersPanel::sourceChanged() {
         refreshThumbnail(mSource->GetLastOperationResult().GetArgumentScalar());
         return;
     }
+    if (mInRowSignal) {
+        if (!mRebuildQueued) {
+            mRebuildQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mRebuildQueued = false;
+                    rebuild();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     rebuild();
 }
 
@@ -197,6 +211,9 @@ void LayersPanel::onChanged(QTreeWidgetItem* row, int column) {
     if (mRebuilding) return;
     DataBinding::LayerListItem* item = itemOf(row);
     if (item == nullptr) return;
+    // The view is inside the row's own change: the document changes now, the
+    // rows are read again after.
+    const QScopedValueRollback<bool> inSignal(mInRowSignal, true);
     switch (column) {
     case kName:
         if (row->text(kName).toStdWString() != item->GetName()) item->SetName(row->text(kName).toStdWString());
@@ -216,6 +233,7 @@ void LayersPanel::onClicked(QTreeWidgetItem* row, int column) {
     if (mRebuilding || column != kName) return;
     DataBinding::LayerListItem* item = itemOf(row);
     if (item == nullptr) return;
+    const QScopedValueRollback<bool> inSignal(mInRowSignal, true);
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
         if (item->IsSelected())
             item->RemoveFromExistingSelection();

@@ -68,6 +68,11 @@ private:
     Listener mListener{*this};
     std::vector<DataBinding::LayerListItem*> mItems; // by the row's stored index
     bool mRebuilding = false;
+    // Set while a row's own signal is answered: reading the rows again then
+    // would delete the row the view is still working on, so the list is read
+    // once the view is done (mRebuildQueued) instead.
+    bool mInRowSignal = false;
+    bool mRebuildQueued = false;
     bool mFitting = false;
     bool mNameWidthChosen = false; // the user resized the name column
 };

@@ -1,6 +1,7 @@
 // The application-services object: one instance that _AppServices() answers
 // once installed, feature questions through it, the scroll-bar adjustment
-// and the displays reached through their registered interface.
+// and the displays reached through their registered interface; the shell's
+// parts it keeps.
 #include "app/app_services_impl.h"
 
 #include "app/feature.h"
@@ -40,6 +41,34 @@ TEST(AppServices, OneInstanceServesEveryView) {
 // A string table first asked for before the program's resources are known
 // (as code that runs before the program's start does) holds none of its
 // strings; once the services are installed it answers them.
+// The shell's parts: each area's object is made once, value-initialised,
+// and is the same one at every later call and through the shell; areas of
+// different types keep different objects.
+TEST(AppServices, TheShellPartsKeepOneObjectPerArea) {
+    struct FirstArea {
+        int count;
+        bool on;
+    };
+    struct SecondArea {
+        int count = 7;
+    };
+    App::ShellParts& parts = App::TheShellParts();
+    EXPECT_EQ(&parts, &App::AppServicesImpl::instance()->parts());
+    FirstArea& first = parts.held<FirstArea>();
+    EXPECT_EQ(first.count, 0);
+    EXPECT_FALSE(first.on);
+    first.count = 3;
+    EXPECT_EQ(&parts.held<FirstArea>(), &first);
+    EXPECT_EQ(parts.held<FirstArea>().count, 3);
+    SecondArea& second = parts.held<SecondArea>();
+    EXPECT_EQ(second.count, 7);
+    EXPECT_NE(static_cast<void*>(&second), static_cast<void*>(&first));
+    // A parts object of its own keeps objects apart from the program's.
+    App::ShellParts own;
+    EXPECT_EQ(own.held<FirstArea>().count, 0);
+    EXPECT_EQ(parts.held<FirstArea>().count, 3);
+}
+
 TEST(AppServices, StringsAskedForBeforeInstallingAreReadAfterIt) {
     orvella_test::AtScopeExit unregister([] {
         Framework::AppServicesSlot::set(nullptr);

@@ -3,6 +3,7 @@
 // the list goes into the variant and is recorded as a script line, the
 // repairs follow, and a reset of the brush controls shows the variant. Beside
 // them the panels' stroke preview and the variant preview pictures.
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_files.h"
@@ -20,6 +21,8 @@
 #include "databinding/item_preview_event.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
+#include "script/recorded_stroke.h"
+#include "script/stroke_driver.h"
 #include "brushparams/brush_interface_reset.h"
 #include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -194,12 +198,62 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     // painted again: a plug-in method whose plug-in is missing.
     const int toldBefore = preview.announcements();
     glbOrvella.bdef.pen_type = 150;
+    const BrushDefinition unbuildable = glbOrvella.bdef;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.announcements(), toldBefore);
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
+    // The preview stopped early gives the brush back as it found it, and
+    // the next one paints.
+    EXPECT_FALSE(glbOrvella.bdef != unbuildable);
+    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
+    EXPECT_NE(pen_set().pen_vector, nullptr);
+    glbOrvella.bdef = before;
+    glbOrvella.bdef.radius = before.radius * 0.75f;
+    preview.updateCurrentPreview(false);
+    EXPECT_EQ(preview.strokesPainted(), painted + 3);
     glbOrvella.bdef = before;
     reporter.lines.clear();
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A wet stroke output that runs out of memory as the stroke starts, after
+// the preview has put its own canvas and sample stroke in place.
+struct FailingStrokeOutput : IWetStrokeOutput {
+    short prepare_stroke() override { throw std::bad_alloc(); }
+};
+
+// A preview whose stroke fails part-way gives back all it borrowed (the
+// brush, its dab and colours, the recorded stroke, the document) and the next
+// preview paints.
+TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
+    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+        DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
+    ASSERT_NE(source, nullptr);
+    PictureLabel label(*source);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(L"Blenders", L"Flat Blender"));
+    BrushVariantPreview& preview = VariantPreview();
+    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition builtBefore = glbOrvella.built_bdef;
+    const uint32_t fore = glbOrvella.BSR.cur_color;
+    recorded_stroke_state& recorded = recorded_stroke();
+    const int16_t countBefore = recorded.nstroke;
+    const int painted = preview.strokesPainted();
+    {
+        FailingStrokeOutput failing;
+        IWetStrokeOutput* program = WetStrokeOutput::set(&failing);
+        EXPECT_THROW(preview.updateCurrentPreview(true), std::bad_alloc);
+        WetStrokeOutput::set(program);
+    }
+    EXPECT_FALSE(glbOrvella.bdef != before);
+    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, fore);
+    EXPECT_NE(pen_set().pen_vector, nullptr);
+    EXPECT_EQ(recorded.nstroke, countBefore);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
+    EXPECT_FALSE(GetDoingStrokePreview());
+    preview.updateCurrentPreview(true);
+    EXPECT_EQ(preview.strokesPainted(), painted + 1) << "the failed preview leaves the next one to paint";
+    reporter.lines.clear();
 }
 
 // Wet brushes paint their sample stroke too, on the empty grounds they get:
@@ -219,8 +273,14 @@ TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
         SCOPED_TRACE(w_to_utf8(wet.variant));
         ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
         EXPECT_EQ(StrokePreview::RequirementsFor(glbOrvella.bdef, 0), wet.ground);
+        const BrushDefinition before = glbOrvella.bdef;
+        const recorded_stroke_state recordedBefore = recorded_stroke();
         VariantPreview().updateCurrentPreview(true);
         EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";
+        // The preview's stroke diffuses at once and borrows the recorded
+        // stroke; the brush and the recorded stroke are the user's again.
+        EXPECT_FALSE(glbOrvella.bdef != before);
+        EXPECT_EQ(recorded_stroke().nstroke, recordedBefore.nstroke);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

@@ -284,4 +284,20 @@ TEST_F(ProgramLiquidInk, APlayedPlainStrokeOnAnInkLayerIsRefusedAndLosesNothing)
     EXPECT_TRUE(Read(doc) == canvasBefore) << "the canvas is as it was";
 }
 
+// New ink settings that the layer cannot be drawn with (a plane lost: its
+// memory) keep the layer's last image and tell the user, rather than
+// passing in silence.
+TEST_F(ProgramLiquidInk, InkSettingsThatCannotBeDrawnAreTold) {
+    ASSERT_EQ(Command("MenuLayers|New_Liquid_Ink_Layer"), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    liquid_ink_layer* l = InkLayers()[0];
+    alerts.texts.clear();
+    ASSERT_EQ(Play("options.txt", "liquid_ink_options threshold 0.30000 amount 0.50000\n"), "");
+    EXPECT_TRUE(alerts.texts.empty()) << "a layer with its planes draws";
+    l->wet_db.release();
+    ASSERT_EQ(Play("options.txt", "liquid_ink_options threshold 0.40000 amount 0.50000\n"), "");
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_FLOAT_EQ(l->threshold, 0.4f) << "the settings are kept";
+}
+
 } // namespace program_liquid_ink_test

@@ -7,6 +7,7 @@
 #include "app/feature.h"
 #include "app/pref_records.h"
 #include "app/welcome_actions.h"
+#include "app/welcome_urls.h"
 #include "app/system_events.h"
 #include "commands/menu_state.h"
 #include "platform/strings/string_table.h"
@@ -304,6 +305,29 @@ TEST_F(WelcomeScreenTest, TheUpdaterHidesAShownScreenAndBringsItBack) {
     dispose_welcome_screen();
     updater_welcome_window_show(); // only once
     EXPECT_EQ(WelcomeScreen(), nullptr);
+}
+
+// Opening on a tab keeps the tab: the right page names it, and later
+// openings show it until another is chosen.
+TEST_F(WelcomeScreenTest, ATabChosenForTheScreenStaysForLaterOpenings) {
+    orvella_test::AtScopeExit backToLearn([] { SetWelcomeTab(kWelcomeTabLearn); });
+    const struct {
+        int tab;
+        const char* query;
+    } cases[] = {{kWelcomeTabGallery, "&tab=gallery"}, {kWelcomeTabStart, "&tab=start"}, {kWelcomeTabLearn, "&tab=learn"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        views.rightLog.lines.clear();
+        do_welcome_screen_tab(c.tab, true);
+        ASSERT_NE(WelcomeScreen(), nullptr);
+        EXPECT_EQ(WelcomeTab(), c.tab);
+        EXPECT_TRUE(views.rightLog.has(c.query));
+        dispose_welcome_screen();
+        views.rightLog.lines.clear();
+        do_welcome_screen(CWelcomeDialog::kWelcomeBook, true);
+        EXPECT_TRUE(views.rightLog.has(c.query)) << "the next opening";
+        dispose_welcome_screen();
+    }
 }
 
 TEST_F(WelcomeScreenTest, LayoutNumbersAndAMissingPicture) {

@@ -13,6 +13,7 @@
 #include "app/ux_bridge.h"
 #include "autopaint/underpainting_steps.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
@@ -431,10 +432,13 @@ TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
     std::map<std::string, std::string> missing;
     for (size_t i = 0; i < count; ++i) {
         const builtin_handler_entry& e = entries[i];
-        if (script_operation_available(e.name)) continue;
+        // The brush settings' faces have no names: they are walked by row below.
+        if (!e.name || script_operation_available(e.name)) continue;
         const auto listed = kHandlersNotBuilt.find(e.name);
         missing[e.name] = listed != kHandlersNotBuilt.end() ? listed->second : "?";
     }
+    for (const BrushSetting* row : brush_script_controls())
+        if (!brush_setting_handler_attached(*row)) missing[row->control.script.keyword] = "?";
     std::cout << missing.size() << " script handlers without an implementation:\n" << Listed(missing);
     EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";
 }

@@ -44,6 +44,14 @@ protected:
         emit panel->itemClicked(row, UI::LayersPanel::kName);
         ASSERT_EQ(document->selected_cruiser, Named(name)) << name << " is the current layer";
     }
+    // Ticks or unticks the layer's eye in its row, as a click does.
+    void Show(const std::string& name, Qt::CheckState state) {
+        cruiser* item = Named(name);
+        ASSERT_NE(item, nullptr) << name;
+        QTreeWidgetItem* row = RowOf(item);
+        ASSERT_NE(row, nullptr) << name << " has its row";
+        row->setCheckState(UI::LayersPanel::kVisible, state);
+    }
     QTreeWidgetItem* RowOf(cruiser* item) {
         for (QTreeWidgetItemIterator it(panel); *it; ++it)
             if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
@@ -90,8 +98,8 @@ TEST_F(ScreenEqualsDocument, AfterEveryLayerCommandItsUndoAndItsRedo) {
              emit box->activated(3);
          }},
         // Showing and hiding make no undo entries.
-        {"hide the upper layer", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }, false},
-        {"show it again", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Checked); }, false},
+        {"hide the upper layer", [&] { Show("Sky", Qt::Unchecked); }, false},
+        {"show it again", [&] { Show("Sky", Qt::Checked); }, false},
         {"move up one layer", [&] { Menu("MenuLayers|Move_Up_One_Layer"); }},
         {"move down one layer", [&] { Menu("MenuLayers|Move_Down_One_Layer"); }},
         {"group both", [&] {
@@ -145,7 +153,7 @@ TEST_F(ScreenEqualsDocument, ZoomedAndRotatedViewsFollowLayerCommands) {
          }},
         {"move down at zoom", [&] { Menu("MenuLayers|Move_Down_One_Layer"); }},
         {"rotate", [&] { Menu("MenuWindow|Rotate_90_CW"); }},
-        {"hide while rotated", [&] { RowOf(Named("Ground"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }},
+        {"hide while rotated", [&] { Show("Ground", Qt::Unchecked); }},
         {"undo while rotated", [&] { Menu("MenuEdit|Undo"); }},
         {"rotate back", [&] { Menu("MenuWindow|Rotate_90_CCW"); }},
         {"actual pixels", [&] { Menu("MenuWindow|Zoom_to_Actual_Pixels"); }},
@@ -173,7 +181,7 @@ TEST_F(ScreenEqualsDocument, ZoomedOutStrokesAndCommandsReachTheKeptLevels) {
         {"opacity", [&] { OpacitySlider()->setSliderPosition(24000); }},
         {"undo the opacity", [&] { Menu("MenuEdit|Undo"); }},
         {"undo the stroke", [&] { Menu("MenuEdit|Undo"); }},
-        {"hide a layer", [&] { RowOf(Named("Ground"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }},
+        {"hide a layer", [&] { Show("Ground", Qt::Unchecked); }},
         {"actual pixels", [&] { Menu("MenuWindow|Zoom_to_Actual_Pixels"); }},
         {"stroke at 100 %", [&] { Stroke({-30, 0}, {30, 20}); }},
     };

@@ -28,10 +28,10 @@ protected:
                       roots, Zantiq::Orvella::Content::kResetNone),
                   0);
         mState = std::make_unique<Zantiq::Orvella::AutoPaint::AutoPaintingStyleState>();
-        mBefore = Registered<Zantiq::Orvella::AutoPaint::AutoPaintingStyleState>::set(mState.get());
+        mBefore = Zantiq::Orvella::AutoPaint::AutoPaintingOfProgram().styles.lend(mState.get());
     }
     void TearDown() override {
-        Registered<Zantiq::Orvella::AutoPaint::AutoPaintingStyleState>::set(mBefore);
+        Zantiq::Orvella::AutoPaint::AutoPaintingOfProgram().styles.lend(mBefore);
         Zantiq::Orvella::Content::ContentsManager::finalize();
         mData.reset();
         mScratch.reset();
@@ -39,7 +39,7 @@ protected:
     // A fresh state, as the next start of the program has.
     void Restart() {
         mState = std::make_unique<Zantiq::Orvella::AutoPaint::AutoPaintingStyleState>();
-        Registered<Zantiq::Orvella::AutoPaint::AutoPaintingStyleState>::set(mState.get());
+        Zantiq::Orvella::AutoPaint::AutoPaintingOfProgram().styles.lend(mState.get());
     }
     // Writes a file into the shipped style folders ("Auto Painting Styles/a.xml").
     std::string Ship(const std::string& relative, const std::string& text) {

@@ -128,6 +128,29 @@ protected:
         LayerTokens::TearDown();
     }
     static AP::AutoPainting* engine() { return AP::AutoPainting::instance(); }
+    // A recorded stroke of two points, and random strokes at a share of the
+    // size (half unless told).
+    void RandomRunOverATwoPointStroke(int32_t brushSize = 0x8000) {
+        recorded_stroke_state& r = recorded_stroke();
+        r.nstroke = 2;
+        r.stroke_array[0] = Point(5, 5, 0x1000);
+        r.stroke_array[1] = Point(6, 5, 0x2000);
+        AP::AutoPaintingSettings& s = engine()->settings();
+        s.randomStrokes = true;
+        s.brushSize = brushSize;
+    }
+    // After such a run, however it ended: the strokes painted at half the
+    // size, and the brush's size and dab, the recorded stroke and the
+    // template as before it.
+    void ExpectTheBrushAndTheRecordedStrokeBack() {
+        EXPECT_EQ(host.radii[0], 4.0f);
+        EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
+        EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
+        EXPECT_EQ(recorded_stroke().nstroke, 2);
+        EXPECT_EQ(recorded_stroke().stroke_array[1].x, 6 * 65536);
+        EXPECT_EQ(engine()->templateStroke(), nullptr);
+        EXPECT_FALSE(recorded_stroke().stroke_playback);
+    }
     // The strokes a run paints: until the count reaches the wanted number
     // (about 60 here; a float just above 60 makes 61).
     static size_t Wanted() { return size_t(std::ceil(AP::AutoPainting::NumberOfRandomStrokes())); }
@@ -205,13 +228,8 @@ TEST_F(AutoPaintingTest, TheSameSeedGivesTheSameStrokes) {
 }
 
 TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedState) {
+    RandomRunOverATwoPointStroke(0x1000); // a sixteenth: 8 pixels would be 0.5, held at 1
     recorded_stroke_state& r = recorded_stroke();
-    r.nstroke = 2;
-    r.stroke_array[0] = Point(5, 5, 0x1000);
-    r.stroke_array[1] = Point(6, 5, 0x2000);
-    AP::AutoPaintingSettings& s = engine()->settings();
-    s.randomStrokes = true;
-    s.brushSize = 0x1000; // a sixteenth: 8 pixels would be 0.5, held at 1
     engine()->play();
     ASSERT_FALSE(host.radii.empty());
     for (float radius : host.radii) EXPECT_EQ(radius, 1.0f) << "a random stroke's radius is at least 1";
@@ -229,22 +247,11 @@ TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedStat
 // what it changed all the same: the brush's size and dab, the recorded
 // stroke and the template.
 TEST_F(AutoPaintingTest, ARunLeftByAFailingStrokePutsBackTheBrushAndTheRecordedStroke) {
-    recorded_stroke_state& r = recorded_stroke();
-    r.nstroke = 2;
-    r.stroke_array[0] = Point(5, 5, 0x1000);
-    r.stroke_array[1] = Point(6, 5, 0x2000);
-    AP::AutoPaintingSettings& s = engine()->settings();
-    s.randomStrokes = true;
-    s.brushSize = 0x8000; // half the size while the run paints
+    RandomRunOverATwoPointStroke();
     host.failAt = 3;
     EXPECT_THROW(engine()->play(), std::bad_alloc);
     ASSERT_EQ(host.radii.size(), 3u);
-    EXPECT_EQ(host.radii[0], 4.0f);
-    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
-    EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
-    EXPECT_EQ(r.nstroke, 2);
-    EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
-    EXPECT_EQ(engine()->templateStroke(), nullptr);
+    ExpectTheBrushAndTheRecordedStrokeBack();
 }
 
 TEST_F(AutoPaintingTest, WithoutASavedStrokeARunPaintsTheRecordedOneElseItsOwn) {
@@ -273,6 +280,17 @@ TEST_F(AutoPaintingTest, ACancelStopsTheRunAtTheNextTestAndItStillEndsAsOneStep)
     engine()->play();
     EXPECT_EQ(host.strokes.size(), 3u);
     EXPECT_EQ(countqueue(&doc->undo_queue), undo + 1);
+    EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
+}
+
+// A run the user stops part-way puts back what it changed as a finished one
+// does: the brush's size and dab, the recorded stroke and the template.
+TEST_F(AutoPaintingTest, ACancelledRunPutsBackTheBrushAndTheRecordedStroke) {
+    RandomRunOverATwoPointStroke();
+    host.cancelAt = 2;
+    engine()->play();
+    ASSERT_EQ(host.radii.size(), 2u);
+    ExpectTheBrushAndTheRecordedStrokeBack();
     EXPECT_FALSE(AP::AutopaintingPlaying().getValue());
 }
 

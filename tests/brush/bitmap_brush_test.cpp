@@ -173,12 +173,13 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CDeformableMedia* before = tool.media();
-        const double L = before->m_L;
+        // A mark the head keeps until it is rebuilt or measured again (a new
+        // head may well take the old one's address).
+        const_cast<CDeformableMedia*>(tool.media())->m_L = -1.0;
         c.change(b);
         tool.SetUp();
         ASSERT_NE(tool.media(), nullptr);
-        EXPECT_TRUE(tool.media() != before || tool.media()->m_L != L);
+        EXPECT_NE(tool.media()->m_L, -1.0);
         EXPECT_EQ(tool.media()->m_L, double(b.radius) * std::clamp(double(b.dm_length), 0.05, 10.0));
     }
 }

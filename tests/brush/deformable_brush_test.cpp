@@ -66,6 +66,8 @@ protected:
         changed.Nullify();
         m.DeformableMediaNextPoint(Set(), &prev, &cur, BlendMode(0), changed, 0);
     }
+    static constexpr double kHeadMark = -1.0;
+    static void MarkHead(RecordingMixin& m) { const_cast<CDeformableMedia*>(m.media())->m_L = kHeadMark; }
     brush_def_record saved;
     std::vector<TBristlePoint> bristles;
 };
@@ -98,17 +100,19 @@ TEST_F(DeformableBrushTest, TheHeadIsKeptUntilASettingOrTheBristleCountChanges) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Init(m);
-        const CDeformableMedia* before = m.media();
+        // A mark only the head made before carries (a new head may well take
+        // the old one's address).
+        MarkHead(m);
         m.InitializeDeformableMedia(Set(), c.dab, c.profile, c.fanness, c.roundness, c.prof, c.length,
                                     c.rigidity, c.friction, c.height);
-        EXPECT_NE(m.media(), before);
-        EXPECT_NE(m.media(), nullptr);
+        ASSERT_NE(m.media(), nullptr);
+        EXPECT_NE(m.media()->m_L, kHeadMark);
     }
     Init(m);
-    const CDeformableMedia* before = m.media();
+    MarkHead(m);
     bristles.resize(20);
     Init(m);
-    EXPECT_NE(m.media(), before) << "another bristle count";
+    EXPECT_NE(m.media()->m_L, kHeadMark) << "another bristle count";
     EXPECT_EQ(m.media()->InterpolatedSpineCount(), 20);
     m.TerminateDeformableMedia();
     m.TerminateDeformableMedia();

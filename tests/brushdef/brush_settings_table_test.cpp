@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -139,8 +140,8 @@ TEST(BrushSettingsTable, AttributeNumbersFitTheReadersTableOnce) {
 }
 
 // A control's command number and item name belong to it alone; a slider sets
-// a number and names both its procedures; a pop-up sets a value of several
-// choices; a check box a flag; a flag control one bit of a flags field.
+// a number; a pop-up sets a value of several choices; a check box a flag; a
+// flag control one bit of a flags field.
 TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
     std::set<int> commands;
     std::set<std::string> items;
@@ -156,17 +157,13 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
         switch (s.control.kind) {
         case BrushControlKind::kSlider:
             EXPECT_TRUE(s.codec == BrushCodec::kFloat || s.codec == BrushCodec::kAngle || s.codec == BrushCodec::kShort);
-            EXPECT_NE(s.control.change, nullptr);
-            EXPECT_NE(s.control.stuffer, nullptr);
             break;
         case BrushControlKind::kPopup:
             EXPECT_NE(brush_setting_parameter_kind(s), 'F');
             EXPECT_NE(brush_setting_parameter_kind(s), 'B');
-            EXPECT_EQ(s.control.change, nullptr);
             break;
         case BrushControlKind::kCheckBox:
             EXPECT_EQ(s.codec, BrushCodec::kFlag);
-            EXPECT_EQ(s.control.change, nullptr);
             break;
         case BrushControlKind::kNone: ADD_FAILURE() << "a control of no kind"; break;
         }
@@ -182,6 +179,98 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
         EXPECT_EQ(f.bit & (f.bit - 1), 0) << "one bit";
     }
     EXPECT_EQ(commands.size(), 149u);
+}
+
+// The inverts' check boxes record and show their bit themselves: each names
+// the parameter it records under, the category that shows it and its script
+// keyword, as the check boxes and the script lines have always had them; the
+// other flag controls name none, their panels record them.
+TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
+    const struct {
+        int16_t command, parameter, category;
+        int32_t bit;
+        const char* keyword;
+    } inverts[] = {
+        {532, 90, 158, 0x800, "expression_angle_invert"},    {533, 92, 160, 0x2000, "expression_bleed_invert"},
+        {534, 89, 162, 0x400, "expression_color_invert"},    {535, 115, 164, 0x10000, "expression_depth_invert"},
+        {536, 93, 166, 0x4000, "expression_feature_size_invert"},
+        {537, 94, 168, 0x8000, "expression_flow_invert"},    {538, 88, 170, 0x200, "expression_grain_invert"},
+        {539, 86, 172, 0x80, "expression_jitter_invert"},    {540, 87, 174, 0x100, "expression_opacity_invert"},
+        {541, 91, 176, 0x1000, "expression_resaturation_invert"},
+        {542, 85, 178, 0x8, "expression_size_invert"},       {543, 136, 180, 0x100000, "expression_volume_invert"},
+        {553, 116, 240, 0x20000, "expression_rank_1_invert"}, {554, 117, 242, 0x40000, "expression_rank_2_invert"},
+        {555, 118, 244, 0x80000, "expression_rank_3_invert"},
+    };
+    size_t named = 0;
+    for (const BrushFlagControl& f : brush_flag_controls()) {
+        SCOPED_TRACE(f.item);
+        EXPECT_EQ(brush_flag_control_of_command(f.command), &f);
+        named += f.parameter >= 0 ? 1 : 0;
+        EXPECT_EQ(f.parameter >= 0, f.keyword != nullptr);
+        EXPECT_EQ(f.parameter >= 0, f.category != 0);
+    }
+    EXPECT_EQ(named, std::size(inverts));
+    for (const auto& c : inverts) {
+        SCOPED_TRACE(c.command);
+        const BrushFlagControl* f = brush_flag_control_of_command(c.command);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->setting, 8);
+        EXPECT_EQ(f->bit, c.bit);
+        EXPECT_EQ(f->parameter, c.parameter);
+        EXPECT_EQ(f->category, c.category);
+        EXPECT_STREQ(f->keyword, c.keyword);
+    }
+    EXPECT_EQ(brush_flag_control_of_command(-1), nullptr);
+    EXPECT_EQ(brush_flag_control_of_command(391), nullptr) << "a slider's command";
+}
+
+// A row naming the category of its controls names the category too, one name
+// to a category; only the feature size's row is shown by the reset.
+TEST(BrushSettingsTable, CategoriesHaveTheirNames) {
+    std::set<int> categories;
+    std::set<std::string> names;
+    for (const BrushSetting& s : brush_settings()) {
+        const BrushSettingControl& c = s.control;
+        EXPECT_EQ(c.category != 0, c.category_name != nullptr) << s.name;
+        if (c.shown_on_reset) EXPECT_STREQ(s.name, "feature-size");
+        if (!c.category_name) continue;
+        EXPECT_TRUE(categories.insert(c.category).second) << c.category;
+        EXPECT_TRUE(names.insert(c.category_name).second) << c.category_name;
+    }
+    EXPECT_EQ(categories.size(), 50u);
+}
+
+// A panel finds a setting by the field it edits; a field of no row has none.
+TEST(BrushSettingsTable, ARowIsFoundByItsField) {
+    using P = BrushDefinitionPacked;
+    const struct {
+        const BrushSetting* found;
+        const char* name;
+    } cases[] = {
+        {brush_setting_of_field(&P::feature_size), "feature-size"},
+        {brush_setting_of_field(&P::min_feature_size), "min-feature-size"},
+        {brush_setting_of_field(&P::direction_volume), "direction-volume"},
+        {brush_setting_of_field(&P::ncubicintermediates), "ncubicintermediates"},
+        {brush_setting_of_field(&P::version_number), "version-number"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.found, nullptr) << c.name;
+        EXPECT_STREQ(c.found->name, c.name);
+    }
+    EXPECT_EQ(brush_setting_of_field(static_cast<float P::*>(nullptr)), nullptr);
+
+    // A panel's table of sliders, by float field or 16-bit count.
+    struct Slider {
+        float P::*field;
+        int16_t P::*count;
+    };
+    const Slider sliders[] = {{&P::damping, nullptr}, {nullptr, &P::njitter}, {nullptr, nullptr}};
+    const auto rows = brush_settings_of_fields(sliders);
+    ASSERT_NE(rows[0], nullptr);
+    EXPECT_STREQ(rows[0]->name, "damping");
+    ASSERT_NE(rows[1], nullptr);
+    EXPECT_STREQ(rows[1]->name, "njitter");
+    EXPECT_EQ(rows[2], nullptr);
 }
 
 // A row's default goes into its field in the field's own form.
@@ -248,20 +337,24 @@ TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
     EXPECT_FLOAT_EQ(d.radius, 7.0f) << "fields of other rows are left alone";
 }
 
-// A script face's handler, keyword and token belong to it alone, its range is
-// not empty, and only a slider or a pop-up has one.
+// A script face's keyword and token belong to it alone, its range is not
+// empty, only a slider or a pop-up has one, and its place among the faces
+// (where its handler is attached) is its own.
 TEST(BrushSettingsTable, ScriptFacesAreUnique) {
-    std::set<std::string> handlers, keywords;
+    std::set<std::string> keywords;
     std::set<int> tokens;
     int faces = 0;
     for (const BrushSetting& s : brush_settings()) {
         const BrushScriptFace& f = s.control.script;
-        if (!f.handler) continue;
+        if (!f.keyword) {
+            EXPECT_EQ(brush_script_control_place(s), -1) << s.name;
+            continue;
+        }
         SCOPED_TRACE(s.name);
+        ASSERT_EQ(brush_script_control_place(s), faces);
+        EXPECT_EQ(brush_script_controls()[size_t(faces)], &s);
         ++faces;
         EXPECT_TRUE(s.control.kind == BrushControlKind::kSlider || s.control.kind == BrushControlKind::kPopup);
-        ASSERT_NE(f.keyword, nullptr);
-        EXPECT_TRUE(handlers.insert(f.handler).second) << f.handler;
         EXPECT_TRUE(keywords.insert(f.keyword).second) << f.keyword;
         EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
         EXPECT_GE(f.token, 0);
@@ -270,6 +363,9 @@ TEST(BrushSettingsTable, ScriptFacesAreUnique) {
     }
     EXPECT_EQ(faces, 72);
     EXPECT_EQ(brush_script_sliders().size(), 50u);
+    // A copy of a row is not a row of the table.
+    const BrushSetting copy = *brush_script_controls()[0];
+    EXPECT_EQ(brush_script_control_place(copy), -1);
 }
 
 } // namespace brushdef_settings_test

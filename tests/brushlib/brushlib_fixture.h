@@ -113,7 +113,7 @@ protected:
     orvella_test::ScopedLoan<ContentPart<ContentsManager>> managerSlot{
         ContentOfProgram().folders, &manager};
     BrushLibraryState state;
-    orvella_test::ScopedSlot<Registered<BrushLibraryState>> stateSlot{&state};
+    orvella_test::ScopedLoan<OwnedPart<BrushLibraryState>> stateSlot{BrushLibrariesOfProgram().state, &state};
     RecordingHost host;
     orvella_test::ScopedSlot<Registered<IBrushLibraryHost>> hostSlot{&host};
     std::string appResources;

@@ -17,6 +17,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,67 @@ TEST_F(BrushLibraries, SwitchingCachesTheEditsOnceAndReadsThemBack) {
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
     EXPECT_FALSE(UserHas("Beta/c_Three.xml"));
+}
+
+// A temporary brush change comes back whole however the code that made it
+// ends: normally, by an exception, or with a step of its own failing.
+TEST_F(BrushLibraries, ABrushScopePutsBackTheVariantTheSizeTheFieldsAndTheRecordedStroke) {
+    ASSERT_TRUE(Open());
+    recorded_stroke_state& recorded = recorded_stroke();
+    const auto before = std::make_unique<recorded_stroke_state>(recorded);
+    recorded.nstroke = 2;
+    recorded.stroke_array[1].x = 6 * 65536;
+    const uint8_t diffuseBefore = glbOrvella.bdef.delayed_diffuse;
+    int threeDiffuse = -1;
+    enum class Exit { normal, exception, failing_step };
+    for (const Exit exit : {Exit::normal, Exit::exception, Exit::failing_step}) {
+        SCOPED_TRACE(int(exit));
+        host.reports.clear();
+        std::vector<int> order;
+        try {
+            CurrentBrushScope scope;
+            scope.atEnd([&order] { order.push_back(1); });
+            ASSERT_TRUE(scope.switchVariant(L"Beta", L"Three"));
+            EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f) << "the variant's cached copy keeps its own size";
+            if (threeDiffuse < 0) threeDiffuse = glbOrvella.bdef.delayed_diffuse;
+            EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, threeDiffuse) << "and its own fields";
+            scope.setRadius(3.0f);
+            scope.keep(glbOrvella.bdef.delayed_diffuse) = uint8_t(diffuseBefore + 7);
+            recorded_stroke_state& borrowed = scope.borrowRecordedStroke();
+            EXPECT_EQ(scope.recordedCountBefore(), 2);
+            borrowed.nstroke = 1;
+            borrowed.stroke_array[1].x = 0;
+            // A second borrowing still ends with the first one's points.
+            (void)scope.borrowRecordedStroke();
+            borrowed.nstroke = 0;
+            if (exit == Exit::failing_step) scope.atEnd([] { throw std::bad_alloc(); });
+            scope.atEnd([&order] { order.push_back(2); });
+            if (exit == Exit::exception) throw std::runtime_error("stroke failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(order, (std::vector<int>{2, 1})) << "the steps run latest first, each once";
+        EXPECT_EQ(state.installed_category, L"Alpha");
+        EXPECT_EQ(state.installed_variant, L"Two");
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+        EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, diffuseBefore);
+        EXPECT_EQ(recorded.nstroke, 2);
+        EXPECT_EQ(recorded.stroke_array[1].x, 6 * 65536);
+        EXPECT_EQ(host.reports.size(), exit == Exit::failing_step ? 1u : 0u);
+    }
+    recorded = *before;
+}
+
+// A variant that cannot be switched to leaves the scope on the variant before.
+TEST_F(BrushLibraries, ABrushScopeThatCannotSwitchStaysOnTheVariantBefore) {
+    ASSERT_TRUE(Open());
+    {
+        CurrentBrushScope scope;
+        EXPECT_FALSE(scope.switchVariant(L"Beta", L"Nope"));
+        EXPECT_EQ(state.installed_variant, L"Two");
+        EXPECT_FLOAT_EQ(scope.radiusBefore(), 7.0f);
+    }
+    EXPECT_EQ(state.installed_variant, L"Two");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
 }
 
 // Every clone-type call a variant load makes, in order, while it lives.

@@ -417,4 +417,112 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     EXPECT_NE(plugin.find("Sparkle"), std::string::npos) << plugin;
 }
 
+// Every form of the variant, body and plug-in method lines and of damaged
+// tokens of theirs: the token's bytes, the script list, the text written
+// back, the alerts, and the lines refused.
+TEST_F(VariantTokens, LineFormsAreKeptByteForByte) {
+    const orvella_test::LineRecordCase lines[] = {
+        {"variant \"abc\" \"d\" \"efg\"\n",
+         {{true, "000400000000001203616263016403656667",
+           "15@8+4 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+4 0..0 0..0 0..0 ;\n"},
+          {"variant \"abc\" \"d\" \"efg\"\n#0",
+           "15@8+4 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+4 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant \"\" \"\" \"\"\n",
+         {{true, "000400000000000E000000000000",
+           "15@8+2 0..0 0..0 0..0 ;15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;\n"},
+          {"variant \"\" \"\" \"\"\n#0",
+           "15@8+2 0..0 0..0 0..0 ;15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant \"a\" \"b\"\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant \"a\" \"b\" \"c\" more\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant a \"b\" \"c\"\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" \"V\" size 0\n",
+         {{true, "00A40000000000100006014C01430156",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          {"variant_body \"L\" \"C\" \"V\" size 0\n#0",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  4142\n",
+         {{true, "00A40000000000120006014C014301564142",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          {"variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  4142\n#0",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant_body \"L\" \"C\" \"V\" size 3\n  hex_data  414243\n",
+         {{true, "00A40000000000140006014C0143015641424300",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          {"variant_body \"L\" \"C\" \"V\" size 3\n  hex_data  414243\n#0",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  4100\n",
+         {{true, "00A40000000000120006014C014301564100",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          {"variant_body \"L\" \"C\" \"V\" size 1\n  hex_data  41\n#0",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant_body \"L\" \"C\" \"V\" size 3\n  hex_data  414200\n",
+         {{true, "00A40000000000140006014C0143015641420000",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          {"variant_body \"L\" \"C\" \"V\" size 3\n  hex_data  414200\n#0",
+           "15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;15@14+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"variant_body \"L\" \"C\" \"V\" size 2 more\n  hex_data  4142\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" \"V\" size -2\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" \"V\" size 1000001\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" \"V\" size\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" size 2\n  hex_data  4142\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"variant_body \"L\" \"C\" \"V\" size 4\n  hex_data  4142\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"plugin_method \"Sample Brush\"\n",
+         {{true, "011F0000000000160C53616D706C6520427275736800",
+           "15@8+14 0..0 0..0 0..0 ;\n"},
+          {"plugin_method \"Sample Brush\"\n#0",
+           "15@8+14 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"plugin_method \"\"\n",
+         {{true, "011F00000000000A0000",
+           "15@8+2 0..0 0..0 0..0 ;\n"},
+          {"plugin_method \"\"\n#0",
+           "15@8+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"plugin_method\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"plugin_method \"a\" more\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+        {"plugin_method a\n",
+         {{false, "", ""}, {"#0", ""}, "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+    };
+    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, alerts.shown), c.record) << c.line;
+    const orvella_test::TokenRecordCase tokens[] = {
+        // A variant token of its header alone, then a whole one.
+        {"0004000000000008" "000400000000000E016101620163", {{"variant \"\" \"\" \"\"\n#6", "15@8+2 0..0 0..0 0..0 ;15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;\n15@16+2 0..0 0..0 0..0 ;15@18+2 0..0 0..0 0..0 ;15@20+2 0..0 0..0 0..0 ;\n"}, 1}},
+        // A variant token of two names.
+        {"000400000000000C01610162" "000400000000000E016101620163", {{"variant \"a\" \"b\" \"\"\n#6", "15@8+2 0..0 0..0 0..0 ;15@10+2 0..0 0..0 0..0 ;15@12+2 0..0 0..0 0..0 ;\n15@20+2 0..0 0..0 0..0 ;15@22+2 0..0 0..0 0..0 ;15@24+2 0..0 0..0 0..0 ;\n"}, 1}},
+        // Body: the names' size says 8 where the names take 6.
+        {"00A40000000000180008016101620163" "0000000000000000", {{"#3", "refused\n"}, 0}},
+        // Body: the header alone, then a whole body.
+        {"00A4000000000008" "00A40000000000120006016101620163" "4142", {{"#3", "refused\n15@18+2 0..0 0..0 0..0 ;15@20+2 0..0 0..0 0..0 ;15@22+2 0..0 0..0 0..0 ;\n"}, 0}},
+        // Body: a negative names' size.
+        {"00A4000000000012FFFE0161016201634142", {{"#3", "refused\n"}, 0}},
+        // Body: the names' size only.
+        {"00A400000000000A0000" "00A40000000000100006016101620163", {{"#3", "refused\n15@20+2 0..0 0..0 0..0 ;15@22+2 0..0 0..0 0..0 ;15@24+2 0..0 0..0 0..0 ;\n"}, 0}},
+        // Plug-in method: the header alone, then a whole one.
+        {"011F000000000008" "011F00000000000C03616263", {{"#3", "refused\n15@16+4 0..0 0..0 0..0 ;\n"}, 0}},
+        // Plug-in method: a name longer than its token.
+        {"011F00000000000A0561" "011F00000000000C03616263", {{"plugin_method \"a\x01""\x1F""\"\n#6", "15@8+2 0..0 0..0 0..0 ;\n15@18+4 0..0 0..0 0..0 ;\n"}, 1}},
+        // Plug-in method: bytes after the name.
+        {"011F00000000001001610000AAAAAAAA", {{"plugin_method \"a\"\n#6", "15@8+8 0..0 0..0 0..0 ;\n"}, 0}},
+    };
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, alerts.shown), c.record) << c.hex;
+}
+
 } // namespace brushlib_test

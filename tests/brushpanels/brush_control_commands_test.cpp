@@ -118,7 +118,7 @@ bool is_left_out(int16_t command) {
 
 // Walks the table: every control with a command, but those another panel
 // not attached here attaches, runs an action; every slider's procedures are
-// registered under its row's names and found by its command name.
+// bound to its command and found by its command name.
 TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
     const PaletteActions& actions = PaletteActions::instance();
     const ControlProcedures& named = ControlProcedures::instance();
@@ -129,13 +129,10 @@ TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
         ++controls;
         EXPECT_NE(actions.find(c.command), nullptr) << c.item << " (" << c.command << ") has no action";
         if (c.kind != BrushControlKind::kSlider) continue;
-        ASSERT_NE(c.change, nullptr) << c.item;
-        ASSERT_NE(c.stuffer, nullptr) << c.item;
-        const auto change = named.find<Zantiq::Orvella::Commands::ChangeProc>(c.change);
-        const auto stuffer = named.find<Zantiq::Orvella::Commands::StuffingProc>(c.stuffer);
-        EXPECT_NE(change, nullptr) << c.change;
-        ASSERT_NE(stuffer, nullptr) << c.stuffer;
-        EXPECT_NE(stuffer(nullptr), nullptr) << c.stuffer << " binds no value";
+        const auto [change, stuffer] = named.bound_slider(c.command);
+        EXPECT_NE(change, nullptr) << c.item;
+        ASSERT_NE(stuffer, nullptr) << c.item;
+        EXPECT_NE(stuffer(nullptr), nullptr) << c.item << " binds no value";
         const std::vector<unsigned char> name = pascal(c.item);
         EXPECT_EQ(sldr_changeproc_dispatcher(name.data()), change) << c.item;
         EXPECT_EQ(sldr_stuffingproc_dispatcher(name.data()), stuffer) << c.item;
@@ -167,7 +164,7 @@ TEST_F(ShapeSliderCommands, EverySettledSliderChangeRecordsOneToken) {
         if (c.kind != BrushControlKind::kSlider || c.command < 0 || is_left_out(c.command)) continue;
         orvella_test::RecordingChannel recording;
         SliderControl slider;
-        slider.fixed = c.script.handler ? c.script.maximum : 65536;
+        slider.fixed = c.script.keyword ? c.script.maximum : 65536;
         function_dispatcher(c.item, &slider, 0, 0);
         const std::vector<unsigned char> bytes = recording.bytes();
         size_t tokens = 0;

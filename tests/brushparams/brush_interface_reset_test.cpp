@@ -235,24 +235,29 @@ TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
     EXPECT_EQ(b.use_feature_scaling, 0);
 }
 
-// Rows of the settings table that name their controls' category are shown
-// from their fields: a slider in 16.16, a pop-up as its choice, enabled by
-// the row's predicate where it has one; rows without a category are left to
-// the reset's own rows.
+// Rows of the settings table that the reset shows in their controls'
+// category are shown from their fields: a slider in 16.16, a pop-up as its
+// choice, enabled by the row's predicate where it has one; other rows, with a
+// category or without, are left to the reset's own rows.
 TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
     using P = BrushDefinitionPacked;
     BrushSetting slider{900, 2, "test-slider", BrushCodec::kFloat, offsetof(P, dm_fanness), "%5.3f", 0.1f, false,
                         true, true};
     slider.control = {901, "Set Test Slider", BrushControlKind::kSlider};
     slider.control.category = 700;
+    slider.control.shown_on_reset = true;
     slider.control.enabled = &BrushDefinition::is_digital_oil_brush;
     BrushSetting popup{902, 8, "test-popup", BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 1.0f,
                        false, true, true};
     popup.control = {903, "Set Test Popup", BrushControlKind::kPopup};
     popup.control.category = 701;
+    popup.control.shown_on_reset = true;
     BrushSetting hidden = slider;
     hidden.control.category = 0;
-    const BrushSetting rows[] = {slider, popup, hidden};
+    BrushSetting unshown = slider;
+    unshown.control.category = 702;
+    unshown.control.shown_on_reset = false;
+    const BrushSetting rows[] = {slider, popup, hidden, unshown};
 
     BrushDefinition& b = glbOrvella.bdef;
     struct Case {
@@ -274,7 +279,8 @@ TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
         ASSERT_EQ(controls.enabled.count(700), 1u);
         EXPECT_EQ(controls.enabled[700], c.enabled) << c.dab_type;
         EXPECT_EQ(controls.enabled.count(701), 0u) << "no predicate: left alone";
-        EXPECT_EQ(controls.values.size(), 2u) << "a row without a category shows nothing";
+        EXPECT_EQ(controls.values.size(), 2u) << "a row without a category, or not shown on reset, shows nothing";
+        EXPECT_EQ(controls.enabled.count(702), 0u);
     }
 }
 
@@ -296,6 +302,7 @@ TEST_F(InterfaceReset, TheFeatureSizeRowShowsAndEnablesItsControls) {
         controls.values.clear();
         controls.enabled.clear();
         reset_table_controls(brush_settings(), b, controls);
+        EXPECT_EQ(controls.values.size(), 1u) << "the feature size is the table's only row the reset shows";
         EXPECT_EQ(controls.values[row.control.category], float_to_fixed(c.feature)) << c.dab_type;
         ASSERT_EQ(controls.enabled.count(row.control.category), 1u) << c.dab_type;
         EXPECT_EQ(controls.enabled[row.control.category], c.enabled) << c.dab_type;

@@ -13,6 +13,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "script/builtin_vocabulary.h"
 #include "brush/engine/pen_set.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/media/wc_line_ops.h"
@@ -71,8 +72,9 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
 }
 
 // The sliders whose script face the brush settings table holds are those of
-// tests/data/brushparams/script_sliders.tsv (handler, keyword, token, text,
-// list title and its key, 16.16 range, setting).
+// tests/data/brushparams/script_sliders.tsv (handler as it was named,
+// keyword, token, text, list title and its key, 16.16 range, setting; the
+// handlers have no names now, they are attached to their rows).
 TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
     std::set<std::string> built;
     for (const BrushSetting* row : brush_script_sliders()) {
@@ -80,7 +82,7 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
         const char* text = f.text == BrushSliderText::kPercent   ? "kSliderPercent"
                            : f.text == BrushSliderText::kDegrees ? "kSliderDegrees"
                                                                  : "kSliderReal";
-        built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" + text + "\t" +
+        built.insert(std::string(f.keyword) + "\t" + std::to_string(f.token) + "\t" + text + "\t" +
                      std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
                      std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + row->name);
     }
@@ -88,7 +90,7 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
     std::ifstream in(orvella_test::test_data_path("brushparams/script_sliders.tsv"));
     std::set<std::string> expected;
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) expected.insert(line);
+        if (!line.empty()) expected.insert(line.substr(line.find('\t') + 1));
     EXPECT_EQ(expected.size(), 50u);
     EXPECT_EQ(built, expected);
 }
@@ -96,14 +98,15 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
 // The pop-ups whose script faces the brush settings table holds (the
 // expressions, the dab and stroke types, the method, the colour variability
 // type, the tips and the brush source) are those of
-// tests/data/brushparams/script_popups.tsv (handler, keyword, token, list
-// title and its key, list range, radio buttons, setting).
+// tests/data/brushparams/script_popups.tsv (handler as it was named,
+// keyword, token, list title and its key, list range, radio buttons,
+// setting).
 TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
     std::set<std::string> built;
     for (const BrushSetting& row : brush_settings()) {
         const BrushScriptFace& f = row.control.script;
-        if (row.control.kind != BrushControlKind::kPopup || !f.handler) continue;
-        built.insert(std::string(f.handler) + "\t" + f.keyword + "\t" + std::to_string(f.token) + "\t" +
+        if (row.control.kind != BrushControlKind::kPopup || !f.keyword) continue;
+        built.insert(std::string(f.keyword) + "\t" + std::to_string(f.token) + "\t" +
                      std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
                      std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + (f.radio ? "1" : "0") +
                      "\t" + row.name);
@@ -111,9 +114,15 @@ TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
     std::ifstream in(orvella_test::test_data_path("brushparams/script_popups.tsv"));
     std::set<std::string> expected;
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) expected.insert(line);
+        if (!line.empty()) expected.insert(line.substr(line.find('\t') + 1));
     EXPECT_EQ(expected.size(), 22u);
     EXPECT_EQ(built, expected);
+}
+
+// The brush parameters attach an implementation to every face of the table.
+TEST_F(BrushParamScripts, EveryFaceOfTheTableHasItsHandler) {
+    for (const BrushSetting* row : brush_script_controls())
+        EXPECT_TRUE(brush_setting_handler_attached(*row)) << row->control.script.keyword;
 }
 
 // Every table slider's line, replayed, sets its own setting's field (a count

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "brush/definition/attribute_table.h"
@@ -88,6 +89,13 @@ TEST_F(ShapeSliders, ChangeProceduresCopyTheDraggedGlobal) {
 }
 
 TEST_F(ShapeSliders, FeatureSlidersByMember) {
+    // The group lists the feature size, the smallest feature size, the
+    // in-betweens and the damping first.
+    const auto procs = feature_slider_procs();
+    const auto set_feature_size = procs[0].set, set_min_feature_size = procs[1].set,
+               set_ncubicintermediates = procs[3].set;
+    const auto damping_changeproc = procs[2].change;
+    const auto damping_stuffer = procs[2].stuffer;
     set_feature_size(2 * 65536);
     EXPECT_FLOAT_EQ(glbOrvella.bdef.feature_size, 2.0f);
     EXPECT_EQ(controls.shown[45], 2 * 65536);
@@ -106,10 +114,19 @@ TEST_F(ShapeSliders, FeatureSlidersByMember) {
 
 // Each slider the group lists sets its own setting's field: its setter, its
 // change procedure from its stuffer's value, and its response procedure,
-// which keeps the field, all reach the row the entry names.
+// which keeps the field, all reach the row the entry names, and it shows in
+// the category the group has always shown it in.
 TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
+    // The setting and the category of each slider, in the group's order.
+    const std::pair<int16_t, int16_t> shown_in[kFeatureSliderCount] = {
+        {18, 45}, {19, 55}, {45, 22}, {46, 233}, {83, 27}, {84, 28}, {85, 29}, {86, 30}, {87, 31},
+        {88, 32}, {89, 33}, {90, 34}, {91, 35}, {92, 36}, {93, 37}, {94, 38}, {95, 39},
+    };
+    size_t k = 0;
     std::vector<int16_t> settings;
     for (const FeatureSliderProcs& p : feature_slider_procs()) {
+        EXPECT_EQ(p.setting, shown_in[k].first) << k;
+        controls.shown.erase(shown_in[k].second);
         const BrushSetting* row = brush_attribute(p.setting);
         ASSERT_NE(row, nullptr) << p.setting;
         settings.push_back(p.setting);
@@ -118,6 +135,8 @@ TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
         auto field = [&] { return count ? float(brush_setting_integer(b, *row)) : brush_setting_float(b, *row); };
         p.set(3 * 65536);
         EXPECT_FLOAT_EQ(field(), 3.0f) << row->name;
+        EXPECT_EQ(controls.shown.count(shown_in[k].second), 1u) << row->name;
+        ++k;
         EXPECT_EQ(*p.stuffer(), 3 * 65536) << row->name;
         *p.stuffer() = 5 * 65536;
         p.change();
@@ -128,6 +147,27 @@ TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
     EXPECT_EQ(settings.front(), 18) << "the feature size first";
     std::sort(settings.begin(), settings.end());
     EXPECT_EQ(std::adjacent_find(settings.begin(), settings.end()), settings.end()) << "a setting twice";
+}
+
+// Each shape slider, set through its setting, shows in the categories it has
+// always shown in.
+TEST_F(ShapeSliders, EveryShapeSliderShowsInItsCategories) {
+    const struct {
+        int16_t setting, category, second;
+    } cases[] = {
+        {16, 11, 0},   {13, 9, 0},    {14, 10, 0},   {15, 12, 0},  {23, 5, 0},    {22, 8, 0},
+        {24, 6, 0},    {25, 7, 0},    {38, 155, 0},  {39, 154, 0}, {44, 153, 0},  {60, 98, 0},
+        {61, 101, 0},  {50, 285, 0},  {51, 284, 0},  {52, 288, 0}, {48, 232, 283},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        controls.shown.clear();
+        ASSERT_TRUE(shape_slider_set_setting(c.setting, 2 * 65536));
+        EXPECT_EQ(controls.shown.count(c.category), 1u);
+        EXPECT_EQ(controls.shown.size(), c.second ? 2u : 1u);
+        if (c.second) EXPECT_EQ(controls.shown.count(c.second), 1u);
+    }
+    EXPECT_FALSE(shape_slider_set_setting(18, 65536)) << "the feature size is not a shape slider";
 }
 
 TEST_F(ShapeSliders, TheOldDirectionSetsEveryDirection) {

@@ -1,7 +1,9 @@
 // Control procedures by name: which procedure names a control's name leads
 // to, and that a lookup answers the registered procedure of that name and
-// type, or null.
+// type (or the procedures bound to a slider's command number), or null.
 #include "commands/control_procs.h"
+
+#include "brush/definition/brush_settings_table.h"
 
 #include "support/test_support.h"
 
@@ -9,6 +11,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +45,13 @@ class ControlProcs : public ::testing::Test {
 protected:
     void TearDown() override {
         for (const std::string& name : added) ControlProcedures::instance().remove(name);
+        for (int command : bound) ControlProcedures::instance().unbind_slider(command);
     }
+    void bind(int command, ChangeProc change, StuffingProc stuffing) {
+        ControlProcedures::instance().bind_slider(command, change, stuffing);
+        bound.push_back(command);
+    }
+    std::vector<int> bound;
     template <class Proc> void add(const std::string& name, Proc proc) {
         ControlProcedures::instance().add(name, proc);
         added.push_back(name);
@@ -56,13 +65,11 @@ TEST_F(ControlProcs, SliderProcedureNames) {
         const char* change;
         const char* stuffing;
     } cases[] = {
-        {327, "opacity_changeproc", "opacity_stuffer"},       // Set Brush Opacity
         {397, "opacity_floating_changeproc", nullptr},        // Set Floater Opacity
         {297, "blue_changeproc", "b_stuffer"},                // Set Blue
         {414, "MixerBrushSize_changeproc", "MixerBrushSize_stuffer"},
         {733, "UnderpaintingUI::SmartBlur_changeproc", "UnderpaintingUI::SmartBlur_stuffer"},
         {799, "layout_grid_horz_size_changeproc", "layout_grid_horz_size_stuffingproc"},
-        {818, "transition_finish_changeproc", "transition_finish_stuffer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -75,16 +82,22 @@ TEST_F(ControlProcs, SliderProcedureNames) {
         else
             EXPECT_EQ(stuffing, nullptr);
     }
+    // The brush settings' sliders have no names: their procedures are bound.
+    for (int command : {327, 818, 391}) {
+        const char* change = "unset";
+        EXPECT_FALSE(slider_procedure_names(command, &change, nullptr)) << command;
+        EXPECT_EQ(change, nullptr);
+    }
     int rows = 0;
     for (int n = -1; n <= 841; ++n) rows += slider_procedure_names(n, nullptr, nullptr) ? 1 : 0;
-    EXPECT_EQ(rows, 145);
+    EXPECT_EQ(rows, 50);
     EXPECT_FALSE(slider_procedure_names(486 + 1000, nullptr, nullptr));
 }
 
-// Every number's slider procedures, from the command layer's rows and the
-// brush settings table together, are those of
 // tests/data/commands/slider_procedures.tsv (number, change, stuffing; an
-// empty stuffing for none), and no other number has any.
+// empty stuffing for none) holds every slider of the command layer's rows and
+// the brush settings table: the command layer's have exactly those names and
+// no other number has any; the others are exactly the brush settings' sliders.
 TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
     std::map<int, std::pair<std::string, std::string>> expected;
     std::ifstream in(orvella_test::test_data_path("commands/slider_procedures.tsv"));
@@ -96,6 +109,19 @@ TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
                                                       line.substr(second + 1)};
     }
     ASSERT_EQ(expected.size(), 145u);
+    std::set<int> brushSliders;
+    for (const BrushSetting& s : brush_settings())
+        if (s.control.kind == BrushControlKind::kSlider) brushSliders.insert(s.control.command);
+    std::set<int> recordedBrushSliders;
+    for (auto at = expected.begin(); at != expected.end();) {
+        if (!brushSliders.count(at->first)) {
+            ++at;
+            continue;
+        }
+        recordedBrushSliders.insert(at->first);
+        at = expected.erase(at);
+    }
+    EXPECT_EQ(recordedBrushSliders, brushSliders);
     std::map<int, std::pair<std::string, std::string>> built;
     for (int n = -1; n <= 1000; ++n) {
         const char* change = nullptr;
@@ -108,8 +134,10 @@ TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
 TEST_F(ControlProcs, SlidersFindTheirRegisteredProcedures) {
     // Not registered yet: the owner is not there.
     EXPECT_EQ(sldr_changeproc_dispatcher(pascal("Set Brush Opacity").data()), nullptr);
-    add("opacity_changeproc", &changeA);
-    add("opacity_stuffer", &stuffer);
+    EXPECT_EQ(sldr_stuffingproc_dispatcher(pascal("Set Brush Opacity").data()), nullptr);
+    // A brush setting's slider is bound by its command number; a command
+    // layer's is registered under its names.
+    bind(327, &changeA, &stuffer);
     add("opacity_floating_changeproc", &changeB);
     const struct {
         const char* name;
@@ -128,7 +156,11 @@ TEST_F(ControlProcs, SlidersFindTheirRegisteredProcedures) {
     }
     EXPECT_EQ(sldr_changeproc_dispatcher(nullptr), nullptr);
     // A procedure registered under the name with another type is not answered.
-    add("opacity_stuffer", &changeA);
+    add("b_stuffer", &changeA);
+    EXPECT_EQ(sldr_stuffingproc_dispatcher(pascal("Set Blue").data()), nullptr);
+    // Unbound, the brush slider answers nothing again.
+    ControlProcedures::instance().unbind_slider(327);
+    EXPECT_EQ(sldr_changeproc_dispatcher(pascal("Set Brush Opacity").data()), nullptr);
     EXPECT_EQ(sldr_stuffingproc_dispatcher(pascal("Set Brush Opacity").data()), nullptr);
 }
 

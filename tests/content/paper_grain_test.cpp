@@ -176,9 +176,11 @@ TEST(GrainRead, QuarterTurnWalksUpAColumn) {
     EXPECT_FALSE(straight.State().Rotated());
 }
 
-TEST(GrainRead, AnEmptyStorageWritesNothingOrZeros) {
+// A row read without a grain is all zeros, never what the buffer held (the
+// effects read it into rows they did not clear).
+TEST(GrainRead, AnEmptyStorageReadsZeros) {
     StandAlonePaperState state;
-    EXPECT_EQ(GrainRun(state.State(), 0, 0, 3), (std::vector<unsigned char>(3, 0xEE)));
+    EXPECT_EQ(GrainRun(state.State(), 0, 0, 3), (std::vector<unsigned char>(3, 0)));
     EXPECT_EQ(state.State().Interpolate(0, 0, 0.5f, 0.5f), 0);
 }
 

@@ -2,7 +2,9 @@
 """The interface list's classification on a small source tree: a slot whose
 class has no virtual function besides its destructor is plain state, whether
 or not the program registers it; a class with virtual functions is an
-interface, registered by the program or waiting for a named area."""
+interface, registered by the program or waiting for a named area. The check
+refuses a tree with a state slot, naming each one, even when the list is
+current, and passes the same tree once its state has left the slots."""
 import os
 import subprocess
 import sys
@@ -42,10 +44,22 @@ EXPECTED = [
 ]
 
 
-def main():
+# The same program with its state kept by owners: only the interfaces use slots.
+WITHOUT_STATE = {
+    "lower/kept.h": "#pragma once\n"
+                    "struct KeptState { int value = 0; };\n"
+                    "struct Keeper { KeptState kept; };\n",
+    "lower/lent.h": "#pragma once\nstruct LentState { int value = 0; };\n",
+    "higher/program.cpp": "#include \"lower/greeter.h\"\n"
+                          "void Start(IGreeter* greeter) { Registered<IGreeter>::set(greeter); }\n",
+}
+
+
+def run(sources):
+    """The written table, the check's exit status and its message, for a tree."""
     with tempfile.TemporaryDirectory() as folder:
         src = os.path.join(folder, "src")
-        for path, text in SOURCES.items():
+        for path, text in sources.items():
             os.makedirs(os.path.dirname(os.path.join(src, path)), exist_ok=True)
             with open(os.path.join(src, path), "w", encoding="utf-8") as f:
                 f.write(text)
@@ -53,14 +67,36 @@ def main():
         subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out], check=True)
         with open(out, encoding="utf-8") as f:
             table = f.read()
+        check = subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out, "--check"],
+                               capture_output=True, text=True)
+    return table, check.returncode, check.stderr
+
+
+def main():
+    table, status, message = run(SOURCES)
     failed = [line for line in EXPECTED if line not in table.splitlines()]
     for state in ("KeptState", "LentState"):
         if f"| `{state}` |" in table:
             failed.append(f"{state} is listed as an interface")
+    if status != 1:
+        failed.append(f"the check of a tree with state slots ends with {status}, not 1")
+    for state, where in (("KeptState", "lower/kept.h"), ("LentState", "lower/lent.h")):
+        if f"  {state} ({where})" not in message.splitlines():
+            failed.append(f"the check does not name the state slot {state} ({where})")
+    if "out of date" in message:
+        failed.append("the list just written is called out of date")
+
+    owned, status, message = run({**SOURCES, **WITHOUT_STATE})
+    if "No slot holds plain state: every slot holds an interface." not in owned.splitlines():
+        failed.append("the list of a tree without state slots does not say that none is left")
+    if "2 interfaces: 1 registered by the program, 1 waiting for areas not built yet." not in owned.splitlines():
+        failed.append("the interfaces of a tree without state slots are counted wrong")
+    if status != 0:
+        failed.append(f"the check of a tree without state slots fails ({status}): {message}")
     for line in failed:
         print("missing or wrong: " + line, file=sys.stderr)
     if failed:
-        print(table, file=sys.stderr)
+        print(table + message, file=sys.stderr)
     return 1 if failed else 0
 
 

@@ -186,10 +186,10 @@ TEST_F(LayerMaskTest, CopiesReplaceMasksAndKeepValuesAndFlags) {
     Fill(from->mask, Rect{8, 9, 12, 40}, 140);
     from->mask->enabled = false;
     ASSERT_TRUE(new_layer_mask(to, Rect{0, 0, 5, 5}, 1));
-    layer_mask* replaced = to->mask;
     ASSERT_TRUE(copy_layer_mask(c, from, to, Rect{0, 0, 40, 60}));
     ASSERT_NE(to->mask, nullptr);
-    EXPECT_NE(to->mask, replaced);
+    // The copy may take the replaced mask's address; its outside value, flag,
+    // rectangle and values below tell the two apart.
     EXPECT_NE(to->mask, from->mask);
     EXPECT_FALSE(to->mask->enabled);
     EXPECT_EQ(to->mask->outside_value, 30);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "commands/control_procs.h"
 #include "commands/update_dispatch.h"
 #include "palettes/composition_grids.h"
 #include "picture/composition_grids_neighbour.h"
@@ -186,6 +187,45 @@ TEST_F(CompositionGridsTest, LayoutLinksCopyTheVerticalValuesAndTheRefreshPublis
 
     Pal::GridBar::Instance().verticalColor.setValue(0x00FF00, nullptr);
     EXPECT_EQ(l.vertical_color, 0x00FF00u);
+}
+
+// Each slider's stuffing procedure hands the slider the control value its
+// setter kept, and its change procedure publishes what the slider wrote there.
+TEST_F(CompositionGridsTest, SliderProceduresShareTheControlValueTheSetterKept) {
+    struct Case {
+        const char* name;
+        void (*set)(int);
+        int fixed;
+        short category;
+    } const cases[] = {
+        {"golden_grid_size", &Pal::set_golden_grid_size, 40 * 65536, 445},
+        {"golden_grid_angle", &Pal::set_golden_grid_angle, 12345, 446},
+        {"golden_grid_opacity", &Pal::set_golden_grid_opacity, 50 * 65536 / 100, 453},
+        {"golden_grid_levels", &Pal::set_golden_grid_levels, 3 * 65536, 454},
+        {"layout_grid_vertdiv", &Pal::set_layout_grid_vertdiv, 4 * 65536, 458},
+        {"layout_grid_horzdiv", &Pal::set_layout_grid_horzdiv, 6 * 65536, 459},
+        {"layout_grid_opacity", &Pal::set_layout_grid_opacity, 30 * 65536 / 100, 457},
+        {"layout_grid_angle", &Pal::set_layout_grid_angle, 23456, 467},
+        {"layout_grid_vert_size", &Pal::set_layout_grid_vert_size, 32768, 465},
+        {"layout_grid_horz_size", &Pal::set_layout_grid_horz_size, 16384, 466},
+    };
+    const auto& procs = Zantiq::Orvella::Commands::ControlProcedures::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(c.fixed);
+        const auto stuffing =
+            procs.find<Zantiq::Orvella::Commands::StuffingProc>(std::string(c.name) + "_stuffingproc");
+        const auto change = procs.find<Zantiq::Orvella::Commands::ChangeProc>(std::string(c.name) + "_changeproc");
+        ASSERT_NE(stuffing, nullptr);
+        ASSERT_NE(change, nullptr);
+        int32_t* value = stuffing(nullptr);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, c.fixed);
+        EXPECT_EQ(stuffing(nullptr), value) << "the same control value every time";
+        *value = c.fixed + 1; // the slider moved
+        change();
+        EXPECT_EQ(DispatchCache::instance()->getFixedValue(c.category), c.fixed + 1);
+    }
 }
 
 TEST_F(CompositionGridsTest, ToolsDragAShownGridAndResetHidesIt) {

@@ -35,6 +35,12 @@ TEST(PaletteFontSizes, AnEntryNamesTheSizeAndOtherwiseTheCachedOrEightStays) {
     // The string table names neither size: both stay at 8.
     EXPECT_EQ(Pal::getLabelFontSize(), 8);
     EXPECT_EQ(Pal::getScoreCardTitleFontSize(), 8);
+    // The doors read the one palette settings record; a record of its own
+    // starts at 8 as well.
+    EXPECT_EQ(&Pal::PaletteSettings::record(), &Pal::PaletteSettings::record());
+    Pal::PaletteSettings own;
+    EXPECT_EQ(own.labelFontSize(), 8);
+    EXPECT_EQ(own.scoreCardTitleFontSize(), 8);
 }
 
 TEST(MenuBarRect, TheWindowSystemAnswersAndHeadlessItLiesAlongTheDisplaysTop) {

@@ -2,6 +2,7 @@
 // in mask mode, mask tile ranges, channels added and removed, channel
 // attributes, layer masks added, deleted and made from transparency, flips
 // and resizes that keep the channels' databases.
+#include <algorithm>
 #include <set>
 
 #include "picture/undo_masks.h"
@@ -45,6 +46,9 @@ public:
                                            false, 0.0, 0.0);
         live.insert(m);
         return m;
+    }
+    bool HasLive(int id) const {
+        return std::any_of(live.begin(), live.end(), [id](const FakeMask* m) { return m->id == id; });
     }
     void Free(void* mask) {
         EXPECT_EQ(live.erase(M(mask)), 1u) << "freed twice or never made";
@@ -394,7 +398,10 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
                            undo_op::layer_mask_from_transparency_undone, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(undo_op_code(k.kind));
-        FakeMask* m = fake.Make(7, 0, 0);
+        // Each case's mask has an id of its own: a mask made later may well
+        // take a freed one's address.
+        const int id = 70 + int(&k - cases);
+        FakeMask* m = fake.Make(id, 0, 0);
         ASSERT_TRUE(init_other_undo(c, k.kind, 329, false));
         undo_stack_entry* e = c->get_latest_active_undo();
         e->layer_ = l;
@@ -418,7 +425,7 @@ TEST_F(UndoMasksTest, LayerMaskKindsUndoAndRedoInPairs) {
         EXPECT_EQ(fake.notified.size(), 2u);
         // Made again from transparency, the mask detached by the undo goes.
         if (k.kind == undo_op::layer_mask_from_transparency) {
-            EXPECT_EQ(fake.live.count(m), 0u);
+            EXPECT_FALSE(fake.HasLive(id));
         }
         // A layer mask added or deleted moves the same mask back and forth.
         if (k.kind != undo_op::layer_mask_from_transparency) {

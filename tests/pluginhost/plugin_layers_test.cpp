@@ -7,18 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/engine_host.h"
 #include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "layers/layers_fixture.h"
+#include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
+#include "plugins/host/lens_display.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
+#include "script/stroke_driver.h"
 #include "utility/queues.h"
 
 namespace {
@@ -183,6 +188,41 @@ TEST_F(PluginLayersTest, ADraggedLensRendersWholeAtItsDraggedPlace) {
     EXPECT_TRUE(same_rect(area, Rect{6, 4, 16, 14}));
     EXPECT_EQ(lens->h, 4); // put back after the render
     EXPECT_EQ(lens->v, 6);
+}
+
+// Registering the host again (each start does) keeps each of its parts where
+// it was, once: in front of what came before it, never in front of itself,
+// so that calls handed on through the chains end.
+TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
+    register_plugin_host();
+    watch_display();
+    IPluginHost* host = &Neighbour<IPluginHost>::get();
+    layers::ILayerCopies* copies = &layers::LayerCopies::get();
+    layers::IVectorLayers* vectors = &layers::VectorLayers::get();
+    fileio::INativePlugins* save = &Neighbour<fileio::INativePlugins>::get();
+    IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
+    IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
+    IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
+    IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
+    EXPECT_TRUE(Neighbour<IPluginHost>::isRegistered());
+    EXPECT_TRUE(Neighbour<fileio::INativePlugins>::isRegistered());
+    EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
+
+    register_plugin_host();
+    watch_display();
+    EXPECT_EQ(&Neighbour<IPluginHost>::get(), host);
+    EXPECT_EQ(&layers::LayerCopies::get(), copies);
+    EXPECT_EQ(&layers::VectorLayers::get(), vectors);
+    EXPECT_EQ(&Neighbour<fileio::INativePlugins>::get(), save);
+    EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
+    EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
+    EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
+    EXPECT_EQ(&Registered<IEngineDisplayHost>::get(), engine);
+
+    EXPECT_EQ(copies->copy_text(nullptr), nullptr);
+    EXPECT_FALSE(strokes->cancelled());
+    (void)strokes->ticks();
+    engine->set_wait_cursor();
 }
 
 // Layer duplication copies a plug-in layer through the host: pixels, a base

@@ -5,7 +5,11 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "plugins/host/art_suites.h"
+#include "plugins/host/output_preview_suite.h"
+#include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
 
 namespace {
@@ -77,6 +81,94 @@ TEST(SuiteTable, BasicSuitesHandOutTheirOwnForms) {
     ASSERT_EQ(basic_suite_cfm()->AcquireSuite(kXqzOutputPreviewSuite, 1, &bridged), kXqzNoError);
     EXPECT_NE(plain, bridged);
     EXPECT_EQ(basic_suite()->ReleaseSuite(plain), kXqzNoError);
+}
+
+// Plug-ins keep the tables they were handed: every suite's plain and bridged
+// tables stay where they were, whole, through a new start of the plug-ins.
+TEST(SuiteTable, EveryTableKeepsItsAddressThroughANewStart) {
+    struct Held {
+        const void* plain = nullptr;
+        const void* bridged = nullptr;
+    };
+    std::vector<Held> held;
+    for (int i = 0; i < kSuiteRows; ++i) {
+        const SuiteRow& row = suite_rows()[i];
+        Held h;
+        ASSERT_EQ(xqzAcquireSuite(row.name, row.highest_version, &h.plain), kXqzNoError) << row.name;
+        ASSERT_EQ(xqzAcquireSuiteCFM(row.name, row.highest_version, &h.bridged), kXqzNoError) << row.name;
+        ASSERT_NE(h.plain, nullptr) << row.name;
+        EXPECT_NE(h.plain, h.bridged) << row.name;
+        // The same entries, but for the brush suite's own bridged tracking.
+        int differing = 0;
+        for (int slot = 0; slot < row.slot_count; ++slot)
+            differing += std::memcmp(static_cast<const void* const*>(h.plain) + slot,
+                                     static_cast<const void* const*>(h.bridged) + slot, sizeof(void*)) != 0;
+        EXPECT_EQ(differing, std::strcmp(row.name, kXqzBrushSuite) == 0 ? 1 : 0) << row.name;
+        EXPECT_EQ(xqzReleaseSuite(h.plain), kXqzNoError);
+        EXPECT_EQ(xqzReleaseSuiteCFM(h.bridged), kXqzNoError);
+        held.push_back(h);
+    }
+    const XqzBasicSuite* basic = basic_suite();
+    const XqzBasicSuite* bridged_basic = basic_suite_cfm();
+    EXPECT_NE(basic, bridged_basic);
+
+    before_install_plugins();
+    reset_art_suites();
+
+    EXPECT_EQ(basic_suite(), basic);
+    EXPECT_EQ(basic_suite_cfm(), bridged_basic);
+    EXPECT_EQ(basic->AcquireSuite, &xqzAcquireSuite);
+    EXPECT_EQ(bridged_basic->AcquireSuite, &xqzAcquireSuiteCFM);
+    for (int i = 0; i < kSuiteRows; ++i) {
+        const SuiteRow& row = suite_rows()[i];
+        const void* plain = nullptr;
+        const void* bridged = nullptr;
+        ASSERT_EQ(basic->AcquireSuite(row.name, row.highest_version, &plain), kXqzNoError) << row.name;
+        ASSERT_EQ(bridged_basic->AcquireSuite(row.name, row.highest_version, &bridged), kXqzNoError) << row.name;
+        EXPECT_EQ(plain, held[size_t(i)].plain) << row.name;
+        EXPECT_EQ(bridged, held[size_t(i)].bridged) << row.name;
+        // The builders hand out the same tables the acquisition does.
+        EXPECT_EQ(row.plain(), plain) << row.name;
+        EXPECT_EQ(row.bridged(), bridged) << row.name;
+    }
+}
+
+// A table that could not be made is made on the next request; each key keeps
+// its own tables, and a key past the last entry gets none rather than
+// another key's.
+TEST(SuiteTable, KeptTablesRetryAFailedMakingAndNeverShareAnEntry) {
+    SuiteTables tables;
+    const XqzOutputPreviewSuite functions = {xqzAddOutputPreview, nullptr, nullptr};
+    int made = 0;
+    auto failing = [&made]() -> XqzOutputPreviewSuite* {
+        ++made;
+        return nullptr;
+    };
+    auto making = [&made, &functions] {
+        ++made;
+        return new XqzOutputPreviewSuite(functions);
+    };
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, failing), nullptr);
+    const void* plain = tables.keep<XqzOutputPreviewSuite>(&functions, false, making);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, making), plain);
+    EXPECT_EQ(made, 2);
+    const void* bridged = tables.keep<XqzOutputPreviewSuite>(&functions, true, making);
+    EXPECT_NE(bridged, plain);
+    EXPECT_EQ(made, 3);
+
+    int keys[kSuiteRows];
+    std::vector<const void*> kept;
+    for (int i = 1; i < kSuiteRows; ++i)
+        kept.push_back(tables.keep<XqzOutputPreviewSuite>(&keys[i], false, making));
+    for (const void* table : kept) {
+        EXPECT_NE(table, nullptr);
+        EXPECT_NE(table, plain);
+    }
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&keys[0], false, making), nullptr);
+    EXPECT_EQ(tables.keep<XqzOutputPreviewSuite>(&functions, false, making), plain);
+    EXPECT_EQ(tables.basic(false)->AcquireSuite, &xqzAcquireSuite);
+    EXPECT_EQ(tables.basic(true)->AcquireSuite, &xqzAcquireSuiteCFM);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include "support/test_support.h"
 
 namespace script_test {
@@ -87,6 +88,7 @@ public:
         EXPECT_TRUE(multiStroke);
         EXPECT_TRUE(recorded_stroke().stroke_playback);
         played.push_back({x, y, mode});
+        if (int(played.size()) == throwAt) throw std::bad_alloc();
         return int(played.size()) != failAt;
     }
     bool AutoPaintingApplying() override { return applying; }
@@ -100,7 +102,7 @@ public:
     bool open = true, intoLayer = false, pluginLocked = false, commitAccepted = true, protect = false,
          inverted = false, cloning = false, nozzle = true, nozzleOnOpen = false, undoPossible = true,
          multiStroke = false, changed = false, applying = false, smart = false;
-    int layerKind = 0, maskKind = 0, failAt = -1, cancelAt = -1, yieldUntil = 1 << 30, generated = 0;
+    int layerKind = 0, maskKind = 0, failAt = -1, throwAt = -1, cancelAt = -1, yieldUntil = 1 << 30, generated = 0;
     int undoOpened = 0, undoClosed = 0, menuUpdates = 0;
     short cursor = 0;
     float wanted = 3;
@@ -269,6 +271,24 @@ TEST_F(AutoPlayback, ReplayPaintsTheRecordedCountAtSeededPointsAsOneUndo) {
         EXPECT_EQ(std::vector<unsigned char>(all.begin() + long(before), all.end()), countToken(count));
     }
     c->flags &= uint16_t(~kChannelReceives); // the fixture closes it
+}
+
+// A run left by a stroke that runs out of memory puts back what it changed
+// for itself as a finished run does: the plug-in layer it locked, the busy
+// cursor, the multi stroke and its undo entry, the playback switch.
+TEST_F(AutoPlayback, ARunLeftByAFailingStrokePutsBackWhatItChanged) {
+    host.intoLayer = true;
+    host.layerKind = Zantiq::Orvella::Script::kPluginLayer;
+    host.pluginLocked = true;
+    host.throwAt = 2;
+    EXPECT_THROW(do_auto_playback(), std::bad_alloc);
+    EXPECT_EQ(host.played.size(), 2u);
+    EXPECT_EQ(host.log, "lock unlock ");
+    EXPECT_EQ(host.cursor, -1);
+    EXPECT_FALSE(host.multiStroke);
+    EXPECT_EQ(host.undoOpened, 1);
+    EXPECT_EQ(host.undoClosed, 1);
+    EXPECT_FALSE(recorded_stroke().stroke_playback);
 }
 
 TEST_F(AutoPlayback, NewRunsStopWhereTheyShould) {

@@ -51,7 +51,7 @@ protected:
         size_t n = 0;
         const builtin_handler_entry* t = builtin_handlers(&n);
         for (size_t i = 0; i < n; ++i)
-            if (std::strcmp(t[i].name, name) == 0) return t[i];
+            if (t[i].name && std::strcmp(t[i].name, name) == 0) return t[i];
         throw std::runtime_error(name);
     }
     // Index of the first keyword entry with this text, or -1.
@@ -105,7 +105,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
 // when the brush settings' sliders and pop-ups were written out in it: the
-// rows made from the settings table must be exactly those.
+// rows made from the settings table must be exactly those, except that their
+// handlers have no names now (they are attached to their rows), so they are
+// matched by keyword.
 std::string HandlerLine(const builtin_handler_entry& e) {
     auto text = [](const char* t) { return std::string(t ? t : "-"); };
     return text(e.name) + "\t" + std::to_string(e.subsystem) + "\t" + text(e.keyword) + "\t" +
@@ -116,16 +118,29 @@ std::string HandlerLine(const builtin_handler_entry& e) {
 }
 
 TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
+    std::set<std::string> faceKeywords;
+    for (const BrushSetting* s : brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
     std::ifstream in(orvella_test::test_data_path("script/builtin_handlers.tsv"));
     ASSERT_TRUE(in.good());
     std::map<std::string, std::string> recorded, built;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') recorded[line.substr(0, line.find('\t'))] = line;
-    for (const builtin_handler_entry& e : table()) EXPECT_TRUE(built.emplace(e.name, HandlerLine(e)).second) << e.name;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t name_end = line.find('\t');
+        const size_t keyword_at = line.find('\t', name_end + 1) + 1;
+        const std::string keyword = line.substr(keyword_at, line.find('\t', keyword_at) - keyword_at);
+        if (faceKeywords.count(keyword)) recorded["-" + keyword] = "-" + line.substr(name_end);
+        else recorded[line.substr(0, name_end)] = line;
+    }
+    for (const builtin_handler_entry& e : table()) {
+        const std::string key = e.name ? std::string(e.name) : "-" + std::string(e.keyword ? e.keyword : "");
+        EXPECT_TRUE(built.emplace(key, HandlerLine(e)).second) << key;
+    }
     EXPECT_EQ(built, recorded);
 
     // Each setting's slider or pop-up is reached by its face's keyword and
-    // records under its face's parameter, a slider's value 32-bit.
+    // records under its face's parameter, a slider's value 32-bit; its
+    // implementation is attached to its row, and a face's handler can be
+    // reached by no name.
     ASSERT_FALSE(brush_script_controls().empty());
     for (const BrushSetting* s : brush_script_controls()) {
         const BrushScriptFace& f = s->control.script;
@@ -134,8 +149,19 @@ TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirR
         EXPECT_EQ(vocab.kw_table[i].handler, vocab.pn_table[f.token].handler) << f.keyword;
         EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == BrushControlKind::kSlider ? 1 : 0)
             << f.keyword;
-        EXPECT_EQ(entry(f.handler).parameter, f.token) << f.handler;
+        EXPECT_FALSE(brush_setting_handler_attached(*s)) << f.keyword;
     }
+    const BrushSetting& row = *brush_script_controls()[3];
+    auto answer = [](short, session_channel*, token_header*, char**, bool) { return true; };
+    ASSERT_TRUE(attach_brush_setting_handler(row, answer));
+    EXPECT_TRUE(brush_setting_handler_attached(row));
+    EXPECT_FALSE(brush_setting_handler_attached(*brush_script_controls()[4]));
+    EXPECT_TRUE(attach_brush_setting_handler(row, nullptr));
+    EXPECT_FALSE(brush_setting_handler_attached(row));
+    // A row without a face has no handler to attach.
+    const BrushSetting& faceless = brush_settings()[0];
+    ASSERT_EQ(faceless.control.script.keyword, nullptr);
+    EXPECT_FALSE(attach_brush_setting_handler(faceless, answer));
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {

@@ -162,5 +162,93 @@ TEST_F(NozzleTokens, BodyListLinesFollowTheNamesSize) {
     EXPECT_EQ(std::string(g_nozzleElements[1].label), "Nozzle");
 }
 
+// Every form of a body line and of damaged body tokens: the token's bytes
+// (the data byte-reversed in groups of four), the script list, the text
+// written back, the alerts, and the lines refused.
+TEST_F(NozzleTokens, BodyFormsAreKeptByteForByte) {
+    const orvella_test::LineRecordCase lines[] = {
+        {"nozzle_body \"ab\" \"c\" size 0\n",
+         {{true, "00A90000000000100006026162000163",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"ab\" \"c\" size 0\n#0",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"lib\" \"noz\" size 8\n  hex_data  0102030405060708\n",
+         {{true, "00A900000000001A0008036C6962036E6F7A0403020108070605",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+4 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"lib\" \"noz\" size 8\n  hex_data  0102030405060708\n#0",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+4 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"lib\" \"n\" size 6\n  hex_data  010203040506\n",
+         {{true, "00A90000000000160006036C6962016E040302010506",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"lib\" \"n\" size 6\n  hex_data  010203040506\n#0",
+           "15@10+4 0..0 0..0 0..0 Nozzle library;15@14+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"\" \"\" size 2\n  hex_data  A0b1\n",
+         {{true, "00A9000000000010000400000000A0B1",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"\" \"\" size 2\n  hex_data  A0B1\n#0",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"Orvella Nozzles\" \"n\" size 2\n  hex_data  01 02\n",
+         {{true, "00A9000000000016000A074E6F7A7A6C6573016E0102",
+           "15@10+8 0..0 0..0 0..0 Nozzle library;15@18+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"Nozzles\" \"n\" size 2\n  hex_data  0102\n#0",
+           "15@10+8 0..0 0..0 0..0 Nozzle library;15@18+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"a\" \"b\" size 0x4\n  hex_data  01020304\n",
+         {{true, "00A900000000001200040161016204030201",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"a\" \"b\" size 4\n  hex_data  01020304\n#0",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"a\" \"b\" size 4\n  hex_data  0102030405060708\n",
+         {{true, "00A900000000001200040161016204030201",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"a\" \"b\" size 4\n  hex_data  01020304\n#0",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"a\" \"b\" size 4\n  hex_data  01\n  hex_data  020304\n",
+         {{true, "00A900000000001200040161016204030201",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          {"nozzle_body \"a\" \"b\" size 4\n  hex_data  01020304\n#0",
+           "15@10+2 0..0 0..0 0..0 Nozzle library;15@12+2 0..0 0..0 0..0 Nozzle;\n"},
+          ""}},
+        {"nozzle_body \"a\" \"b\" size 2 more\n  hex_data  0102\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 1)."}},
+        {"nozzle_body \"a\" \"b\" size 3\n  hex_data  010203\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"nozzle_body \"a\" \"b\" size -2\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"nozzle_body \"a\" \"b\" size 1000002\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"nozzle_body \"a\" \"b\" size\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A number is missing (line 1)."}},
+        {"nozzle_body \"a\" \"b\" length 2\n  hex_data  0102\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: An unexpected keyword (line 1)."}},
+        {"nozzle_body \"a\" size 2\n  hex_data  0102\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A quoted string is not complete (line 1)."}},
+        {"nozzle_body \"a\" \"b\" size 2\n  hex_data  0G\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A data line holds a character that is not allowed there (line 2)."}},
+        {"nozzle_body \"a\" \"b\" size 2\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The file ends where a continuation line was expected (line 2)."}},
+    };
+    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, alerts.shown), c.record) << c.line;
+    const orvella_test::TokenRecordCase tokens[] = {
+        // The names' size says 8 where the names take 6.
+        {"00A90000000000180008026162000163" "0000000000000000", {{"#3", "refused\n"}, 2}},
+        // The header alone, then a whole body.
+        {"00A9000000000008" "00A900000000001400060261620001630102" "0304", {{"#3", "refused\n15@18+4 0..0 0..0 0..0 Nozzle library;15@22+2 0..0 0..0 0..0 Nozzle;\n"}, 2}},
+        // A negative names' size.
+        {"00A9000000000012FFFE0261620001630102", {{"#3", "refused\n"}, 2}},
+        // The names' size only: the names would be the next token's.
+        {"00A900000000000A0000" "00A90000000000100006026162000163", {{"#3", "refused\n15@20+4 0..0 0..0 0..0 Nozzle library;15@24+2 0..0 0..0 0..0 Nozzle;\n"}, 2}},
+        // A names' size larger than the token.
+        {"00A9000000000014010002616200016301020304", {{"#3", "refused\n"}, 2}},
+    };
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, alerts.shown), c.record) << c.hex;
+}
+
 } // namespace
 } // namespace script_test

@@ -1221,6 +1221,461 @@ TEST_F(TokenDescriptorTest, ATextMayTakeOrListTheRestOfItsToken) {
     }
 }
 
+
+// Reads a line's values from `first` (the line after its keyword) into `r`,
+// its further lines from `next`; whether it was read.
+template <class Record>
+bool ParseWithLines(const TokenDescriptor<Record>& d, const char* first, const char* next, Record& r) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    std::vector<char> buffer(first, first + std::strlen(first) + 1);
+    char* cursor = buffer.data();
+    const bool read = ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
+struct Strict {
+    int32_t size = 0;
+    std::string text;
+    bool marked = false;
+};
+
+// "strict [marked] size N" and its text in "piece" lines read strictly; the
+// token ends with the text, which the script list shows in blocks: once its
+// size's control is shown and checked, or (`read_first`) once the token is
+// read whole and only for a token of at most 20 bytes.
+TokenDescriptor<Strict> StrictLine(bool read_first) {
+    TokenField<Strict> text = SizedTextLines(&Strict::text, 0, "piece", kErrOutOfRange);
+    text.strict_lines = true;
+    text.list = StringBlocks(5);
+    TokenDescriptor<Strict> d{309,
+                              "strict",
+                              {{"size", &Strict::size, {0, 100}, {0, 100}, "%d", LongValue(4, 0, 100)}, text},
+                              false,
+                              nullptr,
+                              LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.alternate = &Strict::marked;
+    d.alternate_word = "marked";
+    d.lists_read = read_first;
+    d.lists_checked = !read_first;
+    d.lists_most_length = read_first ? 20 : 0;
+    return d;
+}
+
+std::vector<unsigned char> StrictToken(uint16_t flags, uint32_t size, const std::string& text) {
+    const uint32_t length = 12 + uint32_t(text.size());
+    std::vector<unsigned char> b = {0x01, 0x35, uint8_t(flags >> 8), uint8_t(flags), uint8_t(length >> 24),
+                                    uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(size >> (8 * i)));
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+// Strict text lines take each character at once after the keyword and after
+// the blanks that follow the one before, refuse control characters and bytes
+// of 128 or more, and end with the text; an optional word after the keyword
+// is bit 0 of the header; a stored text the lines cannot carry is not
+// written; the list shows the text in blocks of 20.
+TEST_F(TokenDescriptorTest, StrictTextLinesAndTheirBlocksInTheList) {
+    struct Case {
+        const char* first;
+        const char* next;
+        bool read;
+        const char* text;
+    };
+    const Case cases[] = {
+        {" size 3\n", "piece a b  c\n", true, "strict size 3\n  piece  abc\n"},
+        {" marked size 2\n", "piece ab\n", true, "strict marked size 2\n  piece  ab\n"},
+        {" size 0\n", "", true, "strict size 0\n"},
+        {" size 2\n", "piece a\npiece b\n", true, "strict size 2\n  piece  ab\n"},
+        {" size 2\n", "piece\npiece ab\n", false, ""},
+        {" size 2\n", "piece a\xC3\n", false, ""},
+        {" size 2\n", "piece a\x01\n", false, ""},
+        {" size 2\n", "piece abc\n", false, ""},
+        {" marks size 2\n", "piece ab\n", false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        Strict r;
+        const bool read = ParseWithLines(StrictLine(false), k.first, k.next, r);
+        EXPECT_EQ(read, k.read);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(StrictLine(false), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(StrictLine(false), channel, r);
+        EXPECT_EQ(Bytes(channel), StrictToken(r.marked ? 1 : 0, uint32_t(r.size), r.text));
+        token_end(channel);
+        session_dispose(channel);
+    }
+
+    // Writing: a text of a control character is refused.
+    for (const auto& [text, written] : {std::pair<std::string, bool>{"ab", true}, {"a\x01", false}, {"\xC3\xA9", false}}) {
+        const std::vector<unsigned char> token = StrictToken(0, uint32_t(text.size()), text);
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        script_writer().ochan = std::tmpfile();
+        EXPECT_EQ(HandleToken<Strict>(StrictLine(false), nullptr, kRequestWrite, channel, &header, nullptr), written)
+            << text;
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
+        session_dispose(channel);
+    }
+
+    const std::string long_text(24, 'x');
+    struct Listed {
+        bool read_first;
+        std::vector<unsigned char> bytes;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {false, StrictToken(0, 24, long_text), "8+4;12+20;32+4;"},
+        {false, StrictToken(0, 0, ""), "8+4;"},
+        {false, StrictToken(0, 3, "abcd"), "8+4;refused"},
+        {false, StrictToken(0, 102, std::string(102, 'x')), "8+4;refused"},
+        {true, StrictToken(0, 6, "abcdef"), "8+4;12+6;"},
+        {true, StrictToken(0, 24, long_text), ""},
+        {true, StrictToken(0, 3, "abcd"), "refused"},
+    };
+    for (const Listed& l : listed)
+        EXPECT_EQ(ReadBytes(StrictLine(l.read_first), l.bytes).listed, l.listed) << l.listed;
+}
+
+
+struct Optional {
+    int16_t has_a = 0, has_b = 0, a = 0;
+    std::string b;
+};
+
+// "optional list A B", then "a_line N" while A is 1 and "b_line "text""
+// while B is 1, then "end_optional"; the token holds the flags, then the
+// values they name.
+TokenDescriptor<Optional> OptionalLine() {
+    TokenField<Optional> a{"", &Optional::a, {0, 9}, {0, 9}, "%d", ShortValue(3, 0, 9)};
+    TokenField<Optional> b{"", &Optional::b, {0, 255}, kAnyValue, "%d", PascalString(4)};
+    a.continued = "a_line";
+    b.continued = "b_line";
+    a.when_field = 0;
+    b.when_field = 1;
+    a.when_value = b.when_value = 1;
+    a.when_in_token = b.when_in_token = true;
+    a.list_checked = true;
+    b.breaks_blanked = true;
+    TokenField<Optional> has_a{"", &Optional::has_a, {0, 1}, {0, 1}};
+    TokenField<Optional> has_b{"", &Optional::has_b, {0, 1}, {0, 1}};
+    has_a.group = has_b.group = "list";
+    TokenDescriptor<Optional> d{310, "optional", {has_a, has_b, a, b}, false, nullptr, LengthCheck::kAtLeast};
+    d.values_fill = true;
+    d.closing = "end_optional";
+    return d;
+}
+
+// A value kept only while its flag is 1 is left out of the line and the
+// token otherwise, its continuation line too; a closing line ends the line;
+// a text is written with its quotes and line ends as blanks; a value the
+// list checks is refused outside its range or past the token's end.
+TEST_F(TokenDescriptorTest, ValuesKeptWhileTheirFlagsAreOnAndAClosingLine) {
+    EXPECT_EQ(TokenLength(OptionalLine()), 12u);
+    struct Case {
+        const char* first;
+        const char* next;
+        const char* text; // empty: refused
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" list 1 1\n", "a_line 3\nb_line \"x\"\nend_optional\n", "optional list 1 1\na_line 3\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}},
+        {" list 0 1\n", "b_line \"x\"\nend_optional\n", "optional list 0 1\nb_line \"x\"\nend_optional\n",
+         {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 0, 0, 1, 1, 'x'}},
+        {" list 0 0\n", "end_optional\n", "optional list 0 0\nend_optional\n", {0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}},
+        {" list 0 0\n", "end_optional x\n", "", {}},
+        {" list 1 0\n", "end_optional\n", "", {}},
+        {" list 0 0\n", "", "", {}},
+        {" list 0 0\n", "a_line 3\nend_optional\n", "", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + k.next);
+        Optional r;
+        const bool read = ParseWithLines(OptionalLine(), k.first, k.next, r);
+        EXPECT_EQ(read, *k.text != 0);
+        if (!read) continue;
+        EXPECT_EQ(TextLine(OptionalLine(), r), k.text);
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        PutToken(OptionalLine(), channel, r);
+        EXPECT_EQ(Bytes(channel), k.token);
+        token_end(channel);
+        session_dispose(channel);
+        EXPECT_EQ(ReadBytes(OptionalLine(), k.token).text, k.text);
+    }
+    Optional quoted;
+    quoted.has_b = 1;
+    quoted.b = std::string("a\"b\nc\0d", 7);
+    EXPECT_EQ(TextLine(OptionalLine(), quoted), "optional list 0 1\nb_line \"a b c d\"\nend_optional\n");
+
+    struct Listed {
+        std::vector<unsigned char> bytes;
+        bool taken;
+        const char* listed;
+    };
+    const Listed listed[] = {
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 16, 0, 1, 0, 1, 0, 3, 1, 'x'}, true, "12+2;14+2;"},
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 0, 0, 0, 12}, false, "12+2;refused"},
+        // The value's flag is on, but the token ends before it.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0, 0, 3}, false, "12+2;refused"},
+        // A flag beyond 1 names nothing in the list and refuses the token.
+        {{0x01, 0x36, 0, 0, 0, 0, 0, 12, 0, 2, 0, 0}, false, ""},
+    };
+    for (const Listed& l : listed) {
+        const auto got = ReadBytes(OptionalLine(), l.bytes);
+        EXPECT_EQ(got.taken, l.taken) << l.listed;
+        EXPECT_EQ(got.listed, l.listed);
+    }
+}
+
+// The token of record `r`.
+template <class Record> std::vector<unsigned char> TokenOf(const TokenDescriptor<Record>& d, const Record& r) {
+    session_channel* channel = token_start(1, 2);
+    if (!channel) return {};
+    PutToken(d, channel, r);
+    std::vector<unsigned char> token = Bytes(channel);
+    token_end(channel);
+    session_dispose(channel);
+    return token;
+}
+
+struct Carried {
+    int16_t n = 0;
+    std::string name, bytes;
+};
+
+// "carried N "name" size S" and its hex_data lines: a number and a name,
+// then at most 6 bytes, each whole group of four reversed in the stream;
+// `padded`: bytes kept as they are, odd ones followed by a zero byte, else
+// an odd count is refused.
+TokenDescriptor<Carried> CarriedLine(bool padded) {
+    TokenDescriptor<Carried> d{309,
+                               "carried",
+                               {{"", &Carried::n, kAnyValue, kAnyValue, "%d", ShortValue(1, 1, 0)},
+                                {"", &Carried::name, {0, 255}, kAnyValue, "%d", PascalString(2), false, true}}};
+    d.body = &Carried::bytes;
+    d.body_form.most = 6;
+    d.body_form.kind = padded ? 0 : 3;
+    d.body_form.even = !padded;
+    d.body_form.padded = padded;
+    return d;
+}
+
+// A line's body is its size and its data lines after the fields; the token
+// holds the fields' size, the fields and the bytes, each size checked
+// against the token before the bytes are read.
+TEST_F(TokenDescriptorTest, ABodyFollowsTheFieldsAndTheirSize) {
+    struct LineCase {
+        bool padded;
+        const char* first;
+        const char* next;
+        short error; // 0: read; -1: refused, whatever the code
+        std::vector<unsigned char> token;
+        const char* written;
+    };
+    const LineCase lines[] = {
+        {false, " 5 \"ab\" size 4\n", "  hex_data  0102 0304\n", 0,
+         {0x01, 0x35, 0, 0, 0, 0, 0, 20, 0, 6, 0, 5, 2, 'a', 'b', 0, 4, 3, 2, 1},
+         "carried 5 \"ab\" size 4\n  hex_data  01020304\n"},
+        {false, " 5 \"\" size 0\n", "", 0, {0x01, 0x35, 0, 0, 0, 0, 0, 14, 0, 4, 0, 5, 0, 0}, "carried 5 \"\" size 0\n"},
+        {true, " 1 \"a\" size 3\n", "  hex_data  0A0B0C\n", 0,
+         {0x01, 0x35, 0, 0, 0, 0, 0, 18, 0, 4, 0, 1, 1, 'a', 0x0A, 0x0B, 0x0C, 0},
+         "carried 1 \"a\" size 3\n  hex_data  0A0B0C\n"},
+        {false, " 1 \"a\" size 3\n", "  hex_data  0A0B0C\n", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size 8\n", "  hex_data  0102030405060708\n", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size -2\n", "", kErrOutOfRange, {}, ""},
+        {false, " 1 \"a\" size 2 more\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" 2\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" size 4\n", "  hex_data  0102\n", -1, {}, ""},
+        {false, " 1 \"a\" size 2\n", "  other  0102\n", -1, {}, ""},
+    };
+    for (const LineCase& c : lines) {
+        SCOPED_TRACE(std::string(c.first) + c.next);
+        Carried r;
+        EXPECT_EQ(ParseWithLines(CarriedLine(c.padded), c.first, c.next, r), c.error == 0);
+        if (c.error != 0) {
+            if (c.error > 0) EXPECT_EQ(err_code, c.error);
+            continue;
+        }
+        const std::vector<unsigned char> token = TokenOf(CarriedLine(c.padded), r);
+        EXPECT_EQ(token, c.token);
+        const auto back = ReadBytes(CarriedLine(c.padded), token);
+        EXPECT_TRUE(back.taken);
+        EXPECT_EQ(back.text, c.written);
+        EXPECT_EQ(back.listed, std::string("10+2;12+") + (r.name.empty() ? "2;" : r.name.size() == 1 ? "2;" : "4;"));
+    }
+    struct TokenCase {
+        std::vector<unsigned char> bytes;
+        bool taken;
+    };
+    const TokenCase tokens[] = {
+        // The fields' size says 6 where they take 4.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 16, 0, 6, 0, 1, 1, 'a', 0, 0}, false},
+        // A negative fields' size, and a token shorter than its size word.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 16, 0xFF, 0xFC, 0, 1, 1, 'a', 0, 0}, false},
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 8}, false},
+        // More bytes than the body may carry.
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 22, 0, 4, 0, 1, 1, 'a', 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {{0x01, 0x35, 0, 0, 0, 0, 0, 20, 0, 4, 0, 1, 1, 'a', 1, 2, 3, 4, 5, 6}, true},
+    };
+    for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(CarriedLine(false), c.bytes).taken, c.taken);
+    // Bytes the stream does not hold are refused, with an alert where the
+    // line asks for one.
+    const std::vector<unsigned char> cut = {0, 4, 0, 1, 1, 'a', 1, 2};
+    for (bool alerting : {false, true}) {
+        auto line = CarriedLine(false);
+        line.body_form.alerts_unread = alerting;
+        alerts.shown.clear();
+        session_channel* channel = session_init(1, cut.data(), cut.size());
+        const token_header header{309, 0, 18};
+        Carried r;
+        EXPECT_FALSE(ReadToken(line, channel, &header, r));
+        session_dispose(channel);
+        EXPECT_EQ(alerts.shown.size(), alerting ? 1u : 0u);
+    }
+}
+
+// A descriptor made from a table row refuses or changes a parsed line
+// through `taken`, which is given the row; a line that must hold its least
+// length only on playback is written and listed whatever its length.
+TEST_F(TokenDescriptorTest, ATakenLineIsCheckedWithItsRowAndAShortTokenIsOnlyRefusedOnPlayback) {
+    struct Row {
+        int16_t most;
+    };
+    const Row rows[] = {{4}, {9}};
+    for (const Row& row : rows) {
+        TokenDescriptor<Sample> d{310, "taken", {{"level", &Sample::level, kAnyValue}}};
+        d.context = &row;
+        d.taken = [](Sample& s, const void* context) {
+            if (s.level > static_cast<const Row*>(context)->most) return script_parse_fail(kErrOutOfRange);
+            s.level = int16_t(s.level * 2);
+            return true;
+        };
+        char line[] = " level 6\n";
+        char* cursor = line;
+        session_channel* channel = token_start(1, 2);
+        ASSERT_NE(channel, nullptr);
+        err_code = 0;
+        EXPECT_EQ(HandleToken<Sample>(d, nullptr, kRequestParse, channel, nullptr, &cursor), row.most == 9);
+        EXPECT_EQ(Bytes(channel), row.most == 9 ? (std::vector<unsigned char>{0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 12})
+                                                : std::vector<unsigned char>{});
+        if (row.most == 4) EXPECT_EQ(err_code, kErrOutOfRange);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    TokenDescriptor<Sample> d{310, "taken", {{"level", &Sample::level, kAnyValue}}};
+    d.length_check = LengthCheck::kAtLeastReplayed;
+    const token_header shorter{310, 0, 8}, whole{310, 0, 10};
+    for (short request : {kRequestWrite, kRequestList, kRequestParse})
+        EXPECT_TRUE(LengthAccepted(d, request, &shorter)) << request;
+    EXPECT_FALSE(LengthAccepted(d, kRequestReplay, &shorter));
+    EXPECT_TRUE(LengthAccepted(d, kRequestReplay, &whole));
+}
+
+struct Drafted {
+    std::string text, table;
+};
+
+// "drafted", then "pattern "T"" on a line of its own, two rows of the
+// 8-byte table ("  row R: v v v", 4 bytes to a row) and "end_drafted"; the
+// text stands in the token behind its 16-bit count (at most 6 bytes), and
+// the values fill the token.
+TokenDescriptor<Drafted> DraftedLine() {
+    TokenField<Drafted> text{"", &Drafted::text, {0, 4}, {0, 6}, "%d", WordString(5), false, true};
+    text.worded = true;
+    text.continued = "pattern";
+    auto table = RowsField(&Drafted::table, 8, "row", 2, 3, 4, {0, 1}, 6);
+    table.row_indent = "  ";
+    TokenDescriptor<Drafted> d{311, "drafted", {text, table}};
+    d.closing = "end_drafted";
+    d.lists_read = true;
+    d.values_fill = true;
+    // The line's text is kept with a zero byte after it and padded even.
+    d.recorded = [](Drafted& r) {
+        r.text.push_back('\0');
+        if (r.text.size() % 2) r.text.push_back('\0');
+    };
+    return d;
+}
+
+// A counted text and a table of rows each stand on their own lines, in any
+// row order, ended by the closing line; the token keeps the text's count and
+// bytes and the table's bytes, each count checked against the token's
+// bytes left before any is read.
+TEST_F(TokenDescriptorTest, CountedTextsAndTableRowsStandOnLinesOfTheirOwn) {
+    struct LineCase {
+        const char* next; // the lines after "drafted"
+        short error;      // 0: read; -1: refused, whatever the code
+        std::vector<unsigned char> token;
+        const char* written;
+        const char* listed;
+    };
+    const LineCase lines[] = {
+        {"pattern \"abc\"\n  row 1: 0 1 1\n  row 0: 1 0 0\nend_drafted\n", 0,
+         {0x01, 0x37, 0, 0, 0, 0, 0, 22, 0, 4, 'a', 'b', 'c', 0, 1, 0, 0, 0, 0, 1, 1, 0},
+         "drafted\npattern \"abc\"\n  row 0: 1 0 0\n  row 1: 0 1 1\nend_drafted\n",
+         "8+6;14+1;15+1;16+1;18+1;19+1;20+1;"},
+        // A row given twice keeps its last; the one left out stays zero.
+        {"pattern \"\"\nrow 0: 1 1 1\nrow 0:0 -0 1\nend_drafted\n", 0,
+         {0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+         "drafted\npattern \"\"\n  row 0: 0 0 1\n  row 1: 0 0 0\nend_drafted\n",
+         "8+4;12+1;13+1;14+1;16+1;17+1;18+1;"},
+        {"pattern \"abcde\"\n  row 0: 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 2: 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 2\n  row 1: 0 0 0\nend_drafted\n", kErrOutOfRange, {}, "", ""},
+        {"pattern \"a\"\n  row 0 : 0 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrKeywordMissing, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0\n  row 1: 0 0 0\nend_drafted\n", kErrNumberMissing, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0 0\n  row 1: 0 0 0\nend_drafted\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\n  row 1: 0 0 0\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\n  row 1: 0 0 0\nend_drafted now\n", -1, {}, "", ""},
+        {"pattern \"a\"\n  row 0: 0 0 0\nend_drafted\n", -1, {}, "", ""},
+    };
+    for (const LineCase& c : lines) {
+        SCOPED_TRACE(c.next);
+        Drafted r;
+        EXPECT_EQ(ParseWithLines(DraftedLine(), "\n", c.next, r), c.error == 0);
+        if (c.error != 0) {
+            if (c.error > 0) EXPECT_EQ(err_code, c.error);
+            continue;
+        }
+        DraftedLine().recorded(r);
+        const std::vector<unsigned char> token = TokenOf(DraftedLine(), r);
+        EXPECT_EQ(token, c.token);
+        const auto back = ReadBytes(DraftedLine(), token);
+        EXPECT_TRUE(back.taken);
+        EXPECT_EQ(back.text, c.written);
+        // The text's control covers its count; a check box for each row value.
+        EXPECT_EQ(back.listed, c.listed);
+    }
+    struct TokenCase {
+        std::vector<unsigned char> bytes;
+        bool taken;
+    };
+    const TokenCase tokens[] = {
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 2, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, true},
+        // A count past what the table leaves, or past its stored range.
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0, 4, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 26, 0, 8, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 20, 0x80, 0, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+        // Values that do not fill the token.
+        {{0x01, 0x37, 0, 0, 0, 0, 0, 22, 0, 2, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(DraftedLine(), c.bytes).taken, c.taken);
+}
+
 // A name held only while its code is 1, read and written in its own form
 // (here: upper case kept, lower case written).
 struct Coded {
@@ -1245,7 +1700,7 @@ TokenDescriptor<Coded> CodedLine() {
     TokenField<Coded> name{"", &Coded::name};
     name.when_field = 0;
     name.when_value = 1;
-    name.token_when = true;
+    name.when_in_token = true;
     name.text_read = UpperName;
     name.text_written = LowerName;
     d.fields.push_back(name);

@@ -325,5 +325,142 @@ TEST_F(WeaveTokens, DamagedTokensAreRefused) {
     EXPECT_EQ(weaving::instance()->threading_text, "1-8 -> 400") << "nothing applied";
 }
 
+// A draft's record with its tie-up shortened: each run of eight or more
+// zero bytes as "<0*N>", and the tie-up's check boxes (list kind 1) as their
+// offsets alone.
+orvella_test::LineRecord DraftCompacted(orvella_test::LineRecord r) {
+    std::string hex;
+    for (std::size_t at = 0; at < r.forms.hex.size();) {
+        std::size_t end = at;
+        while (r.forms.hex.compare(end, 2, "00") == 0) end += 2;
+        if (end - at >= 16) {
+            hex += "<0*" + std::to_string((end - at) / 2) + ">";
+            at = end;
+        } else {
+            hex += r.forms.hex.substr(at, 2);
+            at += 2;
+        }
+    }
+    r.forms.hex = hex;
+    for (std::string* listed : {&r.forms.listed, &r.written.listed}) {
+        std::string kept, boxes;
+        for (std::size_t at = 0; at < listed->size();) {
+            std::size_t end = listed->find_first_of(";\n", at);
+            if (end == std::string::npos) end = listed->size() - 1;
+            const std::string entry = listed->substr(at, end + 1 - at);
+            if (entry.rfind("1@", 0) == 0)
+                boxes += entry.substr(2, entry.find('+') - 2) + ",";
+            else
+                kept += entry;
+            at = end + 1;
+        }
+        *listed = kept + (boxes.empty() ? "" : "boxes " + boxes);
+    }
+    return r;
+}
+
+// Every form of the draft and body lines and of damaged tokens of theirs:
+// the token's bytes, the script list, the text written back, the alerts,
+// and the lines refused.
+TEST_F(WeaveTokens, DraftAndBodyFormsAreKeptByteForByte) {
+    const std::string rows = "  tieup 0: 1 0 0 0 0 0 0 0\n  tieup 1: 0 1 0 0 0 0 0 0\n  tieup 2: 0 0 1 0 0 0 0 0\n"
+                             "  tieup 3: 0 0 0 1 0 0 0 0\n  tieup 4: 0 0 0 0 1 0 0 0\n  tieup 5: 0 0 0 0 0 1 0 0\n"
+                             "  tieup 6: 0 0 0 0 0 0 1 0\n";
+    const std::string texts = "warp_pattern \"1-4\"\nweft_pattern \"12\"\nwarp_color_pattern \"R\"\nweft_color_pattern \"WB\"\n";
+    const orvella_test::LineRecordCase lines[] = {
+        {kDraft,
+         {{true, "007B00000000041E0004312D34000004313200000002520000045742000001<0*32>01<0*32>01<0*32>01<0*32>01<0*32>01<0*32>01<0*25>0101010101010101<0*792>",
+           "16@8+6 0..0 0..0 0..0 ;16@14+6 0..0 0..0 0..0 ;16@20+4 0..0 0..0 0..0 ;16@24+6 0..0 0..0 0..0 ;\nboxes 30,31,32,33,34,35,36,37,62,63,64,65,66,67,68,69,94,95,96,97,98,99,100,101,126,127,128,129,130,131,132,133,158,159,160,161,162,163,164,165,190,191,192,193,194,195,196,197,222,223,224,225,226,227,228,229,254,255,256,257,258,259,260,261,"},
+          {"weaving_draft\nwarp_pattern \"1-4\"\nweft_pattern \"12\"\nwarp_color_pattern \"R\"\nweft_color_pattern \"WB\"\n  tieup 0: 1 0 0 0 0 0 0 0\n  tieup 1: 0 1 0 0 0 0 0 0\n  tieup 2: 0 0 1 0 0 0 0 0\n  tieup 3: 0 0 0 1 0 0 0 0\n  tieup 4: 0 0 0 0 1 0 0 0\n  tieup 5: 0 0 0 0 0 1 0 0\n  tieup 6: 0 0 0 0 0 0 1 0\n  tieup 7: 1 1 1 1 1 1 1 1\nend_weaving_draft\n#0",
+           "16@8+6 0..0 0..0 0..0 ;16@14+6 0..0 0..0 0..0 ;16@20+4 0..0 0..0 0..0 ;16@24+6 0..0 0..0 0..0 ;\nboxes 30,31,32,33,34,35,36,37,62,63,64,65,66,67,68,69,94,95,96,97,98,99,100,101,126,127,128,129,130,131,132,133,158,159,160,161,162,163,164,165,190,191,192,193,194,195,196,197,222,223,224,225,226,227,228,229,254,255,256,257,258,259,260,261,"},
+          ""}},
+        {"weaving_draft\n" + texts + rows + "tieup 7:1 1 1 1 1 1 1 -0\nend_weaving_draft\n",
+         {{true, "007B00000000041E0004312D34000004313200000002520000045742000001<0*32>01<0*32>01<0*32>01<0*32>01<0*32>01<0*32>01<0*25>01010101010101<0*793>",
+           "16@8+6 0..0 0..0 0..0 ;16@14+6 0..0 0..0 0..0 ;16@20+4 0..0 0..0 0..0 ;16@24+6 0..0 0..0 0..0 ;\nboxes 30,31,32,33,34,35,36,37,62,63,64,65,66,67,68,69,94,95,96,97,98,99,100,101,126,127,128,129,130,131,132,133,158,159,160,161,162,163,164,165,190,191,192,193,194,195,196,197,222,223,224,225,226,227,228,229,254,255,256,257,258,259,260,261,"},
+          {"weaving_draft\nwarp_pattern \"1-4\"\nweft_pattern \"12\"\nwarp_color_pattern \"R\"\nweft_color_pattern \"WB\"\n  tieup 0: 1 0 0 0 0 0 0 0\n  tieup 1: 0 1 0 0 0 0 0 0\n  tieup 2: 0 0 1 0 0 0 0 0\n  tieup 3: 0 0 0 1 0 0 0 0\n  tieup 4: 0 0 0 0 1 0 0 0\n  tieup 5: 0 0 0 0 0 1 0 0\n  tieup 6: 0 0 0 0 0 0 1 0\n  tieup 7: 1 1 1 1 1 1 1 0\nend_weaving_draft\n#0",
+           "16@8+6 0..0 0..0 0..0 ;16@14+6 0..0 0..0 0..0 ;16@20+4 0..0 0..0 0..0 ;16@24+6 0..0 0..0 0..0 ;\nboxes 30,31,32,33,34,35,36,37,62,63,64,65,66,67,68,69,94,95,96,97,98,99,100,101,126,127,128,129,130,131,132,133,158,159,160,161,162,163,164,165,190,191,192,193,194,195,196,197,222,223,224,225,226,227,228,229,254,255,256,257,258,259,260,261,"},
+          ""}},
+        {"weaving_draft more\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1 1\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 1)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7 : 1 1 1 1 1 1 1 1\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A keyword is missing (line 13)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 8: 1 1 1 1 1 1 1 1\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 13)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1 2\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 13)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A number is missing (line 13)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1 1 1\nend_weaving_draft\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 13)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1 1\nend_weaving_draft now\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 14)."}},
+        {"weaving_draft\n" + texts + rows + "  tieup 7: 1 1 1 1 1 1 1 1\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The file ends where a continuation line was expected (line 14)."}},
+        {"weaving_draft\nweft_pattern \"1\"\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 2)."}},
+        {"weave_body \"ab\" \"c\" size 0\n",
+         {{true, "00A80000000000100006026162000163",
+           "15@10+4 0..0 0..0 0..0 Weave library;15@14+2 0..0 0..0 0..0 Weave;\n"},
+          {"weave_body \"ab\" \"c\" size 0\n#0",
+           "15@10+4 0..0 0..0 0..0 Weave library;15@14+2 0..0 0..0 0..0 Weave;\n"},
+          ""}},
+        {"weave_body \"lib\" \"w\" size 4\n  hex_data  01020304\n",
+         {{true, "00A80000000000140006036C6962017701020304",
+           "15@10+4 0..0 0..0 0..0 Weave library;15@14+2 0..0 0..0 0..0 Weave;\n"},
+          {"weave_body \"lib\" \"w\" size 4\n  hex_data  01020304\n#0",
+           "15@10+4 0..0 0..0 0..0 Weave library;15@14+2 0..0 0..0 0..0 Weave;\n"},
+          ""}},
+        {"weave_body \"\" \"\" size 2\n  hex_data  a0 B1\n",
+         {{true, "00A8000000000010000400000000A0B1",
+           "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
+          {"weave_body \"\" \"\" size 2\n  hex_data  A0B1\n#0",
+           "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
+          ""}},
+        // An odd count of bytes would make an odd token length, which damages
+        // the recording from there on: it is refused.
+        {"weave_body \"a\" \"b\" size 3\n  hex_data  010203\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"weave_body \"a\" \"b\" size 4\n  hex_data  0102030405\n",
+         {{true, "00A800000000001200040161016201020304",
+           "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
+          {"weave_body \"a\" \"b\" size 4\n  hex_data  01020304\n#0",
+           "15@10+2 0..0 0..0 0..0 Weave library;15@12+2 0..0 0..0 0..0 Weave;\n"},
+          ""}},
+        {"weave_body \"a\" \"b\" size 2 more\n  hex_data  0102\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 1)."}},
+        {"weave_body \"a\" \"b\" size -2\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"weave_body \"a\" \"b\" size 1000002\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 1)."}},
+        {"weave_body \"a\" \"b\" size\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A number is missing (line 1)."}},
+        {"weave_body \"a\" size 2\n  hex_data  0102\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A quoted string is not complete (line 1)."}},
+        {"weave_body \"a\" \"b\" size 2\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The file ends where a continuation line was expected (line 2)."}},
+    };
+    for (const auto& c : lines)
+        EXPECT_EQ(DraftCompacted(orvella_test::session_line_record(c.line, alerts.shown)), c.record) << c.line;
+    const orvella_test::TokenRecordCase tokens[] = {
+        // A text's length word past the token.
+        {"007B00000000000C" "7FFF0000", {{"#3", "refused\n"}, 0}},
+        // Texts that do not fill the token before the tie-up.
+        {"007B000000000018" "00020000000200000002000000020000", {{"#3", "refused\n"}, 0}},
+        // A negative length word.
+        {"007B000000000010" "FFFE000000000000", {{"#3", "refused\n"}, 0}},
+        // A text longer than a stored draft text may be.
+        {"007B0000000008120402" + std::string(2052, '4') + std::string(12 + 2048, '0'), {{"#3", "refused\n"}, 0}},
+        // Body: the names' size says 8 where the names take 6.
+        {"00A80000000000180008026162000163" "0000000000000000", {{"#3", "refused\n"}, 0}},
+        // Body: the header alone, then a whole body.
+        {"00A8000000000008" "00A800000000001400060261620001630102" "0304", {{"#3", "refused\n15@18+4 0..0 0..0 0..0 Weave library;15@22+2 0..0 0..0 0..0 Weave;\n"}, 0}},
+        // Body: a negative names' size.
+        {"00A8000000000012FFFE0261620001630102", {{"#3", "refused\n"}, 0}},
+        // Body: the names' size only.
+        {"00A800000000000A0000" "00A80000000000100006026162000163", {{"#3", "refused\n15@20+4 0..0 0..0 0..0 Weave library;15@24+2 0..0 0..0 0..0 Weave;\n"}, 0}},
+    };
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, alerts.shown), c.record) << c.hex;
+}
+
 } // namespace
 } // namespace script_test

@@ -13,6 +13,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/pen_paths.h"
 #include "shapes/point_editing.h"
+#include "shapes/shape_scissors.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_tokens.h"
 #include "support/alert_recorder.h"
@@ -414,6 +415,64 @@ TEST_F(ControlPointEdits, ClearDeletesTheLastPenPointBeforeTheSelection) {
     Records(s)[1].flags |= shapes::kPointSelected;
     ASSERT_TRUE(shapes::clear_shape_points(area));
     EXPECT_TRUE(Shapes(document).empty());
+}
+
+} // namespace control_point_edit_cases
+
+namespace control_point_edit_cases {
+
+std::vector<unsigned char> EditToken(short type, uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(type, 0, length, body);
+}
+
+// Each point line's token bytes, what the script list shows of them and the
+// text written back; tokens of another length are neither written nor played.
+TEST_F(ControlPointEdits, PointLinesHoldTheirValuesInFixedTokens) {
+    shapes::install_shape_scissors();
+    struct Case {
+        const char* line;
+        orvella_test::LineForms forms;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"control_point_move delta_x -2.5 delta_y 3\n",
+         {true, "00C4000000000010FFFD800000030000", "9@8+4 0..0 1..0 0..0 Horizontal shift;9@12+4 0..0 1..0 0..0 Vertical shift;\n"},
+         "control_point_move delta_x -2.50000 delta_y  3.00000\n"},
+        {"control_point_add x 30000.25 y -0.00001\n", {true, "00C600000000001075304000FFFFFFFF", "9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
+         "control_point_add x 30000.25000 y -0.00002\n"},
+        {"control_point_add x 40000.25 y 0\n", {false, "", ""}, ""},
+        {"control_point_sub x 0 y 7\n", {true, "00C70000000000100000000000070000", "9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
+         "control_point_sub x  0.00000 y  7.00000\n"},
+        {"scissors_click x 1.75 y 2\n", {true, "00C80000000000100001C00000020000", "9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
+         "scissors_click x  1.75000 y  2.00000\n"},
+        {"delete_control_points sever 1\n", {true, "00C500000000000A0001", "4@8+2 1..0 0..0 0..0 Horizontal shift;\n"}, "delete_control_points sever 1\n"},
+        {"delete_control_points sever 0\n", {true, "00C500000000000A0000", "4@8+2 1..0 0..0 0..0 Horizontal shift;\n"}, "delete_control_points sever 0\n"},
+        {"control_point_move delta_x 1\n", {false, "", ""}, ""},
+        {"control_point_add x 1 y 2 z 3\n", {false, "", ""}, ""},
+        {"control_point_sub y 1 x 2\n", {false, "", ""}, ""},
+        {"delete_control_points\n", {false, "", ""}, ""},
+        {"delete_control_points sever 1 now\n", {false, "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written) << c.line;
+    }
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        std::string listed;
+    };
+    const Damaged damaged[] = {
+        {EditToken(shapes::kControlPointMoveToken, 12, {0, 1, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 Horizontal shift;9@12+4 0..0 1..0 0..0 Vertical shift;refused\n"},
+        {EditToken(shapes::kControlPointAddToken, 20, {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
+        {EditToken(shapes::kControlPointSubToken, 8, {}), "/3/9@8+4 0..0 1..0 0..0 ;refused\n"},
+        {EditToken(shapes::kScissorsClickToken, 14, {0, 1, 0, 0, 0, 2}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;refused\n"},
+        {EditToken(shapes::kDeleteControlPointsToken, 12, {0, 1, 0, 0}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
+        {EditToken(shapes::kDeleteControlPointsToken, 8, {}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;refused\n"},
+        // A stored sever of 5 writes as 1.
+        {EditToken(shapes::kDeleteControlPointsToken, 10, {0, 5}), "delete_control_points sever 1\n/0/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
+    };
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.listed) << orvella_test::session_hex(d.bytes);
 }
 
 } // namespace control_point_edit_cases

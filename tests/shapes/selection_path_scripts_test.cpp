@@ -276,3 +276,81 @@ TEST_F(SelectionPathLines, ListingShowsTheSizeAndBlocksOfShortFullPathsAndOfEver
 }
 
 } // namespace selection_path_scripts_cases
+
+namespace selection_path_scripts_cases {
+
+std::vector<unsigned char> PathToken(short type, uint16_t flags, uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(type, flags, length, body);
+}
+
+// Each line's token bytes and what the script list shows of them; damaged
+// tokens are neither written nor listed.
+TEST_F(SelectionPathLines, TokensHoldTheSizeThenTheText) {
+    struct Case {
+        std::string line;
+        orvella_test::LineForms forms;
+    };
+    const Case cases[] = {
+        {Lines("full_selection_path size 2", {"~~"}), {true, "00D900000000000E000000027E7E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"}},
+        {"full_selection_path size 0\n", {true, "00D900000000000C00000000", "10@8+4 0..0 1..100000000 0..0 Selection path size;\n"}},
+        {Lines("full_selection_path size 20", {"(1*(1*{00013}),2)~~~"}), // Only texts of at most 19 bytes are listed.
+         {true, "00D90000000000200000001428312A28312A7B30303031337D292C32297E7E7E", "\n"}},
+        {Lines("item_selection_path size 6", {"(2#)~~"}),
+         {true, "00DA00000000001200000006283223297E7E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+6 0..0 0..0 0..0 Selection path;\n"}},
+        {Lines("item_selection_path all_cpts size 4", {"(0)~"}),
+         {true, "00DA000100000010000000042830297E", "10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+4 0..0 0..0 0..0 Selection path;\n"}},
+        {"item_selection_path all_cpts size 0\n", {true, "00DA00010000000C00000000", "10@8+4 0..0 1..100000000 0..0 Selection path size;\n"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(orvella_test::session_line_forms(k.line), k.forms) << k.line;
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        std::string outcome; // written text, the writer's result, the list
+    };
+    const Damaged damaged[] = {
+        // A size other than the token's bytes, a negative one, a token too
+        // short for its size.
+        {PathToken(217, 0, 16, {0, 0, 0, 1, '~', '~', 0, 0}), "/3/refused\n"},
+        {PathToken(218, 0, 14, {0, 0, 0, 3, '~', '~'}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;refused\n"},
+        {PathToken(217, 0, 14, {0xFF, 0xFF, 0xFF, 0xFE, '~', '~'}), "/3/refused\n"},
+        {PathToken(218, 1, 10, {0, 0}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;refused\n"},
+        {PathToken(217, 0, 8, {}), "/3/refused\n"},
+        // A text with a control character is listed and played, not written.
+        {PathToken(218, 1, 14, {0, 0, 0, 2, '~', 1}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
+        {PathToken(217, 0, 14, {0, 0, 0, 2, 1, '~'}), "/3/10@8+4 0..0 1..100000000 0..0 Selection path size;19@12+2 0..0 0..0 0..0 Selection path;\n"},
+    };
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.outcome) << orvella_test::session_hex(d.bytes);
+}
+
+} // namespace selection_path_scripts_cases
+
+namespace selection_path_scripts_cases {
+
+// A text of odd length ends its token with a zero byte, so the token's
+// length stays even and the lines after it are read, written and played.
+TEST_F(SelectionPathLines, OddTextsArePaddedAndTheLinesAfterThemKept) {
+    const std::string full = Lines("full_selection_path size 5", {"(10)~"});
+    const std::string item = Lines("item_selection_path all_cpts size 3", {"(1)"});
+    const std::string after = Lines("full_selection_path size 2", {"~~"});
+    bool ok = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(full + item + after, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(orvella_test::session_hex(bytes), "00D900000000001200000005283130297E00"
+                                                "00DA00010000001000000003283129" "00"
+                                                "00D900000000000E000000027E7E");
+    ScriptWriteResult result{};
+    EXPECT_EQ(orvella_test::session_to_text(bytes, &result), full + item + after);
+    EXPECT_EQ(result, kWriteComplete);
+    const auto size = [](int at) { return "10@" + std::to_string(at) + "+4 0..0 1..100000000 0..0 Selection path size;"; };
+    EXPECT_EQ(orvella_test::session_list_text(bytes),
+              size(8) + "19@12+5 0..0 0..0 0..0 Selection path;\n" + size(26) +
+                  "19@30+3 0..0 0..0 0..0 Selection path;\n" + size(42) + "19@46+2 0..0 0..0 0..0 Selection path;\n");
+    // The recorder pads too, and playback reads past the pad to the next line.
+    std::string recorded;
+    const std::string first = Lines("full_selection_path size 5", {"(0)~~"});
+    ASSERT_TRUE(Play(first + after, &recorded));
+    EXPECT_EQ(recorded, first + after);
+    EXPECT_FALSE(shapes[0]->selected) << "the line after the odd one was played";
+}
+
+} // namespace selection_path_scripts_cases

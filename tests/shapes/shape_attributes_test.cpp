@@ -548,3 +548,122 @@ TEST_F(ShapeAttributesTest, DialogCancelRestoresEveryShapeAndDefaultsModeTouches
 }
 
 } // namespace shape_attributes_cases
+
+namespace shape_attributes_cases {
+
+const char* const kAllAttributes =
+    "set_shape_attr recordlist 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
+    "stroke 1\nstroke_color red 1 green 2 blue 3\nstroke_width 80\nstroke_opacity 1.000\ncap 7\njoin 1\n"
+    "miter_limit  7.5\nfill 0\nfill_color red 255 green 0 blue 300\nfill_opacity 0.500\neven_odd_fill 1\n"
+    "flatness  2.5\nshape_name \"Leaf\"\nend_shape_attributes\n";
+const char* const kWidthAndName =
+    "set_shape_attr recordlist 0 0 1 0 0 0 0 0 0 0 0 0 1\nstroke_width  4.0\nshape_name \"Odd\"\nend_shape_attributes\n";
+const char* const kNoAttributes = "set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 0\nend_shape_attributes\n";
+const char* const kDefaults =
+    "set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+    "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit 10.0 fill 0\n"
+    "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+    "set_def_shape_attr4 f_opacity 0.250 eo_fill 1 flatness   3\n"
+    "end_def_shape_attr\n";
+
+// Each attribute line's token bytes, what the script list shows of them and
+// the text written back; refused lines; damaged tokens neither written nor
+// played, and what the list shows of them.
+TEST_F(ShapeAttributesTest, AttributeTokensHoldTheFlagsThenThePresentValues) {
+    struct Case {
+        std::string line;
+        orvella_test::LineForms forms;
+        std::string written;
+    };
+    const Case cases[] = {
+        {kAllAttributes,
+         {true, "00D600000000004E000100010001000100010001000100010001000100010001000100010001020300320000000100000002000100078000000000FF00FF00008000000100028000044C65616600",
+          "2@34+2 0..0 0..0 0..0 ;14@36+4 359..0 0..0 0..0 ;5@40+4 0..0 0..3276800 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 0..2 0..0 0..0 ;4@50+2 0..2 0..0 0..0 ;5@52+4 0..0 0..3276800 0..0 ;2@56+2 0..0 0..0 0..0 ;14@58+4 366..0 0..0 0..0 ;5@62+4 0..0 0..65536 0..0 ;2@66+2 0..0 0..0 0..0 ;5@68+4 0..0 65536..6553600 0..0 ;15@72+2 0..0 0..0 0..0 ;\n"},
+         "set_shape_attr recordlist 1 1 1 1 1 1 1 1 1 1 1 1 1\nstroke 1\nstroke_color red 1 green 2 blue 3\nstroke_width 50.0\nstroke_opacity 1.000\ncap 2\njoin 1\nmiter_limit  7.5\nfill 0\nfill_color red 255 green 0 blue 255\nfill_opacity 0.500\neven_odd_fill 1\nflatness  2.5\nshape_name \"Leaf\"\nend_shape_attributes\n"},
+        {kWidthAndName,
+         {true, "00D600000000002A000000000001000000000000000000000000000000000000000100040000034F6464", "5@34+4 0..0 0..3276800 0..0 ;15@38+2 0..0 0..0 0..0 ;\n"},
+         ""},
+        {kNoAttributes, {true, "00D60000000000220000000000000000000000000000000000000000000000000000", "\n"}, ""},
+        {"set_shape_attr recordlist 0 0 0 0 5 0 0 0 0 0 0 0 0\ncap -1\nend_shape_attributes\n",
+         {true, "00D600000000002400000000000000000001000000000000000000000000000000000000", "4@34+2 0..2 0..0 0..0 ;\n"},
+         "set_shape_attr recordlist 0 0 0 0 1 0 0 0 0 0 0 0 0\ncap 0\nend_shape_attributes\n"},
+        {kDefaults, {true, "00E300000000002E0001000080FF000280000001000000010002000A00000000000A141E00004000000100030000", "2@8+2 0..0 0..0 0..0 ;14@10+4 359..0 0..0 0..0 ;5@14+4 0..0 0..3276800 0..0 ;5@18+4 0..0 0..65536 0..0 ;4@22+2 0..2 0..0 0..0 ;4@24+2 0..2 0..0 0..0 ;5@26+4 0..0 0..3276800 0..0 ;2@30+2 0..0 0..0 0..0 ;14@32+4 366..0 0..0 0..0 ;5@36+4 0..0 0..65536 0..0 ;2@40+2 0..0 0..0 0..0 ;5@42+4 0..0 65536..6553600 0..0 ;\n"}, ""},
+        {"set_def_shape_attr stroke 4 s_color red 0 green 128 blue 999\n"
+         "set_def_shape_attr2 s_width 99 s_opacity 2 cap 9 join -2 m_limit 0 fill 1\n"
+         "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+         "set_def_shape_attr4 f_opacity 0 eo_fill 0 flatness 0.2\n"
+         "end_def_shape_attr\n",
+         {true, "00E300000000002E0001000080FF003200000001000000020000000000000001000A141E00000000000000003333", "2@8+2 0..0 0..0 0..0 ;14@10+4 359..0 0..0 0..0 ;5@14+4 0..0 0..3276800 0..0 ;5@18+4 0..0 0..65536 0..0 ;4@22+2 0..2 0..0 0..0 ;4@24+2 0..2 0..0 0..0 ;5@26+4 0..0 0..3276800 0..0 ;2@30+2 0..0 0..0 0..0 ;14@32+4 366..0 0..0 0..0 ;5@36+4 0..0 0..65536 0..0 ;2@40+2 0..0 0..0 0..0 ;5@42+4 0..0 65536..6553600 0..0 ;\n"},
+         "set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+         "set_def_shape_attr2 s_width 50.0 s_opacity 1.000 cap 2 join 0 m_limit  0.0 fill 1\n"
+         "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+         "set_def_shape_attr4 f_opacity 0.000 eo_fill 0 flatness   0\n"
+         "end_def_shape_attr\n"},
+        {"set_shape_attr recordlist 1 1 0 0 0 0 0 0 0 0 0 0 0\nstroke_color red 1 green 2 blue 3\nstroke 1\n"
+         "end_shape_attributes\n",
+         {false, "", ""},
+         ""},
+        {"set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 0\nend_shape_attributes now\n", {false, "", ""}, ""},
+        {"set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nend_shape_attributes\n", {false, "", ""}, ""},
+        {"set_shape_attr 0 0 0 0 0 0 0 0 0 0 0 0 0\nend_shape_attributes\n", {false, "", ""}, ""},
+        {"set_shape_attr recordlist 0 0 0 0 0 0 0 0 0 0 0 0 1\nshape_name Leaf\nend_shape_attributes\n",
+         {false, "", ""},
+         ""},
+        {"set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+         "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit 10.0 fill 0\n"
+         "set_def_shape_attr4 f_opacity 0.250 eo_fill 1 flatness   3\n"
+         "end_def_shape_attr\n",
+         {false, "", ""},
+         ""},
+        {"set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+         "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit 10.0 fill 0\n"
+         "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+         "set_def_shape_attr4 f_opacity 0.250 eo_fill 1 flatness   3\n"
+         "end_def_shape_attr x\n",
+         {false, "", ""},
+         ""},
+        {"set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
+         "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 1 join 2 m_limit 10.0\n"
+         "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
+         "set_def_shape_attr4 f_opacity 0.250 eo_fill 1 flatness   3\n"
+         "end_def_shape_attr\n",
+         {false, "", ""},
+         ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written.empty() ? c.line : c.written);
+    }
+    // Tokens made from good ones: each edit at a byte, or bytes added or cut.
+    struct Damaged {
+        const char* line;
+        size_t at;
+        std::vector<unsigned char> bytes; // put at `at`
+        int grow;                         // bytes added (cut when negative), the header's length with them
+        std::string outcome;              // written text, the writer's result, the list
+    };
+    const Damaged damaged[] = {
+        {kNoAttributes, 9, {2}, 0, "/3/\n"},            // a flag of 2
+        {kNoAttributes, 9, {1}, 0, "/3/2@34+2 0..0 0..0 0..0 ;refused\n"},            // a flag with no value after it
+        {kNoAttributes, 0, {}, 2, "/3/\n"},             // two bytes more than the flags
+        {kWidthAndName, 13, {0}, 0, "/3/15@34+2 0..0 0..0 0..0 ;\n"},           // the width's flag off: its value left over
+        {kWidthAndName, 34, {0x7F}, 0, "/3/5@34+4 0..0 0..3276800 0..0 ;refused\n"},        // a width beyond 50
+        {kWidthAndName, 39, {'"'}, 0,
+         "set_shape_attr recordlist 0 0 1 0 0 0 0 0 0 0 0 0 1\nstroke_width  4.0\nshape_name \" dd\"\nend_shape_attributes\n/0/5@34+4 0..0 0..3276800 0..0 ;15@38+2 0..0 0..0 0..0 ;\n"},         // a quote in the name
+        {kWidthAndName, 38, {5}, 0, "/3/5@34+4 0..0 0..3276800 0..0 ;15@38+2 0..0 0..0 0..0 ;refused\n"},           // a name longer than its token
+        {kDefaults, 0, {}, 2, "/3/refused\n"},
+        {kDefaults, 0, {}, -2, "/3/refused\n"},
+        {kDefaults, 22, {0, 3}, 0, "/3/2@8+2 0..0 0..0 0..0 ;14@10+4 359..0 0..0 0..0 ;5@14+4 0..0 0..3276800 0..0 ;5@18+4 0..0 0..65536 0..0 ;4@22+2 0..2 0..0 0..0 ;refused\n"},            // cap 3
+    };
+    for (const Damaged& d : damaged) {
+        std::vector<unsigned char> bytes = orvella_test::session_from_text(d.line);
+        std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + long(d.at));
+        if (d.grow > 0) bytes.insert(bytes.end(), size_t(d.grow), 0);
+        if (d.grow < 0) bytes.resize(bytes.size() - size_t(-d.grow));
+        const uint32_t length = uint32_t(bytes.size());
+        for (int i = 0; i < 4; ++i) bytes[size_t(4 + i)] = uint8_t(length >> (24 - 8 * i));
+        EXPECT_EQ(orvella_test::session_outcome(bytes), d.outcome) << orvella_test::session_hex(bytes);
+    }
+}
+
+} // namespace shape_attributes_cases

@@ -247,3 +247,68 @@ TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
 }
 
 } // namespace shape_wing_change_cases
+
+namespace shape_wing_change_cases {
+
+std::vector<unsigned char> WingToken(uint32_t length, const std::vector<unsigned char>& body) {
+    return orvella_test::session_token(191, 0, length, body);
+}
+
+// The line's token bytes (a text of odd length padded), the script list
+// (which shows nothing of it) and the text written back; damaged tokens are
+// neither written nor played.
+TEST_F(ShapeWingChangeTest, TheTokenHoldsTheDeltaSwitchesSizeAndText) {
+    struct Case {
+        std::string line;
+        orvella_test::LineForms forms;
+        std::string written;
+    };
+    const Case cases[] = {
+        {Line("/0;1.2~", 1.5, -2, 1, 0), {true, "00BF00000000001E00018000FFFE00000100000000072F303B312E327E00", "\n"}, ""},
+        {Line("/0;1.3~~", 0, 0, 0, 1), {true, "00BF00000000001E00000000000000000001000000082F303B312E337E7E", "\n"}, ""},
+        // The size is held to at least 1.
+        {"control_point_wing_change delta_x 0 delta_y 0 corner 0 preserve 0 size 0\n  string_data  /\n",
+         {true, "00BF00000000001800000000000000000000000000012F00", "\n"},
+         "control_point_wing_change delta_x  0.00000 delta_y  0.00000 corner 0 preserve 0 size 1\n  string_data  /\n"},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 preserve 0 size 3\n  string_data  / 0 ;\n",
+         {true, "00BF00000000001A00010000000100000000000000032F303B00", "\n"},
+         "control_point_wing_change delta_x  1.00000 delta_y  1.00000 corner 0 preserve 0 size 3\n  string_data  /0;\n"},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 preserve 0\n  string_data  /\n", {false, "", ""}, ""},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 size 1\n  string_data  /\n", {false, "", ""}, ""},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 preserve 0 size 1\n  string_data  \xC3\n",
+         {false, "", ""}, ""},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 preserve 0 size 1\n  string_data\n", {false, "", ""},
+         ""},
+        {"control_point_wing_change delta_x 1 delta_y 1 corner 0 preserve 0 size 1\n  hex_data  /\n", {false, "", ""},
+         ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvella_test::session_line_forms(c.line), c.forms) << c.line;
+        if (c.forms.read) EXPECT_EQ(orvella_test::session_rewritten(c.line), c.written.empty() ? c.line : c.written);
+    }
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        std::string outcome; // written text, the writer's result, the list
+    };
+    const std::vector<unsigned char> head = {0, 1, 0, 0, 0, 2, 0, 0, 1, 0};
+    auto body = [&](std::vector<unsigned char> rest) {
+        std::vector<unsigned char> b = head;
+        b.insert(b.end(), rest.begin(), rest.end());
+        return b;
+    };
+    const Damaged damaged[] = {
+        {WingToken(26, body({0, 0, 0, 2, '/', '0', 0, 0})), "/3/\n"},
+        {WingToken(24, body({0, 0, 0, 2, '/', '0'})),
+         "control_point_wing_change delta_x  1.00000 delta_y  2.00000 corner 1 preserve 0 size 2\n  string_data  /0\n/0/\n"},
+        {WingToken(24, body({0, 0, 0, 0, 0, 0})), "/3/\n"},
+        {WingToken(24, body({0xFF, 0xFF, 0xFF, 0xFE, '/', '0'})), "/3/\n"},
+        {WingToken(20, {0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 0, 0}), "/3/\n"},
+        {WingToken(24, {0, 1, 0, 0, 0, 2, 0, 0, 1, 2, 0, 0, 0, 2, '/', '0'}), "/3/\n"},
+        // A text with a control character is not written.
+        {WingToken(24, body({0, 0, 0, 2, '/', 1})), "/3/\n"},
+    };
+    for (const Damaged& d : damaged)
+        EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.outcome) << orvella_test::session_hex(d.bytes);
+}
+
+} // namespace shape_wing_change_cases

@@ -8,6 +8,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -105,6 +106,107 @@ inline LineForms session_line_forms(const std::string& line) {
     forms.listed = session_list_text(bytes);
     return forms;
 }
+
+// Script text read into a session and written back.
+inline std::string session_rewritten(const std::string& text) { return session_to_text(session_from_text(text)); }
+
+// A token of `type` with its header's flags and `length`, then `body`.
+inline std::vector<unsigned char> session_token(short type, uint16_t flags, uint32_t length,
+                                                const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> bytes = {uint8_t(type >> 8),    uint8_t(type),         uint8_t(flags >> 8),
+                                        uint8_t(flags),        uint8_t(length >> 24), uint8_t(length >> 16),
+                                        uint8_t(length >> 8),  uint8_t(length)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// What becomes of session bytes: the text written, "/", why the writer
+// stopped (its number), "/", what the script list shows.
+inline std::string session_outcome(const std::vector<unsigned char>& bytes) {
+    ScriptWriteResult result{};
+    const std::string written = session_to_text(bytes, &result);
+    return written + "/" + std::to_string(int(result)) + "/" + session_list_text(bytes);
+}
+
+// Hexadecimal digits, two a byte (as session_hex writes them), as session
+// bytes.
+inline std::vector<unsigned char> session_bytes_of_hex(const std::string& digits) {
+    std::vector<unsigned char> bytes;
+    for (std::size_t at = 0; at + 1 < digits.size(); at += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoul(digits.substr(at, 2), nullptr, 16)));
+    return bytes;
+}
+
+// A session's forms beside the line's: the text its tokens write back,
+// ended by the writer's result ("#0" for a whole script), and what the
+// script list shows of them.
+struct WrittenForms {
+    std::string written, listed;
+
+    bool operator==(const WrittenForms&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const WrittenForms& forms) {
+    return out << "\n  written " << forms.written << "\n  list " << forms.listed;
+}
+inline WrittenForms session_written_forms(const std::vector<unsigned char>& bytes) {
+    ScriptWriteResult result{};
+    WrittenForms forms;
+    forms.written = session_to_text(bytes, &result) + "#" + std::to_string(int(result));
+    forms.listed = session_list_text(bytes);
+    return forms;
+}
+
+// Everything a line is read and written as: its forms, its token's written
+// forms, and the last alert reading it left in `shown` (an alert
+// presenter's list, emptied first).
+struct LineRecord {
+    LineForms forms;
+    WrittenForms written;
+    std::string alert;
+
+    bool operator==(const LineRecord&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const LineRecord& r) {
+    return out << r.forms << r.written << "\n  alert " << r.alert;
+}
+inline LineRecord session_line_record(const std::string& line, std::vector<std::string>& shown) {
+    shown.clear();
+    LineRecord r;
+    r.forms = session_line_forms(line);
+    r.alert = shown.empty() ? std::string() : shown.back();
+    r.written = session_written_forms(session_bytes_of_hex(r.forms.hex));
+    return r;
+}
+
+// A stored (often damaged) session's written forms and how many alerts
+// writing and listing it showed.
+struct TokenRecord {
+    WrittenForms written;
+    std::size_t alerts = 0;
+
+    bool operator==(const TokenRecord&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const TokenRecord& r) {
+    return out << r.written << "\n  alerts " << r.alerts;
+}
+inline TokenRecord session_token_record(const std::string& digits, std::vector<std::string>& shown) {
+    shown.clear();
+    TokenRecord r;
+    r.written = session_written_forms(session_bytes_of_hex(digits));
+    r.alerts = shown.size();
+    return r;
+}
+
+// A table's cases: a line and what it is read and written as, a stored
+// session in hexadecimal and what it is written and listed as.
+struct LineRecordCase {
+    std::string line;
+    LineRecord record;
+};
+struct TokenRecordCase {
+    std::string hex;
+    TokenRecord record;
+};
 
 // A memory channel that the recorders broadcast into while it lives.
 class RecordingChannel {

@@ -1,7 +1,11 @@
-// The 16-bit rotate, the double-click interval and the transparency mix.
+// The 16-bit rotate, the double-click interval, the transparency mix and the
+// owner's kept objects.
+#include "utility/owned_parts.h"
 #include "utility/small_routines.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,38 @@ TEST(TransMix, WeightsOutsideRangeAreClamped) {
     EXPECT_EQ(TransMix(0x00123456, 0x40ABCDEF, 1 << 30), TransMix(0x00123456, 0x40ABCDEF, 65536));
     EXPECT_EQ(TransMix(0x00123456, 0x40ABCDEF, -5), TransMix(0x00123456, 0x40ABCDEF, 0));
     EXPECT_EQ(TransMix(0x00123456, 0xC0ABCDEF, 0x7FFFFFFF), 0x00123456u);
+}
+
+// One object of each type, the same one every time; a constructor may ask
+// for another; they go with their owner, the latest made first.
+std::vector<int>* gLeavingOrder = nullptr;
+template <int N> struct Part {
+    int uses = 0;
+    ~Part() {
+        if (gLeavingOrder) gLeavingOrder->push_back(N);
+    }
+};
+struct AsksForAnother {
+    explicit AsksForAnother(Zantiq::Orvella::Utility::OwnedParts* parts = sOwner) : other(&parts->held<Part<1>>()) {}
+    Part<1>* other;
+    static inline Zantiq::Orvella::Utility::OwnedParts* sOwner = nullptr;
+};
+
+TEST(OwnedParts, KeepOneOfEachTypeAndLetThemGoLatestFirst) {
+    std::vector<int> order;
+    gLeavingOrder = &order;
+    {
+        Zantiq::Orvella::Utility::OwnedParts parts;
+        AsksForAnother::sOwner = &parts;
+        parts.held<Part<0>>().uses = 5;
+        EXPECT_EQ(parts.held<Part<0>>().uses, 5) << "the same object again";
+        EXPECT_EQ(parts.held<AsksForAnother>().other, &parts.held<Part<1>>());
+        parts.held<Part<2>>();
+        EXPECT_EQ(parts.size(), 4u);
+        AsksForAnother::sOwner = nullptr;
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+    gLeavingOrder = nullptr;
 }
 
 } // namespace

@@ -97,9 +97,10 @@ TEST_F(WelcomeLinksProgram, PageLinksRunTheirActions) {
 
     // Picking the first workspace closes the screen; it opens again once the
     // workspace action has run.
+    // Watched from before the pick: the page may be gone when the answer comes.
+    const QPointer<QWebEnginePage> before(page);
     answer(page, "var w = document.getElementById('workspaces'); w.selectedIndex = 0;"
                  "w.dispatchEvent(new Event('change')); 'done'");
-    const QPointer<QWebEnginePage> before(page);
     ASSERT_TRUE(RunUntil([&] { return before.isNull() && WelcomeScreen() != nullptr; }));
     EXPECT_STREQ(CWelcomeDialog::s_QueuedAction.url, "orvella://workspaces/0");
 

@@ -3,10 +3,11 @@
 // setting has them, its script parameter, panel name and palette control
 // with its script face. The document's attribute table, the script's simple
 // parameters, the jitter panel, the defaults an old packed record is given,
-// the brush settings' command names, palette actions and slider procedures,
+// the brush settings' command names, palette actions and slider rows,
 // and the script faces of their sliders and pop-ups are read from these rows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -66,15 +67,15 @@ enum class BrushControlKind : uint8_t { kNone, kSlider, kPopup, kCheckBox };
 enum class BrushSliderText : uint8_t { kReal, kPercent, kDegrees };
 
 // The script face of a control that stores its value in the setting's field:
-// the name of its script handler, the keyword of its line, the token
-// parameter it records under, how a slider's text reads, the script list's
-// title (a number of the string table, or its key when it has one), the
-// range of its value (a slider's in 16.16, a pop-up's choices in its list,
-// shown as radio buttons, maximum + 1 of them, where radio is set) and the
-// subsystem of its handler. The script vocabulary registers a handler for
-// every face: a slider's takes a 32-bit value, a pop-up's a 16-bit one.
+// the keyword of its line, the token parameter it records under, how a
+// slider's text reads, the script list's title (a number of the string
+// table, or its key when it has one), the range of its value (a slider's in
+// 16.16, a pop-up's choices in its list, shown as radio buttons, maximum + 1
+// of them, where radio is set) and the subsystem of its handler. The script
+// vocabulary registers a handler for every face (a slider's takes a 32-bit
+// value, a pop-up's a 16-bit one); the brush parameters attach its
+// implementation to the row itself.
 struct BrushScriptFace {
-    const char* handler = nullptr;
     const char* keyword = nullptr;
     int16_t token = -1;
     BrushSliderText text = BrushSliderText::kReal;
@@ -86,21 +87,25 @@ struct BrushScriptFace {
 };
 
 // The palette control of a setting: its command number and item name (the
-// name custom palettes store), how it reports its value, for a slider the
-// names of its change and stuffing procedures, and, for a slider or pop-up
-// that sets the setting, its script face. Where it names the update category
-// of its controls, the brush controls' reset shows the field there (a
+// name custom palettes store), how it reports its value and, for a slider or
+// pop-up that sets the setting, its script face. A slider's change and
+// stuffing procedures belong to the panel that edits the value, which binds
+// them to the command number at start-up. The category is the update
+// category whose controls show the setting (0: its panel names its own),
+// with its name (the name palettes store; the category name table takes it
+// from here).
+// Where the row says so, the brush controls' reset shows the field there (a
 // slider's in 16.16, a pop-up's as its choice) and, with a predicate of the
-// brush, enables them exactly when the predicate holds; without a category
-// the reset's own rows show it.
+// brush, enables them exactly when the predicate holds; the reset's own rows
+// show the others.
 struct BrushSettingControl {
     int16_t command = -1;
     const char* item = nullptr;
     BrushControlKind kind = BrushControlKind::kNone;
-    const char* change = nullptr;
-    const char* stuffer = nullptr;
     BrushScriptFace script = {};
     int16_t category = 0;
+    const char* category_name = nullptr;
+    bool shown_on_reset = false;
     bool (BrushDefinition::*enabled)() const = nullptr;
 };
 
@@ -128,12 +133,18 @@ struct BrushSetting {
 
 // A check box that sets one bit of a setting's flags (the expression inverts,
 // the grain and clone randomness, the rake's soft edges, the impasto depth's
-// sign): the setting's attribute number, the bit, and its control.
+// sign): the setting's attribute number, the bit, its control's command and
+// item name and, where the check box records and shows the bit itself, the
+// script parameter it records under (-1: its panel records it), the update
+// category that shows it and the keyword of its script line.
 struct BrushFlagControl {
-    int16_t setting;
-    int32_t bit;
-    int16_t command;
-    const char* item;
+    int16_t setting = -1;
+    int32_t bit = 0;
+    int16_t command = -1;
+    const char* item = nullptr;
+    int16_t parameter = -1;
+    int16_t category = 0;
+    const char* keyword = nullptr;
 };
 
 // Every row, groups in document order, rows of a group in the writer's order
@@ -141,6 +152,20 @@ struct BrushFlagControl {
 std::span<const BrushSetting> brush_settings();
 // The row of a script simple parameter, or null.
 const BrushSetting* brush_setting_of_parameter(int16_t parameter);
+// The row whose field is this member of the record (a float or a 16-bit
+// field), or null: a panel that edits a field finds its setting by it.
+const BrushSetting* brush_setting_of_field(float BrushDefinitionPacked::*field);
+const BrushSetting* brush_setting_of_field(int16_t BrushDefinitionPacked::*field);
+// The rows of a panel's sliders, found by the field each edits (its float
+// `field`, or else its 16-bit `count`), in the sliders' order; null for a
+// field of no row.
+template <class Slider, std::size_t N>
+std::array<const BrushSetting*, N> brush_settings_of_fields(const Slider (&sliders)[N]) {
+    std::array<const BrushSetting*, N> rows{};
+    for (std::size_t k = 0; k < N; ++k)
+        rows[k] = sliders[k].field ? brush_setting_of_field(sliders[k].field) : brush_setting_of_field(sliders[k].count);
+    return rows;
+}
 // The highest script parameter number of a row.
 int16_t brush_settings_last_parameter();
 
@@ -155,9 +180,14 @@ inline constexpr std::size_t kBrushScriptControlCount = 72;
 std::span<const BrushSetting* const, kBrushScriptSliderCount> brush_script_sliders();
 // The rows whose slider or pop-up has a script face, in table order.
 std::span<const BrushSetting* const, kBrushScriptControlCount> brush_script_controls();
+// The place of a row among brush_script_controls(), or -1 for a row without
+// a script face (or one not of the table).
+int brush_script_control_place(const BrushSetting& row);
 
 // The check boxes of single flag bits, by command number.
 std::span<const BrushFlagControl> brush_flag_controls();
+// The flag check box of a command number, or null.
+const BrushFlagControl* brush_flag_control_of_command(int16_t command);
 
 // Writes a row's default into its field of a record (rows whose codec has
 // no default written are left alone).

@@ -72,10 +72,7 @@ bool CBrushInit() {
     return true;
 }
 
-CBrushInterface& CBrushInterface::instance() {
-    static CBrushInterface one;
-    return one;
-}
+CBrushInterface& CBrushInterface::instance() { return engine().brushes; }
 
 int CBrushInterface::SetUpAllBrushes() {
     if (pfBrushGlobals == nullptr) return 0;

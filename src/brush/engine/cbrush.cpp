@@ -10,6 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/perlin_noise.h"
 #include "brush/particles/deformable/weights_grid.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/mip_levels.h"
 #include "picture/picture.h"
@@ -47,8 +48,7 @@ float wrap_turn(float a) {
 // The registry's generator, or the engine's own before the registry exists.
 CRandom& tool_random() {
     if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
-    static CRandom own;
-    return own;
+    return engine().own_random;
 }
 
 float next_unit_random() {

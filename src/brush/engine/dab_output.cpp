@@ -436,6 +436,25 @@ void hose_output_point(const brush_def_record& b, BrushTrackingState* state, Str
     }
 }
 
+// The colour words a dab's variability works on, put back when the dab is
+// done, whichever way it ends.
+class DabColoursKept {
+public:
+    explicit DabColoursKept(brush_state_record& bsr)
+        : bsr_(bsr), colour_(bsr.cur_color), hsv_(*glbOrvella.current_hsv), rgb_(*glbOrvella.current_rgb) {}
+    ~DabColoursKept() {
+        bsr_.cur_color = colour_;
+        *glbOrvella.current_hsv = hsv_;
+        *glbOrvella.current_rgb = rgb_;
+    }
+    DabColoursKept(const DabColoursKept&) = delete;
+    DabColoursKept& operator=(const DabColoursKept&) = delete;
+
+private:
+    brush_state_record& bsr_;
+    const uint32_t colour_, hsv_, rgb_;
+};
+
 } // namespace
 
 void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
@@ -448,9 +467,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         point->x += params.ox;
         point->y += params.oy;
     }
-    // Variability works on copies: the colours are restored after the dab.
-    const uint32_t saved_color = bsr.cur_color;
-    const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
+    // Variability works on copies: the colours come back after the dab.
+    const DabColoursKept colours(bsr);
 
     int32_t P[2] = {point->x, point->y};
     aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P)
@@ -510,9 +528,6 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     }
     if (dynamic) dispose_aa_pen(pen);
 
-    bsr.cur_color = saved_color;
-    *glbOrvella.current_hsv = saved_hsv;
-    *glbOrvella.current_rgb = saved_rgb;
     if (shifted) {
         point->x -= params.ox;
         point->y -= params.oy;
@@ -527,8 +542,8 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     stroke.take_brush(glbOrvella.bdef);
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = glbOrvella.BSR;
-    const uint32_t saved_color = bsr.cur_color;
-    const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
+    // The colours the dab's variability changes come back after it.
+    const DabColoursKept colours(bsr);
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
     const int16_t py = int16_t(std::floor(position[1] / 65536.0 + 0.5));
     *touched = {py, px, py, px};
@@ -582,9 +597,6 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         if (depth_well) w.pixel_well_depth_postproc(0, at, dab);
         *glbOrvella.replaying_stroke = false;
     }
-    bsr.cur_color = saved_color;
-    *glbOrvella.current_hsv = saved_hsv;
-    *glbOrvella.current_rgb = saved_rgb;
 }
 
 namespace {

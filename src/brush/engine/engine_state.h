@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "brush/engine/animation_fraction.h"
@@ -27,9 +28,11 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/pixel_wells.h"
+#include "brush/engine/proc_registry.h"
 #include "brush/engine/speckles.h"
 #include "brush/engine/store_procs.h"
 #include "brush/particles/deformable/weights_grid.h"
+#include "utility/owned_parts.h"
 
 class canvas;
 
@@ -105,6 +108,27 @@ struct brush_engine {
     // The image hose's current nozzle.
     ImageHoseStore hose;
     CBrushFactory factories[kBrushTypeCount] = {};
+    // The media tools made for the brush types, and the copies using them.
+    CBrushInterface brushes;
+
+    // The procedures the areas register by name.
+    struct procedure_registries {
+        proc_registry<vector_proc> spans;
+        proc_registry<store_proc> stores;
+        proc_registry<wc_line_proc> lines;
+        proc_registry<depth_smoothing_proc> smoothing;
+    } procedure_names;
+
+    // The random stream the tools draw from before the brush registry
+    // gives them one, and the lock liquid ink draws from the program's
+    // stream under.
+    CRandom own_random;
+    std::mutex shared_random_lock;
+
+    // The services the engine's areas register (stroke dynamics, the media
+    // tools' lines, inks and wet paint): made at their installation, kept
+    // as long as the engine.
+    Zantiq::Orvella::Utility::OwnedParts services;
 };
 
 // The engine (made on first use).

@@ -1,58 +1,20 @@
 #include "brush/engine/method_table.h"
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
 namespace {
 
-// Procedures by name, and the first name of each procedure (for finding a
-// span procedure's processor forms).
-template <class Proc>
-struct proc_registry {
-    std::mutex lock;
-    std::map<std::string, Proc, std::less<>> by_name;
-
-    void put(std::string_view name, Proc proc) {
-        std::lock_guard guard(lock);
-        if (proc) by_name.insert_or_assign(std::string(name), proc);
-        else if (auto it = by_name.find(name); it != by_name.end()) by_name.erase(it);
-    }
-    Proc find(std::string_view name) {
-        std::lock_guard guard(lock);
-        auto it = by_name.find(name);
-        return it == by_name.end() ? nullptr : it->second;
-    }
-    std::string name_of(Proc proc) {
-        std::lock_guard guard(lock);
-        for (const auto& [name, p] : by_name)
-            if (p == proc) return name;
-        return {};
-    }
-};
-
-proc_registry<vector_proc>& span_registry() {
-    static proc_registry<vector_proc> r;
-    return r;
-}
-proc_registry<store_proc>& store_registry() {
-    static proc_registry<store_proc> r;
-    return r;
-}
-proc_registry<wc_line_proc>& line_registry() {
-    static proc_registry<wc_line_proc> r;
-    return r;
-}
-proc_registry<depth_smoothing_proc>& smoothing_registry() {
-    static proc_registry<depth_smoothing_proc> r;
-    return r;
-}
+proc_registry<vector_proc>& span_registry() { return engine().procedure_names.spans; }
+proc_registry<store_proc>& store_registry() { return engine().procedure_names.stores; }
+proc_registry<wc_line_proc>& line_registry() { return engine().procedure_names.lines; }
+proc_registry<depth_smoothing_proc>& smoothing_registry() { return engine().procedure_names.smoothing; }
 
 vector_proc span(std::string_view name) { return find_span_proc(name); }
 

@@ -1,6 +1,7 @@
 #include "brush/engine/store_procs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include <omp.h>
@@ -473,6 +474,17 @@ struct wet_span_data {
     const wet_media_factors& wet_media;
 };
 
+// A cell row that is selected throughout: what a wet span reads when it
+// obeys no selection. Made once, read by every thread.
+const std::array<uint32_t, kPaintCellSize>& all_selected_row() {
+    static const std::array<uint32_t, kPaintCellSize> row = [] {
+        std::array<uint32_t, kPaintCellSize> r;
+        r.fill(0xFF000000u);
+        return r;
+    }();
+    return row;
+}
+
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
@@ -488,9 +500,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     // the whole row counts as selected.
     const int mode = d->flags & kSpanDrawModeMask;
     const bool obeys = mode == 2 || mode == 3 || (d->state && d->state->sel_row_fetched);
-    static thread_local uint32_t all_selected[kPaintCellSize];
-    if (all_selected[0] == 0) std::fill(all_selected, all_selected + kPaintCellSize, 0xFF000000u);
-    uint32_t* sel = all_selected;
+    const uint32_t* sel = all_selected_row().data();
     if (obeys) {
         if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }

@@ -13,6 +13,7 @@
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/kernels/span_procs.h"
+#include "brush/engine/engine_state.h"
 
 #include <string>
 
@@ -81,8 +82,7 @@ void EngineStrokeDynamics::enumerate_pattern_symmetries(stroke_context& stroke, 
 }
 
 void install_stroke_dynamics() {
-    static EngineStrokeDynamics dynamics;
-    StrokeDynamics::set(&dynamics);
+    StrokeDynamics::set(&engine().services.held<EngineStrokeDynamics>());
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);

@@ -7,6 +7,7 @@
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
@@ -170,8 +171,7 @@ public:
 } // namespace
 
 void use_reference_bristle_line() {
-    static ReferenceBristleLines lines;
-    BristleLines::set(&lines);
+    BristleLines::set(&engine().services.held<ReferenceBristleLines>());
 }
 
 uint32_t bristle_read_pixel(picture* target, int x, int y) {

@@ -9,6 +9,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "picture/database_handle.h"
 #include "picture/media_neighbour.h"
 #include "picture/paint_surface.h"
@@ -358,9 +359,7 @@ public:
 } // namespace
 
 void install_digital_wet_services() {
-    static DigitalWetOwnership ownership;
-    ForwardingMediaState::install_base(ownership);
-    static DigitalWetStrokes strokes;
-    WetStrokes::set(&strokes);
+    ForwardingMediaState::install_base(engine().services.held<DigitalWetOwnership>());
+    WetStrokes::set(&engine().services.held<DigitalWetStrokes>());
     install_wet_paint_display();
 }

@@ -2,6 +2,7 @@
 // state and compositing model; the rest of the display interface passes
 // through to the display registered before.
 #include "brush/media/digital_wet.h"
+#include "brush/engine/engine_state.h"
 
 #include "picture/display_services.h"
 #include "picture/picture.h"
@@ -26,11 +27,8 @@ public:
     int global_wet_fringe() override { return ::global_wet_fringe; }
 };
 
-// Made at the first installation and kept for the process.
-WetPaintDisplay& wet_paint_display() {
-    static WetPaintDisplay display;
-    return display;
-}
+// Made at the first installation and kept as long as the engine.
+WetPaintDisplay& wet_paint_display() { return engine().services.held<WetPaintDisplay>(); }
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/media/soften_layers.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
@@ -177,10 +178,7 @@ bool li_clip_bounds(metaball* m) {
     return true;
 }
 
-std::mutex& li_shared_random_lock() {
-    static std::mutex m;
-    return m;
-}
+std::mutex& li_shared_random_lock() { return engine().shared_random_lock; }
 
 float li_draw(CRandom* random) {
     if (random) return float(random->Random()) * random->scale;

@@ -9,6 +9,7 @@
 #include "brush/media/bristle_services.h"
 #include "brush/media/liquid_ink.h"
 #include "brush/media/spatter_slots.h"
+#include "brush/engine/engine_state.h"
 #include "picture/picture.h"
 
 #include <algorithm>
@@ -147,11 +148,8 @@ public:
 } // namespace
 
 void install_media_services() {
-    static MediaBristleLines lines;
-    BristleLines::set(&lines);
-    static MediaBristleInk ink;
-    BristleInk::set(&ink);
-
-    static MediaSpatter spatter;
-    SpatterMedia::set(&spatter);
+    Zantiq::Orvella::Utility::OwnedParts& services = engine().services;
+    BristleLines::set(&services.held<MediaBristleLines>());
+    BristleInk::set(&services.held<MediaBristleInk>());
+    SpatterMedia::set(&services.held<MediaSpatter>());
 }

@@ -17,6 +17,7 @@
 #include "brush/engine/paint_well.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/media/bristle_services.h"
+#include "brush/engine/engine_state.h"
 #include "utility/color_mix.h"
 #include "utility/fixed.h"
 #include "utility/hls.h"
@@ -192,8 +193,7 @@ public:
 } // namespace
 
 void install_rake_brush() {
-    static RakeBrushStrokes strokes;
-    RakeStrokes::set(&strokes);
+    RakeStrokes::set(&engine().services.held<RakeBrushStrokes>());
 }
 
 void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {

@@ -294,7 +294,13 @@ unsigned char PaperState::Interpolate(float column, float row, float x, float y)
 
 void PaperState::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
     const GrainStorage& g = mStorage;
-    if (!g.body || g.cols <= 0 || g.rows <= 0 || count <= 0) return;
+    if (count <= 0) return;
+    // Without a grain every sample reads 0, as a snapshot's do: the caller's
+    // row is never left as it found it.
+    if (!g.body || g.cols <= 0 || g.rows <= 0) {
+        std::memset(out, 0, std::size_t(count));
+        return;
+    }
     int32_t ox = 0, oy = 0;
     GrainHost().sampleOffset(ox, oy);
     SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);

@@ -22,11 +22,6 @@ constexpr short kMarblingProgressTitle = 175;
 // What the picture copy holds outside the rectangle.
 constexpr uint32_t kMarblingCopyFill = 0xFF000000u;
 
-IPictureDatabase* MarblingTarget(const EsotericaApplyMarblingArguments& a) {
-    if (a.database != nullptr) return a.database;
-    return a.targetPicture != nullptr ? a.targetPicture->pixel_db.get() : nullptr;
-}
-
 Imaging::PlaneEdges MarblingEdges(const IEffectArguments& a) {
     if (!a.patternMode) return Imaging::PlaneEdges::kClamp;
     switch (a.patternType) {
@@ -89,7 +84,7 @@ bool EsotericaApplyMarblingEffect::execute(IEffectArguments* args, Rect* rect, b
 bool EsotericaApplyMarblingEffect::record(IEffectArguments*) { return true; }
 
 bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool maskBySelection) {
-    IPictureDatabase* db = MarblingTarget(a);
+    IPictureDatabase* db = a.targetDatabase();
     const int width = a.width, height = a.height;
     if (db == nullptr || width <= 0 || height <= 0) return false;
     if (a.step_index < 0 || size_t(a.step_index) >= a.steps.size()) return false;

@@ -160,9 +160,7 @@ void ColorCorrectionWindow::pointerStep(ColorCorrectionArguments& args) {
 }
 
 void ColorCorrectionWindow::automaticPoints(ColorCorrectionArguments& args, const Rect* rect) {
-    IPictureDatabase* db = args.database != nullptr        ? args.database
-                           : args.targetPicture != nullptr ? args.targetPicture->pixel_db.get()
-                                                           : nullptr;
+    IPictureDatabase* db = args.targetDatabase();
     if (db == nullptr || rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
     const int width = rect->right - rect->left;
     std::vector<unsigned int> row(static_cast<size_t>(width));

@@ -14,8 +14,6 @@ namespace {
 
 namespace Content = Zantiq::Orvella::Content;
 
-XqzArtMaterialSuite* gArtMaterialSuite = nullptr;
-XqzArtMaterialSuite* gArtMaterialSuiteCFM = nullptr;
 bool am_weave_locked = false;
 
 constexpr int kMaxRun = 0x7FFF; // a run's count is 16 bits
@@ -179,8 +177,8 @@ constexpr XqzArtMaterialSuite kArtMaterialFunctions = {
 
 } // namespace
 
-const void* xqzArtMaterialInit() { return keep_table(gArtMaterialSuite, kArtMaterialFunctions); }
-const void* xqzArtMaterialInitCFM() { return keep_table(gArtMaterialSuiteCFM, kArtMaterialFunctions); }
+const void* xqzArtMaterialInit() { return keep_table(kArtMaterialFunctions, false); }
+const void* xqzArtMaterialInitCFM() { return keep_table(kArtMaterialFunctions, true); }
 const XqzArtMaterialSuite& art_material_suite_functions() { return kArtMaterialFunctions; }
 
 } // namespace Zantiq::Orvella::PluginHost

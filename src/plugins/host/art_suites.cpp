@@ -26,6 +26,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_walk.h"
+#include "plugins/host/art_state.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/suite_table.h"
 
 namespace Zantiq::Orvella::PluginHost {
@@ -126,37 +128,7 @@ CFixedPoint2 from_plugin(const XqzFixedPoint& p) { return {p.h, mirrored(p.v)}; 
 
 // ---------------------------------------------------------------- state
 
-struct CompoundWalk {
-    cruiser* current[kCompoundWalkLevels] = {};
-    queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
-    int16_t depth = 0;
-};
-
-struct TouchEntry {
-    shape* s = nullptr;
-    bool bounds_changed = false;
-    bool needs_redraw = false;
-};
-
-// The one undo step of a plug-in call, opened on its first change.
-struct CallUndo {
-    canvas* c = nullptr;
-    undo_stack_entry* entry = nullptr;
-    std::set<const shape*> recorded;
-    bool changed = false;
-};
-
-struct ArtState {
-    CompoundWalk walk;
-    std::vector<cruiser*> group_cache; // newest last, at most 3
-    std::vector<TouchEntry> touched;   // at most 2 pending
-    CallUndo undo;
-};
-
-ArtState& state() {
-    static ArtState kept;
-    return kept;
-}
+ArtState& state() { return *host_services().art; }
 
 // The call's undo entry, opened when needed; null when undo can't be had
 // (the change then goes ahead unrecorded, as painting does when undo is
@@ -917,31 +889,19 @@ constexpr XqzDocumentViewSuite kDocumentViewFunctions = {
     get_view_bounds, get_view_center, set_view_center, get_view_zoom,  set_view_zoom,
     get_view_port,   get_view_bitmap, artwork_to_view, view_to_artwork};
 
-template <class Suite>
-struct Kept {
-    Suite* plain = nullptr;
-    Suite* bridged = nullptr;
-};
-
-template <class Suite>
-Kept<Suite>& kept_tables() {
-    static Kept<Suite> tables;
-    return tables;
-}
-
 } // namespace
 
-#define ORVELLA_ART_TABLE(init, Suite, functions)                                                      \
-    const void* init() { return keep_table(kept_tables<Suite>().plain, functions); }                  \
-    const void* init##CFM() { return keep_table(kept_tables<Suite>().bridged, functions); }
+#define ORVELLA_ART_TABLE(init, functions)                                                              \
+    const void* init() { return keep_table(functions, false); }                                        \
+    const void* init##CFM() { return keep_table(functions, true); }
 
-ORVELLA_ART_TABLE(xqzArtInit, XqzArtSuite, kArtFunctions)
-ORVELLA_ART_TABLE(xqzMatchingArtInit, XqzMatchingArtSuite, kMatchingFunctions)
-ORVELLA_ART_TABLE(xqzPathInit, XqzPathSuite, kPathFunctions)
-ORVELLA_ART_TABLE(xqzPathStyleInit, XqzPathStyleSuite, kPathStyleFunctions)
-ORVELLA_ART_TABLE(xqzGroupInit, XqzGroupSuite, kGroupFunctions)
-ORVELLA_ART_TABLE(xqzLayerInit, XqzLayerSuite, kLayerFunctions)
-ORVELLA_ART_TABLE(xqzDocumentViewInit, XqzDocumentViewSuite, kDocumentViewFunctions)
+ORVELLA_ART_TABLE(xqzArtInit, kArtFunctions)
+ORVELLA_ART_TABLE(xqzMatchingArtInit, kMatchingFunctions)
+ORVELLA_ART_TABLE(xqzPathInit, kPathFunctions)
+ORVELLA_ART_TABLE(xqzPathStyleInit, kPathStyleFunctions)
+ORVELLA_ART_TABLE(xqzGroupInit, kGroupFunctions)
+ORVELLA_ART_TABLE(xqzLayerInit, kLayerFunctions)
+ORVELLA_ART_TABLE(xqzDocumentViewInit, kDocumentViewFunctions)
 #undef ORVELLA_ART_TABLE
 
 const XqzArtSuite& art_suite_functions() { return kArtFunctions; }

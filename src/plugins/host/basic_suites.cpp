@@ -11,6 +11,7 @@
 #include "document/pointer_entry.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/output_preview_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
@@ -166,41 +167,25 @@ int32_t set_format_type(void*, uint32_t) { return kXqzNoError; }
 constexpr XqzMacFileFormatSuite kMacFileFormatFunctions = {format_title, set_format_title, format_type,
                                                            set_format_type};
 
-XqzMacPluginSuite* gMacPluginSuite = nullptr;
-XqzMacPluginSuite* gMacPluginSuiteCFM = nullptr;
-XqzPluginSuite* gPluginSuite = nullptr;
-XqzPluginSuite* gPluginSuiteCFM = nullptr;
-XqzBlockSuite* gBlockSuite = nullptr;
-XqzBlockSuite* gBlockSuiteCFM = nullptr;
-XqzUserSuite* gUserSuite = nullptr;
-XqzUserSuite* gUserSuiteCFM = nullptr;
-XqzMacUserSuite* gMacUserSuite = nullptr;
-XqzMacUserSuite* gMacUserSuiteCFM = nullptr;
-XqzXQZUserSuite* gXQZUserSuite = nullptr;
-XqzXQZUserSuite* gXQZUserSuiteCFM = nullptr;
-XqzFileFormatSuite* gFileFormatSuite = nullptr;
-XqzFileFormatSuite* gFileFormatSuiteCFM = nullptr;
-XqzMacFileFormatSuite* gMacFileFormatSuite = nullptr;
-XqzMacFileFormatSuite* gMacFileFormatSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzMacPluginInit() { return keep_table(gMacPluginSuite, kMacPluginFunctions); }
-const void* xqzMacPluginInitCFM() { return keep_table(gMacPluginSuiteCFM, kMacPluginFunctions); }
-const void* xqzPluginInit() { return keep_table(gPluginSuite, kPluginFunctions); }
-const void* xqzPluginInitCFM() { return keep_table(gPluginSuiteCFM, kPluginFunctions); }
-const void* xqzBlockInit() { return keep_table(gBlockSuite, kBlockFunctions); }
-const void* xqzBlockInitCFM() { return keep_table(gBlockSuiteCFM, kBlockFunctions); }
-const void* xqzUserInit() { return keep_table(gUserSuite, kUserFunctions); }
-const void* xqzUserInitCFM() { return keep_table(gUserSuiteCFM, kUserFunctions); }
-const void* xqzMacUserInit() { return keep_table(gMacUserSuite, kMacUserFunctions); }
-const void* xqzMacUserInitCFM() { return keep_table(gMacUserSuiteCFM, kMacUserFunctions); }
-const void* xqzXQZUserInit() { return keep_table(gXQZUserSuite, kXQZUserFunctions); }
-const void* xqzXQZUserInitCFM() { return keep_table(gXQZUserSuiteCFM, kXQZUserFunctions); }
-const void* xqzFileFormatInit() { return keep_table(gFileFormatSuite, kFileFormatFunctions); }
-const void* xqzFileFormatInitCFM() { return keep_table(gFileFormatSuiteCFM, kFileFormatFunctions); }
-const void* xqzMacFileFormatInit() { return keep_table(gMacFileFormatSuite, kMacFileFormatFunctions); }
-const void* xqzMacFileFormatInitCFM() { return keep_table(gMacFileFormatSuiteCFM, kMacFileFormatFunctions); }
+const void* xqzMacPluginInit() { return keep_table(kMacPluginFunctions, false); }
+const void* xqzMacPluginInitCFM() { return keep_table(kMacPluginFunctions, true); }
+const void* xqzPluginInit() { return keep_table(kPluginFunctions, false); }
+const void* xqzPluginInitCFM() { return keep_table(kPluginFunctions, true); }
+const void* xqzBlockInit() { return keep_table(kBlockFunctions, false); }
+const void* xqzBlockInitCFM() { return keep_table(kBlockFunctions, true); }
+const void* xqzUserInit() { return keep_table(kUserFunctions, false); }
+const void* xqzUserInitCFM() { return keep_table(kUserFunctions, true); }
+const void* xqzMacUserInit() { return keep_table(kMacUserFunctions, false); }
+const void* xqzMacUserInitCFM() { return keep_table(kMacUserFunctions, true); }
+const void* xqzXQZUserInit() { return keep_table(kXQZUserFunctions, false); }
+const void* xqzXQZUserInitCFM() { return keep_table(kXQZUserFunctions, true); }
+const void* xqzFileFormatInit() { return keep_table(kFileFormatFunctions, false); }
+const void* xqzFileFormatInitCFM() { return keep_table(kFileFormatFunctions, true); }
+const void* xqzMacFileFormatInit() { return keep_table(kMacFileFormatFunctions, false); }
+const void* xqzMacFileFormatInitCFM() { return keep_table(kMacFileFormatFunctions, true); }
 
 int32_t xqzAllocateBlock(int64_t size, void** out) {
     if (out == nullptr) return kXqzBadParameter;
@@ -249,10 +234,7 @@ int32_t xqzSizeOfMemoryBlock(void* block, int64_t* out) {
     return kXqzNoError;
 }
 
-PluginProgress& plugin_progress() {
-    static PluginProgress kept;
-    return kept;
-}
+PluginProgress& plugin_progress() { return *host_services().progress; }
 
 int32_t xqzUpdateProgress(int64_t current, int64_t maximum) {
     PluginProgress& progress = plugin_progress();

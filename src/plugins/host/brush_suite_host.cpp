@@ -38,8 +38,6 @@ constexpr int32_t kAcceptTicks = 3;
 constexpr int32_t kAcceptSquaredDistance = 10;
 constexpr int32_t kStraightDeviation = 0x50000; // 5 pixels, 16.16
 
-AIBrushSuite* gBrushSuite = nullptr;
-AIBrushSuite* gBrushSuiteCFM = nullptr;
 TrackerState tracker;
 
 // The plug-in's store procedure runs behind one of the host's, which counts
@@ -65,8 +63,10 @@ int32_t get_plugin_store(store_proc* out) {
     return 0;
 }
 
-const void* build(AIBrushSuite*& kept, host_suite_proc track_slot) {
-    if (kept != nullptr) return kept;
+// The key the brush suite's tables are kept under.
+constexpr char kBrushTables = 0;
+
+AIBrushSuite* made_brush_table(host_suite_proc track_slot) {
     auto* table = new (std::nothrow) AIBrushSuite{};
     if (table == nullptr) return nullptr;
     BrushEngine_xqzBrushInit(table);
@@ -75,8 +75,12 @@ const void* build(AIBrushSuite*& kept, host_suite_proc track_slot) {
     table->xqzSetBrushEnables = reinterpret_cast<host_suite_proc>(&xqzSetBrushEnables);
     table->set_store_proc = set_plugin_store;
     table->get_store_proc = get_plugin_store;
-    kept = table;
-    return kept;
+    return table;
+}
+
+const void* build(bool bridged, host_suite_proc track_slot) {
+    return suite_tables().keep<AIBrushSuite>(&kBrushTables, bridged,
+                                             [track_slot] { return made_brush_table(track_slot); });
 }
 
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
@@ -169,8 +173,8 @@ void hand_next(BrushSavePnt p, XqzTrackNextProc next) {
 
 } // namespace
 
-const void* xqzBrushInit() { return build(gBrushSuite, reinterpret_cast<host_suite_proc>(&track)); }
-const void* xqzBrushInitCFM() { return build(gBrushSuiteCFM, reinterpret_cast<host_suite_proc>(&trackCFM)); }
+const void* xqzBrushInit() { return build(false, reinterpret_cast<host_suite_proc>(&track)); }
+const void* xqzBrushInitCFM() { return build(true, reinterpret_cast<host_suite_proc>(&trackCFM)); }
 
 const TrackerState& tracker_state() { return tracker; }
 

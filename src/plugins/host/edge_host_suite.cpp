@@ -24,12 +24,10 @@ const XqzEdgeHostSuite kEdgeHostFunctions = {show_edge_dialog, edge_alert};
 static_assert(sizeof(XqzEdgeHostSuite) == 2 * sizeof(void*));
 static_assert(sizeof(XqzEdgeDialogRequest) == 32);
 
-XqzEdgeHostSuite* gEdgeHostSuite = nullptr;
-XqzEdgeHostSuite* gEdgeHostSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzEdgeHostInit() { return keep_table(gEdgeHostSuite, kEdgeHostFunctions); }
-const void* xqzEdgeHostInitCFM() { return keep_table(gEdgeHostSuiteCFM, kEdgeHostFunctions); }
+const void* xqzEdgeHostInit() { return keep_table(kEdgeHostFunctions, false); }
+const void* xqzEdgeHostInitCFM() { return keep_table(kEdgeHostFunctions, true); }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -18,12 +18,10 @@ int32_t show_glass_dialog(const XqzGlassDialogRequest* request) {
 const XqzGlassDialogSuite kGlassDialogFunctions = {show_glass_dialog};
 static_assert(sizeof(XqzGlassDialogSuite) == sizeof(void*));
 
-XqzGlassDialogSuite* gGlassDialogSuite = nullptr;
-XqzGlassDialogSuite* gGlassDialogSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzGlassDialogInit() { return keep_table(gGlassDialogSuite, kGlassDialogFunctions); }
-const void* xqzGlassDialogInitCFM() { return keep_table(gGlassDialogSuiteCFM, kGlassDialogFunctions); }
+const void* xqzGlassDialogInit() { return keep_table(kGlassDialogFunctions, false); }
+const void* xqzGlassDialogInitCFM() { return keep_table(kGlassDialogFunctions, true); }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "plugins/host/host_services.h"
 #include "plugins/host/image_plugin_registry.h"
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/plugin_startup.h"
@@ -57,7 +58,6 @@ void walk(const fs::path& folder, int depth, std::vector<std::string>& modules, 
 }
 
 // The one host, kept to the end.
-std::unique_ptr<TPSPluginHost> gPSPluginHost;
 
 const char* kind_word(int32_t kindMask) {
     if (kindMask & kImageAcquire) return "acquire";
@@ -67,10 +67,7 @@ const char* kind_word(int32_t kindMask) {
 
 } // namespace
 
-ImagePluginMenus& image_plugin_menus() {
-    static ImagePluginMenus menus;
-    return menus;
-}
+ImagePluginMenus& image_plugin_menus() { return *host_services().image_menus; }
 
 void clear_image_plugin_menus() { image_plugin_menus() = ImagePluginMenus(); }
 
@@ -147,7 +144,7 @@ void add_own_export_entries() {
     }
 }
 
-TPSPluginHost* image_plugin_host() { return gPSPluginHost.get(); }
+TPSPluginHost* image_plugin_host() { return host_services().image_host.get(); }
 
 std::vector<std::string> install_image_plugins(const std::vector<std::string>& folders) {
     std::vector<std::string> lines;
@@ -156,10 +153,11 @@ std::vector<std::string> install_image_plugins(const std::vector<std::string>& f
     ImagePluginList& list = image_plugin_list();
     const size_t reported = list.problems.size();
     constexpr int kListed = kImageAcquire | kImageExport | kImageFilter;
-    if (!gPSPluginHost) gPSPluginHost = std::make_unique<TPSPluginHost>();
-    const int32_t result = gPSPluginHost->LoadPlugins(modules, kListed);
+    std::unique_ptr<TPSPluginHost>& host = host_services().image_host;
+    if (!host) host = std::make_unique<TPSPluginHost>();
+    const int32_t result = host->LoadPlugins(modules, kListed);
     std::unique_ptr<TPSPluginIterator> plugins;
-    (void)gPSPluginHost->GetPluginIter(plugins, kListed);
+    (void)host->GetPluginIter(plugins, kListed);
     std::unique_ptr<TPSPlugin> plugin;
     for (plugins->First(plugin); plugins->More(); plugins->Next(plugin)) {
         const sPluginInfo& record = *plugin->record();

@@ -14,8 +14,10 @@
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "platform/core/main_thread.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/image_callbacks.h"
 #include "plugins/host/image_plugin_host.h"
+#include "plugins/host/image_run_state.h"
 #include "plugins/host/image_strips.h"
 #include "plugins/host/pixel_copy.h"
 #include "resources/alerts.h"
@@ -24,7 +26,8 @@ namespace Zantiq::Orvella::PluginHost {
 namespace {
 
 // What the running plug-in's progress and abort test record.
-ImagePluginProgress gRunProgress;
+// The state of the run going on, kept by the host's services.
+ImageRunState& image_run() { return *host_services().image_run; }
 
 class NoRecorder final : public IImageFilterRecorder {
 public:
@@ -96,30 +99,20 @@ void describe_strip(ImageInfo& info, const OrvRect16& r, int lo, int hi, int pre
 }
 
 // ---- the filter run's state (one run at a time)
-OrvFilterRecord gFilter;
-sPluginInfo* gaPluginInfo = nullptr;
-ImageInfo* gaImageInfo = nullptr;
-const uint8_t* gaInHandling = nullptr;
-const uint8_t* gaOutHandling = nullptr;
-bool PendingData = false;
-sEntireImageInfo gPendingBuffer{};
-sPlanesList gPendingPlanes{};
-int16_t platformData = 0;
-BufferProcs gBufferProcs;
-HandleProcs gHandleProcs;
 
 // The procedures every kind's record carries, for the running plug-in.
 template <class Record> void set_host_procedures(Record& r) {
-    r.abortProc = NewAbortProc(&gRunProgress);
-    r.progressProc = NewProgressProc(&gRunProgress);
+    ImageRunState& run = image_run();
+    r.abortProc = NewAbortProc(&run.progress);
+    r.progressProc = NewProgressProc(&run.progress);
     r.hostSig = GetHostSig();
-    r.hostProc = NewHostProc(&gRunProgress);
-    r.processEvent = NewProcessEventProc(&gRunProgress);
-    r.displayPixels = NewDisplayPixelsProc(&gRunProgress);
-    Prep_bufferProcS(&gRunProgress, gBufferProcs);
-    Prep_HandleProcS(&gRunProgress, gHandleProcs);
-    r.bufferProcs = &gBufferProcs;
-    r.handleProcs = &gHandleProcs;
+    r.hostProc = NewHostProc(&run.progress);
+    r.processEvent = NewProcessEventProc(&run.progress);
+    r.displayPixels = NewDisplayPixelsProc(&run.progress);
+    Prep_bufferProcS(&run.progress, run.buffer_procs);
+    Prep_HandleProcS(&run.progress, run.handle_procs);
+    r.bufferProcs = &run.buffer_procs;
+    r.handleProcs = &run.handle_procs;
 }
 
 void set_planes(int16_t* five, int layer, int transparency, int nonLayer) {
@@ -129,7 +122,7 @@ void set_planes(int16_t* five, int layer, int transparency, int nonLayer) {
 // The layout of the case served: the computed case, or its fallback when
 // the plug-in's handling byte for it is 0 (case 1 is always served).
 void set_layer_info(ImageInfo* image, const uint8_t* handling) {
-    OrvFilterRecord& r = gFilter;
+    OrvFilterRecord& r = image_run().filter;
     int served = r.filterCase;
     for (int guard = 0; guard < 8 && served != 1; ++guard) {
         if (served >= 1 && served <= 7 && handling != nullptr && handling[served] != 0) break;
@@ -158,17 +151,17 @@ void set_layer_info(ImageInfo* image, const uint8_t* handling) {
 }
 
 int16_t my_Filter_AdvanceState() {
-    OrvFilterRecord& r = gFilter;
-    ImageInfo* image = gaImageInfo;
+    OrvFilterRecord& r = image_run().filter;
+    ImageInfo* image = image_run().filter_image;
     if (image == nullptr) return int16_t(kOrvImageFailed & 0xFFFF);
     int32_t status = 0;
-    if (PendingData) {
-        PendingData = false;
-        image->stripBuffer = gPendingBuffer;
-        image->planesList = gPendingPlanes;
+    if (image_run().pending_data) {
+        image_run().pending_data = false;
+        image->stripBuffer = image_run().pending_buffer;
+        image->planesList = image_run().pending_planes;
         image->isReading = false;
         status = image->readOrWriteStrip(image);
-        set_layer_info(image, gaOutHandling);
+        set_layer_info(image, image_run().out_handling);
         if (status != 0) return int16_t(run_status(status));
     }
     const auto request = [&](const OrvRect16& rect, int lo, int hi, int pre, int post, int slot) {
@@ -187,29 +180,29 @@ int16_t my_Filter_AdvanceState() {
             r.inColumnBytes = image->stripBuffer.colBytes;
             r.inPlaneBytes = image->stripBuffer.planeBytes;
         }
-        set_layer_info(image, gaInHandling);
+        set_layer_info(image, image_run().in_handling);
         if (status != 0) return int16_t(run_status(status));
     }
     if (!empty_rect(r.outRect)) {
         status = request(r.outRect, r.outLoPlane, r.outHiPlane, r.outPreDummyPlanes, r.outPostDummyPlanes,
                          kOrvImageSlotOutput);
         if (status == 0) {
-            PendingData = true;
+            image_run().pending_data = true;
             r.outData = image->stripBuffer.baseAddr;
             r.outRowBytes = image->stripBuffer.rowBytes;
             r.outColumnBytes = image->stripBuffer.colBytes;
             r.outPlaneBytes = image->stripBuffer.planeBytes;
-            gPendingBuffer = image->stripBuffer;
-            gPendingPlanes = image->planesList;
+            image_run().pending_buffer = image->stripBuffer;
+            image_run().pending_planes = image->planesList;
             if (r.wantsAbsolute != 0) {
                 // Only the real planes go back; the fill planes stay the plug-in's.
                 sPlanesList own{};
                 for (int p = r.outLoPlane; p <= r.outHiPlane && own.count < 16; ++p)
                     if (p < 16) own.plane[own.count++] = int16_t(p);
-                gPendingPlanes = own;
+                image_run().pending_planes = own;
             }
         }
-        set_layer_info(image, gaInHandling);
+        set_layer_info(image, image_run().in_handling);
         if (status != 0) return int16_t(run_status(status));
     }
     if (r.haveMask != 0 && !empty_rect(r.maskRect)) {
@@ -222,17 +215,17 @@ int16_t my_Filter_AdvanceState() {
             r.maskData = image->stripBuffer.baseAddr;
             r.maskRowBytes = image->stripBuffer.rowBytes;
         }
-        set_layer_info(image, gaInHandling);
+        set_layer_info(image, image_run().in_handling);
     }
     return int16_t(run_status(status));
 }
 
 int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* applyMask,
                               const std::vector<uint8_t>* parameters) {
-    gaPluginInfo = plugin;
-    gaImageInfo = image;
-    PendingData = false;
-    OrvFilterRecord& r = gFilter;
+    image_run().filter_plugin = plugin;
+    image_run().filter_image = image;
+    image_run().pending_data = false;
+    OrvFilterRecord& r = image_run().filter;
     r = OrvFilterRecord{};
     set_host_procedures(r);
     r.imageSize = r.wholeSize = OrvPoint16{int16_t(image->entireImage.height), int16_t(image->entireImage.width)};
@@ -247,18 +240,18 @@ int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* apply
     r.maxSpace = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
     r.haveMask = image->hasSelection;
     r.autoMask = image->hasSelection || image->useFilterBounds;
-    r.colorServices = NewColorServicesProc(&gRunProgress);
+    r.colorServices = NewColorServicesProc(&image_run().progress);
     r.imageMode = int16_t(image->entireImage.mode);
     r.imageHRes = image->entireImage.hRes;
     r.imageVRes = image->entireImage.vRes;
-    r.platformData = &platformData;
+    r.platformData = &image_run().platform_data;
     r.supportsDummyChannels = r.supportsAbsolute = r.cannotUndo = 1;
     r.dummyPlaneValue = -1;
     r.advanceState = &my_Filter_AdvanceState;
     r.filterCase = Get_FilterCase(image->layerHasTransparency, image->transparencyProtected, image->hasSelection);
-    gaInHandling = plugin->inputHandling;
-    gaOutHandling = plugin->outputHandling;
-    set_layer_info(image, gaInHandling);
+    image_run().in_handling = plugin->inputHandling;
+    image_run().out_handling = plugin->outputHandling;
+    set_layer_info(image, image_run().in_handling);
 
     // The parameter block lives in a handle of the handle suite for the run.
     const std::vector<uint8_t>& bytes = parameters != nullptr ? *parameters : plugin->parameters;
@@ -286,18 +279,18 @@ int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* apply
         call(kOrvFilterSelectorParameters);
         if (result != 0) return end(result);
     }
-    set_layer_info(image, gaInHandling);
+    set_layer_info(image, image_run().in_handling);
     call(kOrvFilterSelectorPrepare);
-    set_layer_info(image, gaInHandling);
+    set_layer_info(image, image_run().in_handling);
     if (result != 0) return end(result);
     (void)image->lastCallBeforeStripLoop(image);
     FreeMemoryForPluginToUse(unsigned(std::max(0, r.bufferSpace)));
     r.maxSpace = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
-    PendingData = false;
+    image_run().pending_data = false;
     call(kOrvFilterSelectorStart);
-    set_layer_info(image, gaInHandling);
+    set_layer_info(image, image_run().in_handling);
     if (result != 0) return end(result);
-    ProgressMeterCleanup(&gRunProgress);
+    ProgressMeterCleanup(&image_run().progress);
     int32_t status = 0;
     while (status == 0) {
         if (empty_rect(r.inRect) && empty_rect(r.outRect) && empty_rect(r.maskRect)) break;
@@ -305,8 +298,8 @@ int32_t ExecutePSFilterPlugin(sPluginInfo* plugin, ImageInfo* image, bool* apply
         if (status != 0) break;
         call(kOrvFilterSelectorContinue);
         status = result;
-        set_layer_info(image, gaInHandling);
-        if (gRunProgress.userAborted && status == 0) status = kOrvImageUserAborted;
+        set_layer_info(image, image_run().in_handling);
+        if (image_run().progress.userAborted && status == 0) status = kOrvImageUserAborted;
     }
     if (status == 0) status = my_Filter_AdvanceState();
     result = int16_t(status);
@@ -375,15 +368,15 @@ int32_t PreparePluginForExecution(sPluginInfo* record, ePlugintype kind, ePlugin
     record->alreadyTried = true;
     gFailedHostProc = false;
     record->loadCount += 1;
-    gRunProgress = ImagePluginProgress{};
+    image_run().progress = ImagePluginProgress{};
     if (!record->hasBundleCode) {
         record->userAborted = false;
         return 0;
     }
     std::string why;
     if (!open_image_plugin_code(*record, why)) {
-        ProgressMeterCleanup(&gRunProgress);
-        ReleaseOwnershipOfProgressMeter(&gRunProgress);
+        ProgressMeterCleanup(&image_run().progress);
+        ReleaseOwnershipOfProgressMeter(&image_run().progress);
         // Disabled until the program quits.
         record->usable = false;
         return kImageRunNotFound;
@@ -407,9 +400,9 @@ void DoPlugIn(sPluginInfo* record, int16_t selector, void* parameterBlock, intpt
 int32_t ReleasePlugin(sPluginInfo* record, ePluginsubtype, int32_t result) {
     if (record == nullptr) return 0;
     if (record->bundle != nullptr) close_image_plugin_code(*record);
-    record->userAborted = record->userAborted || gRunProgress.userAborted;
-    ProgressMeterCleanup(&gRunProgress);
-    ReleaseOwnershipOfProgressMeter(&gRunProgress);
+    record->userAborted = record->userAborted || image_run().progress.userAborted;
+    ProgressMeterCleanup(&image_run().progress);
+    ReleaseOwnershipOfProgressMeter(&image_run().progress);
     if (result == 0) record->cleanReleaseCount += 1;
     if ((gFailedHostProc || result == kOrvPlugInHostInsufficient) && record->kind != OIP_KIND_FORMAT)
         Display_PSHostErrorMessage(kOrvPlugInHostInsufficient);
@@ -481,7 +474,7 @@ int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* par
         status = ReleasePlugin(plugin, 0, status);
     }
     image.destroyStrips(&image);
-    gaImageInfo = nullptr;
+    image_run().filter_image = nullptr;
     done_with_undo();
     c->finalizeMetaUndo(status == 0);
     if (status == 0) c->changes = true;
@@ -492,13 +485,9 @@ int32_t DoFilter(sPluginInfo* plugin, canvas* c, const std::vector<uint8_t>* par
 
 // ---- acquire
 namespace {
-OrvAcquireRecord gAcquire;
-ImageInfo* gAcquireImage = nullptr;
-OrvExportRecord gExport;
-ImageInfo* gExportImage = nullptr;
 
 void acquire_layout(ImageInfo& image) {
-    const OrvAcquireRecord& r = gAcquire;
+    const OrvAcquireRecord& r = image_run().acquire;
     sEntireImageInfo& b = image.stripBuffer;
     b.depth = r.depth;
     b.mode = r.imageMode;
@@ -510,8 +499,8 @@ void acquire_layout(ImageInfo& image) {
 }
 
 int16_t my_Acquire_AdvanceState() {
-    OrvAcquireRecord& r = gAcquire;
-    ImageInfo* image = gAcquireImage;
+    OrvAcquireRecord& r = image_run().acquire;
+    ImageInfo* image = image_run().acquire_image;
     if (image == nullptr) return int16_t(kOrvImageFailed & 0xFFFF);
     if (r.data == nullptr || empty_rect(r.theRect)) return 0;
     sEntireImageInfo& b = image->stripBuffer;
@@ -536,7 +525,7 @@ int16_t my_Acquire_AdvanceState() {
 }
 
 int32_t my_SpaceProc() {
-    const OrvAcquireRecord& r = gAcquire;
+    const OrvAcquireRecord& r = image_run().acquire;
     const int64_t bytes = int64_t(r.imageSize.v + 4) * (r.imageSize.h + 4) * std::max<int>(r.planes, 4);
     const int32_t space = int32_t(uint32_t(uint64_t(bytes)));
     return space <= 0 ? -1 : space;
@@ -544,8 +533,8 @@ int32_t my_SpaceProc() {
 
 int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* handled) {
     *handled = true;
-    gAcquireImage = image;
-    OrvAcquireRecord& r = gAcquire;
+    image_run().acquire_image = image;
+    OrvAcquireRecord& r = image_run().acquire;
     r = OrvAcquireRecord{};
     set_host_procedures(r);
     r.maxData = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
@@ -569,7 +558,7 @@ int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* hand
     status = result;
     if (status == 0) {
         call(kOrvAcquireSelectorStart);
-        ProgressMeterCleanup(&gRunProgress);
+        ProgressMeterCleanup(&image_run().progress);
         status = result;
     }
     if (status == 0) {
@@ -586,13 +575,13 @@ int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* hand
             status = run_status(layout);
         } else {
             (void)image->lastCallBeforeStripLoop(image);
-            ProgressMeterCleanup(&gRunProgress);
+            ProgressMeterCleanup(&image_run().progress);
             for (;;) {
                 status = my_Acquire_AdvanceState();
                 if (status != 0) break;
                 call(kOrvAcquireSelectorContinue);
                 if (result != 0) status = result;
-                if (gRunProgress.userAborted && status == 0) status = kOrvImageUserAborted;
+                if (image_run().progress.userAborted && status == 0) status = kOrvImageUserAborted;
                 if (status != 0 || r.data == nullptr) break;
             }
         }
@@ -614,8 +603,8 @@ int32_t ExecutePSAcquirePlugin(sPluginInfo* plugin, ImageInfo* image, bool* hand
 }
 
 int16_t my_Export_AdvanceState() {
-    OrvExportRecord& r = gExport;
-    ImageInfo* image = gExportImage;
+    OrvExportRecord& r = image_run().export_record;
+    ImageInfo* image = image_run().export_image;
     if (image == nullptr) return int16_t(kOrvImageFailed & 0xFFFF);
     if (empty_rect(r.theRect)) return 0;
     describe_strip(*image, r.theRect, r.loPlane, r.hiPlane, 0, 0, false, false);
@@ -629,8 +618,8 @@ int16_t my_Export_AdvanceState() {
 }
 
 int32_t ExecutePSExportPlugin(sPluginInfo* plugin, ImageInfo* image) {
-    gExportImage = image;
-    OrvExportRecord& r = gExport;
+    image_run().export_image = image;
+    OrvExportRecord& r = image_run().export_record;
     r = OrvExportRecord{};
     set_host_procedures(r);
     r.maxData = int32_t(std::min<uint32_t>(GetAmountOfMemoryAvailableForPluginToUse(), 0x7FFFFFFF));
@@ -656,7 +645,7 @@ int32_t ExecutePSExportPlugin(sPluginInfo* plugin, ImageInfo* image) {
     while (status == 0 && !empty_rect(r.theRect)) {
         call(kOrvExportSelectorContinue);
         status = result;
-        if (gRunProgress.userAborted && status == 0) status = kOrvImageUserAborted;
+        if (image_run().progress.userAborted && status == 0) status = kOrvImageUserAborted;
         if (status != 0) break;
         status = my_Export_AdvanceState();
     }
@@ -691,7 +680,7 @@ int32_t DoAcquire(sPluginInfo* plugin, canvas*& made) {
         }
     }
     image.destroyStrips(&image);
-    gAcquireImage = nullptr;
+    image_run().acquire_image = nullptr;
     if (status != 0) made = nullptr;
     return status;
 }
@@ -715,7 +704,7 @@ int32_t DoExport(sPluginInfo* plugin, canvas* document) {
         status = ReleasePlugin(plugin, 0, status);
     }
     image.destroyStrips(&image);
-    gExportImage = nullptr;
+    image_run().export_image = nullptr;
     return status;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "picture/canvas.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/image_plugin_run.h"
 #include "resources/alerts.h"
@@ -230,8 +232,9 @@ TPSPlugin* find_recorded_filter(const std::string& category, const std::string& 
 }
 
 void attach_plugin_filter_script() {
-    static ScriptRecorder recorder;
-    IImageFilterRecorder::set(&recorder);
+    std::unique_ptr<IImageFilterRecorder>& recorder = host_services().filter_recorder;
+    if (recorder == nullptr) recorder = std::make_unique<ScriptRecorder>();
+    IImageFilterRecorder::set(recorder.get());
     attach_script_handler("proc_plugin", proc_plugin);
 }
 

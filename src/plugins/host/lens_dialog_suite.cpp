@@ -29,18 +29,14 @@ const XqzLensDialogSuite kLensDialogFunctions = {show_lens_dialog};
 const XqzLensToolsDialogSuite kLensToolsDialogFunctions = {show_lens_tools_dialog};
 static_assert(sizeof(XqzLensDialogSuite) == sizeof(void*));
 
-XqzLensDialogSuite* gLensDialogSuite = nullptr;
-XqzLensDialogSuite* gLensDialogSuiteCFM = nullptr;
-XqzLensToolsDialogSuite* gLensToolsDialogSuite = nullptr;
-XqzLensToolsDialogSuite* gLensToolsDialogSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzLensDialogInit() { return keep_table(gLensDialogSuite, kLensDialogFunctions); }
-const void* xqzLensDialogInitCFM() { return keep_table(gLensDialogSuiteCFM, kLensDialogFunctions); }
-const void* xqzLensToolsDialogInit() { return keep_table(gLensToolsDialogSuite, kLensToolsDialogFunctions); }
+const void* xqzLensDialogInit() { return keep_table(kLensDialogFunctions, false); }
+const void* xqzLensDialogInitCFM() { return keep_table(kLensDialogFunctions, true); }
+const void* xqzLensToolsDialogInit() { return keep_table(kLensToolsDialogFunctions, false); }
 const void* xqzLensToolsDialogInitCFM() {
-    return keep_table(gLensToolsDialogSuiteCFM, kLensToolsDialogFunctions);
+    return keep_table(kLensToolsDialogFunctions, true);
 }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -3,10 +3,12 @@
 #include "plugins/host/lens_display.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "brush/engine/engine_host.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/plugin_layers.h"
 #include "script/stroke_driver.h"
 
@@ -123,7 +125,11 @@ public:
     bool cancelled() override { return next().cancelled(); }
 };
 
-template <class Interface, class Decorator> void put_in_front(Decorator& decorator) {
+// The decorator kept in `kept` (made the first time) in front of the one
+// registered, unless it is there already.
+template <class Decorator, class Interface> void put_in_front(std::unique_ptr<Interface>& kept) {
+    if (kept == nullptr) kept = std::make_unique<Decorator>();
+    auto& decorator = static_cast<Decorator&>(*kept);
     if (&Registered<Interface>::get() == &decorator) return;
     decorator.before = Registered<Interface>::set(&decorator);
 }
@@ -131,12 +137,10 @@ template <class Interface, class Decorator> void put_in_front(Decorator& decorat
 } // namespace
 
 void watch_display() {
-    static LensWindows windows;
-    static LensEngineDisplay engine;
-    static LensStrokeDisplay strokes;
-    put_in_front<IDocumentWindows>(windows);
-    put_in_front<IStrokeDisplay>(strokes);
-    put_in_front<IEngineDisplayHost>(engine);
+    HostServices& services = host_services();
+    put_in_front<LensWindows>(services.lens_windows);
+    put_in_front<LensStrokeDisplay>(services.lens_strokes);
+    put_in_front<LensEngineDisplay>(services.lens_engine_display);
 }
 
 void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {

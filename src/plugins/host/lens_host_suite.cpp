@@ -46,12 +46,10 @@ const XqzLensHostSuite kLensHostFunctions = {get_checkpoint, revert_to_checkpoin
 static_assert(sizeof(XqzLensHostSuite) == 5 * sizeof(void*));
 static_assert(sizeof(XqzPosterizeDialogRequest) == 32);
 
-XqzLensHostSuite* gLensHostSuite = nullptr;
-XqzLensHostSuite* gLensHostSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzLensHostInit() { return keep_table(gLensHostSuite, kLensHostFunctions); }
-const void* xqzLensHostInitCFM() { return keep_table(gLensHostSuiteCFM, kLensHostFunctions); }
+const void* xqzLensHostInit() { return keep_table(kLensHostFunctions, false); }
+const void* xqzLensHostInitCFM() { return keep_table(kLensHostFunctions, true); }
 
 } // namespace Zantiq::Orvella::PluginHost

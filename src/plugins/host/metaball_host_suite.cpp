@@ -122,11 +122,7 @@ int32_t show_metal_dialog(void* layer, char** settings, uint8_t is_new, const Xq
 }
 
 const XqzMetalDialogSuite kMetalDialogFunctions = {show_metal_dialog};
-XqzMetalDialogSuite* gMetalDialogSuite = nullptr;
-XqzMetalDialogSuite* gMetalDialogSuiteCFM = nullptr;
 
-XqzMetalMapSuite* gMetalMapSuite = nullptr;
-XqzMetalMapSuite* gMetalMapSuiteCFM = nullptr;
 
 } // namespace
 
@@ -139,9 +135,9 @@ const std::vector<uint32_t>& metal_map_pixels(int16_t number) {
     return map;
 }
 
-const void* xqzMetalMapInit() { return keep_table(gMetalMapSuite, kMetalMapFunctions); }
-const void* xqzMetalMapInitCFM() { return keep_table(gMetalMapSuiteCFM, kMetalMapFunctions); }
-const void* xqzMetalDialogInit() { return keep_table(gMetalDialogSuite, kMetalDialogFunctions); }
-const void* xqzMetalDialogInitCFM() { return keep_table(gMetalDialogSuiteCFM, kMetalDialogFunctions); }
+const void* xqzMetalMapInit() { return keep_table(kMetalMapFunctions, false); }
+const void* xqzMetalMapInitCFM() { return keep_table(kMetalMapFunctions, true); }
+const void* xqzMetalDialogInit() { return keep_table(kMetalDialogFunctions, false); }
+const void* xqzMetalDialogInitCFM() { return keep_table(kMetalDialogFunctions, true); }
 
 } // namespace Zantiq::Orvella::PluginHost

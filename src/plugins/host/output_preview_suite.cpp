@@ -10,14 +10,12 @@
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
-XqzOutputPreviewSuite* gOutputPreviewSuite = nullptr;
-XqzOutputPreviewSuite* gOutputPreviewSuiteCFM = nullptr;
 constexpr XqzOutputPreviewSuite kOutputPreviewFunctions = {xqzAddOutputPreview, nullptr, nullptr};
 
 } // namespace
 
-const void* xqzOutputPreviewInit() { return keep_table(gOutputPreviewSuite, kOutputPreviewFunctions); }
-const void* xqzOutputPreviewInitCFM() { return keep_table(gOutputPreviewSuiteCFM, kOutputPreviewFunctions); }
+const void* xqzOutputPreviewInit() { return keep_table(kOutputPreviewFunctions, false); }
+const void* xqzOutputPreviewInitCFM() { return keep_table(kOutputPreviewFunctions, true); }
 
 std::u32string bounded_name(const int32_t* name) {
     // At most one character past what the record keeps is read: enough to

@@ -13,6 +13,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/ui_neighbour.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/suite_table.h"
 #include "utility/tile_memory.h"
@@ -175,18 +176,13 @@ constexpr XqzPackSuite kPackFunctions = {
     contents_manager,
 };
 
-XqzPackSuite* gOrvellaPackSuite = nullptr;
-XqzPackSuite* gOrvellaPackSuiteCFM = nullptr;
 
 } // namespace
 
-const void* xqzOrvellaPackInit() { return keep_table(gOrvellaPackSuite, kPackFunctions); }
-const void* xqzOrvellaPackInitCFM() { return keep_table(gOrvellaPackSuiteCFM, kPackFunctions); }
+const void* xqzOrvellaPackInit() { return keep_table(kPackFunctions, false); }
+const void* xqzOrvellaPackInitCFM() { return keep_table(kPackFunctions, true); }
 const XqzPackSuite& pack_suite_functions() { return kPackFunctions; }
 
-PackState& pack_state() {
-    static PackState kept;
-    return kept;
-}
+PackState& pack_state() { return *host_services().pack; }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -22,8 +22,6 @@ namespace {
 constexpr uint32_t kOutsideBlack = 0xFF000000u;
 constexpr uint32_t kOutsideWhite = 0xFFFFFFFFu;
 
-XqzPictureSuite* gPictureSuite = nullptr;
-XqzPictureSuite* gPictureSuiteCFM = nullptr;
 // Whether the last paint undo opened; tiles touched are saved into it.
 bool main_drawing_undo = false;
 
@@ -666,8 +664,8 @@ int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint
 }
 
 const XqzPictureSuite& picture_suite_functions() { return kPictureFunctions; }
-const void* xqzPictureInit() { return keep_table(gPictureSuite, kPictureFunctions); }
-const void* xqzPictureInitCFM() { return keep_table(gPictureSuiteCFM, kPictureFunctions); }
+const void* xqzPictureInit() { return keep_table(kPictureFunctions, false); }
+const void* xqzPictureInitCFM() { return keep_table(kPictureFunctions, true); }
 
 void set_floater_base_picture(cruiser_plugin* layer, picture* base) {
     if (base)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "brush/definition/brush_definition.h"
@@ -10,6 +11,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
 
@@ -259,8 +261,9 @@ void pf_variant_load(const BrushDefinition& definition) {
 }
 
 void register_plugin_brushes() {
-    static PluginBrushes brushes;
-    Registered<IPluginBrushes>::set(&brushes);
+    std::unique_ptr<IPluginBrushes>& brushes = host_services().brushes;
+    if (brushes == nullptr) brushes = std::make_unique<PluginBrushes>();
+    Registered<IPluginBrushes>::set(brushes.get());
     // The brush panels' "Plugin Brush Options" button.
     constexpr short kPluginBrushOptions = 250;
     Commands::PaletteActions::instance().attach(kPluginBrushOptions,

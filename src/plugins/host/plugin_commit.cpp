@@ -2,6 +2,7 @@
 // Revert To Original, with their undo, script lines and menu item.
 #include "plugins/host/plugin_commit.h"
 
+#include <memory>
 #include <string>
 
 #include "commands/command_table.h"
@@ -24,6 +25,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
 #include "platform/strings/string_table.h"
+#include "plugins/host/host_services.h"
 #include "prefs/user_prefs.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
@@ -44,8 +46,10 @@ constexpr short kShapeNotCommittedAlert = 573;
 constexpr short kKindTexts = 400;
 
 UserPreferences::String& DontShowSetting() {
-    static UserPreferences::String setting("Commit/dont_show_question", TKvoStringUTF8("0"));
-    return setting;
+    std::unique_ptr<UserPreferences::String>& setting = host_services().skip_commit_question;
+    if (setting == nullptr)
+        setting = std::make_unique<UserPreferences::String>("Commit/dont_show_question", TKvoStringUTF8("0"));
+    return *setting;
 }
 
 // A shape commits when it is filled or stroked with some width and is more
@@ -350,11 +354,13 @@ bool proc_revert_to_original(short request, session_channel* channel, token_head
 }
 
 void register_plugin_commit() {
-    static PluginLayerCommit commit;
-    static bool registered = false;
     // Once: a second registration would make it its own "before".
-    if (!registered) commit.behind = layers::VectorLayers::set(&commit);
-    registered = true;
+    std::unique_ptr<layers::IVectorLayers>& kept = host_services().commit;
+    if (kept == nullptr) {
+        auto commit = std::make_unique<PluginLayerCommit>();
+        commit->behind = layers::VectorLayers::set(commit.get());
+        kept = std::move(commit);
+    }
     attach_script_handler("proc_commit_to_floater", proc_commit_to_floater);
     attach_script_handler("proc_revert_to_original", proc_revert_to_original);
     (void)attach_command("MenuUnknown|CommitPluginFloater", &CMDCommitPluginFloater, nullptr);

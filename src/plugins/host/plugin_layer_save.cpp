@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fileio/native_content.h"
 #include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -183,8 +185,9 @@ SaveObjectAllocator set_save_object_allocator(SaveObjectAllocator allocator) {
 }
 
 void register_plugin_layer_save() {
-    static PluginLayerSave save;
-    Neighbour<fileio::INativePlugins>::set(&save);
+    std::unique_ptr<fileio::INativePlugins>& save = host_services().layer_save;
+    if (save == nullptr) save = std::make_unique<PluginLayerSave>();
+    Neighbour<fileio::INativePlugins>::set(save.get());
 }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -36,8 +36,6 @@
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
-XqzFloaterSuite* gFloaterSuite = nullptr;
-XqzFloaterSuite* gFloaterSuiteCFM = nullptr;
 int made_layers = 0;
 
 constexpr short kInvalidLayerAlert = 589;
@@ -669,8 +667,8 @@ static_assert(sizeof(XqzFloaterResizeMessage) == 40);
 
 } // namespace
 
-const void* xqzFloaterInit() { return keep_table(gFloaterSuite, kFunctions); }
-const void* xqzFloaterInitCFM() { return keep_table(gFloaterSuiteCFM, kFunctions); }
+const void* xqzFloaterInit() { return keep_table(kFunctions, false); }
+const void* xqzFloaterInitCFM() { return keep_table(kFunctions, true); }
 const XqzFloaterSuite& floater_suite_functions() { return kFunctions; }
 
 cruiser_plugin* confirmed_plugin_layer(const void* reference) {

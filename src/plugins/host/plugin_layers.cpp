@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/services/app_services.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/lens_display.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
@@ -78,11 +80,11 @@ public:
 };
 
 void watch_lifetimes() {
-    static ForgetDestroyedLenses watcher;
-    static bool watching = false;
-    if (watching) return;
-    watching = true;
-    watcher.before = Registered<ICruiserLifetime>::set(&watcher);
+    std::unique_ptr<ICruiserLifetime>& kept = host_services().lens_lifetimes;
+    if (kept != nullptr) return;
+    auto watcher = std::make_unique<ForgetDestroyedLenses>();
+    watcher->before = Registered<ICruiserLifetime>::set(watcher.get());
+    kept = std::move(watcher);
 }
 
 Rect moved(Rect r, int dh, int dv) {
@@ -286,9 +288,11 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
 }
 
 void register_plugin_layer_copies() {
-    static PluginLayerCopies copies;
-    if (&layers::LayerCopies::get() == &copies) return;
-    copies.before = layers::LayerCopies::set(&copies);
+    std::unique_ptr<layers::ILayerCopies>& kept = host_services().layer_copies;
+    if (kept == nullptr) kept = std::make_unique<PluginLayerCopies>();
+    auto* copies = static_cast<PluginLayerCopies*>(kept.get());
+    if (&layers::LayerCopies::get() == copies) return;
+    copies->before = layers::LayerCopies::set(copies);
 }
 
 void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {

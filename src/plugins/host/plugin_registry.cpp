@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "plugins/host/art_suites.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/suite_table.h"
 
@@ -88,10 +89,7 @@ void unload_library(AI_code_module& module) {
 
 } // namespace
 
-PluginRegistry& registry() {
-    static PluginRegistry kept;
-    return kept;
-}
+PluginRegistry& registry() { return *host_services().registry; }
 
 std::string utf8_of(std::u32string_view text) {
     std::string out;

@@ -2,11 +2,13 @@
 #include "plugins/host/plugin_startup.h"
 
 #include <cstring>
+#include <memory>
 
 #include "picture/neighbour.h"
 #include "picture/picture.h"
 #include "picture/undo_records.h"
 #include "prefs/user_prefs.h"
+#include "plugins/host/host_services.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_commit.h"
 #include "plugins/host/plugin_layer_save.h"
@@ -49,13 +51,16 @@ static_assert(sizeof(XqzFloaterUpdateMessage) == 48);
 } // namespace
 
 UserPreferences::String& plugin_folders_setting() {
-    static UserPreferences::String setting("Plugins/plugin_folders", TKvoStringUTF8(""));
-    return setting;
+    std::unique_ptr<UserPreferences::String>& setting = host_services().plugin_folders;
+    if (setting == nullptr)
+        setting = std::make_unique<UserPreferences::String>("Plugins/plugin_folders", TKvoStringUTF8(""));
+    return *setting;
 }
 
 void register_plugin_host() {
-    static PluginLayerHost host;
-    Neighbour<IPluginHost>::set(&host);
+    HostServices& services = host_services();
+    if (services.layer_host == nullptr) services.layer_host = std::make_unique<PluginLayerHost>();
+    Neighbour<IPluginHost>::set(services.layer_host.get());
     register_plugin_layer_copies();
     register_plugin_brushes();
     register_plugin_layer_save();

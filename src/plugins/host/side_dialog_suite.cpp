@@ -82,8 +82,6 @@ int32_t run_side_dialog(XqzSideDialog* request) {
 const XqzSideDialogSuite kSideDialogFunctions = {run_side_dialog};
 static_assert(sizeof(XqzSideDialog) == 24);
 
-XqzSideDialogSuite* gSideDialogSuite = nullptr;
-XqzSideDialogSuite* gSideDialogSuiteCFM = nullptr;
 
 } // namespace
 
@@ -104,7 +102,7 @@ float accepted_side(const XqzSideDialog& request, float edited, float last) {
     return edited >= request.smallest && edited <= request.largest ? edited : last;
 }
 
-const void* xqzSideDialogInit() { return keep_table(gSideDialogSuite, kSideDialogFunctions); }
-const void* xqzSideDialogInitCFM() { return keep_table(gSideDialogSuiteCFM, kSideDialogFunctions); }
+const void* xqzSideDialogInit() { return keep_table(kSideDialogFunctions, false); }
+const void* xqzSideDialogInitCFM() { return keep_table(kSideDialogFunctions, true); }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -83,13 +83,21 @@ int32_t xqzAcquireSuiteCFM(const char* name, int32_t version, const void** table
 int32_t xqzReleaseSuite(const void*) { return kXqzNoError; }
 int32_t xqzReleaseSuiteCFM(const void*) { return kXqzNoError; }
 
-XqzBasicSuite* basic_suite() {
-    static XqzBasicSuite suite = {xqzAcquireSuite, xqzReleaseSuite};
-    return &suite;
-}
-XqzBasicSuite* basic_suite_cfm() {
-    static XqzBasicSuite suite = {xqzAcquireSuiteCFM, xqzReleaseSuiteCFM};
-    return &suite;
+XqzBasicSuite* basic_suite() { return suite_tables().basic(false); }
+XqzBasicSuite* basic_suite_cfm() { return suite_tables().basic(true); }
+
+SuiteTables::SuiteTables()
+    : mBasic{xqzAcquireSuite, xqzReleaseSuite}, mBridgedBasic{xqzAcquireSuiteCFM, xqzReleaseSuiteCFM} {}
+
+SuiteTables::Kept* SuiteTables::kept_under(const void* key) {
+    for (Kept& kept : mKept) {
+        if (kept.key == key) return &kept;
+        if (kept.key == nullptr) {
+            kept.key = key;
+            return &kept;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace Zantiq::Orvella::PluginHost

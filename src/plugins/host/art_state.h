@@ -1,0 +1,48 @@
+// What the art-object suites keep between a plug-in's calls: the walk
+// through a compound path, the groups found last, the shapes touched and not
+// yet brought up to date, and the one undo step of the call in progress.
+// Kept by the plug-in host's services.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "plugins/host/art_suites.h"
+
+class canvas;
+class cruiser;
+class shape;
+class undo_stack_entry;
+struct queue;
+
+namespace Zantiq::Orvella::PluginHost {
+
+struct CompoundWalk {
+    cruiser* current[kCompoundWalkLevels] = {};
+    queue* end[kCompoundWalkLevels] = {}; // null while the level is only primed
+    int16_t depth = 0;
+};
+
+struct TouchEntry {
+    shape* s = nullptr;
+    bool bounds_changed = false;
+    bool needs_redraw = false;
+};
+
+// The one undo step of a plug-in call, opened on its first change.
+struct CallUndo {
+    canvas* c = nullptr;
+    undo_stack_entry* entry = nullptr;
+    std::set<const shape*> recorded;
+    bool changed = false;
+};
+
+struct ArtState {
+    CompoundWalk walk;
+    std::vector<cruiser*> group_cache; // newest last, at most 3
+    std::vector<TouchEntry> touched;   // at most 2 pending
+    CallUndo undo;
+};
+
+} // namespace Zantiq::Orvella::PluginHost

@@ -1,0 +1,82 @@
+// The plug-in host's services, which keep what the host holds for the
+// whole run (the tables of the suites handed to plug-ins, the parts of the
+// host that start-up registers with the layers below, and the host's
+// state). One, made when the program registers the plug-in host at start-up
+// (or at the first request before that) and never destroyed: plug-ins keep
+// the tables they were handed, and calls made while the program's statics
+// are torn down still find them.
+#pragma once
+
+#include <memory>
+
+#include "plugins/host/suite_table.h"
+
+class ICruiserLifetime;
+class IDocumentWindows;
+class IEngineDisplayHost;
+class IPluginBrushes;
+class IPluginHost;
+class IStrokeDisplay;
+namespace fileio {
+class INativePlugins;
+}
+namespace layers {
+class ILayerCopies;
+class IVectorLayers;
+} // namespace layers
+namespace UserPreferences {
+class String;
+}
+
+namespace Zantiq::Orvella::PluginHost {
+
+class IImageFilterRecorder;
+class TPSPluginHost;
+struct ArtState;
+struct ImagePluginMenus;
+struct ImageRunState;
+struct PackState;
+struct PluginProgress;
+struct PluginRegistry;
+
+struct HostServices {
+    HostServices();
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    SuiteTables suites;
+    // The registry of plug-in modules and what they registered.
+    std::unique_ptr<PluginRegistry> registry;
+    // The progress of the plug-in at work.
+    std::unique_ptr<PluginProgress> progress;
+    // What the art-object suites keep between a plug-in's calls.
+    std::unique_ptr<ArtState> art;
+    // The pack suite's options and shared colour table.
+    std::unique_ptr<PackState> pack;
+    // The image plug-ins of other makers: their host (made by the first
+    // install) and the menu lists made from them.
+    std::unique_ptr<TPSPluginHost> image_host;
+    std::unique_ptr<ImagePluginMenus> image_menus;
+    // The image plug-in run going on: the records and procedures it holds.
+    std::unique_ptr<ImageRunState> image_run;
+    // The preferences the host reads, bound the first time they are asked for.
+    std::unique_ptr<UserPreferences::String> plugin_folders;
+    std::unique_ptr<UserPreferences::String> skip_commit_question;
+    // The host's parts that start-up registers with the layers below, each
+    // made by its registration the first time it runs.
+    std::unique_ptr<IPluginHost> layer_host;
+    std::unique_ptr<IPluginBrushes> brushes;
+    std::unique_ptr<layers::IVectorLayers> commit;
+    std::unique_ptr<fileio::INativePlugins> layer_save;
+    std::unique_ptr<layers::ILayerCopies> layer_copies;
+    std::unique_ptr<ICruiserLifetime> lens_lifetimes;
+    std::unique_ptr<IDocumentWindows> lens_windows;
+    std::unique_ptr<IEngineDisplayHost> lens_engine_display;
+    std::unique_ptr<IStrokeDisplay> lens_strokes;
+    std::unique_ptr<IImageFilterRecorder> filter_recorder;
+};
+
+HostServices& host_services();
+
+} // namespace Zantiq::Orvella::PluginHost
