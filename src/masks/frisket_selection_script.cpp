@@ -55,50 +55,6 @@ constexpr short kUndoCode = 240;
 constexpr short kFeatherLabel = 120;
 constexpr int kLineBuffer = 260;
 
-struct selection_token {
-    int16_t rect[4] = {0, 0, 0, 0};
-    int32_t feather = 0;
-    std::vector<uint8_t> data;
-};
-
-void put_token(session_channel* channel, const selection_token& t, bool create_undo) {
-    const token_header header{uint16_t(kTokenFrisketSelection), uint16_t(create_undo ? kCreateUndo : 0),
-                              uint32_t(kFixedPart + t.data.size())};
-    const auto put = [channel](const void* data, size_t n, short kind) {
-        if (channel)
-            token_put_inner(channel, static_cast<const char*>(data), short(n), kind);
-        else
-            token_put(static_cast<const char*>(data), short(n), kind);
-    };
-    put(&header, 8, 6);
-    put(t.rect, 8, 1);
-    put(&t.feather, 4, 3);
-    for (size_t at = 0; at < t.data.size(); at += kPiece) put(t.data.data() + at, std::min(kPiece, t.data.size() - at), 0);
-}
-
-// Reads the token after its header; the data length is checked against the
-// header before anything is allocated.
-bool read_token(session_channel* channel, const token_header* header, selection_token& t, bool with_data,
-                int* feather_offset = nullptr) {
-    if (header == nullptr || header->length < kFixedPart) return false;
-    const uint32_t n = header->length - kFixedPart;
-    if (n > kLargestData) return false;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(t.rect), 8, 1) != 0) return false;
-    if (feather_offset) *feather_offset = get_session_offset(channel);
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&t.feather), 4, 3) != 0) return false;
-    if (!with_data) return true;
-    try {
-        t.data.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (uint32_t done = 0; done < n; done += uint32_t(kPiece)) {
-        const short piece = short(std::min<uint32_t>(uint32_t(kPiece), n - done));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(t.data.data() + done), piece, 0) != 0) return false;
-    }
-    return true;
-}
-
 // ---- text form
 
 void append_line(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -317,39 +273,28 @@ frisket* parse_a_frisket(char** cursor, int depth) {
     return f.release();
 }
 
-void rec_frisket_selection(bool create_undo) {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr) return;
-    selection_token t;
-    std::string error;
-    if (!pack_frisket_queue(&c->frisket_queue, 0, false, t.data, error)) return;
-    t.rect[0] = c->selection_bounds.top;
-    t.rect[1] = c->selection_bounds.left;
-    t.rect[2] = c->selection_bounds.bottom;
-    t.rect[3] = c->selection_bounds.right;
-    t.feather = c->feathered ? c->feather : 0;
-    put_token(nullptr, t, create_undo);
-}
-
 namespace {
 
-bool parse_selection(session_channel* channel, char** text) {
-    selection_token t;
-    const bool create_undo = kw_optional(text, "create_undo");
-    static const char* const kSides[] = {"top", "left", "bottom", "right"};
-    for (int i = 0; i < 4; ++i) {
-        int side = 0;
-        if (!kw_int(text, kSides[i], &side, -32767, 32767)) return false;
-        t.rect[i] = int16_t(side);
-    }
-    int count = 0;
-    if (!kw_int(text, "count", &count, 0, kMostRecords) ||
-        !kw_fixed(text, "feather", &t.feather, 0.0, 50.0) || !assure_eol(text))
-        return false;
+namespace Script = Zantiq::Orvella::Script;
+
+// "frisket_selection [create_undo] top T left L bottom B right R count C
+// feather F", then the C path selections' lines and "frisket_selection_end":
+// the token holds the bounds, the feather (16.16) and the selections' packed
+// bytes as they are; its undo rides in the header, and the count is the
+// packed records'.
+struct FrisketSelectionLine {
+    int16_t create_undo = 0;
+    int16_t top = 0, left = 0, bottom = 0, right = 0;
+    int16_t count = 0;
+    int32_t feather = 0;
+    std::string bytes;
+};
+
+bool ReadFrisketRecords(FrisketSelectionLine& l) {
     queue q;
     initqueue(&q);
     bool ok = true;
-    for (int i = 0; ok && i < count; ++i) {
+    for (int i = 0; ok && i < l.count; ++i) {
         char buffer[kLineBuffer];
         char* line = nullptr;
         frisket* f = continuation_line(&line, buffer, "frisket") ? parse_a_frisket(&line) : nullptr;
@@ -360,43 +305,95 @@ bool parse_selection(session_channel* channel, char** text) {
         append_frisket(&q, f);
     }
     ok = ok && keyword_line("frisket_selection_end");
+    std::vector<uint8_t> data;
     std::string error;
-    if (ok && !pack_frisket_queue(&q, 0, false, t.data, error)) ok = script_parse_fail(kErrOutOfRange);
+    if (ok && !pack_frisket_queue(&q, 0, false, data, error)) ok = script_parse_fail(kErrOutOfRange);
     free_frisket_queue(&q);
-    if (ok) put_token(channel, t, create_undo);
+    if (ok) l.bytes.assign(data.begin(), data.end());
     return ok;
 }
 
-bool write_selection(session_channel* channel, token_header* header) {
-    selection_token t;
-    if (!read_token(channel, header, t, true)) return false;
-    queue q;
+// The stored bytes' path selections into `q`; false when they are not.
+bool UnpackStored(const FrisketSelectionLine& l, queue& q, bool for_play) {
     initqueue(&q);
-    if (!unpack_frisket_queue(&q, t.data.data(), t.data.size(), false, nullptr)) {
-        free_frisket_queue(&q);
-        return false;
-    }
-    std::string out;
-    append_line(out, "%s top %d left %d bottom %d right %d count %d feather %7.2f\n",
-                header->flags & kCreateUndo ? "frisket_selection create_undo" : "frisket_selection", t.rect[0],
-                t.rect[1], t.rect[2], t.rect[3], countqueue(&q), t.feather / 65536.0);
-    for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
-    out += "frisket_selection_end\n";
+    if (unpack_frisket_queue(&q, reinterpret_cast<const uint8_t*>(l.bytes.data()), l.bytes.size(), for_play,
+                             nullptr))
+        return true;
     free_frisket_queue(&q);
-    script_output_lines(out);
+    return false;
+}
+
+bool CountStoredRecords(FrisketSelectionLine& l) {
+    queue q;
+    if (!UnpackStored(l, q, false)) return false;
+    l.count = int16_t(countqueue(&q));
+    free_frisket_queue(&q);
     return true;
+}
+
+std::string FrisketRecordsText(const FrisketSelectionLine& l) {
+    std::string out;
+    queue q;
+    if (UnpackStored(l, q, false)) {
+        for_each_frisket(&q, [&](frisket* f) { write_record(out, f); });
+        free_frisket_queue(&q);
+    }
+    return out + "frisket_selection_end\n";
+}
+
+// The list goes on past a token only when its bytes are path selections.
+bool HoldsPathSelections(const FrisketSelectionLine& l) {
+    uint32_t magic = 0;
+    if (l.bytes.size() >= 4) std::memcpy(&magic, l.bytes.data(), 4);
+    return magic == kFrisketMagic;
+}
+
+Script::TokenField<FrisketSelectionLine> FrisketSide(const char* name, int16_t FrisketSelectionLine::*member) {
+    Script::TokenField<FrisketSelectionLine> f{name, member, {-32767, 32767}};
+    f.wide_number = true;
+    return f;
+}
+
+const Script::TokenDescriptor<FrisketSelectionLine> kFrisketSelectionLine = [] {
+    using L = FrisketSelectionLine;
+    Script::TokenField<L> count{"count", &L::count, {0, double(kMostRecords)}};
+    count.wide_number = true;
+    count.line_only = true;
+    Script::TokenField<L> feather{"feather", &L::feather, {0.0, 50.0}, Script::kAnyValue, "%7.2f",
+                                  Script::SliderFixed(kFeatherLabel, 0, 1000 * 65536, 32768, 2)};
+    feather.fixed_point = true;
+    Script::TokenDescriptor<L> d{kTokenFrisketSelection,
+                                 "frisket_selection",
+                                 {Script::HeaderFlagWord("create_undo", &L::create_undo, kCreateUndo),
+                                  FrisketSide("top", &L::top), FrisketSide("left", &L::left), FrisketSide("bottom", &L::bottom),
+                                  FrisketSide("right", &L::right), count, feather,
+                                  Script::RestBytes(&L::bytes, kLargestData)}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.list_goes_on = HoldsPathSelections;
+    d.parse_lines = ReadFrisketRecords;
+    d.before_text = CountStoredRecords;
+    d.lines_text = FrisketRecordsText;
+    return d;
+}();
+
+// A stored token of the line read whole; false when its length or values
+// are not the line's.
+bool ReadSelectionToken(session_channel* channel, const token_header* header, FrisketSelectionLine& l) {
+    return Script::LengthAccepted(kFrisketSelectionLine, kRequestReplay, header) &&
+           Script::ReadToken(kFrisketSelectionLine, channel, header, l);
 }
 
 // Playback: the canvas's selection replaced by the token's path selections,
 // rendered into the mask; one undo step when the token asks for it.
 bool play_selection(session_channel* channel, token_header* first) {
-    selection_token t;
+    FrisketSelectionLine t;
     // Of a run of these lines only the last counts: each replaces the whole
     // selection, so the earlier ones are read and dropped.
     token_header current = *first;
     token_header* header = &current;
     for (;;) {
-        if (!read_token(channel, header, t, true)) return false;
+        if (!ReadSelectionToken(channel, header, t)) return false;
         const int after = get_session_offset(channel);
         token_header next{};
         if (session_get_header(channel, &next) != 0) {
@@ -415,11 +412,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
     queue q;
-    initqueue(&q);
-    if (!unpack_frisket_queue(&q, t.data.data(), t.data.size(), true, nullptr)) {
-        free_frisket_queue(&q);
-        return false;
-    }
+    if (!UnpackStored(t, q, true)) return false;
     const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoCode);
     c->feather = t.feather;
     c->feathered = t.feather > 0;
@@ -467,27 +460,28 @@ bool play_selection(session_channel* channel, token_header* first) {
 
 } // namespace
 
+void rec_frisket_selection(bool create_undo) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!pack_frisket_queue(&c->frisket_queue, 0, false, data, error)) return;
+    FrisketSelectionLine l;
+    l.create_undo = create_undo ? 1 : 0;
+    l.top = c->selection_bounds.top;
+    l.left = c->selection_bounds.left;
+    l.bottom = c->selection_bounds.bottom;
+    l.right = c->selection_bounds.right;
+    l.feather = c->feathered ? c->feather : 0;
+    l.bytes.assign(data.begin(), data.end());
+    Script::PutToken(kFrisketSelectionLine, nullptr, l);
+}
+
+// Of a run of these lines only the last plays: its playback reads the ones
+// after it, so it is the line's own.
 bool proc_frisket_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse:
-        return parse_selection(channel, text);
-    case kRequestWrite:
-        return write_selection(channel, header);
-    case kRequestReplay:
-        return play_selection(channel, header);
-    case kRequestList: {
-        selection_token t;
-        int at = 0;
-        if (!read_token(channel, header, t, true, &at)) return false;
-        add_sl_slider_fixed(kFeatherLabel, at, 0, 1000 * 65536, 32768, 2);
-        // The list goes on past a token only when its data are path selections.
-        uint32_t magic = 0;
-        if (t.data.size() >= 4) std::memcpy(&magic, t.data.data(), 4);
-        return magic == kFrisketMagic;
-    }
-    default:
-        return true;
-    }
+    if (request == kRequestReplay) return play_selection(channel, header);
+    return Script::HandleToken(kFrisketSelectionLine, nullptr, request, channel, header, text);
 }
 
 void attach_frisket_selection_script(bool attach) {

@@ -60,49 +60,8 @@ constexpr short kLabelDx = 154;
 constexpr short kLabelDy = 155;
 constexpr int kIncLineBuffer = 260;
 
-struct incremental_token {
-    int16_t op = 0;
-    int16_t antialias = 1;
-    std::vector<uint8_t> data;
-};
-
-void put_piece(session_channel* channel, const void* data, size_t n, short kind) {
-    if (channel)
-        token_put_inner(channel, static_cast<const char*>(data), short(n), kind);
-    else
-        token_put(static_cast<const char*>(data), short(n), kind);
-}
-
-// Reads op, antialias (1 when the token is too short to hold it) and, with
-// `with_data`, the packed bytes; lengths are checked before anything is
-// allocated.
-bool read_incremental(session_channel* channel, const token_header* header, incremental_token& t, bool with_data,
-                      int* op_offset = nullptr) {
-    if (header == nullptr || header->length < 10) return false;
-    if (op_offset) *op_offset = get_session_offset(channel);
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&t.op), 2, 1) != 0) return false;
-    if (header->length < kIncrementalFixed) {
-        t.antialias = 1;
-        return !with_data;
-    }
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&t.antialias), 2, 1) != 0) t.antialias = 1;
-    if (!with_data) return true;
-    const uint32_t n = header->length - kIncrementalFixed;
-    if (n > kIncLargestData) return false;
-    try {
-        t.data.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (uint32_t done = 0; done < n; done += uint32_t(kIncPiece)) {
-        const short piece = short(std::min<uint32_t>(uint32_t(kIncPiece), n - done));
-        if (session_get_bytes(channel, reinterpret_cast<char*>(t.data.data() + done), piece, 0) != 0) return false;
-    }
-    return true;
-}
-
 // The one path selection of a token's bytes; null when they are not one.
-frisket* unpack_one(const std::vector<uint8_t>& data) {
+frisket* unpack_one(const std::string& data) {
     if (data.empty() || data.size() > kIncLargestData) return nullptr;
     Handle h = NewHandle(Size(data.size()));
     if (h == nullptr) return nullptr;
@@ -112,20 +71,28 @@ frisket* unpack_one(const std::vector<uint8_t>& data) {
     return f;
 }
 
-bool handle_bytes(Handle h, std::vector<uint8_t>& out) {
+bool handle_bytes(Handle h, std::string& out) {
     if (h == nullptr) return false;
     const Size n = GetHandleSize(h);
-    out.assign(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + n);
+    out.assign(static_cast<const char*>(*h), size_t(n));
     DisposeHandle(h);
     return true;
 }
 
-bool parse_incremental(session_channel* channel, char** text) {
-    int op = 0, antialias = 1;
-    if (!kw_int(text, "op", &op, 0, 7)) return false;
-    const bool create_undo = kw_optional(text, "create_undo");
-    if (kw_optional(text, "antialias") && !kw_int(text, nullptr, &antialias, 0, 1)) return false;
-    if (!assure_eol(text)) return false;
+namespace Script = Zantiq::Orvella::Script;
+
+// "incremental_frisket_selection op O [create_undo] [antialias A]", then one
+// outline's lines and "frisket_selection_end": the token holds op,
+// antialias and the outline's packed bytes as they are; its undo rides in
+// the header. A token whose bytes are not one outline is refused.
+struct IncrementalLine {
+    int16_t op = 0;
+    int16_t create_undo = 0;
+    int16_t antialias = 1;
+    std::string bytes;
+};
+
+bool ReadIncrementalOutline(IncrementalLine& l) {
     char buffer[kIncLineBuffer];
     char* line = nullptr;
     if (!continuation_line(&line, buffer, "frisket")) return false;
@@ -133,34 +100,48 @@ bool parse_incremental(session_channel* channel, char** text) {
         if (r) freefrisket(r);
     });
     if (!f || !frisket_keyword_line("frisket_selection_end")) return false;
-    std::vector<uint8_t> bytes;
-    if (!handle_bytes(pack_a_frisket(f.get(), false), bytes)) return script_parse_fail(kIncNoBuffer);
-    // An outline with nothing to store would make a token no reader takes.
-    if (frisket* check = unpack_one(bytes); check != nullptr) {
+    if (!handle_bytes(pack_a_frisket(f.get(), false), l.bytes)) return script_parse_fail(kIncNoBuffer);
+    // An outline with nothing to store would make a token no reader takes;
+    // one too large for a token is refused as well.
+    if (frisket* check = unpack_one(l.bytes); check != nullptr) {
         freefrisket(check);
-    } else {
-        return script_parse_fail(kErrOutOfRange);
+        return true;
     }
-    handle_rec_incremental_frisket_selection(bytes, channel, short(op), short(antialias), create_undo);
+    return script_parse_fail(kErrOutOfRange);
+}
+
+std::string IncrementalOutlineText(const IncrementalLine& l) {
+    std::unique_ptr<frisket, void (*)(frisket*)> f(unpack_one(l.bytes), [](frisket* r) {
+        if (r) freefrisket(r);
+    });
+    return (f ? frisket_to_text(f.get()) : std::string()) + "frisket_selection_end\n";
+}
+
+bool HoldsOneOutline(const IncrementalLine& l, uint32_t) {
+    frisket* f = unpack_one(l.bytes);
+    if (f == nullptr) return false;
+    freefrisket(f);
     return true;
 }
 
-bool write_incremental(session_channel* channel, token_header* header) {
-    incremental_token t;
-    if (!read_incremental(channel, header, t, true)) return false;
-    std::unique_ptr<frisket, void (*)(frisket*)> f(unpack_one(t.data), [](frisket* r) {
-        if (r) freefrisket(r);
-    });
-    if (!f) return false;
-    char first[128];
-    if (header->flags & kIncCreateUndo)
-        std::snprintf(first, sizeof first, "incremental_frisket_selection op %d create_undo antialias %d\n", t.op,
-                      t.antialias);
-    else
-        std::snprintf(first, sizeof first, "incremental_frisket_selection op %d antialias %d\n", t.op, t.antialias);
-    script_output_lines(first + frisket_to_text(f.get()) + "frisket_selection_end\n");
-    return true;
-}
+const Script::TokenDescriptor<IncrementalLine> kIncrementalLine = [] {
+    Script::TokenField<IncrementalLine> op{"op", &IncrementalLine::op, {0, 7}};
+    op.wide_number = true;
+    Script::TokenField<IncrementalLine> antialias{"antialias", &IncrementalLine::antialias, {0, 1}};
+    antialias.wide_number = true;
+    antialias.optional = true;
+    Script::TokenDescriptor<IncrementalLine> d{
+        kTokenIncremental,
+        "incremental_frisket_selection",
+        {op, Script::HeaderFlagWord("create_undo", &IncrementalLine::create_undo, kIncCreateUndo), antialias,
+         Script::RestBytes(&IncrementalLine::bytes, kIncLargestData)}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.holds = HoldsOneOutline;
+    d.parse_lines = ReadIncrementalOutline;
+    d.lines_text = IncrementalOutlineText;
+    return d;
+}();
 
 // Renders a lone outline over the pixel selection already in the mask.
 void merge_into_pixel_selection(canvas* c, frisket* f) {
@@ -214,18 +195,16 @@ void apply_outline(canvas* c, frisket* f, short op) {
     c->changes = true;
 }
 
-bool play_incremental(session_channel* channel, token_header* header) {
-    incremental_token t;
-    if (!read_incremental(channel, header, t, true)) return false;
+bool play_incremental(const IncrementalLine& l) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     // The bytes are read before the canvas changes: a damaged token leaves it.
-    frisket* f = unpack_one(t.data);
+    frisket* f = unpack_one(l.bytes);
     if (f == nullptr) return false;
-    const bool create_undo = (header->flags & kIncCreateUndo) != 0;
+    const bool create_undo = l.create_undo != 0;
     const bool undo_open = create_undo && save_frisket_only_undo(c, kIncUndoCode);
-    handle_rec_incremental_frisket_selection(t.data, nullptr, t.op, t.antialias, create_undo);
-    selection::Selections::instance().set_antialias(t.antialias != 0);
+    handle_rec_incremental_frisket_selection(l.bytes, nullptr, l.op, l.antialias, create_undo);
+    selection::Selections::instance().set_antialias(l.antialias != 0);
     if (playback_state* pbs = script_playback().global_pbs; pbs != nullptr && pbs->mapped) {
         process_frisket(f, [pbs](int32_t& x, int32_t& y) {
             x = xform_fixed_h(*pbs, x);
@@ -233,30 +212,51 @@ bool play_incremental(session_channel* channel, token_header* header) {
         });
         frisket_bounds(f);
     }
-    apply_outline(c, f, t.op);
+    apply_outline(c, f, l.op);
     if (undo_open) done_with_undo();
     Neighbour<IMasks>::get().fri_reset(true);
     menu_update();
     return true;
 }
 
+// "translate_selection dx X dy Y": the selection moved by whole pixels.
+struct TranslateLine {
+    int16_t dx = 0, dy = 0;
+};
+
+Script::TokenField<TranslateLine> MoveField(const char* name, int16_t TranslateLine::*member, short label) {
+    Script::TokenField<TranslateLine> f{name, member, {-32768, 32767}, Script::kAnyValue, "%d",
+                                        Script::ShortValue(label, 1, 0)};
+    f.wide_number = true;
+    return f;
+}
+
+const Script::TokenDescriptor<TranslateLine> kTranslateLine = [] {
+    Script::TokenDescriptor<TranslateLine> d{kTokenTranslate,
+                                             "translate_selection",
+                                             {MoveField("dx", &TranslateLine::dx, kLabelDx),
+                                              MoveField("dy", &TranslateLine::dy, kLabelDy)}};
+    d.length_check = Script::LengthCheck::kAtLeast;
+    return d;
+}();
+
+// Without a document the line plays and changes nothing.
+bool play_translate(const TranslateLine& l) {
+    if (canvas* c = canvas::GetCanvasMainBuffer(); c != nullptr) sel_trans(c, l.dx, l.dy);
+    return true;
+}
+
 } // namespace
 
-void handle_rec_incremental_frisket_selection(const std::vector<uint8_t>& bytes, session_channel* channel, short op,
+void handle_rec_incremental_frisket_selection(const std::string& bytes, session_channel* channel, short op,
                                               short antialias, bool create_undo) {
     if (bytes.size() > kIncLargestData) return;
-    const token_header header{uint16_t(kTokenIncremental), uint16_t(create_undo ? kIncCreateUndo : 0),
-                              uint32_t(kIncrementalFixed + bytes.size())};
-    const int16_t values[2] = {op, antialias};
-    put_piece(channel, &header, 8, 6);
-    put_piece(channel, &values[0], 2, 1);
-    put_piece(channel, &values[1], 2, 1);
-    for (size_t at = 0; at < bytes.size(); at += kIncPiece)
-        put_piece(channel, bytes.data() + at, std::min(kIncPiece, bytes.size() - at), 0);
+    Script::PutToken(kIncrementalLine, channel,
+                     IncrementalLine{op, int16_t(create_undo ? 1 : 0), antialias, bytes});
 }
 
 bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_code) {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (c == nullptr || f == nullptr || !handle_bytes(pack_a_frisket(f, true), bytes) ||
         bytes.size() > kIncLargestData || !save_frisket_only_undo(c, undo_code)) {
         if (f) freefrisket(f);
@@ -271,77 +271,20 @@ bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_
 }
 
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo) {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (f == nullptr || !handle_bytes(pack_a_frisket(f, true), bytes)) return;
     handle_rec_incremental_frisket_selection(bytes, nullptr, op, antialias ? 1 : 0, create_undo);
 }
 
 bool proc_incremental_frisket_selection(short request, session_channel* channel, token_header* header, char** text,
                                         bool) {
-    switch (request) {
-    case kRequestParse:
-        return parse_incremental(channel, text);
-    case kRequestWrite:
-        return write_incremental(channel, header);
-    case kRequestReplay:
-        return play_incremental(channel, header);
-    case kRequestList: {
-        incremental_token t;
-        if (!read_incremental(channel, header, t, true)) return false;
-        frisket* f = unpack_one(t.data);
-        if (f == nullptr) return false;
-        freefrisket(f);
-        return true;
-    }
-    default:
-        return true;
-    }
+    return Script::HandleToken(kIncrementalLine, play_incremental, request, channel, header, text);
 }
 
-void rec_translate_selection(short dx, short dy) {
-    const token_header header{uint16_t(kTokenTranslate), 0, kTranslateLength};
-    const int16_t values[2] = {dx, dy};
-    put_piece(nullptr, &header, 8, 6);
-    put_piece(nullptr, &values[0], 2, 1);
-    put_piece(nullptr, &values[1], 2, 1);
-}
+void rec_translate_selection(short dx, short dy) { Script::PutToken(kTranslateLine, nullptr, TranslateLine{dx, dy}); }
 
 bool proc_translate_sel(short request, session_channel* channel, token_header* header, char** text, bool) {
-    if (request == kRequestParse) {
-        int dx = 0, dy = 0;
-        if (!kw_int(text, "dx", &dx, -32768, 32767) || !kw_int(text, "dy", &dy, -32768, 32767) || !assure_eol(text))
-            return false;
-        const token_header out{uint16_t(kTokenTranslate), 0, kTranslateLength};
-        const int16_t values[2] = {int16_t(dx), int16_t(dy)};
-        put_piece(channel, &out, 8, 6);
-        put_piece(channel, &values[0], 2, 1);
-        put_piece(channel, &values[1], 2, 1);
-        return true;
-    }
-    if (request != kRequestWrite && request != kRequestReplay && request != kRequestList) return true;
-    if (header == nullptr || header->length < kTranslateLength) return false;
-    int16_t values[2] = {0, 0};
-    const int at = get_session_offset(channel);
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&values[0]), 2, 1) != 0 ||
-        session_get_bytes(channel, reinterpret_cast<char*>(&values[1]), 2, 1) != 0)
-        return false;
-    switch (request) {
-    case kRequestWrite: {
-        char line[64];
-        std::snprintf(line, sizeof line, "translate_selection dx %d dy %d\n", values[0], values[1]);
-        script_output(line);
-        return true;
-    }
-    case kRequestReplay:
-        // Without a document the line plays and changes nothing.
-        if (canvas* c = canvas::GetCanvasMainBuffer(); c != nullptr)
-            sel_trans(c, values[0], values[1]);
-        return true;
-    default:
-        add_sl_short(kLabelDx, at, 1, 0);
-        add_sl_short(kLabelDy, at + 2, 1, 0);
-        return true;
-    }
+    return Script::HandleToken(kTranslateLine, play_translate, request, channel, header, text);
 }
 
 void attach_incremental_selection_scripts(bool attach) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "masks/frisket.h"
@@ -31,7 +32,7 @@ bool select_outline(canvas* c, frisket* f, short op, bool antialias, short undo_
 void rec_incremental_frisket_selection(frisket* f, short op, bool antialias, bool create_undo);
 // Writes token 293 with the packed bytes of one path selection into
 // `channel`, or into the current recording when `channel` is null.
-void handle_rec_incremental_frisket_selection(const std::vector<uint8_t>& bytes, session_channel* channel, short op,
+void handle_rec_incremental_frisket_selection(const std::string& bytes, session_channel* channel, short op,
                                               short antialias, bool create_undo);
 // Token 293: incremental_frisket_selection op N [create_undo] [antialias A],
 // one outline, frisket_selection_end.

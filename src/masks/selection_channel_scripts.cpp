@@ -26,67 +26,8 @@ constexpr short kKindLabel = 428, kIndexLabel = 429, kOperationLabel = 430;
 
 struct Fields {
     int16_t kind = 0, index = 0, op = 0, with_name = 0;
+    std::string name; // a save's, in the system encoding
 };
-
-void PutHeader(session_channel* channel, short token, uint32_t length) {
-    const token_header header{uint16_t(token), 0, length};
-    if (channel != nullptr)
-        token_put_inner(channel, reinterpret_cast<const char*>(&header), 8, 6);
-    else
-        token_put(reinterpret_cast<const char*>(&header), 8, 6);
-}
-
-void PutShorts(session_channel* channel, const int16_t* values, short count) {
-    const auto* bytes = reinterpret_cast<const char*>(values);
-    if (channel != nullptr)
-        token_put_inner(channel, bytes, short(count * 2), 1);
-    else
-        token_put(bytes, short(count * 2), 1);
-}
-
-void PutBytes(session_channel* channel, const std::string& bytes) {
-    if (bytes.empty()) return;
-    if (channel != nullptr)
-        token_put_inner(channel, bytes.data(), short(bytes.size()), 0);
-    else
-        token_put(bytes.data(), short(bytes.size()), 0);
-}
-
-void PutSave(session_channel* channel, const Fields& f, const std::string& name_bytes) {
-    const std::string bytes = f.with_name ? name_bytes : std::string();
-    PutHeader(channel, kSaveToken, uint32_t(kSaveLength + bytes.size()));
-    const int16_t values[4] = {f.kind, f.index, f.op, f.with_name};
-    PutShorts(channel, values, 4);
-    PutBytes(channel, bytes);
-}
-
-void PutFromLayer(session_channel* channel, int16_t op) {
-    PutHeader(channel, kFromLayerToken, kFromLayerLength);
-    PutShorts(channel, &op, 1);
-}
-
-bool ReadShort(session_channel* channel, int16_t& value) {
-    return session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) == 0;
-}
-
-// The fields of a load or save token; false when the token is shorter than
-// its fields or its header says another length.
-bool ReadFields(session_channel* channel, const token_header* header, bool save, Fields& f, std::string* name) {
-    const uint32_t length = header != nullptr ? header->length : (save ? kSaveLength : kLoadLength);
-    if (length < (save ? kSaveLength : kLoadLength)) return false;
-    if (!ReadShort(channel, f.kind) || !ReadShort(channel, f.index) || !ReadShort(channel, f.op)) return false;
-    if (!save) return length == kLoadLength;
-    if (!ReadShort(channel, f.with_name)) return false;
-    if (f.with_name == 0) return length == kSaveLength;
-    if (f.with_name != 1) return false;
-    std::string bytes;
-    if (session_get_pstring2(channel, bytes) != 0) return false;
-    // What was read must be exactly the rest of the token.
-    const size_t padded = (1 + bytes.size() + 1) / 2 * 2;
-    if (length != kSaveLength + padded) return false;
-    if (name != nullptr) *name = bytes;
-    return true;
-}
 
 TKvoStringUTF8 NameOf(const std::string& bytes) {
     unsigned char pascal[256] = {};
@@ -120,25 +61,8 @@ mask_entry* FindPlayedEntry(canvas* main, short kind, short index) {
     return nullptr;
 }
 
-// A save records -1 for a channel that was not in the list; its line reads
-// back as recorded (and plays as no entry) rather than as a new channel.
-bool ParseKindIndexOp(char** text, Fields& f, short lowest_index) {
-    return kw_short(text, "mask_type", &f.kind, kFirstScriptMaskKind, kLastScriptMaskKind) &&
-           kw_short(text, "index", &f.index, lowest_index, kLargestScriptMaskIndex) && kw_short(text, "op", &f.op, 0, 3);
-}
-
 bool ValidPlayed(const Fields& f) {
     return f.kind >= kFirstScriptMaskKind && f.kind <= kLastScriptMaskKind && f.op >= 0 && f.op <= 3;
-}
-
-void ListKindIndexOp(session_channel* channel) {
-    int16_t skipped = 0;
-    add_sl_short(kKindLabel, get_session_offset(channel), kFirstScriptMaskKind, kLastScriptMaskKind);
-    (void)ReadShort(channel, skipped);
-    add_sl_short(kIndexLabel, get_session_offset(channel), 0, kLargestScriptMaskIndex);
-    (void)ReadShort(channel, skipped);
-    add_sl_radio_buttons(kOperationLabel, get_session_offset(channel), 4);
-    (void)ReadShort(channel, skipped);
 }
 
 // "load_selection mask_type K index I op O": the entry's pixels made the
@@ -158,6 +82,61 @@ Zantiq::Orvella::Script::TokenDescriptor<Fields> LoadSelectionDescriptor() {
     return d;
 }
 const auto kLoadSelectionLine = LoadSelectionDescriptor();
+
+std::string recorded_name_of(const TKvoStringUTF8& name) {
+    const std::string bytes = recorded_name_bytes(name);
+    return bytes.substr(1, uint8_t(bytes[0]));
+}
+
+// A line's name kept as the recorder keeps it; one the recorded form
+// cannot hold is refused, not changed.
+bool KeepSavedName(char** text, std::string& kept) {
+    TKvoStringUTF8 name;
+    if (!input_qstring(text, name)) return false;
+    unsigned char pascal[256] = {};
+    if (!name.IsEmpty() && !name.ToPPtr(pascal)) return script_parse_fail(kErrOutOfRange);
+    kept = recorded_name_of(name);
+    return true;
+}
+
+std::string WrittenSavedName(const std::string& kept) { return "\"" + PrintableName(NameOf(kept)) + "\""; }
+
+// "save_selection mask_type K index I op O record_name_code N ["name"]":
+// the selection saved into the entry (a new channel for the composite),
+// named when N is 1; the token holds the name then only. A save records -1
+// for a channel that was not in the list; its line reads back as recorded
+// (and plays as no entry) rather than as a new channel. The script list
+// shows the entry's controls alone, whatever the token holds.
+Zantiq::Orvella::Script::TokenDescriptor<Fields> SaveSelectionDescriptor() {
+    namespace S = Zantiq::Orvella::Script;
+    S::TokenDescriptor<Fields> d = LoadSelectionDescriptor();
+    d.token = kSaveToken;
+    d.keyword = "save_selection";
+    d.fields[1].text.least = -1;
+    d.fields.push_back({"record_name_code", &Fields::with_name, {0, 1}, {0, 1}});
+    S::TokenField<Fields> name{"", &Fields::name};
+    name.when_field = 3;
+    name.when_value = 1;
+    name.when_in_token = true;
+    name.text_read = KeepSavedName;
+    name.text_written = WrittenSavedName;
+    d.fields.push_back(name);
+    d.length_check = S::LengthCheck::kAtLeastPlayed;
+    d.values_fill = true;
+    return d;
+}
+const auto kSaveSelectionLine = SaveSelectionDescriptor();
+
+// An index that names no entry saves nowhere: the step fails.
+bool PlaySaveSelection(const Fields& f) {
+    if (!ValidPlayed(f)) return false;
+    canvas* main = canvas::GetCanvasMainBuffer();
+    mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
+    if (entry == nullptr) return false;
+    if (entry->type == mask_composite) entry = nullptr; // a new channel
+    const TKvoStringUTF8 name = f.with_name ? NameOf(f.name) : TKvoStringUTF8();
+    return save_mask_from_selection(main, entry, f.op, name);
+}
 
 bool PlayLoadSelection(const Fields& f) {
     if (!ValidPlayed(f)) return false;
@@ -192,70 +171,22 @@ std::string recorded_name_bytes(const TKvoStringUTF8& name) {
 }
 
 void rec_load_selection(short kind, short index, short op) {
-    Zantiq::Orvella::Script::PutToken(kLoadSelectionLine, nullptr, Fields{kind, index, op, 0});
+    Zantiq::Orvella::Script::PutToken(kLoadSelectionLine, nullptr, Fields{kind, index, op, 0, {}});
 }
 
 void rec_save_selection(short kind, short index, short op, bool with_name, const TKvoStringUTF8& name) {
-    PutSave(nullptr, Fields{kind, index, op, int16_t(with_name ? 1 : 0)},
-            with_name ? recorded_name_bytes(name) : std::string());
+    Zantiq::Orvella::Script::PutToken(kSaveSelectionLine, nullptr,
+                                      Fields{kind, index, op, int16_t(with_name ? 1 : 0),
+                                             with_name ? recorded_name_of(name) : std::string()});
 }
 
-void rec_load_selection_from_layer(short op) { PutFromLayer(nullptr, op); }
 
 bool proc_load_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Zantiq::Orvella::Script::HandleToken(kLoadSelectionLine, PlayLoadSelection, request, channel, header, text);
 }
 
 bool proc_save_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
-    switch (request) {
-    case kRequestParse: {
-        Fields f;
-        if (!ParseKindIndexOp(text, f, -1) || !kw_short(text, "record_name_code", &f.with_name, 0, 1)) return false;
-        std::string bytes;
-        if (f.with_name) {
-            TKvoStringUTF8 name;
-            if (!input_qstring(text, name)) return false;
-            // A name the recorded form cannot hold is refused, not changed.
-            unsigned char pascal[256] = {};
-            if (!name.IsEmpty() && !name.ToPPtr(pascal)) return script_parse_fail(kErrOutOfRange);
-            bytes = recorded_name_bytes(name);
-        }
-        if (!assure_eol(text)) return false;
-        PutSave(channel, f, bytes);
-        return true;
-    }
-    case kRequestWrite: {
-        Fields f;
-        std::string bytes;
-        if (!ReadFields(channel, header, true, f, &bytes)) return false;
-        char line[96];
-        std::snprintf(line, sizeof line, "save_selection mask_type %d index %d op %d record_name_code %d", f.kind,
-                      f.index, f.op, f.with_name);
-        std::string out = line;
-        if (f.with_name) out += " \"" + PrintableName(NameOf(bytes)) + "\"";
-        out += "\n";
-        script_output(out.c_str());
-        return true;
-    }
-    case kRequestReplay: {
-        Fields f;
-        std::string bytes;
-        if (!ReadFields(channel, header, true, f, &bytes) || !ValidPlayed(f)) return false;
-        canvas* main = canvas::GetCanvasMainBuffer();
-        mask_entry* entry = FindPlayedEntry(main, f.kind, f.index);
-        // An index that names no entry saves nowhere: the step fails.
-        if (entry == nullptr) return false;
-        if (entry->type == mask_composite) entry = nullptr; // a new channel
-        const TKvoStringUTF8 name = f.with_name ? NameOf(bytes) : TKvoStringUTF8();
-        return save_mask_from_selection(main, entry, f.op, name);
-    }
-    case kRequestList:
-        // The name is not offered for editing.
-        ListKindIndexOp(channel);
-        return true;
-    default:
-        return true;
-    }
+    return Zantiq::Orvella::Script::HandleToken(kSaveSelectionLine, PlaySaveSelection, request, channel, header, text);
 }
 
 namespace {
@@ -284,6 +215,10 @@ bool PlayFromLayer(const FromLayerLine& l) {
 }
 
 } // namespace
+
+void rec_load_selection_from_layer(short op) {
+    Zantiq::Orvella::Script::PutToken(kFromLayerLine, nullptr, FromLayerLine{op});
+}
 
 bool proc_load_selection_from_layer(short request, session_channel* channel, token_header* header, char** text,
                                     bool) {

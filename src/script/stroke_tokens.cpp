@@ -208,17 +208,25 @@ bool multipointToken(short request, session_channel* c, token_header* h, char** 
     return true;
 }
 
-// "pnt x .. y .. time .. [prs ..] [tlt .. brg ..] [whl ..] [rot ..]", and the
-// form written before, which may end with the audio level ("aud ..").
-bool parsePoint(session_channel* c, char** t) {
-    BrushSavePnt p;
-    p.pressure = kOne;
-    p.audio_level = 0.0f;
+// ---- the point line
+
+namespace PointLineScript = Zantiq::Orvella::Script;
+
+// A point line's record: the point, its pressure full and no audio level
+// until the line gives them.
+struct PointLine : BrushSavePnt {
+    PointLine() {
+        pressure = kOne;
+        audio_level = 0.0f;
+    }
+    explicit PointLine(const BrushSavePnt& p) : BrushSavePnt(p) {}
+};
+
+// After the time, each further pair is optional only where the line ends;
+// the audio level ("aud .."), written only by older builds for points that
+// carry one, may follow any of them.
+bool readPointTail(char** t, PointLine& p) {
     auto atEnd = [t] { return **t == '\r' || **t == 0; };
-    if (!kw_fixed(t, "x", &p.x, 1, 0) || !kw_fixed(t, "y", &p.y, 1, 0) || !kw_long(t, "time", &p.time, 1, 0))
-        return false;
-    // Each further pair is optional only where the line ends; the audio
-    // level, written only for points that carry one, may follow any of them.
     bool aud = false;
     auto more = [&]() {
         if (aud || atEnd()) return false;
@@ -242,33 +250,72 @@ bool parsePoint(session_channel* c, char** t) {
         if (!kw_double(t, nullptr, &a, 1, 0)) return false;
         p.audio_level = float(a);
     }
-    if (!assure_eol(t)) return false;
-    bufferPoint(recorded_points(), token_put_inner, c, p);
     return true;
 }
 
+// A read point is held back in the recorded points, which go out as
+// multipoint tokens when the buffer fills or the stroke ends.
+void holdReadPoint(const PointLine& p, session_channel* c) { bufferPoint(recorded_points(), token_put_inner, c, p); }
+
+PointLineScript::TokenField<PointLine> pointValue(const char* name, int32_t BrushSavePnt::*member, const char* format,
+                                                  bool tail) {
+    PointLineScript::TokenField<PointLine> f{name, static_cast<int32_t PointLine::*>(member), {1, 0}, PointLineScript::kAnyValue,
+                                             format};
+    f.fixed_point = std::strcmp(name, "time") != 0;
+    f.read_by_line = tail;
+    return f;
+}
+
+// "pnt x .. y .. time .. prs .. tlt .. brg .. whl .. rot ..": the values in
+// 16.16 but the time; the ones after the time read by readPointTail.
+const PointLineScript::TokenDescriptor<PointLine> kPointLine = [] {
+    PointLineScript::TokenDescriptor<PointLine> d{
+        2,
+        "pnt",
+        {pointValue("x", &BrushSavePnt::x, "%7.2f", false), pointValue("y", &BrushSavePnt::y, "%7.2f", false),
+         pointValue("time", &BrushSavePnt::time, "%d", false),
+         pointValue("prs", &BrushSavePnt::pressure, "%4.2f", true),
+         pointValue("tlt", &BrushSavePnt::tilt, "%4.2f", true),
+         pointValue("brg", &BrushSavePnt::bearing, "%4.2f", true),
+         pointValue("whl", &BrushSavePnt::wheel, "%4.2f", true),
+         pointValue("rot", &BrushSavePnt::rotation, "%4.2f", true)}};
+    d.parse_text = readPointTail;
+    d.on_read = holdReadPoint;
+    d.puts_no_token = true;
+    return d;
+}();
+
+// A point line is read through its descriptor; a stored point token of any
+// version is decoded point by point.
 bool strokeHandler(short request, session_channel* c, token_header* h, char** t, short version) {
-    switch (request) {
-    case kRequestParse:
-        return parsePoint(c, t);
-    case kRequestWrite:
-    case kRequestReplay:
-    case kRequestList:
+    if (request == kRequestWrite || request == kRequestReplay || request == kRequestList) {
         if (version == 53 || version == 296 || version == 335) return multipointToken(request, c, h, t, version);
         return pointToken(request, c, t, version);
-    default:
-        return true;
     }
+    return PointLineScript::HandleToken(kPointLine, nullptr, request, c, h, t);
 }
+
+} // namespace
+
+namespace {
+
+// The point line's text form as one format, made once from its descriptor
+// (its fields' names and formats, in order: the reals of x and y, the
+// whole time, the other reals): a line is written for every point.
+std::string PointLineFormat() {
+    std::string format = kPointLine.keyword;
+    for (const auto& f : kPointLine.fields) format += std::string(" ") + f.name + " " + f.format;
+    return format + "\n";
+}
+const std::string kPointLineFormat = PointLineFormat();
 
 } // namespace
 
 std::string stroke_point_line(const BrushSavePnt& p) {
     char line[256];
-    const int n = std::snprintf(line, sizeof line,
-                                "pnt x %7.2f y %7.2f time %d prs %4.2f tlt %4.2f brg %4.2f whl %4.2f rot %4.2f\n",
-                                p.x / 65536.0, p.y / 65536.0, p.time, p.pressure / 65536.0, p.tilt / 65536.0,
-                                p.bearing / 65536.0, p.wheel / 65536.0, p.rotation / 65536.0);
+    const int n = std::snprintf(line, sizeof line, kPointLineFormat.c_str(), p.x / 65536.0, p.y / 65536.0, p.time,
+                                p.pressure / 65536.0, p.tilt / 65536.0, p.bearing / 65536.0, p.wheel / 65536.0,
+                                p.rotation / 65536.0);
     return std::string(line, size_t(std::clamp(n, 0, int(sizeof line) - 1)));
 }
 

@@ -233,6 +233,11 @@ int WholeValue(ConstFieldValue value) {
     });
 }
 
+void SetSwitch(FieldValue value, bool on) {
+    if (value.type == FieldType::kText) return;
+    WithValue(value, [on](auto& member) { member = on ? 1 : 0; });
+}
+
 bool ParseCheckWordValue(const FieldProps& f, FieldValue value, char** text) {
     if (*f.name) {
         const char* last = TakeLeadingWords(text, f.name);
@@ -267,7 +272,9 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
                                                           : TakeLeadingWords(text, f.name);
     if (plain_name && !name) return false;
     if (value.type == FieldType::kText)
-        return (!name || kw_next(text, name)) && input_qstring(text, *static_cast<std::string*>(value.at));
+        return (!name || kw_next(text, name)) &&
+               (f.text_read ? f.text_read(text, *static_cast<std::string*>(value.at))
+                            : input_qstring(text, *static_cast<std::string*>(value.at)));
     // A quoted number stands after its keyword.
     bool quoted = false;
     if (f.quotes_allowed) {
@@ -315,6 +322,8 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
 namespace {
 
 constexpr std::size_t kTextLineCharacters = 64;
+// A hexadecimal sized text's digits.
+constexpr char kDescriptorHexDigits[] = "0123456789ABCDEF";
 // The most bytes one stream call moves.
 constexpr std::size_t kStreamPiece = 32766;
 
@@ -364,6 +373,7 @@ bool ParseTextLines(const FieldProps& f, FieldValue value, int size) {
     if (f.strict_lines) return ParseStrictTextLines(f, *static_cast<std::string*>(value.at), size);
     auto& text = *static_cast<std::string*>(value.at);
     text.clear();
+    if (f.hex_text) return parse_hex_lines(text, size_t(size));
     char buffer[260];
     while (int(text.size()) < size) {
         char* cursor = nullptr;
@@ -422,6 +432,16 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
     if (f.unwritten) return;
     if (f.text_lines && value.type == FieldType::kText) {
         const std::string& text = *static_cast<const std::string*>(value.at);
+        if (f.hex_text) {
+            for (size_t at = 0; at < text.size(); at += kTextLineCharacters) {
+                line += std::string("\n  ") + f.text_lines + "  ";
+                for (size_t i = at; i < std::min(text.size(), at + kTextLineCharacters); ++i) {
+                    line += kDescriptorHexDigits[static_cast<unsigned char>(text[i]) >> 4];
+                    line += kDescriptorHexDigits[static_cast<unsigned char>(text[i]) & 15];
+                }
+            }
+            return;
+        }
         for (size_t at = 0; at < text.size(); at += kTextLineCharacters)
             line += std::string("\n  ") + f.text_lines + "  " + text.substr(at, kTextLineCharacters);
         return;
@@ -439,12 +459,16 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             line += f.name;
             line += ' ';
         }
+        const std::string& kept = *static_cast<const std::string*>(value.at);
+        if (f.text_written) {
+            line += f.text_written(kept);
+            return;
+        }
         line += '"';
         if (f.breaks_blanked) {
-            for (char ch : *static_cast<const std::string*>(value.at))
-                line += ch == '"' || ch == '\r' || ch == '\n' || ch == 0 ? ' ' : ch;
+            for (char ch : kept) line += ch == '"' || ch == '\r' || ch == '\n' || ch == 0 ? ' ' : ch;
         } else {
-            line += *static_cast<const std::string*>(value.at);
+            line += kept;
         }
         line += '"';
         return;

@@ -263,6 +263,34 @@ struct FieldProps {
     const char* row_indent = "";
     uint8_t rows = 0, row_values = 0;
     uint16_t row_stride = 0;
+    // A sized text (see `text_lines`, whose keyword is then "hex_data")
+    // given and written as hexadecimal digits, two a byte, 64 bytes to a
+    // line (as parse_hex_lines reads them and output_hex_lines writes them).
+    bool hex_text = false;
+    // The line's own reader (its descriptor's `parse_text`) reads the value:
+    // the field is passed over where the fields are read from a line.
+    bool read_by_line = false;
+    // A switch kept in these bits of the token header's flags, not among its
+    // values: a flag word in the line (made by HeaderFlagWord).
+    uint16_t header_bits = 0;
+    // A text field, the token's last, that holds the rest of the token's
+    // bytes as they stand (no length byte), as many as a stored token has
+    // left, which must lie in `stored` (checked before anything is
+    // allocated). The line gives none of it (the descriptor's `parse_lines`
+    // makes it) and the text form has no word of it (the descriptor's
+    // `lines_text` writes it). The script list shows it only with
+    // `lists_read`. Made by RestBytes.
+    bool rest_bytes = false;
+    // The token never holds the value: only the line gives it, and the
+    // descriptor's `before_text` works it out of a stored token's values
+    // for the text form.
+    bool line_only = false;
+    // A text field read and written in its own form: `text_read` reads the
+    // line's text (after the keyword) into the kept bytes (false refuses the
+    // line; it sets the failure code), `text_written` gives the text form of
+    // the kept bytes, its quotes and all.
+    bool (*text_read)(char**, std::string&) = nullptr;
+    std::string (*text_written)(const std::string&) = nullptr;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -540,6 +568,21 @@ template <class Record> struct TokenDescriptor {
     // The keyword of a line alone that closes the line, after its fields'
     // (and continuation) lines, before any repeated records.
     const char* closing = nullptr;
+    // Reading a line puts no token: `on_read` keeps its record (points held
+    // back and packed into later tokens).
+    bool puts_no_token = false;
+    // The lines that follow the line (after its end): read into the record,
+    // false refusing the line (it sets the failure code); and their text
+    // form, each line with its end.
+    bool (*parse_lines)(Record&) = nullptr;
+    std::string (*lines_text)(const Record&) = nullptr;
+    // What a stored token's record gets before its text form is written
+    // (values the token does not hold, worked out from those it does);
+    // false: the token is not written.
+    bool (*before_text)(Record&) = nullptr;
+    // With `lists_read`: whether the script list goes on past the token
+    // once it has shown its values' controls (false lists it as damaged).
+    bool (*list_goes_on)(const Record&) = nullptr;
 };
 
 // The field at place `i` of the descriptor's text line.
@@ -574,6 +617,24 @@ TokenField<Record> SizedTextLines(std::string Record::*member, int size_field, c
     f.text_lines = keyword;
     f.sized_by = size_field;
     f.refusal = refusal;
+    return f;
+}
+
+// A switch kept in `member` and in the header's `bits` (see `header_bits`),
+// written as its keyword alone when on.
+template <class Record> TokenField<Record> HeaderFlagWord(const char* name, int16_t Record::*member, uint16_t bits) {
+    TokenField<Record> f{name, member, kAnyValue};
+    f.flag_word = true;
+    f.header_bits = bits;
+    return f;
+}
+
+// The rest of a token's bytes kept in `member`, at most `most` of them (see
+// `rest_bytes`).
+template <class Record> TokenField<Record> RestBytes(std::string Record::*member, uint32_t most) {
+    TokenField<Record> f{"", member, kAnyValue, {0.0, double(most)}};
+    f.unwritten = true;
+    f.rest_bytes = true;
     return f;
 }
 
@@ -695,6 +756,8 @@ bool ReadRest(const FieldProps& f, FieldValue v, session_channel* channel, int64
 bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 // A number's value as a whole number (a colour's bits, a text's 0).
 int WholeValue(ConstFieldValue v);
+// Sets a number to 1 or 0 (a text is left alone).
+void SetSwitch(FieldValue v, bool on);
 bool ParseValue(const FieldProps& f, FieldValue v, char** text);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
@@ -754,12 +817,15 @@ template <class Record> void AppendField(const TokenField<Record>& f, const Reco
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
+    if (f.header_bits || f.rest_bytes || f.line_only) return 0;
     if (f.worded) return 2;
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
+    if (f.header_bits || f.line_only) return 0;
+    if (f.rest_bytes) return uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.worded && f.type() == FieldType::kText)
         return 2 + uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
     if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
@@ -768,8 +834,11 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
 
 // Writes field `f`'s value in `r`.
 template <class Record> void PutField(const TokenField<Record>& f, session_channel* channel, const Record& r) {
+    if (f.header_bits || f.line_only) return;
     if (f.worded) return PutWordedText(f.in(r), channel);
-    if (f.block)
+    if (f.rest_bytes)
+        PutSizedText(f.in(r), channel);
+    else if (f.block)
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
         PutSizedText(f.in(r), channel);
@@ -802,7 +871,8 @@ namespace descriptor_detail {
 // `when_in_token`).
 template <class Record>
 bool InToken(const TokenDescriptor<Record>& d, const TokenField<Record>& f, const Record& r) {
-    return (!f.flagged || RecordFlag(r, d.alternate)) && (!f.when_in_token || FieldApplies(d, f, r));
+    return (!f.flagged || RecordFlag(r, d.alternate)) && (!f.when_in_token || FieldApplies(d, f, r)) &&
+           !f.line_only;
 }
 
 // The length of record `r`'s header and values, without a pad.
@@ -893,6 +963,14 @@ template <class Record> int SizeOf(const TokenDescriptor<Record>& d, const Token
     return WholeValue(d.fields[size_t(f.sized_by)].in(r));
 }
 
+// The header flags of record `r`'s switches (see `header_bits`).
+template <class Record> uint16_t HeaderBits(const TokenDescriptor<Record>& d, const Record& r) {
+    uint16_t bits = 0;
+    for (const auto& f : d.fields)
+        if (f.header_bits && WholeValue(f.in(r)) != 0) bits |= f.header_bits;
+    return bits;
+}
+
 // The body bytes' work (see BodyForm), whatever the record.
 // A line's "size N", its end and its hexadecimal lines into `bytes`.
 bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes);
@@ -961,7 +1039,8 @@ bool ListBodyToken(const TokenDescriptor<Record>& d, session_channel* channel, c
 template <class Record>
 void PutHead(const TokenDescriptor<Record>& d, session_channel* channel, const Record& r, uint32_t length) {
     const bool bare = RecordFlag(r, d.bare);
-    const token_header header{uint16_t(d.token), uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0)),
+    const token_header header{uint16_t(d.token),
+                              uint16_t(d.argument | (RecordFlag(r, d.alternate) ? 1 : 0) | HeaderBits(d, r)),
                               bare ? 8u : length != 0 ? length : RecordLength(d, r)};
     token_put_to(channel, &header, 8, 6);
     if (d.body && !bare) PutBodyFieldsSize(d, channel, r);
@@ -995,6 +1074,17 @@ bool ReadToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     if (d.form) r.*d.form = uint8_t(form);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.header_bits) {
+            descriptor_detail::SetSwitch(f.in(r), header && (header->flags & f.header_bits));
+            continue;
+        }
+        if (f.rest_bytes) {
+            const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
+            if (rest < 0 || !f.stored.holds(double(rest)) ||
+                !descriptor_detail::ReadSizedText(f.in(r), channel, int(rest), rest))
+                return false;
+            continue;
+        }
         if (f.worded) {
             const int64_t rest = header ? int64_t(header->length) - 8 - (get_session_offset(channel) - start) : -1;
             uint32_t later = 0;
@@ -1071,7 +1161,8 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             text = &continuation;
         }
-        if (!FieldApplies(d, f, r) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.read_by_line) continue;
+        if (!FieldApplies(d, f, r) || (!descriptor_detail::InToken(d, f, r) && !f.line_only)) continue;
         if (descriptor_detail::OpensGroup(d, i) && !kw_next(text, f.group)) return false;
         if (f.row_keyword) {
             // The table's rows follow the line's end.
@@ -1089,9 +1180,10 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
+    if (d.parse_lines && !d.parse_lines(r)) return false;
     if (d.closing && !descriptor_detail::ParseClosingLine(d.closing)) return false;
-    for (const auto& f : d.fields)
-        if (!descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
+    for (const auto& f : d.fields) // only a text is held to its lengths
+        if (f.type() == FieldType::kText && !descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
     if (!d.repeated) return true;
     d.repeated->size(r);
@@ -1128,6 +1220,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         line += d.closing;
         line += '\n';
     }
+    if (d.lines_text) line += d.lines_text(r);
     if (d.body) line += descriptor_detail::BodyTextLines(r.*d.body);
     if (d.repeated) line += d.repeated->text(r);
     return line;
@@ -1170,7 +1263,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
             if (FieldApplies(d, f, r)) descriptor_detail::ListField(f, at, size);
             at += int(size);
         }
-        return true;
+        return !d.list_goes_on || d.list_goes_on(r);
     }
     if (d.lists_ahead) {
         const int start = get_session_offset(channel);
@@ -1192,6 +1285,7 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
     const int start = get_session_offset(channel);
     for (const auto& f : d.fields) {
         if (!FormHolds(d, form, size_t(&f - d.fields.data())) || !descriptor_detail::InToken(d, f, r)) continue;
+        if (f.header_bits || f.rest_bytes) continue; // listed with `lists_read` only
         if (f.text_lines) {
             if (!descriptor_detail::ListSizedText(d, f, channel, header, r, start)) return false;
             continue;
@@ -1257,12 +1351,13 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (d.recorded) d.recorded(r);
         if (d.taken && !d.taken(r, d.context)) return false;
         if (d.on_read) d.on_read(r, channel);
-        if (channel) PutToken(d, channel, r);
+        if (channel && !d.puts_no_token) PutToken(d, channel, r);
         return true;
     case kRequestWrite:
         if (!ReadToken(d, channel, header, r)) return false;
+        if (d.before_text && !d.before_text(r)) return false;
         if (!StrictTextsWritable(d, r)) return false;
-        if (Continues(d) || d.repeated) WriteLines(TextLine(d, r));
+        if (Continues(d) || d.repeated || d.lines_text) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
     case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);

@@ -1,13 +1,13 @@
 // The script lines that add and remove whole layers as text is made (see
 // text_layer_lines.h): "text_create" as a descriptor of its point,
 // "delete_text_character" as a descriptor of its count, and
-// "type_text_character" with its block of packed shapes in hexadecimal lines.
+// "type_text_character" as a descriptor of its block of packed shapes in
+// hexadecimal lines.
 #include "text/text_layer_lines.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "layers/layer_view.h"
@@ -46,9 +46,8 @@ namespace Script = Zantiq::Orvella::Script;
 // The farthest a text layer's point lies in the picture, in whole pixels.
 constexpr double kMostTextPoint = 16382.0;
 // The bytes a typed-shapes block may hold (the longest token a session
-// keeps, its count and header aside), and the piece they move in.
+// keeps, its count and header aside).
 constexpr int32_t kMostShapeBytes = int32_t(~kBadLengthMask & 0xFFFFFFFEu) - 12;
-constexpr uint32_t kShapeBytesPiece = 32000;
 
 struct TextPoint {
     int32_t x = 0, y = 0;
@@ -149,45 +148,28 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
 }
 
 // ---- type_text_character: a byte count, then the packed shapes and, after
-// an odd count, one zero byte (a session's tokens are of even length).
+// an odd count, one zero byte (a session's tokens are of even length). The
+// line gives the count and the bytes in hexadecimal lines after it; the
+// script list shows nothing of it.
 
-uint32_t TypedShapesLength(uint32_t n) { return 12 + n + n % 2; }
+struct TypedShapes {
+    int32_t size = 0;
+    std::string bytes;
+};
 
-void PutTypedShapes(session_channel* channel, const std::string& bytes) {
-    const token_header header{uint16_t(kTypeTextCharacterToken), 0, TypedShapesLength(uint32_t(bytes.size()))};
-    token_put_to(channel, &header, 8, 6);
-    const int32_t n = int32_t(bytes.size());
-    token_put_to(channel, &n, 4, 3);
-    for (size_t at = 0; at < bytes.size(); at += kShapeBytesPiece)
-        token_put_to(channel, bytes.data() + at, short(std::min<size_t>(kShapeBytesPiece, bytes.size() - at)), 0);
-    const char pad = 0;
-    if (bytes.size() % 2) token_put_to(channel, &pad, 1, 0);
-}
-
-// Reads the token's count and bytes; the count is checked against the
-// token's length before anything is allocated, and the bytes grow piece by
-// piece as the session gives them.
-bool ReadTypedShapes(session_channel* channel, const token_header* header, std::string& bytes) {
-    if (channel == nullptr || header == nullptr || header->length < 12) return false;
-    int32_t n = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&n), 4, 3) != 0) return false;
-    if (n < 0 || n > kMostShapeBytes || header->length != TypedShapesLength(uint32_t(n))) return false;
-    (void)Zantiq::Orvella::Utility::TileMemoryPrep(uint32_t(n));
-    bytes.clear();
-    char piece[kShapeBytesPiece];
-    try {
-        for (uint32_t done = 0; done < uint32_t(n); done += kShapeBytesPiece) {
-            const short size = short(std::min<uint32_t>(kShapeBytesPiece, uint32_t(n) - done));
-            if (session_get_bytes(channel, piece, size, 0) != 0) return false;
-            bytes.append(piece, size_t(size));
-        }
-        if (n % 2 && session_get_bytes(channel, piece, 1, 0) != 0) return false;
-    } catch (const std::bad_alloc&) {
-        (void)stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    return true;
-}
+const Script::TokenDescriptor<TypedShapes> kTypedShapesLine = [] {
+    Script::TokenDescriptor<TypedShapes> d{
+        kTypeTextCharacterToken,
+        "type_text_character",
+        {{"size", &TypedShapes::size, {0.0, double(kMostShapeBytes)}, {0.0, double(kMostShapeBytes)}},
+         Script::SizedTextLines(&TypedShapes::bytes, 0, "hex_data", kErrBadHexPair)}};
+    d.fields[1].hex_text = true;
+    d.length_check = Script::LengthCheck::kAtLeastPlayed;
+    d.values_fill = true;
+    d.padded_even = true;
+    d.unlisted = true;
+    return d;
+}();
 
 void DisposeQueue(queue* list) {
     while (!emptyqueue(list)) {
@@ -203,6 +185,7 @@ void DisposeQueue(queue* list) {
 bool PlayTypedShapes(const std::string& bytes) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return StopLayerLine();
+    (void)Zantiq::Orvella::Utility::TileMemoryPrep(uint32_t(bytes.size()));
     queue made;
     initqueue(&made);
     std::string reason;
@@ -256,35 +239,13 @@ bool proc_delete_text_character(short request, session_channel* channel, token_h
 }
 
 bool proc_type_text_character(short request, session_channel* channel, token_header* header, char** text, bool) {
-    std::string bytes;
-    switch (request) {
-    case kRequestParse: {
-        int size = 0;
-        if (text == nullptr || !kw_long(text, "size", &size, 0, kMostShapeBytes) || !assure_eol(text)) return false;
-        (void)Zantiq::Orvella::Utility::TileMemoryPrep(uint32_t(size));
-        try {
-            if (!parse_hex_lines(bytes, size_t(size))) return false;
-        } catch (const std::bad_alloc&) {
-            (void)stop_alert(kOutOfMemoryAlert);
-            return false;
-        }
-        if (channel) PutTypedShapes(channel, bytes);
-        return true;
-    }
-    case kRequestWrite: {
-        if (!ReadTypedShapes(channel, header, bytes)) return false;
-        char line[64];
-        std::snprintf(line, sizeof line, "type_text_character size %d\n", int(bytes.size()));
-        script_output(line);
-        output_hex_lines(bytes);
-        return true;
-    }
-    case kRequestReplay:
-        if (!ReadTypedShapes(channel, header, bytes)) return false;
-        PutTypedShapes(nullptr, bytes);
-        return PlayTypedShapes(bytes);
-    default: return true;
-    }
+    return Script::HandleToken(
+        kTypedShapesLine,
+        [](const TypedShapes& t) {
+            Script::PutToken(kTypedShapesLine, nullptr, t);
+            return PlayTypedShapes(t.bytes);
+        },
+        request, channel, header, text);
 }
 
 void attach_text_layer_lines(bool attach) {

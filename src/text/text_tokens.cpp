@@ -1,5 +1,5 @@
 // The text tool's script lines: the parameter change of a text layer, its
-// fields declared once in the table below (stream order, keyword, number
+// fields declared once in its descriptor (stream order, keyword, number
 // format, range and script-list label), from which the token, its seven lines
 // of text, their reading, the script list and playback are made.
 #include "text/text_tokens.h"
@@ -35,7 +35,13 @@ namespace text_layers {
 namespace {
 
 namespace Script = Zantiq::Orvella::Script;
-using Field = Script::TokenField<TextParameters>;
+
+// The record of the parameter line: the parameters, and the font's 64 bytes
+// as the token keeps them.
+struct TextParameterLine : TextParameters {
+    std::string font_bytes;
+};
+using Field = Script::TokenField<TextParameterLine>;
 
 // The alert a text line's playback raises when the main canvas has no
 // current text layer.
@@ -44,172 +50,94 @@ constexpr short kNoTextLayerAlert = 681;
 constexpr Script::FieldRange kUnitRange{0.0, 1.0};
 // The least above the most: the number readers take any value.
 constexpr Script::FieldRange kUnbounded{1.0, 0.0};
+constexpr uint16_t kFontBytes = uint16_t(sizeof TextParameters::font);
 
-// One value of the line: the keyword before its own (for "origin x"), where
-// the font name goes, the field, and its script-list label.
-struct ParameterItem {
-    const char* lead;
-    bool font;
-    Field field;
-    short label;
-};
+// The script list shows every value with bounds that hold nothing.
+Script::FieldListing Unbounded(const Field& f, short label) {
+    switch (f.type()) {
+    case Script::FieldType::kFloat: return Script::FloatValue(label, 1.0f, 0.0f);
+    case Script::FieldType::kLong: return Script::LongValue(label, 1, 0);
+    case Script::FieldType::kShort: return Script::ShortValue(label, 1, 0);
+    default: return Script::Pixel(label);
+    }
+}
 
-ParameterItem TextItem(const char* lead, Field f, short label) { return {lead, false, f, label}; }
-
-// A float field printed with two decimals; an integer or colour field.
-Field Real(const char* name, float TextParameters::*member, Script::FieldRange range = kUnbounded) {
+// A value of the line: a real printed with two decimals, or a whole number
+// or colour; opening a continuation line of `continued` (then nameless
+// unless it is the x of an offset), or after a grouping word.
+Field Value(const char* name, Script::FieldMember<TextParameterLine> member, short label,
+            Script::FieldRange range = kUnbounded) {
     Field f{name, member, range, Script::kAnyValue};
-    f.format = "%5.2f";
+    if (f.type() == Script::FieldType::kFloat) f.format = "%5.2f";
+    f.list = Unbounded(f, label);
     return f;
 }
-template <class T> Field Whole(const char* name, T TextParameters::*member) {
-    return Field{name, member, kUnbounded, Script::kAnyValue};
+Field Opens(const char* keyword, Field f) {
+    f.continued = keyword;
+    f.continued_indent = "  ";
+    if (std::strcmp(f.name, "x") != 0) f.name = "";
+    return f;
+}
+Field Grouped(const char* group, Field f) {
+    f.group = group;
+    return f;
 }
 
-const std::vector<std::vector<ParameterItem>>& ParameterLines() {
-    using P = TextParameters;
-    using Script::kAnyValue;
-    static const std::vector<std::vector<ParameterItem>> lines = {
-        {TextItem("origin", Real("x", &P::x), 322),
-         TextItem(nullptr, Real("y", &P::y), 323),
-         {nullptr, true, Whole("font", &P::x), 350},
-         TextItem(nullptr, Whole("justification", &P::justification), 299),
-         TextItem(nullptr, Real("point_size", &P::point_size), 51)},
-        {TextItem(nullptr, Real("ratio", &P::ratio), 83),
-         TextItem(nullptr, Real("angle", &P::angle), 55),
-         TextItem(nullptr, Real("slant", &P::slant), 371),
-         TextItem(nullptr, Real("tracking", &P::tracking), 174),
-         TextItem(nullptr, Real("leading", &P::leading), 175),
-         TextItem(nullptr, Whole("shadow_method", &P::shadow_method), 185)},
-        {TextItem(nullptr, Whole("curve_mode", &P::curve_mode), 299),
-         TextItem(nullptr, Real("centering", &P::centering), 134),
-         TextItem("color", Whole("red green blue", &P::color), 65),
-         TextItem(nullptr, Real("opacity", &P::opacity, kUnitRange), 62),
-         TextItem(nullptr, Whole("composite_method", &P::composite_method), 227)},
-        {TextItem(nullptr, Real("blur", &P::blur), 416),
-         TextItem(nullptr, Whole("blur_method", &P::blur_method), 299),
-         TextItem(nullptr, Real("motion_dir", &P::motion_dir), 320),
-         TextItem("shadow_color", Whole("red green blue", &P::shadow_color), 65),
-         TextItem(nullptr, Real("shadow_opacity", &P::shadow_opacity, kUnitRange), 62)},
-        {TextItem(nullptr, Whole("shadow_composite_method", &P::shadow_composite_method), 227),
-         TextItem(nullptr, Real("shadow_blur", &P::shadow_blur), 416),
-         TextItem(nullptr, Whole("shadow_blur_method", &P::shadow_blur_method), 299),
-         TextItem(nullptr, Real("shadow_motion_dir", &P::shadow_motion_dir), 320)},
-        {TextItem("shadow_offset", Real("x", &P::shadow_x), 259),
-         TextItem(nullptr, Real("y", &P::shadow_y), 260)},
-    };
-    return lines;
+size_t FontLength(const char* font, size_t size) {
+    const void* zero = std::memchr(font, 0, size);
+    return zero ? size_t(static_cast<const char*>(zero) - font) : size;
+}
+
+// The font's name in quotes, its escapes read; kept cut to its 64 bytes.
+bool ReadFontName(char** text, std::string& kept) {
+    if (!read_quoted_script_text(text, kept)) return false;
+    kept.resize(std::min<size_t>(kept.size(), kFontBytes));
+    return true;
+}
+std::string WrittenFontName(const std::string& kept) {
+    return quoted_script_text(kept.data(), FontLength(kept.data(), kept.size()));
+}
+
+Field FontField() {
+    Field f{"font", &TextParameterLine::font_bytes, Script::kAnyValue, Script::kAnyValue, "%d",
+            Script::PascalString(350)};
+    f.block = kFontBytes;
+    f.text_read = ReadFontName;
+    f.text_written = WrittenFontName;
+    return f;
 }
 
 constexpr const char* kKeyword = "text_parameter_change";
-constexpr const char* kEndKeyword = "end_text_parameter_change";
 
-// The first word of each continuation line.
-const char* LineKey(const std::vector<ParameterItem>& line) {
-    return line.front().lead ? line.front().lead : line.front().field.name;
+// "text_parameter_change origin x .. y .. font ".." ..." and its five
+// continuation lines, closed by "end_text_parameter_change": every value of
+// the layer's text in the token's order, a token of exactly its length.
+Script::TokenDescriptor<TextParameterLine> ParameterLineDescriptor() {
+    using P = TextParameterLine;
+    Script::TokenDescriptor<P> d{
+        kTextParameterToken,
+        kKeyword,
+        {Grouped("origin", Value("x", &P::x, 322)), Grouped("origin", Value("y", &P::y, 323)), FontField(),
+         Value("justification", &P::justification, 299), Value("point_size", &P::point_size, 51),
+         Opens("ratio", Value("ratio", &P::ratio, 83)), Value("angle", &P::angle, 55),
+         Value("slant", &P::slant, 371), Value("tracking", &P::tracking, 174), Value("leading", &P::leading, 175),
+         Value("shadow_method", &P::shadow_method, 185),
+         Opens("curve_mode", Value("curve_mode", &P::curve_mode, 299)), Value("centering", &P::centering, 134),
+         Grouped("color", Value("red green blue", &P::color, 65)),
+         Value("opacity", &P::opacity, 62, kUnitRange), Value("composite_method", &P::composite_method, 227),
+         Opens("blur", Value("blur", &P::blur, 416)), Value("blur_method", &P::blur_method, 299),
+         Value("motion_dir", &P::motion_dir, 320),
+         Grouped("shadow_color", Value("red green blue", &P::shadow_color, 65)),
+         Value("shadow_opacity", &P::shadow_opacity, 62, kUnitRange),
+         Opens("shadow_composite_method", Value("shadow_composite_method", &P::shadow_composite_method, 227)),
+         Value("shadow_blur", &P::shadow_blur, 416), Value("shadow_blur_method", &P::shadow_blur_method, 299),
+         Value("shadow_motion_dir", &P::shadow_motion_dir, 320),
+         Opens("shadow_offset", Value("x", &P::shadow_x, 259)), Value("y", &P::shadow_y, 260)}};
+    d.length_check = Script::LengthCheck::kAllExact;
+    d.closing = "end_text_parameter_change";
+    return d;
 }
-
-size_t FontLength(const TextParameters& p) {
-    const void* zero = std::memchr(p.font, 0, sizeof p.font);
-    return zero ? size_t(static_cast<const char*>(zero) - p.font) : sizeof p.font;
-}
-
-void PutParameters(session_channel* channel, const TextParameters& p) {
-    const token_header header{uint16_t(kTextParameterToken), 0, kTextParameterLength};
-    token_put_to(channel, &header, 8, 6);
-    for (const auto& line : ParameterLines())
-        for (const ParameterItem& item : line) {
-            if (item.font) {
-                token_put_to(channel, p.font, short(sizeof p.font), 0);
-                continue;
-            }
-            Script::descriptor_detail::PutValue(item.field.in(p), channel);
-        }
-}
-
-// Reads the token's fields; with `list`, each field's script-list entry is
-// added before it is read.
-bool ReadParameters(session_channel* channel, TextParameters& p, bool list) {
-    if (channel == nullptr) return false;
-    for (const auto& line : ParameterLines())
-        for (const ParameterItem& item : line) {
-            const int offset = get_session_offset(channel);
-            if (item.font) {
-                if (list) add_sl_pascal_string(item.label, offset, short(sizeof p.font));
-                if (session_get_bytes(channel, p.font, short(sizeof p.font), 0) != 0) return false;
-                continue;
-            }
-            if (list) switch (item.field.type()) {
-                case Script::FieldType::kFloat: add_sl_float(item.label, offset, 1.0f, 0.0f); break;
-                case Script::FieldType::kLong: add_sl_long(item.label, offset, 1, 0); break;
-                case Script::FieldType::kShort: add_sl_short(item.label, offset, 1, 0); break;
-                default: add_sl_Pixel(item.label, offset); break;
-                }
-            if (!Script::descriptor_detail::ReadField(item.field, channel, p, true)) return false;
-        }
-    return true;
-}
-
-// The seven lines of the token's text form, each with its line end.
-std::vector<std::string> ParameterText(const TextParameters& p) {
-    std::vector<std::string> out;
-    for (const auto& line : ParameterLines()) {
-        std::string text = out.empty() ? kKeyword : " ";
-        for (const ParameterItem& item : line) {
-            if (item.lead) {
-                text += ' ';
-                text += item.lead;
-            }
-            if (item.font) {
-                text += " font ";
-                text += quoted_script_text(p.font, FontLength(p));
-            } else {
-                Script::descriptor_detail::AppendField(item.field, p, text);
-            }
-        }
-        out.push_back(text + '\n');
-    }
-    out.push_back(std::string(kEndKeyword) + '\n');
-    return out;
-}
-
-bool ParseItems(const std::vector<ParameterItem>& line, char** cursor, TextParameters& p, bool key_read) {
-    for (const ParameterItem& item : line) {
-        const bool first = &item == &line.front();
-        if (item.lead && !(first && key_read) && !kw_next(cursor, item.lead)) return false;
-        if (item.font) {
-            std::string name;
-            if (!kw_next(cursor, "font") || !read_quoted_script_text(cursor, name)) return false;
-            std::memset(p.font, 0, sizeof p.font);
-            std::memcpy(p.font, name.data(), name.size() < sizeof p.font ? name.size() : sizeof p.font);
-            continue;
-        }
-        if (first && key_read && !item.lead) {
-            // The continuation line's first keyword is read already: the
-            // field's value follows at once.
-            Field nameless = item.field;
-            nameless.name = "";
-            if (!Script::descriptor_detail::ParseField(nameless, cursor, p)) return false;
-            continue;
-        }
-        if (!Script::descriptor_detail::ParseField(item.field, cursor, p)) return false;
-    }
-    return assure_eol(cursor);
-}
-
-bool ParseParameters(char** cursor, TextParameters& p) {
-    const auto& lines = ParameterLines();
-    if (!ParseItems(lines.front(), cursor, p, false)) return false;
-    char buffer[260];
-    for (size_t i = 1; i < lines.size(); ++i) {
-        char* rest = nullptr;
-        if (!continuation_line(&rest, buffer, LineKey(lines[i]))) return false;
-        if (!ParseItems(lines[i], &rest, p, true)) return false;
-    }
-    char* rest = nullptr;
-    if (!continuation_line(&rest, buffer, kEndKeyword)) return false;
-    return assure_eol(&rest);
-}
+const Script::TokenDescriptor<TextParameterLine> kParameterLine = ParameterLineDescriptor();
 
 bool ParametersFinite(const TextParameters& p) {
     const float values[] = {p.x,         p.y,         p.point_size,        p.ratio,    p.angle,    p.slant,
@@ -307,7 +235,7 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     if (!ParametersFinite(p)) return false;
     CText& t = *layer->text;
     TKvoStringUTF8 name;
-    name.FromUTF8(std::string(p.font, FontLength(p)).c_str());
+    name.FromUTF8(std::string(p.font, FontLength(p.font, sizeof p.font)).c_str());
     CFont* font = find_text_font(name);
     if (font == nullptr) font = TextHost::get().default_font();
     if (t.ChangeFont(font) < 0) return false;
@@ -340,37 +268,36 @@ bool apply_text_parameters(text_cruiser* layer, const TextParameters& p) {
     return true;
 }
 
+namespace {
+
+TextParameterLine LineOf(const TextParameters& p) {
+    TextParameterLine line;
+    static_cast<TextParameters&>(line) = p;
+    line.font_bytes.assign(p.font, sizeof p.font);
+    return line;
+}
+
+bool PlayParameters(const TextParameterLine& line) {
+    TextParameters p = line;
+    std::memset(p.font, 0, sizeof p.font);
+    std::memcpy(p.font, line.font_bytes.data(), std::min(line.font_bytes.size(), sizeof p.font));
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr) return stop_without_text_layer(kKeyword);
+    if (!apply_text_parameters(layer, p)) return false;
+    layer->text->RedrawFloater();
+    return true;
+}
+
+} // namespace
+
 void rec_text_parameter_change(const text_cruiser* layer) {
     TextParameters p;
     if (!read_text_parameters(layer, p)) return;
-    PutParameters(nullptr, p);
+    Script::PutToken(kParameterLine, nullptr, LineOf(p));
 }
 
 bool proc_text_parameter_change(short request, session_channel* channel, token_header* header, char** text, bool) {
-    const bool stored = request == kRequestWrite || request == kRequestReplay || request == kRequestList;
-    if (stored && (header == nullptr || header->length != kTextParameterLength)) return false;
-    TextParameters p;
-    switch (request) {
-    case kRequestRegister: return true;
-    case kRequestParse:
-        if (text == nullptr || !ParseParameters(text, p)) return false;
-        if (channel) PutParameters(channel, p);
-        return true;
-    case kRequestWrite:
-        if (!ReadParameters(channel, p, false)) return false;
-        for (const std::string& line : ParameterText(p)) script_output(line.c_str());
-        return true;
-    case kRequestReplay: {
-        if (!ReadParameters(channel, p, false)) return false;
-        text_cruiser* layer = current_text_layer();
-        if (layer == nullptr) return stop_without_text_layer(kKeyword);
-        if (!apply_text_parameters(layer, p)) return false;
-        layer->text->RedrawFloater();
-        return true;
-    }
-    case kRequestList: return ReadParameters(channel, p, true);
-    default: return true;
-    }
+    return Script::HandleToken(kParameterLine, PlayParameters, request, channel, header, text);
 }
 
 void attach_text_scripts(bool attach) {

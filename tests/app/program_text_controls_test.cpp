@@ -329,3 +329,97 @@ TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {
 }
 
 } // namespace program_text_controls_test
+
+namespace program_text_controls_test {
+
+// The parameter line's token bytes, script list and written text; lines
+// refused part way; a token of another length refused.
+TEST_F(ProgramTextControls, TheParameterTokenHoldsEveryValueInItsOrder) {
+    const std::string lines[] = {
+        "x 10.25 y -20.00 font \"DejaVu Sans\" justification 1 point_size 24.00\n"
+        "  ratio  1.00 angle 15.00 slant  0.10 tracking  2.00 leading  3.00 shadow_method 2\n"
+        "  curve_mode 1 centering  0.50 color red 1 green 2 blue 3 opacity  0.75 composite_method 4\n"
+        "  blur  1.50 blur_method 2 motion_dir 45.00 shadow_color red 250 green 128 blue 0 shadow_opacity  0.50\n"
+        "  shadow_composite_method 3 shadow_blur  2.50 shadow_blur_method 1 shadow_motion_dir 90.00\n"
+        "  shadow_offset x  2.00 y  3.00\n"
+        "end_text_parameter_change\n",
+    };
+    const std::string head = "text_parameter_change origin ";
+    const std::string whole = head + lines[0];
+    const std::string longName = "font \"" + std::string(70, 'n') + "\"";
+    std::string cut = whole;
+    cut.replace(cut.find("font \"DejaVu Sans\""), std::strlen("font \"DejaVu Sans\""), longName);
+    std::string quoted = whole;
+    quoted.replace(quoted.find("font \"DejaVu Sans\""), std::strlen("font \"DejaVu Sans\""), "font \"a\\\"b\\\\c\"");
+    std::string held = whole;
+    held.replace(held.find("opacity  0.75"), std::strlen("opacity  0.75"), "opacity 7");
+    // The font is 64 bytes at 16 (hexadecimal 32 to 160), the opacity at 124.
+    const std::string hex =
+        "013A0000000000AC41240000C1A0000044656A6156752053616E73000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000141C000003F800000417000003DCCCCCD4000000040400000"
+        "00000002000000013F000000000102033F40000000043FC00000000000024234000000FA80003F0000000003402000000000000142B4"
+        "00004000000040400000";
+    auto font = [&hex](const std::string& name) {
+        std::string bytes = orvella_test::session_hex(std::vector<unsigned char>(name.begin(), name.end()));
+        return hex.substr(0, 32) + bytes + std::string(128 - bytes.size(), '0') + hex.substr(160);
+    };
+    std::string opaque = hex;
+    opaque.replace(2 * 124, 8, "3F800000");
+    const std::string listed =
+        "12@8+4 0..0 0..0 1..0 ;12@12+4 0..0 0..0 1..0 ;15@16+64 0..0 0..0 0..0 Selection path;10@80+4 0..0 1..0 0..0 "
+        ";12@84+4 0..0 0..0 1..0 ;12@88+4 0..0 0..0 1..0 Left;12@92+4 0..0 0..0 1..0 Angle;12@96+4 0..0 0..0 1..0 "
+        ";12@100+4 0..0 0..0 1..0 ;12@104+4 0..0 0..0 1..0 ;10@108+4 0..0 1..0 0..0 ;10@112+4 0..0 1..0 0..0 "
+        ";12@116+4 0..0 0..0 1..0 ;14@120+4 65..0 0..0 0..0 Color;12@124+4 0..0 0..0 1..0 ;4@128+2 1..0 0..0 0..0 "
+        "Grain operation;12@130+4 0..0 0..0 1..0 Blur Radius;10@134+4 0..0 1..0 0..0 ;12@138+4 0..0 0..0 1..0 "
+        ";14@142+4 65..0 0..0 0..0 Color;12@146+4 0..0 0..0 1..0 ;4@150+2 1..0 0..0 0..0 Grain operation;12@152+4 "
+        "0..0 0..0 1..0 Blur Radius;10@156+4 0..0 1..0 0..0 ;12@160+4 0..0 0..0 1..0 ;12@164+4 0..0 0..0 1..0 "
+        ";12@168+4 0..0 0..0 1..0 ;\n";
+    auto replaced = [&whole](const char* what, const std::string& by) {
+        std::string out = whole;
+        out.replace(out.find(what), std::strlen(what), by);
+        return out;
+    };
+    struct Case {
+        std::string line, hex; // no bytes: refused
+        std::string written;   // empty: as read
+    };
+    const Case cases[] = {
+        {whole, hex, ""},
+        // A name is cut to the 64 bytes the token keeps; quotes and
+        // backslashes are written escaped; the opacity is held to 0..1.
+        {cut, font(std::string(64, 'n')), replaced("DejaVu Sans", std::string(64, 'n'))},
+        {quoted, font("a\"b\\c"), ""},
+        {held, opaque, replaced("opacity  0.75", "opacity  1.00")},
+        // No closing line, an open quote, a continuation line of another
+        // keyword, trailing text, another closing keyword.
+        {whole.substr(0, whole.find("end_text")), "", ""},
+        {head + "x 1 y 2 font \"open justification 1 point_size 2\n" + whole.substr(whole.find('\n') + 1), "", ""},
+        {replaced("  ratio", "  ration"), "", ""},
+        {replaced("composite_method 4", "composite_method 4 more"), "", ""},
+        {replaced("end_text_parameter_change", "end_texts_parameter_change"), "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const bool read = !k.hex.empty();
+        EXPECT_EQ(orvella_test::session_line_forms(k.line),
+                  (orvella_test::LineForms{read, read ? k.hex : "", read ? listed : ""}));
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(k.line)),
+                  read ? (k.written.empty() ? k.line : k.written) : "");
+    }
+    // A token two bytes short or long is not this line's: it is not written
+    // nor listed.
+    std::vector<unsigned char> token = orvella_test::session_from_text(whole);
+    token.resize(172);
+    for (uint8_t length : {170, 174}) {
+        std::vector<unsigned char> damaged = token;
+        damaged[7] = length;
+        damaged.resize(length, 0);
+        damaged.insert(damaged.end(), {0, 0, 0, 0, 0, 0, 0, 8});
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(damaged, &result), "");
+        EXPECT_EQ(result, kWriteHandlerFailed);
+        EXPECT_EQ(orvella_test::session_list_text(damaged), "refused\n");
+    }
+}
+
+} // namespace program_text_controls_test

@@ -195,3 +195,74 @@ TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
 }
 
 } // namespace program_text_lines_test
+
+namespace program_text_lines_test {
+
+// The typed shapes token: its count, the bytes and a zero after an odd
+// count; the script list shows nothing of it; damaged tokens are not written.
+TEST_F(ProgramTextLines, TheTypedShapesTokenHoldsItsCountThenItsBytes) {
+    std::string seventy = "type_text_character size 70\n  hex_data  ";
+    for (int i = 0; i < 64; ++i) seventy += "A5";
+    seventy += "\n  hex_data  010203040506\n";
+    struct Case {
+        std::string line;
+        const char* hex; // null: refused
+        std::string written; // empty: as read
+    };
+    std::string seventyHex = "00B2000000000052" "00000046";
+    for (int i = 0; i < 64; ++i) seventyHex += "A5";
+    seventyHex += "010203040506";
+    const Case cases[] = {
+        {"type_text_character size 3\n  hex_data  0a0B ff\n", "00B2000000000010000000030A0BFF00",
+         "type_text_character size 3\n  hex_data  0A0BFF\n"},
+        {"type_text_character size 2\n  hex_data  01\n  hex_data  02 03\n", "00B200000000000E000000020102",
+         "type_text_character size 2\n  hex_data  0102\n"},
+        {"type_text_character size -4\n", "00B200000000000C00000000", "type_text_character size 0\n"},
+        {seventy, seventyHex.c_str(), ""},
+        // A pair that is not hexadecimal, too few bytes, trailing text, a
+        // line of another keyword.
+        {"type_text_character size 2\n  hex_data  0G12\n", nullptr, ""},
+        {"type_text_character size 2\n  hex_data  01\n", nullptr, ""},
+        {"type_text_character size 2 more\n  hex_data  0102\n", nullptr, ""},
+        {"type_text_character size 2\n  hex_bytes  0102\n", nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        EXPECT_EQ(orvella_test::session_line_forms(k.line),
+                  (orvella_test::LineForms{k.hex != nullptr, k.hex ? k.hex : "", k.hex ? "\n" : ""}));
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(k.line)),
+                  k.hex ? (k.written.empty() ? k.line : k.written) : "");
+    }
+    auto token = [](uint32_t length, int32_t count, std::vector<unsigned char> bytes) {
+        std::vector<unsigned char> out{0, 0xB2, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                       uint8_t(length >> 8), uint8_t(length), uint8_t(uint32_t(count) >> 24),
+                                       uint8_t(uint32_t(count) >> 16), uint8_t(uint32_t(count) >> 8),
+                                       uint8_t(count)};
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        const char* written; // null: refused
+    };
+    // Whatever the pad holds; a count that is not the token's length's, a
+    // negative or a huge one is refused.
+    const Damaged damaged[] = {
+        {token(16, 3, {1, 2, 3, 9}), "type_text_character size 3\n  hex_data  010203\n"},
+        {token(14, 3, {1, 2}), nullptr},
+        {token(16, 4, {1, 2, 3, 4}), "type_text_character size 4\n  hex_data  01020304\n"},
+        {token(16, -1, {1, 2, 3, 4}), nullptr},
+        {token(16, 0x7FFFFFF0, {1, 2, 3, 4}), nullptr},
+        {token(12, 0, {}), "type_text_character size 0\n"},
+        {token(10, 0, {}), nullptr},
+    };
+    for (const Damaged& k : damaged) {
+        SCOPED_TRACE(orvella_test::session_hex(k.bytes));
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), k.written ? k.written : "");
+        EXPECT_EQ(result, k.written ? kWriteComplete : kWriteHandlerFailed);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), "\n");
+    }
+}
+
+} // namespace program_text_lines_test

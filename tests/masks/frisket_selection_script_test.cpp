@@ -179,3 +179,65 @@ TEST_F(FrisketSelectionScript, TokensReadOnlyTheirCountedRecords) {
 }
 
 } // namespace
+
+namespace {
+
+// The token's bytes and script list (the feather's slider, the list going
+// on only past path selections), and tokens of other lengths.
+TEST_F(FrisketSelectionScript, TheTokenHoldsTheBoundsTheFeatherThenTheSelectionsBytes) {
+    const std::string feather = "5@16+4 0..0 0..65536000 0..0 ;";
+    const std::string window = kWindow;
+    // An outline of no points packs to no record: its line writes none.
+    const std::string empty = "frisket_selection top 0 left 0 bottom 10 right 10 count 1 feather    0.00\n"
+                              "frisket points 0 holes 0\nfrisket_start_points\nfrisket_end_points\nend_frisket\n"
+                              "frisket_selection_end\n";
+    struct Case {
+        std::string text, hex, written; // written empty: as read
+    };
+    const Case cases[] = {
+        {window,
+         "001A0100000000E8000200030028002900018000544B534602000000100000009C0000000500000038000000010080406000"
+         "0000000000003075000000000000000000006E69570600776F64000003000000020000002900000002000000290000402800"
+         "00000300004028000000030000000200040000007C0000000000008000000000FFFF0000000000000000000000000A000000"
+         "0A000000140000000A0000000F000000140000000A0000000A0000000000D40000000000000C00000000FFFF000000000000"
+         "0100000003000000000001000000020000000300008004000000050000200600",
+         ""},
+        {empty, "001A00000000001C00000000000A000A00000000544B534600000000",
+         "frisket_selection top 0 left 0 bottom 10 right 10 count 0 feather    0.00\nfrisket_selection_end\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        EXPECT_EQ(orvella_test::session_line_forms(k.text), (orvella_test::LineForms{true, k.hex, feather + "\n"}));
+        bool read = false;
+        EXPECT_EQ(Read(k.text, &read), k.written.empty() ? k.text : k.written);
+    }
+    auto token = [](uint32_t length, std::vector<unsigned char> tail) {
+        std::vector<unsigned char> out{0, 26, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                       uint8_t(length >> 8), uint8_t(length)};
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    std::vector<unsigned char> not_paths = orvella_test::session_from_text(window);
+    not_paths[20] ^= 0xFF;
+    // Shorter than its values: refused; without path selections' bytes: its
+    // feather listed, then refused; neither is written.
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        std::string listed;
+    };
+    const Damaged damaged[] = {
+        {token(18, {0, 1, 0, 2, 0, 3, 0, 4, 0, 0}), "refused\n"},
+        {token(20, {0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 0}), feather + "refused\n"},
+        {token(24, {0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 0, 1, 2, 3, 4}), feather + "refused\n"},
+        {not_paths, feather + "refused\n"},
+    };
+    for (const Damaged& k : damaged) {
+        SCOPED_TRACE(orvella_test::session_hex(k.bytes).substr(0, 48));
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), "");
+        EXPECT_EQ(result, kWriteHandlerFailed);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed);
+    }
+}
+
+} // namespace

@@ -196,3 +196,66 @@ TEST_F(IncrementalSelectionScript, DamagedTokensLeaveTheCanvasAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// The tokens' bytes and script list, and tokens of other lengths: the
+// outline's bytes follow op and antialias, its undo rides in the header.
+TEST_F(IncrementalSelectionScript, TokensHoldTheirValuesThenTheOutlinesBytes) {
+    const std::string curve = kCurve;
+    const std::string outline =
+        "544B5346010000000C00000000000000600000000000000C00000000FFFF0000000000000200000003000000000001000000"
+        "0200000003000080040000000500002006000000000000000B0000000C0000000D0000800E0000000F0000201000";
+    const std::string moves = "4@8+2 1..0 0..0 0..0 ;4@10+2 1..0 0..0 0..0 ;\n";
+    struct Case {
+        std::string text, hex, listed, written; // written empty: as read
+    };
+    const Case cases[] = {
+        {curve, "012500000000006C00010001" + outline, "\n", ""},
+        {"incremental_frisket_selection op 3 create_undo\n" + curve.substr(curve.find('\n') + 1),
+         "012501000000006C00030001" + outline, "\n",
+         "incremental_frisket_selection op 3 create_undo antialias 1\n" + curve.substr(curve.find('\n') + 1)},
+        {"translate_selection dx 5 dy -3\n", "012300000000000C0005FFFD", moves, ""},
+        {"translate_selection dx 40000 dy -0x10\n", "012300000000000C7FFFFFF0", moves,
+         "translate_selection dx 32767 dy -16\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        EXPECT_EQ(orvella_test::session_line_forms(k.text), (orvella_test::LineForms{true, k.hex, k.listed}));
+        bool read = false;
+        EXPECT_EQ(Read(k.text, &read), k.written.empty() ? k.text : k.written);
+    }
+    auto token = [](uint16_t type, uint16_t flags, uint32_t length, std::vector<unsigned char> tail) {
+        std::vector<unsigned char> out{uint8_t(type >> 8), uint8_t(type), uint8_t(flags >> 8), uint8_t(flags),
+                                       uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+                                       uint8_t(length)};
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    // A move shorter than its values is refused, a longer one read (what
+    // follows its values then reads as a damaged token); an outline token
+    // without outline bytes is refused.
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        const char* written;
+        ScriptWriteResult result;
+        std::string listed;
+    };
+    const Damaged damaged[] = {
+        {token(291, 0, 10, {0, 5}), "", kWriteHandlerFailed, "refused\n"},
+        {token(291, 0, 14, {0, 5, 0xFF, 0xFD, 0, 0}), "translate_selection dx 5 dy -3\n", kWriteDamaged, moves},
+        {token(291, 0, 12, {0, 5, 0xFF, 0xFD}), "translate_selection dx 5 dy -3\n", kWriteComplete, moves},
+        {token(293, 0x100, 10, {0, 1}), "", kWriteHandlerFailed, "refused\n"},
+        {token(293, 0x100, 12, {0, 1, 0, 1}), "", kWriteHandlerFailed, "refused\n"},
+        {token(293, 0x101, 12, {0, 1, 0, 1}), "", kWriteHandlerFailed, "refused\n"},
+    };
+    for (const Damaged& k : damaged) {
+        SCOPED_TRACE(orvella_test::session_hex(k.bytes));
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), k.written);
+        EXPECT_EQ(result, k.result);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), k.listed);
+    }
+}
+
+} // namespace

@@ -168,3 +168,71 @@ TEST(SelectionChannelScriptNames, NamesAreRecordedPaddedAndCutToWhatTheEncodingH
 }
 
 } // namespace
+
+namespace {
+
+// A save line's token bytes, the script list's controls and its written
+// text; the damaged tokens' written text and list.
+TEST_F(SelectionChannelScripts, TheSaveTokenHoldsItsNameOnlyWhenItRecordsOne) {
+    const std::string controls =
+        "4@8+2 2..4 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;3@12+2 430..4 0..0 0..0 ;\n";
+    struct Case {
+        const char* line;
+        const char* hex; // null: refused
+        const char* written; // null: as read
+    };
+    const Case cases[] = {
+        {"save_selection mask_type 2 index 0 op 3 record_name_code 1 \"Sky\"\n",
+         "0110000000000014000200000003000103536B79", nullptr},
+        {"save_selection mask_type 3 index -1 op 0 record_name_code 0\n", "01100000000000100003FFFF00000000", nullptr},
+        // Kept in the system encoding; a code above 1 is held to 1.
+        {"save_selection mask_type 2 index 4 op 1 record_name_code 5 \"Caf\xC3\xA9\"\n",
+         "01100000000000160002000400010001044361668E00",
+         "save_selection mask_type 2 index 4 op 1 record_name_code 1 \"Caf\xC3\xA9\"\n"},
+        {"save_selection mask_type 2 index 1 op 2 record_name_code 1 \"\"\n", "011000000000001200020001000200010000",
+         nullptr},
+        // A name the encoding cannot hold, a name after code 0, a quote
+        // inside or left open.
+        {"save_selection mask_type 2 index 1 op 2 record_name_code 1 \"\xE6\x97\xA5\"\n", nullptr, nullptr},
+        {"save_selection mask_type 2 index 1 op 2 record_name_code 0 \"Sky\"\n", nullptr, nullptr},
+        {"save_selection mask_type 2 index 4 op 1 record_name_code 1 \"a\"b\"\n", nullptr, nullptr},
+        {"save_selection mask_type 2 index 1 op 2 record_name_code 1 \"Sky\n", nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const orvella_test::LineForms forms = orvella_test::session_line_forms(k.line);
+        EXPECT_EQ(forms, (orvella_test::LineForms{k.hex != nullptr, k.hex ? k.hex : "", k.hex ? controls : ""}));
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(k.line)),
+                  k.hex ? (k.written ? k.written : k.line) : "");
+    }
+    auto token = [](uint32_t length, std::vector<unsigned char> tail) {
+        std::vector<unsigned char> out{1, 16, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
+                                       uint8_t(length >> 8), uint8_t(length)};
+        out.insert(out.end(), tail.begin(), tail.end());
+        out.insert(out.end(), 8, 0); // the end
+        return out;
+    };
+    // The list shows the entry's controls whatever the token holds; the text
+    // form refuses what does not read whole. Kind and operation are checked
+    // on playback only.
+    struct Damaged {
+        std::vector<unsigned char> bytes;
+        const char* written;
+    };
+    const Damaged damaged[] = {
+        {token(18, {0, 2, 0, 0, 0, 0, 0, 1, 9, 'a', 'b', 0}), nullptr},
+        {token(16, {0, 2, 0, 0, 0, 0, 0, 2}), nullptr},
+        {token(12, {0, 2, 0, 1}), nullptr},
+        {token(20, {0, 9, 0, 1, 0, 7, 0, 1, 2, 'a', 'b', 0}),
+         "save_selection mask_type 9 index 1 op 7 record_name_code 1 \"ab\"\n"},
+    };
+    for (const Damaged& k : damaged) {
+        SCOPED_TRACE(orvella_test::session_hex(k.bytes));
+        ScriptWriteResult result{};
+        EXPECT_EQ(orvella_test::session_to_text(k.bytes, &result), k.written ? k.written : "");
+        EXPECT_EQ(result, k.written ? kWriteComplete : kWriteHandlerFailed);
+        EXPECT_EQ(orvella_test::session_list_text(k.bytes), controls);
+    }
+}
+
+} // namespace

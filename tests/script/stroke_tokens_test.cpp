@@ -255,5 +255,60 @@ TEST_F(StrokeTokens, PointLinesAreWrittenInOneFormAndReadInBoth) {
     std::free(buf);
 }
 
+// Point lines, each in a stroke of its own: which are read, the stroke's
+// token bytes and its written text.
+TEST_F(StrokeTokens, PointLinesTakeTheirOptionalPairsOnlyInOrder) {
+    struct Case {
+        const char* line;
+        const char* hex;     // the stroke's point token; null: refused
+        const char* written; // the point's line as written back
+    };
+    const Case cases[] = {
+        {"pnt x 1 y 2 time 3",
+         "014E00000000002C000100000002000000000003000100000000000000000000000000000000000000000000",
+         "pnt x    1.00 y    2.00 time 3 prs 1.00 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x 1.5 y -2.25 time 3 prs 0.5",
+         "014E00000000002C00018000FFFDC00000000003000080000000000000000000000000000000000000000000",
+         "pnt x    1.50 y   -2.25 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75",
+         "014E00000000002C00010000000200000000000300008000000040000000C000000000000000000000000000",
+         "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.00 rot 0.00"},
+        {"pnt6 x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5",
+         "014E00000000002C00010000000200000000000300008000000040000000C000000080000000000000000000",
+         "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.50 rot 0.00"},
+        {"pnt9 x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5 rot 0.125",
+         "014E00000000002C00010000000200000000000300008000000040000000C000000080000000200000000000",
+         "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.50 rot 0.12"},
+        {"pnt x 1 y 2 time 3 aud 0.5",
+         "014E00000000002C00010000000200000000000300010000000000000000000000000000000000003F000000",
+         "pnt x    1.00 y    2.00 time 3 prs 1.00 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x 1 y 2 time 3 prs 0.5 aud -1",
+         "014E00000000002C0001000000020000000000030000800000000000000000000000000000000000BF800000",
+         "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5 rot 0.125 aud 0.25",
+         "014E00000000002C00010000000200000000000300008000000040000000C00000008000000020003E800000",
+         "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.50 rot 0.12"},
+        // Refused: a pair out of its order, half a pair, a word after the
+        // values, an audio level without its number, a missing time, a pair
+        // twice.
+        {"pnt x 1 y 2 time 3 tlt 0.25 brg 0.75", nullptr, nullptr},
+        {"pnt x 1 y 2 time 3 prs 0.5 whl 1", nullptr, nullptr},
+        {"pnt x 1 y 2 time 3 prs 0.5 tlt 0.25", nullptr, nullptr},
+        {"pnt x 1 y 2 time 3 foo", nullptr, nullptr},
+        {"pnt x 1 y 2 time 3 aud", nullptr, nullptr},
+        {"pnt x 1 y 2 aud 1", nullptr, nullptr},
+        {"pnt x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5 rot 0.125 rot 1", nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        bool ok = false;
+        const auto b = fromText(std::string("stroke_start\n") + k.line + "\nstroke_end\n", &ok);
+        EXPECT_EQ(ok, k.hex != nullptr);
+        if (!ok || !k.hex) continue;
+        EXPECT_EQ(orvella_test::session_hex(b), std::string("0001000000000008") + k.hex + "0003000000000008");
+        EXPECT_EQ(toText(b), std::string("stroke_start\n") + k.written + "\nstroke_end\n");
+    }
+}
+
 } // namespace
 } // namespace script_test

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -1672,6 +1674,323 @@ TEST_F(TokenDescriptorTest, CountedTextsAndTableRowsStandOnLinesOfTheirOwn) {
         {{0x01, 0x37, 0, 0, 0, 0, 0, 22, 0, 2, 'a', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
     };
     for (const TokenCase& c : tokens) EXPECT_EQ(ReadBytes(DraftedLine(), c.bytes).taken, c.taken);
+}
+
+// A name held only while its code is 1, read and written in its own form
+// (here: upper case kept, lower case written).
+struct Coded {
+    int16_t code = 0;
+    std::string name;
+};
+
+bool UpperName(char** text, std::string& kept) {
+    if (!input_qstring(text, kept)) return false;
+    for (char& c : kept) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return kept.find('!') == std::string::npos || script_parse_fail(kErrOutOfRange);
+}
+
+std::string LowerName(const std::string& kept) {
+    std::string out = "'";
+    for (char c : kept) out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out + "'";
+}
+
+TokenDescriptor<Coded> CodedLine() {
+    TokenDescriptor<Coded> d{310, "coded", {{"code", &Coded::code, {0, 1}, {0, 1}, "%d", ShortValue(5, 0, 1)}}};
+    TokenField<Coded> name{"", &Coded::name};
+    name.when_field = 0;
+    name.when_value = 1;
+    name.when_in_token = true;
+    name.text_read = UpperName;
+    name.text_written = LowerName;
+    d.fields.push_back(name);
+    d.values_fill = true;
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, AFieldHeldOnlyWhileAnotherSaysSoAndATextInItsOwnForm) {
+    struct Case {
+        const char* line;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" code 1 \"Ab\"\n", 0, {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 2, 'A', 'B', 0}},
+        {" code 0\n", 0, {0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 0}},
+        {" code 0 \"Ab\"\n", kErrTrailingText, {}},
+        {" code 1\n", kErrStringMissing, {}},
+        {" code 1 \"a!\"\n", kErrOutOfRange, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        err_code = 0;
+        err_abort = false;
+        std::string line = k.line;
+        char* cursor = line.data();
+        session_channel* channel = token_start(1, 2);
+        EXPECT_EQ(HandleToken<Coded>(CodedLine(), nullptr, kRequestParse, channel, nullptr, &cursor), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Stored: the name is read (and must fill the token) only after a 1.
+    const auto named = ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 1, 2, 'A', 'B', 0});
+    EXPECT_TRUE(named.taken);
+    EXPECT_EQ(named.text, "coded code 1 'ab'\n");
+    EXPECT_EQ(named.listed, "8+2;");
+    const auto bare = ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 10, 0, 0});
+    EXPECT_TRUE(bare.taken);
+    EXPECT_EQ(bare.text, "coded code 0\n");
+    EXPECT_FALSE(ReadBytes(CodedLine(), {0x01, 0x36, 0, 0, 0, 0, 0, 14, 0, 0, 2, 'A', 'B', 0}).taken);
+    EXPECT_EQ(RecordLength(CodedLine(), Coded{0, "ABC"}), 10u);
+    EXPECT_EQ(RecordLength(CodedLine(), Coded{1, "ABC"}), 14u);
+    EXPECT_EQ(TokenLength(CodedLine()), 10u); // the least: without the name
+}
+
+// Reads a line's values from `first` with `next` as the lines after it, the
+// reader's failure cleared first; into `channel` as its token when given.
+template <class Record>
+bool ParseWithLinesAfter(const TokenDescriptor<Record>& d, std::string first, const char* next, Record& r,
+                         session_channel* channel = nullptr) {
+    err_code = 0;
+    err_abort = false;
+    std::FILE* rest = std::tmpfile();
+    std::fputs(next, rest);
+    std::rewind(rest);
+    init_scriptin_stream(rest);
+    char* cursor = first.data();
+    const bool read = channel ? HandleToken<Record>(d, nullptr, kRequestParse, channel, nullptr, &cursor)
+                              : ParseLine(d, &cursor, r);
+    term_scriptin_stream();
+    std::fclose(rest);
+    return read;
+}
+
+// A line closed by a keyword alone on the next line: read after the line,
+// written after it, and its lines written each on its own.
+TEST_F(TokenDescriptorTest, AClosingLineFollowsTheLineItCloses) {
+    auto line = GridLine("%d");
+    line.closing = "end_grid";
+    EXPECT_EQ(TextLine(line, Grid{1, 0, 2, 3, 0x102030}),
+              "grid offset x 2 y 3 dotted\ngrid2 color red 16 green 32 blue 48\nend_grid\n");
+    struct Case {
+        const char* next;
+        bool read;
+    };
+    for (const Case& k : {Case{"grid2 color red 16 green 32 blue 48\nend_grid\n", true},
+                          Case{"grid2 color red 16 green 32 blue 48\n", false},
+                          Case{"grid2 color red 16 green 32 blue 48\nend_grid 1\n", false},
+                          Case{"grid2 color red 16 green 32 blue 48\nend_grids\n", false}}) {
+        SCOPED_TRACE(k.next);
+        Grid g;
+        EXPECT_EQ(ParseWithLinesAfter(line, " offset x 2 y 3 dotted\n", k.next, g), k.read);
+    }
+}
+
+// A sized text in hexadecimal lines: read two digits a byte after the line,
+// written 64 bytes to a line, its bytes as they stand in the token.
+struct Blob {
+    int32_t size = 0;
+    std::string bytes;
+};
+
+TEST_F(TokenDescriptorTest, ASizedTextMayStandInHexadecimalLines) {
+    TokenDescriptor<Blob> d{311,
+                            "blob",
+                            {{"size", &Blob::size, {0, 1000}, {0, 1000}},
+                             SizedTextLines(&Blob::bytes, 0, "hex_data", kErrBadHexPair)}};
+    d.fields[1].hex_text = true;
+    d.values_fill = true;
+    d.padded_even = true;
+    EXPECT_EQ(TextLine(d, Blob{3, "\x0A\xFF\x01"}), "blob size 3\n  hex_data  0AFF01\n");
+    EXPECT_EQ(TextLine(d, Blob{0, ""}), "blob size 0\n");
+    const std::string seventy(70, '\x5A');
+    std::string full;
+    for (int i = 0; i < 64; ++i) full += "5A";
+    EXPECT_EQ(TextLine(d, Blob{70, seventy}), "blob size 70\n  hex_data  " + full + "\n  hex_data  5A5A5A5A5A5A\n");
+    struct Case {
+        const char* next;
+        bool read;
+    };
+    for (const Case& k : {Case{"  hex_data  0a ff\n  hex_data 01\n", true}, Case{"  hex_data  0aff\n", false},
+                          Case{"  hex_data  0aXf01\n", false}, Case{"  hex_bytes  0aff01\n", false}}) {
+        SCOPED_TRACE(k.next);
+        Blob b;
+        EXPECT_EQ(ParseWithLinesAfter(d, " size 3\n", k.next, b), k.read);
+        if (!k.read) continue;
+        EXPECT_EQ(b.bytes, std::string("\x0A\xFF\x01"));
+        session_channel* channel = token_start(1, 2);
+        PutToken(d, channel, b);
+        EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x37, 0, 0, 0, 0, 0, 16, 0, 0, 0, 3, 0x0A, 0xFF,
+                                                               0x01, 0}));
+        token_end(channel);
+        session_dispose(channel);
+    }
+}
+
+// A value the line's own reader takes (written as any field is), and a
+// line whose reading keeps its record instead of putting a token.
+struct Held {
+    int16_t first = 0, second = 7;
+};
+
+std::vector<int16_t>& HeldRecords() {
+    static std::vector<int16_t> kept; // what the line's reading kept, for the test to see
+    return kept;
+}
+
+TEST_F(TokenDescriptorTest, ALineMayReadAValueItselfAndKeepItsRecordWithoutAToken) {
+    TokenDescriptor<Held> d{312, "held", {{"first", &Held::first, {0, 9}}, {"second", &Held::second, {0, 9}}}};
+    d.fields[1].read_by_line = true;
+    // The second value only after "then", as "then second N".
+    d.parse_text = [](char** text, Held& h) { return !kw_optional(text, "then") || kw_short(text, "second", &h.second, 0, 9); };
+    d.on_read = [](const Held& h, session_channel*) { HeldRecords().assign({h.first, h.second}); };
+    d.puts_no_token = true;
+    EXPECT_EQ(TextLine(d, Held{1, 2}), "held first 1 second 2\n");
+    for (const auto& [line, first, second] : {std::tuple<const char*, int16_t, int16_t>{" first 3\n", 3, 7},
+                                              std::tuple<const char*, int16_t, int16_t>{" first 3 then second 4\n", 3, 4}}) {
+        SCOPED_TRACE(line);
+        HeldRecords().clear();
+        std::string text = line;
+        char* cursor = text.data();
+        session_channel* channel = token_start(1, 2);
+        ASSERT_TRUE(HandleToken<Held>(d, nullptr, kRequestParse, channel, nullptr, &cursor));
+        EXPECT_EQ(HeldRecords(), (std::vector<int16_t>{first, second}));
+        EXPECT_TRUE(Bytes(channel).empty());
+        token_end(channel);
+        session_dispose(channel);
+    }
+    std::string text = " first 3 second 4\n";
+    char* cursor = text.data();
+    EXPECT_FALSE(HandleToken<Held>(d, nullptr, kRequestParse, nullptr, nullptr, &cursor));
+}
+
+// A switch in the header's flags, the rest of the token's bytes kept as they
+// stand, and the lines after the line that give and show them.
+struct Packed {
+    int16_t level = 0;
+    int16_t undo = 0;
+    std::string bytes;
+};
+
+bool ReadPackedLines(Packed& p) {
+    char buffer[260];
+    char* cursor = nullptr;
+    if (!continuation_line(&cursor, buffer, "bytes")) return false;
+    std::string word;
+    if (!input_qstring(&cursor, word) || !assure_eol(&cursor)) return false;
+    p.bytes = word;
+    return !p.bytes.empty() || script_parse_fail(kErrOutOfRange);
+}
+
+std::string PackedLinesText(const Packed& p) { return "bytes \"" + p.bytes + "\"\n"; }
+
+TokenDescriptor<Packed> PackedLine() {
+    TokenDescriptor<Packed> d{313,
+                              "packed",
+                              {{"level", &Packed::level, {0, 9}},
+                               HeaderFlagWord("undo", &Packed::undo, 0x100),
+                               RestBytes(&Packed::bytes, 4)}};
+    d.length_check = LengthCheck::kAtLeast;
+    d.lists_read = true;
+    d.parse_lines = ReadPackedLines;
+    d.lines_text = PackedLinesText;
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, ASwitchInTheHeaderAndTheRestOfTheTokensBytesInLinesOfTheirOwn) {
+    EXPECT_EQ(TokenLength(PackedLine()), 10u);
+    EXPECT_EQ(TextLine(PackedLine(), Packed{2, 1, "ab"}), "packed level 2 undo\nbytes \"ab\"\n");
+    struct Case {
+        const char* first;
+        const char* next;
+        short error; // 0: taken
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {" level 2 undo\n", "bytes \"abcd\"\n", 0, {0x01, 0x39, 0x01, 0x00, 0, 0, 0, 14, 0, 2, 'a', 'b', 'c', 'd'}},
+        {" level 2\n", "bytes \"ab\"\n", 0, {0x01, 0x39, 0, 0, 0, 0, 0, 12, 0, 2, 'a', 'b'}},
+        {" level 2\n", "bytes \"\"\n", kErrOutOfRange, {}},
+        {" level 2\n", "other \"abc\"\n", -1, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        session_channel* channel = token_start(1, 2);
+        Packed p;
+        EXPECT_EQ(ParseWithLinesAfter(PackedLine(), k.first, k.next, p, channel), k.error == 0);
+        if (k.error == 0) EXPECT_EQ(Bytes(channel), k.token);
+        else if (k.error > 0) EXPECT_EQ(err_code, k.error);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Stored: the switch from the header, the bytes as many as are left and
+    // no more than the most.
+    const auto taken = ReadBytes(PackedLine(), {0x01, 0x39, 0x01, 0x00, 0, 0, 0, 12, 0, 3, 'x', 'y'});
+    EXPECT_TRUE(taken.taken);
+    EXPECT_EQ(taken.text, "packed level 3 undo\nbytes \"xy\"\n");
+    EXPECT_EQ(taken.listed, "");
+    EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 16, 0, 3, 'u', 'v', 'w', 'x', 'y', 'z'}).taken);
+    EXPECT_FALSE(ReadBytes(PackedLine(), {0x01, 0x39, 0, 0, 0, 0, 0, 8}).taken);
+}
+
+// A value only the line gives, worked out of the stored bytes for the text
+// form, and a list that goes on only past tokens that hold some.
+struct Counted {
+    int16_t n = 0;
+    std::string bytes;
+};
+
+TokenDescriptor<Counted> CountedLine() {
+    TokenField<Counted> n{"n", &Counted::n, {0, 8}};
+    n.line_only = true;
+    TokenDescriptor<Counted> d{314, "counted", {n, RestBytes(&Counted::bytes, 8)}};
+    d.recorded = [](Counted& c) { c.bytes.assign(size_t(c.n), 'z'); };
+    d.before_text = [](Counted& c) {
+        c.n = int16_t(c.bytes.size());
+        return c.bytes.find('!') == std::string::npos;
+    };
+    d.lists_read = true;
+    d.list_goes_on = [](const Counted& c) { return !c.bytes.empty(); };
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, AValueOnlyTheLineGivesIsWorkedOutOfTheStoredBytes) {
+    EXPECT_EQ(TokenLength(CountedLine()), 8u);
+    std::string line = " n 2\n";
+    char* cursor = line.data();
+    session_channel* channel = token_start(1, 2);
+    ASSERT_TRUE(HandleToken<Counted>(CountedLine(), nullptr, kRequestParse, channel, nullptr, &cursor));
+    EXPECT_EQ(Bytes(channel), (std::vector<unsigned char>{0x01, 0x3A, 0, 0, 0, 0, 0, 10, 'z', 'z'}));
+    token_end(channel);
+    session_dispose(channel);
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* written; // null: not written
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 12, 'a', 'b', 'c', 'd'}, "counted n 4\n", ""},
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 8}, "counted n 0\n", "refused"},
+        {{0x01, 0x3A, 0, 0, 0, 0, 0, 10, 'a', '!'}, nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.listed);
+        EXPECT_EQ(ReadBytes(CountedLine(), k.bytes).listed, k.listed);
+        char* text = nullptr;
+        size_t size = 0;
+        script_writer().ochan = open_memstream(&text, &size);
+        session_channel* stored = session_init(1, k.bytes.data(), k.bytes.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(stored, &header), 0);
+        EXPECT_EQ(HandleToken<Counted>(CountedLine(), nullptr, kRequestWrite, stored, &header, nullptr),
+                  k.written != nullptr);
+        session_dispose(stored);
+        std::fclose(script_writer().ochan);
+        script_writer().ochan = nullptr;
+        EXPECT_EQ(std::string(text, size), k.written ? k.written : "");
+        std::free(text);
+    }
 }
 
 } // namespace
