@@ -309,6 +309,10 @@ TEST_F(ProgramBrushMenus, SelectorListItemsHideShowAndDelete) {
     ASSERT_EQ(Request("MenuBrushPalette|DeleteVariant"), "");
     EXPECT_EQ(variants->GetItem(selected), nullptr);
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"ConfirmLibraryItemDelete", "ConfirmLibraryItemDelete"}));
+    // Its files stay: reading the category again lists it once more.
+    variants->Reload();
+    EXPECT_NE(variants->GetItem(selected), nullptr);
+    EXPECT_EQ(variants->ItemCount(), count);
 
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     ASSERT_EQ(Request("MenuBrushPalette|HideCategory"), "");
