@@ -234,9 +234,6 @@ TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
 // unchanged document stays unchanged and closes without a question.
 TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     MakeTwoLayers();
-    // A new document after this one's close comes up in a view of another
-    // size: the next test starts from a launch.
-    relaunchAfter = true;
     const std::string path = scratch.path() + "/chosen.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
