@@ -177,6 +177,13 @@ void DocWindow::disposeNativeWindow() {
     mPresenting = false;
     mWidget->detach();
     mWidget->hide();
+    // Its tab leaves the document area now, not when the event loop deletes
+    // the window: what opens next (a script's next line too) finds only the
+    // tabs of open documents.
+    if (auto* tab = qobject_cast<QMdiSubWindow*>(mWidget->parentWidget())) {
+        if (QMdiArea* area = tab->mdiArea()) area->removeSubWindow(tab);
+        tab->deleteLater();
+    }
     mWidget->deleteLater();
     mWidget = nullptr;
 }

@@ -70,10 +70,6 @@ void InitializePaletteDataSources() {
     PatternPalette::Finalize();
     WeavesPalette::Discard();
     GradientsPalette::Discard();
-    // Panels that take over the current pattern, weave and gradient install
-    // them again; that is no choice of the user's, so the fill source of the
-    // paint bucket and the Fill command stays as it was.
-    const int16_t fillWith = selection::get_fill_with_value();
     // The pattern panel: the selected pattern, its size and preview.
     ConnectPatternPalette();
     PatternPalette::Instance()->Initialize();
@@ -83,7 +79,12 @@ void InitializePaletteDataSources() {
     // The gradients panel: name, angle, spirality, type switches and preview.
     ConnectGradientsPalette();
     GradientsPalette::instance()->Initialize();
-    selection::external_set_fill_with(fillWith);
+    // The libraries and panels made ready install the current pattern and
+    // gradient, which moves the fill source; that is no choice of the
+    // user's: the paint bucket and the Fill command start on the current
+    // colour, filling the current layer.
+    selection::external_set_fill_with(selection::kFillWithColour);
+    selection::external_set_what_to_fill(0);
     // Paper: follows the paper library's installed paper.
     PaperPalette::Instance()->Initialize();
     RegisterContentPanel(Content::PaperLibraryTraits::kExported, &ShowInstalledPaper);

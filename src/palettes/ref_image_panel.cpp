@@ -9,6 +9,7 @@
 #include "fileio/common_file_dialog.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/file_types.h"
+#include "formats/file_types.h"
 #include "palettes/picture_file_canvas.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
@@ -257,8 +258,10 @@ bool RefImageSettings::Open() {
     dialog.addType(kAnyType);
     dialog.setDefault(kAnyType);
     for (uint32_t code : kOffered) {
+        // The native type reads through the document registry, the
+        // pictures of other programs through the picture readers.
         const fileio::FileType* t = fileio::file_types().by_code(code);
-        if (t != nullptr && t->read) dialog.addType(code);
+        if ((t != nullptr && t->read) || Formats::CanRead(Formats::TypeFromCode(code))) dialog.addType(code);
     }
     F::IFileDialogLocations* folder = fileio::FileLocation(fileio::DialogLocation::ReferenceImages);
     if (folder != nullptr) {

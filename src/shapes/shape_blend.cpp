@@ -656,6 +656,9 @@ bool tweenproc(canvas* c) {
     if (made > 0) {
         Rect last = items.back().item->bounds;
         inval_picture_rect(c, &last);
+        // The groups were selected after they went in: the layer list is
+        // read again so that the panel shows them chosen.
+        model.layers_changed(c);
     }
     done_with_undo();
     c->changes = true;

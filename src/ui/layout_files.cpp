@@ -455,6 +455,7 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         if (floating != "true" && floating != "false") fault(root, "\"floating\" is true or false");
         palette.floating = floating == "true";
         palette.centredSource = root.value("centred");
+        palette.spacing = number<int>(root, "spacing", -1, 0, 20);
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
         const bool hasTools =

@@ -96,6 +96,9 @@ struct PaletteLayout {
     // source `centredSource` is true.
     bool floating = false;
     std::string centredSource;
+    // The room between a property bar's controls in pixels; -1: the style's.
+    // A bar with many controls packs them closer so that it fits the window.
+    int spacing = -1;
     std::vector<ControlLayout> controls;
 };
 

@@ -771,6 +771,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     // A property bar lays its controls out in one row, its title beside them.
     QBoxLayout* column = bar ? static_cast<QBoxLayout*>(new QHBoxLayout(body)) : new QVBoxLayout(body);
     column->setContentsMargins(4, bar ? 0 : 4, 4, bar ? 0 : 4);
+    if (bar && layout.spacing >= 0) column->setSpacing(layout.spacing);
     bool growing = false;             // a control takes the spare height
     QWidget* keptInView = nullptr;    // a picture that takes the spare height
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins

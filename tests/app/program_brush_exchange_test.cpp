@@ -287,7 +287,8 @@ TEST_F(ProgramBrushMenus, RefusedExchangeFilesCopyNothing) {
 
 // Hide Variant hides the selected variant and moves to a visible one; Show
 // All Variants shows it again; Delete Variant asks and takes it only out of
-// the list. Hide Category and Show All Categories do the same for categories.
+// the list, so that reading the category again brings it back. Hide
+// Category and Show All Categories do the same for categories.
 TEST_F(ProgramBrushMenus, SelectorListItemsHideShowAndDelete) {
     AnsweringExchange answering;
     ExchangeAnswers& answers = answering.answers;
@@ -300,7 +301,10 @@ TEST_F(ProgramBrushMenus, SelectorListItemsHideShowAndDelete) {
     ASSERT_EQ(Request("MenuBrushPalette|ShowAllVariants"), "");
     EXPECT_TRUE(variants->GetItem(variant)->IsVisible());
 
+    // The shipped variant is the one deleted: its files stay where they are.
+    ASSERT_NE(variants->Select(variants->GetItem(variant), true), nullptr);
     const std::wstring selected = variants->GetSelected(false)->GetKey();
+    ASSERT_EQ(selected, variant);
     const std::size_t count = variants->ItemCount();
     answers.answer = 0;
     ASSERT_EQ(Request("MenuBrushPalette|DeleteVariant"), "");
@@ -309,6 +313,9 @@ TEST_F(ProgramBrushMenus, SelectorListItemsHideShowAndDelete) {
     ASSERT_EQ(Request("MenuBrushPalette|DeleteVariant"), "");
     EXPECT_EQ(variants->GetItem(selected), nullptr);
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"ConfirmLibraryItemDelete", "ConfirmLibraryItemDelete"}));
+    // Reading the category again lists it once more.
+    variants->Reload();
+    EXPECT_NE(variants->GetItem(selected), nullptr);
 
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     ASSERT_EQ(Request("MenuBrushPalette|HideCategory"), "");

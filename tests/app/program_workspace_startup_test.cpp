@@ -10,6 +10,7 @@
 #include "content/types/stored_libraries.h"
 #include "content/types/typed_libraries.h"
 #include "prefs/user_prefs.h"
+#include "selection/paint_bucket.h"
 #include "workspace/workspace_manager.h"
 
 #include <filesystem>
@@ -118,8 +119,9 @@ TEST_F(ProgramWorkspace, CommittingTheLibrariesWritesPendingHeadersOfEveryType) 
 // Opening every library of every type the program opens at start-up, from a
 // read-only copy of the resources, changes nothing in it, also when the
 // user's libraries have no folder of theirs there; and the next start opens
-// them all again. (Tests may run as root, whom permissions do not stop: the
-// tree is compared before and after.)
+// them all again, its paint bucket still on the current colour. (Tests may
+// run as root, whom permissions do not stop: the tree is compared before and
+// after.)
 TEST_F(ProgramWorkspace, OpeningEveryLibraryLeavesReadOnlyResourcesAsTheyWere) {
     const std::string resources = scratch.folder("resources");
     std::filesystem::copy(orvella_test::resources_dir(), resources, std::filesystem::copy_options::recursive);
@@ -162,6 +164,11 @@ TEST_F(ProgramWorkspace, OpeningEveryLibraryLeavesReadOnlyResourcesAsTheyWere) {
         EXPECT_TRUE(Ready<PortfolioSelectionLibrary>());
         EXPECT_NE(ScriptItemLibrary::Current(), nullptr);
         EXPECT_GT(AutoPaint::StyleState().styles.count, 0);
+        // The pattern and gradient installed on the way choose no fill
+        // source: the paint bucket starts on the current colour, filling the
+        // current layer, on a restart too.
+        EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+        EXPECT_EQ(selection::paint_bucket().layer_to_fill, 0);
         // Each item's data is read, as installing it would.
         for (LibraryCollection* collection :
              {&PaperLibrary::Collection(), &GradientLibrary::Collection(), &LightingLibrary::Collection(),

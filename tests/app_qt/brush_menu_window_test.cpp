@@ -8,6 +8,7 @@
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_palette.h"
+#include "brushlib/brush_save_dialogs.h"
 #include "brushlib/current_variant.h"
 #include "brushlib/recent_brushes.h"
 #include "brushparams/brush_parameters.h"
@@ -17,6 +18,7 @@
 #include "brush_menu_window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +140,30 @@ TEST_F(BrushMenuOnScreen, CategoryItemsRunTheirDialogsOnScreen) {
     }
     EXPECT_FALSE(enabled("MenuFile|Remove_Brush_Category"));
     EXPECT_NE(BrushLibrary::CurrentBrushSelection::getCategoryKey(), L"On Screen");
+}
+
+// The save-variant dialog offers its colours box only when asked to: Save
+// Variant shows it, the variant import (which saves no colours) hides it.
+TEST_F(BrushMenuOnScreen, SaveVariantDialogShowsItsColoursBoxOnlyWhenOffered) {
+    const auto colourBoxShown = [this](const std::function<void()>& open) {
+        int shown = -1;
+        WhenDialogShows([&shown](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("Brushes/Save Variant"));
+            if (auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("Save-Variant-Color")))
+                shown = box->isVisibleTo(&dialog) ? 1 : 0;
+            dialog.reject();
+        });
+        open();
+        return shown;
+    };
+    EXPECT_EQ(colourBoxShown([this] { Menu("MenuFile|Save_Variant"); }), 1);
+    EXPECT_EQ(colourBoxShown([] {
+                  BrushLibrary::SaveVariantDialog dialog;
+                  std::wstring category, name;
+                  EXPECT_FALSE(dialog.showUI(L"Imported", category, name, false));
+              }),
+              0);
+    EXPECT_EQ(colourBoxShown([this] { Menu("MenuFile|Save_Variant"); }), 1) << "offered again";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // File > New in the program on screen: the framework's New dialog opens with
 // the next untitled name and the application default resolution, and the
 // document it makes has the size, resolution and name typed into it;
-// cancelled, no document is made.
+// cancelled, no document is made. A document opened and closed before takes
+// its tab with it: the next new document's view is as large as the first.
 #include "window_fixture.h"
 
 #include "document/documents.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <cmath>
 
@@ -65,6 +68,34 @@ TEST_F(FileNewWindow, CancelledMakesNoDocument) {
     ASSERT_EQ(dialogsShown, 1);
     EXPECT_EQ(Orvella::Document::open_documents().size(), open);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+}
+
+// File > Close takes the document's tab away at once (before the event loop
+// deletes its window), so that whatever opens next, a script's next line
+// included, finds only the tabs of open documents and comes up filling the
+// document area as the first one did.
+TEST_F(FileNewWindow, AClosedDocumentLeavesNoTabAndTheNextNewViewIsAsLarge) {
+    QWidget* first = screen_check::AreaOf(document)->view();
+    const QSize launched = first->size();
+    auto* area = window().findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const std::string path = scratch.path() + "/closed.rif";
+    ASSERT_EQ(shell->handleRemote({"save", path}), "");
+    ASSERT_EQ(shell->handle({"open", path}), "");
+    screen_check::Settle();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    Menu("MenuFile|Close");
+    screen_check::Settle();
+    EXPECT_EQ(area->subWindowList().size(), 1) << "the closed document's tab is gone";
+    ASSERT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    WhenDialogsShow({[](QDialog& dialog) { dialog.accept(); }});
+    Menu("MenuFile|New");
+    screen_check::Settle();
+    canvas* made = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(screen_check::AreaOf(made)->view()->size(), launched);
 }
 
 } // namespace

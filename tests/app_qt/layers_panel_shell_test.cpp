@@ -234,9 +234,6 @@ TEST_F(LayersPanelShell, AnOpenedDocumentsCurrentLayerShowsItsMethods) {
 // unchanged document stays unchanged and closes without a question.
 TEST_F(LayersPanelShell, ChoosingALayerLeavesTheDocumentUnchanged) {
     MakeTwoLayers();
-    // A new document after this one's close comes up in a view of another
-    // size: the next test starts from a launch.
-    relaunchAfter = true;
     const std::string path = scratch.path() + "/chosen.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
@@ -757,6 +754,42 @@ TEST_F(LayersPanelShell, AWhiteCanvasThumbnailStandsOutFromTheList) {
                               QPoint(thumbnail.width() / 2, thumbnail.height() - 1)})
         EXPECT_NE(thumbnail.pixel(edge), list) << "the thumbnail's outline at " << edge.x() << "," << edge.y();
     EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(255, 255, 255));
+}
+
+// Two shapes chosen in the list (a click, then a Ctrl+click on the other)
+// and blended from the Shapes menu: the new group comes up chosen in the
+// list as the document has it, beside the shapes it was made from.
+TEST_F(LayersPanelShell, ABlendsNewGroupShowsChosenInTheList) {
+    ASSERT_EQ(PlayLines("two.txt", "make_shape type 101 top 10 left 10 bottom 30 right 40 flags 0\n"
+                                   "make_shape type 102 top 50 left 80 bottom 90 right 120 flags 0\n"),
+              "");
+    screen_check::Settle();
+    std::vector<cruiser*> shapes;
+    for (queue* q = document->children.next; q != &document->children; q = q->next)
+        shapes.push_back(cruiser::FromLink(q));
+    ASSERT_EQ(shapes.size(), 2u);
+    clickRow(shapes[0]);
+    QTreeWidgetItem* second = rowOf(shapes[1]);
+    ASSERT_NE(second, nullptr);
+    const int x = panel->columnViewportPosition(UI::LayersPanel::kName) + panel->columnWidth(UI::LayersPanel::kName) * 3 / 4;
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(x, panel->visualItemRect(second).center().y()));
+    screen_check::Settle();
+    ASSERT_TRUE(shapes[0]->selected && shapes[1]->selected);
+    WhenDialogShows([](QDialog& dialog) { dialog.accept(); });
+    Menu("MenuShapes|Blend");
+    screen_check::Settle();
+    std::vector<std::string> differing;
+    for (queue* q = document->children.next; q != &document->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        QTreeWidgetItem* row = rowOf(item);
+        if (row == nullptr || row->isSelected() != bool(item->selected))
+            differing.push_back(row ? row->text(UI::LayersPanel::kName).toStdString() : "an item with no row");
+    }
+    EXPECT_EQ(differing, std::vector<std::string>{});
+    ASSERT_EQ(panel->topLevelItemCount(), 4) << "the group, the two shapes and the canvas";
+    EXPECT_TRUE(panel->topLevelItem(0)->text(UI::LayersPanel::kName).startsWith(QStringLiteral("Blend")));
+    EXPECT_TRUE(panel->topLevelItem(0)->isSelected());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "resources/file_dialogs.h"
 
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QDockWidget>
@@ -25,13 +26,15 @@ namespace Framework = Zantiq::Orvella::Framework;
 namespace Pal = Zantiq::Orvella::Palettes;
 
 struct OneFile : Framework::IFileDialogPanel {
-    bool run(const Framework::FileDialogRequest&, Framework::FileDialogAnswer& answer) override {
+    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+        types = request.types;
         answer.location = folder;
         answer.fileName = fileName;
         ++asked;
         return true;
     }
     std::wstring folder, fileName;
+    std::vector<unsigned int> types; // what the last dialog offered
     int asked = 0;
 };
 
@@ -108,6 +111,10 @@ TEST_F(RefImageWindow, OpenPanZoomFitAndPickAColourFromThePicture) {
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->refPicture, nullptr);
     EXPECT_EQ(answer.asked, 1);
+    // Any file, and the picture types the panel reads, as File > Open offers them.
+    EXPECT_EQ(answer.types, (std::vector<unsigned int>{0x3F3F3F3Fu /* ???? */, 0x504E4766u /* PNGf */,
+                                                        0x52494646u /* RIFF */, 0x54494646u /* TIFF */,
+                                                        0x4A504547u /* JPEG */, 0x38425053u /* 8BPS */}));
     EXPECT_EQ(Pal::RefImageTitleSource().getValue(), L"still life.png");
     EXPECT_FALSE(picture->pixmap().isNull());
     EXPECT_EQ(int(panel->panelImage.width), picture->contentsRect().width());

@@ -3,7 +3,8 @@
 // Edit > Undo takes back; its curve pop-up sets the text on its curve and
 // enables the position on the curve; the screen shows the document after
 // them, and a text made smaller from the bar leaves nothing where it was. A
-// bar wider than the window scrolls with its row in view.
+// bar wider than the window scrolls with its row in view, and the whole bar
+// fits a window of a 1920-pixel screen.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
@@ -17,6 +18,7 @@
 #include "tools/tool_selector.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QDockWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -165,6 +167,22 @@ TEST_F(TextBarWindow, ABarWiderThanTheWindowScrollsWithItsRowInView) {
         << "the scroll bar lies under the row, not over it";
     for (QSlider* slider : Bar()->findChildren<QSlider*>())
         EXPECT_GE(slider->width(), 64) << slider->toolTip().toStdString();
+}
+
+// The bar's whole row, its colour button and reset included, needs no more
+// room than a window on a 1920-pixel screen has (its frame aside), so there
+// it shows whole, with no sideways scrolling.
+TEST_F(TextBarWindow, TheWholeBarFitsAWindowOnA1920PixelScreen) {
+    window().toolButton(Tools::kTextToolNumber)->click();
+    screen_check::Settle();
+    QDockWidget* bar = Bar();
+    auto* scroller = bar->findChild<QScrollArea*>(QStringLiteral("TextTool-scroller"));
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    // What the dock takes beside its row: its grip and margins.
+    const int around = bar->width() - scroller->viewport()->width();
+    const int needed = scroller->widget()->minimumSizeHint().width() + around;
+    EXPECT_LE(needed, 1920 - 16) << "the row needs " << needed << " pixels";
 }
 
 } // namespace
