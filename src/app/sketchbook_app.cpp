@@ -1,4 +1,5 @@
 #include "app/sketchbook_app.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/file_commands.h"
@@ -62,10 +63,10 @@ void InstallSketchbook() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    static SketchbookShutdown shutdown;
-    static SketchbookEventTargets targets;
-    static SketchbookPalettes palettes;
-    static ShellSketchbookHost host;
+    SketchbookShutdown& shutdown = TheShellParts().held<SketchbookShutdown>();
+    SketchbookEventTargets& targets = TheShellParts().held<SketchbookEventTargets>();
+    SketchbookPalettes& palettes = TheShellParts().held<SketchbookPalettes>();
+    ShellSketchbookHost& host = TheShellParts().held<ShellSketchbookHost>();
     if (!Registered<IShutdownSteps>::isRegistered()) Registered<IShutdownSteps>::set(&shutdown);
     if (!Registered<IEventTargets>::isRegistered()) Registered<IEventTargets>::set(&targets);
     if (!Registered<Commands::IPaletteNeighbours>::isRegistered()) Registered<Commands::IPaletteNeighbours>::set(&palettes);
