@@ -1,4 +1,5 @@
 #include "app/application_defaults.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
@@ -29,9 +30,9 @@ struct DefaultsState {
 };
 
 DefaultsState& defaultsState() {
-    // Never destroyed: brush code may ask for the radius during exit.
-    static DefaultsState* const state = new DefaultsState;
-    return *state;
+    // Kept by the shell's parts, which outlive exit: brush code may ask for
+    // the radius while static objects are torn down.
+    return App::TheShellParts().held<DefaultsState>();
 }
 
 void reportDamagedDefaults(const std::string& path, const char* what) {

@@ -1,6 +1,7 @@
 // Auto playback on the current document: the brush, layers, selection,
 // undo and stroke player it works with, and its registration.
 #include "app/auto_playback_host.h"
+#include "app/shell_parts.h"
 
 #include "autopaint/autopainting.h"
 #include "brush/engine/clone_mapping.h"
@@ -292,8 +293,7 @@ struct Installed {
     bool on = false;
 };
 Installed& installed() {
-    static Installed made;
-    return made;
+    return TheShellParts().held<Installed>();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/brush_tracking_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "brushparams/brush_calibration.h"
@@ -42,8 +43,7 @@ private:
 };
 
 BrushTrackingDialogs& dialogs() {
-    static BrushTrackingDialogs instance;
-    return instance;
+    return TheShellParts().held<BrushTrackingDialogs>();
 }
 
 void RunBrushTracking(const CMDParams&) { (void)show_brush_tracking_dialog(0); }

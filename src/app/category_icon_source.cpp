@@ -1,6 +1,7 @@
 // The bounding rectangle of the front document's selection, composited and
 // resampled to a category icon.
 #include "app/category_icon_source.h"
+#include "app/shell_parts.h"
 
 #include "brushlib/brush_services.h"
 #include "picture/canvas.h"
@@ -69,7 +70,7 @@ public:
 
 void RegisterCategoryIconSource() {
     // Stateless: one for the whole run.
-    static SelectionIconSource source;
+    SelectionIconSource& source = TheShellParts().held<SelectionIconSource>();
     if (BrushLibrary::ICategoryIconSource* before = Registered<BrushLibrary::ICategoryIconSource>::set(&source))
         Registered<BrushLibrary::ICategoryIconSource>::set(before);
 }

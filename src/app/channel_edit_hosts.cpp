@@ -1,5 +1,6 @@
 // Feather, New From and Auto Select ask the program through this host.
 #include "app/channel_edit_hosts.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "canvasedit/channel_edit_host.h"
@@ -23,8 +24,7 @@ public:
 } // namespace
 
 void install_channel_edit_host() {
-    static ProgramChannelEditHost host;
-    CanvasEdit::ChannelEditHost::set(&host);
+    CanvasEdit::ChannelEditHost::set(&TheShellParts().held<ProgramChannelEditHost>());
 }
 
 } // namespace Zantiq::Orvella::App

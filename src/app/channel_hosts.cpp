@@ -3,6 +3,7 @@
 // dialogs, and what turns or scales with a rotated or scaled picture: its
 // channels, path selections, layer mask and the layers committed first.
 #include "app/channel_hosts.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/layer_mask_hosts.h"
@@ -113,9 +114,9 @@ public:
 } // namespace
 
 void install_channel_hosts() {
-    static ProgramChannelListViews views;
-    static ChannelRotation rotation;
-    static ProgramChannelDialogs dialogs;
+    ProgramChannelListViews& views = TheShellParts().held<ProgramChannelListViews>();
+    ChannelRotation& rotation = TheShellParts().held<ChannelRotation>();
+    ProgramChannelDialogs& dialogs = TheShellParts().held<ProgramChannelDialogs>();
     masks::install_channels();
     ChannelDialogs::set(&dialogs);
     install_layer_mask_hosts();

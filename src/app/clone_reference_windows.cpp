@@ -3,6 +3,7 @@
 // without a question when its owner closes or the panel turns it off, and
 // its edits kept as a clone source on the user's answer.
 #include "app/clone_reference_windows.h"
+#include "app/shell_parts.h"
 
 #include <string>
 
@@ -66,8 +67,7 @@ public:
 } // namespace
 
 void install_clone_reference_windows() {
-    static ProgramCloneReferenceWindows windows;
-    Neighbour<ICloneReferenceWindows>::set(&windows);
+    Neighbour<ICloneReferenceWindows>::set(&TheShellParts().held<ProgramCloneReferenceWindows>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,4 +1,5 @@
 #include "app/clone_services.h"
+#include "app/shell_parts.h"
 
 #include "app/file_commands.h"
 #include "app/headless_documents.h"
@@ -64,8 +65,8 @@ public:
 } // namespace
 
 void InstallCloneServices() {
-    static PanelCloning panel;
-    static ShellCloneDocuments documents;
+    PanelCloning& panel = TheShellParts().held<PanelCloning>();
+    ShellCloneDocuments& documents = TheShellParts().held<ShellCloneDocuments>();
     Palettes::CloneSourceCloning::set(&panel);
     AutoPaint::CloneDocumentShell::set(&documents);
 }

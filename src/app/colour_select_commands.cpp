@@ -2,6 +2,7 @@
 // colour, the composite colour under a point) and the Select menu's item;
 // New From Colour Range runs through the channel menu operations.
 #include "app/colour_select_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "commands/command_table.h"
@@ -49,8 +50,7 @@ void RunColourSelect(const CMDParams&) {
 } // namespace
 
 void install_colour_select_commands() {
-    static ProgramColourSelectHost host;
-    masks::ColourSelectHost::set(&host);
+    masks::ColourSelectHost::set(&TheShellParts().held<ProgramColourSelectHost>());
     masks::attach_colour_range_script(true);
     attach_command("MenuSelect|Color_Select", &RunColourSelect, &CMDNoDocumentTransformUpdate);
 }

@@ -1,4 +1,5 @@
 #include "app/document_dialogs.h"
+#include "app/shell_parts.h"
 
 #include "app/application_defaults.h"
 #include "app/feature.h"
@@ -72,11 +73,10 @@ public:
 } // namespace
 
 void install_document_dialogs() {
-    static DocumentDialogs documents;
-    static PictureDialogs pictures;
-    static ProgramNewDocumentSources newDocuments;
-    static CommitQuestion commit;
-    layers::CommitConfirmation::set(&commit);
+    DocumentDialogs& documents = TheShellParts().held<DocumentDialogs>();
+    PictureDialogs& pictures = TheShellParts().held<PictureDialogs>();
+    ProgramNewDocumentSources& newDocuments = TheShellParts().held<ProgramNewDocumentSources>();
+    layers::CommitConfirmation::set(&TheShellParts().held<CommitQuestion>());
     Document::DocumentDialogs::set(&documents);
     Neighbour<IUserInterface>::set(&pictures);
     Document::NewDocumentSources::set(&newDocuments);

@@ -3,6 +3,7 @@
 // program's usual one, the menu item runs the command and is remembered as
 // the last effect.
 #include "app/drop_shadow_host.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "commands/command_table.h"
@@ -33,8 +34,7 @@ void CMDCreateDropShadow(const CMDParams&) {
 } // namespace
 
 void install_drop_shadow_host() {
-    static ProgramDropShadowHost host;
-    LayerOperations::DropShadowHost::set(&host);
+    LayerOperations::DropShadowHost::set(&TheShellParts().held<ProgramDropShadowHost>());
     (void)LayerOperations::drop_shadow_dialog();
     attach_command(LayerOperations::kDropShadowItem, &CMDCreateDropShadow, nullptr);
 }

@@ -2,6 +2,7 @@
 // selection, the selected layers (taken out with their undo), the channel or
 // layer mask being edited, the running watercolour and the layers panel.
 #include "app/edit_command_host.h"
+#include "app/shell_parts.h"
 
 #include <vector>
 
@@ -122,8 +123,7 @@ public:
 } // namespace
 
 void install_edit_command_host() {
-    static ProgramEditCommandHost host;
-    Document::EditCommandHost::set(&host);
+    Document::EditCommandHost::set(&TheShellParts().held<ProgramEditCommandHost>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,4 +1,5 @@
 #include "app/engine_binding.h"
+#include "app/shell_parts.h"
 
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
@@ -90,12 +91,9 @@ private:
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
-    static EngineToolHost toolHost;
-    BrushToolHost::set(&toolHost);
-    static EngineAppAnswers appHost;
-    EngineAppHost::set(&appHost);
-    static EngineToolAnswers tabletHost;
-    ::EngineToolHost::set(&tabletHost);
+    BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
+    EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
+    ::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
     OrvellaGlobalContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers

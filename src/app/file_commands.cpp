@@ -1,4 +1,5 @@
 #include "app/file_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/file_scripts.h"
@@ -466,8 +467,7 @@ public:
 } // namespace
 
 void AttachFileCommands() {
-    static ReadFileOpenDocuments openDocuments;
-    Registered<fileio::IOpenDocuments>::set(&openDocuments);
+    Registered<fileio::IOpenDocuments>::set(&TheShellParts().held<ReadFileOpenDocuments>());
     attach_command("MenuFile|New", &CMDFileNew, nullptr);
     attach_command("MenuFile|Open", &CMDFileOpen, nullptr);
     attach_command("MenuFile|Place", &CMDFilePlace, &CMDNoDocumentUpdate);

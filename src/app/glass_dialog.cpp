@@ -1,5 +1,6 @@
 // The glass distortion layer's options dialog.
 #include "app/glass_dialog.h"
+#include "app/shell_parts.h"
 
 #include "app/lens_settings_bytes.h"
 
@@ -100,7 +101,7 @@ private:
 } // namespace
 
 void attach_glass_layer_dialog() {
-    static GlassDialogs dialogs;
+    GlassDialogs& dialogs = TheShellParts().held<GlassDialogs>();
     PluginHost::GlassLayerDialog::set(&dialogs);
     Fx::GlassDistortionLayers::set(&dialogs);
 }

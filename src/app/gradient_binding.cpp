@@ -4,6 +4,7 @@
 // own forwarder), the paint bucket's
 // and fill command's fill source follows it, and fills lay the ramp row by row.
 #include "app/gradient_binding.h"
+#include "app/shell_parts.h"
 
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_rebuild.h"
@@ -158,10 +159,8 @@ std::unique_ptr<selection::FillSource> MakeGradientFill(canvas*, picture*) {
 }
 
 void InstallGradientBinding() {
-    static BrushStateRampColours colours;
-    Registered<C::IRampColours>::set(&colours);
-    static ProgramGradientControls controls;
-    Registered<C::IGradientControls>::set(&controls);
+    Registered<C::IRampColours>::set(&TheShellParts().held<BrushStateRampColours>());
+    Registered<C::IGradientControls>::set(&TheShellParts().held<ProgramGradientControls>());
     AttachGradientFunctions();
 }
 

@@ -3,6 +3,7 @@
 // door through which script playback reaches them and the express line.
 // (Express in Image's menu item opens its effect dialog.)
 #include "app/gradient_pictures.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/missing_services.h"
@@ -229,8 +230,7 @@ bool SaveCurrentGradient() {
 }
 
 void AttachGradientPictures() {
-    static ProgramGradientPictures pictures;
-    Registered<Content::IGradientPictures>::set(&pictures);
+    Registered<Content::IGradientPictures>::set(&TheShellParts().held<ProgramGradientPictures>());
     attach_command("MenuGradientsPal|Capture_Gradient", &CaptureCommand, &DocumentLibraryUpdate);
     attach_command("MenuGradientsPal|Save_Gradient", &SaveCommand, &LibraryUpdate);
 }

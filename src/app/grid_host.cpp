@@ -1,4 +1,5 @@
 #include "app/grid_host.h"
+#include "app/shell_parts.h"
 
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
@@ -60,8 +61,7 @@ private:
 } // namespace
 
 void install_grid_host() {
-    static ProgramGridHost host;
-    ::GridHost::set(&host);
+    ::GridHost::set(&TheShellParts().held<ProgramGridHost>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -387,8 +387,7 @@ void RegisterClipDocuments() {
             return true;
         }
     };
-    static ClipDocuments documents;
-    CanvasEdit::ClipDocumentShell::set(&documents);
+    CanvasEdit::ClipDocumentShell::set(&TheShellParts().held<ClipDocuments>());
 }
 
 canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {

@@ -1,5 +1,6 @@
 // The image plug-in lists of the Effects and File menus and their commands.
 #include "app/image_plugin_menus.h"
+#include "app/shell_parts.h"
 
 #include <memory>
 #include <utility>
@@ -35,8 +36,7 @@ struct Lists {
 };
 Lists& lists() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static Lists* const made = new Lists;
-    return *made;
+    return TheShellParts().held<Lists>();
 }
 
 std::wstring wide_of(const std::string& text) {
@@ -115,8 +115,8 @@ void attach_image_plugin_menus() {
     attach_filter_commands(std::make_integer_sequence<int, kFilterGroups>());
     attach_command(kImageAcquireCommand, &CMDImageAcquire, nullptr);
     attach_command(kImageExportCommand, &CMDImageExport, nullptr);
-    static ProgramNames names;
-    static ProgramSavePanel panel;
+    ProgramNames& names = TheShellParts().held<ProgramNames>();
+    ProgramSavePanel& panel = TheShellParts().held<ProgramSavePanel>();
     PluginHost::IAcquiredDocumentNames::set(&names);
     PluginHost::IExportSavePanel::set(&panel);
 }

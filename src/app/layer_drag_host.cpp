@@ -1,5 +1,6 @@
 // The adjuster's layer drag, carried out by the layer operations.
 #include "app/layer_drag_host.h"
+#include "app/shell_parts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -351,12 +352,11 @@ public:
 } // namespace
 
 void install_layer_drag_host() {
-    static ProgramLayerHandles handles;
+    ProgramLayerHandles& handles = TheShellParts().held<ProgramLayerHandles>();
     Tools::LayerHandles::set(&handles);
     // The display draws the dragged layers at the drag's offset.
     LayerDragView::set(&handles.drag());
-    static ProgramFloaterTools tools;
-    layers::FloaterTools::set(&tools);
+    layers::FloaterTools::set(&TheShellParts().held<ProgramFloaterTools>());
 }
 
 } // namespace Zantiq::Orvella::App

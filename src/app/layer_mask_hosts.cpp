@@ -3,6 +3,7 @@
 // operations reach the masks area for making a mask, for the channel
 // selection leaving a mask that goes and for the canvas's layer-mask entry.
 #include "app/layer_mask_hosts.h"
+#include "app/shell_parts.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_commands.h"
@@ -132,9 +133,9 @@ private:
 } // namespace
 
 void install_layer_mask_hosts() {
-    static PanelLayerMaskCreation creation;
-    static MasksForLayerOperations maker;
-    static PanelLayerMaskRemoval removal;
+    PanelLayerMaskCreation& creation = TheShellParts().held<PanelLayerMaskCreation>();
+    MasksForLayerOperations& maker = TheShellParts().held<MasksForLayerOperations>();
+    PanelLayerMaskRemoval& removal = TheShellParts().held<PanelLayerMaskRemoval>();
     masks::LayerMaskCreation::set(&creation);
     masks::LayerMaskRemoval::set(&removal);
     LayerOperations::LayerMaskMaker::set(&maker);

@@ -1,5 +1,6 @@
 // The built-in lens layers' items and dialogs.
 #include "app/lens_layer_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/brightness_contrast_dialog.h"
 #include "app/equalize_layer_dialog.h"
@@ -81,7 +82,7 @@ const char* const kGlassDistortionId = Builtin::GlassDistortion::kIdentifier;
 } // namespace
 
 void attach_lens_layer_commands() {
-    static PosterizeLayerDialogs posterize;
+    PosterizeLayerDialogs& posterize = TheShellParts().held<PosterizeLayerDialogs>();
     PluginHost::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
     attach_equalize_layer_dialog();

@@ -1,6 +1,7 @@
 // The library command family of the content panels, one template per
 // operation over the type's library class, attached from one table per type.
 #include "app/library_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/icon_capture.h"
 
@@ -370,10 +371,8 @@ std::wstring ProposedLibraryName(const Content::LibraryCollection& collection, c
 }
 
 void AttachContentLibraryCommands() {
-    static ShellLibraryDialogs dialogs;
-    Registered<Content::ILibraryDialogs>::set(&dialogs);
-    static ShellContentReporter reporter;
-    Registered<Content::IContentReporter>::set(&reporter);
+    Registered<Content::ILibraryDialogs>::set(&TheShellParts().held<ShellLibraryDialogs>());
+    Registered<Content::IContentReporter>::set(&TheShellParts().held<ShellContentReporter>());
 
     AttachFamily<PaperLibrary, DialogLocation::Papers>(
         {"MenuPapersPal|ShowAll", "MenuPapersPal|HideItem", "MenuPapersPal|RenameItem",

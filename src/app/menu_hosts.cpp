@@ -1,5 +1,6 @@
 // The brush-key host and the menu facts of the program.
 #include "app/menu_hosts.h"
+#include "app/shell_parts.h"
 
 #include "app/application_defaults.h"
 #include "app/layer_attribute_dialogs.h"
@@ -343,9 +344,9 @@ void attachLayerPaletteActions() {
 } // namespace
 
 void RegisterMenuHosts() {
-    static ProgramBrushKeys brushKeys;
-    static ProgramMenuFacts menuFacts;
-    static ProgramMenuOperations operations;
+    ProgramBrushKeys& brushKeys = TheShellParts().held<ProgramBrushKeys>();
+    ProgramMenuFacts& menuFacts = TheShellParts().held<ProgramMenuFacts>();
+    ProgramMenuOperations& operations = TheShellParts().held<ProgramMenuOperations>();
     Commands::BrushKeyHost::set(&brushKeys);
     Commands::MenuFacts::set(&menuFacts);
     Commands::MenuOperations::set(&operations);

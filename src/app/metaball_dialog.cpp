@@ -1,5 +1,6 @@
 // The metal layer's dialog.
 #include "app/metaball_dialog.h"
+#include "app/shell_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,8 +359,7 @@ public:
 } // namespace
 
 void attach_metal_layer_dialog() {
-    static MetalDialogs dialogs;
-    PluginHost::MetalLayerDialog::set(&dialogs);
+    PluginHost::MetalLayerDialog::set(&TheShellParts().held<MetalDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,4 +1,5 @@
 #include "app/missing_services.h"
+#include "app/shell_parts.h"
 
 #include "canvasedit/clipboard_holder.h"
 #include "app/headless_documents.h"
@@ -17,9 +18,11 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
+struct TrackedHeadlessDocuments {
+    std::vector<canvas*> documents;
+};
 std::vector<canvas*>& trackedDocuments() {
-    static std::vector<canvas*> documents;
-    return documents;
+    return TheShellParts().held<TrackedHeadlessDocuments>().documents;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // file and opens that as a new document, and the nozzle name, scale and grid
 // option reach the controls through their update categories.
 #include "app/nozzle_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
@@ -623,7 +624,7 @@ const NozzleCommand kNozzleCommands[] = {
 } // namespace
 
 void AttachNozzleCommands() {
-    static ProgramNozzleHose hose;
+    ProgramNozzleHose& hose = TheShellParts().held<ProgramNozzleHose>();
     Registered<Content::INozzleHose>::set(&hose);
     // The hose's grid check box: the option, recorded as its parameter.
     Commands::PaletteActions::instance().attach(kToggleUseBrushGrid, [](const Commands::PaletteCall& call) {

@@ -1,13 +1,20 @@
 #include "app/open_paths_question.h"
+#include "app/shell_parts.h"
 
 #include "app/file_commands.h"
 #include "masks/paths_to_shapes.h"
 
 namespace Zantiq::Orvella::App {
 
+namespace {
+// The last answer to the question whether opened paths become shapes.
+struct OpenedPathsReply {
+    int16_t reply = kKeepPaths;
+};
+} // namespace
+
 int16_t& ConvertPathsReply() {
-    static int16_t reply = kKeepPaths;
-    return reply;
+    return TheShellParts().held<OpenedPathsReply>().reply;
 }
 
 bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion question) {

@@ -1,5 +1,6 @@
 // The paint bucket's host in the program.
 #include "app/paint_bucket_host.h"
+#include "app/shell_parts.h"
 
 #include <memory>
 #include <vector>
@@ -51,8 +52,7 @@ public:
 } // namespace
 
 void install_paint_bucket_host() {
-    static ProgramPaintBucketHost host;
-    selection::PaintBucketHost::set(&host);
+    selection::PaintBucketHost::set(&TheShellParts().held<ProgramPaintBucketHost>());
     selection::install_paint_bucket();
 }
 

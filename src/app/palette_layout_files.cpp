@@ -1,5 +1,6 @@
 // The user's palette layout files and the two layout sets.
 #include "app/palette_layout_files.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
@@ -258,8 +259,7 @@ bool PaletteLayoutStore::deleteUserLayout(size_t position) {
 }
 
 PaletteLayoutStore& PaletteLayouts() {
-    static PaletteLayoutStore store;
-    return store;
+    return TheShellParts().held<PaletteLayoutStore>();
 }
 
 } // namespace Zantiq::Orvella::App

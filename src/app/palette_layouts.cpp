@@ -2,6 +2,7 @@
 // the user's layouts, the quick switch and its two remembered layouts, and
 // saving and deleting user layouts.
 #include "app/palette_layouts.h"
+#include "app/shell_parts.h"
 
 #include "app/brush_panel_palette.h"
 
@@ -154,15 +155,16 @@ private:
 LayoutMenus& Menus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The lists live as long as the menus that show them: to the end.
-    static LayoutMenus* const menus = new LayoutMenus;
-    return *menus;
+    return TheShellParts().held<LayoutMenus>();
 }
 
 // A remembered layout's slot; the slots live to the end of the process, so
 // no source is finalized after the registry is gone.
+struct RememberedLayoutSlots {
+    std::unique_ptr<DataSource<LayoutDef>> slots[2];
+};
 std::unique_ptr<DataSource<LayoutDef>>& slot(bool tablet) {
-    static auto* const slots = new std::unique_ptr<DataSource<LayoutDef>>[2];
-    return slots[tablet ? 0 : 1];
+    return TheShellParts().held<RememberedLayoutSlots>().slots[tablet ? 0 : 1];
 }
 
 DataSource<LayoutDef>* rememberedLayout(bool tablet) {
@@ -206,8 +208,7 @@ public:
 } // namespace
 
 void init_layouts_menu() {
-    static UserLayoutSet userLayouts;
-    if (!PaletteLayoutSet::isRegistered()) PaletteLayoutSet::set(&userLayouts);
+    if (!PaletteLayoutSet::isRegistered()) PaletteLayoutSet::set(&TheShellParts().held<UserLayoutSet>());
     (void)Menus();
     MenuHandleDatasource::bridge(kLayoutsList, "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click");
     MenuHandleDatasource::bridge(kTabletSwitchList, "MenuWindow|QuickSwitch_Tablet",

@@ -1,4 +1,5 @@
 #include "app/paper_binding.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "brushpanels/water_controls.h"
@@ -82,8 +83,7 @@ public:
 };
 
 EngineGrainHost& engineGrainHost() {
-    static EngineGrainHost host;
-    return host;
+    return TheShellParts().held<EngineGrainHost>();
 }
 
 // The installed paper's grain as a stroke takes it: a snapshot that later
@@ -218,8 +218,7 @@ std::wstring ContentFolderPath(Content::ContentDomain domain) {
 }
 
 void RegisterGrainRecordingHost() {
-    static GrainRecordingHost host;
-    Script::RecordingHostSlot::set(&host);
+    Script::RecordingHostSlot::set(&TheShellParts().held<GrainRecordingHost>());
 }
 
 void BindPaperGrain(OrvellaGlobalContext& context) {
@@ -233,12 +232,9 @@ void BindPaperGrain(OrvellaGlobalContext& context) {
     context.grain_max = &paper.max;
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
-    static PaperEngineHost paperHost;
-    EnginePaperHost::set(&paperHost);
-    static PaperDiffusionHost diffusionHost;
-    wet_paint::WetDiffusionHost::set(&diffusionHost);
-    static PaperGrainSource grainSource;
-    GrainSource::set(&grainSource);
+    EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
+    wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
+    GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     Registered<Content::IGrainHost>::set(&engineGrainHost());
     capture_engine_grain();
 }

@@ -1,5 +1,6 @@
 // Joins the layer operations' path-selection interface to the path selections.
 #include "app/path_selection_hosts.h"
+#include "app/shell_parts.h"
 
 #include "layerops/layer_controls.h"
 #include "masks/native_paths.h"
@@ -20,8 +21,7 @@ public:
 } // namespace
 
 void install_path_selection_hosts() {
-    static LayerPathsHost host;
-    LayerOperations::LayerPaths::set(&host);
+    LayerOperations::LayerPaths::set(&TheShellParts().held<LayerPathsHost>());
 }
 
 } // namespace Zantiq::Orvella::App

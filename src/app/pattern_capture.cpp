@@ -4,6 +4,7 @@
 // stored form (a native document with the wrap type and shift in the
 // header), and the menu commands and script host that reach them.
 #include "app/pattern_capture.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "canvasedit/flip_operations.h"
@@ -726,8 +727,7 @@ struct PatternCommandsState {
 };
 
 PatternCommandsState& PatternCommandsOfProgram() {
-    static PatternCommandsState state;
-    return state;
+    return TheShellParts().held<PatternCommandsState>();
 }
 
 LibraryPatternInstaller& Installer() { return PatternCommandsOfProgram().installer; }
@@ -756,7 +756,7 @@ public:
 };
 
 void InstallPatternMediaState() {
-    static PatternMediaState media;
+    PatternMediaState& media = TheShellParts().held<PatternMediaState>();
     ForwardingMediaState::install(media);
 }
 
@@ -824,8 +824,7 @@ void ReleaseLibraryPattern() {
 
 void AttachPatternCommands() {
     Memory() = PatternCaptureMemory();
-    static PatternScripts scripts;
-    Script::PatternScriptHost::set(&scripts);
+    Script::PatternScriptHost::set(&TheShellParts().held<PatternScripts>());
     Content::PatternInstaller::set(&Installer());
     InstallPatternMediaState();
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();

@@ -1,4 +1,5 @@
 #include "app/platform_environment.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "platform/strings/string_conversions.h"
@@ -12,9 +13,11 @@ bool orvellaCoreEnviromentInitialized = false;
 namespace Zantiq::Orvella {
 namespace {
 
+struct EnvironmentTable {
+    std::map<std::string, std::string> table;
+};
 std::map<std::string, std::string>& environmentTable() {
-    static std::map<std::string, std::string> table;
-    return table;
+    return App::TheShellParts().held<EnvironmentTable>().table;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/platform_services.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
@@ -76,8 +77,7 @@ struct UpdaterCallbacks {
 };
 
 UpdaterCallbacks& updaterCallbacks() {
-    static UpdaterCallbacks callbacks;
-    return callbacks;
+    return App::TheShellParts().held<UpdaterCallbacks>();
 }
 
 } // namespace

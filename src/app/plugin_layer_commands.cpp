@@ -1,5 +1,6 @@
 // Plug-in layer kinds in the menus, and the program's side of the suite.
 #include "app/plugin_layer_commands.h"
+#include "app/shell_parts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,11 +31,13 @@ constexpr short kInvokePluginLayer = 168;
 constexpr short kSetPluginLayerCompositeMethod = 446;
 constexpr short kSetPluginLayerOpacity = 447;
 
+struct PluginLayerKinds {
+    DataBinding::ListDataSource<short> list{kPluginLayerKindsList, short(0), false};
+};
 DataBinding::ListDataSource<short>& KindsList() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // Lives as long as the menu that shows it: to the end.
-    static auto* const list = new DataBinding::ListDataSource<short>(kPluginLayerKindsList, short(0), false);
-    return *list;
+    return TheShellParts().held<PluginLayerKinds>().list;
 }
 
 // The list's item command: the picked entry's number (from 1) becomes the
@@ -90,8 +93,7 @@ void rebuild_plugin_layer_kinds() {
 }
 
 void attach_plugin_layer_commands() {
-    static ProgramLayerSuiteHost host;
-    PluginHost::LayerSuiteHost::set(&host);
+    PluginHost::LayerSuiteHost::set(&TheShellParts().held<ProgramLayerSuiteHost>());
     KindsList().setItemCommand(kNewPluginLayerCommand);
     attach_command(kNewPluginLayerCommand, &CMDNewPluginLayer, nullptr);
     attach_command("MenuUnknown|InvokeCurrentPlugin", &CMDInvokeCurrentPluginLayer, nullptr);

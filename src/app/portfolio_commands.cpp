@@ -3,6 +3,7 @@
 // stored path selections as the document's selection, and the program's
 // services behind the portfolio panels and their script lines.
 #include "app/portfolio_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "commands/menu_refresh.h"
@@ -550,15 +551,13 @@ private:
 };
 
 ProgramImagePortfolio& ImagePortfolioOfProgram() {
-    static ProgramImagePortfolio portfolio;
-    return portfolio;
+    return TheShellParts().held<ProgramImagePortfolio>();
 }
 ProgramPortfolioPlacement& PlacementOfProgram() {
-    static ProgramPortfolioPlacement placement;
-    return placement;
+    return TheShellParts().held<ProgramPortfolioPlacement>();
 }
 ProgramLegacySelectionPortfolios& LegacySelectionPortfoliosOfProgram() {
-    static ProgramPackedSelections packed;
+    ProgramPackedSelections& packed = TheShellParts().held<ProgramPackedSelections>();
     static ProgramLegacySelectionPortfolios converter(packed);
     return converter;
 }

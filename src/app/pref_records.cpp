@@ -1,4 +1,5 @@
 #include "app/pref_records.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -33,9 +34,11 @@ Zantiq::Orvella::App::shape_defaults_record g_shape_defaults;
 namespace Zantiq::Orvella::App {
 namespace {
 
+struct PrefRecordReports {
+    std::vector<std::string> lines;
+};
 std::vector<std::string>& reports() {
-    static std::vector<std::string> lines;
-    return lines;
+    return TheShellParts().held<PrefRecordReports>().lines;
 }
 
 void reportProblem(const std::string& message) {
@@ -332,8 +335,7 @@ public:
 };
 
 void load_shape_prefs() {
-    static ShapeToolPrefsFromRecord toolPrefs;
-    shapes::ShapeToolPreferences::set(&toolPrefs);
+    shapes::ShapeToolPreferences::set(&TheShellParts().held<ShapeToolPrefsFromRecord>());
     const StoredRecord stored = readRecord(kShapePrefsType, kShapePrefsId);
     if (stored.data && stored.data->size() == kShapePrefsSize) {
         std::memcpy(shape_prefs, stored.data->data(), kShapePrefsSize);

@@ -3,6 +3,7 @@
 // preset. A presets file that cannot be read answers as if it held nothing,
 // and the reporter names it.
 #include "app/preset_store_binding.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/missing_services.h"
@@ -89,9 +90,8 @@ public:
 } // namespace
 
 void install_preset_record_store() {
-    static FrameworkPresetNames names;
-    Framework::NameDialogSlot::set(&names);
-    static WorkspacePresetRecords store;
+    Framework::NameDialogSlot::set(&TheShellParts().held<FrameworkPresetNames>());
+    WorkspacePresetRecords& store = TheShellParts().held<WorkspacePresetRecords>();
     // The paths of an earlier start-up (another workspace folder) are not kept.
     OstBasedPresets::instance()->Reset();
     Framework::PresetRecordStoreSlot::set(&store);

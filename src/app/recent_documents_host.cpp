@@ -1,6 +1,7 @@
 // The shell's recent documents: the list, its file, the Open Recent menu's
 // list data source and the opening of a listed document.
 #include "app/recent_documents_host.h"
+#include "app/shell_parts.h"
 
 #include "app/application_defaults.h"
 #include "app/file_commands.h"
@@ -64,8 +65,7 @@ private:
 
 RecentMenuList& RecentMenu() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static RecentMenuList* const menu = new RecentMenuList;
-    return *menu;
+    return TheShellParts().held<RecentMenuList>();
 }
 
 bool InSingleDocumentView() {
@@ -81,8 +81,7 @@ std::string FileNameOf(const std::string& path) {
 } // namespace
 
 RecentDocumentsHost& TheRecentDocuments() {
-    static RecentDocumentsHost host;
-    return host;
+    return TheShellParts().held<RecentDocumentsHost>();
 }
 
 void RecentDocumentsHost::load(const std::string& file) {

@@ -1,4 +1,5 @@
 #include "app/ref_image_services.h"
+#include "app/shell_parts.h"
 
 #include "app/ux_bridge.h"
 #include "color/current_color.h"
@@ -22,8 +23,7 @@ public:
 } // namespace
 
 void InstallRefImageServices() {
-    static ShellRefImage shell;
-    Palettes::RefImageShell::set(&shell);
+    Palettes::RefImageShell::set(&TheShellParts().held<ShellRefImage>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,6 +1,7 @@
 // The "resize_image" script line, declared once, and the recorder through which
 // a resize of the image records it.
 #include "app/resize_script.h"
+#include "app/shell_parts.h"
 
 #include "platform/core/registered.h"
 #include "resample/resize_image.h"
@@ -53,8 +54,7 @@ bool proc_resize_image(short request, session_channel* c, token_header* h, char*
 namespace Zantiq::Orvella::App {
 
 void InstallResizeImageScript() {
-    static ScriptResizeRecording recording;
-    Registered<resample::IResizeRecording>::set(&recording);
+    Registered<resample::IResizeRecording>::set(&TheShellParts().held<ScriptResizeRecording>());
     attach_script_handler("proc_resize_image", &proc_resize_image);
 }
 

@@ -1,4 +1,5 @@
 #include "app/sampling_host.h"
+#include "app/shell_parts.h"
 
 #include "app/selection_commands.h"
 
@@ -179,9 +180,9 @@ public:
 } // namespace
 
 void install_brush_sampling() {
-    static SamplingDynamicsHost dynamics;
-    static SamplingBrushHost host;
-    static SamplingParticleHost particles;
+    SamplingDynamicsHost& dynamics = TheShellParts().held<SamplingDynamicsHost>();
+    SamplingBrushHost& host = TheShellParts().held<SamplingBrushHost>();
+    SamplingParticleHost& particles = TheShellParts().held<SamplingParticleHost>();
     BrushDynamicsHost::set(&dynamics);
     BrushHost::set(&host);
     ParticleSampling::set(&particles);

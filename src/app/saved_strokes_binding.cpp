@@ -2,6 +2,7 @@
 // the current tool's consent, the menu refresh and the brush menu's stroke
 // commands.
 #include "app/saved_strokes_binding.h"
+#include "app/shell_parts.h"
 
 #include "autopaint/autopainting.h"
 #include "brushparams/saved_strokes.h"
@@ -48,8 +49,8 @@ bool CMDSavedStrokesUpdate(CMDUpdateParams& params) { return CMDGenericUpdate(pa
 } // namespace
 
 void install_saved_strokes() {
-    static ProgramSavedStrokes strokes;
-    static ProgramSavedStrokesHost host;
+    ProgramSavedStrokes& strokes = TheShellParts().held<ProgramSavedStrokes>();
+    ProgramSavedStrokesHost& host = TheShellParts().held<ProgramSavedStrokesHost>();
     AutoPaint::SavedStrokes::set(&strokes);
     BP::SavedStrokesHost::set(&host);
     (void)attach_command("MenuBrushPalette|Save_Stroke", &CMDSaveStroke, nullptr);

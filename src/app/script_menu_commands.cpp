@@ -1,6 +1,7 @@
 // Recording, playing and exporting the user's scripts from the menus: each
 // makes sure the script tables exist first (they are made on first use).
 #include "app/script_menu_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/headless_documents.h"
 #include "commands/command_table.h"
@@ -39,8 +40,7 @@ public:
 namespace Zantiq::Orvella::App {
 
 void attach_script_menu_commands() {
-    static LibraryScriptPlayer player;
-    Registered<Zantiq::Orvella::Content::IScriptPlayer>::set(&player);
+    Registered<Zantiq::Orvella::Content::IScriptPlayer>::set(&TheShellParts().held<LibraryScriptPlayer>());
     attach_command("MenuScriptsPal|Record_Script", &RecordScriptItem, nullptr);
     attach_command("MenuScriptsPal|Playback_Script", &PlaybackScriptItem, nullptr);
     attach_command("MenuScriptsPal|ExportScript", &ExportScriptItem, nullptr);

@@ -2,6 +2,7 @@
 // dialog over the document in front) and Selection From Layer Mask from the
 // Layers menu; the window is redrawn afterwards.
 #include "app/selection_channel_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "commands/command_table.h"
@@ -43,8 +44,7 @@ bool LayerMaskToSelectionUpdate(CMDUpdateParams& params) {
 } // namespace
 
 void install_selection_channel_commands() {
-    static FrameworkSelectionChannelDialogs dialogs;
-    masks::SelectionChannelDialogs::set(&dialogs);
+    masks::SelectionChannelDialogs::set(&TheShellParts().held<FrameworkSelectionChannelDialogs>());
     masks::attach_selection_channel_scripts(true);
     attach_command("MenuSelect|Save_Selection", &RunOnDocument<&masks::do_save_selection>, nullptr);
     attach_command("MenuSelect|Load_Selection", &RunOnDocument<&masks::do_load_selection>, &CMDLoadSelectionUpdate);

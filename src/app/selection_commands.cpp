@@ -1,6 +1,7 @@
 // The Select menu's whole-selection commands, Float, Stroke Selection, and
 // whether the selection marquee shows.
 #include "app/selection_commands.h"
+#include "app/shell_parts.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
@@ -104,8 +105,7 @@ public:
 } // namespace
 
 void attach_selection_commands() {
-    static ProgramSelectionViews views;
-    selection::SelectionViews::set(&views);
+    selection::SelectionViews::set(&TheShellParts().held<ProgramSelectionViews>());
     attach_command("MenuSelect|All", &RunOnSelection<&selection::do_selection_all>, nullptr);
     attach_command("MenuSelect|None", &RunOnSelection<&selection::do_selection_remove>, nullptr);
     attach_command("MenuSelect|Reselect", &RunOnSelection<&selection::do_selection_reselect>, nullptr);

@@ -1,6 +1,7 @@
 // The shape attributes' host in the program and the Shapes menu's Set Shape
 // Attributes item.
 #include "app/shape_attribute_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/current_colours.h"
 #include "app/framework_dialogs.h"
@@ -45,8 +46,7 @@ void RunShapeAttributes(const CMDParams&) { show_shape_attributes(); }
 } // namespace
 
 void install_shape_attribute_commands() {
-    static ProgramShapeAttributesHost host;
-    shapes::ShapeAttributesHost::set(&host);
+    shapes::ShapeAttributesHost::set(&TheShellParts().held<ProgramShapeAttributesHost>());
     shapes::install_shape_attributes();
     attach_command("MenuShapes|Set_Shape_Attributes", &RunShapeAttributes, &CMDGenericUpdate);
 }

@@ -1,6 +1,7 @@
 // Convert To Shape, Convert To Selection, Convert To Layer and the shape
 // marquee's switch as menu commands.
 #include "app/shape_commands.h"
+#include "app/shell_parts.h"
 
 #include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
@@ -50,8 +51,7 @@ void ToggleShapeMarquee(const CMDParams&) { shapes::toggle_display_shape_marquee
 namespace Zantiq::Orvella::App {
 
 void attach_shape_commands() {
-    static ProgramShapeMarqueeViews views;
-    shapes::ShapeMarqueeViews::set(&views);
+    shapes::ShapeMarqueeViews::set(&TheShellParts().held<ProgramShapeMarqueeViews>());
     attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
     attach_command("MenuShapes|Convert_To_Layer", &ConvertToLayer, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);

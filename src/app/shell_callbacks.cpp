@@ -1,4 +1,5 @@
 #include "app/shell_callbacks.h"
+#include "app/shell_parts.h"
 #include "app/tool_services.h"
 #include "app/resize_script.h"
 #include "resample/rotate_document.h"
@@ -61,8 +62,7 @@ public:
 namespace Zantiq::Orvella::App {
 
 void InstallShellCallbacks() {
-    static ShellRipHost ripHost;
-    RipShellHost::set(&ripHost);
+    RipShellHost::set(&TheShellParts().held<ShellRipHost>());
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
     resample::attach_rotate_script_handlers();

@@ -1,4 +1,5 @@
 #include "app/sketchbook_app.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/file_commands.h"
@@ -56,16 +57,25 @@ public:
     }
 };
 
+// What the sketchbook registers, and whether it did.
+struct SketchbookParts {
+    SketchbookShutdown shutdown;
+    SketchbookEventTargets targets;
+    SketchbookPalettes palettes;
+    ShellSketchbookHost host;
+    bool installed = false;
+};
+
 } // namespace
 
 void InstallSketchbook() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    static SketchbookShutdown shutdown;
-    static SketchbookEventTargets targets;
-    static SketchbookPalettes palettes;
-    static ShellSketchbookHost host;
+    SketchbookParts& parts = TheShellParts().held<SketchbookParts>();
+    if (parts.installed) return;
+    parts.installed = true;
+    SketchbookShutdown& shutdown = parts.shutdown;
+    SketchbookEventTargets& targets = parts.targets;
+    SketchbookPalettes& palettes = parts.palettes;
+    ShellSketchbookHost& host = parts.host;
     if (!Registered<IShutdownSteps>::isRegistered()) Registered<IShutdownSteps>::set(&shutdown);
     if (!Registered<IEventTargets>::isRegistered()) Registered<IEventTargets>::set(&targets);
     if (!Registered<Commands::IPaletteNeighbours>::isRegistered()) Registered<Commands::IPaletteNeighbours>::set(&palettes);

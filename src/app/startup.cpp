@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/shell_parts.h"
 #include "palettes/brush_hints.h"
 
 #include "autopaint/autopaint_startup.h"
@@ -337,7 +338,7 @@ private:
 
 // A host registered before (a test's) stays.
 void RegisterWorkspaceStartupHost() {
-    static ShellWorkspaceStartup host;
+    ShellWorkspaceStartup& host = App::TheShellParts().held<ShellWorkspaceStartup>();
     if (Workspace::IWorkspaceStartupHost* before = Workspace::WorkspaceStartupHost::set(&host))
         Workspace::WorkspaceStartupHost::set(before);
 }
@@ -371,8 +372,7 @@ private:
 } // namespace
 
 void Zantiq::Orvella::App::IStartupSubsystems::initializePaletteDataSources() {
-    static FrameworkPaletteAnimation animation;
-    Palettes::PaletteAnimation::set(&animation);
+    Palettes::PaletteAnimation::set(&App::TheShellParts().held<FrameworkPaletteAnimation>());
     Palettes::InitializePaletteDataSources();
     // The perspective guides' sources, with colour selectors that follow the colour set.
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().initialize();
@@ -619,11 +619,11 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     App::attach_image_plugin_menus();
     PluginHost::attach_plugin_filter_script();
     // Stateless: one for the whole run.
-    static ShellBrushLibraryHost host;
+    ShellBrushLibraryHost& host = App::TheShellParts().held<ShellBrushLibraryHost>();
     // A host registered before (a test's) stays.
     if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
-    static ShellBrushControls controls;
+    ShellBrushControls& controls = App::TheShellParts().held<ShellBrushControls>();
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // The search index files follow the brushes from the library's opening on.
     Search::InstallBrushSearch();
@@ -632,7 +632,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // The selector and the recent brushes exist with or without a library.
     BrushLibrary::OpenBrushSelector(BrushLibrary::State());
     RegisterCategoryIconSource();
-    static ShellRecentBrushes recentSink;
+    ShellRecentBrushes& recentSink = App::TheShellParts().held<ShellRecentBrushes>();
     if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
         Registered<Tools::IRecentBrushesSink>::set(earlier);
     return true;
@@ -736,7 +736,7 @@ bool main_init2() {
     // Looks are captured, played back and exchanged as recorded sessions.
     Zantiq::Orvella::Script::AttachLookSessions();
     // A script item's double click opens the editing dialog over its steps.
-    static Zantiq::Orvella::Script::ScriptEditor scriptEditor;
+    Zantiq::Orvella::Script::ScriptEditor& scriptEditor = App::TheShellParts().held<Zantiq::Orvella::Script::ScriptEditor>();
     Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
     // The mirror painting and kaleidoscope tools and the Symmetry menu; the
     // tool follows the current document through document parts that stay
@@ -759,8 +759,7 @@ bool main_init2() {
     // And the symmetry settings, which the "symmetry" line sets.
     Zantiq::Orvella::Transform::AttachSymmetryRecords();
     Zantiq::Orvella::Transform::AttachSymmetryScript();
-    static AutoPaintPlaybackState autoPaintPlayback;
-    Registered<IPlaybackState>::set(&autoPaintPlayback);
+    Registered<IPlaybackState>::set(&App::TheShellParts().held<AutoPaintPlaybackState>());
     Zantiq::Orvella::App::InstallCloneServices();
     Zantiq::Orvella::App::InstallRefImageServices();
     // The clone reference document opens in a document window of its own.

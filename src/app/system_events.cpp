@@ -1,4 +1,5 @@
 #include "app/system_events.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -23,8 +24,7 @@ struct EventState {
 };
 
 EventState& eventState() {
-    static EventState state;
-    return state;
+    return TheShellParts().held<EventState>();
 }
 
 // The direct parameter as a list: a single descriptor counts as a list of one.

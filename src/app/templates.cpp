@@ -1,4 +1,5 @@
 #include "app/templates.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -89,8 +90,7 @@ OSErr GetTemplatesFSRef(FSRef* out, bool applicationFolder) {
 }
 
 TemplateList& TemplateList::instance() {
-    static TemplateList list;
-    return list;
+    return App::TheShellParts().held<TemplateList>();
 }
 
 void TemplateList::addFolder(const std::string& folder) {

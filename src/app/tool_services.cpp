@@ -3,6 +3,7 @@
 // attached, and the substituted brushes live in the workspace's and the
 // program's content folders.
 #include "app/tool_services.h"
+#include "app/shell_parts.h"
 #include "palettes/brush_hints.h"
 
 #include "canvasedit/clipboard_holder.h"
@@ -427,30 +428,21 @@ private:
 void InstallToolServices() {
     attach_command("MenuBrushTool|IncreaseSize", &CMDIncreaseRadius, &CMDIncreaseRadiusUpdate);
     attach_command("MenuBrushTool|DecreaseSize", &CMDDecreaseRadius, &CMDDecreaseRadiusUpdate);
-    static ShellToolServices tools;
+    ShellToolServices& tools = TheShellParts().held<ShellToolServices>();
     Tools::ToolChangeServices::set(&tools);
     // The path adjuster's presses and drags reach the path selections.
     masks::install_adjuster();
     // The selection tools' drags and outlines reach the selection areas.
     masks::install_selection_tools();
-    static ShellOverlaySources overlays;
-    Document::OverlaySources::set(&overlays);
-    static ShellGhostServices ghosts;
-    Document::GhostServices::set(&ghosts);
-    static ShellToolEnvironment environment;
-    Tools::ToolEnvironment::set(&environment);
-    static ShellKeyEntry keys;
-    Document::KeyEntryHost::set(&keys);
-    static ShellPenEnds penEnds;
-    Tools::PenEndServices::set(&penEnds);
-    static ShellPaintingLayer paintingLayer;
-    Tools::PaintingLayer::set(&paintingLayer);
-    static ShellContextMenus menus;
-    Tools::ContextMenuServices::set(&menus);
-    static ShellBrushFolders folders;
-    Tools::SubstitutedBrushServices::set(&folders);
-    static ShellBrushOptions brushOptions;
-    Registered<IBrushOptionsHost>::set(&brushOptions);
+    Document::OverlaySources::set(&TheShellParts().held<ShellOverlaySources>());
+    Document::GhostServices::set(&TheShellParts().held<ShellGhostServices>());
+    Tools::ToolEnvironment::set(&TheShellParts().held<ShellToolEnvironment>());
+    Document::KeyEntryHost::set(&TheShellParts().held<ShellKeyEntry>());
+    Tools::PenEndServices::set(&TheShellParts().held<ShellPenEnds>());
+    Tools::PaintingLayer::set(&TheShellParts().held<ShellPaintingLayer>());
+    Tools::ContextMenuServices::set(&TheShellParts().held<ShellContextMenus>());
+    Tools::SubstitutedBrushServices::set(&TheShellParts().held<ShellBrushFolders>());
+    Registered<IBrushOptionsHost>::set(&TheShellParts().held<ShellBrushOptions>());
     Tools::attach_tool_script_handlers();
     // The tools' data sources are in the registry before the interface binds to them.
     Tools::tool_data_sources();

@@ -1,6 +1,7 @@
 // The Rotate Selection and Scale Selection dialogs shown by the framework,
 // as the modal effect dialogs are, and their menu items attached.
 #include "app/transform_dialog_host.h"
+#include "app/shell_parts.h"
 
 #include <string>
 
@@ -26,8 +27,7 @@ public:
 } // namespace
 
 void install_transform_dialog_host() {
-    static ProgramTransformDialogHost host;
-    Transform::TransformDialogHost::set(&host);
+    Transform::TransformDialogHost::set(&TheShellParts().held<ProgramTransformDialogHost>());
     Transform::AttachSelectionDialogCommands();
 }
 

@@ -1,5 +1,6 @@
 // The weave fill source and the weave controls.
 #include "app/weave_binding.h"
+#include "app/shell_parts.h"
 
 #include "commands/menu_update_manager.h"
 #include "commands/update_dispatch.h"
@@ -72,8 +73,7 @@ public:
 };
 
 ProgramWeaveControls& Controls() {
-    static ProgramWeaveControls controls;
-    return controls;
+    return TheShellParts().held<ProgramWeaveControls>();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/web_control.h"
+#include "app/shell_parts.h"
 
 #include "app/welcome_screen.h"
 #include "platform/strings/kvo_string.h"
@@ -14,14 +15,16 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-std::vector<CWebControl::LinkAssociation>& linkTable() {
-    static std::vector<CWebControl::LinkAssociation> rows;
-    return rows;
-}
+// The link associations and the trusted folder a caller set.
+struct WebControlLinks {
+    std::vector<CWebControl::LinkAssociation> rows;
+    std::string trustedFolder;
+};
+
+std::vector<CWebControl::LinkAssociation>& linkTable() { return TheShellParts().held<WebControlLinks>().rows; }
 
 std::string& trustedFolderOverride() {
-    static std::string folder;
-    return folder;
+    return TheShellParts().held<WebControlLinks>().trustedFolder;
 }
 
 bool webStartsWithNoCase(const std::string& text, const char* prefix) {

@@ -2,6 +2,7 @@
 // screen registers, its queued-action record behind the actions, and each
 // screen's frames written through its two web controls.
 #include "app/welcome_actions.h"
+#include "app/shell_parts.h"
 
 #include "app/file_commands.h"
 #include "app/palette_layout_files.h"
@@ -203,10 +204,10 @@ public:
 } // namespace
 
 void install_welcome_actions() {
-    static ProgramWelcomeTargets targets;
-    static ProgramWelcomeLinkScreen screen;
+    ProgramWelcomeTargets& targets = TheShellParts().held<ProgramWelcomeTargets>();
+    ProgramWelcomeLinkScreen& screen = TheShellParts().held<ProgramWelcomeLinkScreen>();
     WelcomeActionTargets::set(&targets);
-    static ProgramWelcomeActions actions;
+    ProgramWelcomeActions& actions = TheShellParts().held<ProgramWelcomeActions>();
     WelcomeLinkScreen::set(&screen);
     WelcomeActions::set(&actions);
 }

@@ -2,6 +2,7 @@
 // probing the online host with a time-out, writing the chosen addresses
 // into the pages, and the offline tip pages.
 #include "app/welcome_frames.h"
+#include "app/shell_parts.h"
 
 #include "app/welcome_urls.h"
 
@@ -322,8 +323,7 @@ bool SplitWelcomeProbeHost(const std::string& host, std::string& name, int& port
 // ---- offline tip pages
 
 WelcomeTutorials& WelcomeTutorials::instance() {
-    static WelcomeTutorials tutorials;
-    return tutorials;
+    return TheShellParts().held<WelcomeTutorials>();
 }
 
 int WelcomeTutorials::GetTutorials(const std::string& resourcesFolder) {

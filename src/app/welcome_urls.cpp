@@ -1,4 +1,5 @@
 #include "app/welcome_urls.h"
+#include "app/shell_parts.h"
 
 #include "app/pref_records.h"
 #include "commands/help_links.h"
@@ -73,8 +74,15 @@ std::string LanguageCodeFromMap(const XML::Document& map, const std::string& fol
     return {};
 }
 
+namespace {
+// The language code the welcome links use, found on the first request.
+struct WelcomeLanguageCode {
+    std::string code;
+};
+} // namespace
+
 std::string getUILanguageTwoLetterCode() {
-    static std::string cached;
+    std::string& cached = TheShellParts().held<WelcomeLanguageCode>().code;
     if (!cached.empty()) return cached;
     cached = std::string(getUILanguageFolder());
     const CFBundle* bundle = CFBundleGetMainBundle();

@@ -2,6 +2,7 @@
 // selections (a pixel selection traced into them first), and the program's
 // dialog "Do Widen" and its warnings.
 #include "app/selection_commands.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/ux_bridge.h"
@@ -43,8 +44,7 @@ bool WidenUpdate(CMDUpdateParams& params) {
 } // namespace
 
 void attach_widen_commands() {
-    static ProgramWidenDialogs dialogs;
-    masks::WidenDialogs::set(&dialogs);
+    masks::WidenDialogs::set(&TheShellParts().held<ProgramWidenDialogs>());
     attach_command("MenuModify|Widen", &WidenSelection<masks::kWidenModeWiden>, &WidenUpdate);
     attach_command("MenuModify|Contract", &WidenSelection<masks::kWidenModeContract>, &WidenUpdate);
     attach_command("MenuModify|Border", &WidenSelection<masks::kWidenModeBorder>, &WidenUpdate);

@@ -1,6 +1,7 @@
 // The shell's side of the workspace manager: its host, the content folders'
 // and record stores' answers, and the binding of the list-driven menus.
 #include "app/workspace_binding.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "app/missing_services.h"
@@ -133,10 +134,10 @@ void NewWorkspaceCommand(const CMDParams&) {
 
 void RegisterWorkspaceServices() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static ShellWorkspaceHost host;
-    static ManagerFolders folders;
-    static ManagerContent content;
-    static ManagerConfigFolder config;
+    ShellWorkspaceHost& host = TheShellParts().held<ShellWorkspaceHost>();
+    ManagerFolders& folders = TheShellParts().held<ManagerFolders>();
+    ManagerContent& content = TheShellParts().held<ManagerContent>();
+    ManagerConfigFolder& config = TheShellParts().held<ManagerConfigFolder>();
     if (!Workspace::WorkspaceHost::isRegistered()) Workspace::WorkspaceHost::set(&host);
     if (!Registered<Content::IWorkspaceFolders>::isRegistered()) Registered<Content::IWorkspaceFolders>::set(&folders);
     if (!Prefs::WorkspaceContentSlot::isRegistered()) Prefs::WorkspaceContentSlot::set(&content);

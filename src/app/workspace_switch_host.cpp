@@ -2,6 +2,7 @@
 // brush library, content libraries and preference sets closed and opened
 // again, and the interface brought up to date on the new workspace.
 #include "app/workspace_switch_host.h"
+#include "app/shell_parts.h"
 
 #include "app/docking_offsets.h"
 #include "app/feature.h"
@@ -163,7 +164,7 @@ private:
 } // namespace
 
 void RegisterWorkspaceSwitchHost() {
-    static ShellWorkspaceSwitch host;
+    ShellWorkspaceSwitch& host = TheShellParts().held<ShellWorkspaceSwitch>();
     if (!Workspace::WorkspaceSwitchHost::isRegistered()) Workspace::WorkspaceSwitchHost::set(&host);
 }
 

@@ -1,4 +1,5 @@
 #include "app_qt/branded_window_screen.h"
+#include "app/shell_parts.h"
 
 #include "app/branded_window.h"
 
@@ -107,8 +108,7 @@ private:
 };
 
 QtBrandedWindowScreen& brandedScreen() {
-    static QtBrandedWindowScreen screen;
-    return screen;
+    return TheShellParts().held<QtBrandedWindowScreen>();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Custom palette windows: they show what the custom palettes model holds
 // and hand drops, clicks, drags and context menus back to it.
 #include "app_qt/custom_palette_windows.h"
+#include "app/shell_parts.h"
 
 #include "commands/command_table.h"
 #include "commands/ui_item_strings.h"
@@ -260,7 +261,7 @@ private:
 } // namespace
 
 void RegisterCustomPaletteWindows() {
-    static PaletteScreen* const screen = new PaletteScreen;
+    PaletteScreen* const screen = &TheShellParts().held<PaletteScreen>();
     UI::Palettes::CustomPaletteScreen::set(screen);
     UI::LibraryItemDrop::set(screen);
 }

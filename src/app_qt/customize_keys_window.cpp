@@ -1,5 +1,6 @@
 // The Customize Keys window on screen and the menus' side of the shortcuts.
 #include "app_qt/customize_keys_window.h"
+#include "app/shell_parts.h"
 
 #include "app/feature.h"
 #include "commands/command_table.h"
@@ -211,8 +212,7 @@ private:
 };
 
 ScreenShortcutMenus& Menus() {
-    static ScreenShortcutMenus* const menus = new ScreenShortcutMenus;
-    return *menus;
+    return TheShellParts().held<ScreenShortcutMenus>();
 }
 
 // The menus and the toolbox take the active table's shortcuts when built.
@@ -570,8 +570,7 @@ void RegisterCustomizeKeys() {
     if (registered) return;
     registered = true;
     ShortcutMenus::set(&Menus());
-    static TableShortcuts shortcuts;
-    UI::MenuShortcuts::set(&shortcuts);
+    UI::MenuShortcuts::set(&TheShellParts().held<TableShortcuts>());
     // The key-set files are asked for through the program's file dialogs in
     // the key-sets folder; failures and the caution are its alerts.
     static IKeySetDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "app_qt/navigator_panel_link.h"
+#include "app/shell_parts.h"
 
 #include <string>
 
@@ -63,7 +64,7 @@ private:
 } // namespace
 
 void RegisterNavigatorPanelLink() {
-    static NavigatorPanelLink link;
+    NavigatorPanelLink& link = App::TheShellParts().held<NavigatorPanelLink>();
     Palettes::NavigatorPanelState::set(&link);
     Palettes::PanelLink::set(&link);
 }

@@ -1,4 +1,5 @@
 #include "app_qt/print_dialog.h"
+#include "app/shell_parts.h"
 
 #include "app/framework_dialogs.h"
 #include "picture/canvas.h"
@@ -133,8 +134,7 @@ bool PrintDocumentPage(canvas* document, QPrinter& printer, const PrintOptions& 
 }
 
 void RegisterPrintDialog() {
-    static OnScreenPrintDialog dialog;
-    Registered<IPrintDialog>::set(&dialog);
+    Registered<IPrintDialog>::set(&TheShellParts().held<OnScreenPrintDialog>());
 }
 
 } // namespace Zantiq::Orvella::App

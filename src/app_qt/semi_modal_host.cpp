@@ -1,4 +1,5 @@
 #include "app_qt/semi_modal_host.h"
+#include "app/shell_parts.h"
 
 #include "app/ux_bridge.h"
 #include "document/documents.h"
@@ -100,8 +101,7 @@ private:
 } // namespace
 
 void RegisterSemiModalHost() {
-    static OnScreenSemiModalHost host;
-    Effects::SemiModalHost::set(&host);
+    Effects::SemiModalHost::set(&TheShellParts().held<OnScreenSemiModalHost>());
     Effects::install_semi_modal_dialogs();
 }
 

@@ -1,4 +1,5 @@
 #include "app_qt/sketchbook_window.h"
+#include "app/shell_parts.h"
 
 #include "app/missing_services.h"
 #include "commands/command_table.h"
@@ -291,8 +292,7 @@ private:
 } // namespace
 
 void RegisterSketchbookWindow() {
-    static OnScreenSketchbookHost host;
-    Zezezuzi::SketchbookHost::set(&host);
+    Zezezuzi::SketchbookHost::set(&TheShellParts().held<OnScreenSketchbookHost>());
 }
 
 } // namespace Zantiq::Orvella::App

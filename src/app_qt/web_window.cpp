@@ -1,4 +1,5 @@
 #include "app_qt/web_window.h"
+#include "app/shell_parts.h"
 
 #include "app/web_control.h"
 #include "app/welcome_screen.h"
@@ -237,8 +238,7 @@ void RegisterOwnWebScheme() {
 }
 
 void RegisterWebViews() {
-    static QtWebViews views;
-    WebViews::set(&views);
+    WebViews::set(&TheShellParts().held<QtWebViews>());
     static WelcomeKeyMonitor keys;
     WelcomeScreenHost::set(&keys);
 }
