@@ -151,13 +151,13 @@ public:
     bool LayerMarqueeShown() override { return LayerOperations::Switches().display_item_marquee(); }
     bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
-    bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
+    bool ShapeMarqueeShown() override { return Shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
-    bool AverageLegal() override { return shapes::average_legal(canvas::GetCanvasMainBuffer()); }
-    bool JoinLegal() override { return shapes::join_legal(canvas::GetCanvasMainBuffer()); }
-    bool MakeCompoundLegal() override { return shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool ReleaseCompoundLegal() override { return shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool BlendLegal() override { return shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
+    bool AverageLegal() override { return Shapes::average_legal(canvas::GetCanvasMainBuffer()); }
+    bool JoinLegal() override { return Shapes::join_legal(canvas::GetCanvasMainBuffer()); }
+    bool MakeCompoundLegal() override { return Shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
+    bool ReleaseCompoundLegal() override { return Shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
+    bool BlendLegal() override { return Shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
     bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
@@ -250,7 +250,7 @@ public:
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers:
             layers::select_all_floating_selections(*model);
-            shapes::rec_item_selection_path(true);
+            Shapes::rec_item_selection_path(true);
             break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
         case MenuOp::ConvertToDefaultLayer:

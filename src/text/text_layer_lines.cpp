@@ -37,6 +37,8 @@
 #include "utility/queues.h"
 #include "utility/tile_memory.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace text_layers {
 
 namespace {
@@ -127,7 +129,7 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     for (int i = 0; i < r.n && !emptyqueue(&c->children); ++i) {
         cruiser* top = cruiser::FromLink(c->children.prev);
         if (auto* s = dynamic_cast<shape*>(top))
-            shapes::inval_shape_with_wings(s);
+            Shapes::inval_shape_with_wings(s);
         else
             Neighbour<ISelections>::get().inval_floating_selection(c, top, nullptr);
         if (c->selected_cruiser == top) c->set_selected_cruiser(nullptr);
@@ -206,7 +208,7 @@ bool PlayTypedShapes(const std::string& bytes) {
     queue made;
     initqueue(&made);
     std::string reason;
-    if (!shapes::unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made, nullptr,
+    if (!Shapes::unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made, nullptr,
                                      nullptr, reason) ||
         emptyqueue(&made)) {
         DisposeQueue(&made);
