@@ -731,7 +731,7 @@ bool SetMovieCloneSource() {
     canvas* c = canvas::GetCanvasMainBuffer();
     ::clone_source = c;
     Neighbour<IMediaState>::get().clone_source_changed();
-    wet::impasto_new_clone();
+    Wet::impasto_new_clone();
     AutoPaint::set_clone_src_cp_to_corners();
     fileio::arm_movie_clone(c->frame_stack);
     if (const char* name = c->file_name.GetUTF8()) AutoPaint::rec_set_clone_source(name);

@@ -235,14 +235,14 @@ public:
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
-            if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::ClearImpasto:
-            (void)wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
+            (void)Wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
             break;
         case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(canvas::GetCanvasMainBuffer()); break;
         case MenuOp::NewLiquidInkLayer:
-            if (wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;

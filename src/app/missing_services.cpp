@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace Zantiq::Orvella::App {
 namespace {
 
@@ -116,5 +118,5 @@ std::string ListOfNames(const std::vector<std::string>& names) {
 
 } // namespace Zantiq::Orvella::App
 
-void Zantiq::Orvella::App::IEventTargets::watercolourStep() { wet::watercolour_idle_step(); }
+void Zantiq::Orvella::App::IEventTargets::watercolourStep() { Wet::watercolour_idle_step(); }
 void Zantiq::Orvella::App::IEventTargets::updatePrivateScrap() { Zantiq::Orvella::CanvasEdit::update_private_scrap(); }

@@ -223,6 +223,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
@@ -701,7 +703,7 @@ bool main_init2() {
     s.prepareColorPicker();
     if (!s.initObjectProcs()) return failWithAlert(1);
     if (!s.initComposite()) return failWithAlert(3);
-    wet::wet_init();
+    Wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
     OpenContentLibraries();
     s.initPerformanceDataSources();
@@ -718,7 +720,7 @@ bool main_init2() {
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
-    wet::install_wet_media_state();
+    Wet::install_wet_media_state();
     brush_init();
     water_controls_init();
     attach_brush_control_commands();

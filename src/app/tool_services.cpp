@@ -341,8 +341,8 @@ public:
         canvas* c = canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
     }
-    bool PrepareWatercolourLayer() override { return wet::prepare_watercolour_layer(); }
-    bool PrepareLiquidInkLayer() override { return wet::prepare_liquid_ink_layer(); }
+    bool PrepareWatercolourLayer() override { return Wet::prepare_watercolour_layer(); }
+    bool PrepareLiquidInkLayer() override { return Wet::prepare_liquid_ink_layer(); }
     bool CommitLiquidInkLayer() override {
         bool found = false;
         std::wstring question =
