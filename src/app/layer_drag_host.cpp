@@ -177,7 +177,7 @@ public:
         } else if (mTextDragging && phase == 1) {
             // The text bar follows the layer's size and angle as it is dragged.
             if (mTextDrag.Move(at, event.modifiers)) {
-                text_layers::TextToolControls& controls = text_layers::TextToolControls::instance();
+                Text::TextToolControls& controls = Text::TextToolControls::instance();
                 controls.update_text_point_size(mText);
                 controls.text_angle_update(true);
             }

@@ -257,12 +257,12 @@ public:
             // A text layer becomes the image layers of its text and shadow.
             // A conversion that fails shows its own alert.
             if (CurrentIsText()) {
-                (void)text_layers::convert_current_text_to_layers();
+                (void)Text::convert_current_text_to_layers();
                 break;
             }
             LayerOperations::general_commit();
             break;
-        case MenuOp::ConvertTextToShapes: (void)text_layers::convert_current_text_to_shapes(); break;
+        case MenuOp::ConvertTextToShapes: (void)Text::convert_current_text_to_shapes(); break;
         case MenuOp::CollapseLayers:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;

@@ -223,6 +223,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace Wet = Zantiq::Orvella::Wet;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -419,7 +421,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     Shapes::install_pen_paths();
     // Text layers open, save, copy, move and draw; their text objects are
     // deleted with their layers.
-    text_layers::install_text_layers();
+    Text::install_text_layers();
     Shapes::install_shape_duplicate();
     Shapes::install_shape_compound();
     Shapes::install_shape_average();

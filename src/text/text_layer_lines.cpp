@@ -39,7 +39,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -295,4 +295,4 @@ void attach_text_layer_lines(bool attach) {
     attach_script_handler("proc_type_character", attach ? proc_type_text_character : nullptr);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text
